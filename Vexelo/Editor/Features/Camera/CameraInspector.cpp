@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <stdexcept>
 #include <system_error>
 
 #include "Vexelo/Editor/Inspector/InspectorValueText.h"
@@ -171,13 +172,110 @@ bool isWebcamLayoutPositionPresetHighlighted(const CameraLayoutPositionPreset& p
 
 // --- CameraInspector
 
+namespace {
+
+constexpr std::size_t cameraCardIndex(CameraInspectorCardKind kind) {
+    return static_cast<std::size_t>(kind);
+}
+
+InspectorRow cameraCaption(std::string text) {
+    return {.label = std::move(text), .control = InspectorCaption{}};
+}
+
+InspectorRow cameraCaption(std::string name, std::function<std::optional<std::string>()> text) {
+    return {.name = std::move(name), .control = InspectorCaption{std::move(text)}};
+}
+
+InspectorRow cameraCustomRow(std::string_view name) {
+    return {.name = std::string(name), .control = InspectorCustom{}};
+}
+
+InspectorRow cameraSlider(std::string label, double minimum, double maximum,
+                          std::function<double()> value, std::function<InspectorEdit(double)> edit,
+                          std::function<bool()> enabled) {
+    return {.label = std::move(label),
+            .control = InspectorSlider{minimum, maximum, std::move(value), {}, std::move(edit)},
+            .enabled = std::move(enabled)};
+}
+
+InspectorRow cameraToggle(std::string label, std::string systemImage, std::function<bool()> isOn,
+                          std::function<InspectorEdit(bool)> edit, std::function<bool()> enabled) {
+    return {.label = std::move(label),
+            .control = InspectorToggle{std::move(systemImage), InspectorToggleSize::small, false,
+                                       std::move(isOn), std::move(edit)},
+            .enabled = std::move(enabled)};
+}
+
+InspectorRow cameraPicker(std::string label, std::string name,
+                          std::vector<InspectorPickerOption> options, std::function<int()> selected,
+                          std::function<InspectorEdit(int)> edit, std::function<bool()> enabled) {
+    return {.label = std::move(label),
+            .name = std::move(name),
+            .control = InspectorPicker{std::move(options), std::move(selected), std::move(edit)},
+            .enabled = std::move(enabled)};
+}
+
+InspectorRow cameraGroup(std::string title, std::string name, InspectorGroup group) {
+    return {.label = std::move(title), .name = std::move(name), .control = std::move(group)};
+}
+
+InspectorRow cameraToggleLine(std::vector<InspectorRow> toggles, int topMargin) {
+    return {.control =
+                InspectorGroup{InspectorGroupAxis::horizontal, 8, topMargin, std::move(toggles)}};
+}
+
+template <class E>
+std::vector<InspectorPickerOption> cameraEnumOptions(
+    const std::function<InspectorPickerOption(E)>& option) {
+    std::vector<InspectorPickerOption> options;
+    for (const auto& c : EnumTraits<E>::cases) options.push_back(option(c.value));
+    return options;
+}
+
+std::vector<InspectorPickerOption> transitionOptions(std::string_view when) {
+    return cameraEnumOptions<TimelineWebcamLayoutTransition>([when](auto transition) {
+        const std::string_view name = webcamLayoutTransitionDisplayName(transition);
+        return InspectorPickerOption{std::string(name),
+                                     "Use " + cameraLowercasedLabel(name) +
+                                         " when this camera layout segment " + std::string(when),
+                                     {}};
+    });
+}
+
+std::vector<InspectorPickerOption> directionOptions(std::string_view lead) {
+    return cameraEnumOptions<TimelineWebcamLayoutSlideDirection>([lead](auto direction) {
+        const std::string_view name = webcamLayoutSlideDirectionDisplayName(direction);
+        return InspectorPickerOption{
+            std::string(name), std::string(lead) + cameraLowercasedLabel(name) + ".", {}};
+    });
+}
+
+template <class E>
+E cameraEnumCase(int index) {
+    return EnumTraits<E>::cases[index].value;
+}
+
+}  // namespace
+
 CameraInspector::CameraInspector(TimelineEditorStore& store, CameraInspectorState& state,
                                  bool& showWebcamPip,
                                  InspectorDisclosureSectionSet& expandedSections)
     : m_store(store),
       m_state(state),
       m_showWebcamPip(showWebcamPip),
-      m_expandedSections(expandedSections) {}
+      m_expandedSections(expandedSections) {
+    m_cards.resize(std::size(cameraInspectorCardKinds));
+    m_cards[cameraCardIndex(CameraInspectorCardKind::noCameraContent)] = {
+        .name = "noCameraContent",
+        .title = "Camera",
+        .rows = {cameraCaption(std::string(noCameraContentMessage))}};
+    m_cards[cameraCardIndex(CameraInspectorCardKind::pictureInPicture)] = pictureInPictureCard();
+    m_cards[cameraCardIndex(CameraInspectorCardKind::webcamBackground)] = backgroundCard();
+    m_cards[cameraCardIndex(CameraInspectorCardKind::webcamColor)] = colorCard();
+    m_cards[cameraCardIndex(CameraInspectorCardKind::style)] = styleCard();
+    m_cards[cameraCardIndex(CameraInspectorCardKind::layout)] = layoutCard();
+    m_cards[cameraCardIndex(CameraInspectorCardKind::layoutSegment)] = layoutSegmentCard();
+}
 
 const TimelineProject& CameraInspector::project() const {
     return m_store.project();
@@ -189,33 +287,37 @@ std::optional<TimelineWebcamLayoutSegment> CameraInspector::editedLayoutSegment(
 }
 
 template <class Change>
-void CameraInspector::updateEditedSegment(Change&& change) {
+InspectorEdit CameraInspector::editedSegmentEdit(Change&& change) const {
     std::optional<TimelineWebcamLayoutSegment> segment = editedLayoutSegment();
-    if (!segment) return;
+    if (!segment) return std::nullopt;
     change(*segment);
-    m_store.apply(Op::UpdateWebcamLayoutSegment{.value = std::move(*segment)});
+    return Op::UpdateWebcamLayoutSegment{.value = std::move(*segment)};
+}
+
+const InspectorCard& CameraInspector::card(CameraInspectorCardKind kind) const {
+    return m_cards.at(cameraCardIndex(kind));
+}
+
+const InspectorRow& CameraInspector::row(CameraInspectorCardKind kind,
+                                         std::string_view name) const {
+    if (const InspectorRow* found = findInspectorRow(card(kind), name)) return *found;
+    throw std::out_of_range("no camera inspector row " + std::string(name));
 }
 
 std::vector<CameraInspectorCard> CameraInspector::cards(bool hasCameraContent) const {
     using Kind = CameraInspectorCardKind;
-    if (!hasCameraContent) return {{Kind::noCameraContent, "Camera", std::nullopt, false, {}}};
+    const auto entry = [this](Kind kind, bool gated, std::optional<Uuid> segmentID = {}) {
+        const InspectorCard& table = card(kind);
+        return CameraInspectorCard{kind, table.title, table.subtitle, gated, segmentID};
+    };
+    if (!hasCameraContent) return {entry(Kind::noCameraContent, false)};
     std::vector<CameraInspectorCard> result{
-        {Kind::pictureInPicture, "Camera", std::nullopt, false, {}},
-        {Kind::webcamBackground,
-         "Webcam Background",
-         "Cut out or soften the camera feed.",
-         true,
-         {}},
-        {Kind::webcamColor,
-         "Webcam Color",
-         "Fine-tune camera color for preview and export.",
-         true,
-         {}},
-        {Kind::style, "Style", "Frame styling.", true, {}},
-        {Kind::layout, "Layout", std::nullopt, false, {}},
+        entry(Kind::pictureInPicture, false), entry(Kind::webcamBackground, true),
+        entry(Kind::webcamColor, true),       entry(Kind::style, true),
+        entry(Kind::layout, false),
     };
     if (std::optional<TimelineWebcamLayoutSegment> segment = editedLayoutSegment())
-        result.push_back({Kind::layoutSegment, "Layout Segment", std::nullopt, false, segment->id});
+        result.push_back(entry(Kind::layoutSegment, false, segment->id));
     return result;
 }
 
@@ -227,32 +329,15 @@ double CameraInspector::cardOpacity(const CameraInspectorCard& card) const {
     return isCardEnabled(card) ? 1.0 : 0.5;
 }
 
-std::vector<CameraInspectorSlider> CameraInspector::visibleSliders(bool hasCameraContent) const {
-    using S = CameraInspectorSlider;
-    std::vector<S> result;
-    if (!hasCameraContent) return result;
-    result = {S::pipSize, S::pipCornerRadius};
-    if (showsGreenScreenControls()) {
-        result.push_back(S::greenScreenStrength);
-        if (isSectionExpanded(InspectorDisclosureSectionID::greenScreenAdvanced))
-            result.insert(result.end(), {S::greenScreenTolerance, S::greenScreenEdgeSoftness,
-                                         S::greenScreenSpillReduction});
-    }
-    result.insert(result.end(), {S::webcamBrightness, S::webcamContrast, S::webcamSaturation,
-                                 S::webcamTemperature});
-    if (isSectionExpanded(InspectorDisclosureSectionID::cameraStyle)) {
-        if (showsStrokeRows()) result.insert(result.end(), {S::strokeWidth, S::strokeOpacity});
-        if (showsShadowRows())
-            result.insert(result.end(),
-                          {S::shadowRadius, S::shadowOffsetX, S::shadowOffsetY, S::shadowOpacity});
-        result.insert(result.end(), {S::cropLeft, S::cropRight, S::cropTop, S::cropBottom});
-    }
-    if (std::optional<TimelineWebcamLayoutSegment> segment = editedLayoutSegment()) {
-        result.insert(result.end(),
-                      {S::segmentPositionX, S::segmentPositionY, S::segmentSize, S::segmentOpacity,
-                       S::segmentTransitionInDuration, S::segmentTransitionOutDuration});
-    }
-    return result;
+std::vector<std::string> CameraInspector::visibleSliders(bool hasCameraContent) const {
+    std::vector<std::string> labels;
+    for (const CameraInspectorCard& shown : cards(hasCameraContent))
+        forEachShownInspectorRow(card(shown.kind), m_expandedSections,
+                                 [&](const InspectorRow& row) {
+                                     if (row.kind() == InspectorRowKind::slider)
+                                         labels.push_back(row.label);
+                                 });
+    return labels;
 }
 
 // --- Picture-in-picture card
@@ -271,27 +356,10 @@ double CameraInspector::displayedWebcamPipSize() const {
     return project().webcamPipSizeOverride.value_or(m_state.pipSizeScale);
 }
 
-void CameraInspector::applyWebcamPipSize(double value) {
-    if (editedLayoutSegment()) {
-        updateEditedSegment([&](TimelineWebcamLayoutSegment& s) { s.size = value; });
-        return;
-    }
-    m_state.pipSizeScale = value;
-    m_store.apply(Op::SetWebcamPipSize{.value = value});
-}
-
 std::string CameraInspector::displayedWebcamPipShape() const {
     if (std::optional<TimelineWebcamLayoutSegment> segment = editedLayoutSegment())
         return segment->shape;
     return project().webcamPipShapeOverride.value_or("roundedRect");
-}
-
-void CameraInspector::applyWebcamPipShape(const std::string& shape) {
-    if (editedLayoutSegment()) {
-        updateEditedSegment([&](TimelineWebcamLayoutSegment& s) { s.shape = shape; });
-        return;
-    }
-    m_store.apply(Op::SetWebcamPipShape{.value = shape});
 }
 
 double CameraInspector::displayedWebcamPipCornerRadius() const {
@@ -300,17 +368,67 @@ double CameraInspector::displayedWebcamPipCornerRadius() const {
     return project().webcamPipCornerRadiusOverride.value_or(10);
 }
 
-void CameraInspector::applyWebcamPipCornerRadius(double value) {
-    if (editedLayoutSegment()) {
-        updateEditedSegment([&](TimelineWebcamLayoutSegment& s) { s.cornerRadius = value; });
-        return;
-    }
-    m_store.apply(Op::SetWebcamPipCornerRadius{.value = value});
-}
-
 void CameraInspector::setShowWebcamPip(bool show) {
     m_showWebcamPip = show;
     setWebcamTracksVisible(m_store, show);
+}
+
+InspectorCard CameraInspector::pictureInPictureCard() {
+    using Segment = TimelineWebcamLayoutSegment;
+    const auto shown = [this] { return m_showWebcamPip; };
+    const auto rounded = [this] {
+        return normalizedWebcamPipShape(displayedWebcamPipShape()) == "roundedRect";
+    };
+    std::vector<InspectorPickerOption> shapes;
+    for (std::string_view shape : pipShapeOptions)
+        shapes.push_back({webcamPipShapeTitle(shape), webcamPipShapeHelpText(shape), {}});
+
+    InspectorRow cornerRadius = cameraSlider(
+        "Corner Radius", 0, 100, [this] { return displayedWebcamPipCornerRadius(); },
+        [this](double value) -> InspectorEdit {
+            if (editedLayoutSegment())
+                return editedSegmentEdit([&](Segment& s) { s.cornerRadius = value; });
+            return Op::SetWebcamPipCornerRadius{.value = value};
+        },
+        [shown, rounded] { return shown() && rounded(); });
+    std::get<InspectorSlider>(cornerRadius.control).valueText = [this] {
+        return inspectorPixelText(displayedWebcamPipCornerRadius());
+    };
+    cornerRadius.opacity = [rounded] { return rounded() ? 1.0 : 0.5; };
+
+    return {
+        .name = "pictureInPicture",
+        .title = "Camera",
+        .rows = {cameraCaption("layoutNote", [this] { return layoutNote(); }),
+                 cameraCustomRow(camera_custom_row::showWebcamPip),
+                 cameraSlider(
+                     "PiP Size", 0.08, 1.0, [this] { return displayedWebcamPipSize(); },
+                     [this](double value) -> InspectorEdit {
+                         if (editedLayoutSegment())
+                             return editedSegmentEdit([&](Segment& s) { s.size = value; });
+                         // The size shown while the project has none of its own follows the edit.
+                         m_state.pipSizeScale = value;
+                         return Op::SetWebcamPipSize{.value = value};
+                     },
+                     shown),
+                 cameraPicker(
+                     "PiP Shape", "pipShapePicker", std::move(shapes),
+                     [this] {
+                         const std::string shape =
+                             normalizedWebcamPipShape(displayedWebcamPipShape());
+                         return static_cast<int>(
+                             std::find(pipShapeOptions.begin(), pipShapeOptions.end(), shape) -
+                             pipShapeOptions.begin());
+                     },
+                     [this](int index) -> InspectorEdit {
+                         const std::string shape = normalizedWebcamPipShape(pipShapeOptions[index]);
+                         if (editedLayoutSegment())
+                             return editedSegmentEdit([&](Segment& s) { s.shape = shape; });
+                         return Op::SetWebcamPipShape{.value = shape};
+                     },
+                     shown),
+                 std::move(cornerRadius), cameraCaption("Drag in preview to position.")},
+    };
 }
 
 // --- Background card
@@ -353,14 +471,6 @@ void CameraInspector::pressKeyColorButton(CameraKeyColorButton button) {
     }
 }
 
-TimelineRGBAColor CameraInspector::greenScreenKeyColor() const {
-    return project().greenScreenSettings.keyColor;
-}
-
-void CameraInspector::applyGreenScreenKeyColor(const TimelineRGBAColor& color) {
-    m_store.apply(Op::SetGreenScreenKeyColor{.value = color});
-}
-
 void CameraInspector::applySampledKeyColor(const TimelineRGBAColor& color) {
     m_store.apply(Op::SetGreenScreenKeyColor{.value = color});
     m_state.isPickingGreenScreenKeyColor = false;
@@ -372,10 +482,139 @@ void CameraInspector::resetGreenScreenKeying() {
     m_state.greenScreenControlsRefreshID = Uuid::random();
 }
 
+InspectorCard CameraInspector::backgroundCard() {
+    const auto shown = [this] { return m_showWebcamPip; };
+    const auto keying = [this] { return showsGreenScreenControls(); };
+    const auto key = [this] { return project().greenScreenSettings; };
+    const auto keyRow = [&](std::string label, double lo, double hi,
+                            double TimelineGreenScreenSettings::*field,
+                            std::function<InspectorEdit(double)> edit) {
+        return cameraSlider(
+            std::move(label), lo, hi, [key, field] { return key().*field; }, std::move(edit),
+            shown);
+    };
+
+    InspectorRow keyColor{
+        .label = "Key Color",
+        .name = "keyColorWell",
+        .control = InspectorColor{InspectorColorWellPlacement::besideLabel,
+                                  [key] { return key().keyColor; },
+                                  [](const TimelineRGBAColor& color) -> InspectorEdit {
+                                      return Op::SetGreenScreenKeyColor{.value = color};
+                                  }}};
+    auto advanced = std::make_shared<InspectorCard>(InspectorCard{
+        .title = "Advanced Green Screen",
+        .subtitle = "Tune color sampling and edges.",
+        .disclosure =
+            InspectorDisclosure{InspectorDisclosureSectionID::greenScreenAdvanced,
+                                [] { return std::string("Key color, tolerance, edge, spill"); },
+                                "greenScreenAdvancedCollapsed", "greenScreenAdvancedExpanded"},
+        .rows = {
+            cameraGroup(
+                {}, {},
+                InspectorGroup{.spacing = 10,
+                               .rows = {std::move(keyColor),
+                                        cameraCustomRow(camera_custom_row::keyColorButtons)}}),
+            keyRow(
+                "Tolerance", 0.02, 0.8, &TimelineGreenScreenSettings::tolerance,
+                [](double v) -> InspectorEdit { return Op::SetGreenScreenTolerance{.value = v}; }),
+            keyRow("Edge Softness", 0, 0.3, &TimelineGreenScreenSettings::edgeSoftness,
+                   [](double v) -> InspectorEdit {
+                       return Op::SetGreenScreenEdgeSoftness{.value = v};
+                   }),
+            keyRow("Spill Reduction", 0, 1, &TimelineGreenScreenSettings::spillReduction,
+                   [](double v) -> InspectorEdit {
+                       return Op::SetGreenScreenSpillReduction{.value = v};
+                   }),
+        }});
+
+    InspectorRow matte = cameraPicker(
+        {}, "matteMethodPicker",
+        {{"Person", "Remove the background by detecting the person in the camera feed.", {}},
+         {"Green Screen", "Remove a sampled green-screen color from the camera feed.", {}}},
+        [this] { return static_cast<int>(project().webcamMatteMethod); },
+        [](int index) -> InspectorEdit {
+            return Op::SetWebcamMatteMethod{.value =
+                                                cameraEnumCase<TimelineWebcamMatteMethod>(index)};
+        },
+        shown);
+    matte.shown = [this] { return showsMatteMethodPicker(); };
+    InspectorRow strength =
+        keyRow("Strength", 0, 1, &TimelineGreenScreenSettings::strength,
+               [](double v) -> InspectorEdit { return Op::SetGreenScreenStrength{.value = v}; });
+    strength.shown = keying;
+    InspectorRow advancedRow{.control = InspectorSubcard{std::move(advanced)}, .shown = keying};
+
+    return {
+        .name = "Webcam Background",
+        .title = "Webcam Background",
+        .subtitle = "Cut out or soften the camera feed.",
+        .rows = {cameraPicker(
+                     {}, "backgroundModePicker",
+                     {{"Normal", "Keep the original camera background.", "video"},
+                      {"None", "Remove the camera background for a cutout effect.",
+                       "person.crop.rectangle"},
+                      {"Blurred", "Blur the camera background while keeping the subject clear.",
+                       "drop"}},
+                     [this] { return static_cast<int>(project().webcamBackgroundMode); },
+                     [](int index) -> InspectorEdit {
+                         return Op::SetWebcamBackgroundMode{
+                             .value = cameraEnumCase<TimelineWebcamBackgroundMode>(index)};
+                     },
+                     shown),
+                 cameraCaption(std::string(backgroundCaption)), std::move(matte),
+                 std::move(strength), std::move(advancedRow)},
+    };
+}
+
 // --- Colour card
 
 void CameraInspector::resetWebcamColor() {
     m_store.apply(Op::ResetWebcamColorCorrection{});
+}
+
+InspectorCard CameraInspector::colorCard() {
+    const auto shown = [this] { return m_showWebcamPip; };
+    const auto color = [this] { return project().webcamColorCorrectionSettings; };
+    const auto colorRow = [&](std::string label, double lo, double hi,
+                              double TimelineWebcamColorCorrectionSettings::*field,
+                              std::function<InspectorEdit(double)> edit) {
+        return cameraSlider(
+            std::move(label), lo, hi, [color, field] { return color().*field; }, std::move(edit),
+            shown);
+    };
+    InspectorRow temperature =
+        colorRow("Cooler / Warmer", -1, 1, &TimelineWebcamColorCorrectionSettings::temperature,
+                 [](double v) -> InspectorEdit { return Op::SetWebcamTemperature{.value = v}; });
+    std::get<InspectorSlider>(temperature.control).valueText = [color] {
+        return webcamTemperatureLabel(color().temperature);
+    };
+    return {
+        .name = "Webcam Color",
+        .title = "Webcam Color",
+        .subtitle = "Fine-tune camera color for preview and export.",
+        // In one group under the header: straight in the card's column, the wrapped caption
+        // line is given another height.
+        .rows = {cameraGroup(
+            {}, {},
+            InspectorGroup{.rows = {cameraCustomRow(camera_custom_row::colorCaption),
+                                    colorRow("Brightness", -0.5, 0.5,
+                                             &TimelineWebcamColorCorrectionSettings::brightness,
+                                             [](double v) -> InspectorEdit {
+                                                 return Op::SetWebcamBrightness{.value = v};
+                                             }),
+                                    colorRow("Contrast", 0.5, 1.5,
+                                             &TimelineWebcamColorCorrectionSettings::contrast,
+                                             [](double v) -> InspectorEdit {
+                                                 return Op::SetWebcamContrast{.value = v};
+                                             }),
+                                    colorRow("Saturation", 0, 2,
+                                             &TimelineWebcamColorCorrectionSettings::saturation,
+                                             [](double v) -> InspectorEdit {
+                                                 return Op::SetWebcamSaturation{.value = v};
+                                             }),
+                                    std::move(temperature)}})},
+    };
 }
 
 // --- Style card
@@ -397,30 +636,142 @@ bool CameraInspector::showsShadowRows() const {
     return project().webcamPipShadowEnabled;
 }
 
-TimelineRGBAColor CameraInspector::strokeColor() const {
-    return project().webcamPipStrokeColor;
-}
+InspectorCard CameraInspector::styleCard() {
+    const auto shown = [this] { return m_showWebcamPip; };
+    const auto stroke = [this] { return showsStrokeRows(); };
+    const auto shadow = [this] { return showsShadowRows(); };
+    const auto projectRow = [&](std::string label, double lo, double hi,
+                                std::function<double(const TimelineProject&)> value,
+                                std::function<InspectorEdit(double)> edit,
+                                std::function<bool()> visible) {
+        InspectorRow row = cameraSlider(
+            std::move(label), lo, hi, [this, value] { return value(project()); }, std::move(edit),
+            shown);
+        row.shown = std::move(visible);
+        return row;
+    };
+    const auto cropRow = [&](std::string label, double TimelineWebcamCropInsets::*edge) {
+        return projectRow(
+            std::move(label), 0, 0.45,
+            [edge](const TimelineProject& p) { return p.webcamCrop.*edge; },
+            [this, edge](double value) -> InspectorEdit {
+                TimelineWebcamCropInsets insets = project().webcamCrop;
+                insets.*edge = value;
+                return Op::SetWebcamCrop{.value = insets};
+            },
+            {});
+    };
 
-void CameraInspector::applyStrokeColor(const TimelineRGBAColor& color) {
-    m_store.apply(Op::SetWebcamPipStrokeColor{.value = color});
-}
+    InspectorRow strokeColor{
+        .label = "Stroke Color",
+        .name = "strokeColorWell",
+        .control = InspectorColor{InspectorColorWellPlacement::trailing,
+                                  [this] { return project().webcamPipStrokeColor; },
+                                  [](const TimelineRGBAColor& color) -> InspectorEdit {
+                                      return Op::SetWebcamPipStrokeColor{.value = color};
+                                  }},
+        .shown = stroke};
+    InspectorRow shadowRadius = projectRow(
+        "Shadow Radius", 0, 10 / shadowRadiusReference,
+        [](const TimelineProject& p) {
+            return normalizedWebcamPipShadowRadius(p.webcamPipShadowRadius);
+        },
+        [](double v) -> InspectorEdit { return Op::SetWebcamPipShadowRadius{.value = v}; }, shadow);
+    std::get<InspectorSlider>(shadowRadius.control).valueText = [this] {
+        return inspectorPixelText(normalizedWebcamPipShadowRadius(project().webcamPipShadowRadius),
+                                  shadowRadiusReference);
+    };
 
-bool CameraInspector::isStyleEnabled() const {
-    return m_showWebcamPip;
-}
-
-void CameraInspector::toggleInspectorSection(InspectorDisclosureSectionID section) {
-    vexelo::toggleInspectorSection(m_expandedSections, section);
-}
-
-bool CameraInspector::isSectionExpanded(InspectorDisclosureSectionID section) const {
-    return isInspectorSectionExpanded(m_expandedSections, section);
+    return {
+        .name = "Style",
+        .title = "Style",
+        .subtitle = "Frame styling.",
+        .disclosure = InspectorDisclosure{InspectorDisclosureSectionID::cameraStyle,
+                                          [this] { return std::optional(cameraStyleSummary()); },
+                                          "styleCollapsed", "styleExpanded"},
+        .rows = {cameraToggleLine({cameraToggle(
+                                       "Stroke", "square.on.square",
+                                       [this] { return project().webcamPipStrokeEnabled; },
+                                       [](bool on) -> InspectorEdit {
+                                           return Op::SetWebcamPipStrokeEnabled{.value = on};
+                                       },
+                                       shown),
+                                   cameraToggle(
+                                       "Shadow", "drop.shadow",
+                                       [this] { return project().webcamPipShadowEnabled; },
+                                       [](bool on) -> InspectorEdit {
+                                           return Op::SetWebcamPipShadowEnabled{.value = on};
+                                       },
+                                       shown)},
+                                  2),
+                 projectRow(
+                     "Stroke Width", 0, 0.12,
+                     [](const TimelineProject& p) {
+                         return normalizedWebcamPipStrokeWidth(p.webcamPipStrokeWidth);
+                     },
+                     [](double v) -> InspectorEdit {
+                         return Op::SetWebcamPipStrokeWidth{.value = v};
+                     },
+                     stroke),
+                 projectRow(
+                     "Stroke Opacity", 0, 1,
+                     [](const TimelineProject& p) { return p.webcamPipStrokeOpacity; },
+                     [](double v) -> InspectorEdit {
+                         return Op::SetWebcamPipStrokeOpacity{.value = v};
+                     },
+                     stroke),
+                 std::move(strokeColor), std::move(shadowRadius),
+                 projectRow(
+                     "Shadow X", -0.3, 0.3,
+                     [](const TimelineProject& p) { return p.webcamPipShadowOffsetX; },
+                     [this](double v) -> InspectorEdit {
+                         return Op::SetWebcamPipShadowOffset{.x = v,
+                                                             .y = project().webcamPipShadowOffsetY};
+                     },
+                     shadow),
+                 projectRow(
+                     "Shadow Y", -0.3, 0.3,
+                     [](const TimelineProject& p) { return p.webcamPipShadowOffsetY; },
+                     [this](double v) -> InspectorEdit {
+                         return Op::SetWebcamPipShadowOffset{.x = project().webcamPipShadowOffsetX,
+                                                             .y = v};
+                     },
+                     shadow),
+                 projectRow(
+                     "Shadow Opacity", 0, 1,
+                     [](const TimelineProject& p) { return p.webcamPipShadowOpacity; },
+                     [](double v) -> InspectorEdit {
+                         return Op::SetWebcamPipShadowOpacity{.value = v};
+                     },
+                     shadow),
+                 cameraGroup("Crop", "cropGroup",
+                             InspectorGroup{
+                                 .spacing = 8,
+                                 .rows = {cropRow("Left", &TimelineWebcamCropInsets::left),
+                                          cropRow("Right", &TimelineWebcamCropInsets::right),
+                                          cropRow("Top", &TimelineWebcamCropInsets::top),
+                                          cropRow("Bottom", &TimelineWebcamCropInsets::bottom)}})},
+    };
 }
 
 // --- Layout cards
 
 std::string CameraInspector::layoutTimelineHint() const {
     return project().webcamLayoutEnabled ? "Select a layout segment." : "Turn on layout timeline.";
+}
+
+InspectorCard CameraInspector::layoutCard() {
+    InspectorRow useLayout = cameraToggle(
+        "Use Layout Timeline", "camera.viewfinder",
+        [this] { return project().webcamLayoutEnabled; },
+        [](bool on) -> InspectorEdit { return Op::SetWebcamLayoutEnabled{.value = on}; }, {});
+    std::get<InspectorToggle>(useLayout.control).size = InspectorToggleSize::regular;
+    return {
+        .name = "Layout",
+        .title = "Layout",
+        .rows = {std::move(useLayout),
+                 cameraCaption("layoutHint", [this] { return layoutTimelineHint(); })},
+    };
 }
 
 std::vector<CameraLayoutPositionPreset> CameraInspector::positionPresets() const {
@@ -441,20 +792,11 @@ bool CameraInspector::isPositionPresetHighlighted(std::size_t index) const {
 void CameraInspector::pressPositionPreset(std::size_t index) {
     const std::vector<CameraLayoutPositionPreset> presets = positionPresets();
     if (index >= presets.size()) return;
-    updateEditedSegment([&](TimelineWebcamLayoutSegment& s) {
-        s.positionX = presets[index].x;
-        s.positionY = presets[index].y;
-    });
-}
-
-bool CameraInspector::showsDirectionPicker(CameraInspectorPicker directionPicker) const {
-    std::optional<TimelineWebcamLayoutSegment> segment = editedLayoutSegment();
-    if (!segment) return false;
-    if (directionPicker == CameraInspectorPicker::transitionInDirection)
-        return segment->transitionIn == TimelineWebcamLayoutTransition::slide;
-    if (directionPicker == CameraInspectorPicker::transitionOutDirection)
-        return segment->transitionOut == TimelineWebcamLayoutTransition::slide;
-    return false;
+    if (InspectorEdit edit = editedSegmentEdit([&](TimelineWebcamLayoutSegment& s) {
+            s.positionX = presets[index].x;
+            s.positionY = presets[index].y;
+        }))
+        m_store.apply(*edit);
 }
 
 void CameraInspector::duplicateLayoutSegment() {
@@ -467,389 +809,97 @@ void CameraInspector::deleteLayoutSegment() {
         m_store.apply(Op::DeleteWebcamLayoutSegment{.id = segment->id});
 }
 
-// --- Sliders
-
-CameraInspectorSliderRow CameraInspector::sliderRow(CameraInspectorSlider slider) const {
-    using S = CameraInspectorSlider;
-    const TimelineProject& p = project();
-    const bool shown = m_showWebcamPip;
-    const auto percentRow = [&](std::string label, double value, double lo, double hi) {
-        CameraInspectorSliderRow row;
-        row.helpText = inspectorSliderHelpText(label);
-        row.label = std::move(label);
-        row.valueText = inspectorPercentText(value);
-        row.value = value;
-        row.minimum = lo;
-        row.maximum = hi;
-        row.enabled = shown;
-        return row;
-    };
-    const std::optional<TimelineWebcamLayoutSegment> segment = editedLayoutSegment();
-    const TimelineWebcamLayoutSegment seg = segment.value_or(TimelineWebcamLayoutSegment{});
-    const auto segmentRow = [&](std::string label, double value, double lo, double hi) {
-        CameraInspectorSliderRow row = percentRow(std::move(label), value, lo, hi);
-        row.enabled = segment.has_value();  // the segment card is not gated by the overlay
-        return row;
-    };
-    const auto segmentDurationRow = [&](double value, TimelineWebcamLayoutTransition kind) {
-        CameraInspectorSliderRow row = segmentRow("Duration", value, 0.1, 2.0);
-        row.valueText = inspectorSecondsText(value);
-        row.enabled = row.enabled && kind != TimelineWebcamLayoutTransition::cut;
-        return row;
-    };
-    const TimelineGreenScreenSettings& key = p.greenScreenSettings;
-    const TimelineWebcamColorCorrectionSettings& color = p.webcamColorCorrectionSettings;
-    switch (slider) {
-        case S::pipSize:
-            return percentRow("PiP Size", displayedWebcamPipSize(), 0.08, 1.0);
-        case S::pipCornerRadius: {
-            const double radius = displayedWebcamPipCornerRadius();
-            const bool rounded =
-                normalizedWebcamPipShape(displayedWebcamPipShape()) == "roundedRect";
-            CameraInspectorSliderRow row = percentRow("Corner Radius", radius, 0, 100);
-            row.valueText = inspectorPixelText(radius);
-            row.enabled = shown && rounded;
-            row.opacity = rounded ? 1.0 : 0.5;
-            return row;
-        }
-        case S::greenScreenStrength:
-            return percentRow("Strength", key.strength, 0, 1);
-        case S::greenScreenTolerance:
-            return percentRow("Tolerance", key.tolerance, 0.02, 0.8);
-        case S::greenScreenEdgeSoftness:
-            return percentRow("Edge Softness", key.edgeSoftness, 0, 0.3);
-        case S::greenScreenSpillReduction:
-            return percentRow("Spill Reduction", key.spillReduction, 0, 1);
-        case S::webcamBrightness:
-            return percentRow("Brightness", color.brightness, -0.5, 0.5);
-        case S::webcamContrast:
-            return percentRow("Contrast", color.contrast, 0.5, 1.5);
-        case S::webcamSaturation:
-            return percentRow("Saturation", color.saturation, 0, 2);
-        case S::webcamTemperature: {
-            CameraInspectorSliderRow row = percentRow("Cooler / Warmer", color.temperature, -1, 1);
-            row.valueText = webcamTemperatureLabel(color.temperature);
-            return row;
-        }
-        case S::strokeWidth:
-            return percentRow("Stroke Width",
-                              normalizedWebcamPipStrokeWidth(p.webcamPipStrokeWidth), 0, 0.12);
-        case S::strokeOpacity:
-            return percentRow("Stroke Opacity", p.webcamPipStrokeOpacity, 0, 1);
-        case S::shadowRadius: {
-            const double radius = normalizedWebcamPipShadowRadius(p.webcamPipShadowRadius);
-            CameraInspectorSliderRow row =
-                percentRow("Shadow Radius", radius, 0, 10 / shadowRadiusReference);
-            row.valueText = inspectorPixelText(radius, shadowRadiusReference);
-            return row;
-        }
-        case S::shadowOffsetX:
-            return percentRow("Shadow X", p.webcamPipShadowOffsetX, -0.3, 0.3);
-        case S::shadowOffsetY:
-            return percentRow("Shadow Y", p.webcamPipShadowOffsetY, -0.3, 0.3);
-        case S::shadowOpacity:
-            return percentRow("Shadow Opacity", p.webcamPipShadowOpacity, 0, 1);
-        case S::cropLeft:
-            return percentRow("Left", p.webcamCrop.left, 0, 0.45);
-        case S::cropRight:
-            return percentRow("Right", p.webcamCrop.right, 0, 0.45);
-        case S::cropTop:
-            return percentRow("Top", p.webcamCrop.top, 0, 0.45);
-        case S::cropBottom:
-            return percentRow("Bottom", p.webcamCrop.bottom, 0, 0.45);
-        case S::segmentPositionX:
-            return segmentRow("Position X", seg.positionX, 0, 1);
-        case S::segmentPositionY:
-            return segmentRow("Position Y", seg.positionY, 0, 1);
-        case S::segmentSize: {
-            CameraInspectorSliderRow row = segmentRow("PiP Size", seg.size, 0.08, 1.0);
-            row.enabled = row.enabled && !seg.isFullFrame;
-            return row;
-        }
-        case S::segmentOpacity:
-            return segmentRow("Opacity", seg.opacity, 0, 1);
-        case S::segmentTransitionInDuration:
-            return segmentDurationRow(seg.transitionInDuration, seg.transitionIn);
-        case S::segmentTransitionOutDuration:
-            return segmentDurationRow(seg.transitionOutDuration, seg.transitionOut);
-    }
-    return {};
-}
-
-void CameraInspector::setSliderValue(CameraInspectorSlider slider, double value) {
-    using S = CameraInspectorSlider;
-    const TimelineProject& p = project();
-    const auto setCrop = [&](double TimelineWebcamCropInsets::*edge) {
-        TimelineWebcamCropInsets insets = p.webcamCrop;
-        insets.*edge = value;
-        m_store.apply(Op::SetWebcamCrop{.value = insets});
-    };
+InspectorCard CameraInspector::layoutSegmentCard() {
     using Segment = TimelineWebcamLayoutSegment;
-    switch (slider) {
-        case S::pipSize:
-            return applyWebcamPipSize(value);
-        case S::pipCornerRadius:
-            return applyWebcamPipCornerRadius(value);
-        case S::greenScreenStrength:
-            m_store.apply(Op::SetGreenScreenStrength{.value = value});
-            return;
-        case S::greenScreenTolerance:
-            m_store.apply(Op::SetGreenScreenTolerance{.value = value});
-            return;
-        case S::greenScreenEdgeSoftness:
-            m_store.apply(Op::SetGreenScreenEdgeSoftness{.value = value});
-            return;
-        case S::greenScreenSpillReduction:
-            m_store.apply(Op::SetGreenScreenSpillReduction{.value = value});
-            return;
-        case S::webcamBrightness:
-            m_store.apply(Op::SetWebcamBrightness{.value = value});
-            return;
-        case S::webcamContrast:
-            m_store.apply(Op::SetWebcamContrast{.value = value});
-            return;
-        case S::webcamSaturation:
-            m_store.apply(Op::SetWebcamSaturation{.value = value});
-            return;
-        case S::webcamTemperature:
-            m_store.apply(Op::SetWebcamTemperature{.value = value});
-            return;
-        case S::strokeWidth:
-            m_store.apply(Op::SetWebcamPipStrokeWidth{.value = value});
-            return;
-        case S::strokeOpacity:
-            m_store.apply(Op::SetWebcamPipStrokeOpacity{.value = value});
-            return;
-        case S::shadowRadius:
-            m_store.apply(Op::SetWebcamPipShadowRadius{.value = value});
-            return;
-        case S::shadowOffsetX:
-            m_store.apply(Op::SetWebcamPipShadowOffset{.x = value, .y = p.webcamPipShadowOffsetY});
-            return;
-        case S::shadowOffsetY:
-            m_store.apply(Op::SetWebcamPipShadowOffset{.x = p.webcamPipShadowOffsetX, .y = value});
-            return;
-        case S::shadowOpacity:
-            m_store.apply(Op::SetWebcamPipShadowOpacity{.value = value});
-            return;
-        case S::cropLeft:
-            return setCrop(&TimelineWebcamCropInsets::left);
-        case S::cropRight:
-            return setCrop(&TimelineWebcamCropInsets::right);
-        case S::cropTop:
-            return setCrop(&TimelineWebcamCropInsets::top);
-        case S::cropBottom:
-            return setCrop(&TimelineWebcamCropInsets::bottom);
-        case S::segmentPositionX:
-            return updateEditedSegment([&](Segment& s) { s.positionX = value; });
-        case S::segmentPositionY:
-            return updateEditedSegment([&](Segment& s) { s.positionY = value; });
-        case S::segmentSize:
-            return updateEditedSegment(
-                [&](Segment& s) { s.size = std::min(1.0, std::max(0.08, value)); });
-        case S::segmentOpacity:
-            return updateEditedSegment([&](Segment& s) { s.opacity = value; });
-        case S::segmentTransitionInDuration:
-            return updateEditedSegment([&](Segment& s) { s.transitionInDuration = value; });
-        case S::segmentTransitionOutDuration:
-            return updateEditedSegment([&](Segment& s) { s.transitionOutDuration = value; });
-    }
-}
-
-// --- Pickers
-
-std::vector<CameraInspectorPickerOption> CameraInspector::pickerOptions(
-    CameraInspectorPicker picker) const {
-    using P = CameraInspectorPicker;
-    std::vector<CameraInspectorPickerOption> options;
-    switch (picker) {
-        case P::pipShape:
-            for (std::string_view shape : pipShapeOptions)
-                options.push_back({webcamPipShapeTitle(shape), webcamPipShapeHelpText(shape), {}});
-            return options;
-        case P::backgroundMode:
-            return {
-                {"Normal", "Keep the original camera background.", "video"},
-                {"None", "Remove the camera background for a cutout effect.",
-                 "person.crop.rectangle"},
-                {"Blurred", "Blur the camera background while keeping the subject clear.", "drop"}};
-        case P::matteMethod:
-            return {
-                {"Person", "Remove the background by detecting the person in the camera feed.", {}},
-                {"Green Screen", "Remove a sampled green-screen color from the camera feed.", {}}};
-        case P::transitionIn:
-        case P::transitionOut: {
-            const std::string_view when = picker == P::transitionIn ? "begins." : "ends.";
-            for (const auto& c : EnumTraits<TimelineWebcamLayoutTransition>::cases) {
-                const std::string_view name = webcamLayoutTransitionDisplayName(c.value);
-                options.push_back({std::string(name),
-                                   "Use " + cameraLowercasedLabel(name) +
-                                       " when this camera layout segment " + std::string(when),
-                                   {}});
-            }
-            return options;
-        }
-        case P::transitionInDirection:
-        case P::transitionOutDirection: {
-            const std::string_view lead = picker == P::transitionInDirection
-                                              ? "Slide the camera into frame from the "
-                                              : "Slide the camera out toward the ";
-            for (const auto& c : EnumTraits<TimelineWebcamLayoutSlideDirection>::cases) {
-                const std::string_view name = webcamLayoutSlideDirectionDisplayName(c.value);
-                options.push_back(
-                    {std::string(name), std::string(lead) + cameraLowercasedLabel(name) + ".", {}});
-            }
-            return options;
-        }
-    }
-    return options;
-}
-
-int CameraInspector::selectedPickerOption(CameraInspectorPicker picker) const {
-    using P = CameraInspectorPicker;
-    const TimelineWebcamLayoutSegment seg =
-        editedLayoutSegment().value_or(TimelineWebcamLayoutSegment{});
-    switch (picker) {
-        case P::pipShape: {
-            const std::string shape = normalizedWebcamPipShape(displayedWebcamPipShape());
-            return static_cast<int>(
-                std::find(pipShapeOptions.begin(), pipShapeOptions.end(), shape) -
-                pipShapeOptions.begin());
-        }
-        case P::backgroundMode:
-            return static_cast<int>(project().webcamBackgroundMode);
-        case P::matteMethod:
-            return static_cast<int>(project().webcamMatteMethod);
-        case P::transitionIn:
-            return static_cast<int>(seg.transitionIn);
-        case P::transitionOut:
-            return static_cast<int>(seg.transitionOut);
-        case P::transitionInDirection:
-            return static_cast<int>(seg.transitionInDirection);
-        case P::transitionOutDirection:
-            return static_cast<int>(seg.transitionOutDirection);
-    }
-    return -1;
-}
-
-bool CameraInspector::isPickerEnabled(CameraInspectorPicker picker) const {
-    switch (picker) {
-        case CameraInspectorPicker::pipShape:
-        case CameraInspectorPicker::backgroundMode:
-        case CameraInspectorPicker::matteMethod:
-            return m_showWebcamPip;
-        default:
-            return editedLayoutSegment().has_value();
-    }
-}
-
-void CameraInspector::pickOption(CameraInspectorPicker picker, int index) {
-    using P = CameraInspectorPicker;
-    using Segment = TimelineWebcamLayoutSegment;
-    const auto inRange = [&](std::size_t count) {
-        return index >= 0 && static_cast<std::size_t>(index) < count;
+    using Transition = TimelineWebcamLayoutTransition;
+    using Direction = TimelineWebcamLayoutSlideDirection;
+    // The segment card is not gated by the overlay: its rows need only the edited segment.
+    const auto editing = [this] { return editedLayoutSegment().has_value(); };
+    const auto seg = [this] { return editedLayoutSegment().value_or(Segment{}); };
+    const auto segmentRow = [&](std::string label, double lo, double hi, double Segment::*field,
+                                std::function<double(double)> limit = {}) {
+        return cameraSlider(
+            std::move(label), lo, hi, [seg, field] { return seg().*field; },
+            [this, field, limit](double value) {
+                return editedSegmentEdit(
+                    [&](Segment& s) { s.*field = limit ? limit(value) : value; });
+            },
+            editing);
     };
-    const auto transition = [&] {
-        return EnumTraits<TimelineWebcamLayoutTransition>::cases[index].value;
+    const auto segmentToggle = [&](std::string label, std::string systemImage,
+                                   bool Segment::*field) {
+        return cameraToggle(
+            std::move(label), std::move(systemImage), [seg, field] { return seg().*field; },
+            [this, field](bool on) {
+                return editedSegmentEdit([&](Segment& s) { s.*field = on; });
+            },
+            editing);
     };
-    const auto direction = [&] {
-        return EnumTraits<TimelineWebcamLayoutSlideDirection>::cases[index].value;
+    const auto transitionSection = [&](std::string title, std::string_view when,
+                                       std::string_view lead, Transition Segment::*kind,
+                                       double Segment::*duration, Direction Segment::*direction) {
+        InspectorRow durationRow = segmentRow("Duration", 0.1, 2.0, duration);
+        durationRow.name = title + " Duration";
+        std::get<InspectorSlider>(durationRow.control).valueText = [seg, duration] {
+            return inspectorSecondsText(seg().*duration);
+        };
+        durationRow.enabled = [editing, seg, kind] {
+            return editing() && seg().*kind != Transition::cut;
+        };
+        InspectorRow directionRow = cameraPicker(
+            "Direction", title + " Direction", directionOptions(lead),
+            [seg, direction] { return static_cast<int>(seg().*direction); },
+            [this, direction](int index) {
+                return editedSegmentEdit(
+                    [&](Segment& s) { s.*direction = cameraEnumCase<Direction>(index); });
+            },
+            editing);
+        directionRow.shown = [editing, seg, kind] {
+            return editing() && seg().*kind == Transition::slide;
+        };
+        return cameraGroup(
+            title, {},
+            InspectorGroup{.spacing = 6,
+                           .rows = {cameraPicker(
+                                        {}, title + " Kind", transitionOptions(when),
+                                        [seg, kind] { return static_cast<int>(seg().*kind); },
+                                        [this, kind](int index) {
+                                            return editedSegmentEdit([&](Segment& s) {
+                                                s.*kind = cameraEnumCase<Transition>(index);
+                                            });
+                                        },
+                                        editing),
+                                    std::move(durationRow), std::move(directionRow)}});
     };
-    constexpr std::size_t transitionCount =
-        std::size(EnumTraits<TimelineWebcamLayoutTransition>::cases);
-    constexpr std::size_t directionCount =
-        std::size(EnumTraits<TimelineWebcamLayoutSlideDirection>::cases);
-    switch (picker) {
-        case P::pipShape:
-            if (inRange(pipShapeOptions.size()))
-                applyWebcamPipShape(normalizedWebcamPipShape(pipShapeOptions[index]));
-            return;
-        case P::backgroundMode:
-            if (inRange(std::size(EnumTraits<TimelineWebcamBackgroundMode>::cases)))
-                m_store.apply(Op::SetWebcamBackgroundMode{
-                    .value = EnumTraits<TimelineWebcamBackgroundMode>::cases[index].value});
-            return;
-        case P::matteMethod:
-            if (inRange(std::size(EnumTraits<TimelineWebcamMatteMethod>::cases)))
-                m_store.apply(Op::SetWebcamMatteMethod{
-                    .value = EnumTraits<TimelineWebcamMatteMethod>::cases[index].value});
-            return;
-        case P::transitionIn:
-            if (inRange(transitionCount))
-                updateEditedSegment([&](Segment& s) { s.transitionIn = transition(); });
-            return;
-        case P::transitionOut:
-            if (inRange(transitionCount))
-                updateEditedSegment([&](Segment& s) { s.transitionOut = transition(); });
-            return;
-        case P::transitionInDirection:
-            if (inRange(directionCount))
-                updateEditedSegment([&](Segment& s) { s.transitionInDirection = direction(); });
-            return;
-        case P::transitionOutDirection:
-            if (inRange(directionCount))
-                updateEditedSegment([&](Segment& s) { s.transitionOutDirection = direction(); });
-            return;
-    }
-}
 
-// --- Toggles
+    InspectorRow size = segmentRow("PiP Size", 0.08, 1.0, &Segment::size,
+                                   [](double v) { return std::min(1.0, std::max(0.08, v)); });
+    size.enabled = [editing, seg] { return editing() && !seg().isFullFrame; };
 
-bool CameraInspector::isToggleOn(CameraInspectorToggle toggle) const {
-    const TimelineProject& p = project();
-    const TimelineWebcamLayoutSegment seg =
-        editedLayoutSegment().value_or(TimelineWebcamLayoutSegment{});
-    switch (toggle) {
-        case CameraInspectorToggle::showWebcamPip:
-            return m_showWebcamPip;
-        case CameraInspectorToggle::useLayoutTimeline:
-            return p.webcamLayoutEnabled;
-        case CameraInspectorToggle::stroke:
-            return p.webcamPipStrokeEnabled;
-        case CameraInspectorToggle::shadow:
-            return p.webcamPipShadowEnabled;
-        case CameraInspectorToggle::segmentVisible:
-            return seg.isVisible;
-        case CameraInspectorToggle::segmentFullFrame:
-            return seg.isFullFrame;
-    }
-    return false;
-}
-
-bool CameraInspector::isToggleEnabled(CameraInspectorToggle toggle) const {
-    switch (toggle) {
-        case CameraInspectorToggle::showWebcamPip:
-        case CameraInspectorToggle::useLayoutTimeline:
-            return true;
-        case CameraInspectorToggle::stroke:
-        case CameraInspectorToggle::shadow:
-            return m_showWebcamPip;
-        case CameraInspectorToggle::segmentVisible:
-        case CameraInspectorToggle::segmentFullFrame:
-            return editedLayoutSegment().has_value();
-    }
-    return false;
-}
-
-void CameraInspector::setToggle(CameraInspectorToggle toggle, bool on) {
-    using Segment = TimelineWebcamLayoutSegment;
-    switch (toggle) {
-        case CameraInspectorToggle::showWebcamPip:
-            return setShowWebcamPip(on);
-        case CameraInspectorToggle::useLayoutTimeline:
-            m_store.apply(Op::SetWebcamLayoutEnabled{.value = on});
-            return;
-        case CameraInspectorToggle::stroke:
-            m_store.apply(Op::SetWebcamPipStrokeEnabled{.value = on});
-            return;
-        case CameraInspectorToggle::shadow:
-            m_store.apply(Op::SetWebcamPipShadowEnabled{.value = on});
-            return;
-        case CameraInspectorToggle::segmentVisible:
-            return updateEditedSegment([&](Segment& s) { s.isVisible = on; });
-        case CameraInspectorToggle::segmentFullFrame:
-            return updateEditedSegment([&](Segment& s) { s.isFullFrame = on; });
-    }
+    return {
+        .name = "Layout Segment",
+        .title = "Layout Segment",
+        .rows = {cameraGroup(
+                     "Position", {},
+                     InspectorGroup{.spacing = 6,
+                                    .rows = {cameraCustomRow(camera_custom_row::positionPresets),
+                                             segmentRow("Position X", 0, 1, &Segment::positionX),
+                                             segmentRow("Position Y", 0, 1, &Segment::positionY)}}),
+                 cameraCustomRow(camera_custom_row::segmentDivider), std::move(size),
+                 segmentRow("Opacity", 0, 1, &Segment::opacity),
+                 cameraToggleLine(
+                     {segmentToggle("Visible", "eye", &Segment::isVisible),
+                      segmentToggle("Full Frame", "rectangle.fill", &Segment::isFullFrame)},
+                     0),
+                 cameraCustomRow(camera_custom_row::segmentDivider),
+                 transitionSection("Transition In", "begins.",
+                                   "Slide the camera into frame from the ", &Segment::transitionIn,
+                                   &Segment::transitionInDuration, &Segment::transitionInDirection),
+                 transitionSection("Transition Out", "ends.", "Slide the camera out toward the ",
+                                   &Segment::transitionOut, &Segment::transitionOutDuration,
+                                   &Segment::transitionOutDirection),
+                 cameraCustomRow(camera_custom_row::segmentActions)},
+    };
 }
 
 }  // namespace vexelo

@@ -1,9 +1,9 @@
 #pragma once
 
-// The camera tab of the inspector without its widgets: which cards and rows it shows for the
-// store's project and the editor's camera view state, the value texts, and the one edit each
-// control sends through the store. Every getter reads the store when it is called and every
-// setter reads it again at the moment of the edit, so nothing here keeps a copy of the model.
+// The camera tab of the inspector without its widgets: which cards it shows for the store's
+// project and the editor's camera view state, and each card's table of rows (the card kit's
+// convention: getters read the store when called, setters read it again at the moment of the
+// edit and return the one edit), so nothing here keeps a copy of the model.
 
 #include <array>
 #include <optional>
@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "Vexelo/Editor/Features/Camera/CameraInspectorState.h"
-#include "Vexelo/Editor/Inspector/InspectorDisclosureSectionID.h"
+#include "Vexelo/Editor/Inspector/InspectorCard.h"
 #include "Vexelo/Foundation/Uuid.h"
 #include "Vexelo/Model/TimelineGeometryPrimitives.h"
 #include "Vexelo/Model/TimelineWebcam.h"
@@ -70,6 +70,16 @@ enum class CameraInspectorCardKind {
     layoutSegment,
 };
 
+inline constexpr CameraInspectorCardKind cameraInspectorCardKinds[] = {
+    CameraInspectorCardKind::noCameraContent,
+    CameraInspectorCardKind::pictureInPicture,
+    CameraInspectorCardKind::webcamBackground,
+    CameraInspectorCardKind::webcamColor,
+    CameraInspectorCardKind::style,
+    CameraInspectorCardKind::layout,
+    CameraInspectorCardKind::layoutSegment,
+};
+
 struct CameraInspectorCard {
     CameraInspectorCardKind kind;
     std::string title;
@@ -82,73 +92,15 @@ struct CameraInspectorCard {
     bool operator==(const CameraInspectorCard&) const = default;
 };
 
-enum class CameraInspectorSlider {
-    pipSize,
-    pipCornerRadius,
-    greenScreenStrength,
-    greenScreenTolerance,
-    greenScreenEdgeSoftness,
-    greenScreenSpillReduction,
-    webcamBrightness,
-    webcamContrast,
-    webcamSaturation,
-    webcamTemperature,
-    strokeWidth,
-    strokeOpacity,
-    shadowRadius,
-    shadowOffsetX,
-    shadowOffsetY,
-    shadowOpacity,
-    cropLeft,
-    cropRight,
-    cropTop,
-    cropBottom,
-    segmentPositionX,
-    segmentPositionY,
-    segmentSize,
-    segmentOpacity,
-    segmentTransitionInDuration,
-    segmentTransitionOutDuration,
-};
-
-// What one slider row shows.
-struct CameraInspectorSliderRow {
-    std::string label;
-    std::string valueText;
-    // Where the handle sits (the display-normalised value where the row normalises).
-    double value = 0;
-    double minimum = 0;
-    double maximum = 1;
-    std::string helpText;
-    // The row's own condition, including the overlay gate of its card.
-    bool enabled = true;
-    double opacity = 1;
-};
-
-enum class CameraInspectorPicker {
-    pipShape,
-    backgroundMode,
-    matteMethod,
-    transitionIn,
-    transitionInDirection,
-    transitionOut,
-    transitionOutDirection,
-};
-
-struct CameraInspectorPickerOption {
-    std::string title;
-    std::string helpText;
-    std::string systemImage;  // empty for a title-only segment
-};
-
-enum class CameraInspectorToggle {
-    showWebcamPip,
-    useLayoutTimeline,
-    stroke,
-    shadow,
-    segmentVisible,
-    segmentFullFrame,
-};
+// The object names of the custom rows, whose widgets the camera's view writes.
+namespace camera_custom_row {
+inline constexpr std::string_view showWebcamPip = "Show Webcam PiP";
+inline constexpr std::string_view keyColorButtons = "keyColorButtons";
+inline constexpr std::string_view colorCaption = "webcamColorCaption";
+inline constexpr std::string_view positionPresets = "positionPresets";
+inline constexpr std::string_view segmentDivider = "segmentDivider";
+inline constexpr std::string_view segmentActions = "segmentActions";
+}  // namespace camera_custom_row
 
 enum class CameraKeyColorButton { pick, detect, reset };
 
@@ -165,6 +117,8 @@ public:
     // inspector's open disclosure sections, which every card shares.
     CameraInspector(TimelineEditorStore& store, CameraInspectorState& state, bool& showWebcamPip,
                     InspectorDisclosureSectionSet& expandedSections);
+    CameraInspector(const CameraInspector&) = delete;
+    CameraInspector& operator=(const CameraInspector&) = delete;
 
     TimelineEditorStore& store() const { return m_store; }
     CameraInspectorState& state() const { return m_state; }
@@ -178,17 +132,23 @@ public:
     double cardOpacity(const CameraInspectorCard& card) const;
     // The selected segment while the layout timeline is on; the PiP controls then edit it.
     std::optional<TimelineWebcamLayoutSegment> editedLayoutSegment() const;
-    // Every slider row the tab shows, in order (the disclosure sections as they are expanded).
-    std::vector<CameraInspectorSlider> visibleSliders(bool hasCameraContent) const;
+    // The labels of every slider row the tab shows, in order (the disclosure sections as they
+    // are expanded).
+    std::vector<std::string> visibleSliders(bool hasCameraContent) const;
+
+    // --- The cards' tables
+    const InspectorCard& card(CameraInspectorCardKind kind) const;
+    // The row of that object name (its label unless named otherwise) in the card; throws
+    // std::out_of_range when there is none.
+    const InspectorRow& row(CameraInspectorCardKind kind, std::string_view name) const;
 
     // --- Picture-in-picture card
     std::optional<std::string> layoutNote() const;
     double displayedWebcamPipSize() const;
-    void applyWebcamPipSize(double value);
     std::string displayedWebcamPipShape() const;
-    void applyWebcamPipShape(const std::string& shape);
     double displayedWebcamPipCornerRadius() const;
-    void applyWebcamPipCornerRadius(double value);
+    bool showsWebcamPip() const { return m_showWebcamPip; }
+    // The session's switch, then one track visibility edit per webcam track that differs.
     void setShowWebcamPip(bool show);
 
     // --- Background card
@@ -199,9 +159,6 @@ public:
         "color.";
     CameraKeyColorButtonLook keyColorButtonLook(CameraKeyColorButton button) const;
     void pressKeyColorButton(CameraKeyColorButton button);
-    TimelineRGBAColor greenScreenKeyColor() const;
-    // The colour picker's pick, already in sRGB components.
-    void applyGreenScreenKeyColor(const TimelineRGBAColor& color);
     // What the live camera view reports after a click or a detection: applied, picking ends.
     void applySampledKeyColor(const TimelineRGBAColor& color);
     void resetGreenScreenKeying();
@@ -215,11 +172,6 @@ public:
     std::string cameraStyleSummary() const;
     bool showsStrokeRows() const;
     bool showsShadowRows() const;
-    TimelineRGBAColor strokeColor() const;
-    void applyStrokeColor(const TimelineRGBAColor& color);
-    bool isStyleEnabled() const;
-    void toggleInspectorSection(InspectorDisclosureSectionID section);
-    bool isSectionExpanded(InspectorDisclosureSectionID section) const;
 
     // --- Layout card and layout segment card
     std::string layoutTimelineHint() const;
@@ -227,34 +179,28 @@ public:
     std::vector<CameraLayoutPositionPreset> positionPresets() const;
     bool isPositionPresetHighlighted(std::size_t index) const;
     void pressPositionPreset(std::size_t index);
-    bool showsDirectionPicker(CameraInspectorPicker directionPicker) const;
     void duplicateLayoutSegment();
     void deleteLayoutSegment();
 
-    // --- Controls by kind
-    CameraInspectorSliderRow sliderRow(CameraInspectorSlider slider) const;
-    void setSliderValue(CameraInspectorSlider slider, double value);
-
-    std::vector<CameraInspectorPickerOption> pickerOptions(CameraInspectorPicker picker) const;
-    // The index of the option shown selected.
-    int selectedPickerOption(CameraInspectorPicker picker) const;
-    bool isPickerEnabled(CameraInspectorPicker picker) const;
-    void pickOption(CameraInspectorPicker picker, int index);
-
-    bool isToggleOn(CameraInspectorToggle toggle) const;
-    bool isToggleEnabled(CameraInspectorToggle toggle) const;
-    void setToggle(CameraInspectorToggle toggle, bool on);
-
 private:
     const TimelineProject& project() const;
-    // Sends the edited segment, changed by `change`, whole; nothing when none is edited.
+    // The edit that sends the edited segment, changed by `change`, whole; none when none is
+    // edited.
     template <class Change>
-    void updateEditedSegment(Change&& change);
+    InspectorEdit editedSegmentEdit(Change&& change) const;
+
+    InspectorCard pictureInPictureCard();
+    InspectorCard backgroundCard();
+    InspectorCard colorCard();
+    InspectorCard styleCard();
+    InspectorCard layoutCard();
+    InspectorCard layoutSegmentCard();
 
     TimelineEditorStore& m_store;
     CameraInspectorState& m_state;
     bool& m_showWebcamPip;
     InspectorDisclosureSectionSet& m_expandedSections;
+    std::vector<InspectorCard> m_cards;
 };
 
 }  // namespace vexelo

@@ -15,7 +15,7 @@ namespace camera_inspector_cards_tests {
 
 using fixtures::CameraInspectorTestStore;
 using Kind = CameraInspectorCardKind;
-using S = CameraInspectorSlider;
+namespace rows = fixtures::camera_rows;
 
 std::vector<Kind> kinds(const std::vector<CameraInspectorCard>& cards) {
     std::vector<Kind> result;
@@ -69,13 +69,13 @@ TEST(CameraInspectorCardsTests, HidingTheOverlayDisablesAndDimsTheLookCardsOnly)
         EXPECT_EQ(t.inspector.cardOpacity(card), look ? 0.5 : 1.0) << card.title;
     }
     // The PiP rows and the shape picker are disabled but not dimmed; the switch stays usable.
-    EXPECT_FALSE(t.inspector.sliderRow(S::pipSize).enabled);
-    EXPECT_EQ(t.inspector.sliderRow(S::pipSize).opacity, 1.0);
-    EXPECT_FALSE(t.inspector.isPickerEnabled(CameraInspectorPicker::pipShape));
-    EXPECT_TRUE(t.inspector.isToggleEnabled(CameraInspectorToggle::showWebcamPip));
-    EXPECT_TRUE(t.inspector.sliderRow(S::segmentOpacity).enabled);
-    EXPECT_FALSE(t.inspector.sliderRow(S::cropLeft).enabled);
-    EXPECT_EQ(t.inspector.sliderRow(S::cropLeft).valueText, "0%");
+    EXPECT_FALSE(t.slider(rows::pipSize).enabled);
+    EXPECT_EQ(t.slider(rows::pipSize).opacity, 1.0);
+    EXPECT_FALSE(isInspectorRowEnabled(t.row(rows::pipShape)));
+    EXPECT_TRUE(isInspectorRowEnabled(t.row(rows::showWebcamPip)));
+    EXPECT_TRUE(t.slider(rows::segmentOpacity).enabled);
+    EXPECT_FALSE(t.slider(rows::cropLeft).enabled);
+    EXPECT_EQ(t.slider(rows::cropLeft).valueText, "0%");
 }
 
 TEST(CameraInspectorCardsTests, CornerRadiusFollowsTheNormalisedShape) {
@@ -96,7 +96,7 @@ TEST(CameraInspectorCardsTests, CornerRadiusFollowsTheNormalisedShape) {
         f.project.webcamPipShapeOverride = c.shape;
         CameraInspectorTestStore t(f.project);
         t.showWebcamPip = c.shown;
-        const CameraInspectorSliderRow row = t.inspector.sliderRow(S::pipCornerRadius);
+        const InspectorSliderLook row = t.slider(rows::pipCornerRadius);
         EXPECT_EQ(row.enabled, c.enabled) << c.shape.value_or("none");
         EXPECT_EQ(row.opacity, c.opacity) << c.shape.value_or("none");
     }
@@ -113,36 +113,30 @@ TEST(CameraInspectorCardsTests, BackgroundStyleAndSegmentRowsShowAsTheirStateSay
         Matte matte;
         bool advanced;
         bool matteShown;
-        std::vector<S> keying;
+        std::vector<std::string> keying;
     };
     const Case cases[] = {
         {"normal keeps the stored matte hidden", Mode::normal, Matte::greenScreen, true, false, {}},
         {"blurred", Mode::blurred, Matte::greenScreen, false, false, {}},
         {"removed by person", Mode::removed, Matte::personSegmentation, true, true, {}},
-        {"green screen collapsed",
-         Mode::removed,
-         Matte::greenScreen,
-         false,
-         true,
-         {S::greenScreenStrength}},
+        {"green screen collapsed", Mode::removed, Matte::greenScreen, false, true, {"Strength"}},
         {"green screen expanded",
          Mode::removed,
          Matte::greenScreen,
          true,
          true,
-         {S::greenScreenStrength, S::greenScreenTolerance, S::greenScreenEdgeSoftness,
-          S::greenScreenSpillReduction}},
+         {"Strength", "Tolerance", "Edge Softness", "Spill Reduction"}},
     };
     for (const Case& c : cases) {
         f.project.webcamBackgroundMode = c.mode;
         f.project.webcamMatteMethod = c.matte;
         CameraInspectorTestStore t(f.project);
         if (c.advanced)
-            t.inspector.toggleInspectorSection(InspectorDisclosureSectionID::greenScreenAdvanced);
-        std::vector<S> wanted{S::pipSize, S::pipCornerRadius};
+            toggleInspectorSection(t.expandedSections,
+                                   InspectorDisclosureSectionID::greenScreenAdvanced);
+        std::vector<std::string> wanted{"PiP Size", "Corner Radius"};
         wanted.insert(wanted.end(), c.keying.begin(), c.keying.end());
-        wanted.insert(wanted.end(), {S::webcamBrightness, S::webcamContrast, S::webcamSaturation,
-                                     S::webcamTemperature});
+        wanted.insert(wanted.end(), {"Brightness", "Contrast", "Saturation", "Cooler / Warmer"});
         EXPECT_EQ(t.inspector.visibleSliders(true), wanted) << c.name;
         EXPECT_EQ(t.inspector.showsMatteMethodPicker(), c.matteShown) << c.name;
     }
@@ -165,10 +159,10 @@ TEST(CameraInspectorCardsTests, BackgroundStyleAndSegmentRowsShowAsTheirStateSay
         CameraInspectorTestStore t(f.project);
         EXPECT_EQ(t.inspector.cameraStyleSummary(), c.summary);
         const std::size_t collapsed = t.inspector.visibleSliders(true).size();
-        t.inspector.toggleInspectorSection(InspectorDisclosureSectionID::cameraStyle);
+        toggleInspectorSection(t.expandedSections, InspectorDisclosureSectionID::cameraStyle);
         EXPECT_EQ(t.inspector.visibleSliders(true).size() - collapsed, c.styleRows) << c.summary;
-        EXPECT_FALSE(
-            t.inspector.isSectionExpanded(InspectorDisclosureSectionID::greenScreenAdvanced));
+        EXPECT_FALSE(isInspectorSectionExpanded(t.expandedSections,
+                                                InspectorDisclosureSectionID::greenScreenAdvanced));
     }
 }
 
@@ -181,24 +175,24 @@ TEST(CameraInspectorCardsTests, SegmentRowsFollowFullFrameAndTransitionKinds) {
     segment.transitionOut = TimelineWebcamLayoutTransition::slide;
     segment.transitionOutDuration = 2;
     CameraInspectorTestStore t(f.project);
-    EXPECT_FALSE(t.inspector.sliderRow(S::segmentSize).enabled);
-    EXPECT_TRUE(t.inspector.sliderRow(S::segmentOpacity).enabled);
-    EXPECT_FALSE(t.inspector.sliderRow(S::segmentTransitionInDuration).enabled);
-    EXPECT_TRUE(t.inspector.sliderRow(S::segmentTransitionOutDuration).enabled);
-    EXPECT_EQ(t.inspector.sliderRow(S::segmentTransitionOutDuration).valueText, "2.0s");
-    EXPECT_EQ(t.inspector.sliderRow(S::segmentPositionX).helpText,
+    EXPECT_FALSE(t.slider(rows::segmentSize).enabled);
+    EXPECT_TRUE(t.slider(rows::segmentOpacity).enabled);
+    EXPECT_FALSE(t.slider(rows::transitionInDuration).enabled);
+    EXPECT_TRUE(t.slider(rows::transitionOutDuration).enabled);
+    EXPECT_EQ(t.slider(rows::transitionOutDuration).valueText, "2.0s");
+    EXPECT_EQ(t.slider(rows::segmentPositionX).helpText,
               "Adjust position x for the selected element.");
-    EXPECT_FALSE(t.inspector.showsDirectionPicker(CameraInspectorPicker::transitionInDirection));
-    EXPECT_TRUE(t.inspector.showsDirectionPicker(CameraInspectorPicker::transitionOutDirection));
-    EXPECT_EQ(t.inspector.pickerOptions(CameraInspectorPicker::transitionOutDirection)[2].helpText,
+    EXPECT_FALSE(isInspectorRowShown(t.row(rows::transitionInDirection)));
+    EXPECT_TRUE(isInspectorRowShown(t.row(rows::transitionOutDirection)));
+    EXPECT_EQ(t.options(rows::transitionOutDirection)[2].helpText,
               "Slide the camera out toward the left.");
-    EXPECT_EQ(t.inspector.pickerOptions(CameraInspectorPicker::transitionIn)[1].helpText,
+    EXPECT_EQ(t.options(rows::transitionIn)[1].helpText,
               "Use fade when this camera layout segment begins.");
 
     // Changing the exit from slide to fade hides its picker and keeps the stored direction.
     const TimelineWebcamLayoutSlideDirection direction = segment.transitionOutDirection;
-    t.inspector.pickOption(CameraInspectorPicker::transitionOut, 1);
-    EXPECT_FALSE(t.inspector.showsDirectionPicker(CameraInspectorPicker::transitionOutDirection));
+    t.pick(rows::transitionOut, 1);
+    EXPECT_FALSE(isInspectorRowShown(t.row(rows::transitionOutDirection)));
     EXPECT_EQ(t.inspector.editedLayoutSegment()->transitionOutDirection, direction);
 }
 

@@ -12,7 +12,7 @@ namespace camera_inspector_edits_tests {
 
 using fixtures::CameraInspectorTestStore;
 using Op = TimelineEditOperation;
-using S = CameraInspectorSlider;
+namespace rows = fixtures::camera_rows;
 
 fixtures::EditorFixture layoutOffFixture() {
     fixtures::EditorFixture f = fixtures::makeEditorFixture();
@@ -38,18 +38,18 @@ TEST(CameraInspectorEditsTests, PipControlsWriteTheProjectWithoutASelectedSegmen
     for (const fixtures::EditorFixture* f : {&onNothingSelected, &offSelected}) {
         CameraInspectorTestStore t(f->project);
         EXPECT_DOUBLE_EQ(t.inspector.displayedWebcamPipSize(), 0.24);
-        EXPECT_EQ(t.inspector.sliderRow(S::pipSize).valueText, "24%");
-        EXPECT_EQ(t.inspector.sliderRow(S::pipCornerRadius).valueText, "10 px");
-        EXPECT_EQ(t.inspector.selectedPickerOption(CameraInspectorPicker::pipShape), 1);
+        EXPECT_EQ(t.slider(rows::pipSize).valueText, "24%");
+        EXPECT_EQ(t.slider(rows::pipCornerRadius).valueText, "10 px");
+        EXPECT_EQ(t.selected(rows::pipShape), 1);
 
-        t.inspector.setSliderValue(S::pipSize, 0.5);
+        t.setSlider(rows::pipSize, 0.5);
         EXPECT_DOUBLE_EQ(t.onlySentAs<Op::SetWebcamPipSize>().value, 0.5);
         EXPECT_DOUBLE_EQ(t.state.pipSizeScale, 0.5);
         t.sent->clear();
-        t.inspector.setSliderValue(S::pipCornerRadius, 40);
+        t.setSlider(rows::pipCornerRadius, 40);
         EXPECT_DOUBLE_EQ(t.onlySentAs<Op::SetWebcamPipCornerRadius>().value, 40);
         t.sent->clear();
-        t.inspector.pickOption(CameraInspectorPicker::pipShape, 0);
+        t.pick(rows::pipShape, 0);
         EXPECT_EQ(t.onlySentAs<Op::SetWebcamPipShape>().value, "square");
         EXPECT_EQ(t.store.project().webcamLayoutSegments, f->project.webcamLayoutSegments);
     }
@@ -59,13 +59,13 @@ TEST(CameraInspectorEditsTests, PipControlsEditOnlyTheSelectedSegmentsField) {
     fixtures::EditorFixture f = segmentFixture();
     CameraInspectorTestStore t(f.project);
     const TimelineWebcamLayoutSegment before = f.project.webcamLayoutSegments[0];
-    EXPECT_EQ(t.inspector.sliderRow(S::pipSize).valueText, "30%");
-    EXPECT_EQ(t.inspector.selectedPickerOption(CameraInspectorPicker::pipShape), 2);  // circle
+    EXPECT_EQ(t.slider(rows::pipSize).valueText, "30%");
+    EXPECT_EQ(t.selected(rows::pipShape), 2);  // circle
 
     const std::function<void()> edits[] = {
-        [&] { t.inspector.setSliderValue(S::pipSize, 0.5); },
-        [&] { t.inspector.setSliderValue(S::pipCornerRadius, 33); },
-        [&] { t.inspector.pickOption(CameraInspectorPicker::pipShape, 1); },
+        [&] { t.setSlider(rows::pipSize, 0.5); },
+        [&] { t.setSlider(rows::pipCornerRadius, 33); },
+        [&] { t.pick(rows::pipShape, 1); },
     };
     const std::function<void(TimelineWebcamLayoutSegment&)> expected[] = {
         [](TimelineWebcamLayoutSegment& s) { s.size = 0.5; },
@@ -87,7 +87,7 @@ TEST(CameraInspectorEditsTests, PipControlsEditOnlyTheSelectedSegmentsField) {
     // The selection gone between build and edit: the write goes to the project.
     t.store.apply(Op::SelectWebcamLayoutSegment{.value = std::nullopt});
     t.sent->clear();
-    t.inspector.applyWebcamPipSize(0.4);
+    t.setSlider(rows::pipSize, 0.4);
     EXPECT_DOUBLE_EQ(t.onlySentAs<Op::SetWebcamPipSize>().value, 0.4);
 }
 
@@ -99,7 +99,7 @@ TEST(CameraInspectorEditsTests, ShowWebcamPipTogglesOnlyTracksThatDiffer) {
     f.project.tracks.push_back(hidden);
     CameraInspectorTestStore t(f.project);
 
-    t.inspector.setToggle(CameraInspectorToggle::showWebcamPip, false);
+    t.inspector.setShowWebcamPip(false);
     ASSERT_EQ(t.sent->size(), 2u);
     EXPECT_EQ((*t.sent)[0].payloadIf<Op::ToggleTrackVisibility>()->id, "webcam");
     EXPECT_EQ((*t.sent)[1].payloadIf<Op::ToggleTrackVisibility>()->id, "webcam2");
@@ -107,7 +107,7 @@ TEST(CameraInspectorEditsTests, ShowWebcamPipTogglesOnlyTracksThatDiffer) {
     EXPECT_FALSE(anyWebcamTrackVisible(t.store.project()));
 
     t.sent->clear();
-    t.inspector.setToggle(CameraInspectorToggle::showWebcamPip, false);
+    t.inspector.setShowWebcamPip(false);
     EXPECT_TRUE(t.sent->empty());
 }
 
@@ -117,7 +117,7 @@ TEST(CameraInspectorEditsTests, EverySliderSendsItsOperationWithTheValueUnchange
     f.project.webcamPipShadowOffsetY = -0.2;
     f.project.webcamCrop = {0.2, 0.1, 0.05, 0.3};
     struct Case {
-        S slider;
+        fixtures::CameraRowRef slider;
         double value;
         std::function<bool(const Op&)> sentRight;
     };
@@ -140,78 +140,77 @@ TEST(CameraInspectorEditsTests, EverySliderSendsItsOperationWithTheValueUnchange
         };
     };
     const Case cases[] = {
-        {S::greenScreenStrength, 0.7, single.operator()<Op::SetGreenScreenStrength>(0.7)},
-        {S::greenScreenTolerance, 0.02, single.operator()<Op::SetGreenScreenTolerance>(0.02)},
-        {S::greenScreenEdgeSoftness, 0.3, single.operator()<Op::SetGreenScreenEdgeSoftness>(0.3)},
-        {S::greenScreenSpillReduction, 0.9,
+        {rows::greenScreenStrength, 0.7, single.operator()<Op::SetGreenScreenStrength>(0.7)},
+        {rows::greenScreenTolerance, 0.02, single.operator()<Op::SetGreenScreenTolerance>(0.02)},
+        {rows::greenScreenEdgeSoftness, 0.3,
+         single.operator()<Op::SetGreenScreenEdgeSoftness>(0.3)},
+        {rows::greenScreenSpillReduction, 0.9,
          single.operator()<Op::SetGreenScreenSpillReduction>(0.9)},
-        {S::webcamBrightness, -0.5, single.operator()<Op::SetWebcamBrightness>(-0.5)},
-        {S::webcamContrast, 1.25, single.operator()<Op::SetWebcamContrast>(1.25)},
-        {S::webcamSaturation, 2, single.operator()<Op::SetWebcamSaturation>(2)},
-        {S::webcamTemperature, -0.3, single.operator()<Op::SetWebcamTemperature>(-0.3)},
-        {S::strokeWidth, 0.05, single.operator()<Op::SetWebcamPipStrokeWidth>(0.05)},
-        {S::strokeOpacity, 0.4, single.operator()<Op::SetWebcamPipStrokeOpacity>(0.4)},
-        {S::shadowRadius, 0.03, single.operator()<Op::SetWebcamPipShadowRadius>(0.03)},
-        {S::shadowOpacity, 0.6, single.operator()<Op::SetWebcamPipShadowOpacity>(0.6)},
-        {S::shadowOffsetX, 0.25, offset(0.25, -0.2)},
-        {S::shadowOffsetY, 0.15, offset(0.1, 0.15)},
-        {S::cropLeft, 0.45, crop({0.45, 0.1, 0.05, 0.3})},
-        {S::cropRight, 0.3, crop({0.2, 0.1, 0.3, 0.3})},
-        {S::cropTop, 0.2, crop({0.2, 0.2, 0.05, 0.3})},
-        {S::cropBottom, 0.0, crop({0.2, 0.1, 0.05, 0.0})},
+        {rows::webcamBrightness, -0.5, single.operator()<Op::SetWebcamBrightness>(-0.5)},
+        {rows::webcamContrast, 1.25, single.operator()<Op::SetWebcamContrast>(1.25)},
+        {rows::webcamSaturation, 2, single.operator()<Op::SetWebcamSaturation>(2)},
+        {rows::webcamTemperature, -0.3, single.operator()<Op::SetWebcamTemperature>(-0.3)},
+        {rows::strokeWidth, 0.05, single.operator()<Op::SetWebcamPipStrokeWidth>(0.05)},
+        {rows::strokeOpacity, 0.4, single.operator()<Op::SetWebcamPipStrokeOpacity>(0.4)},
+        {rows::shadowRadius, 0.03, single.operator()<Op::SetWebcamPipShadowRadius>(0.03)},
+        {rows::shadowOpacity, 0.6, single.operator()<Op::SetWebcamPipShadowOpacity>(0.6)},
+        {rows::shadowOffsetX, 0.25, offset(0.25, -0.2)},
+        {rows::shadowOffsetY, 0.15, offset(0.1, 0.15)},
+        {rows::cropLeft, 0.45, crop({0.45, 0.1, 0.05, 0.3})},
+        {rows::cropRight, 0.3, crop({0.2, 0.1, 0.3, 0.3})},
+        {rows::cropTop, 0.2, crop({0.2, 0.2, 0.05, 0.3})},
+        {rows::cropBottom, 0.0, crop({0.2, 0.1, 0.05, 0.0})},
     };
     for (const Case& c : cases) {
         CameraInspectorTestStore t(f.project);
-        t.inspector.setSliderValue(c.slider, c.value);
-        ASSERT_EQ(t.sent->size(), 1u) << t.inspector.sliderRow(c.slider).label;
+        t.setSlider(c.slider, c.value);
+        ASSERT_EQ(t.sent->size(), 1u) << t.slider(c.slider).label;
         EXPECT_TRUE(c.sentRight(t.sent->back()))
-            << t.inspector.sliderRow(c.slider).label << " sent " << t.sent->back().caseName();
+            << t.slider(c.slider).label << " sent " << t.sent->back().caseName();
     }
 }
 
 TEST(CameraInspectorEditsTests, SegmentCardControlsSendTheWholeSegmentWithOneFieldChanged) {
     fixtures::EditorFixture f = segmentFixture();
     using Segment = TimelineWebcamLayoutSegment;
-    using P = CameraInspectorPicker;
     struct Case {
         const char* name;
-        std::function<void(CameraInspector&)> act;
+        std::function<void(CameraInspectorTestStore&)> act;
         std::function<void(Segment&)> change;
     };
     const Case cases[] = {
-        {"position x", [](auto& i) { i.setSliderValue(S::segmentPositionX, 0.1); },
+        {"position x", [](auto& t) { t.setSlider(rows::segmentPositionX, 0.1); },
          [](Segment& s) { s.positionX = 0.1; }},
-        {"position y", [](auto& i) { i.setSliderValue(S::segmentPositionY, 0.9); },
+        {"position y", [](auto& t) { t.setSlider(rows::segmentPositionY, 0.9); },
          [](Segment& s) { s.positionY = 0.9; }},
-        {"size below range", [](auto& i) { i.setSliderValue(S::segmentSize, 0.01); },
+        {"size below range", [](auto& t) { t.setSlider(rows::segmentSize, 0.01); },
          [](Segment& s) { s.size = 0.08; }},
-        {"size above range", [](auto& i) { i.setSliderValue(S::segmentSize, 1.5); },
+        {"size above range", [](auto& t) { t.setSlider(rows::segmentSize, 1.5); },
          [](Segment& s) { s.size = 1.0; }},
-        {"opacity", [](auto& i) { i.setSliderValue(S::segmentOpacity, 0.35); },
+        {"opacity", [](auto& t) { t.setSlider(rows::segmentOpacity, 0.35); },
          [](Segment& s) { s.opacity = 0.35; }},
-        {"entrance duration",
-         [](auto& i) { i.setSliderValue(S::segmentTransitionInDuration, 1.2); },
+        {"entrance duration", [](auto& t) { t.setSlider(rows::transitionInDuration, 1.2); },
          [](Segment& s) { s.transitionInDuration = 1.2; }},
-        {"exit duration", [](auto& i) { i.setSliderValue(S::segmentTransitionOutDuration, 0.4); },
+        {"exit duration", [](auto& t) { t.setSlider(rows::transitionOutDuration, 0.4); },
          [](Segment& s) { s.transitionOutDuration = 0.4; }},
-        {"visible", [](auto& i) { i.setToggle(CameraInspectorToggle::segmentVisible, false); },
+        {"visible", [](auto& t) { t.setToggle(rows::segmentVisible, false); },
          [](Segment& s) { s.isVisible = false; }},
-        {"full frame", [](auto& i) { i.setToggle(CameraInspectorToggle::segmentFullFrame, true); },
+        {"full frame", [](auto& t) { t.setToggle(rows::segmentFullFrame, true); },
          [](Segment& s) { s.isFullFrame = true; }},
-        {"entrance kind", [](auto& i) { i.pickOption(P::transitionIn, 2); },
+        {"entrance kind", [](auto& t) { t.pick(rows::transitionIn, 2); },
          [](Segment& s) { s.transitionIn = TimelineWebcamLayoutTransition::slide; }},
-        {"exit kind", [](auto& i) { i.pickOption(P::transitionOut, 3); },
+        {"exit kind", [](auto& t) { t.pick(rows::transitionOut, 3); },
          [](Segment& s) { s.transitionOut = TimelineWebcamLayoutTransition::scale; }},
-        {"entrance direction", [](auto& i) { i.pickOption(P::transitionInDirection, 0); },
+        {"entrance direction", [](auto& t) { t.pick(rows::transitionInDirection, 0); },
          [](Segment& s) { s.transitionInDirection = TimelineWebcamLayoutSlideDirection::top; }},
-        {"exit direction", [](auto& i) { i.pickOption(P::transitionOutDirection, 1); },
+        {"exit direction", [](auto& t) { t.pick(rows::transitionOutDirection, 1); },
          [](Segment& s) { s.transitionOutDirection = TimelineWebcamLayoutSlideDirection::bottom; }},
-        {"center preset", [](auto& i) { i.pressPositionPreset(2); },
+        {"center preset", [](auto& t) { t.inspector.pressPositionPreset(2); },
          [](Segment& s) { s.positionX = s.positionY = 0.5; }},
     };
     for (const Case& c : cases) {
         CameraInspectorTestStore t(f.project);
-        c.act(t.inspector);
+        c.act(t);
         Segment wanted = f.project.webcamLayoutSegments[0];
         c.change(wanted);
         EXPECT_EQ(t.onlySentAs<Op::UpdateWebcamLayoutSegment>().value, wanted) << c.name;
@@ -240,7 +239,7 @@ TEST(CameraInspectorEditsTests, SwitchingTheLayoutTimelineOnCreatesAndShowsASegm
     CameraInspectorTestStore t(f.project);
     EXPECT_EQ(t.inspector.layoutTimelineHint(), "Turn on layout timeline.");
     EXPECT_EQ(t.inspector.layoutNote(), std::nullopt);
-    t.inspector.setToggle(CameraInspectorToggle::useLayoutTimeline, true);
+    t.setToggle(rows::useLayoutTimeline, true);
     EXPECT_TRUE(t.onlySentAs<Op::SetWebcamLayoutEnabled>().value);
     ASSERT_EQ(t.store.project().webcamLayoutSegments.size(), 1u);
     const TimelineWebcamLayoutSegment& created = t.store.project().webcamLayoutSegments[0];
@@ -291,22 +290,22 @@ TEST(CameraInspectorEditsTests, KeyColorButtonsDriveThePickingStateAndTheReset) 
     EXPECT_FALSE(t.state.isPickingGreenScreenKeyColor);
     EXPECT_NE(t.state.greenScreenControlsRefreshID, refresh);
     EXPECT_EQ(t.store.project().greenScreenSettings, TimelineGreenScreenSettings::defaultValue());
-    EXPECT_EQ(t.inspector.sliderRow(S::greenScreenStrength).valueText, "45%");
+    EXPECT_EQ(t.slider(rows::greenScreenStrength).valueText, "45%");
 }
 
 TEST(CameraInspectorEditsTests, PickersSendTheChosenCase) {
     CameraInspectorTestStore t(layoutOffFixture().project);
-    t.inspector.pickOption(CameraInspectorPicker::backgroundMode, 1);
+    t.pick(rows::backgroundMode, 1);
     EXPECT_EQ(t.onlySentAs<Op::SetWebcamBackgroundMode>().value,
               TimelineWebcamBackgroundMode::removed);
     t.sent->clear();
-    t.inspector.pickOption(CameraInspectorPicker::matteMethod, 1);
+    t.pick(rows::matteMethod, 1);
     EXPECT_EQ(t.onlySentAs<Op::SetWebcamMatteMethod>().value,
               TimelineWebcamMatteMethod::greenScreen);
-    EXPECT_EQ(t.inspector.selectedPickerOption(CameraInspectorPicker::backgroundMode), 1);
-    EXPECT_EQ(t.inspector.selectedPickerOption(CameraInspectorPicker::matteMethod), 1);
+    EXPECT_EQ(t.selected(rows::backgroundMode), 1);
+    EXPECT_EQ(t.selected(rows::matteMethod), 1);
     t.sent->clear();
-    t.inspector.pickOption(CameraInspectorPicker::backgroundMode, 7);  // no such option
+    t.pick(rows::backgroundMode, 7);  // no such option
     EXPECT_TRUE(t.sent->empty());
 }
 

@@ -1,23 +1,20 @@
 #include "Vexelo/Editor/Features/Camera/Views/CameraInspectorView.h"
 
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
-#include <algorithm>
-#include <vector>
 
-#include "Vexelo/Editor/Features/Camera/Views/CameraBackgroundControls.h"
-#include "Vexelo/Editor/Features/Camera/Views/CameraColorControls.h"
-#include "Vexelo/Editor/Features/Camera/Views/CameraControlBindings.h"
-#include "Vexelo/Editor/Features/Camera/Views/CameraFrameStyleControls.h"
-#include "Vexelo/Editor/Features/Camera/Views/CameraLayoutSegmentCard.h"
 #include "Vexelo/Editor/Inspector/Views/DisclosureCollapsedCard.h"
-#include "Vexelo/Editor/Inspector/Views/DisclosureExpandedHeader.h"
 #include "Vexelo/Editor/Inspector/Views/InspectorCardChrome.h"
 #include "Vexelo/Editor/Inspector/Views/InspectorSliderRow.h"
 #include "Vexelo/Model/TimelineProject.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 #include "Vexelo/UI/Kit/KelvarPhysicalButtonModifier.h"
-#include "Vexelo/UI/Kit/KelvarPhysicalSegmentedPicker.h"
+#include "Vexelo/UI/Kit/KelvarPhysicalToggle.h"
+#include "Vexelo/UI/Kit/KelvarSlider.h"
 #include "Vexelo/UI/Theme/KelvarPalette.h"
 #include "Vexelo/UI/Theme/KelvarThemeStore.h"
 
@@ -29,21 +26,43 @@ QString cameraViewText(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-InspectorCardChrome* plainCameraCard(const QString& title, const std::optional<QString>& subtitle,
-                                     QWidget* parent) {
-    auto* card = new InspectorCardChrome(9, parent);
-    card->setObjectName(title);
-    card->contentLayout()->addWidget(inspectorCardHeader(title, subtitle, card));
-    return card;
+constexpr std::size_t cameraCardSlot(CameraInspectorCardKind kind) {
+    return static_cast<std::size_t>(kind);
 }
 
-void showCameraCardGate(QWidget* card, bool enabled, double opacity) {
-    card->setEnabled(enabled);
-    setKelvarOpacity(card, opacity);
+// A line of the card's column with no margins of its own.
+template <class Layout>
+Layout* cameraRowLayout(QWidget* row, int spacing) {
+    auto* layout = new Layout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    return layout;
 }
 
-const QString styleTitle = QStringLiteral("Style");
-const QString styleSubtitle = QStringLiteral("Frame styling.");
+void showKeyColorButton(QPushButton* view, const CameraKeyColorButtonLook& look) {
+    view->setText(QString::fromStdString(look.accessibilityLabel));
+    view->setObjectName(QString::fromStdString(look.systemImage));
+    view->setProperty("systemImage", QString::fromStdString(look.systemImage));
+    view->setToolTip(QString::fromStdString(look.tooltip));
+    view->setAccessibleName(QString::fromStdString(look.accessibilityLabel));
+    applyKelvarPhysicalButtonLook(view, KelvarPhysicalControlSize::small, look.active);
+}
+
+QString presetChipStyle(bool highlighted) {
+    const KelvarPalette palette = kelvarTheme(nullptr);
+    const QColor text = highlighted ? palette.textPrimary : palette.textSecondary;
+    const QColor fill = highlighted ? kelvarColorAtOpacity(palette.controlActiveSoft, 0.6)
+                                    : QColor(Qt::transparent);
+    const QColor outline = highlighted ? kelvarColorAtOpacity(palette.focusRing, 0.9)
+                                       : kelvarColorAtOpacity(palette.controlBorder, 0.3);
+    return QStringLiteral(
+               "QPushButton { font-size: 9pt; font-weight: 500; padding: 5px 0px; "
+               "border-radius: 5px; color: %1; background-color: %2; "
+               "border: %3px solid %4; }")
+        .arg(text.name(QColor::HexArgb), fill.name(QColor::HexArgb),
+             highlighted ? QStringLiteral("1.5") : QStringLiteral("0.5"),
+             outline.name(QColor::HexArgb));
+}
 
 }  // namespace
 
@@ -53,66 +72,23 @@ CameraInspectorView::CameraInspectorView(TimelineEditorStore& store, CameraInspe
                                          CameraContentCheck hasCameraContent, QWidget* parent)
     : QWidget(parent),
       m_inspector(store, state, showWebcamPip, expandedSections),
-      m_hasCameraContent(hasCameraContent ? std::move(hasCameraContent)
-                                          : [](const TimelineProject& project) {
-                                                return timelineHasCameraContent(project);
-                                            }) {
-    const KelvarPalette palette = kelvarTheme(nullptr);
-    const auto edited = [this] { refresh(); };
+      m_hasCameraContent(
+          hasCameraContent
+              ? std::move(hasCameraContent)
+              : [](const TimelineProject& project) { return timelineHasCameraContent(project); }),
+      m_shownKeyingRefreshID(state.greenScreenControlsRefreshID) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(14);
     column->setAlignment(Qt::AlignTop);
-
-    m_noContent = plainCameraCard(QStringLiteral("Camera"), std::nullopt, this);
-    m_noContent->setObjectName("noCameraContent");
-    m_noContent->contentLayout()->addWidget(
-        makeKelvarCaption(cameraViewText(CameraInspector::noCameraContentMessage),
-                          &KelvarPalette::textSecondary, m_noContent));
-    column->addWidget(m_noContent);
-
-    m_pip = makePipCard();
-    column->addWidget(m_pip);
-
-    m_background = plainCameraCard(QStringLiteral("Webcam Background"),
-                                   QStringLiteral("Cut out or soften the camera feed."), this);
-    m_backgroundControls = new CameraBackgroundControls(m_inspector, edited, m_background);
-    m_background->contentLayout()->addWidget(m_backgroundControls);
-    column->addWidget(m_background);
-
-    m_color =
-        plainCameraCard(QStringLiteral("Webcam Color"),
-                        QStringLiteral("Fine-tune camera color for preview and export."), this);
-    m_colorControls = new CameraColorControls(m_inspector, edited, m_color);
-    m_color->contentLayout()->addWidget(m_colorControls);
-    column->addWidget(m_color);
-
-    const auto toggleStyle = [this] {
-        m_inspector.toggleInspectorSection(InspectorDisclosureSectionID::cameraStyle);
-        refresh();
-    };
-    m_styleCollapsed = new DisclosureCollapsedCard(styleTitle, styleSubtitle, std::nullopt, this);
-    m_styleCollapsed->setObjectName("styleCollapsed");
-    connect(m_styleCollapsed, &DisclosureCollapsedCard::expandRequested, this, toggleStyle);
-    column->addWidget(m_styleCollapsed);
-    m_styleExpanded = new InspectorCardChrome(9, this);
-    m_styleExpanded->setObjectName("styleExpanded");
-    m_styleExpanded->contentLayout()->setSpacing(12);
-    auto* styleHeader = new DisclosureExpandedHeader(styleTitle, styleSubtitle, m_styleExpanded);
-    connect(styleHeader, &DisclosureExpandedHeader::collapseRequested, this, toggleStyle);
-    m_styleExpanded->contentLayout()->addWidget(styleHeader);
-    m_styleExpanded->contentLayout()->addWidget(disclosureDivider(m_styleExpanded));
-    m_styleControls = new CameraFrameStyleControls(m_inspector, edited, m_styleExpanded);
-    m_styleExpanded->contentLayout()->addWidget(m_styleControls);
-    column->addWidget(m_styleExpanded);
-
-    m_layout = makeLayoutCard();
-    column->addWidget(m_layout);
-
-    m_segment = plainCameraCard(QStringLiteral("Layout Segment"), std::nullopt, this);
-    m_segmentControls = new CameraLayoutSegmentCard(m_inspector, edited, m_segment);
-    m_segment->contentLayout()->addWidget(m_segmentControls);
-    column->addWidget(m_segment);
+    for (CameraInspectorCardKind kind : cameraInspectorCardKinds) {
+        auto* view = new InspectorCardView(
+            m_inspector.card(kind), store, expandedSections,
+            [this](const InspectorRow& row, QWidget* parent) { return customRow(row, parent); },
+            [this] { refresh(); }, this);
+        m_cards[cameraCardSlot(kind)] = view;
+        column->addWidget(view);
+    }
 
     m_subscription = store.subscribe([this](const TimelineEditorStoreChanges& changes) {
         // Playback moves the playhead at every tick; nothing here shows it.
@@ -125,73 +101,134 @@ CameraInspectorView::CameraInspectorView(TimelineEditorStore& store, CameraInspe
 
 CameraInspectorView::~CameraInspectorView() = default;
 
-InspectorCardChrome* CameraInspectorView::makePipCard() {
-    const KelvarPalette palette = kelvarTheme(nullptr);
-    const auto edited = [this] { refresh(); };
-    InspectorCardChrome* card = plainCameraCard(QStringLiteral("Camera"), std::nullopt, this);
-    card->setObjectName("pictureInPicture");
-    QVBoxLayout* body = card->contentLayout();
-    m_layoutNote = makeKelvarCaption({}, &KelvarPalette::textSecondary, card);
-    m_layoutNote->setObjectName("layoutNote");
-    body->addWidget(m_layoutNote);
-    m_showPip = makeCameraToggle(m_inspector, CameraInspectorToggle::showWebcamPip,
-                                 QStringLiteral("Show Webcam PiP"), QStringLiteral("camera"),
-                                 KelvarPhysicalControlSize::regular, true, card, edited);
-    m_showPip->setToolTip(QStringLiteral("Show or hide the camera picture-in-picture overlay."));
-    body->addWidget(m_showPip);
-    m_pipSize = makeCameraSliderRow(m_inspector, CameraInspectorSlider::pipSize, card, edited);
-    body->addWidget(m_pipSize);
-    auto* shape = new QWidget(card);
-    auto* shapeColumn = new QVBoxLayout(shape);
-    shapeColumn->setContentsMargins(0, 0, 0, 0);
-    shapeColumn->setSpacing(6);
-    shapeColumn->addWidget(
-        makeKelvarCaption(QStringLiteral("PiP Shape"), &KelvarPalette::textSecondary, shape));
-    m_pipShape = makeCameraPicker(m_inspector, CameraInspectorPicker::pipShape, shape, edited);
-    m_pipShape->setObjectName("pipShapePicker");
-    shapeColumn->addWidget(m_pipShape);
-    body->addWidget(shape);
-    m_pipCornerRadius =
-        makeCameraSliderRow(m_inspector, CameraInspectorSlider::pipCornerRadius, card, edited);
-    body->addWidget(m_pipCornerRadius);
-    body->addWidget(makeKelvarCaption(QStringLiteral("Drag in preview to position."),
-                                      &KelvarPalette::textSecondary, card));
-    return card;
-}
-
-InspectorCardChrome* CameraInspectorView::makeLayoutCard() {
-    InspectorCardChrome* card = plainCameraCard(QStringLiteral("Layout"), std::nullopt, this);
-    m_useLayoutTimeline =
-        makeCameraToggle(m_inspector, CameraInspectorToggle::useLayoutTimeline,
-                         QStringLiteral("Use Layout Timeline"), QStringLiteral("camera.viewfinder"),
-                         KelvarPhysicalControlSize::regular, false, card, [this] { refresh(); });
-    card->contentLayout()->addWidget(m_useLayoutTimeline);
-    m_layoutHint = makeKelvarCaption({}, &KelvarPalette::textSecondary, card);
-    m_layoutHint->setObjectName("layoutHint");
-    card->contentLayout()->addWidget(m_layoutHint);
-    return card;
+InspectorCustomRowView CameraInspectorView::customRow(const InspectorRow& row, QWidget* parent) {
+    namespace custom = camera_custom_row;
+    const std::string_view name = row.objectName();
+    if (name == custom::showWebcamPip) {
+        auto* toggle = new KelvarPhysicalToggle(cameraViewText(name), QStringLiteral("camera"),
+                                                KelvarPhysicalControlSize::regular, true, parent);
+        toggle->setToolTip(QStringLiteral("Show or hide the camera picture-in-picture overlay."));
+        connect(toggle, &KelvarPhysicalToggle::clicked, this, [this](bool on) {
+            m_inspector.setShowWebcamPip(on);
+            refresh();
+        });
+        return {.widget = toggle,
+                .refresh = [this, toggle] { toggle->setOn(m_inspector.showsWebcamPip()); }};
+    }
+    if (name == custom::keyColorButtons) {
+        auto* line = new QWidget(parent);
+        auto* buttons = cameraRowLayout<QHBoxLayout>(line, 8);
+        std::vector<std::pair<QPushButton*, CameraKeyColorButton>> made;
+        for (CameraKeyColorButton button :
+             {CameraKeyColorButton::pick, CameraKeyColorButton::detect,
+              CameraKeyColorButton::reset}) {
+            auto* view = new QPushButton(line);
+            view->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+            view->setMinimumHeight(28);
+            connect(view, &QPushButton::clicked, this, [this, button] {
+                m_inspector.pressKeyColorButton(button);
+                refresh();
+            });
+            buttons->addWidget(view);
+            made.emplace_back(view, button);
+        }
+        return {.widget = line, .refresh = [this, made] {
+                    for (const auto& [view, button] : made)
+                        showKeyColorButton(view, m_inspector.keyColorButtonLook(button));
+                }};
+    }
+    if (name == custom::colorCaption) {
+        auto* header = new QHBoxLayout;
+        header->setSpacing(8);
+        header->addWidget(makeKelvarCaption(cameraViewText(CameraInspector::colorCaption),
+                                            &KelvarPalette::textSecondary, parent),
+                          1);
+        header->addSpacing(8);
+        auto* reset = new QPushButton(QStringLiteral("↺"), parent);
+        reset->setObjectName("resetWebcamColor");
+        reset->setProperty("systemImage", QStringLiteral("arrow.counterclockwise"));
+        reset->setFixedSize(24, 24);
+        reset->setToolTip(QStringLiteral("Reset webcam color"));
+        reset->setAccessibleName(QStringLiteral("Reset Webcam Color"));
+        applyKelvarPhysicalButtonLook(reset, KelvarPhysicalControlSize::small, false);
+        connect(reset, &QPushButton::clicked, this, [this] {
+            m_inspector.resetWebcamColor();
+            refresh();
+        });
+        header->addWidget(reset);
+        return {.layout = header};
+    }
+    if (name == custom::positionPresets) {
+        auto* chips = new QWidget(parent);
+        auto* grid = new QGridLayout(chips);
+        grid->setContentsMargins(0, 0, 0, 0);
+        grid->setHorizontalSpacing(6);
+        grid->setVerticalSpacing(6);
+        const std::array<std::string_view, 5> labels{"Top Left", "Top Right", "Center",
+                                                     "Bottom Left", "Bottom Right"};
+        std::vector<QPushButton*> made;
+        for (std::size_t i = 0; i < labels.size(); ++i) {
+            auto* chip = new QPushButton(cameraViewText(labels[i]), chips);
+            chip->setObjectName(chip->text());
+            chip->setMinimumWidth(50);
+            chip->setMaximumWidth(100);
+            chip->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+            connect(chip, &QPushButton::clicked, this, [this, i] {
+                m_inspector.pressPositionPreset(i);
+                refresh();
+            });
+            grid->addWidget(chip, static_cast<int>(i / 3), static_cast<int>(i % 3),
+                            Qt::AlignCenter);
+            made.push_back(chip);
+        }
+        return {.widget = chips, .refresh = [this, made] {
+                    for (std::size_t i = 0; i < made.size(); ++i) {
+                        const bool highlighted = m_inspector.isPositionPresetHighlighted(i);
+                        made[i]->setProperty("highlighted", highlighted);
+                        made[i]->setStyleSheet(presetChipStyle(highlighted));
+                    }
+                }};
+    }
+    if (name == custom::segmentDivider) {
+        auto* line = new QFrame(parent);
+        line->setFrameShape(QFrame::HLine);
+        line->setContentsMargins(0, 2, 0, 2);
+        return {.widget = line};
+    }
+    // custom::segmentActions
+    auto* line = new QWidget(parent);
+    auto* actions = cameraRowLayout<QHBoxLayout>(line, 8);
+    actions->setContentsMargins(0, 4, 0, 0);
+    auto* duplicate = new QPushButton(QStringLiteral("Duplicate"), line);
+    auto* remove = new QPushButton(QStringLiteral("Delete"), line);
+    duplicate->setObjectName("Duplicate");
+    remove->setObjectName("Delete");
+    applyKelvarSecondaryButtonLook(duplicate);
+    applyKelvarSecondaryButtonLook(remove);
+    connect(duplicate, &QPushButton::clicked, this, [this] {
+        m_inspector.duplicateLayoutSegment();
+        refresh();
+    });
+    connect(remove, &QPushButton::clicked, this, [this] {
+        m_inspector.deleteLayoutSegment();
+        refresh();
+    });
+    actions->addWidget(duplicate);
+    actions->addWidget(remove);
+    actions->addStretch(1);
+    return {.widget = line};
 }
 
 QWidget* CameraInspectorView::card(CameraInspectorCardKind kind) const {
-    switch (kind) {
-        case CameraInspectorCardKind::noCameraContent:
-            return m_noContent;
-        case CameraInspectorCardKind::pictureInPicture:
-            return m_pip;
-        case CameraInspectorCardKind::webcamBackground:
-            return m_background;
-        case CameraInspectorCardKind::webcamColor:
-            return m_color;
-        case CameraInspectorCardKind::style:
-            return m_inspector.isSectionExpanded(InspectorDisclosureSectionID::cameraStyle)
-                       ? static_cast<QWidget*>(m_styleExpanded)
-                       : m_styleCollapsed;
-        case CameraInspectorCardKind::layout:
-            return m_layout;
-        case CameraInspectorCardKind::layoutSegment:
-            return m_segment;
-    }
-    return nullptr;
+    return m_cards[cameraCardSlot(kind)]->frame();
+}
+
+DisclosureCollapsedCard* CameraInspectorView::collapsedStyleCard() const {
+    return m_cards[cameraCardSlot(CameraInspectorCardKind::style)]->collapsedFrame();
+}
+
+InspectorCardChrome* CameraInspectorView::expandedStyleCard() const {
+    return m_cards[cameraCardSlot(CameraInspectorCardKind::style)]->expandedFrame();
 }
 
 void CameraInspectorView::refresh() {
@@ -199,40 +236,30 @@ void CameraInspectorView::refresh() {
         m_inspector.cards(m_hasCameraContent(m_inspector.store().project()));
     // Every move of the playhead comes here while playing: a card shown before and after is
     // left shown, as hiding and showing it again repaints the whole inspector.
-    std::vector<QWidget*> shown;
-    for (const CameraInspectorCard& model : cards) shown.push_back(card(model.kind));
-    for (QWidget* frame :
-         {static_cast<QWidget*>(m_noContent), static_cast<QWidget*>(m_pip),
-          static_cast<QWidget*>(m_background), static_cast<QWidget*>(m_color),
-          static_cast<QWidget*>(m_styleCollapsed), static_cast<QWidget*>(m_styleExpanded),
-          static_cast<QWidget*>(m_layout), static_cast<QWidget*>(m_segment)})
-        if (std::find(shown.begin(), shown.end(), frame) == shown.end()) frame->setVisible(false);
+    std::array<bool, std::size(cameraInspectorCardKinds)> shown{};
+    for (const CameraInspectorCard& model : cards) shown[cameraCardSlot(model.kind)] = true;
+    for (std::size_t slot = 0; slot < m_cards.size(); ++slot)
+        if (!shown[slot]) m_cards[slot]->setVisible(false);
     for (const CameraInspectorCard& model : cards) {
-        QWidget* frame = card(model.kind);
-        showCameraCardGate(frame, m_inspector.isCardEnabled(model), m_inspector.cardOpacity(model));
-        frame->setVisible(true);
+        InspectorCardView* view = m_cards[cameraCardSlot(model.kind)];
+        view->setGate(m_inspector.isCardEnabled(model), m_inspector.cardOpacity(model));
+        view->setVisible(true);
         if (model.segmentID)
-            frame->setProperty("webcamLayoutSegment",
-                               QString::fromStdString(model.segmentID->uuidString()));
+            view->frame()->setProperty("webcamLayoutSegment",
+                                       QString::fromStdString(model.segmentID->uuidString()));
     }
-    if (cards.size() == 1) return;  // the message card alone: no control exists to update
 
-    const std::optional<std::string> note = m_inspector.layoutNote();
-    m_layoutNote->setText(note ? QString::fromStdString(*note) : QString());
-    m_layoutNote->setVisible(note.has_value());
-    showCameraToggle(m_showPip, m_inspector, CameraInspectorToggle::showWebcamPip);
-    showCameraSliderRow(m_pipSize, m_inspector.sliderRow(CameraInspectorSlider::pipSize));
-    showCameraPicker(m_pipShape, m_inspector, CameraInspectorPicker::pipShape);
-    showCameraSliderRow(m_pipCornerRadius,
-                        m_inspector.sliderRow(CameraInspectorSlider::pipCornerRadius));
-
-    m_backgroundControls->refresh();
-    m_colorControls->refresh();
-    m_styleCollapsed->setSummary(QString::fromStdString(m_inspector.cameraStyleSummary()));
-    m_styleControls->refresh();
-    showCameraToggle(m_useLayoutTimeline, m_inspector, CameraInspectorToggle::useLayoutTimeline);
-    m_layoutHint->setText(QString::fromStdString(m_inspector.layoutTimelineHint()));
-    if (m_segment->isVisibleTo(this)) m_segmentControls->refresh();
+    // A new keying identity drops any drag in progress, so the sliders show the reset values.
+    const Uuid refreshID = m_inspector.state().greenScreenControlsRefreshID;
+    if (refreshID != m_shownKeyingRefreshID) {
+        m_shownKeyingRefreshID = refreshID;
+        InspectorCardView* background =
+            m_cards[cameraCardSlot(CameraInspectorCardKind::webcamBackground)];
+        for (const char* keying : {"Strength", "Tolerance", "Edge Softness", "Spill Reduction"})
+            if (auto* row = background->findChild<InspectorSliderRow*>(keying))
+                if (row->slider()->isDragging()) row->slider()->endDrag();
+    }
+    for (const CameraInspectorCard& model : cards) m_cards[cameraCardSlot(model.kind)]->refresh();
 }
 
 }  // namespace vexelo

@@ -2,28 +2,23 @@
 
 // The Camera tab of the inspector: the picture-in-picture card, Webcam Background, Webcam Color,
 // the collapsible Style card, Layout and, while the layout timeline is on and a segment is
-// selected, that segment's card. It shows the store's project and the editor's camera view
-// state, follows every change of the project, and keeps no copy of either.
+// selected, that segment's card. Each card is built from its table (CameraInspector) by the
+// inspector's card view; the tab writes only the widgets of its custom rows. It shows the store's
+// project and the editor's camera view state, follows every change of the project, and keeps no
+// copy of either.
 
 #include <QWidget>
+#include <array>
 #include <functional>
 
 #include "Vexelo/Editor/Features/Camera/CameraInspector.h"
+#include "Vexelo/Editor/Inspector/Views/InspectorCardView.h"
 #include "Vexelo/Foundation/Observation.h"
-
-class QLabel;
 
 namespace vexelo {
 
-class CameraBackgroundControls;
-class CameraColorControls;
-class CameraFrameStyleControls;
-class CameraLayoutSegmentCard;
 class DisclosureCollapsedCard;
 class InspectorCardChrome;
-class InspectorSliderRow;
-class KelvarPhysicalSegmentedPicker;
-class KelvarPhysicalToggle;
 
 class CameraInspectorView : public QWidget {
     Q_OBJECT
@@ -44,36 +39,17 @@ public:
 
     // The frame of a card, shown or not (the Style card's current form).
     QWidget* card(CameraInspectorCardKind kind) const;
-    DisclosureCollapsedCard* collapsedStyleCard() const { return m_styleCollapsed; }
-    InspectorCardChrome* expandedStyleCard() const { return m_styleExpanded; }
+    DisclosureCollapsedCard* collapsedStyleCard() const;
+    InspectorCardChrome* expandedStyleCard() const;
 
 private:
-    InspectorCardChrome* makePipCard();
-    InspectorCardChrome* makeLayoutCard();
+    InspectorCustomRowView customRow(const InspectorRow& row, QWidget* parent);
 
     CameraInspector m_inspector;
     CameraContentCheck m_hasCameraContent;
+    std::array<InspectorCardView*, std::size(cameraInspectorCardKinds)> m_cards{};
+    Uuid m_shownKeyingRefreshID;
     Subscription m_subscription;
-
-    InspectorCardChrome* m_noContent = nullptr;
-    InspectorCardChrome* m_pip = nullptr;
-    QLabel* m_layoutNote = nullptr;
-    KelvarPhysicalToggle* m_showPip = nullptr;
-    InspectorSliderRow* m_pipSize = nullptr;
-    KelvarPhysicalSegmentedPicker* m_pipShape = nullptr;
-    InspectorSliderRow* m_pipCornerRadius = nullptr;
-    InspectorCardChrome* m_background = nullptr;
-    CameraBackgroundControls* m_backgroundControls = nullptr;
-    InspectorCardChrome* m_color = nullptr;
-    CameraColorControls* m_colorControls = nullptr;
-    DisclosureCollapsedCard* m_styleCollapsed = nullptr;
-    InspectorCardChrome* m_styleExpanded = nullptr;
-    CameraFrameStyleControls* m_styleControls = nullptr;
-    InspectorCardChrome* m_layout = nullptr;
-    KelvarPhysicalToggle* m_useLayoutTimeline = nullptr;
-    QLabel* m_layoutHint = nullptr;
-    InspectorCardChrome* m_segment = nullptr;
-    CameraLayoutSegmentCard* m_segmentControls = nullptr;
 };
 
 }  // namespace vexelo

@@ -164,7 +164,7 @@ private:
 TEST_F(CameraInspectorViewTests, PlayheadMovesRepaintNoSliderRowUntilAValueChanges) {
     fixtures::EditorFixture f = projectWithoutLayout();
     open(f.project);
-    view().inspector().toggleInspectorSection(InspectorDisclosureSectionID::cameraStyle);
+    toggleInspectorSection(t().expandedSections, InspectorDisclosureSectionID::cameraStyle);
     view().refresh();
     ASSERT_GT(view().findChildren<InspectorSliderRow*>().size(), 10);
     SliderRowPaintCount paints(&view());
@@ -184,7 +184,7 @@ TEST_F(CameraInspectorViewTests, PlayheadMovesRepaintNoSliderRowUntilAValueChang
 
     InspectorSliderRow* size = in(Kind::pictureInPicture, "PiP Size");
     ASSERT_NE(size, nullptr);
-    view().inspector().setSliderValue(CameraInspectorSlider::pipSize, size->value() * 0.8);
+    t().setSlider(fixtures::camera_rows::pipSize, size->value() * 0.8);
     QApplication::processEvents();
     EXPECT_GT(paints.painted, 0);
 }
@@ -214,7 +214,7 @@ TEST_F(CameraInspectorViewTests, EachSliderStepIsSentAtOnceAsOneEdit) {
     EXPECT_EQ(warmth->toolTip(), "Adjust cooler / warmer for the selected element.");
 
     // The crop group lives in the Style card; its rows carry the other insets.
-    view().inspector().toggleInspectorSection(InspectorDisclosureSectionID::cameraStyle);
+    toggleInspectorSection(t().expandedSections, InspectorDisclosureSectionID::cameraStyle);
     view().refresh();
     t().sent->clear();
     InspectorSliderRow* top = in(Kind::style, "Top");
@@ -251,7 +251,8 @@ TEST_F(CameraInspectorViewTests, BackgroundCardShowsKeyingRowsForARemovedGreenSc
     click(collapsed);
     EXPECT_TRUE(shown(tolerance));
     EXPECT_EQ(tolerance->valueText(), "28%");
-    EXPECT_FALSE(view().inspector().isSectionExpanded(InspectorDisclosureSectionID::cameraStyle));
+    EXPECT_FALSE(isInspectorSectionExpanded(t().expandedSections,
+                                            InspectorDisclosureSectionID::cameraStyle));
 
     // Pick, then reset: defaults back, picking off.
     moveSlider(tolerance, 0);

@@ -1,0 +1,127 @@
+#include "Vexelo/Editor/Inspector/InspectorCard.h"
+
+#include <type_traits>
+
+#include "Vexelo/Editor/Inspector/InspectorValueText.h"
+#include "Vexelo/Model/TimelineEditOperation.h"
+#include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
+
+namespace vexelo {
+
+namespace {
+
+// InspectorRow::kind() is the index of the control's alternative.
+template <InspectorRowKind kind, class Control>
+constexpr bool isInspectorControlOfKind = std::is_same_v<
+    std::variant_alternative_t<static_cast<std::size_t>(kind), decltype(InspectorRow::control)>,
+    Control>;
+static_assert(isInspectorControlOfKind<InspectorRowKind::slider, InspectorSlider> &&
+              isInspectorControlOfKind<InspectorRowKind::toggle, InspectorToggle> &&
+              isInspectorControlOfKind<InspectorRowKind::picker, InspectorPicker> &&
+              isInspectorControlOfKind<InspectorRowKind::color, InspectorColor> &&
+              isInspectorControlOfKind<InspectorRowKind::caption, InspectorCaption> &&
+              isInspectorControlOfKind<InspectorRowKind::custom, InspectorCustom> &&
+              isInspectorControlOfKind<InspectorRowKind::group, InspectorGroup> &&
+              isInspectorControlOfKind<InspectorRowKind::subcard, InspectorSubcard> &&
+              std::variant_size_v<decltype(InspectorRow::control)> == 8);
+
+bool sendInspectorEdit(TimelineEditorStore& store, InspectorEdit edit) {
+    if (!edit) return false;
+    store.apply(*edit);
+    return true;
+}
+
+void walkInspectorRows(const std::vector<InspectorRow>& rows,
+                       const InspectorDisclosureSectionSet* open,
+                       const std::function<void(const InspectorRow&)>& visit);
+
+void walkInspectorCard(const InspectorCard& card, const InspectorDisclosureSectionSet* open,
+                       const std::function<void(const InspectorRow&)>& visit) {
+    if (open && card.disclosure && !isInspectorSectionExpanded(*open, card.disclosure->section))
+        return;
+    walkInspectorRows(card.rows, open, visit);
+}
+
+void walkInspectorRows(const std::vector<InspectorRow>& rows,
+                       const InspectorDisclosureSectionSet* open,
+                       const std::function<void(const InspectorRow&)>& visit) {
+    for (const InspectorRow& row : rows) {
+        if (open && !isInspectorRowShown(row)) continue;
+        visit(row);
+        if (const auto* group = std::get_if<InspectorGroup>(&row.control))
+            walkInspectorRows(group->rows, open, visit);
+        else if (const auto* subcard = std::get_if<InspectorSubcard>(&row.control))
+            walkInspectorCard(*subcard->card, open, visit);
+    }
+}
+
+}  // namespace
+
+bool isInspectorRowShown(const InspectorRow& row) {
+    return !row.shown || row.shown();
+}
+
+bool isInspectorRowEnabled(const InspectorRow& row) {
+    return !row.enabled || row.enabled();
+}
+
+double inspectorRowOpacity(const InspectorRow& row) {
+    return row.opacity ? row.opacity() : 1.0;
+}
+
+std::string inspectorRowHelpText(const InspectorRow& row) {
+    if (!row.helpText.empty() || row.kind() != InspectorRowKind::slider) return row.helpText;
+    return inspectorSliderHelpText(row.label);
+}
+
+InspectorSliderLook inspectorSliderLook(const InspectorRow& row) {
+    const auto& slider = std::get<InspectorSlider>(row.control);
+    const double value = slider.value();
+    return {row.label,
+            slider.valueText ? slider.valueText() : inspectorPercentText(value),
+            value,
+            slider.minimum,
+            slider.maximum,
+            inspectorRowHelpText(row),
+            isInspectorRowEnabled(row),
+            inspectorRowOpacity(row)};
+}
+
+void forEachInspectorRow(const InspectorCard& card,
+                         const std::function<void(const InspectorRow&)>& visit) {
+    walkInspectorCard(card, nullptr, visit);
+}
+
+void forEachShownInspectorRow(const InspectorCard& card, const InspectorDisclosureSectionSet& open,
+                              const std::function<void(const InspectorRow&)>& visit) {
+    walkInspectorCard(card, &open, visit);
+}
+
+const InspectorRow* findInspectorRow(const InspectorCard& card, std::string_view name) {
+    const InspectorRow* found = nullptr;
+    forEachInspectorRow(card, [&](const InspectorRow& row) {
+        if (!found && row.objectName() == name) found = &row;
+    });
+    return found;
+}
+
+bool setInspectorSlider(TimelineEditorStore& store, const InspectorRow& row, double value) {
+    return sendInspectorEdit(store, std::get<InspectorSlider>(row.control).edit(value));
+}
+
+bool setInspectorToggle(TimelineEditorStore& store, const InspectorRow& row, bool on) {
+    return sendInspectorEdit(store, std::get<InspectorToggle>(row.control).edit(on));
+}
+
+bool setInspectorPicker(TimelineEditorStore& store, const InspectorRow& row, int index) {
+    const auto& picker = std::get<InspectorPicker>(row.control);
+    if (index < 0 || static_cast<std::size_t>(index) >= picker.options.size()) return false;
+    return sendInspectorEdit(store, picker.edit(index));
+}
+
+bool setInspectorColor(TimelineEditorStore& store, const InspectorRow& row,
+                       const TimelineRGBAColor& color) {
+    return sendInspectorEdit(store, std::get<InspectorColor>(row.control).edit(color));
+}
+
+}  // namespace vexelo

@@ -1,0 +1,173 @@
+#pragma once
+
+// An inspector card as a table of rows, without its widgets. Each row has a label and reads the
+// store's project through its getters when they are called; its setter, called with the value
+// the user chose, reads the project again and returns the one edit that sets it (none when there
+// is nothing to edit). The card view builds a row's widget from its kind and shows the getters
+// again after every change, so a feature writes a widget only for a custom row.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "Vexelo/Editor/Inspector/InspectorDisclosureSectionID.h"
+#include "Vexelo/Model/TimelineGeometryPrimitives.h"
+
+namespace vexelo {
+
+class TimelineEditOperation;
+class TimelineEditorStore;
+struct InspectorCard;
+struct InspectorRow;
+
+using InspectorEdit = std::optional<TimelineEditOperation>;
+
+// A small slider under a header line with the label and the value text.
+struct InspectorSlider {
+    double minimum = 0;
+    double maximum = 1;
+    std::function<double()> value;
+    // The percentage of the value when not given.
+    std::function<std::string()> valueText;
+    std::function<InspectorEdit(double)> edit;
+};
+
+enum class InspectorToggleSize { small, regular };
+
+// A switch titled with the row's label.
+struct InspectorToggle {
+    std::string systemImage;
+    InspectorToggleSize size = InspectorToggleSize::small;
+    bool fillWidth = false;
+    std::function<bool()> isOn;
+    std::function<InspectorEdit(bool)> edit;
+};
+
+struct InspectorPickerOption {
+    std::string title;
+    std::string helpText;
+    std::string systemImage;  // empty for a title-only segment
+};
+
+// A segmented picker, under a caption with the row's label when it has one.
+struct InspectorPicker {
+    std::vector<InspectorPickerOption> options;
+    // The index of the option shown selected.
+    std::function<int()> selected;
+    // Called only with the index of an option.
+    std::function<InspectorEdit(int)> edit;
+};
+
+enum class InspectorColorWellPlacement { trailing, besideLabel };
+
+// A caption with the row's label and a colour well.
+struct InspectorColor {
+    InspectorColorWellPlacement well = InspectorColorWellPlacement::trailing;
+    std::function<TimelineRGBAColor()> color;
+    // Called with the picked colour's sRGB components.
+    std::function<InspectorEdit(const TimelineRGBAColor&)> edit;
+};
+
+// A secondary caption: the row's label, or the getter's text (hidden while it gives none).
+struct InspectorCaption {
+    std::function<std::optional<std::string>()> text;
+};
+
+// A widget the feature writes, found by the row's name.
+struct InspectorCustom {};
+
+enum class InspectorGroupAxis { vertical, horizontal };
+
+// Rows laid out together; the label, when given, is the group's semibold title. A horizontal
+// group leaves its free room after the rows.
+struct InspectorGroup {
+    InspectorGroupAxis axis = InspectorGroupAxis::vertical;
+    int spacing = 14;
+    int topMargin = 0;
+    std::vector<InspectorRow> rows;
+};
+
+// A card inside the card (a disclosure card within a card's rows).
+struct InspectorSubcard {
+    std::shared_ptr<const InspectorCard> card;
+};
+
+enum class InspectorRowKind { slider, toggle, picker, color, caption, custom, group, subcard };
+
+struct InspectorRow {
+    std::string label;
+    // The widget's object name when it is not the label.
+    std::string name;
+    // The row's tooltip; a slider without one gets the help text of its label.
+    std::string helpText;
+    std::variant<InspectorSlider, InspectorToggle, InspectorPicker, InspectorColor,
+                 InspectorCaption, InspectorCustom, InspectorGroup, InspectorSubcard>
+        control;
+    // Shown, enabled and at full opacity when not given.
+    std::function<bool()> shown;
+    std::function<bool()> enabled;
+    std::function<double()> opacity;
+
+    InspectorRowKind kind() const { return static_cast<InspectorRowKind>(control.index()); }
+    const std::string& objectName() const { return name.empty() ? label : name; }
+};
+
+// A card whose body is collapsed to its title and summary until its section is open.
+struct InspectorDisclosure {
+    InspectorDisclosureSectionID section;
+    std::function<std::optional<std::string>()> summary;
+    // The object names of the collapsed and the expanded frame.
+    std::string collapsedName;
+    std::string expandedName;
+};
+
+struct InspectorCard {
+    // The object name of the card's frame (a disclosure card names its two forms).
+    std::string name;
+    std::string title;
+    std::optional<std::string> subtitle;
+    std::optional<InspectorDisclosure> disclosure;
+    std::vector<InspectorRow> rows;
+};
+
+bool isInspectorRowShown(const InspectorRow& row);
+bool isInspectorRowEnabled(const InspectorRow& row);
+double inspectorRowOpacity(const InspectorRow& row);
+
+// What a slider row shows now.
+struct InspectorSliderLook {
+    std::string label;
+    std::string valueText;
+    double value = 0;
+    double minimum = 0;
+    double maximum = 1;
+    std::string helpText;
+    bool enabled = true;
+    double opacity = 1;
+};
+InspectorSliderLook inspectorSliderLook(const InspectorRow& row);
+std::string inspectorRowHelpText(const InspectorRow& row);
+
+// Every row of the card in order, the rows of its groups and of the cards within included.
+void forEachInspectorRow(const InspectorCard& card,
+                         const std::function<void(const InspectorRow&)>& visit);
+// The rows shown now: hidden rows, and the body of a disclosure card whose section is closed,
+// left out.
+void forEachShownInspectorRow(const InspectorCard& card, const InspectorDisclosureSectionSet& open,
+                              const std::function<void(const InspectorRow&)>& visit);
+// The row whose object name is `name` (the label unless named otherwise), or none.
+const InspectorRow* findInspectorRow(const InspectorCard& card, std::string_view name);
+
+// Each sends the row's edit for the value through the store; a row that has nothing to edit,
+// and a picker index that names no option, send nothing. Returns whether an edit was sent.
+bool setInspectorSlider(TimelineEditorStore& store, const InspectorRow& row, double value);
+bool setInspectorToggle(TimelineEditorStore& store, const InspectorRow& row, bool on);
+bool setInspectorPicker(TimelineEditorStore& store, const InspectorRow& row, int index);
+bool setInspectorColor(TimelineEditorStore& store, const InspectorRow& row,
+                       const TimelineRGBAColor& color);
+
+}  // namespace vexelo

@@ -1,0 +1,366 @@
+#include "Vexelo/Editor/Inspector/Views/InspectorCardView.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+#include <vector>
+
+#include "Vexelo/Editor/Inspector/Views/DisclosureCollapsedCard.h"
+#include "Vexelo/Editor/Inspector/Views/DisclosureExpandedHeader.h"
+#include "Vexelo/Editor/Inspector/Views/InspectorCardChrome.h"
+#include "Vexelo/Editor/Inspector/Views/InspectorSliderRow.h"
+#include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
+#include "Vexelo/UI/Kit/KelvarColorWell.h"
+#include "Vexelo/UI/Kit/KelvarPhysicalButtonModifier.h"
+#include "Vexelo/UI/Kit/KelvarPhysicalSegmentedPicker.h"
+#include "Vexelo/UI/Kit/KelvarPhysicalToggle.h"
+#include "Vexelo/UI/Theme/KelvarPalette.h"
+#include "Vexelo/UI/Theme/KelvarThemeStore.h"
+
+namespace vexelo {
+
+namespace {
+
+QString cardViewText(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+std::optional<QString> cardViewText(const std::optional<std::string>& text) {
+    if (!text) return std::nullopt;
+    return QString::fromStdString(*text);
+}
+
+QLabel* cardGroupTitle(const QString& text, QWidget* parent) {
+    QLabel* title = makeKelvarCaption(text, &KelvarPalette::textSecondary, parent);
+    QFont font = title->font();
+    font.setWeight(QFont::DemiBold);
+    title->setFont(font);
+    return title;
+}
+
+KelvarPhysicalControlSize kitToggleSize(InspectorToggleSize size) {
+    switch (size) {
+        case InspectorToggleSize::small:
+            return KelvarPhysicalControlSize::small;
+        case InspectorToggleSize::regular:
+            return KelvarPhysicalControlSize::regular;
+    }
+    return KelvarPhysicalControlSize::small;
+}
+
+}  // namespace
+
+struct InspectorCardView::Impl {
+    InspectorCardView& view;
+    // The rows' widgets keep references into it: it never moves.
+    const InspectorCard card;
+    TimelineEditorStore& store;
+    InspectorDisclosureSectionSet& openSections;
+    InspectorCustomRows customRows;
+    std::function<void()> edited;
+
+    InspectorCardChrome* plain = nullptr;
+    DisclosureCollapsedCard* collapsed = nullptr;
+    InspectorCardChrome* expanded = nullptr;
+    // One per row: shows it as its getters say.
+    std::vector<std::function<void()>> refreshers;
+    Subscription subscription;
+
+    void changed() {
+        if (edited)
+            edited();
+        else
+            view.refresh();
+    }
+    bool isOpen() const {
+        return !card.disclosure ||
+               isInspectorSectionExpanded(openSections, card.disclosure->section);
+    }
+
+    void build();
+    void addRows(const std::vector<InspectorRow>& rows, QWidget* parent, QBoxLayout* into);
+    QWidget* rowWidget(const InspectorRow& row, QWidget* parent);
+    QWidget* sliderWidget(const InspectorRow& row, const InspectorSlider& slider, QWidget* parent);
+    QWidget* toggleWidget(const InspectorRow& row, const InspectorToggle& toggle, QWidget* parent);
+    QWidget* pickerWidget(const InspectorRow& row, const InspectorPicker& picker, QWidget* parent);
+    QWidget* colorWidget(const InspectorRow& row, const InspectorColor& color, QWidget* parent);
+    QWidget* captionWidget(const InspectorRow& row, const InspectorCaption& caption,
+                           QWidget* parent);
+    QWidget* groupWidget(const InspectorRow& row, const InspectorGroup& group, QWidget* parent);
+};
+
+void InspectorCardView::Impl::build() {
+    auto* column = new QVBoxLayout(&view);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    const QString title = cardViewText(card.title);
+    const std::optional<QString> subtitle = cardViewText(card.subtitle);
+    if (!card.disclosure) {
+        plain = new InspectorCardChrome(9, &view);
+        plain->setObjectName(cardViewText(card.name));
+        plain->contentLayout()->addWidget(inspectorCardHeader(title, subtitle, plain));
+        addRows(card.rows, plain, plain->contentLayout());
+        column->addWidget(plain);
+        return;
+    }
+    const InspectorDisclosure& disclosure = *card.disclosure;
+    const auto toggle = [this] {
+        toggleInspectorSection(openSections, card.disclosure->section);
+        changed();
+    };
+    collapsed = new DisclosureCollapsedCard(title, subtitle, std::nullopt, &view);
+    collapsed->setObjectName(cardViewText(disclosure.collapsedName));
+    QObject::connect(collapsed, &DisclosureCollapsedCard::expandRequested, &view, toggle);
+    column->addWidget(collapsed);
+
+    expanded = new InspectorCardChrome(9, &view);
+    expanded->setObjectName(cardViewText(disclosure.expandedName));
+    expanded->contentLayout()->setSpacing(12);
+    auto* header = new DisclosureExpandedHeader(title, subtitle, expanded);
+    QObject::connect(header, &DisclosureExpandedHeader::collapseRequested, &view, toggle);
+    expanded->contentLayout()->addWidget(header);
+    expanded->contentLayout()->addWidget(disclosureDivider(expanded));
+    auto* body = new QWidget(expanded);
+    auto* bodyColumn = new QVBoxLayout(body);
+    bodyColumn->setContentsMargins(0, 0, 0, 0);
+    bodyColumn->setSpacing(14);
+    addRows(card.rows, body, bodyColumn);
+    expanded->contentLayout()->addWidget(body);
+    column->addWidget(expanded);
+}
+
+void InspectorCardView::Impl::addRows(const std::vector<InspectorRow>& rows, QWidget* parent,
+                                      QBoxLayout* into) {
+    for (const InspectorRow& row : rows) {
+        if (row.kind() == InspectorRowKind::custom) {
+            InspectorCustomRowView custom = customRows(row, parent);
+            if (custom.refresh) refreshers.push_back(std::move(custom.refresh));
+            if (custom.layout) {
+                into->addLayout(custom.layout);
+                continue;
+            }
+            into->addWidget(custom.widget);
+            if (row.shown)
+                refreshers.push_back(
+                    [widget = custom.widget, &row] { widget->setVisible(row.shown()); });
+            continue;
+        }
+        QWidget* widget = rowWidget(row, parent);
+        into->addWidget(widget);
+        if (row.shown) refreshers.push_back([widget, &row] { widget->setVisible(row.shown()); });
+    }
+}
+
+QWidget* InspectorCardView::Impl::rowWidget(const InspectorRow& row, QWidget* parent) {
+    switch (row.kind()) {
+        case InspectorRowKind::slider:
+            return sliderWidget(row, std::get<InspectorSlider>(row.control), parent);
+        case InspectorRowKind::toggle:
+            return toggleWidget(row, std::get<InspectorToggle>(row.control), parent);
+        case InspectorRowKind::picker:
+            return pickerWidget(row, std::get<InspectorPicker>(row.control), parent);
+        case InspectorRowKind::color:
+            return colorWidget(row, std::get<InspectorColor>(row.control), parent);
+        case InspectorRowKind::caption:
+            return captionWidget(row, std::get<InspectorCaption>(row.control), parent);
+        case InspectorRowKind::custom:
+            return nullptr;  // addRows places it
+        case InspectorRowKind::group:
+            return groupWidget(row, std::get<InspectorGroup>(row.control), parent);
+        case InspectorRowKind::subcard: {
+            auto* subcard = new InspectorCardView(*std::get<InspectorSubcard>(row.control).card,
+                                                  store, openSections, customRows, edited, parent);
+            refreshers.push_back([subcard] { subcard->refresh(); });
+            return subcard;
+        }
+    }
+    return nullptr;
+}
+
+QWidget* InspectorCardView::Impl::sliderWidget(const InspectorRow& row,
+                                               const InspectorSlider& slider, QWidget* parent) {
+    auto* widget = new InspectorSliderRow(cardViewText(row.label), slider.minimum, slider.maximum,
+                                          cardViewText(inspectorRowHelpText(row)), parent);
+    widget->setObjectName(cardViewText(row.objectName()));
+    QObject::connect(widget, &InspectorSliderRow::valueChanged, widget, [this, &row](double v) {
+        setInspectorSlider(store, row, v);
+        changed();
+    });
+    refreshers.push_back([widget, &row] {
+        const InspectorSliderLook look = inspectorSliderLook(row);
+        widget->setRange(look.minimum, look.maximum);
+        widget->setDisplayedValue(look.value, cardViewText(look.valueText));
+        widget->setEnabled(look.enabled);
+        setKelvarOpacity(widget, look.opacity);
+    });
+    return widget;
+}
+
+QWidget* InspectorCardView::Impl::toggleWidget(const InspectorRow& row,
+                                               const InspectorToggle& toggle, QWidget* parent) {
+    auto* widget =
+        new KelvarPhysicalToggle(cardViewText(row.label), cardViewText(toggle.systemImage),
+                                 kitToggleSize(toggle.size), toggle.fillWidth, parent);
+    if (!row.name.empty()) widget->setObjectName(cardViewText(row.name));
+    if (!row.helpText.empty()) widget->setToolTip(cardViewText(row.helpText));
+    QObject::connect(widget, &KelvarPhysicalToggle::clicked, widget, [this, &row](bool on) {
+        setInspectorToggle(store, row, on);
+        changed();
+    });
+    refreshers.push_back([widget, &row, &toggle] {
+        widget->setOn(toggle.isOn());
+        widget->setEnabled(isInspectorRowEnabled(row));
+    });
+    return widget;
+}
+
+QWidget* InspectorCardView::Impl::pickerWidget(const InspectorRow& row,
+                                               const InspectorPicker& picker, QWidget* parent) {
+    std::vector<KelvarPhysicalSegmentedPicker::Option> options;
+    for (const InspectorPickerOption& option : picker.options)
+        options.push_back({cardViewText(option.title), cardViewText(option.helpText),
+                           cardViewText(option.systemImage)});
+    // With a caption, the picker sits 6 under it and the row's visibility is the pair's.
+    QWidget* widget = parent;
+    QVBoxLayout* captioned = nullptr;
+    if (!row.label.empty()) {
+        widget = new QWidget(parent);
+        captioned = new QVBoxLayout(widget);
+        captioned->setContentsMargins(0, 0, 0, 0);
+        captioned->setSpacing(6);
+        captioned->addWidget(
+            makeKelvarCaption(cardViewText(row.label), &KelvarPalette::textSecondary, widget));
+    }
+    // Segments are 28 high, 2 apart, with 12 of horizontal padding, sharing the width.
+    auto* view = new KelvarPhysicalSegmentedPicker(
+        std::move(options), KelvarPhysicalSegmentedPicker::LayoutPreset::fill, 28, 2, 12, widget);
+    if (!row.objectName().empty()) view->setObjectName(cardViewText(row.objectName()));
+    QObject::connect(view, &KelvarPhysicalSegmentedPicker::optionPicked, view,
+                     [this, &row](int index) {
+                         setInspectorPicker(store, row, index);
+                         changed();
+                     });
+    refreshers.push_back([view, &row, &picker] {
+        view->setSelectedIndex(picker.selected());
+        view->setEnabled(isInspectorRowEnabled(row));
+    });
+    if (!captioned) return view;
+    captioned->addWidget(view);
+    return widget;
+}
+
+QWidget* InspectorCardView::Impl::colorWidget(const InspectorRow& row, const InspectorColor& color,
+                                              QWidget* parent) {
+    auto* widget = new QWidget(parent);
+    auto* line = new QHBoxLayout(widget);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->addWidget(
+        makeKelvarCaption(cardViewText(row.label), &KelvarPalette::textSecondary, widget));
+    auto* well = new KelvarColorWell(widget);
+    well->setObjectName(cardViewText(row.objectName()));
+    switch (color.well) {
+        case InspectorColorWellPlacement::trailing:
+            line->addStretch(1);
+            line->addWidget(well);
+            break;
+        case InspectorColorWellPlacement::besideLabel:
+            line->setSpacing(8);
+            line->addWidget(well);
+            line->addStretch(1);
+            break;
+    }
+    QObject::connect(well, &KelvarColorWell::colorPicked, well, [this, &row](const QColor& c) {
+        setInspectorColor(store, row, colorSRGBComponents(c));
+        changed();
+    });
+    refreshers.push_back([well, &color] { well->setColor(qColorFromRGBA(color.color())); });
+    return widget;
+}
+
+QWidget* InspectorCardView::Impl::captionWidget(const InspectorRow& row,
+                                                const InspectorCaption& caption, QWidget* parent) {
+    QLabel* label = makeKelvarCaption(caption.text ? QString() : cardViewText(row.label),
+                                      &KelvarPalette::textSecondary, parent);
+    if (!row.name.empty()) label->setObjectName(cardViewText(row.name));
+    if (caption.text)
+        refreshers.push_back([label, &caption] {
+            const std::optional<std::string> text = caption.text();
+            label->setText(text ? cardViewText(*text) : QString());
+            label->setVisible(text.has_value());
+        });
+    return label;
+}
+
+QWidget* InspectorCardView::Impl::groupWidget(const InspectorRow& row, const InspectorGroup& group,
+                                              QWidget* parent) {
+    auto* widget = new QWidget(parent);
+    if (!row.name.empty()) widget->setObjectName(cardViewText(row.name));
+    QBoxLayout* layout = nullptr;
+    if (group.axis == InspectorGroupAxis::horizontal)
+        layout = new QHBoxLayout(widget);
+    else
+        layout = new QVBoxLayout(widget);
+    layout->setContentsMargins(0, group.topMargin, 0, 0);
+    layout->setSpacing(group.spacing);
+    if (!row.label.empty()) layout->addWidget(cardGroupTitle(cardViewText(row.label), widget));
+    addRows(group.rows, widget, layout);
+    if (group.axis == InspectorGroupAxis::horizontal) layout->addStretch(1);
+    return widget;
+}
+
+InspectorCardView::InspectorCardView(InspectorCard card, TimelineEditorStore& store,
+                                     InspectorDisclosureSectionSet& openSections,
+                                     InspectorCustomRows customRows, std::function<void()> edited,
+                                     QWidget* parent)
+    : QWidget(parent),
+      m(new Impl{*this, std::move(card), store, openSections, std::move(customRows),
+                 std::move(edited)}) {
+    m->build();
+    if (!m->edited)
+        m->subscription = store.subscribe([this](const TimelineEditorStoreChanges& changes) {
+            // Playback moves the playhead at every tick; a card shows nothing that follows it.
+            if (changes.contains(TimelineEditorStoreProperty::project) &&
+                !changes.isPlayheadMoveAlone())
+                refresh();
+        });
+    refresh();
+}
+
+InspectorCardView::~InspectorCardView() = default;
+
+void InspectorCardView::refresh() {
+    if (m->card.disclosure) {
+        const bool open = m->isOpen();
+        if (m->card.disclosure->summary)
+            m->collapsed->setSummary(cardViewText(m->card.disclosure->summary()));
+        m->collapsed->setVisible(!open);
+        m->expanded->setVisible(open);
+        // A closed card's rows are read again when it opens.
+        if (!open) return;
+    }
+    for (const std::function<void()>& refresher : m->refreshers) refresher();
+}
+
+void InspectorCardView::setGate(bool enabled, double opacity) {
+    for (QWidget* frame : {static_cast<QWidget*>(m->plain), static_cast<QWidget*>(m->collapsed),
+                           static_cast<QWidget*>(m->expanded)}) {
+        if (!frame) continue;
+        frame->setEnabled(enabled);
+        setKelvarOpacity(frame, opacity);
+    }
+}
+
+QWidget* InspectorCardView::frame() const {
+    if (m->plain) return m->plain;
+    return m->isOpen() ? static_cast<QWidget*>(m->expanded) : m->collapsed;
+}
+
+DisclosureCollapsedCard* InspectorCardView::collapsedFrame() const {
+    return m->collapsed;
+}
+
+InspectorCardChrome* InspectorCardView::expandedFrame() const {
+    return m->expanded;
+}
+
+}  // namespace vexelo

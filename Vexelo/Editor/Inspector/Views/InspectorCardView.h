@@ -1,0 +1,63 @@
+#pragma once
+
+// One inspector card built from its table of rows (InspectorCard.h): the card's frame, or the two
+// forms of a disclosure card, with a kit widget for each row. Every change the user makes goes
+// through the row's setter to the store; refresh() reads every row's getters again. A custom row
+// gets the widget the feature makes for it.
+
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+#include "Vexelo/Editor/Inspector/InspectorCard.h"
+
+class QLayout;
+
+namespace vexelo {
+
+class DisclosureCollapsedCard;
+class InspectorCardChrome;
+class TimelineEditorStore;
+
+// A custom row is a widget, or a layout whose widgets then belong to the row's container (a
+// control whose shadow reaches past its line is not clipped by a widget of the line's height).
+struct InspectorCustomRowView {
+    QWidget* widget = nullptr;
+    QLayout* layout = nullptr;
+    // Shows the project again; none for a widget that shows nothing of it.
+    std::function<void()> refresh;
+};
+using InspectorCustomRows =
+    std::function<InspectorCustomRowView(const InspectorRow& row, QWidget* parent)>;
+
+class InspectorCardView : public QWidget {
+    Q_OBJECT
+public:
+    // The view keeps the table; `openSections` outlives it. Without `edited` the card follows the
+    // store itself: it reads its rows again after every change of the project (a playhead move
+    // alone excepted) and every change the user makes in it. A page that shows several cards
+    // passes `edited` instead, which runs after every change the user makes and after a
+    // disclosure opens or closes, and refreshes the card itself.
+    InspectorCardView(InspectorCard card, TimelineEditorStore& store,
+                      InspectorDisclosureSectionSet& openSections,
+                      InspectorCustomRows customRows = {}, std::function<void()> edited = {},
+                      QWidget* parent = nullptr);
+    ~InspectorCardView() override;
+
+    // Shows every row as its getters say now.
+    void refresh();
+    // Disables and dims the card's frames (both forms of a disclosure card).
+    void setGate(bool enabled, double opacity);
+
+    // The frame shown: the card's own, or the form of a disclosure card its section is in.
+    QWidget* frame() const;
+    // The two forms of a disclosure card; none for another card.
+    DisclosureCollapsedCard* collapsedFrame() const;
+    InspectorCardChrome* expandedFrame() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m;
+};
+
+}  // namespace vexelo

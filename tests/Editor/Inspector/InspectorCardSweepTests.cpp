@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "../Features/Camera/CameraInspectorTestStore.h"
+#include "EditorFixtures.h"
+#include "Vexelo/Editor/Inspector/InspectorCard.h"
+
+namespace vexelo {
+namespace inspector_card_sweep_tests {
+
+// The rows of a tab's cards over a store of its own, on a project where every row has something
+// to edit (for the camera: a selected layout segment, a green-screen key, stroke and shadow on).
+class SweptTab {
+public:
+    virtual ~SweptTab() = default;
+    virtual TimelineEditorStore& store() = 0;
+    virtual std::vector<const InspectorCard*> cards() const = 0;
+};
+
+class SweptCameraTab : public SweptTab {
+public:
+    SweptCameraTab() : m_test(project()) {}
+    TimelineEditorStore& store() override { return m_test.store; }
+    std::vector<const InspectorCard*> cards() const override {
+        std::vector<const InspectorCard*> result;
+        for (CameraInspectorCardKind kind : cameraInspectorCardKinds)
+            result.push_back(&m_test.inspector.card(kind));
+        return result;
+    }
+
+private:
+    static TimelineProject project() {
+        fixtures::EditorFixture f = fixtures::makeEditorFixture();
+        f.project.webcamLayoutEnabled = true;
+        f.project.selectedWebcamLayoutSegmentID = f.webcamLayoutA;
+        f.project.webcamBackgroundMode = TimelineWebcamBackgroundMode::removed;
+        f.project.webcamMatteMethod = TimelineWebcamMatteMethod::greenScreen;
+        f.project.webcamPipStrokeEnabled = true;
+        f.project.webcamPipShadowEnabled = true;
+        return f.project;
+    }
+    fixtures::CameraInspectorTestStore m_test;
+};
+
+struct SweptTabKind {
+    const char* name;
+    std::function<std::unique_ptr<SweptTab>()> make;
+};
+
+const SweptTabKind sweptTabs[] = {
+    {"Camera", [] { return std::make_unique<SweptCameraTab>(); }},
+};
+
+// Every row of the tab's cards, in order, by card and place.
+std::vector<std::pair<const InspectorCard*, const InspectorRow*>> tabRows(const SweptTab& tab) {
+    std::vector<std::pair<const InspectorCard*, const InspectorRow*>> rows;
+    for (const InspectorCard* card : tab.cards())
+        forEachInspectorRow(*card, [&](const InspectorRow& row) { rows.emplace_back(card, &row); });
+    return rows;
+}
+
+template <class Value>
+struct SweptRow {
+    std::function<Value()> read;
+    std::function<bool(const Value&)> set;
+    Value minimum;
+    Value maximum;
+};
+
+bool sweptEqual(double a, double b) {
+    return a == b;
+}
+template <class Value>
+bool sweptEqual(const Value& a, const Value& b) {
+    return a == b;
+}
+
+// Sets the bound farther from the value shown first, so both sets change something; each set
+// must give one undo step and read back what was set, and undoing both gives the first value.
+template <class Value>
+void sweepRow(TimelineEditorStore& store, const std::string& name, const SweptRow<Value>& row) {
+    SCOPED_TRACE(name);
+    const Value initial = row.read();
+    const bool minimumFirst = !sweptEqual(initial, row.minimum);
+    const Value bounds[] = {minimumFirst ? row.minimum : row.maximum,
+                            minimumFirst ? row.maximum : row.minimum};
+    for (const Value& bound : bounds) {
+        const std::size_t steps = store.undoStack().size();
+        ASSERT_TRUE(row.set(bound)) << "the row sent no edit";
+        EXPECT_EQ(store.undoStack().size(), steps + 1);
+        EXPECT_TRUE(sweptEqual(row.read(), bound));
+    }
+    store.undo();
+    EXPECT_TRUE(sweptEqual(row.read(), bounds[0]));
+    store.undo();
+    EXPECT_TRUE(sweptEqual(row.read(), initial));
+}
+
+TEST(InspectorCardSweepTests, EveryRowsBoundsGiveOneUndoStepAndReadBack) {
+    for (const SweptTabKind& kind : sweptTabs) {
+        const std::size_t count = tabRows(*kind.make()).size();
+        std::map<InspectorRowKind, int> swept;
+        for (std::size_t i = 0; i < count; ++i) {
+            // A fresh store for each row, so no row starts from another's edits.
+            std::unique_ptr<SweptTab> tab = kind.make();
+            const auto [card, row] = tabRows(*tab)[i];
+            const std::string name =
+                std::string(kind.name) + " / " + card->title + " / " +
+                (row->objectName().empty() ? std::to_string(i) : row->objectName());
+            TimelineEditorStore& store = tab->store();
+            switch (row->kind()) {
+                case InspectorRowKind::slider: {
+                    const auto& slider = std::get<InspectorSlider>(row->control);
+                    sweepRow<double>(
+                        store, name,
+                        {slider.value, [&](double v) { return setInspectorSlider(store, *row, v); },
+                         slider.minimum, slider.maximum});
+                    break;
+                }
+                case InspectorRowKind::toggle:
+                    sweepRow<bool>(store, name,
+                                   {std::get<InspectorToggle>(row->control).isOn,
+                                    [&](bool on) { return setInspectorToggle(store, *row, on); },
+                                    false, true});
+                    break;
+                case InspectorRowKind::picker: {
+                    const auto& picker = std::get<InspectorPicker>(row->control);
+                    ASSERT_GE(picker.options.size(), 2u) << name;
+                    sweepRow<int>(
+                        store, name,
+                        {picker.selected,
+                         [&](int index) { return setInspectorPicker(store, *row, index); }, 0,
+                         static_cast<int>(picker.options.size()) - 1});
+                    break;
+                }
+                case InspectorRowKind::color:
+                    sweepRow<TimelineRGBAColor>(
+                        store, name,
+                        {std::get<InspectorColor>(row->control).color,
+                         [&](const TimelineRGBAColor& c) {
+                             return setInspectorColor(store, *row, c);
+                         },
+                         TimelineRGBAColor{0, 0, 0, 1}, TimelineRGBAColor{1, 1, 1, 1}});
+                    break;
+                case InspectorRowKind::caption:
+                case InspectorRowKind::custom:
+                case InspectorRowKind::group:
+                case InspectorRowKind::subcard:
+                    continue;  // no value of their own; a custom row's widget is its feature's
+            }
+            ++swept[row->kind()];
+        }
+        // The walk reached rows of every kind that edits.
+        for (InspectorRowKind edits : {InspectorRowKind::slider, InspectorRowKind::toggle,
+                                       InspectorRowKind::picker, InspectorRowKind::color})
+            EXPECT_GT(swept[edits], 0) << kind.name << " kind " << static_cast<int>(edits);
+    }
+}
+
+}  // namespace inspector_card_sweep_tests
+}  // namespace vexelo

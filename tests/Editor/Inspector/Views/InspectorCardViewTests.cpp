@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMouseEvent>
+
+#include "../../Features/ViewsTestApplication.h"
+#include "EditorFixtures.h"
+#include "Vexelo/Editor/Inspector/Views/DisclosureCollapsedCard.h"
+#include "Vexelo/Editor/Inspector/Views/InspectorCardChrome.h"
+#include "Vexelo/Editor/Inspector/Views/InspectorCardView.h"
+#include "Vexelo/Editor/Inspector/Views/InspectorSliderRow.h"
+#include "Vexelo/Model/TimelineEditOperation.h"
+#include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
+#include "Vexelo/UI/Kit/KelvarPhysicalToggle.h"
+
+namespace vexelo {
+namespace inspector_card_view_tests {
+
+using Op = TimelineEditOperation;
+
+class InspectorCardViewTests : public ViewsTest {
+protected:
+    InspectorCardViewTests() : store(fixtures::makeEditorFixture().project) {}
+
+    // A green-screen strength slider and a stroke switch, in a card that is a disclosure card
+    // when `section` is given.
+    InspectorCard card(std::optional<InspectorDisclosureSectionID> section = std::nullopt) {
+        InspectorCard table{
+            .name = "probe",
+            .title = "Probe",
+            .rows = {
+                {.label = "Strength",
+                 .control = InspectorSlider{
+                     0,
+                     1,
+                     [this] { return store.project().greenScreenSettings.strength; },
+                     {},
+                     [](double v) -> InspectorEdit {
+                         return Op::SetGreenScreenStrength{.value = v};
+                     }}},
+                {.label = "Stroke",
+                 .control =
+                     InspectorToggle{"square.on.square", InspectorToggleSize::small, false,
+                                     [this] { return store.project().webcamPipStrokeEnabled; },
+                                     [](bool on) -> InspectorEdit {
+                                         return Op::SetWebcamPipStrokeEnabled{.value = on};
+                                     }}},
+            }};
+        if (section)
+            table.disclosure = InspectorDisclosure{*section, {}, "probeCollapsed", "probeExpanded"};
+        return table;
+    }
+    static void click(QWidget* widget) {
+        const QPointF at(4, 4);
+        QMouseEvent press(QEvent::MouseButtonPress, at, widget->mapToGlobal(at), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, widget->mapToGlobal(at), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(widget, &press);
+        QApplication::sendEvent(widget, &release);
+    }
+
+    TimelineEditorStore store;
+    InspectorDisclosureSectionSet open;
+};
+
+TEST_F(InspectorCardViewTests, ACardOnItsOwnFollowsTheStoreAndSendsOneEditPerChange) {
+    InspectorCardView view(card(), store, open);
+    view.resize(320, 400);
+    view.show();
+    auto* strength = view.findChild<InspectorSliderRow*>("Strength");
+    auto* stroke = view.findChild<KelvarPhysicalToggle*>("Stroke");
+    ASSERT_NE(strength, nullptr);
+    ASSERT_NE(stroke, nullptr);
+    EXPECT_EQ(strength->valueText(), "45%");
+    EXPECT_EQ(strength->toolTip(),
+              "Control how strongly the selected processing effect is applied.");
+
+    store.apply(Op::SetGreenScreenStrength{.value = 0.7});
+    EXPECT_EQ(strength->valueText(), "70%");
+
+    const std::size_t steps = store.undoStack().size();
+    clickKelvarSlider(strength->slider(), 0);
+    EXPECT_EQ(store.undoStack().size(), steps + 1);
+    EXPECT_EQ(store.project().greenScreenSettings.strength, 0);
+    EXPECT_EQ(strength->valueText(), "0%");
+
+    const bool wasOn = store.project().webcamPipStrokeEnabled;
+    EXPECT_EQ(stroke->isOn(), wasOn);
+    stroke->click();
+    EXPECT_EQ(store.undoStack().size(), steps + 2);
+    EXPECT_EQ(store.project().webcamPipStrokeEnabled, !wasOn);
+    EXPECT_EQ(stroke->isOn(), !wasOn);
+    store.undo();
+    EXPECT_EQ(stroke->isOn(), wasOn);
+}
+
+TEST_F(InspectorCardViewTests, ADisclosureCardOpensWithItsRowsReadAgain) {
+    open.insert(InspectorDisclosureSectionID::audioAdvanced);
+    InspectorCardView view(card(InspectorDisclosureSectionID::cameraStyle), store, open);
+    view.resize(320, 400);
+    view.show();
+    ASSERT_NE(view.collapsedFrame(), nullptr);
+    EXPECT_EQ(view.frame(), view.collapsedFrame());
+    EXPECT_FALSE(view.expandedFrame()->isVisibleTo(&view));
+
+    // Changed while closed: the opened card shows the project as it is then.
+    store.apply(Op::SetGreenScreenStrength{.value = 0.2});
+    click(view.collapsedFrame());
+    EXPECT_EQ(open, (InspectorDisclosureSectionSet{InspectorDisclosureSectionID::cameraStyle,
+                                                   InspectorDisclosureSectionID::audioAdvanced}));
+    EXPECT_EQ(view.frame(), view.expandedFrame());
+    EXPECT_FALSE(view.collapsedFrame()->isVisibleTo(&view));
+    EXPECT_EQ(view.findChild<InspectorSliderRow*>("Strength")->valueText(), "20%");
+
+    view.setGate(false, 0.5);
+    EXPECT_FALSE(view.expandedFrame()->isEnabled());
+    EXPECT_FALSE(view.collapsedFrame()->isEnabled());
+}
+
+}  // namespace inspector_card_view_tests
+}  // namespace vexelo
