@@ -210,7 +210,12 @@ void SegmentLane::updateDrag(const SegmentLaneKind& kind, const SegmentLaneSpan&
     if (mode == TimelineClipEditMode::move) {
         for (const SegmentLaneSpan& span : kind.items(project))
             if (drag.seeds.contains(span.id)) taking.push_back(span);
-        delta = clampedGroupMoveDelta(drag.seeds, project.duration, raw, 0);
+        // An item shorter than the minimum lands that long: the group's clamp counts it so, or
+        // the project's end would part it from the others.
+        std::unordered_map<Uuid, ClipGestureSeed> landing = drag.seeds;
+        for (auto& [id, seed] : landing)
+            seed.end = std::max(seed.end, seed.start + kind.minimumLength);
+        delta = clampedGroupMoveDelta(landing, project.duration, raw, 0);
     } else {
         taking.push_back(item);
     }

@@ -177,6 +177,14 @@ const SweepDrag sweepDrags[] = {
     {"trim one of the group", Mode::trimEnd, -far, true},
 };
 
+// The fields of `project` that differ from `expected`, but for the revision, which every change
+// of the store counts up, an undo too.
+std::vector<std::string> changedBesideRevision(TimelineProject project,
+                                               const TimelineProject& expected) {
+    project.revision = expected.revision;
+    return fixtures::changedFields(project, expected);
+}
+
 std::unordered_map<Uuid, SegmentLaneSpan> byID(const std::vector<SegmentLaneSpan>& spans) {
     std::unordered_map<Uuid, SegmentLaneSpan> map;
     for (const SegmentLaneSpan& s : spans) map[s.id] = s;
@@ -240,7 +248,8 @@ TEST_F(EditorSegmentLanes, EveryKindDragsWithinTheRulesAndUndoesExactly) {
             ASSERT_TRUE(lane.dragChanged(*kind, first, drag.mode, drag.points / 2, laneWidth));
             ASSERT_TRUE(lane.dragChanged(*kind, first, drag.mode, drag.points, laneWidth));
             const auto previews = state.drag.previews;
-            EXPECT_EQ(sweep.project(), before);  // nothing lands before the release
+            // Nothing lands before the release.
+            EXPECT_EQ(sweep.project(), before);
             ASSERT_TRUE(lane.dragEnded(*kind, first, drag.mode));
             EXPECT_EQ(dragging, (std::vector<bool>{true, false}));
 
@@ -267,7 +276,9 @@ TEST_F(EditorSegmentLanes, EveryKindDragsWithinTheRulesAndUndoesExactly) {
                     EXPECT_NEAR(after.end - after.start,
                                 std::max(kind->minimumLength, old.end - old.start), 1e-9);
                     // A group moves by one delta.
-                    if (shift && movesAll) EXPECT_NEAR(after.start - old.start, *shift, 1e-9);
+                    if (shift && movesAll) {
+                        EXPECT_NEAR(after.start - old.start, *shift, 1e-9);
+                    }
                     shift = after.start - old.start;
                 } else if (drag.mode == Mode::trimStart) {
                     EXPECT_EQ(after.end, old.end);
@@ -283,7 +294,7 @@ TEST_F(EditorSegmentLanes, EveryKindDragsWithinTheRulesAndUndoesExactly) {
             }
             EXPECT_EQ(sweep.undoStack().size(), undoDepth + 1);
             sweep.undo();
-            EXPECT_EQ(sweep.project(), before);
+            EXPECT_EQ(changedBesideRevision(sweep.project(), before), std::vector<std::string>{});
         }
     }
 }
