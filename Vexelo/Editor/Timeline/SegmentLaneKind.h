@@ -70,4 +70,25 @@ struct SegmentLaneKind {
     bool isDraggable() const { return rangeEdit != nullptr; }
 };
 
+// For the tables of kinds whose items are one list of the project: the spans of `list`'s items
+// from their `start` and `end` members, the id of a selection item of `Case`, and the project's
+// `cell` of the selected item.
+template <auto list, auto start, auto end>
+std::vector<SegmentLaneSpan> segmentLaneSpans(const TimelineProject& project) {
+    std::vector<SegmentLaneSpan> spans;
+    for (const auto& item : project.*list) spans.push_back({item.id, item.*start, item.*end});
+    return spans;
+}
+
+template <class Case>
+std::optional<Uuid> segmentLaneIDOf(const TimelineSelectionItem& item) {
+    if (const auto* found = std::get_if<Case>(&item.value)) return found->value;
+    return std::nullopt;
+}
+
+template <auto cell>
+const std::optional<Uuid>& segmentLaneSelectedID(const TimelineProject& project) {
+    return project.*cell;
+}
+
 }  // namespace vexelo

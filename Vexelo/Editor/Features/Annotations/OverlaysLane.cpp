@@ -46,22 +46,11 @@ constexpr SegmentLaneKind visualAssetKind{
     .tab = InspectorTab::annotations,
     .minimumLength = overlayLaneDragMinimumLength,
     .clicksInEveryTool = true,
-    .items =
-        [](const TimelineProject& project) {
-            std::vector<SegmentLaneSpan> spans;
-            for (const TimelineVisualAsset& a : project.visualAssets)
-                spans.push_back({a.id, a.startTime, a.endTime});
-            return spans;
-        },
+    .items = segmentLaneSpans<&TimelineProject::visualAssets, &TimelineVisualAsset::startTime,
+                              &TimelineVisualAsset::endTime>,
     .selectionItem = [](const Uuid& id) { return TimelineSelectionItem::visualAsset(id); },
-    .idOf = [](const TimelineSelectionItem& item) -> std::optional<Uuid> {
-        if (const auto* a = std::get_if<TimelineSelectionItem::VisualAsset>(&item.value))
-            return a->value;
-        return std::nullopt;
-    },
-    .selectedID = [](const TimelineProject& project) -> const std::optional<Uuid>& {
-        return project.selectedVisualAssetID;
-    },
+    .idOf = segmentLaneIDOf<TimelineSelectionItem::VisualAsset>,
+    .selectedID = segmentLaneSelectedID<&TimelineProject::selectedVisualAssetID>,
     .select = [](const Uuid& id) -> TimelineEditOperation { return LaneOp::SelectVisualAsset{id}; },
     .rangeEdit = [](const Uuid& id, const TimelineSampleTimeRange& range,
                     TimelineClipEditMode mode) -> TimelineEditOperation {
@@ -76,22 +65,11 @@ constexpr SegmentLaneKind annotationKind{
     .tab = InspectorTab::annotations,
     .minimumLength = overlayLaneDragMinimumLength,
     .clicksInEveryTool = true,
-    .items =
-        [](const TimelineProject& project) {
-            std::vector<SegmentLaneSpan> spans;
-            for (const TimelineAnnotation& a : project.annotations)
-                spans.push_back({a.id, a.startTime, a.endTime});
-            return spans;
-        },
+    .items = segmentLaneSpans<&TimelineProject::annotations, &TimelineAnnotation::startTime,
+                              &TimelineAnnotation::endTime>,
     .selectionItem = [](const Uuid& id) { return TimelineSelectionItem::annotation(id); },
-    .idOf = [](const TimelineSelectionItem& item) -> std::optional<Uuid> {
-        if (const auto* a = std::get_if<TimelineSelectionItem::Annotation>(&item.value))
-            return a->value;
-        return std::nullopt;
-    },
-    .selectedID = [](const TimelineProject& project) -> const std::optional<Uuid>& {
-        return project.selectedAnnotationID;
-    },
+    .idOf = segmentLaneIDOf<TimelineSelectionItem::Annotation>,
+    .selectedID = segmentLaneSelectedID<&TimelineProject::selectedAnnotationID>,
     .select = [](const Uuid& id) -> TimelineEditOperation { return LaneOp::SelectAnnotation{id}; },
     .rangeEdit = [](const Uuid& id, const TimelineSampleTimeRange& range,
                     TimelineClipEditMode mode) -> TimelineEditOperation {

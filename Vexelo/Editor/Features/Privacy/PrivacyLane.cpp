@@ -35,14 +35,8 @@ constexpr SegmentLaneKind redactionKind{
             return spans;
         },
     .selectionItem = [](const Uuid& id) { return TimelineSelectionItem::redactionDetection(id); },
-    .idOf = [](const TimelineSelectionItem& item) -> std::optional<Uuid> {
-        if (const auto* r = std::get_if<TimelineSelectionItem::RedactionDetection>(&item.value))
-            return r->value;
-        return std::nullopt;
-    },
-    .selectedID = [](const TimelineProject& project) -> const std::optional<Uuid>& {
-        return project.selectedRedactionDetectionID;
-    },
+    .idOf = segmentLaneIDOf<TimelineSelectionItem::RedactionDetection>,
+    .selectedID = segmentLaneSelectedID<&TimelineProject::selectedRedactionDetectionID>,
     .select = [](const Uuid& id) -> TimelineEditOperation {
         return LaneOp::SelectRedactionDetection{id};
     },
@@ -59,23 +53,13 @@ constexpr SegmentLaneKind textReplacementKind{
     .tab = InspectorTab::privacy,
     .minimumLength = 0.1,
     .clicksInEveryTool = false,
-    .items =
-        [](const TimelineProject& project) {
-            std::vector<SegmentLaneSpan> spans;
-            for (const TimelineTextReplacementOverlay& o : project.textReplacementOverlays)
-                spans.push_back({o.id, o.start, o.end});
-            return spans;
-        },
+    .items = segmentLaneSpans<&TimelineProject::textReplacementOverlays,
+                              &TimelineTextReplacementOverlay::start,
+                              &TimelineTextReplacementOverlay::end>,
     .selectionItem =
         [](const Uuid& id) { return TimelineSelectionItem::textReplacementOverlay(id); },
-    .idOf = [](const TimelineSelectionItem& item) -> std::optional<Uuid> {
-        if (const auto* o = std::get_if<TimelineSelectionItem::TextReplacementOverlay>(&item.value))
-            return o->value;
-        return std::nullopt;
-    },
-    .selectedID = [](const TimelineProject& project) -> const std::optional<Uuid>& {
-        return project.selectedTextReplacementOverlayID;
-    },
+    .idOf = segmentLaneIDOf<TimelineSelectionItem::TextReplacementOverlay>,
+    .selectedID = segmentLaneSelectedID<&TimelineProject::selectedTextReplacementOverlayID>,
     .select = [](const Uuid& id) -> TimelineEditOperation {
         return LaneOp::SelectTextReplacementOverlay{id};
     },
