@@ -8,7 +8,6 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "Vexelo/Editor/Features/Annotations/OverlayLaneItems.h"

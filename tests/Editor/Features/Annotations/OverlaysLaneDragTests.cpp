@@ -81,6 +81,8 @@ TEST(OverlaysLaneDragTest, ATrimPreviewsWhileMovingAndCommitsOnceOnRelease) {
     EXPECT_TRUE(h.lane->state().drag.previews.empty());
     EXPECT_TRUE(h.lane->state().drag.seeds.empty());
     EXPECT_FALSE(h.lane->state().isTimelineItemDragging);
+    // The editor heard of the drag once as it began and once as it ended.
+    EXPECT_EQ(h.draggingReports, (std::vector<bool>{true, false}));
     EXPECT_TRUE(h.project().selectedTimelineItems.contains(
         TimelineSelectionItem::visualAsset(fixtureID(1))));
 }
@@ -157,6 +159,7 @@ TEST(OverlaysLaneDragTest, OutsideTheSelectToolNothingHappens) {
     EXPECT_TRUE(h.lane->state().drag.seeds.empty());
     EXPECT_EQ(h.project(), before);
     EXPECT_EQ(h.persists, 0);
+    EXPECT_TRUE(h.draggingReports.empty());
 
     // The tool changing during a drag ends it without an edit and without a stale preview.
     h.lane->setInteractionMode(TimelineInteractionMode::select);
@@ -165,6 +168,8 @@ TEST(OverlaysLaneDragTest, OutsideTheSelectToolNothingHappens) {
     EXPECT_FALSE(h.lane->dragEnded(h.item(1), Mode::move));
     EXPECT_TRUE(h.lane->state().drag.previews.empty());
     EXPECT_EQ(rangeOf(h.asset(1)), std::make_pair(2.0, 4.0));
+    // The abandoned drag ended for the editor too: its preview follows the pointer again.
+    EXPECT_EQ(h.draggingReports, (std::vector<bool>{true, false}));
 }
 
 TEST(OverlaysLaneDragTest, TheUsableLaneWidthStandsForTheWholeProject) {
