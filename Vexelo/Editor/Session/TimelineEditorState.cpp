@@ -10,8 +10,7 @@
 namespace vexelo {
 
 bool TimelineEditorState::isItemDragInProgress() const {
-    return activeDragClipID || activeZoomCameraKeyframeID || activeZoomSegmentID ||
-           activePunch3DSegmentID || activeRedactionDetectionID || activeTextReplacementOverlayID;
+    return activeDragClipID || activeZoomCameraKeyframeID || isItemDragging;
 }
 
 bool editorOpensWithAssistant(const TimelineProject& project, bool initialAssistantPanelOpen,

@@ -42,15 +42,14 @@ struct TimelineEditorState {
     TimelineVuzPhase vuzPhase;
     std::optional<TimelineVuzReviewTake> vuzReviewTake;
 
-    // Timeline tools and the item dragged now, by kind; a set id means a drag runs.
+    // Timeline tools and the item dragged now: a clip or camera keyframe by id, or an item of a
+    // lane or canvas layer, which keeps its own drag and reports it through
+    // EditorContext::setItemDragging.
     TimelineInteractionMode interactionMode = TimelineInteractionMode::select;
     TimelineSplitScope splitScope = TimelineSplitScope::selected;
     std::optional<Uuid> activeDragClipID;
     std::optional<Uuid> activeZoomCameraKeyframeID;
-    std::optional<Uuid> activeZoomSegmentID;
-    std::optional<Uuid> activePunch3DSegmentID;
-    std::optional<Uuid> activeRedactionDetectionID;
-    std::optional<Uuid> activeTextReplacementOverlayID;
+    bool isItemDragging = false;
     // The camera keyframe of the selected zoom segment that panning the preview reframes.
     std::optional<Uuid> selectedZoomCameraKeyframeID;
     std::optional<FrameHoldRequest> frameHoldRequest;

@@ -1,21 +1,18 @@
 #pragma once
 
-// What the overlays lane does without its widgets: the state of one bar, the clicks that select
-// bars, the entries of a bar's context menu and the edits they send, and the move and trim drags
-// of visual-asset and annotation bars. Lives on the store's thread. Drag state is view state:
-// while a drag runs only the preview ranges change; the project changes on release, one range
-// edit per item, then the editing state is saved.
+// What the overlays lane does without its widgets: its three segment-lane kinds (visual assets
+// and annotations, which drag, and the watermark, which does not), the look of one bar, the
+// watermark's own click and the edits of the bars' context menus. The clicks, drags and menus
+// themselves are the SegmentLane's. Lives on the store's thread.
 
 #include <functional>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "Vexelo/Editor/Features/Annotations/OverlayLaneItems.h"
-#include "Vexelo/Editor/Session/TimelineInteractionMode.h"
 #include "Vexelo/Editor/Session/TimelineLaneScale.h"
-#include "Vexelo/Editor/Timeline/TimelineLaneActions.h"
+#include "Vexelo/Editor/Timeline/SegmentLane.h"
 #include "Vexelo/Foundation/Observation.h"
 #include "Vexelo/Foundation/Uuid.h"
 
@@ -23,22 +20,9 @@ namespace vexelo {
 
 class TimelineEditorStore;
 
-struct OverlaysLaneViewState {
-    TimelineInteractionMode interactionMode = TimelineInteractionMode::select;
-    // Where the lane leaves room before time 0, in points.
-    double laneContentLeadingInset = 0;
-    std::optional<double> hoverPreviewTime;
-    bool isTimelineItemDragging = false;
+struct OverlaysLaneViewState : SegmentLaneViewState {
     // Set by a click on the watermark bar; the watermark's preview overlay reads it.
     bool isWatermarkSelected = false;
-
-    std::optional<Uuid> activeVisualAssetDragID;
-    std::unordered_map<Uuid, ClipGestureSeed> visualAssetDragSeeds;
-    std::unordered_map<Uuid, TimelineSampleTimeRange> visualAssetDragPreviewRanges;
-
-    std::optional<Uuid> activeAnnotationDragID;
-    std::unordered_map<Uuid, ClipGestureSeed> annotationDragSeeds;
-    std::unordered_map<Uuid, TimelineSampleTimeRange> annotationDragPreviewRanges;
 };
 
 // The pointer shapes a bar shows while the pointer is over it.
@@ -89,21 +73,13 @@ struct OverlayLaneBarState {
     std::string tooltip;
 };
 
+// The codes of the bars' menu rows.
 enum class OverlayLaneMenuAction {
     toggleWatermarkEnabled,
     removeWatermark,
     duplicate,
     setProjectEndToSegmentEnd,
     remove,
-};
-
-// One row of a bar's context menu; a divider carries no action.
-struct OverlayLaneMenuEntry {
-    std::string title;
-    std::optional<OverlayLaneMenuAction> action;
-    bool isDestructive = false;
-
-    bool operator==(const OverlayLaneMenuEntry&) const = default;
 };
 
 inline constexpr const char* overlaysLaneCollapsedTooltip =
@@ -114,14 +90,16 @@ inline constexpr const char* watermarkLaneTooltip =
 // The shortest span a lane drag leaves an asset or an annotation.
 inline constexpr double overlayLaneDragMinimumLength = 0.1;
 
+// The lane's kinds: visual assets, annotations and the watermark, in that order.
+const SegmentLaneKind& visualAssetLaneKind();
+const SegmentLaneKind& annotationLaneKind();
+const SegmentLaneKind& watermarkLaneKind();
+std::vector<const SegmentLaneKind*> overlaysLaneKinds();
+
 class OverlaysLane {
 public:
-    // Shows the inspector's "Overlays" tab.
-    using FocusInspector = std::function<void()>;
-
-    // `store` must outlive the lane. `onPersist` saves the editing state at once.
-    explicit OverlaysLane(TimelineEditorStore& store, std::function<void()> onPersist = {},
-                          FocusInspector focusInspector = {});
+    // `store` must outlive the lane.
+    explicit OverlaysLane(TimelineEditorStore& store, SegmentLanePorts ports = {});
     ~OverlaysLane();
 
     OverlaysLane(const OverlaysLane&) = delete;
@@ -129,15 +107,14 @@ public:
 
     const OverlaysLaneViewState& state() const { return m_state; }
     TimelineEditorStore& store() const { return m_store; }
+    SegmentLane& segments() { return m_segments; }
     // Listeners hear of every change of the drag state, the tool or the watermark selection.
     [[nodiscard]] Subscription subscribe(
         std::function<void(const OverlaysLaneViewState&)> listener) {
         return m_observable.subscribe(std::move(listener));
     }
-    void setInteractionMode(TimelineInteractionMode mode);
-    void setLaneContentLeadingInset(double inset);
-    // The editor's selection rules for item clicks (see TimelineItemClickHandler).
-    void setItemClickHandler(TimelineItemClickHandler handler) { m_itemClick = std::move(handler); }
+    void setInteractionMode(TimelineInteractionMode mode) { m_segments.setInteractionMode(mode); }
+    void setLaneContentLeadingInset(double inset) { m_segments.setLaneContentLeadingInset(inset); }
 
     // ---- The lane
     std::vector<OverlayLaneItem> overlayLaneItems() const;
@@ -148,14 +125,13 @@ public:
     bool isCollapsed() const;
     // Flips the collapsed flag as an edit (undoable).
     void toggleCollapsed();
-    TimelineLaneScale scale(double laneWidth) const;
+    TimelineLaneScale scale(double laneWidth) const { return m_segments.scale(laneWidth); }
 
     // ---- One bar
-    // The preview range while a drag of the kind runs and holds one for the item, else the
-    // stored range.
-    TimelineSampleTimeRange displayedVisualAssetRange(const TimelineVisualAsset& asset) const;
-    TimelineSampleTimeRange displayedAnnotationRange(const TimelineAnnotation& annotation) const;
-    // The watermark: 0 to the project's duration.
+    static const SegmentLaneKind& kindOf(const OverlayLaneItem& item);
+    // The item's stored range; the watermark's is 0 to the project's duration.
+    SegmentLaneSpan spanOf(const OverlayLaneItem& item) const;
+    // The preview range while a drag holds one for the item, else the stored range.
     TimelineSampleTimeRange displayedRange(const OverlayLaneItem& item) const;
     OverlayLaneBarState barState(const OverlayLaneItem& item, double laneWidth) const;
     bool isTimelineItemSelected(const TimelineSelectionItem& item) const;
@@ -168,61 +144,25 @@ public:
     void selectWatermarkLaneItem();
 
     // ---- The context menu
-    std::vector<OverlayLaneMenuEntry> menuEntries(const OverlayLaneItem& item) const;
+    std::vector<SegmentLaneMenuRow> menuEntries(const OverlayLaneItem& item) const;
     // Acts on `item` alone (as captured when the bar was built); `shownRange` is the range the
     // bar showed then.
     void performMenuAction(OverlayLaneMenuAction action, const OverlayLaneItem& item,
                            const TimelineSampleTimeRange& shownRange);
-    // Sets the project's length to `end` and saves.
-    void setProjectEndToSegmentEnd(double end);
 
-    // ---- Drags. Every change runs begin then update; the release runs end. Nothing happens
-    // unless the tool is `select`. Each returns whether it acted.
-    bool visualAssetLaneDragChanged(double translation, const TimelineVisualAsset& asset,
-                                    TimelineClipEditMode mode, double laneWidth);
-    bool visualAssetLaneDragEnded(double translation, const TimelineVisualAsset& asset,
-                                  TimelineClipEditMode mode);
-    void beginVisualAssetLaneDrag(const TimelineVisualAsset& asset);
-    void updateVisualAssetLaneDrag(const TimelineVisualAsset& asset, TimelineClipEditMode mode,
-                                   double translation, double laneWidth);
-    void endVisualAssetLaneDrag(const TimelineVisualAsset& asset, TimelineClipEditMode mode);
-    // The range an item seeded at seedStart…seedEnd lands on after `delta` seconds: at least
-    // 0.1 s long, from 0 on, and within the duration as far as its length fits.
-    TimelineSampleTimeRange visualAssetDragRange(TimelineClipEditMode mode, double seedStart,
-                                                 double seedEnd, double delta) const;
-
-    bool annotationLaneDragChanged(double translation, const TimelineAnnotation& annotation,
-                                   TimelineClipEditMode mode, double laneWidth);
-    bool annotationLaneDragEnded(double translation, const TimelineAnnotation& annotation,
-                                 TimelineClipEditMode mode);
-
-    // The drag-start callback of a bar's gestures: the generic form of the two kinds above.
+    // ---- Drags of a bar (see SegmentLane); the watermark's bar does not drag.
     bool dragChanged(const OverlayLaneItem& item, TimelineClipEditMode mode, double translation,
                      double laneWidth);
     bool dragEnded(const OverlayLaneItem& item, TimelineClipEditMode mode);
 
 private:
-    struct KindAccess;
-
-    void changed();
-    void focus();
-    bool dragChangedOf(KindAccess kind, const Uuid& id, double start, double end,
-                       TimelineClipEditMode mode, double translation, double laneWidth);
-    bool dragEndedOf(KindAccess kind, const Uuid& id, double start, double end,
-                     TimelineClipEditMode mode);
-    void beginDragOf(KindAccess kind, const Uuid& id);
-    void updateDragOf(KindAccess kind, const Uuid& id, double start, double end,
-                      TimelineClipEditMode mode, double translation, double laneWidth);
-    void endDragOf(KindAccess kind, const Uuid& id, double start, double end,
-                   TimelineClipEditMode mode);
-    void selectForContextMenu(const TimelineSelectionItem& item);
+    void perform(OverlayLaneMenuAction action, const SegmentLaneKind& kind, const Uuid& id,
+                 const TimelineSampleTimeRange& shownRange);
 
     TimelineEditorStore& m_store;
-    std::function<void()> m_onPersist;
-    FocusInspector m_focusInspector;
-    TimelineItemClickHandler m_itemClick;
     OverlaysLaneViewState m_state;
     Observable<OverlaysLaneViewState> m_observable;
+    SegmentLane m_segments;
 };
 
 }  // namespace vexelo

@@ -2,13 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_set>
 #include <utility>
 
 #include "Vexelo/Editor/Features/Privacy/PrivacyInspector.h"
 #include "Vexelo/Model/TimelineEditOperation.h"
 #include "Vexelo/Model/TimelineProject.h"
-#include "Vexelo/TimelineEditor/Lanes/TimelineSelectionSync.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 
 namespace vexelo {
@@ -17,80 +15,89 @@ namespace {
 
 using LaneOp = TimelineEditOperation;
 
-// The shortest item a lane drag leaves.
-constexpr double laneDragMinimumLength = 0.1;
+std::vector<SegmentLaneMenuRow> blockMenuRows(const TimelineProject&, const Uuid&) {
+    return PrivacyLane::menuEntries();
+}
+
+constexpr SegmentLaneKind redactionKind{
+    .name = "redaction",
+    .lane = TimelineTrackKind::redactions,
+    .tab = InspectorTab::privacy,
+    .minimumLength = 0.1,
+    .clicksInEveryTool = true,
+    // Only drawn redactions move; the scan's results stay where the scan found them.
+    .items =
+        [](const TimelineProject& project) {
+            std::vector<SegmentLaneSpan> spans;
+            for (const TimelineRedactionDetection& r : project.redactionDetections)
+                if (r.origin == TimelineRedactionOrigin::manual)
+                    spans.push_back({r.id, r.start, r.end});
+            return spans;
+        },
+    .selectionItem = [](const Uuid& id) { return TimelineSelectionItem::redactionDetection(id); },
+    .idOf = segmentLaneIDOf<TimelineSelectionItem::RedactionDetection>,
+    .selectedID = segmentLaneSelectedID<&TimelineProject::selectedRedactionDetectionID>,
+    .select = [](const Uuid& id) -> TimelineEditOperation {
+        return LaneOp::SelectRedactionDetection{id};
+    },
+    .rangeEdit = [](const Uuid& id, const TimelineSampleTimeRange& range,
+                    TimelineClipEditMode) -> TimelineEditOperation {
+        return LaneOp::TrimManualRedaction{id, range.lowerBound, range.upperBound};
+    },
+    .menuRows = blockMenuRows,
+};
+
+constexpr SegmentLaneKind textReplacementKind{
+    .name = "text replacement",
+    .lane = TimelineTrackKind::redactions,
+    .tab = InspectorTab::privacy,
+    .minimumLength = 0.1,
+    .clicksInEveryTool = false,
+    .items = segmentLaneSpans<&TimelineProject::textReplacementOverlays,
+                              &TimelineTextReplacementOverlay::start,
+                              &TimelineTextReplacementOverlay::end>,
+    .selectionItem =
+        [](const Uuid& id) { return TimelineSelectionItem::textReplacementOverlay(id); },
+    .idOf = segmentLaneIDOf<TimelineSelectionItem::TextReplacementOverlay>,
+    .selectedID = segmentLaneSelectedID<&TimelineProject::selectedTextReplacementOverlayID>,
+    .select = [](const Uuid& id) -> TimelineEditOperation {
+        return LaneOp::SelectTextReplacementOverlay{id};
+    },
+    .rangeEdit = [](const Uuid& id, const TimelineSampleTimeRange& range,
+                    TimelineClipEditMode) -> TimelineEditOperation {
+        return LaneOp::TrimTextReplacement{id, range.lowerBound, range.upperBound};
+    },
+    .menuRows = blockMenuRows,
+};
 
 }  // namespace
 
-// The state and edits of one item kind, so that both kinds share one implementation of the
-// drags.
-struct PrivacyLane::KindAccess {
-    std::unordered_map<Uuid, ClipGestureSeed>& seeds;
-    std::optional<Uuid>& activeID;
-    std::unordered_map<Uuid, TimelineSampleTimeRange>& previews;
-    bool isRedaction;
+const SegmentLaneKind& redactionLaneKind() {
+    return redactionKind;
+}
 
-    static KindAccess of(PrivacyLaneViewState& state, bool isRedaction) {
-        if (isRedaction)
-            return {state.redactionGestureSeeds, state.activeRedactionDetectionID,
-                    state.redactionPreviewRanges, true};
-        return {state.textReplacementGestureSeeds, state.activeTextReplacementOverlayID,
-                state.textReplacementPreviewRanges, false};
-    }
+const SegmentLaneKind& textReplacementLaneKind() {
+    return textReplacementKind;
+}
 
-    // The ids and ranges of the project's items of this kind that a drag may move, in list order.
-    std::vector<std::pair<Uuid, ClipGestureSeed>> movableItems(
-        const TimelineProject& project) const {
-        std::vector<std::pair<Uuid, ClipGestureSeed>> result;
-        if (isRedaction) {
-            for (const TimelineRedactionDetection& r : project.redactionDetections)
-                if (r.origin == TimelineRedactionOrigin::manual)
-                    result.push_back({r.id, {r.start, r.end}});
-        } else {
-            for (const TimelineTextReplacementOverlay& o : project.textReplacementOverlays)
-                result.push_back({o.id, {o.start, o.end}});
-        }
-        return result;
-    }
-
-    TimelineEditOperation trim(const Uuid& id, double start, double end) const {
-        if (isRedaction) return LaneOp::TrimManualRedaction{id, start, end};
-        return LaneOp::TrimTextReplacement{id, start, end};
-    }
-
-    TimelineEditOperation select(const Uuid& id) const {
-        if (isRedaction) return LaneOp::SelectRedactionDetection{id};
-        return LaneOp::SelectTextReplacementOverlay{id};
-    }
-
-    static const std::optional<Uuid>& selectedID(const TimelineProject& project, bool isRedaction) {
-        return isRedaction ? project.selectedRedactionDetectionID
-                           : project.selectedTextReplacementOverlayID;
-    }
-};
+std::vector<const SegmentLaneKind*> privacyLaneKinds() {
+    return {&redactionKind, &textReplacementKind};
+}
 
 PrivacyLane::PrivacyLane(TimelineEditorStore& store, PrivacyInspector& inspector,
-                         std::function<void()> onPersist, FocusInspector focusInspector)
+                         SegmentLanePorts ports)
     : m_store(store),
       m_inspector(inspector),
-      m_onPersist(std::move(onPersist)),
-      m_focusInspector(std::move(focusInspector)) {}
+      m_segments(store, std::move(ports), privacyLaneKinds(), m_state,
+                 [this] { m_observable.notify(m_state); }) {
+    m_segments.setMenuHandler([this](const SegmentLaneKind&, int action, const Uuid& id,
+                                     const TimelineSampleTimeRange& shownRange) {
+        for (const PrivacyLaneItem& item : items())
+            if (item.id == id) perform(PrivacyLaneMenuAction(action), item, shownRange);
+    });
+}
 
 PrivacyLane::~PrivacyLane() = default;
-
-void PrivacyLane::changed() {
-    m_observable.notify(m_state);
-}
-
-void PrivacyLane::setInteractionMode(TimelineInteractionMode mode) {
-    m_state.interactionMode = mode;
-    changed();
-}
-
-void PrivacyLane::setLaneContentLeadingInset(double inset) {
-    m_state.laneContentLeadingInset = inset;
-    changed();
-}
 
 // ---- The lane ----------------------------------------------------------------------------------
 
@@ -110,23 +117,14 @@ void PrivacyLane::toggleCollapsed() {
     m_store.apply(LaneOp::ToggleRedactionsLaneCollapsed{});
 }
 
-TimelineLaneScale PrivacyLane::scale(double laneWidth) const {
-    return {m_store.project().duration, laneWidth, m_state.laneContentLeadingInset};
-}
-
 // ---- One block ---------------------------------------------------------------------------------
 
+const SegmentLaneKind& PrivacyLane::kindOf(const PrivacyLaneItem& item) {
+    return item.isRedaction() ? redactionKind : textReplacementKind;
+}
+
 TimelineSampleTimeRange PrivacyLane::displayRange(const PrivacyLaneItem& item) const {
-    const bool isRedaction = item.isRedaction();
-    const auto& activeID =
-        isRedaction ? m_state.activeRedactionDetectionID : m_state.activeTextReplacementOverlayID;
-    const auto& previews =
-        isRedaction ? m_state.redactionPreviewRanges : m_state.textReplacementPreviewRanges;
-    if (activeID) {
-        if (const auto found = previews.find(item.id); found != previews.end())
-            return found->second;
-    }
-    return {item.start, item.end};
+    return m_segments.displayedRange(kindOf(item), spanOf(item));
 }
 
 PrivacyLaneBlockState PrivacyLane::blockState(const PrivacyLaneItem& item, double laneWidth) const {
@@ -135,8 +133,7 @@ PrivacyLaneBlockState PrivacyLane::blockState(const PrivacyLaneItem& item, doubl
     PrivacyLaneBlockState block;
     block.shownRange = displayRange(item);
     block.frame = privacyLaneBlockFrame(block.shownRange, item.row, scale(laneWidth));
-    const auto& selectedID = KindAccess::selectedID(project, item.isRedaction());
-    block.selected = selectedID == item.id;
+    block.selected = kindOf(item).selectedID(project) == item.id;
     const auto& inProgress = item.isRedaction() ? analyses.manualRedactionSweepInProgress
                                                 : analyses.manualTextReplacementSweepInProgress;
     block.analysing = inProgress.contains(item.id);
@@ -150,34 +147,30 @@ PrivacyLaneBlockState PrivacyLane::blockState(const PrivacyLaneItem& item, doubl
 }
 
 void PrivacyLane::handleItemClick(const PrivacyLaneItem& item, TimelineClickModifiers modifiers) {
-    if (!item.isRedaction() && m_state.interactionMode != TimelineInteractionMode::select) return;
-    const TimelineSelectionItem selection = item.selectionItem();
-    if (m_itemClick)
-        m_itemClick(selection, modifiers);
-    else
-        applyTimelineItemClick(m_store, selection, modifiers);
-    focus(selection);
-}
-
-void PrivacyLane::focus(const std::optional<TimelineSelectionItem>& item) {
-    if (m_focusInspector) m_focusInspector(item);
+    m_segments.handleItemClick(kindOf(item), item.id, modifiers);
 }
 
 // ---- The context menu --------------------------------------------------------------------------
 
-const std::vector<PrivacyLaneMenuEntry>& PrivacyLane::menuEntries() {
-    static const std::vector<PrivacyLaneMenuEntry> entries = {
-        {"Jump Here", PrivacyLaneMenuAction::jumpHere, false},
-        {"Refresh Tracking", PrivacyLaneMenuAction::refreshTracking, false},
-        {"Set Project End to Segment End", PrivacyLaneMenuAction::setProjectEndToSegmentEnd, false},
+const std::vector<SegmentLaneMenuRow>& PrivacyLane::menuEntries() {
+    static const std::vector<SegmentLaneMenuRow> entries = {
+        {"Jump Here", int(PrivacyLaneMenuAction::jumpHere), false},
+        {"Refresh Tracking", int(PrivacyLaneMenuAction::refreshTracking), false},
+        {"Set Project End to Segment End", int(PrivacyLaneMenuAction::setProjectEndToSegmentEnd),
+         false},
         {"", std::nullopt, false},
-        {"Delete", PrivacyLaneMenuAction::remove, true},
+        {"Delete", int(PrivacyLaneMenuAction::remove), true},
     };
     return entries;
 }
 
 void PrivacyLane::performMenuAction(PrivacyLaneMenuAction action, const PrivacyLaneItem& item,
                                     const TimelineSampleTimeRange& shownRange) {
+    perform(action, item, shownRange);
+}
+
+void PrivacyLane::perform(PrivacyLaneMenuAction action, const PrivacyLaneItem& item,
+                          const TimelineSampleTimeRange& shownRange) {
     const bool isRedaction = item.isRedaction();
     switch (action) {
         case PrivacyLaneMenuAction::jumpHere:
@@ -190,7 +183,7 @@ void PrivacyLane::performMenuAction(PrivacyLaneMenuAction action, const PrivacyL
                 m_inspector.retrackTextReplacement(item.id);
             break;
         case PrivacyLaneMenuAction::setProjectEndToSegmentEnd:
-            setProjectEndToSegmentEnd(shownRange.lowerBound, shownRange.upperBound);
+            m_segments.setProjectEndToSegmentEnd(shownRange.upperBound);
             break;
         case PrivacyLaneMenuAction::remove:
             if (isRedaction)
@@ -201,163 +194,19 @@ void PrivacyLane::performMenuAction(PrivacyLaneMenuAction action, const PrivacyL
     }
 }
 
-void PrivacyLane::setProjectEndToSegmentEnd(double, double end) {
-    m_store.apply(LaneOp::SetProjectLength{end});
-    if (m_onPersist) m_onPersist();
-}
-
 // ---- Drags -------------------------------------------------------------------------------------
-
-std::vector<TimelineSelectionItem> PrivacyLane::actionTargetItems(
-    const TimelineSelectionItem& item) const {
-    return timelineActionTargetItems(m_store.project(), item);
-}
-
-double PrivacyLane::clampedGroupMoveDelta(const std::unordered_map<Uuid, ClipGestureSeed>& seeds,
-                                          std::optional<double> limit, double delta,
-                                          double lowerBound) const {
-    return vexelo::clampedGroupMoveDelta(seeds, limit.value_or(m_store.project().duration), delta,
-                                         lowerBound);
-}
 
 bool PrivacyLane::dragChanged(const PrivacyLaneItem& item, TimelineClipEditMode mode,
                               double translation, double laneWidth, bool* pushesClosedHand) {
-    if (pushesClosedHand) *pushesClosedHand = false;
-    if (m_state.interactionMode != TimelineInteractionMode::select) return false;
-    if (mode == TimelineClipEditMode::move && pushesClosedHand) {
-        const auto& activeID = item.isRedaction() ? m_state.activeRedactionDetectionID
-                                                  : m_state.activeTextReplacementOverlayID;
-        *pushesClosedHand = activeID != item.id;
-    }
-    m_state.isTimelineItemDragging = true;
-    beginDrag(item);
-    updateDrag(item, mode, translation, laneWidth);
-    return true;
+    const bool starts = !m_segments.isDragging(kindOf(item), item.id);
+    const bool taken =
+        m_segments.dragChanged(kindOf(item), spanOf(item), mode, translation, laneWidth);
+    if (pushesClosedHand) *pushesClosedHand = taken && starts && mode == TimelineClipEditMode::move;
+    return taken;
 }
 
 bool PrivacyLane::dragEnded(const PrivacyLaneItem& item, TimelineClipEditMode mode) {
-    m_state.isTimelineItemDragging = false;
-    if (m_state.interactionMode != TimelineInteractionMode::select) {
-        // The tool changed during the drag: it ends without an edit, and leaves no preview
-        // behind for a later release to apply.
-        KindAccess kind = KindAccess::of(m_state, item.isRedaction());
-        if (kind.activeID == item.id) {
-            kind.seeds.clear();
-            kind.activeID.reset();
-            kind.previews.clear();
-            changed();
-        }
-        return false;
-    }
-    endDrag(item, mode);
-    if (m_onPersist) m_onPersist();
-    return true;
-}
-
-void PrivacyLane::beginDrag(const PrivacyLaneItem& item) {
-    m_state.hoverPreviewTime.reset();
-    KindAccess kind = KindAccess::of(m_state, item.isRedaction());
-    const TimelineProject& project = m_store.project();
-    if (kind.activeID != item.id) {
-        // A drag that never saw its release must not take part in this one.
-        kind.seeds.clear();
-        kind.previews.clear();
-        kind.activeID = item.id;
-        std::unordered_set<Uuid> targets;
-        for (const TimelineSelectionItem& target : actionTargetItems(item.selectionItem())) {
-            if (kind.isRedaction) {
-                if (const auto* r =
-                        std::get_if<TimelineSelectionItem::RedactionDetection>(&target.value))
-                    targets.insert(r->value);
-            } else if (const auto* o = std::get_if<TimelineSelectionItem::TextReplacementOverlay>(
-                           &target.value)) {
-                targets.insert(o->value);
-            }
-        }
-        for (const auto& [id, range] : kind.movableItems(project)) {
-            if (!targets.contains(id)) continue;
-            kind.seeds[id] = range;
-            kind.previews[id] = {range.start, range.end};
-        }
-    }
-    changed();
-    if (actionTargetItems(item.selectionItem()).size() > 1) return;
-    if (KindAccess::selectedID(project, kind.isRedaction) == item.id) return;
-    m_store.apply(kind.select(item.id));
-    focus(std::nullopt);
-}
-
-void PrivacyLane::updateDrag(const PrivacyLaneItem& item, TimelineClipEditMode mode,
-                             double translation, double laneWidth) {
-    KindAccess kind = KindAccess::of(m_state, item.isRedaction());
-    const TimelineProject& project = m_store.project();
-    const double duration = project.duration;
-    double raw = scale(laneWidth).timeSpan(translation);
-    if (!std::isfinite(raw)) raw = 0;
-
-    std::vector<std::pair<Uuid, ClipGestureSeed>> taking;
-    double shift = raw;
-    if (mode == TimelineClipEditMode::move) {
-        for (const auto& entry : kind.movableItems(project))
-            if (kind.seeds.contains(entry.first)) taking.push_back(entry);
-        shift = clampedGroupMoveDelta(kind.seeds, std::nullopt, raw, 0);
-    } else {
-        taking.push_back({item.id, {item.start, item.end}});
-    }
-    if (taking.empty()) return;
-
-    for (const auto& [id, own] : taking) {
-        const auto seed = kind.seeds.find(id);
-        const double s = seed != kind.seeds.end() ? seed->second.start : own.start;
-        const double e = seed != kind.seeds.end() ? seed->second.end : own.end;
-        double start = s;
-        double end = e;
-        switch (mode) {
-            case TimelineClipEditMode::trimStart:
-                start = std::min(e - laneDragMinimumLength, std::max(0.0, s + shift));
-                break;
-            case TimelineClipEditMode::trimEnd:
-                end = std::max(std::min(duration, e + shift), s + laneDragMinimumLength);
-                break;
-            case TimelineClipEditMode::move: {
-                const double length = std::max(e - s, laneDragMinimumLength);
-                start = std::min(std::max(0.0, duration - length), std::max(0.0, s + shift));
-                end = start + length;
-                break;
-            }
-        }
-        kind.previews[id] = {start, end};
-    }
-    changed();
-}
-
-void PrivacyLane::endDrag(const PrivacyLaneItem& item, TimelineClipEditMode mode) {
-    KindAccess kind = KindAccess::of(m_state, item.isRedaction());
-    std::vector<std::pair<Uuid, TimelineSampleTimeRange>> ranges;
-    if (mode != TimelineClipEditMode::move || kind.previews.empty()) {
-        const auto preview = kind.previews.find(item.id);
-        ranges.push_back({item.id, preview != kind.previews.end()
-                                       ? preview->second
-                                       : TimelineSampleTimeRange{item.start, item.end}});
-    } else {
-        ranges.assign(kind.previews.begin(), kind.previews.end());
-    }
-    // One edit per item, all of them one undo step.
-    std::vector<TimelineEditOperation> edits;
-    for (const auto& [id, range] : ranges)
-        edits.push_back(kind.trim(id, range.lowerBound, range.upperBound));
-    m_store.applyAsOneStep(edits);
-    selectForContextMenu(item.selectionItem());
-    kind.seeds.clear();
-    kind.activeID.reset();
-    kind.previews.clear();
-    m_state.isTimelineItemDragging = false;
-    changed();
-}
-
-void PrivacyLane::selectForContextMenu(const TimelineSelectionItem& item) {
-    if (actionTargetItems(item).size() < 2) m_store.apply(LaneOp::SelectTimelineItem{item});
-    focus(item);
+    return m_segments.dragEnded(kindOf(item), spanOf(item), mode);
 }
 
 }  // namespace vexelo

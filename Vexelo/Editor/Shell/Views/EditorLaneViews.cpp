@@ -4,6 +4,7 @@
 #include "Vexelo/Editor/Features/Annotations/Views/OverlaysLaneView.h"
 #include "Vexelo/Editor/Features/Privacy/PrivacyLane.h"
 #include "Vexelo/Editor/Features/Privacy/Views/PrivacyLaneView.h"
+#include "Vexelo/Editor/Session/EditorContext.h"
 #include "Vexelo/Editor/Timeline/Views/AgentEventsLaneView.h"
 #include "Vexelo/Editor/Timeline/Views/TimelineCanvasView.h"
 #include "Vexelo/Foundation/Enum.h"
@@ -12,26 +13,26 @@ namespace vexelo {
 
 namespace {
 
-void placeLaneView(TimelineTrackKind kind, TimelineCanvasView& canvas, TimelineEditorStore& store,
+// Lays a segment lane's view on its row, at the ruler's scale.
+void placeSegmentLane(TimelineTrackKind kind, TimelineCanvasView& canvas, SegmentLaneView* view) {
+    canvas.setLaneWidget(kind, view,
+                         [view](const TimelineLaneScale& scale) { view->setLaneScale(scale); });
+}
+
+void placeLaneView(TimelineTrackKind kind, TimelineCanvasView& canvas, EditorContext& context,
                    EditorLaneModels& models) {
     switch (kind) {
-        case TimelineTrackKind::overlays: {
-            auto* view =
-                new OverlaysLaneView(models.overlays, 0, OverlaysLanePalette::current(), &canvas);
-            canvas.setLaneWidget(
-                kind, view, [view](const TimelineLaneScale& scale) { view->setLaneScale(scale); });
-            return;
-        }
-        case TimelineTrackKind::redactions: {
+        case TimelineTrackKind::overlays:
+            return placeSegmentLane(
+                kind, canvas,
+                new OverlaysLaneView(models.overlays, 0, OverlaysLanePalette::current(), &canvas));
+        case TimelineTrackKind::redactions:
             if (!models.privacy) return;
-            auto* view =
-                new PrivacyLaneView(*models.privacy, 0, PrivacyLanePalette::current(), &canvas);
-            canvas.setLaneWidget(
-                kind, view, [view](const TimelineLaneScale& scale) { view->setLaneScale(scale); });
-            return;
-        }
+            return placeSegmentLane(
+                kind, canvas,
+                new PrivacyLaneView(*models.privacy, 0, PrivacyLanePalette::current(), &canvas));
         case TimelineTrackKind::agent: {
-            auto* view = new AgentEventsLaneView(store, &canvas);
+            auto* view = new AgentEventsLaneView(context.store, &canvas);
             canvas.setLaneWidget(kind, view, [view](const TimelineLaneScale& scale) {
                 view->setLaneWidth(scale.width);
             });
@@ -59,10 +60,10 @@ void placeLaneView(TimelineTrackKind kind, TimelineCanvasView& canvas, TimelineE
 
 }  // namespace
 
-void placeEditorLaneViews(TimelineCanvasView& canvas, TimelineEditorStore& store,
+void placeEditorLaneViews(TimelineCanvasView& canvas, EditorContext& context,
                           EditorLaneModels& models) {
     for (const EnumCase<TimelineTrackKind>& kind : EnumTraits<TimelineTrackKind>::cases)
-        placeLaneView(kind.value, canvas, store, models);
+        placeLaneView(kind.value, canvas, context, models);
 }
 
 }  // namespace vexelo

@@ -185,7 +185,7 @@ struct TimelineEditorView::Impl {
                   options.analysisPasses,
                   store.taskExecutor()},
           assetActions(store),
-          overlaysLane(store, options.onPersist),
+          overlaysLane(store, SegmentLanePorts::of(context)),
           playback(
               store, state,
               [this] {
@@ -209,8 +209,12 @@ struct TimelineEditorView::Impl {
                                         modifiers);
             });
         };
-        const TimelineItemClickHandler& itemClick = context.itemClick;
-        overlaysLane.setItemClickHandler(itemClick);
+        // The one record of an item drag: the preview, the observers and playback read it.
+        context.setItemDragging = [this](bool dragging) {
+            if (timelineCanvas) timelineCanvas->setLaneItemDragging(dragging);
+            this->view.updateState(
+                [dragging](TimelineEditorState& s) { s.isItemDragging = dragging; });
+        };
         const std::shared_ptr<TimelineTaskExecutor>& executor = store.taskExecutor();
         if (options.analysisPasses && executor) {
             // Follows a drawn rectangle's text through the movie, and re-tracks on request.
@@ -219,12 +223,8 @@ struct TimelineEditorView::Impl {
             privacyInspector = std::make_unique<PrivacyInspector>(store, *options.analysisPasses,
                                                                   executor, regionAnalysis);
             subtitlesTab = std::make_unique<SubtitlesTab>(store, *options.analysisPasses, executor);
-            privacyLane =
-                std::make_unique<PrivacyLane>(store, *privacyInspector, options.onPersist,
-                                              [this](const std::optional<TimelineSelectionItem>&) {
-                                                  focusTab(InspectorTab::privacy);
-                                              });
-            privacyLane->setItemClickHandler(itemClick);
+            privacyLane = std::make_unique<PrivacyLane>(store, *privacyInspector,
+                                                        SegmentLanePorts::of(context));
         }
     }
 
@@ -278,8 +278,6 @@ struct TimelineEditorView::Impl {
     TimelineCanvasView* timelineCanvas = nullptr;
     Subscription subscription;
     TimelinePlayheadWatch playheadWatch{store.project()};
-    Subscription overlaysDragSubscription;
-    Subscription privacyDragSubscription;
 
     // The visual assets, the annotations and the watermark over the preview's picture. A drag
     // shows its live frame through the picture, composed with the edit the release will make.
@@ -481,19 +479,9 @@ void TimelineEditorView::Impl::build() {
             return canvas ? canvas->projectLength().displayedProjectDuration()
                           : store.project().duration;
         });
-    if (privacyLane)
-        privacyDragSubscription = privacyLane->subscribe([this](const PrivacyLaneViewState& s) {
-            timelineCanvas->setLaneItemDragging(s.isTimelineItemDragging ||
-                                                overlaysLane.state().isTimelineItemDragging);
-        });
     paneLayout->addWidget(timelineCanvas, 1);
     EditorLaneModels laneModels{overlaysLane, privacyLane.get()};
-    placeEditorLaneViews(*timelineCanvas, store, laneModels);
-    overlaysDragSubscription = overlaysLane.subscribe([this](const OverlaysLaneViewState& s) {
-        timelineCanvas->setLaneItemDragging(
-            s.isTimelineItemDragging ||
-            (privacyLane && privacyLane->state().isTimelineItemDragging));
-    });
+    placeEditorLaneViews(*timelineCanvas, context, laneModels);
 
     buildVoiceOver();
 

@@ -14,9 +14,9 @@ using Action = OverlayLaneMenuAction;
 
 constexpr double laneWidth = 406;
 
-std::vector<std::string> titles(const std::vector<OverlayLaneMenuEntry>& entries) {
+std::vector<std::string> titles(const std::vector<SegmentLaneMenuRow>& entries) {
     std::vector<std::string> out;
-    for (const OverlayLaneMenuEntry& e : entries)
+    for (const SegmentLaneMenuRow& e : entries)
         out.push_back(e.action ? e.title + (e.isDestructive ? " (destructive)" : "") : "--");
     return out;
 }

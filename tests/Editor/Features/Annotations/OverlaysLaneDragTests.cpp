@@ -44,42 +44,45 @@ TEST(OverlaysLaneDragRangeTest, KeepsTheMinimumLengthAndTheProject) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const TimelineSampleTimeRange r =
-            h.lane->visualAssetDragRange(c.mode, c.start, c.end, c.delta);
+        const TimelineSampleTimeRange r = segmentLaneDragRange(
+            c.mode, c.start, c.end, c.delta, overlayLaneDragMinimumLength, h.project().duration);
         EXPECT_NEAR(r.lowerBound, c.expectedStart, 1e-9);
         EXPECT_NEAR(r.upperBound, c.expectedEnd, 1e-9);
         EXPECT_GT(r.upperBound, r.lowerBound);
     }
     // In a project shorter than the asset it starts at 0 and still ends after its start.
     OverlaysLaneHarness tiny({}, {}, std::nullopt, 0.05);
-    const TimelineSampleTimeRange r = tiny.lane->visualAssetDragRange(Mode::move, 0, 0.05, 3);
+    const TimelineSampleTimeRange r = segmentLaneDragRange(
+        Mode::move, 0, 0.05, 3, overlayLaneDragMinimumLength, tiny.project().duration);
     EXPECT_EQ(r.lowerBound, 0);
     EXPECT_NEAR(r.upperBound, 0.1, 1e-12);
 }
 
 TEST(OverlaysLaneDragTest, ATrimPreviewsWhileMovingAndCommitsOnceOnRelease) {
     OverlaysLaneHarness h({placedAsset(1, 2, 6), placedAsset(2, 7, 9)}, {});
-    const TimelineVisualAsset captured = h.asset(1);
-    ASSERT_TRUE(h.lane->visualAssetLaneDragChanged(20, captured, Mode::trimEnd, laneWidth));
+    const OverlayLaneItem captured = h.item(1);
+    ASSERT_TRUE(h.lane->dragChanged(captured, Mode::trimEnd, 20, laneWidth));
     EXPECT_TRUE(h.lane->state().isTimelineItemDragging);
-    ASSERT_TRUE(h.lane->visualAssetLaneDragChanged(40, captured, Mode::trimEnd, laneWidth));
+    ASSERT_TRUE(h.lane->dragChanged(captured, Mode::trimEnd, 40, laneWidth));
     // Only the preview moved: the project and its history are as before.
-    EXPECT_EQ(h.lane->displayedVisualAssetRange(h.asset(1)), (TimelineSampleTimeRange{2, 8}));
+    EXPECT_EQ(h.lane->displayedRange(h.item(1)), (TimelineSampleTimeRange{2, 8}));
     EXPECT_EQ(rangeOf(h.asset(1)), std::make_pair(2.0, 6.0));
     EXPECT_TRUE(h.store->undoStack().empty());
     // The first change selected the asset (no undo step) and showed the Overlays tab once.
     EXPECT_EQ(h.project().selectedVisualAssetID, fixtureID(1));
     EXPECT_EQ(h.focuses, 1);
 
-    ASSERT_TRUE(h.lane->visualAssetLaneDragEnded(40, captured, Mode::trimEnd));
+    ASSERT_TRUE(h.lane->dragEnded(captured, Mode::trimEnd));
     EXPECT_EQ(rangeOf(h.asset(1)), std::make_pair(2.0, 8.0));
     EXPECT_EQ(rangeOf(h.asset(2)), std::make_pair(7.0, 9.0));
     EXPECT_EQ(h.store->undoStack().size(), 1u);
     EXPECT_EQ(h.persists, 1);
-    EXPECT_FALSE(h.lane->state().activeVisualAssetDragID);
-    EXPECT_TRUE(h.lane->state().visualAssetDragPreviewRanges.empty());
-    EXPECT_TRUE(h.lane->state().visualAssetDragSeeds.empty());
+    EXPECT_FALSE(h.lane->state().drag.activeID);
+    EXPECT_TRUE(h.lane->state().drag.previews.empty());
+    EXPECT_TRUE(h.lane->state().drag.seeds.empty());
     EXPECT_FALSE(h.lane->state().isTimelineItemDragging);
+    // The editor heard of the drag once as it began and once as it ended.
+    EXPECT_EQ(h.draggingReports, (std::vector<bool>{true, false}));
     EXPECT_TRUE(h.project().selectedTimelineItems.contains(
         TimelineSelectionItem::visualAsset(fixtureID(1))));
 }
@@ -93,26 +96,26 @@ TEST(OverlaysLaneDragTest, MovingOneOfAMultiSelectionMovesEveryAssetByOneClamped
                                             TimelineSelectionItem::visualAsset(fixtureID(3)),
                                             TimelineSelectionItem::annotation(fixtureID(5))};
     h.store->apply(Op::SelectTimelineItems{selection});
-    const TimelineVisualAsset captured = h.asset(2);
+    const OverlayLaneItem captured = h.item(2);
 
     // 3 s to the left, but the earliest can only go 2 s.
-    h.lane->visualAssetLaneDragChanged(-60, captured, Mode::move, laneWidth);
-    const auto& previews = h.lane->state().visualAssetDragPreviewRanges;
+    h.lane->dragChanged(captured, Mode::move, -60, laneWidth);
+    const auto& previews = h.lane->state().drag.previews;
     ASSERT_EQ(previews.size(), 3u);  // the annotation and the unselected asset stay
     EXPECT_EQ(previews.at(fixtureID(1)), (TimelineSampleTimeRange{0, 2}));
     EXPECT_EQ(previews.at(fixtureID(2)), (TimelineSampleTimeRange{3, 4}));
     EXPECT_EQ(previews.at(fixtureID(3)), (TimelineSampleTimeRange{8, 10}));
-    EXPECT_EQ(h.lane->displayedVisualAssetRange(h.asset(4)), (TimelineSampleTimeRange{14, 15}));
+    EXPECT_EQ(h.lane->displayedRange(h.item(4)), (TimelineSampleTimeRange{14, 15}));
     // Far right: the latest stops at the project end.
-    h.lane->visualAssetLaneDragChanged(400, captured, Mode::move, laneWidth);
+    h.lane->dragChanged(captured, Mode::move, 400, laneWidth);
     EXPECT_EQ(previews.at(fixtureID(1)), (TimelineSampleTimeRange{10, 12}));
     EXPECT_EQ(previews.at(fixtureID(3)), (TimelineSampleTimeRange{18, 20}));
     // A multi-selection is left as it is, and nothing was selected on the way.
     EXPECT_EQ(h.project().selectedTimelineItems, selection);
     EXPECT_EQ(h.focuses, 0);
 
-    h.lane->visualAssetLaneDragChanged(20, captured, Mode::move, laneWidth);
-    h.lane->visualAssetLaneDragEnded(20, captured, Mode::move);
+    h.lane->dragChanged(captured, Mode::move, 20, laneWidth);
+    h.lane->dragEnded(captured, Mode::move);
     EXPECT_EQ(rangeOf(h.asset(1)), std::make_pair(3.0, 5.0));
     EXPECT_EQ(rangeOf(h.asset(2)), std::make_pair(6.0, 7.0));
     EXPECT_EQ(rangeOf(h.asset(3)), std::make_pair(11.0, 13.0));
@@ -127,9 +130,9 @@ TEST(OverlaysLaneDragTest, TrimmingOneOfAMultiSelectionChangesOnlyIt) {
     const TimelineSelectionSet selection = {TimelineSelectionItem::visualAsset(fixtureID(1)),
                                             TimelineSelectionItem::visualAsset(fixtureID(2))};
     h.store->apply(Op::SelectTimelineItems{selection});
-    const TimelineVisualAsset captured = h.asset(1);
-    h.lane->visualAssetLaneDragChanged(-20, captured, Mode::trimStart, laneWidth);
-    h.lane->visualAssetLaneDragEnded(-20, captured, Mode::trimStart);
+    const OverlayLaneItem captured = h.item(1);
+    h.lane->dragChanged(captured, Mode::trimStart, -20, laneWidth);
+    h.lane->dragEnded(captured, Mode::trimStart);
     EXPECT_EQ(rangeOf(h.asset(1)), std::make_pair(1.0, 4.0));
     EXPECT_EQ(rangeOf(h.asset(2)), std::make_pair(5.0, 6.0));
     EXPECT_EQ(h.store->undoStack().size(), 1u);
@@ -139,8 +142,8 @@ TEST(OverlaysLaneDragTest, TrimmingOneOfAMultiSelectionChangesOnlyIt) {
 TEST(OverlaysLaneDragTest, ASelectedAssetIsNotSelectedAgain) {
     OverlaysLaneHarness h({placedAsset(1, 2, 4)}, {});
     h.store->apply(Op::SelectVisualAsset{fixtureID(1)});
-    h.lane->visualAssetLaneDragChanged(5, h.asset(1), Mode::move, laneWidth);
-    h.lane->visualAssetLaneDragChanged(9, h.asset(1), Mode::move, laneWidth);
+    h.lane->dragChanged(h.item(1), Mode::move, 5, laneWidth);
+    h.lane->dragChanged(h.item(1), Mode::move, 9, laneWidth);
     // Selecting again would have shown the Overlays tab again.
     EXPECT_EQ(h.focuses, 0);
     EXPECT_EQ(h.project().selectedVisualAssetID, fixtureID(1));
@@ -150,20 +153,23 @@ TEST(OverlaysLaneDragTest, OutsideTheSelectToolNothingHappens) {
     OverlaysLaneHarness h({placedAsset(1, 2, 4)}, {});
     h.lane->setInteractionMode(TimelineInteractionMode::blade);
     const TimelineProject before = h.project();
-    EXPECT_FALSE(h.lane->visualAssetLaneDragChanged(40, h.asset(1), Mode::move, laneWidth));
-    EXPECT_FALSE(h.lane->visualAssetLaneDragEnded(40, h.asset(1), Mode::move));
-    EXPECT_FALSE(h.lane->state().activeVisualAssetDragID);
-    EXPECT_TRUE(h.lane->state().visualAssetDragSeeds.empty());
+    EXPECT_FALSE(h.lane->dragChanged(h.item(1), Mode::move, 40, laneWidth));
+    EXPECT_FALSE(h.lane->dragEnded(h.item(1), Mode::move));
+    EXPECT_FALSE(h.lane->state().drag.activeID);
+    EXPECT_TRUE(h.lane->state().drag.seeds.empty());
     EXPECT_EQ(h.project(), before);
     EXPECT_EQ(h.persists, 0);
+    EXPECT_TRUE(h.draggingReports.empty());
 
     // The tool changing during a drag ends it without an edit and without a stale preview.
     h.lane->setInteractionMode(TimelineInteractionMode::select);
-    h.lane->visualAssetLaneDragChanged(40, h.asset(1), Mode::move, laneWidth);
+    h.lane->dragChanged(h.item(1), Mode::move, 40, laneWidth);
     h.lane->setInteractionMode(TimelineInteractionMode::drawRedaction);
-    EXPECT_FALSE(h.lane->visualAssetLaneDragEnded(40, h.asset(1), Mode::move));
-    EXPECT_TRUE(h.lane->state().visualAssetDragPreviewRanges.empty());
+    EXPECT_FALSE(h.lane->dragEnded(h.item(1), Mode::move));
+    EXPECT_TRUE(h.lane->state().drag.previews.empty());
     EXPECT_EQ(rangeOf(h.asset(1)), std::make_pair(2.0, 4.0));
+    // The abandoned drag ended for the editor too: its preview follows the pointer again.
+    EXPECT_EQ(h.draggingReports, (std::vector<bool>{true, false}));
 }
 
 TEST(OverlaysLaneDragTest, TheUsableLaneWidthStandsForTheWholeProject) {
@@ -171,26 +177,22 @@ TEST(OverlaysLaneDragTest, TheUsableLaneWidthStandsForTheWholeProject) {
     h.lane->setLaneContentLeadingInset(56);
     // 456 points wide: 56 inset, 394 usable, 6 at the end.
     const double width = 456;
-    h.lane->visualAssetLaneDragChanged(394.0 / 2, h.asset(1), Mode::move, width);
-    EXPECT_EQ(h.lane->state().visualAssetDragPreviewRanges.at(fixtureID(1)),
-              (TimelineSampleTimeRange{10, 11}));
-    h.lane->visualAssetLaneDragChanged(394, h.asset(1), Mode::trimEnd, width);
-    EXPECT_EQ(h.lane->state().visualAssetDragPreviewRanges.at(fixtureID(1)),
-              (TimelineSampleTimeRange{0, 20}));
+    h.lane->dragChanged(h.item(1), Mode::move, 394.0 / 2, width);
+    EXPECT_EQ(h.lane->state().drag.previews.at(fixtureID(1)), (TimelineSampleTimeRange{10, 11}));
+    h.lane->dragChanged(h.item(1), Mode::trimEnd, 394, width);
+    EXPECT_EQ(h.lane->state().drag.previews.at(fixtureID(1)), (TimelineSampleTimeRange{0, 20}));
     // A translation that is not finite leaves the range where it was.
-    h.lane->visualAssetLaneDragChanged(std::numeric_limits<double>::infinity(), h.asset(1),
-                                       Mode::trimStart, width);
-    EXPECT_EQ(h.lane->state().visualAssetDragPreviewRanges.at(fixtureID(1)),
-              (TimelineSampleTimeRange{0, 1}));
+    h.lane->dragChanged(h.item(1), Mode::trimStart, std::numeric_limits<double>::infinity(), width);
+    EXPECT_EQ(h.lane->state().drag.previews.at(fixtureID(1)), (TimelineSampleTimeRange{0, 1}));
 }
 
 TEST(OverlaysLaneDragTest, ADraggedBarKeepsItsRowUntilTheEditRepacksTheRows) {
     OverlaysLaneHarness h({placedAsset(1, 0, 2), placedAsset(2, 5, 7), placedAsset(3, 1, 3)}, {});
     EXPECT_EQ(h.item(2).row, 0);
-    h.lane->visualAssetLaneDragChanged(-80, h.asset(2), Mode::move, laneWidth);  // onto 1…3
-    EXPECT_EQ(h.lane->displayedVisualAssetRange(h.asset(2)), (TimelineSampleTimeRange{1, 3}));
+    h.lane->dragChanged(h.item(2), Mode::move, -80, laneWidth);  // onto 1…3
+    EXPECT_EQ(h.lane->displayedRange(h.item(2)), (TimelineSampleTimeRange{1, 3}));
     EXPECT_EQ(h.item(2).row, 0);
-    h.lane->visualAssetLaneDragEnded(-80, h.asset(2), Mode::move);
+    h.lane->dragEnded(h.item(2), Mode::move);
     // Equal spans go by the id's text: asset 2 before asset 3.
     EXPECT_EQ(h.item(2).row, 1);
     EXPECT_EQ(h.item(3).row, 2);
@@ -198,11 +200,10 @@ TEST(OverlaysLaneDragTest, ADraggedBarKeepsItsRowUntilTheEditRepacksTheRows) {
 
 TEST(OverlaysLaneDragTest, AnnotationBarsDragTheSameWay) {
     OverlaysLaneHarness h({placedAsset(1, 2, 4)}, {laneAnnotation(5, 4, 9)});
-    const TimelineAnnotation captured = h.annotation(5);
     const OverlayLaneItem item = h.item(5);
     ASSERT_TRUE(h.lane->dragChanged(item, Mode::move, 40, laneWidth));
-    EXPECT_EQ(h.lane->displayedAnnotationRange(captured), (TimelineSampleTimeRange{6, 11}));
-    EXPECT_EQ(h.lane->displayedVisualAssetRange(h.asset(1)), (TimelineSampleTimeRange{2, 4}));
+    EXPECT_EQ(h.lane->displayedRange(item), (TimelineSampleTimeRange{6, 11}));
+    EXPECT_EQ(h.lane->displayedRange(h.item(1)), (TimelineSampleTimeRange{2, 4}));
     EXPECT_EQ(h.project().selectedAnnotationID, fixtureID(5));
     ASSERT_TRUE(h.lane->dragEnded(item, Mode::move));
     EXPECT_EQ(h.annotation(5).startTime, 6);

@@ -3,6 +3,8 @@
 // A store and an overlays lane over the editor fixture, with the lane's assets, annotations and
 // watermark replaced by the ones a test names.
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -67,7 +69,14 @@ struct OverlaysLaneHarness {
         project.sourceDuration = std::max(project.sourceDuration, duration);
         store = std::make_unique<TimelineEditorStore>(project);
         lane = std::make_unique<OverlaysLane>(
-            *store, [this] { ++persists; }, [this] { ++focuses; });
+            *store,
+            SegmentLanePorts{.save = [this] { ++persists; },
+                             .focusInspector =
+                                 [this](InspectorTab tab, const auto&) {
+                                     EXPECT_EQ(tab, InspectorTab::annotations);
+                                     ++focuses;
+                                 },
+                             .setItemDragging = [this](bool d) { draggingReports.push_back(d); }});
     }
 
     const TimelineProject& project() const { return store->project(); }
@@ -97,6 +106,8 @@ struct OverlaysLaneHarness {
     std::unique_ptr<OverlaysLane> lane;
     int persists = 0;
     int focuses = 0;
+    // What the lane told the editor's record of an item drag, in order.
+    std::vector<bool> draggingReports;
 };
 
 }  // namespace vexelo::overlays_lane_testing

@@ -40,7 +40,7 @@ std::pair<double, double> rangeOf(const TimelineRedactionDetection& d) {
 
 TEST(PrivacyLaneMenuTest, OffersTheFourEntriesWithADividerBeforeDelete) {
     std::vector<std::string> titles;
-    for (const PrivacyLaneMenuEntry& entry : PrivacyLane::menuEntries())
+    for (const SegmentLaneMenuRow& entry : PrivacyLane::menuEntries())
         titles.push_back(entry.action ? entry.title : "—");
     EXPECT_EQ(titles, (std::vector<std::string>{"Jump Here", "Refresh Tracking",
                                                 "Set Project End to Segment End", "—", "Delete"}));
@@ -154,8 +154,8 @@ TEST(PrivacyLaneDragTest, TrimsClampToTheProjectAndKeepATenthOfASecond) {
         EXPECT_NEAR(stored.first, c.preview.first, 1e-9);
         EXPECT_NEAR(stored.second, c.preview.second, 1e-9);
         EXPECT_EQ(h.persists, 1);
-        EXPECT_FALSE(h.lane->state().activeRedactionDetectionID);
-        EXPECT_TRUE(h.lane->state().redactionPreviewRanges.empty());
+        EXPECT_FALSE(h.lane->state().drag.activeID);
+        EXPECT_TRUE(h.lane->state().drag.previews.empty());
         EXPECT_FALSE(h.lane->state().isTimelineItemDragging);
     }
 }
@@ -258,7 +258,7 @@ TEST(PrivacyLaneDragTest, OtherToolsLeaveEverythingAlone) {
         EXPECT_FALSE(h.lane->dragChanged(h.item(1), Mode::move, 40, laneWidth, &pushes));
         EXPECT_FALSE(pushes);
         EXPECT_FALSE(h.lane->dragEnded(h.item(1), Mode::move));
-        EXPECT_FALSE(h.lane->state().activeRedactionDetectionID);
+        EXPECT_FALSE(h.lane->state().drag.activeID);
         EXPECT_FALSE(h.project().selectedRedactionDetectionID);
         EXPECT_EQ(rangeOf(redactionOf(h.project(), 1)), std::make_pair(2.0, 4.0));
         EXPECT_EQ(h.persists, 0);
@@ -270,7 +270,7 @@ TEST(PrivacyLaneDragTest, ADragAbandonedByAToolChangeMovesNothingLater) {
     h.lane->dragChanged(h.item(1), Mode::move, 40, laneWidth);
     h.lane->setInteractionMode(TimelineInteractionMode::drawRedaction);
     EXPECT_FALSE(h.lane->dragEnded(h.item(1), Mode::move));
-    EXPECT_TRUE(h.lane->state().redactionPreviewRanges.empty());
+    EXPECT_TRUE(h.lane->state().drag.previews.empty());
     EXPECT_EQ(h.lane->displayRange(h.item(1)), (TimelineSampleTimeRange{2, 4}));
 
     h.lane->setInteractionMode(TimelineInteractionMode::select);

@@ -3,6 +3,8 @@
 // A store, the privacy tab's analysis state and a privacy lane over the editor fixture, with
 // the lane's items replaced by the ones a test names.
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -91,8 +93,14 @@ struct PrivacyLaneHarness {
             std::make_unique<TimelineAnalysisPasses>(*store, TimelineAnalysisEngines{}, executor);
         inspector = std::make_unique<PrivacyInspector>(*store, *passes, executor, regionAnalysis);
         lane = std::make_unique<PrivacyLane>(
-            *store, *inspector, [this] { ++persists; },
-            [this](const std::optional<TimelineSelectionItem>& item) { focused.push_back(item); });
+            *store, *inspector,
+            SegmentLanePorts{
+                .save = [this] { ++persists; },
+                .focusInspector =
+                    [this](InspectorTab tab, const std::optional<TimelineSelectionItem>& item) {
+                        EXPECT_EQ(tab, InspectorTab::privacy);
+                        focused.push_back(item);
+                    }});
     }
 
     const TimelineProject& project() const { return store->project(); }

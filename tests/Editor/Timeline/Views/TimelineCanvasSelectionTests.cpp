@@ -41,11 +41,13 @@ protected:
         second.endTime = 14;
         fixture.project.annotations.push_back(second);
         store = std::make_unique<TimelineEditorStore>(fixture.project);
-        lane = std::make_unique<OverlaysLane>(*store);
-        lane->setItemClickHandler([this](const Item& item, TimelineClickModifiers modifiers) {
-            handleTimelineItemClick(*store, state, item,
-                                    inspectorTabForItemClick(store->project(), item), modifiers);
-        });
+        lane = std::make_unique<OverlaysLane>(
+            *store, SegmentLanePorts{.itemClick = [this](const Item& item,
+                                                         TimelineClickModifiers modifiers) {
+                handleTimelineItemClick(*store, state, item,
+                                        inspectorTabForItemClick(store->project(), item),
+                                        modifiers);
+            }});
         view = std::make_unique<TimelineCanvasView>(*store, state, [] {});
         laneView = new OverlaysLaneView(*lane, 400);
         view->setLaneWidget(TimelineTrackKind::overlays, laneView,

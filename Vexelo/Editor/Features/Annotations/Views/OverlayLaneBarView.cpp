@@ -1,11 +1,8 @@
 #include "Vexelo/Editor/Features/Annotations/Views/OverlayLaneBarView.h"
 
 #include <QApplication>
-#include <QContextMenuEvent>
 #include <QFontMetricsF>
 #include <QLinearGradient>
-#include <QMenu>
-#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -21,8 +18,6 @@ namespace {
 constexpr double barCornerRadius = 2;
 constexpr double labelInset = 10;
 constexpr double symbolSize = 8;
-// Far beyond any lane; keeps a runaway value inside what a widget geometry holds.
-constexpr double largestLanePoint = 1e6;
 
 QFont barFont(double pointSize) {
     QFont font = QApplication::font();
@@ -58,20 +53,15 @@ void drawKindSymbol(QPainter& painter, const QRectF& box, const OverlayLaneItem&
 
 }  // namespace
 
-int overlayLanePoints(double value) {
-    if (!std::isfinite(value)) return 0;
-    return static_cast<int>(std::lround(std::clamp(value, -largestLanePoint, largestLanePoint)));
-}
-
 OverlayLaneBarView::OverlayLaneBarView(OverlaysLane& lane, OverlayLaneItem item, double laneWidth,
                                        const OverlaysLanePalette& theme, QWidget* parent)
-    : QWidget(parent),
+    : SegmentLaneItemView(lane.segments(), parent),
       m_lane(lane),
       m_item(std::move(item)),
       m_laneWidth(laneWidth),
       m_theme(theme) {
     refresh();
-    m_menuRange = m_bar.shownRange;
+    setSegment(OverlaysLane::kindOf(m_item), m_lane.spanOf(m_item), m_laneWidth, m_bar.shownRange);
 }
 
 OverlayLaneBarView::~OverlayLaneBarView() = default;
@@ -80,14 +70,14 @@ void OverlayLaneBarView::setItem(OverlayLaneItem item, double laneWidth) {
     m_item = std::move(item);
     m_laneWidth = laneWidth;
     refresh();
-    m_menuRange = m_bar.shownRange;
+    setSegment(OverlaysLane::kindOf(m_item), m_lane.spanOf(m_item), m_laneWidth, m_bar.shownRange);
 }
 
 void OverlayLaneBarView::refresh() {
     m_bar = m_lane.barState(m_item, m_laneWidth);
     const OverlayLaneBarFrame& f = m_bar.frame;
-    setGeometry(QRect(overlayLanePoints(f.x), overlayLanePoints(f.y), overlayLanePoints(f.width),
-                      overlayLanePoints(f.height)));
+    setGeometry(QRect(segmentLanePoints(f.x), segmentLanePoints(f.y), segmentLanePoints(f.width),
+                      segmentLanePoints(f.height)));
     setToolTip(QString::fromStdString(m_bar.tooltip));
     setCursor(m_bar.cursor == OverlayLanePointerCursor::pointingHand ? Qt::PointingHandCursor
                                                                      : Qt::OpenHandCursor);
@@ -194,51 +184,12 @@ void OverlayLaneBarView::paintEvent(QPaintEvent* event) {
     drawLabel(labelColor);
 }
 
-void OverlayLaneBarView::mousePressEvent(QMouseEvent* event) {
-    if (!m_gesture.press(*event, width(), m_bar.draggable)) {
-        QWidget::mousePressEvent(event);
-        return;
-    }
-    event->accept();
-}
-
-void OverlayLaneBarView::mouseMoveEvent(QMouseEvent* event) {
-    const bool stepped =
-        m_gesture.move(*event, [this](TimelineClipEditMode mode, double deltaX, bool first) {
-            // The closed hand shows from the first step of a move the lane took.
-            return m_lane.dragChanged(m_item, mode, deltaX, m_laneWidth) && first &&
-                   mode == TimelineClipEditMode::move;
-        });
-    if (stepped) event->accept();
-}
-
-void OverlayLaneBarView::mouseReleaseEvent(QMouseEvent* event) {
-    // Copies: the lane may rebuild this view while the edits land.
-    OverlaysLane& lane = m_lane;
-    const OverlayLaneItem item = m_item;
-    m_gesture.release(
-        *event, [&lane, &item](TimelineClipEditMode mode) { lane.dragEnded(item, mode); },
-        [&lane, &item](TimelineClickModifiers modifiers) {
-            lane.handleItemClick(item, modifiers);
-        });
-}
-
-void OverlayLaneBarView::contextMenuEvent(QContextMenuEvent* event) {
-    popUpSegmentLaneMenu(makeContextMenu(this), event->globalPos());
-}
-
-QMenu* OverlayLaneBarView::makeContextMenu(QWidget* parent) {
-    return makeOverlayLaneMenu(m_lane, m_item, m_menuRange, parent);
-}
-
-QMenu* makeOverlayLaneMenu(OverlaysLane& lane, const OverlayLaneItem& item,
-                           const TimelineSampleTimeRange& shownRange, QWidget* parent) {
-    return makeSegmentLaneMenu(
-        lane.menuEntries(item),
-        [&lane, item, shownRange](OverlayLaneMenuAction which) {
-            lane.performMenuAction(which, item, shownRange);
-        },
-        parent);
+void OverlayLaneBarView::clicked(const SegmentLaneKind& kind, const SegmentLaneSpan& span,
+                                 TimelineClickModifiers modifiers) {
+    if (&kind == &watermarkLaneKind())
+        m_lane.selectWatermarkLaneItem();
+    else
+        SegmentLaneItemView::clicked(kind, span, modifiers);
 }
 
 }  // namespace vexelo

@@ -1,13 +1,11 @@
 #pragma once
 
-// One bar of the overlays lane: placed at its row and shown range and drawn by its kind; visual
-// assets and annotations move with a drag on the body and trim with a drag on an edge; a click
-// selects; the context menu acts on this bar alone. Holds a copy of the item as the lane last
-// built it.
+// One bar of the overlays lane: placed at its row and shown range and drawn by its kind (the
+// drags, clicks and context menu are the segment lane's; a click on the watermark marks it
+// selected). Holds a copy of the item as the lane last built it.
 
 #include <QFont>
 #include <QString>
-#include <QWidget>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -15,17 +13,11 @@
 
 #include "Vexelo/Editor/Features/Annotations/OverlaysLane.h"
 #include "Vexelo/Editor/Features/Annotations/Views/OverlaysLanePalette.h"
-#include "Vexelo/Editor/Timeline/Views/SegmentLaneItemGesture.h"
-
-class QMenu;
+#include "Vexelo/Editor/Timeline/Views/SegmentLaneItemView.h"
 
 namespace vexelo {
 
-// Whole points for a widget geometry; values that are not finite or absurdly large never reach
-// the integer conversion.
-int overlayLanePoints(double value);
-
-class OverlayLaneBarView : public QWidget {
+class OverlayLaneBarView : public SegmentLaneItemView {
     Q_OBJECT
 public:
     OverlayLaneBarView(OverlaysLane& lane, OverlayLaneItem item, double laneWidth,
@@ -36,18 +28,12 @@ public:
     const OverlayLaneBarState& barState() const { return m_bar; }
     // Takes a newly built item (or width) and places and draws the bar again.
     void setItem(OverlayLaneItem item, double laneWidth);
-    void refresh();
-    bool isDragging() const { return m_gesture.isDragging(); }
-
-    // The context menu for the range the bar showed when it was last built; the caller owns it.
-    QMenu* makeContextMenu(QWidget* parent = nullptr);
+    void refresh() override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void contextMenuEvent(QContextMenuEvent* event) override;
+    void clicked(const SegmentLaneKind& kind, const SegmentLaneSpan& span,
+                 TimelineClickModifiers modifiers) override;
 
 private:
     QColor stripColor() const;
@@ -57,8 +43,6 @@ private:
     double m_laneWidth;
     OverlaysLanePalette m_theme;
     OverlayLaneBarState m_bar;
-    TimelineSampleTimeRange m_menuRange;
-    SegmentLaneItemGesture m_gesture;
     // The tiles' key for the look they were drawn with.
     using TileLook =
         std::tuple<quint64, quint64, quint64, quint64, double, double, double, double, double>;
@@ -73,9 +57,5 @@ private:
     };
     std::optional<ElidedTitle> m_elidedTitle;
 };
-
-// The bar's context menu, each entry acting on `item` alone.
-QMenu* makeOverlayLaneMenu(OverlaysLane& lane, const OverlayLaneItem& item,
-                           const TimelineSampleTimeRange& shownRange, QWidget* parent = nullptr);
 
 }  // namespace vexelo

@@ -39,106 +39,59 @@ QIcon collapsedRowIcon(const QColor& color) {
 
 OverlaysLaneView::OverlaysLaneView(OverlaysLane& lane, double laneWidth,
                                    const OverlaysLanePalette& theme, QWidget* parent)
-    : QWidget(parent),
-      m_lane(lane),
-      m_laneWidth(laneWidth),
-      m_theme(theme),
-      m_collapsedRow(new QPushButton(this)),
-      m_playheadWatch(lane.store().project()) {
-    m_collapsedRow->setFlat(true);
+    : SegmentLaneView(lane.segments(), laneWidth, parent), m_lane(lane), m_theme(theme) {
+    QPushButton* row = collapsedRow();
     const QColor rowText = kelvarColorAtOpacity(m_theme.textSecondary, 0.92);
-    QFont rowFont = m_collapsedRow->font();
+    QFont rowFont = row->font();
     rowFont.setPointSizeF(10);
     rowFont.setWeight(QFont::DemiBold);
-    m_collapsedRow->setFont(rowFont);
-    m_collapsedRow->setIcon(collapsedRowIcon(rowText));
-    m_collapsedRow->setIconSize(QSize(24, 10));
-    QPalette rowPalette = m_collapsedRow->palette();
+    row->setFont(rowFont);
+    row->setIcon(collapsedRowIcon(rowText));
+    row->setIconSize(QSize(24, 10));
+    QPalette rowPalette = row->palette();
     rowPalette.setColor(QPalette::ButtonText, rowText);
-    m_collapsedRow->setPalette(rowPalette);
-    m_collapsedRow->setCursor(Qt::PointingHandCursor);
-    m_collapsedRow->setToolTip(QString::fromUtf8(overlaysLaneCollapsedTooltip));
-    connect(m_collapsedRow, &QPushButton::clicked, this, [this] { m_lane.toggleCollapsed(); });
-    // Playback moves the playhead at every tick; the lane does not show it.
-    m_storeSubscription = lane.store().subscribe([this](const TimelineEditorStoreChanges& changes) {
-        // The lane shows the project alone: the store's saves, waveforms and history leave it.
-        if (!changes.contains(TimelineEditorStoreProperty::project)) return;
-        if (!m_playheadWatch.onlyPlayheadMoved(changes, m_lane.store().project())) rebuild();
-    });
-    m_laneSubscription = lane.subscribe([this](const auto&) { refreshBars(); });
-    if (laneWidth > 0)
-        rebuild();
-    else
-        m_collapsedRow->hide();
+    row->setPalette(rowPalette);
+    row->setToolTip(QString::fromUtf8(overlaysLaneCollapsedTooltip));
+    m_laneSubscription = lane.subscribe([this](const auto&) { refreshItems(); });
+    buildFirst();
 }
 
 OverlaysLaneView::~OverlaysLaneView() = default;
 
-void OverlaysLaneView::setLaneWidth(double laneWidth) {
-    m_laneWidth = laneWidth;
-    rebuild();
-}
-
-void OverlaysLaneView::setLaneScale(const TimelineLaneScale& scale) {
-    // The canvas hands the scale over at every layout and scroll; the items change with the
-    // store, which the view follows itself.
-    const bool insetChanged =
-        m_lane.state().laneContentLeadingInset != scale.laneContentLeadingInset;
-    if (insetChanged) m_lane.setLaneContentLeadingInset(scale.laneContentLeadingInset);
-    if (insetChanged || scale.width != m_laneWidth || !m_built) setLaneWidth(scale.width);
-}
-
 OverlayLaneBarView* OverlaysLaneView::barView(const Uuid& id) const {
-    const auto found = m_barViews.find(id);
-    return found == m_barViews.end() ? nullptr : found->second;
+    return static_cast<OverlayLaneBarView*>(itemViewOf(id));
 }
 
 double OverlaysLaneView::backgroundOpacity() const {
-    if (m_lane.isCollapsed()) return m_hasItems ? 0.1 : 0.05;
-    return m_hasItems ? 0.08 : 0.04;
+    if (m_lane.isCollapsed()) return hasItems() ? 0.1 : 0.05;
+    return hasItems() ? 0.08 : 0.04;
 }
 
-void OverlaysLaneView::rebuild() {
-    m_built = true;
-    const std::vector<OverlayLaneItem> items = m_lane.overlayLaneItems();
-    m_hasItems = !items.empty();
-
-    std::unordered_map<Uuid, OverlayLaneBarView*> kept;
-    for (const OverlayLaneItem& item : items) {
-        OverlayLaneBarView* view = nullptr;
-        if (const auto found = m_barViews.find(item.id); found != m_barViews.end()) {
-            view = found->second;
-            m_barViews.erase(found);
-            view->setItem(item, m_laneWidth);
-        } else {
-            view = new OverlayLaneBarView(m_lane, item, m_laneWidth, m_theme, this);
-        }
+void OverlaysLaneView::buildItems() {
+    for (const OverlayLaneItem& item : m_lane.overlayLaneItems()) {
+        OverlayLaneBarView* view = keepItemView<OverlayLaneBarView>(
+            item.id,
+            [&] { return new OverlayLaneBarView(m_lane, item, laneWidth(), m_theme, this); },
+            [&](OverlayLaneBarView& kept) { kept.setItem(item, laneWidth()); });
         // Later bars lie above earlier ones.
         view->raise();
-        kept.emplace(item.id, view);
     }
-    // Gone from the project: a view may be inside its own event handler, so it goes later.
-    for (const auto& [id, view] : m_barViews) {
-        view->hide();
-        view->deleteLater();
-    }
-    m_barViews = std::move(kept);
-
-    const bool collapsed = m_lane.isCollapsed();
-    setFixedSize(overlayLanePoints(m_laneWidth), overlayLanePoints(m_lane.laneHeight()));
-    if (collapsed) {
-        m_collapsedRow->setText(QString::fromStdString(overlayLaneSummary(items)));
-        m_collapsedRow->setGeometry(rect());
-        m_collapsedRow->raise();
-    }
-    m_collapsedRow->setVisible(collapsed);
-    for (const auto& [id, view] : m_barViews) view->setVisible(!collapsed);
-    update();
 }
 
-void OverlaysLaneView::refreshBars() {
-    for (const auto& [id, view] : m_barViews) view->refresh();
-    update();
+bool OverlaysLaneView::isCollapsed() const {
+    return m_lane.isCollapsed();
+}
+
+void OverlaysLaneView::toggleCollapsed() {
+    m_lane.toggleCollapsed();
+}
+
+double OverlaysLaneView::laneHeight() const {
+    return m_lane.laneHeight();
+}
+
+QString OverlaysLaneView::collapsedSummary() const {
+    return QString::fromStdString(overlayLaneSummary(m_lane.overlayLaneItems()));
 }
 
 const QString& OverlaysLaneView::shadowKey(double radius, double opacity, quint64 color) {
@@ -165,7 +118,8 @@ void OverlaysLaneView::paintEvent(QPaintEvent* event) {
     // Each bar's drop shadow, 1 point down, spread by its radius; drawn here because it reaches
     // outside the bar.
     painter.setPen(Qt::NoPen);
-    for (const auto& [id, view] : m_barViews) {
+    for (const auto& [id, item] : itemViews()) {
+        const auto* view = static_cast<const OverlayLaneBarView*>(item);
         const OverlayLaneBarState& bar = view->barState();
         const QRectF shadow = QRectF(view->geometry()).translated(0, 1);
         // The lane spans the whole timeline; a repaint of a strip of it (the playhead's, while

@@ -1,10 +1,7 @@
 #include "Vexelo/Editor/Features/Privacy/Views/PrivacyLaneItemView.h"
 
 #include <QApplication>
-#include <QContextMenuEvent>
 #include <QFontMetricsF>
-#include <QMenu>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <cmath>
@@ -65,7 +62,7 @@ void drawWarningSymbol(QPainter& painter, const QRectF& box, const QColor& color
 
 PrivacyLaneItemView::PrivacyLaneItemView(PrivacyLane& lane, PrivacyLaneItem item, double laneWidth,
                                          const PrivacyLanePalette& theme, QWidget* parent)
-    : QWidget(parent),
+    : SegmentLaneItemView(lane.segments(), parent),
       m_lane(lane),
       m_item(std::move(item)),
       m_laneWidth(laneWidth),
@@ -73,7 +70,8 @@ PrivacyLaneItemView::PrivacyLaneItemView(PrivacyLane& lane, PrivacyLaneItem item
     setCursor(Qt::OpenHandCursor);
     setMouseTracking(false);
     refresh();
-    m_menuRange = m_block.shownRange;
+    setSegment(PrivacyLane::kindOf(m_item), PrivacyLane::spanOf(m_item), m_laneWidth,
+               m_block.shownRange);
 }
 
 PrivacyLaneItemView::~PrivacyLaneItemView() = default;
@@ -82,15 +80,15 @@ void PrivacyLaneItemView::setItem(PrivacyLaneItem item, double laneWidth) {
     m_item = std::move(item);
     m_laneWidth = laneWidth;
     refresh();
-    m_menuRange = m_block.shownRange;
+    setSegment(PrivacyLane::kindOf(m_item), PrivacyLane::spanOf(m_item), m_laneWidth,
+               m_block.shownRange);
 }
 
 void PrivacyLaneItemView::refresh() {
     m_block = m_lane.blockState(m_item, m_laneWidth);
     const PrivacyLaneBlockFrame& f = m_block.frame;
-    setGeometry(QRect(static_cast<int>(std::lround(f.x)), static_cast<int>(std::lround(f.y)),
-                      static_cast<int>(std::lround(f.width)),
-                      static_cast<int>(std::lround(f.height))));
+    setGeometry(QRect(segmentLanePoints(f.x), segmentLanePoints(f.y), segmentLanePoints(f.width),
+                      segmentLanePoints(f.height)));
     setToolTip(QString::fromStdString(m_block.tooltip));
     update();
 }
@@ -181,53 +179,6 @@ void PrivacyLaneItemView::paintEvent(QPaintEvent*) {
     } else if (needsRefresh) {
         drawWarningSymbol(painter, statusBox.adjusted(0.5, 0.5, -0.5, -0.5), m_theme.warning);
     }
-}
-
-void PrivacyLaneItemView::mousePressEvent(QMouseEvent* event) {
-    if (!m_gesture.press(*event, width(), true)) {
-        QWidget::mousePressEvent(event);
-        return;
-    }
-    event->accept();
-}
-
-void PrivacyLaneItemView::mouseMoveEvent(QMouseEvent* event) {
-    const bool stepped =
-        m_gesture.move(*event, [this](TimelineClipEditMode mode, double deltaX, bool) {
-            bool pushesClosedHand = false;
-            m_lane.dragChanged(m_item, mode, deltaX, m_laneWidth, &pushesClosedHand);
-            return pushesClosedHand;
-        });
-    if (stepped) event->accept();
-}
-
-void PrivacyLaneItemView::mouseReleaseEvent(QMouseEvent* event) {
-    // Copies: the lane may rebuild this view while the edits land.
-    PrivacyLane& lane = m_lane;
-    const PrivacyLaneItem item = m_item;
-    m_gesture.release(
-        *event, [&lane, &item](TimelineClipEditMode mode) { lane.dragEnded(item, mode); },
-        [&lane, &item](TimelineClickModifiers modifiers) {
-            lane.handleItemClick(item, modifiers);
-        });
-}
-
-void PrivacyLaneItemView::contextMenuEvent(QContextMenuEvent* event) {
-    popUpSegmentLaneMenu(makeContextMenu(this), event->globalPos());
-}
-
-QMenu* PrivacyLaneItemView::makeContextMenu(QWidget* parent) {
-    return makePrivacyLaneMenu(m_lane, m_item, m_menuRange, parent);
-}
-
-QMenu* makePrivacyLaneMenu(PrivacyLane& lane, const PrivacyLaneItem& item,
-                           const TimelineSampleTimeRange& shownRange, QWidget* parent) {
-    return makeSegmentLaneMenu(
-        PrivacyLane::menuEntries(),
-        [&lane, item, shownRange](PrivacyLaneMenuAction which) {
-            lane.performMenuAction(which, item, shownRange);
-        },
-        parent);
 }
 
 }  // namespace vexelo

@@ -120,7 +120,7 @@ TEST_F(OverlaysLaneViewTest, DraggingTheBodyMovesAndTheEdgesTrim) {
 
     sendLaneMouse(body, QEvent::MouseButtonPress, {40, 7}, Qt::LeftButton);
     sendLaneMouse(body, QEvent::MouseMove, {40.4, 7}, Qt::LeftButton);  // under 1 point
-    EXPECT_FALSE(harness->lane->state().activeVisualAssetDragID);
+    EXPECT_FALSE(harness->lane->state().drag.activeID);
     sendLaneMouse(body, QEvent::MouseMove, {80, 20}, Qt::LeftButton);
     // The bar follows the pointer on its own row; the project waits for the release.
     EXPECT_EQ(body->geometry(), before.translated(40, 0));
@@ -201,10 +201,10 @@ TEST_F(OverlaysLaneViewTest, ABarRepaintedInStripsLooksAsPaintedWhole) {
 }
 
 TEST(OverlayLanePointsTest, ValuesThatAreNotFiniteNeverReachTheIntegerConversion) {
-    EXPECT_EQ(overlayLanePoints(12.4), 12);
-    EXPECT_EQ(overlayLanePoints(std::numeric_limits<double>::quiet_NaN()), 0);
-    EXPECT_EQ(overlayLanePoints(std::numeric_limits<double>::infinity()), 0);
-    EXPECT_EQ(overlayLanePoints(1e300), 1000000);
+    EXPECT_EQ(segmentLanePoints(12.4), 12);
+    EXPECT_EQ(segmentLanePoints(std::numeric_limits<double>::quiet_NaN()), 0);
+    EXPECT_EQ(segmentLanePoints(std::numeric_limits<double>::infinity()), 0);
+    EXPECT_EQ(segmentLanePoints(1e300), 1000000);
 }
 
 }  // namespace overlays_lane_view_tests

@@ -111,7 +111,7 @@ TEST_F(PrivacyLaneViewTest, DraggingTheBodyMovesAndTheEdgesTrim) {
     // While the body is dragged the block follows the pointer on its own row.
     sendMouse(block, QEvent::MouseButtonPress, {40, 8}, Qt::LeftButton);
     sendMouse(block, QEvent::MouseMove, {40.4, 8}, Qt::LeftButton);  // under 1 point
-    EXPECT_FALSE(harness->lane->state().activeRedactionDetectionID);
+    EXPECT_FALSE(harness->lane->state().drag.activeID);
     sendMouse(block, QEvent::MouseMove, {80, 20}, Qt::LeftButton);
     EXPECT_EQ(block->geometry(), before.translated(40, 0));
     EXPECT_EQ(harness->project().redactionDetections[0].start, 2);

@@ -1,0 +1,90 @@
+#include "Vexelo/Editor/Timeline/Views/SegmentLaneView.h"
+
+#include <QPushButton>
+
+#include "Vexelo/Editor/Session/TimelineLaneScale.h"
+#include "Vexelo/Editor/Timeline/SegmentLane.h"
+#include "Vexelo/Editor/Timeline/Views/SegmentLaneItemView.h"
+#include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
+
+namespace vexelo {
+
+SegmentLaneView::SegmentLaneView(SegmentLane& lane, double laneWidth, QWidget* parent)
+    : QWidget(parent),
+      m_lane(lane),
+      m_laneWidth(laneWidth),
+      m_collapsedRow(new QPushButton(this)),
+      m_playheadWatch(lane.store().project()) {
+    m_collapsedRow->setFlat(true);
+    m_collapsedRow->setCursor(Qt::PointingHandCursor);
+    connect(m_collapsedRow, &QPushButton::clicked, this, [this] { toggleCollapsed(); });
+    // Playback moves the playhead at every tick; the lane does not show it.
+    m_storeSubscription = lane.store().subscribe([this](const TimelineEditorStoreChanges& changes) {
+        // The lane shows the project alone: the store's saves, waveforms and history leave it.
+        if (!changes.contains(TimelineEditorStoreProperty::project)) return;
+        if (!m_playheadWatch.onlyPlayheadMoved(changes, m_lane.store().project())) rebuild();
+    });
+}
+
+SegmentLaneView::~SegmentLaneView() = default;
+
+void SegmentLaneView::buildFirst() {
+    if (m_laneWidth > 0)
+        rebuild();
+    else
+        m_collapsedRow->hide();
+}
+
+void SegmentLaneView::setLaneWidth(double laneWidth) {
+    m_laneWidth = laneWidth;
+    rebuild();
+}
+
+void SegmentLaneView::setLaneScale(const TimelineLaneScale& scale) {
+    // The canvas hands the scale over at every layout and scroll; the items change with the
+    // store, which the view follows itself.
+    const bool insetChanged =
+        m_lane.state().laneContentLeadingInset != scale.laneContentLeadingInset;
+    if (insetChanged) m_lane.setLaneContentLeadingInset(scale.laneContentLeadingInset);
+    if (insetChanged || scale.width != m_laneWidth || !m_built) setLaneWidth(scale.width);
+}
+
+SegmentLaneItemView* SegmentLaneView::itemViewOf(const Uuid& id) const {
+    const auto found = m_itemViews.find(id);
+    return found == m_itemViews.end() ? nullptr : found->second;
+}
+
+void SegmentLaneView::rebuild() {
+    m_built = true;
+    m_previousViews = std::move(m_itemViews);
+    m_itemViews.clear();
+    buildItems();
+    // Gone from the project: a view may be inside its own event handler, so it goes later.
+    for (const auto& [id, view] : m_previousViews) {
+        view->hide();
+        view->deleteLater();
+    }
+    m_previousViews.clear();
+
+    const bool collapsed = isCollapsed();
+    setFixedSize(segmentLanePoints(m_laneWidth), segmentLanePoints(laneHeight()));
+    if (collapsed) {
+        const QString summary = collapsedSummary();
+        m_collapsedRow->setText(summary);
+        m_collapsedRow->setAccessibleName(summary);
+        m_collapsedRow->setGeometry(rect());
+        m_collapsedRow->raise();
+    }
+    m_collapsedRow->setVisible(collapsed);
+    for (const auto& [id, view] : m_itemViews) view->setVisible(!collapsed);
+    itemsChanged();
+    update();
+}
+
+void SegmentLaneView::refreshItems() {
+    for (const auto& [id, view] : m_itemViews) view->refresh();
+    itemsChanged();
+    update();
+}
+
+}  // namespace vexelo

@@ -1,0 +1,92 @@
+#pragma once
+
+// A segment lane of the timeline as a widget: expanded, one item view per item of the lane's
+// kinds; collapsed, a one-row summary that expands it when pressed. Rebuilt from the store's
+// project on every change but a move of the playhead alone; item views that survive a rebuild
+// are updated in place, so a drag in progress keeps its widget. The feature's lane view derives
+// from it: it makes and updates its item views, names the lane's height and summary, and paints
+// the background.
+
+#include <QString>
+#include <QWidget>
+#include <unordered_map>
+
+#include "Vexelo/Editor/Session/TimelinePlayheadWatch.h"
+#include "Vexelo/Foundation/Observation.h"
+#include "Vexelo/Foundation/Uuid.h"
+
+class QPushButton;
+
+namespace vexelo {
+
+class SegmentLane;
+class SegmentLaneItemView;
+struct TimelineLaneScale;
+
+class SegmentLaneView : public QWidget {
+    Q_OBJECT
+public:
+    ~SegmentLaneView() override;
+
+    SegmentLane& lane() const { return m_lane; }
+    void setLaneWidth(double laneWidth);
+    double laneWidth() const { return m_laneWidth; }
+    // The width and leading inset of the timeline's scale, so that items sit under the ruler's
+    // times and drags convert as the ruler does.
+    void setLaneScale(const TimelineLaneScale& scale);
+
+    // The view of the item with `id`, when the lane shows one.
+    SegmentLaneItemView* itemViewOf(const Uuid& id) const;
+    std::size_t itemViewCount() const { return m_itemViews.size(); }
+    // The row shown while the lane is collapsed.
+    QPushButton* collapsedRow() const { return m_collapsedRow; }
+
+    void rebuild();
+
+protected:
+    SegmentLaneView(SegmentLane& lane, double laneWidth, QWidget* parent);
+    // The end of the subclass's constructor: builds at once when the lane has a width, else when
+    // the canvas first gives it one.
+    void buildFirst();
+
+    // The feature's part of a rebuild: each item of the lane now, through keepItemView.
+    virtual void buildItems() = 0;
+    virtual bool isCollapsed() const = 0;
+    virtual void toggleCollapsed() = 0;
+    // The height the lane takes now, collapsed or not, and the collapsed row's text.
+    virtual double laneHeight() const = 0;
+    virtual QString collapsedSummary() const = 0;
+    // After every rebuild and refresh.
+    virtual void itemsChanged() {}
+
+    // The view of `id` from the last build, updated by `update`, or a new one from `make`.
+    template <class View, class Make, class Update>
+    View* keepItemView(const Uuid& id, Make make, Update update) {
+        View* view = nullptr;
+        if (const auto found = m_previousViews.find(id); found != m_previousViews.end()) {
+            view = static_cast<View*>(found->second);
+            m_previousViews.erase(found);
+            update(*view);
+        } else {
+            view = make();
+        }
+        m_itemViews.emplace(id, view);
+        return view;
+    }
+    // Draws every item again from the lane's state.
+    void refreshItems();
+    const std::unordered_map<Uuid, SegmentLaneItemView*>& itemViews() const { return m_itemViews; }
+    bool hasItems() const { return !m_itemViews.empty(); }
+
+private:
+    SegmentLane& m_lane;
+    double m_laneWidth;
+    bool m_built = false;
+    QPushButton* m_collapsedRow;
+    std::unordered_map<Uuid, SegmentLaneItemView*> m_itemViews;
+    std::unordered_map<Uuid, SegmentLaneItemView*> m_previousViews;
+    Subscription m_storeSubscription;
+    TimelinePlayheadWatch m_playheadWatch;
+};
+
+}  // namespace vexelo
