@@ -3,7 +3,8 @@
 // The kit's single-choice picker: a row of physical keys in a dark well, one per option, the key
 // of the selected option lit and pressed in. `fill` shares the width between the keys;
 // `scrollable` keeps each key's natural width and scrolls the row sideways behind two edge
-// fades, centring the selected key.
+// fades, centring the selected key; `wrapping` keeps every key whole and in view: the keys
+// flow onto as many rows as the width needs, each row shared out to the full width.
 //
 // A click reports the option through optionPicked (also the selected one); the owner answers
 // with setSelectedIndex, which is what the picker shows (and until then the old selection).
@@ -21,7 +22,7 @@ namespace vexelo {
 class KelvarPhysicalSegmentedPicker : public QWidget {
     Q_OBJECT
 public:
-    enum class LayoutPreset { fill, scrollable };
+    enum class LayoutPreset { fill, scrollable, wrapping };
 
     struct Option {
         QString title;
@@ -55,6 +56,11 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
+    // The rows a wrapping picker puts its options on at `width`, each a run of option indices;
+    // one row for the other presets.
+    std::vector<std::vector<int>> rowsAt(int width) const;
 
 signals:
     // The option the user picked, also when it is the selected one.
@@ -67,6 +73,7 @@ protected:
 
 private:
     void layOutKeys();
+    void layOutWrappedKeys();
     void setHoveredIndex(int index);
     void showSelection();
     void centreSelected(bool animated);

@@ -51,8 +51,8 @@ SubtitleStyleCard::SubtitleStyleCard(TimelineEditorStore& store, QWidget* parent
                                  QString::fromStdString(subtitlePresetHelpText(preset)),
                                  {}});
     m_presets = new KelvarPhysicalSegmentedPicker(
-        std::move(presetOptions), KelvarPhysicalSegmentedPicker::LayoutPreset::scrollable, 28, 2,
-        12, this);
+        std::move(presetOptions), KelvarPhysicalSegmentedPicker::LayoutPreset::wrapping, 28, 2, 12,
+        this);
     connect(m_presets, &KelvarPhysicalSegmentedPicker::optionPicked, this, [this](int index) {
         applySubtitleStylePreset(m_store, subtitleStylePresets()[static_cast<size_t>(index)]);
     });
