@@ -164,6 +164,9 @@ void TimelineCanvasPointer::handleCanvasDrag(double x, bool ended) {
     if (m_interaction.isTimelineItemDragging || m_interaction.isTimelineMagnifying ||
         m_interaction.isProjectLengthDragging || timelineRefusesPointer(m_state, m_interaction))
         return;
+    // The preview shows a hover time before the playhead: the one of the press would hold the
+    // readout and the picture there while the drag moves the playhead on.
+    m_state.hoverPreviewTime.reset();
     if (m_ports.scrubPlayhead) m_ports.scrubPlayhead(ended, m_pane->timeAtCanvasX(x));
 }
 

@@ -98,7 +98,7 @@ std::string laneTitle(const TimelineTrack& track) {
         case TimelineTrackKind::agent:
             return "agent session";
         case TimelineTrackKind::webcam:
-            if (track.id == "vuz_webcam") return "vuz webcam";
+            if (track.id == "vuz_webcam") return "Voice-over camera";
             if (!source.empty() && source != "webcam") return source;
             return "Camera";
         case TimelineTrackKind::webcamPresentation:

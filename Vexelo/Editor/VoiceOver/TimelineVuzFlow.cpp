@@ -29,7 +29,7 @@ constexpr double outPointMargin = 0.01;
 // Camera frames reach the preview at most this often.
 constexpr double previewImageInterval = 1.0 / 12;
 
-const char* const recorderNotReadyMessage = "Vuz recorder was not ready.";
+const char* const recorderNotReadyMessage = "The voice-over recorder was not ready.";
 const char* const noCameraVideoMessage =
     "The selected camera did not produce video. Refresh sources or choose a different camera.";
 
@@ -73,7 +73,7 @@ void loadMovieOffThread(const std::filesystem::path& movie,
 // The text an error is shown with; none without one.
 std::optional<std::string> errorText(const std::exception_ptr& error) {
     if (!error) return std::nullopt;
-    return exceptionText(error, "Vuz recording failed.");
+    return exceptionText(error, "Voice-over recording failed.");
 }
 
 bool isTakeInProgress(PhaseKind kind) {

@@ -128,7 +128,7 @@ EditorExportCheck checkExportDrafts(
     settings.writesSubtitleSidecar = drafts.writesSubtitleSidecar;
 
     if (isCodecSupported && !isCodecSupported(settings.container, settings.codec)) {
-        check.message = "This codec is not supported for the selected format on this Mac.";
+        check.message = "This codec is not supported for the selected format on this computer.";
         return check;
     }
     const std::string name = sanitizedExportFileName(drafts.fileName);

@@ -87,10 +87,9 @@ struct TitleCardLayout {
 };
 
 TitleCardLayout layOutTitleCard(const TitleCardStyle& style, const QPaintDevice* device, double s) {
-    const QFont font =
-        makeFont(style.fontFamily, style.fontWeight, std::max(12.0, style.fontSize * s));
+    const QFont font = makeFont(style.fontFamily, style.fontWeight, style.fontSize * s);
     TitleCardLayout layout{makeTextLine(style.text, font, drawingColor(style.textColor), device),
-                           std::max(8.0, style.paddingH * s), std::max(4.0, style.paddingV * s)};
+                           style.paddingH * s, style.paddingV * s};
     layout.size = QSizeF(layout.line.width + 2 * layout.padH, layout.line.height + 2 * layout.padV);
     return layout;
 }
@@ -99,7 +98,7 @@ void drawTitleCard(const TitleCardStyle& style, TimelineAnnotationAnchor anchorK
                    QPainter& painter, QPointF anchor, double s) {
     const TitleCardLayout layout = layOutTitleCard(style, painter.device(), s);
     const QRectF box = anchoredBox(anchorKind, anchor, layout.size.width(), layout.size.height());
-    fillRoundedBox(painter, box, std::max(4.0, style.cornerRadius * s),
+    fillRoundedBox(painter, box, style.cornerRadius * s,
                    drawingColor(style.backgroundColor, style.backgroundOpacity));
     placeTextLine(painter, layout.line, box.topLeft() + QPointF(layout.padH, layout.padV));
 }
@@ -111,10 +110,9 @@ struct CalloutLayout {
 };
 
 CalloutLayout layOutCallout(const CalloutStyle& style, const QPaintDevice* device, double s) {
-    const QFont font =
-        makeFont(style.fontFamily, style.fontWeight, std::max(10.0, style.fontSize * s));
+    const QFont font = makeFont(style.fontFamily, style.fontWeight, style.fontSize * s);
     CalloutLayout layout{makeTextLine(style.text, font, drawingColor(style.textColor), device),
-                         std::max(6.0, 12 * s)};
+                         12 * s};
     layout.size = QSizeF(layout.line.width + 2 * layout.pad, layout.line.height + 2 * layout.pad);
     return layout;
 }
@@ -125,15 +123,27 @@ void drawCallout(const CalloutStyle& style, TimelineAnnotationAnchor anchorKind,
     const double pad = layout.pad;
     const QRectF box = anchoredBox(anchorKind, anchor, layout.size.width(), layout.size.height());
 
+    const double radius = style.cornerRadius * s;
     // The target is a point of the frame: animation offsets move the box, not where it points.
-    if (style.lineWidth > 0 && std::isfinite(style.lineWidth)) {
-        QPen pen(drawingColor(style.lineColor), style.lineWidth);
+    // The line leaves the box at its outline: under a see-through box it would cross the text.
+    const double lineWidth = style.lineWidth * s;
+    if (lineWidth > 0 && std::isfinite(lineWidth)) {
+        const QPointF target(style.arrowTargetX * width, style.arrowTargetY * height);
+        const QRectF reach =
+            QRectF(QPointF(std::min(box.left(), target.x()), std::min(box.top(), target.y())),
+                   QPointF(std::max(box.right(), target.x()), std::max(box.bottom(), target.y())))
+                .adjusted(-lineWidth, -lineWidth, lineWidth, lineWidth);
+        QPainterPath outside;
+        outside.addRect(reach);
+        painter.save();
+        painter.setClipPath(outside.subtracted(roundedBoxPath(box, radius)), Qt::IntersectClip);
+        QPen pen(drawingColor(style.lineColor), lineWidth);
         pen.setCapStyle(Qt::FlatCap);
         painter.setPen(pen);
-        painter.drawLine(box.center(),
-                         QPointF(style.arrowTargetX * width, style.arrowTargetY * height));
+        painter.drawLine(box.center(), target);
+        painter.restore();
     }
-    fillRoundedBox(painter, box, std::max(4.0, style.cornerRadius * s),
+    fillRoundedBox(painter, box, radius,
                    drawingColor(style.backgroundColor, style.backgroundOpacity));
     placeTextLine(painter, layout.line, box.topLeft() + QPointF(pad, pad));
 }
@@ -184,12 +194,12 @@ struct CodeSnippetLayout {
 
 CodeSnippetLayout layOutCodeSnippet(const CodeSnippetStyle& style, QPaintDevice* device,
                                     double width, double s) {
-    const QFont font = makeFont(style.fontFamily, TimelineAnnotationFontWeight::regular,
-                                std::max(9.0, style.fontSize * s));
-    // 600 output pixels at any output size.
-    const double widthLimit = std::min(600.0, 0.8 * width);
-    CodeSnippetLayout layout{wrapCode(style.code, font, widthLimit, device),
-                             std::max(6.0, style.paddingH * s), std::max(4.0, style.paddingV * s)};
+    const QFont font =
+        makeFont(style.fontFamily, TimelineAnnotationFontWeight::regular, style.fontSize * s);
+    // 600 reference pixels, and never more than 0.8 of the frame.
+    const double widthLimit = std::min(600 * s, 0.8 * width);
+    CodeSnippetLayout layout{wrapCode(style.code, font, widthLimit, device), style.paddingH * s,
+                             style.paddingV * s};
     layout.size = QSizeF(layout.code.width + 2 * layout.padH, layout.code.height + 2 * layout.padV);
     return layout;
 }
@@ -199,7 +209,7 @@ void drawCodeSnippet(const CodeSnippetStyle& style, TimelineAnnotationAnchor anc
     const CodeSnippetLayout layout = layOutCodeSnippet(style, painter.device(), width, s);
     const WrappedCode& code = layout.code;
     const QRectF box = anchoredBox(anchorKind, anchor, layout.size.width(), layout.size.height());
-    fillRoundedBox(painter, box, std::max(4.0, style.cornerRadius * s),
+    fillRoundedBox(painter, box, style.cornerRadius * s,
                    drawingColor(style.backgroundColor, style.backgroundOpacity));
     painter.setPen(drawingColor(style.textColor));
     const QPointF origin = box.topLeft() + QPointF(layout.padH, layout.padV);
@@ -218,16 +228,15 @@ struct StepCounterLayout {
 
 StepCounterLayout layOutStepCounter(const StepCounterStyle& style, const QPaintDevice* device,
                                     double s) {
-    const QFont numberFont =
-        makeFont(style.fontFamily, style.fontWeight, std::max(14.0, style.numberFontSize * s));
-    const QFont labelFont = makeFont(style.fontFamily, TimelineAnnotationFontWeight::regular,
-                                     std::max(9.0, style.fontSize * s));
+    const QFont numberFont = makeFont(style.fontFamily, style.fontWeight, style.numberFontSize * s);
+    const QFont labelFont =
+        makeFont(style.fontFamily, TimelineAnnotationFontWeight::regular, style.fontSize * s);
     StepCounterLayout layout;
     layout.number =
         makeTextLine(std::to_string(style.stepNumber), numberFont, QColor(Qt::white), device);
     layout.label = makeTextLine(style.label, labelFont, drawingColor(style.textColor), device);
-    layout.diameter = std::max(10.0, 20 * s) + std::max(layout.number.width, layout.number.height);
-    const double gap = std::max(3.0, 4 * s);
+    layout.diameter = 20 * s + std::max(layout.number.width, layout.number.height);
+    const double gap = 4 * s;
     layout.labelCounts = !style.label.empty();
     if (layout.labelCounts)
         layout.labelBounds = QRectF(0, 0, layout.label.width, layout.label.height);
@@ -262,6 +271,9 @@ void drawStepCounter(const StepCounterStyle& style, TimelineAnnotationAnchor anc
 QFont makeFont(const std::string& family, TimelineAnnotationFontWeight weight, double size) {
     QFont font;
     if (!family.empty()) font.setFamilies({QString::fromStdString(family)});
+    // Hinted glyphs snap to whole pixels, so text would take another share of a small frame
+    // than of a large one.
+    font.setHintingPreference(QFont::PreferNoHinting);
     font.setPointSizeF(size > 0 && std::isfinite(size) ? size : 12);
     switch (weight) {
         case TimelineAnnotationFontWeight::regular:
@@ -322,20 +334,19 @@ struct LowerThirdLayout {
 
 LowerThirdLayout layOutLowerThird(const LowerThirdStyle& style, const QPaintDevice* device,
                                   double s) {
-    const QFont titleFont =
-        makeFont(style.fontFamily, style.fontWeight, std::max(10.0, style.titleFontSize * s));
+    const QFont titleFont = makeFont(style.fontFamily, style.fontWeight, style.titleFontSize * s);
     const QFont subtitleFont = makeFont(style.fontFamily, TimelineAnnotationFontWeight::regular,
-                                        std::max(8.0, style.subtitleFontSize * s));
+                                        style.subtitleFontSize * s);
     QColor subtitleColor = drawingColor(style.textColor);
     subtitleColor.setAlphaF(0.75f);
     LowerThirdLayout layout;
     layout.title = makeTextLine(style.title, titleFont, drawingColor(style.textColor), device);
     layout.subtitle = makeTextLine(style.subtitle, subtitleFont, subtitleColor, device);
-    layout.accentWidth = std::max(3.0, 4 * s);
-    layout.innerGap = std::max(6.0, 8 * s);
-    layout.lineGap = std::max(2.0, 3 * s);
-    const double padV = std::max(6.0, 10 * s);
-    const double padRight = std::max(10.0, 16 * s);
+    layout.accentWidth = 4 * s;
+    layout.innerGap = 8 * s;
+    layout.lineGap = 3 * s;
+    const double padV = 10 * s;
+    const double padRight = 16 * s;
     layout.subtitleCounts = !style.subtitle.empty();
     const double textWidth =
         std::max(layout.title.width, layout.subtitleCounts ? layout.subtitle.width : 0.0);
@@ -353,12 +364,12 @@ void drawLowerThird(const LowerThirdStyle& style, TimelineAnnotationAnchor ancho
     const LowerThirdLayout layout = layOutLowerThird(style, painter.device(), s);
     const double accentWidth = layout.accentWidth;
     const QRectF box = anchoredBox(anchorKind, anchor, layout.size.width(), layout.size.height());
-    fillRoundedBox(painter, box, std::max(4.0, 8 * s),
+    fillRoundedBox(painter, box, 8 * s,
                    drawingColor(style.backgroundColor, style.backgroundOpacity));
 
     // The bar stands on the box's bottom inset; when the box is too short it grows upward.
-    const double barInset = std::max(4.0, 4 * s);
-    const double barHeight = std::max(box.height() - std::max(8.0, 8 * s), accentWidth);
+    const double barInset = 4 * s;
+    const double barHeight = std::max(box.height() - 8 * s, accentWidth);
     painter.fillRect(
         QRectF(box.left(), box.bottom() - barInset - barHeight, accentWidth, barHeight),
         drawingColor(style.accentColor));

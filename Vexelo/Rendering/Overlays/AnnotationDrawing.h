@@ -5,7 +5,8 @@
 // image at 72 dots per inch, so a font's point size is its size in output pixels.
 //
 // Sizes in the styles are reference pixels at an output width of 1920, multiplied by the
-// overlay scale s the renderer passes; most have a floor in output pixels.
+// overlay scale s the renderer passes, with no floor in output pixels: an annotation takes the
+// same share of the frame at every output size, in the preview's picture as in the export.
 
 #include <QFont>
 #include <QPainterPath>

@@ -166,7 +166,7 @@ CanvasRect drawnBounds(const PixelBuffer& buffer) {
 }  // namespace
 
 double overlayScale(double width) {
-    return std::max(0.35, width / overlayReferenceWidth);
+    return std::isfinite(width) && width > 0 ? width / overlayReferenceWidth : 0;
 }
 
 std::optional<PixelBuffer> renderOverlay(const std::vector<TimelineAnnotation>& annotations,

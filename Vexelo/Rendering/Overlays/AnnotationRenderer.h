@@ -30,7 +30,8 @@ struct VisualAssetRenderable {
 // Overlay sizes are reference pixels at this output width.
 inline constexpr double overlayReferenceWidth = 1920;
 
-// The factor that turns reference sizes into output pixels: width ÷ 1920, at least 0.35.
+// The factor that turns reference sizes into output pixels: width ÷ 1920, for frames of every
+// size, so that the preview and each export size draw an annotation alike.
 double overlayScale(double width);
 
 // The overlay of the output frame at `time`: BGRA premultiplied, first row at the top, width

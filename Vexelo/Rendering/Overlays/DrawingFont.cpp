@@ -1,6 +1,7 @@
 #include "Vexelo/Rendering/Overlays/DrawingFont.h"
 
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QString>
 #include <QStringList>
 #include <algorithm>
@@ -51,6 +52,20 @@ QFont resolveInterfaceFont(TimelineTextReplacementFontFamily family, std::string
     QFont font(QString::fromUtf8(name->data(), static_cast<int>(name->size())));
     font.setPointSizeF(std::isfinite(size) && size > 0 ? size : 12);
     return font;
+}
+
+bool isDrawingFontAvailable(TimelineTextReplacementFontFamily family) {
+    const auto name = fontFamilyName(family);
+    return !name || QFontDatabase::hasFamily(
+                        QString::fromUtf8(name->data(), static_cast<int>(name->size())));
+}
+
+QString drawingFontMenuTitle(TimelineTextReplacementFontFamily family) {
+    if (isDrawingFontAvailable(family)) {
+        const std::string_view title = displayName(family);
+        return QString::fromUtf8(title.data(), static_cast<int>(title.size()));
+    }
+    return QFontInfo(resolveDrawingFont(family, "regular", 13)).family();
 }
 
 }  // namespace vexelo

@@ -4,6 +4,7 @@
 // size is its size in frame pixels.
 
 #include <QFont>
+#include <QString>
 #include <string_view>
 
 #include "Vexelo/Model/TimelineTextReplacement.h"
@@ -25,5 +26,13 @@ QFont resolveDrawingFont(TimelineTextReplacementFontFamily family, std::string_v
 // missing; the system designs are as resolveDrawingFont makes them.
 QFont resolveInterfaceFont(TimelineTextReplacementFontFamily family, std::string_view weightName,
                            double size);
+
+// Whether the family draws in a font of its own here: the system designs always do, a named
+// family when this machine has it installed.
+bool isDrawingFontAvailable(TimelineTextReplacementFontFamily family);
+
+// What a font menu calls the family: its own name when it is available, else the name of the
+// font resolveDrawingFont draws in its place, so that a menu names only fonts this machine has.
+QString drawingFontMenuTitle(TimelineTextReplacementFontFamily family);
 
 }  // namespace vexelo

@@ -5,6 +5,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QVariantAnimation>
+#include <algorithm>
 #include <cmath>
 
 #include "Vexelo/UI/Hover/KelvarTooltipModifier.h"
@@ -46,9 +47,15 @@ KelvarPhysicalSegmentedPicker::KelvarPhysicalSegmentedPicker(std::vector<Option>
       m_controlHeight(controlHeight),
       m_itemSpacing(itemSpacing),
       m_horizontalContentPadding(horizontalContentPadding) {
-    setFixedHeight(controlHeight);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    if (preset != LayoutPreset::fill) {
+    if (preset == LayoutPreset::wrapping) {
+        QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    } else {
+        setFixedHeight(controlHeight);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+    if (preset == LayoutPreset::scrollable || preset == LayoutPreset::fit) {
         m_scroll = new QScrollArea(this);
         m_scroll->setFrameShape(QFrame::NoFrame);
         m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -104,15 +111,83 @@ QSize KelvarPhysicalSegmentedPicker::sizeHint() const {
 }
 
 QSize KelvarPhysicalSegmentedPicker::minimumSizeHint() const {
-    if (m_preset != LayoutPreset::fill) return {2 * int(kelvarOverflowFadeWidth), m_controlHeight};
+    if (m_preset == LayoutPreset::scrollable || m_preset == LayoutPreset::fit)
+        return {2 * int(kelvarOverflowFadeWidth), m_controlHeight};
+    if (m_preset == LayoutPreset::wrapping) {
+        int widest = 0;
+        for (const KelvarPhysicalSegmentKey* key : m_segments)
+            widest = std::max(widest, key->sizeHint().width());
+        const int width = 2 * rowPadding + widest;
+        return {width, heightForWidth(width)};
+    }
     return {2 * rowPadding, m_controlHeight};
+}
+
+bool KelvarPhysicalSegmentedPicker::hasHeightForWidth() const {
+    return m_preset == LayoutPreset::wrapping;
+}
+
+int KelvarPhysicalSegmentedPicker::heightForWidth(int width) const {
+    if (m_preset != LayoutPreset::wrapping) return m_controlHeight;
+    const int rows = std::max<int>(1, int(rowsAt(width).size()));
+    const int keyHeight = int(kelvarSegmentKeyHeight(m_controlHeight));
+    return m_controlHeight + (rows - 1) * (keyHeight + m_itemSpacing);
+}
+
+std::vector<std::vector<int>> KelvarPhysicalSegmentedPicker::rowsAt(int width) const {
+    std::vector<std::vector<int>> rows;
+    if (m_preset != LayoutPreset::wrapping) {
+        rows.emplace_back();
+        for (int i = 0; i < optionCount(); ++i) rows.back().push_back(i);
+        return rows;
+    }
+    const int room = width - 2 * rowPadding;
+    int used = 0;
+    for (int i = 0; i < optionCount(); ++i) {
+        const int w = m_segments[size_t(i)]->sizeHint().width();
+        // A key wider than the row still takes a row of its own.
+        if (rows.empty() || used + m_itemSpacing + w > room) {
+            rows.emplace_back();
+            used = w;
+        } else {
+            used += m_itemSpacing + w;
+        }
+        rows.back().push_back(i);
+    }
+    return rows;
 }
 
 int KelvarPhysicalSegmentedPicker::scrollOffset() const {
     return m_scroll ? m_scroll->horizontalScrollBar()->value() : 0;
 }
 
+void KelvarPhysicalSegmentedPicker::layOutWrappedKeys() {
+    const double keyHeight = kelvarSegmentKeyHeight(m_controlHeight);
+    const int top = int(std::lround((m_controlHeight - keyHeight) / 2));
+    const double room = width() - 2.0 * rowPadding;
+    const std::vector<std::vector<int>> rows = rowsAt(width());
+    for (size_t r = 0; r < rows.size(); ++r) {
+        const std::vector<int>& row = rows[r];
+        double natural = m_itemSpacing * double(row.size() - 1);
+        for (int i : row) natural += m_segments[size_t(i)]->sizeHint().width();
+        // The room left over is shared equally, so every row ends at the well's inset.
+        const double extra = std::max(0.0, room - natural) / double(row.size());
+        const int y = top + int(r) * (int(keyHeight) + m_itemSpacing);
+        double x = rowPadding;
+        for (size_t k = 0; k < row.size(); ++k) {
+            KelvarPhysicalSegmentKey* key = m_segments[size_t(row[k])];
+            const double w = std::min(room, key->sizeHint().width() + extra);
+            const int left = int(std::lround(x));
+            const int right = int(std::lround(x + w));
+            key->setGeometry(left, y, right - left, int(keyHeight));
+            key->setSeamShadows(k > 0, k + 1 < row.size());
+            x += w + m_itemSpacing;
+        }
+    }
+}
+
 void KelvarPhysicalSegmentedPicker::layOutKeys() {
+    if (m_preset == LayoutPreset::wrapping) return layOutWrappedKeys();
     const int count = optionCount();
     const double keyHeight = kelvarSegmentKeyHeight(m_controlHeight);
     // Below a control height of 32 the keys are taller than the inset leaves; the row stays

@@ -5,7 +5,9 @@
 // `scrollable` keeps each key's natural width and scrolls the row sideways behind two edge
 // fades, centring the selected key. `fit` keeps the natural widths while they fit; where they
 // do not, the keys share the width in proportion to them as long as every label keeps at least
-// 0.8 of its size, and only beyond that the row scrolls as `scrollable` does.
+// 0.8 of its size, and only beyond that the row scrolls as `scrollable` does. `wrapping` keeps
+// every key whole and in view: the keys flow onto as many rows as the width needs, each row
+// shared out to the full width.
 //
 // A click reports the option through optionPicked (also the selected one); the owner answers
 // with setSelectedIndex, which is what the picker shows (and until then the old selection).
@@ -23,7 +25,7 @@ namespace vexelo {
 class KelvarPhysicalSegmentedPicker : public QWidget {
     Q_OBJECT
 public:
-    enum class LayoutPreset { fill, scrollable, fit };
+    enum class LayoutPreset { fill, scrollable, fit, wrapping };
 
     struct Option {
         QString title;
@@ -57,6 +59,11 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
+    // The rows a wrapping picker puts its options on at `width`, each a run of option indices;
+    // one row for the other presets.
+    std::vector<std::vector<int>> rowsAt(int width) const;
 
 signals:
     // The option the user picked, also when it is the selected one.
@@ -69,6 +76,7 @@ protected:
 
 private:
     void layOutKeys();
+    void layOutWrappedKeys();
     void setHoveredIndex(int index);
     void showSelection();
     void centreSelected(bool animated);

@@ -61,7 +61,7 @@ TEST(TimelineLaneMetrics, LaneTitles) {
         {laneTrack("c", TimelineTrackKind::webcam, "webcam"), "Camera"},
         {laneTrack("c", TimelineTrackKind::webcam, "FaceTime HD"), "FaceTime HD"},
         {laneTrack("c", TimelineTrackKind::webcam), "Camera"},
-        {laneTrack("vuz_webcam", TimelineTrackKind::webcam, "FaceTime HD"), "vuz webcam"},
+        {laneTrack("vuz_webcam", TimelineTrackKind::webcam, "FaceTime HD"), "Voice-over camera"},
         {laneTrack("a", TimelineTrackKind::audio, "system"), "Computer audio"},
         {laneTrack("a", TimelineTrackKind::audio, " system"), "system"},
         {laneTrack("a", TimelineTrackKind::audio, "microphone"), "Microphone"},

@@ -242,7 +242,7 @@ TEST(VuzFlow, FailuresReturnToTheSetupWithTheirText) {
         bench.advance(3);
         EXPECT_EQ(bench.phase(), Phase::setup);
         EXPECT_EQ(bench.flow->session().vuzErrorMessage,
-                  std::optional<std::string>("Vuz recorder was not ready."));
+                  std::optional<std::string>("The voice-over recorder was not ready."));
     }
     {
         Bench bench;

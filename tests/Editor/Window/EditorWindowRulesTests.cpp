@@ -233,7 +233,7 @@ TEST(EditorWindowRules, ExportChecksRunInOrderAndTheFirstFailureSpeaks) {
          },
          true, "Please provide valid custom resolution values (at least 16x16)."},
         {"codec before name", [](auto& d) { d.fileName = ""; }, false,
-         "This codec is not supported for the selected format on this Mac."},
+         "This codec is not supported for the selected format on this computer."},
         {"name", [](auto& d) { d.fileName = ".mov"; }, true,
          "Please provide a valid export file name."},
         {"folder missing", [](auto& d) { d.directoryPath = "/nowhere/at/all"; }, true,

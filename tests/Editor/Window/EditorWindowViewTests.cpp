@@ -61,6 +61,9 @@ TEST_F(EditorWindowViewTest, WithoutAPackageTheWindowShowsTheEmptyStateAndDisabl
     EXPECT_EQ(pages->currentWidget()->objectName(), "editor-empty-state");
     EXPECT_NE(view->findChild<QLabel*>("editor-empty-title"), nullptr);
     EXPECT_FALSE(view->findChild<QToolButton*>("editor-delete-project")->isEnabled());
+    // The desktop's own word for where files are shown.
+    EXPECT_EQ(view->findChild<QToolButton*>("editor-show-in-finder")->toolTip(),
+              "Show in File Manager");
     EXPECT_FALSE(view->ratioMenuButton()->isEnabled());
     EXPECT_EQ(view->ratioMenuButton()->text(), "Ratio");
     EXPECT_FALSE(view->exportButton()->isEnabled());

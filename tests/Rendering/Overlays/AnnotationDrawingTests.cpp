@@ -47,7 +47,7 @@ void expectBox(const QRect& bounds, double left, double top, double width, doubl
     EXPECT_NEAR(bounds.height(), height, 1);
 }
 
-TEST_F(AnnotationDrawing, TitleCardPaddingFollowsTheOverlayScaleAboveItsFloors) {
+TEST_F(AnnotationDrawing, TitleCardPaddingFollowsTheOverlayScaleAtEveryWidth) {
     struct Row {
         const char* name;
         double width;
@@ -59,8 +59,8 @@ TEST_F(AnnotationDrawing, TitleCardPaddingFollowsTheOverlayScaleAboveItsFloors) 
     const Row rows[] = {
         {"reference width", 1920, 40, 20, 80, 40},
         {"4K doubles", 3840, 40, 20, 160, 80},
-        {"narrow output keeps the 0.35 scale", 640, 40, 20, 28, 14},
-        {"floors of 8 by 4 win at 1280", 1280, 10, 4, 16, 8},
+        {"a third at 640", 640, 40, 20, 80.0 / 3, 40.0 / 3},
+        {"no floor in pixels at 1280", 1280, 10, 4, 40.0 / 3, 16.0 / 3},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -154,7 +154,7 @@ TEST_F(AnnotationDrawing, LowerThirdAccentBarAndSubtitle) {
     EXPECT_EQ(gap.b, 0);
 }
 
-TEST_F(AnnotationDrawing, CalloutPointerRunsFromTheBoxCentreToItsTarget) {
+TEST_F(AnnotationDrawing, CalloutPointerRunsFromTheBoxOutlineToItsTarget) {
     CalloutStyle style;
     style.fontSize = 20;
     style.textColor = rgba(1, 1, 1);
@@ -169,8 +169,8 @@ TEST_F(AnnotationDrawing, CalloutPointerRunsFromTheBoxCentreToItsTarget) {
     EXPECT_EQ(pixelAt(opaque, 1200, 552).a, 0);
     EXPECT_EQ(pixelAt(opaque, 1530, 540).b, 255);
     EXPECT_EQ(pixelAt(opaque, 1545, 540).a, 0);  // no arrow head past the target
-    // Without text the box is 2 × 12 pixels square around (576, 540); opaque, it hides the
-    // line's start, translucent, it lets it through.
+    // Without text the box is 2 × 12 pixels square around (576, 540); the line starts at its
+    // outline, so a translucent box shows no line through it either.
     const QPoint insideBox(586, 540);
     EXPECT_EQ(pixelAt(opaque, insideBox.x(), insideBox.y()).r, 255);
     EXPECT_EQ(pixelAt(opaque, insideBox.x(), insideBox.y()).b, 0);
@@ -178,7 +178,20 @@ TEST_F(AnnotationDrawing, CalloutPointerRunsFromTheBoxCentreToItsTarget) {
     EXPECT_EQ(pixelAt(opaque, 576, 555).a, 0);
     style.backgroundOpacity = 0.5;
     PixelBuffer translucent = render(placedAnnotation({style}, 0.3, 0.5, Anchor::center));
-    EXPECT_GT(pixelAt(translucent, insideBox.x(), insideBox.y()).b, 60);
+    EXPECT_EQ(pixelAt(translucent, insideBox.x(), insideBox.y()).b, 0);
+    EXPECT_EQ(pixelAt(translucent, 576, 540).b, 0);
+    EXPECT_EQ(pixelAt(translucent, 592, 540).b, 255);
+    EXPECT_EQ(pixelAt(translucent, 1200, 540).b, 255);
+
+    // With text under a translucent box, the line stays off every pixel of the box.
+    style.text = "Look here";
+    style.textColor = rgba(1, 1, 0);
+    const TimelineAnnotation labelled = placedAnnotation({style}, 0.3, 0.5, Anchor::center);
+    const QRectF box = AnnotationRenderer::annotationBox(labelled, 1920, 1080);
+    const PixelBuffer withText = render(labelled);
+    for (int x = int(box.left()) + 1; x < int(box.right()) - 1; ++x)
+        EXPECT_LT(pixelAt(withText, x, 540).b, 40) << x;
+    EXPECT_EQ(pixelAt(withText, int(box.right()) + 4, 540).b, 255);
 }
 
 TEST_F(AnnotationDrawing, CodeSnippetWrapsAtItsWidthLimitAndKeepsLineBreaks) {
@@ -197,13 +210,13 @@ TEST_F(AnnotationDrawing, CodeSnippetWrapsAtItsWidthLimitAndKeepsLineBreaks) {
         double limit;
         double padH;
     };
-    // 600 pixels at any output size, or 0.8 of a narrower output.
-    for (const Row& row : {Row{1920, 600, 16}, Row{3840, 600, 32}, Row{640, 512, 6}}) {
+    // 600 reference pixels: the same share of every output.
+    for (const Row& row : {Row{1920, 600, 16}, Row{3840, 1200, 32}, Row{640, 200, 16.0 / 3}}) {
         SCOPED_TRACE(row.width);
         style.code = longLine;
         const QRect box = alphaBounds(renderCentred({style}, row.width, row.width * 9 / 16));
         EXPECT_LE(box.width(), row.limit + 2 * row.padH + 1);
-        EXPECT_GT(box.width(), row.limit + 2 * row.padH - 100);
+        EXPECT_GT(box.width(), row.limit + 2 * row.padH - row.limit / 6);
     }
     style.code = "a = 1";
     const QRect oneLine = alphaBounds(renderCentred({style}));

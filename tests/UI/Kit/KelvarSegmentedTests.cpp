@@ -188,6 +188,43 @@ TEST_F(SegmentedTest, AFittingPickerShowsEveryKeyWholeWhileTheLabelsCanShrink) {
     EXPECT_EQ(picker.segment(1)->width(), picker.segment(1)->sizeHint().width());
 }
 
+TEST_F(SegmentedTest, AWrappingPickerKeepsEveryKeyWholeInsideItsWell) {
+    Picker picker(
+        titled({"Clean", "Bold", "Karaoke", "Flashy", "Pop", "Shorts", "Highlight", "Minimal"}),
+        Picker::LayoutPreset::wrapping, 28, 2, 12);
+    picker.show();
+    // Down to its narrowest: the widest key and the insets.
+    for (int width : {1000, 300, 200, picker.minimumSizeHint().width()}) {
+        SCOPED_TRACE(width);
+        picker.resize(width, picker.heightForWidth(width));
+        QApplication::processEvents();
+        const auto rows = picker.rowsAt(width);
+        EXPECT_EQ(rows.size() == 1, width == 1000);
+        for (const std::vector<int>& row : rows) {
+            const QRect first = picker.segment(row.front())->geometry();
+            const QRect last = picker.segment(row.back())->geometry();
+            // Each row reaches from inset to inset; its keys keep their labels whole.
+            EXPECT_EQ(first.left(), Picker::rowPadding);
+            EXPECT_NEAR(last.right() + 1, width - Picker::rowPadding, 1);
+            for (int i : row) {
+                const QRect key = picker.segment(i)->geometry();
+                EXPECT_EQ(key.top(), first.top());
+                EXPECT_GE(key.width(), picker.segment(i)->sizeHint().width()) << i;
+                EXPECT_TRUE(picker.rect().contains(key)) << i;
+            }
+        }
+    }
+    // Every option is on some row, in order, and a click still reports it.
+    std::vector<int> order;
+    for (const std::vector<int>& row : picker.rowsAt(picker.width()))
+        order.insert(order.end(), row.begin(), row.end());
+    EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7}));
+    QSignalSpy picked(&picker, &Picker::optionPicked);
+    QTest::mouseClick(picker.segment(7), Qt::LeftButton);
+    ASSERT_EQ(picked.count(), 1);
+    EXPECT_EQ(picked.at(0).at(0).toInt(), 7);
+}
+
 TEST_F(SegmentedTest, AButtonGroupLightsWhatItsOwnerSaysAndReportsPresses) {
     KelvarPhysicalButtonGroup group({{"Undo", {}, "Undo the last edit", QKeySequence("Ctrl+Z")},
                                      {"Play", {}, {}, {}},

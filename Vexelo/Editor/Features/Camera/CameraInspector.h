@@ -155,7 +155,7 @@ public:
     bool showsMatteMethodPicker() const;
     bool showsGreenScreenControls() const;
     static constexpr std::string_view backgroundCaption =
-        "Person uses local Apple Vision segmentation; Green Screen keys out a sampled background "
+        "Person uses on-device person segmentation; Green Screen keys out a sampled background "
         "color.";
     CameraKeyColorButtonLook keyColorButtonLook(CameraKeyColorButton button) const;
     void pressKeyColorButton(CameraKeyColorButton button);

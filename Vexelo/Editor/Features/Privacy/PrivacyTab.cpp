@@ -121,7 +121,7 @@ PrivacyActionButtonContent privacyActionButtonContent(PrivacyActionButton button
             content.isActive = mode == TimelineInteractionMode::drawRedaction;
             content.title = content.isActive ? "Drawing\u2026 (Esc)" : "Draw Rect";
             content.tooltip =
-                "Draw a rectangle over sensitive text in the preview (R), and Kelvar will follow "
+                "Draw a rectangle over sensitive text in the preview (R), and Vexelo will follow "
                 "it through the clip.";
             break;
         case PrivacyActionButton::autoDetect:
@@ -135,7 +135,7 @@ PrivacyActionButtonContent privacyActionButtonContent(PrivacyActionButton button
             content.isActive = mode == TimelineInteractionMode::drawTextReplacement;
             content.title = content.isActive ? "Drawing\u2026 (Esc)" : "Draw & Replace";
             content.tooltip =
-                "Draw a rectangle over the source text (T), and Kelvar will replace it while "
+                "Draw a rectangle over the source text (T), and Vexelo will replace it while "
                 "keeping the styling aligned.";
             break;
     }

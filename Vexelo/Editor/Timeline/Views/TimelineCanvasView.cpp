@@ -241,11 +241,11 @@ TimelineCanvasView::TimelineCanvasView(TimelineEditorStore& store, TimelineEdito
         t.start();
         return t;
     }();
+    m_now = [] { return double(clock.nsecsElapsed()) / 1e9; };
     TimelineCanvasPointer::Ports ports;
-    ports.now = [] { return double(clock.nsecsElapsed()) / 1e9; };
+    ports.now = [this] { return m_now(); };
     ports.scrubPlayhead = [this](bool forced, double time) {
-        scrubTimelinePlayhead(m_store, m_interaction, forced, time,
-                              double(clock.nsecsElapsed()) / 1e9);
+        scrubTimelinePlayhead(m_store, m_interaction, forced, time, m_now());
     };
     setUpDrags(ports);
     m_pointer.setPorts(std::move(ports));
@@ -374,6 +374,10 @@ void TimelineCanvasView::setLaneItemDragging(bool dragging) {
 QWidget* TimelineCanvasView::laneHeader(const std::string& trackID) const {
     const auto found = m_headers.find(trackID);
     return found == m_headers.end() ? nullptr : found->second;
+}
+
+void TimelineCanvasView::setClock(std::function<double()> now) {
+    if (now) m_now = std::move(now);
 }
 
 void TimelineCanvasView::refresh() {

@@ -78,6 +78,9 @@ public:
     // The heights of the lanes that grow with their rows; lays out again.
     void setLaneRowsHeight(TimelineLaneRowsHeight rows);
 
+    // The clock (seconds) the scrub and hover throttle reads; a steady clock unless set.
+    void setClock(std::function<double()> now);
+
     // Lays out again from the store and state, and repaints.
     void refresh();
     // Repaints the playhead, whose knob shows only while paused, after playback started or
@@ -191,6 +194,7 @@ private:
     TimelineEditorStore& m_store;
     TimelineEditorState& m_state;
     std::function<void()> m_stateChanged;
+    std::function<double()> m_now;
     TimelineCanvasInteraction m_interaction;
     CanvasStateCells m_toldState;
     TimelinePaneLayout m_pane;

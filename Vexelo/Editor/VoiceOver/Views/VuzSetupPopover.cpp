@@ -40,7 +40,7 @@ QFont semiboldCaption(double points) {
 
 VuzSetupPopover::VuzSetupPopover(TimelineVuzFlow& flow, QWidget* parent)
     : QFrame(parent, Qt::Popup | Qt::FramelessWindowHint), m_flow(flow) {
-    setAccessibleName(QStringLiteral("Record Vuz"));
+    setAccessibleName(QStringLiteral("Record Voice-over"));
     setAttribute(Qt::WA_TranslucentBackground);
     const KelvarPalette& theme = kelvarTheme(this);
 
@@ -54,8 +54,8 @@ VuzSetupPopover::VuzSetupPopover(TimelineVuzFlow& flow, QWidget* parent)
     header->setSpacing(3);
     auto* titleRow = new QHBoxLayout;
     titleRow->addWidget(
-        vuzLabel(QStringLiteral("Record Vuz"), vuzHeadlineFont(), theme.textPrimary, this), 0,
-        Qt::AlignBaseline);
+        vuzLabel(QStringLiteral("Record Voice-over"), vuzHeadlineFont(), theme.textPrimary, this),
+        0, Qt::AlignBaseline);
     titleRow->addStretch(1);
     m_refresh = new QPushButton(this);
     m_refresh->setAccessibleName(QStringLiteral("Refresh sources"));

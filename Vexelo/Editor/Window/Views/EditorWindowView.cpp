@@ -144,7 +144,7 @@ void EditorWindowView::buildToolbar() {
     m_delete = editorToolbarButton(QStringLiteral("trash"), QStringLiteral("Delete project"),
                                    QStringLiteral("editor-delete-project"));
     connect(m_delete, &QToolButton::clicked, this, &EditorWindowView::requestDeleteConfirmation);
-    m_reveal = editorToolbarButton(QStringLiteral("folder"), QStringLiteral("Show in Finder"),
+    m_reveal = editorToolbarButton(QStringLiteral("folder"), QStringLiteral("Show in File Manager"),
                                    QStringLiteral("editor-show-in-finder"));
     connect(m_reveal, &QToolButton::clicked, this,
             [this] { m_controller->revealProjectInFinder(); });

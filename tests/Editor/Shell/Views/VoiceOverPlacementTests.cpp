@@ -103,6 +103,7 @@ TEST_F(VoiceOverPlacement, RecordButtonSitsInTheTimeGroupAfterTheTransport) {
     EXPECT_EQ(view->voiceOver().phase().kind, Phase::setup);
     ASSERT_TRUE(view->vuzSetupPopover());
     EXPECT_TRUE(view->vuzSetupPopover()->isVisible());
+    EXPECT_EQ(view->vuzSetupPopover()->accessibleName(), "Record Voice-over");
     view->vuzSetupPopover()->hide();
     EXPECT_EQ(view->voiceOver().phase().kind, Phase::idle);
 }

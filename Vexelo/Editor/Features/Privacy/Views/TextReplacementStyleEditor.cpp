@@ -11,6 +11,7 @@
 #include "Vexelo/Editor/Features/Privacy/PrivacyReplacementStyleEditor.h"
 #include "Vexelo/Editor/Features/Privacy/Views/PrivacyRowWidgets.h"
 #include "Vexelo/Editor/Inspector/InspectorValueText.h"
+#include "Vexelo/Editor/Inspector/Views/InspectorFontMenu.h"
 #include "Vexelo/Editor/Inspector/Views/InspectorSliderRow.h"
 #include "Vexelo/Foundation/Enum.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
@@ -83,8 +84,7 @@ TextReplacementStyleEditor::TextReplacementStyleEditor(
     auto* fonts = new QHBoxLayout;
     fonts->setSpacing(8);
     m_fontPicker = new QComboBox;
-    for (TimelineTextReplacementFontFamily family : allCases<TimelineTextReplacementFontFamily>())
-        m_fontPicker->addItem(styleEditorText(displayName(family)), static_cast<int>(family));
+    fillInspectorFontMenu(*m_fontPicker, InspectorFontMenuFaces::plain);
     m_fontPicker->setToolTip(styleEditorText(replacementFontPickerHelpText));
     m_weightPicker = new QComboBox;
     for (std::string_view weight : replacementFontWeights)
@@ -166,7 +166,7 @@ void TextReplacementStyleEditor::showOverlay(const TimelineTextReplacementOverla
     const QString text = QString::fromStdString(overlay.replacementText);
     if (m_textField->text() != text) m_textField->setText(text);
 
-    m_fontPicker->setCurrentIndex(m_fontPicker->findData(static_cast<int>(style.fontFamily)));
+    selectInspectorFontMenuFamily(*m_fontPicker, style.fontFamily, InspectorFontMenuFaces::plain);
     // A sampled weight outside the four matches no item.
     m_weightPicker->setCurrentIndex(
         m_weightPicker->findData(QString::fromStdString(style.fontWeight)));

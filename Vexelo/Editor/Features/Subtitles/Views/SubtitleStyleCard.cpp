@@ -7,9 +7,9 @@
 
 #include "Vexelo/Editor/Features/Subtitles/Views/SubtitleWrappingRow.h"
 #include "Vexelo/Editor/Inspector/InspectorValueText.h"
+#include "Vexelo/Editor/Inspector/Views/InspectorFontMenu.h"
 #include "Vexelo/Editor/Inspector/Views/InspectorSliderRow.h"
 #include "Vexelo/Foundation/Enum.h"
-#include "Vexelo/Rendering/Overlays/DrawingFont.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 #include "Vexelo/UI/Kit/KelvarColorWell.h"
 #include "Vexelo/UI/Kit/KelvarPhysicalSegmentedPicker.h"
@@ -51,8 +51,8 @@ SubtitleStyleCard::SubtitleStyleCard(TimelineEditorStore& store, QWidget* parent
                                  QString::fromStdString(subtitlePresetHelpText(preset)),
                                  {}});
     m_presets = new KelvarPhysicalSegmentedPicker(
-        std::move(presetOptions), KelvarPhysicalSegmentedPicker::LayoutPreset::scrollable, 28, 2,
-        12, this);
+        std::move(presetOptions), KelvarPhysicalSegmentedPicker::LayoutPreset::wrapping, 28, 2, 12,
+        this);
     connect(m_presets, &KelvarPhysicalSegmentedPicker::optionPicked, this, [this](int index) {
         applySubtitleStylePreset(m_store, subtitleStylePresets()[static_cast<size_t>(index)]);
     });
@@ -60,11 +60,7 @@ SubtitleStyleCard::SubtitleStyleCard(TimelineEditorStore& store, QWidget* parent
 
     m_font = new QComboBox(this);
     m_font->setToolTip(QStringLiteral("Choose the typeface used for subtitle text."));
-    for (const auto& family : EnumTraits<TimelineTextReplacementFontFamily>::cases) {
-        m_font->addItem(styleText(displayName(family.value)), static_cast<int>(family.value));
-        m_font->setItemData(m_font->count() - 1, resolveDrawingFont(family.value, "regular", 13),
-                            Qt::FontRole);
-    }
+    fillInspectorFontMenu(*m_font, InspectorFontMenuFaces::shown);
     connect(m_font, &QComboBox::activated, this, [this](int index) {
         applySubtitleFontFamily(m_store, static_cast<TimelineTextReplacementFontFamily>(
                                              m_font->itemData(index).toInt()));
@@ -179,7 +175,7 @@ void SubtitleStyleCard::refresh() {
     const TimelineSubtitleStylePreset matching = matchingSubtitleStylePreset(style);
     m_presets->setSelectedIndex(
         static_cast<int>(std::find(presets.begin(), presets.end(), matching) - presets.begin()));
-    m_font->setCurrentIndex(m_font->findData(static_cast<int>(style.fontFamily)));
+    selectInspectorFontMenuFamily(*m_font, style.fontFamily, InspectorFontMenuFaces::shown);
     const auto positions = subtitlePositions();
     m_position->setSelectedIndex(static_cast<int>(
         std::find(positions.begin(), positions.end(), style.position) - positions.begin()));

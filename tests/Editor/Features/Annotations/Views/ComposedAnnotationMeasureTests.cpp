@@ -7,6 +7,7 @@
 #include "../../ViewsTestApplication.h"
 #include "Vexelo/Editor/Features/Annotations/Views/ComposedAnnotationMeasure.h"
 #include "Vexelo/Model/TimelineAnnotation.h"
+#include "Vexelo/Rendering/Overlays/AnnotationRenderer.h"
 
 namespace vexelo {
 namespace composed_measure_tests {
@@ -111,6 +112,24 @@ TEST(ComposedAnnotationMeasure, EachAnnotationKeepsItsOwnSize) {
     Ask spotlight = shortCard;
     spotlight.annotation.kind.value = SpotlightStyle{};
     EXPECT_EQ(measured(measure, spotlight), CanvasSize{});
+}
+
+// The preview's outline follows the export: on a small preview picture an annotation takes the
+// share of the frame it takes in a 4K export.
+TEST(ComposedAnnotationMeasure, ThePreviewsBoxTakesTheExportsShareOfTheFrame) {
+    ensureViewsTestApplication();
+    TimelineAnnotation card = titleCard("Setting up");
+    style(card).fontSize = 20;
+    style(card).paddingH = 12;
+    style(card).paddingV = 6;
+    ComposedAnnotationMeasure preview;
+    // 640 × 360 points drawn at 1.5 pixels a point: a 960-pixel picture.
+    preview.setPixelRatio(1.5);
+    const CanvasSize shown = preview.annotationContentSize(card, 640, 360);
+    const QRectF exported = AnnotationRenderer::annotationBox(card, 3840, 2160);
+    ASSERT_GT(exported.width(), 0);
+    EXPECT_NEAR(shown.width / 640, exported.width() / 3840, 0.03 * exported.width() / 3840);
+    EXPECT_NEAR(shown.height / 360, exported.height() / 2160, 0.03 * exported.height() / 2160);
 }
 
 }  // namespace composed_measure_tests

@@ -10,6 +10,8 @@
 #include "EditorFixtures.h"
 #include "Vexelo/Editor/Features/Privacy/Views/TextReplacementStyleEditor.h"
 #include "Vexelo/Editor/Inspector/Views/InspectorSliderRow.h"
+#include "Vexelo/Foundation/Enum.h"
+#include "Vexelo/Rendering/Overlays/DrawingFont.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 #include "Vexelo/UI/Kit/KelvarColorWell.h"
 #include "Vexelo/UI/Kit/KelvarSlider.h"
@@ -55,7 +57,11 @@ TEST_F(TextReplacementStyleEditorTest, ShowsTheEffectiveStyleAndTheNudges) {
     EXPECT_EQ(editor->sliderRow(3)->toolTip(), "Adjust corner radius for the selected element.");
     // A sampled weight outside the four is shown as no choice.
     EXPECT_EQ(editor->weightPicker()->currentIndex(), -1);
-    EXPECT_EQ(editor->fontPicker()->count(), 27);
+    // The families drawn in fonts of their own here; the ones this machine lacks are left out.
+    int available = 0;
+    for (TimelineTextReplacementFontFamily family : allCases<TimelineTextReplacementFontFamily>())
+        available += isDrawingFontAvailable(family) ? 1 : 0;
+    EXPECT_EQ(editor->fontPicker()->count(), available);
     EXPECT_EQ(editor->textColorWell()->color(), QColor::fromRgbF(1, 0, 0, 1));
 
     std::vector<TimelineTextReplacementOverlay> overlays =

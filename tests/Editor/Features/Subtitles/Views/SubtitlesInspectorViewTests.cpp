@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QComboBox>
+#include <QFontDatabase>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -238,16 +239,49 @@ TEST_F(SubtitlesInspectorViewTests, TheStyleCardShowsTheStyleAndSendsEachChange)
     EXPECT_EQ(store->project().subtitleSettings.position, SubtitlePosition::top);
     EXPECT_EQ(card->presetPicker()->selectedIndex(), 0) << "no preset matches: Clean shows";
 
-    const int georgia = card->fontPicker()->findText("Georgia");
-    ASSERT_GE(georgia, 0);
-    card->fontPicker()->activated(georgia);
+    const int serif = card->fontPicker()->findText("Serif");
+    ASSERT_GE(serif, 0);
+    card->fontPicker()->activated(serif);
     EXPECT_EQ(store->project().subtitleSettings.fontFamily,
-              TimelineTextReplacementFontFamily::georgia);
+              TimelineTextReplacementFontFamily::serif);
 
     card->colorWell(G::backgroundColor)->colorPicked(QColor::fromRgbF(0.2f, 0.4f, 0.6f, 0.5f));
     EXPECT_EQ(store->project().subtitleSettings.backgroundColor.a, 1);
     EXPECT_NEAR(store->project().subtitleSettings.backgroundOpacity, 0.5, 0.01);
     EXPECT_NEAR(card->colorWell(G::backgroundColor)->color()->alphaF(), 0.5, 0.01);
+}
+
+// The font menu names only fonts this machine has: a family it lacks, named by a preset, shows as
+// the font drawn in its place, and only while it is the one selected.
+TEST_F(SubtitlesInspectorViewTests, TheFontMenuNamesOnlyFontsThisMachineHas) {
+    open();
+    SubtitleStyleCard* card = view->styleCard();
+    QComboBox* menu = card->fontPicker();
+    const auto namesOnlyInstalledFonts = [&] {
+        for (int i = 0; i < menu->count(); ++i) {
+            const QString title = menu->itemText(i);
+            const bool design = title == "System" || title == "Rounded" || title == "Monospaced" ||
+                                title == "Serif";
+            EXPECT_TRUE(design || QFontDatabase::hasFamily(title)) << title.toStdString();
+        }
+    };
+    namesOnlyInstalledFonts();
+    const int before = menu->count();
+    // Shorts asks for SF Pro Display, Highlight for Avenir Next.
+    for (TimelineSubtitleStylePreset preset :
+         {TimelineSubtitleStylePreset::shorts, TimelineSubtitleStylePreset::highlight}) {
+        SCOPED_TRACE(std::string(displayName(preset)));
+        store->apply(TimelineEditOperation::ApplySubtitleStylePreset{.value = preset});
+        const TimelineTextReplacementFontFamily family =
+            store->project().subtitleSettings.fontFamily;
+        EXPECT_EQ(menu->currentData().toInt(), static_cast<int>(family));
+        EXPECT_LE(menu->count(), before + 1);
+        namesOnlyInstalledFonts();
+    }
+    store->apply(TimelineEditOperation::ApplySubtitleStylePreset{
+        .value = TimelineSubtitleStylePreset::clean});
+    EXPECT_EQ(menu->currentText(), "System");
+    EXPECT_EQ(menu->count(), before);
 }
 
 }  // namespace subtitles_inspector_view_tests
