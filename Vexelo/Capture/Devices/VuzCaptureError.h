@@ -47,9 +47,9 @@ private:
             case Kind::noCamera:
                 return "No camera is available on this computer.";
             case Kind::configurationFailed:
-                return "Vuz recording could not be configured: " + detail;
+                return "Voice-over recording could not be configured: " + detail;
             case Kind::recordingFailed:
-                return "Vuz recording failed: " + detail;
+                return "Voice-over recording failed: " + detail;
             case Kind::microphonePermissionDenied:
                 return "Microphone access is required to record a dub.";
             case Kind::cameraPermissionDenied:

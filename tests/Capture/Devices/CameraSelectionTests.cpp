@@ -137,7 +137,7 @@ TEST(CameraSelection, LabelsNameTheResolutionOrThePreset) {
     EXPECT_EQ(webcamPresetLabel(R::automatic, CameraSessionPreset::vga640x480, 15),
               "640x480 • 15 fps max");
     EXPECT_EQ(VuzCaptureError::configurationFailed("x.").what(),
-              std::string("Vuz recording could not be configured: x."));
+              std::string("Voice-over recording could not be configured: x."));
 }
 
 TEST(CameraSelection, FormatsApplyOnlyAtASupportedRateAndLockingFailuresAreReported) {

@@ -291,7 +291,7 @@ TEST(VuzCaptureController, RecordsTheMicrophoneIntoAQuickTimeMovie) {
     EXPECT_EQ(textOf(again.second), "");
     EXPECT_EQ(again.first, url);
     EXPECT_EQ(textOf(f.begin()),
-              "Vuz recording could not be configured: The capture session is not running.");
+              "Voice-over recording could not be configured: The capture session is not running.");
     EXPECT_NEAR(test::probeMovieDuration(url), recorded, 0.35);
     // The finished take is the owner's now: a cancel does not delete it.
     f.controller->cancel();
@@ -379,7 +379,7 @@ TEST(VuzCaptureController, CancelDeletesTheTakeAndLeavesNothingToStop) {
     EXPECT_EQ(f.statuses, (std::vector<Status>{Status::idle(), Status::idle()}));
     EXPECT_FALSE(fs::exists(url));
     EXPECT_FALSE(f.controller->isMovieOutputRecording());
-    EXPECT_EQ(textOf(f.stop().second), "Vuz recording failed: No active dub recording.");
+    EXPECT_EQ(textOf(f.stop().second), "Voice-over recording failed: No active dub recording.");
 
     // The recorder takes the next take as if nothing had happened.
     ASSERT_EQ(textOf(f.prepare(Mode::audioOnly, url)), "");
@@ -492,8 +492,8 @@ TEST(VuzCaptureController, RefusedAccessEndsPreparingBeforeAnySessionWork) {
 TEST(VuzCaptureController, SetUpFailuresAreThrownAndPublishedAsFailed) {
     using M = VuzFixture::Microphone;
     const char* notRunning =
-        "Vuz recording could not be configured: The capture session is not running.";
-    const char* notPrepared = "Vuz recording failed: No prepared dub recording.";
+        "Voice-over recording could not be configured: The capture session is not running.";
+    const char* notPrepared = "Voice-over recording failed: No prepared dub recording.";
     struct Row {
         const char* name;
         M microphone;
@@ -510,7 +510,7 @@ TEST(VuzCaptureController, SetUpFailuresAreThrownAndPublishedAsFailed) {
          notPrepared},
         {"a camera that does not open", M::sine,
          test::lavfiCamera("broken", "nosuchfilter=size=1x1"), false,
-         "Vuz recording could not be configured: The capture session failed to start.", notRunning},
+         "Voice-over recording could not be configured: The capture session failed to start.", notRunning},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -545,9 +545,9 @@ TEST(VuzCaptureController, SetUpFailuresAreThrownAndPublishedAsFailed) {
 TEST(VuzCaptureController, BeginAndStopWithoutATakeAreRefused) {
     VuzFixture f;
     REQUIRE_SOUND_SERVER(f);
-    EXPECT_EQ(textOf(f.begin()), "Vuz recording failed: No prepared dub recording.");
+    EXPECT_EQ(textOf(f.begin()), "Voice-over recording failed: No prepared dub recording.");
     const auto [url, error] = f.stop();
-    EXPECT_EQ(textOf(error), "Vuz recording failed: No active dub recording.");
+    EXPECT_EQ(textOf(error), "Voice-over recording failed: No active dub recording.");
     EXPECT_TRUE(url.empty());
     f.pump(std::chrono::milliseconds(50));
     EXPECT_TRUE(f.statuses.empty());

@@ -253,7 +253,7 @@ TEST(VuzFlow, FailuresReturnToTheSetupWithTheirText) {
             recorderError(VuzCaptureError::recordingFailed("The disk is full.")));
         EXPECT_EQ(bench.phase(), Phase::setup);
         EXPECT_EQ(bench.flow->session().vuzErrorMessage,
-                  std::optional<std::string>("Vuz recording failed: The disk is full."));
+                  std::optional<std::string>("Voice-over recording failed: The disk is full."));
         EXPECT_FALSE(bench.state.vuzReviewTake);
     }
     {
