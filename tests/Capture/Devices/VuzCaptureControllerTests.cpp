@@ -510,7 +510,8 @@ TEST(VuzCaptureController, SetUpFailuresAreThrownAndPublishedAsFailed) {
          notPrepared},
         {"a camera that does not open", M::sine,
          test::lavfiCamera("broken", "nosuchfilter=size=1x1"), false,
-         "Voice-over recording could not be configured: The capture session failed to start.", notRunning},
+         "Voice-over recording could not be configured: The capture session failed to start.",
+         notRunning},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);

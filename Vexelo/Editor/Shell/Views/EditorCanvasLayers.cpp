@@ -19,12 +19,8 @@
 namespace vexelo {
 
 EditorCanvasLayers::EditorCanvasLayers(EditorContext& context, OverlaysLane& overlaysLane,
-                                       PreviewCanvasView& preview,
-                                       TimelineItemClickHandler annotationClick)
-    : m_context(context),
-      m_overlaysLane(overlaysLane),
-      m_preview(preview),
-      m_annotationClick(std::move(annotationClick)) {
+                                       PreviewCanvasView& preview)
+    : m_context(context), m_overlaysLane(overlaysLane), m_preview(preview) {
     TimelineEditorStore& store = context.store;
     m_pictures = std::make_unique<CanvasPictureLoader>(store);
     const auto focusOverlays = [this] {
@@ -39,7 +35,8 @@ EditorCanvasLayers::EditorCanvasLayers(EditorContext& context, OverlaysLane& ove
     m_annotations = std::make_unique<AnnotationCanvasLayer>(
         store, *m_annotationMeasure, nullptr,
         [this](const TimelineSelectionItem& item, TimelineClickModifiers modifiers) {
-            if (m_annotationClick) m_annotationClick(item, modifiers);
+            // The shared rules show an annotation's tab, the Overlays tab.
+            if (m_context.itemClick) m_context.itemClick(item, modifiers);
         },
         focusOverlays);
     // Made in this order, the annotations lie above the assets and the watermark above both;

@@ -37,9 +37,8 @@ class EditorCanvasLayers {
 public:
     // The context, the lane and the preview must outlive the layers; their views are the
     // preview's children.
-    // A click on an annotation selects it by `annotationClick`.
     EditorCanvasLayers(EditorContext& context, OverlaysLane& overlaysLane,
-                       PreviewCanvasView& preview, TimelineItemClickHandler annotationClick);
+                       PreviewCanvasView& preview);
     ~EditorCanvasLayers();
 
     // Lays the views over the picture shown, at its time, under the webcam's picture.
@@ -50,7 +49,6 @@ public:
 
 private:
     QWidget* makeView(EditorCanvasLayer layer);
-    TimelineItemClickHandler m_annotationClick;
 
     EditorContext& m_context;
     OverlaysLane& m_overlaysLane;

@@ -24,14 +24,7 @@
 #include <cmath>
 #include <map>
 
-#include "Vexelo/Editor/Features/Annotations/OverlaysLane.h"
-#include "Vexelo/Editor/Features/Annotations/Views/VisualAssetEditorActions.h"
-#include "Vexelo/Editor/Features/Background/BackgroundColorOperations.h"
 #include "Vexelo/Editor/Features/Background/Views/BackgroundImageImport.h"
-#include "Vexelo/Editor/Features/Camera/CameraInspectorState.h"
-#include "Vexelo/Editor/Features/Privacy/PrivacyInspector.h"
-#include "Vexelo/Editor/Features/Privacy/PrivacyLane.h"
-#include "Vexelo/Editor/Features/Subtitles/SubtitlesTab.h"
 #include "Vexelo/Editor/Inspector/Views/InspectorTabRail.h"
 #include "Vexelo/Editor/Playback/EditorKeyboardShortcuts.h"
 #include "Vexelo/Editor/Playback/Media/EditorPlaybackSession.h"
@@ -42,6 +35,7 @@
 #include "Vexelo/Editor/Session/TimelinePlayheadWatch.h"
 #include "Vexelo/Editor/Shell/EditorLaneTable.h"
 #include "Vexelo/Editor/Shell/Views/EditorCanvasLayers.h"
+#include "Vexelo/Editor/Shell/Views/EditorFeatureModels.h"
 #include "Vexelo/Editor/Shell/Views/EditorInspectorPages.h"
 #include "Vexelo/Editor/Shell/Views/EditorLaneViews.h"
 #include "Vexelo/Editor/Shell/Views/EditorShellPanes.h"
@@ -53,9 +47,6 @@
 #include "Vexelo/Editor/VoiceOver/Views/VuzRecordButton.h"
 #include "Vexelo/Editor/VoiceOver/Views/VuzSetupPopover.h"
 #include "Vexelo/Model/TimelineProject.h"
-#include "Vexelo/Privacy/Tracking/PrivacyRegionAnalysis.h"
-#include "Vexelo/Privacy/Tracking/TimelineManualRedactionAnalyzer.h"
-#include "Vexelo/Subtitles/Transcripts/SubtitleScriptCardState.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 #include "Vexelo/UI/Kit/KelvarControlAnimation.h"
 #include "Vexelo/UI/Kit/KelvarPanels.h"
@@ -184,8 +175,7 @@ struct TimelineEditorView::Impl {
                   {},
                   options.analysisPasses,
                   store.taskExecutor()},
-          assetActions(store),
-          overlaysLane(store, SegmentLanePorts::of(context)),
+          features(context),
           playback(
               store, state,
               [this] {
@@ -196,9 +186,7 @@ struct TimelineEditorView::Impl {
               },
               options.onPersist) {
         playback.bind(observers.hooks());
-        observers.hooks().backgroundSettingsChanged = [this] {
-            syncBackgroundHexFields(backgroundTab, this->store.project());
-        };
+        observers.hooks().backgroundSettingsChanged = [this] { features.syncBackgroundFields(); };
         // Every lane selects by the timeline's shared rules, from the one anchor of this editor.
         context.focusInspector = [this](InspectorTab tab) { focusTab(tab); };
         context.itemClick = [this](const TimelineSelectionItem& item,
@@ -215,17 +203,6 @@ struct TimelineEditorView::Impl {
             this->view.updateState(
                 [dragging](TimelineEditorState& s) { s.isItemDragging = dragging; });
         };
-        const std::shared_ptr<TimelineTaskExecutor>& executor = store.taskExecutor();
-        if (options.analysisPasses && executor) {
-            // Follows a drawn rectangle's text through the movie, and re-tracks on request.
-            regionAnalysis = std::make_shared<PrivacyRegionAnalysis>(
-                store, std::make_shared<TimelineManualRedactionAnalyzer>(), executor);
-            privacyInspector = std::make_unique<PrivacyInspector>(store, *options.analysisPasses,
-                                                                  executor, regionAnalysis);
-            subtitlesTab = std::make_unique<SubtitlesTab>(store, *options.analysisPasses, executor);
-            privacyLane = std::make_unique<PrivacyLane>(store, *privacyInspector,
-                                                        SegmentLanePorts::of(context));
-        }
     }
 
     TimelineEditorView& view;
@@ -234,20 +211,8 @@ struct TimelineEditorView::Impl {
     TimelineEditorState state;
     TimelineEditorObservers observers;
     EditorContext context;
-    VisualAssetEditorActions assetActions;
-    OverlaysLane overlaysLane;
-    // Present only with the store's analyses.
-    std::shared_ptr<PrivacyRegionAnalysis> regionAnalysis;
-    std::unique_ptr<PrivacyInspector> privacyInspector;
-    std::unique_ptr<SubtitlesTab> subtitlesTab;
-    std::unique_ptr<PrivacyLane> privacyLane;
+    EditorFeatureModels features;
     EditorPlaybackSession playback;
-    SubtitleScriptCardState subtitleScript;
-    // The tabs' own cells beside the project, and the inspector's open disclosure sections,
-    // which every card shares.
-    CameraInspectorState cameraTab;
-    BackgroundTabState backgroundTab;
-    InspectorDisclosureSectionSet expandedInspectorSections;
     bool hasAppeared = false;
     // Between a show and a hide that are not the window system's own (minimising).
     bool isOnScreen = false;
@@ -338,22 +303,12 @@ void TimelineEditorView::Impl::build() {
     previewOptions.setInteractionMode = [this](TimelineInteractionMode mode) {
         view.updateState([mode](TimelineEditorState& s) { s.interactionMode = mode; });
     };
-    previewOptions.focusCameraInspector = [this] { focusTab(InspectorTab::camera); };
-    // A picture dropped on the preview joins the overlays at the playhead.
-    previewOptions.dropFiles = [this](const QMimeData& data) {
-        return assetActions.handleVisualAssetDrop(&data);
-    };
-    QObject::connect(&assetActions, &VisualAssetEditorActions::overlaysTabRequested, &view,
-                     [this] { focusTab(InspectorTab::annotations); });
-    previewOptions.privacy = privacyInspector.get();
-    previewOptions.regionAnalysis = regionAnalysis.get();
+    features.fillPreviewOptions(previewOptions);
     previewOptions.time = [this] { return playback.previewTime(); };
     previewOptions.measuredFrameRate = [this] { return playback.sourceMeasuredFrameRate(); };
     previewOptions.performanceText = [this] {
         PerformanceOverlayFigures figures = playback.performanceOverlayFigures();
-        if (privacyInspector)
-            figures.lastRedactionAnalysisDurationMs =
-                privacyInspector->state().lastRedactionAnalysisDurationMs;
+        features.addPerformanceFigures(figures);
         return performanceOverlayText(figures);
     };
     previewOptions.frameSource = std::move(options.previewFrameSource);
@@ -480,7 +435,7 @@ void TimelineEditorView::Impl::build() {
                           : store.project().duration;
         });
     paneLayout->addWidget(timelineCanvas, 1);
-    EditorLaneModels laneModels{overlaysLane, privacyLane.get()};
+    EditorLaneModels laneModels = features.laneModels();
     placeEditorLaneViews(*timelineCanvas, context, laneModels);
 
     buildVoiceOver();
@@ -576,14 +531,8 @@ void TimelineEditorView::Impl::syncVuzPresentation() {
 }
 
 QWidget* TimelineEditorView::Impl::buildInspectorContent(InspectorTab tab) {
-    EditorInspectorPageModels models{
-        assetActions,
-        cameraTab,
-        expandedInspectorSections,
-        privacyInspector.get(),
-        subtitlesTab.get(),
-        subtitleScript,
-        [this](const QMimeData& data) { return view.handleBackgroundImageDrop(data); }};
+    EditorInspectorPageModels models = features.pageModels(
+        [this](const QMimeData& data) { return view.handleBackgroundImageDrop(data); });
     return makeInspectorPage(tab, context, models);
 }
 
@@ -656,13 +605,7 @@ private:
 }  // namespace
 
 void TimelineEditorView::Impl::buildCanvasLayers() {
-    canvasLayers = std::make_unique<EditorCanvasLayers>(
-        context, overlaysLane, *preview,
-        [this](const TimelineSelectionItem& item, TimelineClickModifiers modifiers) {
-            view.updateState([&](TimelineEditorState& s) {
-                handleTimelineItemClick(store, s, item, InspectorTab::annotations, modifiers);
-            });
-        });
+    canvasLayers = std::make_unique<EditorCanvasLayers>(context, features.overlaysLane(), *preview);
     QObject::connect(preview, &PreviewCanvasView::pictureShown, &view,
                      [this] { placeCanvasLayers(); });
     canvasResizeWatch = std::make_unique<CanvasResizeWatch>([this] { placeCanvasLayers(); });
@@ -849,7 +792,7 @@ void TimelineEditorView::showEvent(QShowEvent* event) {
     const double scale =
         applyEditorAppearance(m_impl->state, store.project(), store.timelineScale());
     if (scale != store.timelineScale()) store.setTimelineScale(scale);
-    syncBackgroundHexFields(m_impl->backgroundTab, store.project());
+    m_impl->features.syncBackgroundFields();
     m_impl->catchUp();
 }
 
@@ -857,17 +800,10 @@ void TimelineEditorView::Impl::installKeyMonitor() {
     if (keyMonitor) return;
     keyMonitor = std::make_unique<EditorKeyMonitor>(
         view, [this](EditorKey key, EditorKeyModifiers modifiers) {
-            EditorKeyContext context;
-            if (privacyInspector) {
-                context.cancelManualRedactionAnalysis = [this](const Uuid& id) {
-                    privacyInspector->cancelManualRedactionAnalysis(id);
-                };
-                context.cancelTextReplacementAnalysis = [this](const Uuid& id) {
-                    privacyInspector->cancelTextReplacementAnalysis(id);
-                };
-            }
+            EditorKeyContext keys;
+            features.fillKeyContext(keys);
             const bool consumed =
-                handleEditorKeyDown(key, modifiers, context, store, state, playback.controller());
+                handleEditorKeyDown(key, modifiers, keys, store, state, playback.controller());
             if (consumed) catchUp();
             return consumed;
         });

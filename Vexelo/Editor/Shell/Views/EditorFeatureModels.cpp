@@ -1,0 +1,88 @@
+#include "Vexelo/Editor/Shell/Views/EditorFeatureModels.h"
+
+#include "Vexelo/Editor/Features/Annotations/OverlaysLane.h"
+#include "Vexelo/Editor/Features/Annotations/Views/VisualAssetEditorActions.h"
+#include "Vexelo/Editor/Features/Privacy/PrivacyInspector.h"
+#include "Vexelo/Editor/Features/Privacy/PrivacyLane.h"
+#include "Vexelo/Editor/Features/Subtitles/SubtitlesTab.h"
+#include "Vexelo/Editor/Playback/EditorKeyboardShortcuts.h"
+#include "Vexelo/Editor/Playback/EditorPlaybackController.h"
+#include "Vexelo/Editor/Preview/Views/PreviewCanvasView.h"
+#include "Vexelo/Editor/Timeline/SegmentLane.h"
+#include "Vexelo/Privacy/Tracking/PrivacyRegionAnalysis.h"
+#include "Vexelo/Privacy/Tracking/TimelineManualRedactionAnalyzer.h"
+#include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
+
+namespace vexelo {
+
+EditorFeatureModels::EditorFeatureModels(EditorContext& context)
+    : m_context(context),
+      m_assetActions(std::make_unique<VisualAssetEditorActions>(context.store)),
+      m_overlaysLane(std::make_unique<OverlaysLane>(context.store, SegmentLanePorts::of(context))) {
+    QObject::connect(m_assetActions.get(), &VisualAssetEditorActions::overlaysTabRequested,
+                     m_assetActions.get(), [this] {
+                         if (m_context.focusInspector)
+                             m_context.focusInspector(InspectorTab::annotations);
+                     });
+    const std::shared_ptr<TimelineTaskExecutor>& executor = context.taskExecutor;
+    if (!context.analyses || !executor) return;
+    TimelineEditorStore& store = context.store;
+    // Follows a drawn rectangle's text through the movie, and re-tracks on request.
+    m_regionAnalysis = std::make_shared<PrivacyRegionAnalysis>(
+        store, std::make_shared<TimelineManualRedactionAnalyzer>(), executor);
+    m_privacy =
+        std::make_unique<PrivacyInspector>(store, *context.analyses, executor, m_regionAnalysis);
+    m_subtitles = std::make_unique<SubtitlesTab>(store, *context.analyses, executor);
+    m_privacyLane = std::make_unique<PrivacyLane>(store, *m_privacy, SegmentLanePorts::of(context));
+}
+
+EditorFeatureModels::~EditorFeatureModels() = default;
+
+EditorInspectorPageModels EditorFeatureModels::pageModels(
+    std::function<bool(const QMimeData&)> dropBackgroundImage) {
+    return {*m_assetActions,
+            m_cameraTab,
+            m_expandedSections,
+            m_privacy.get(),
+            m_subtitles.get(),
+            m_subtitleScript,
+            std::move(dropBackgroundImage)};
+}
+
+EditorLaneModels EditorFeatureModels::laneModels() {
+    return {*m_overlaysLane, m_privacyLane.get()};
+}
+
+void EditorFeatureModels::fillPreviewOptions(PreviewCanvasOptions& options) {
+    options.focusCameraInspector = [this] {
+        if (m_context.focusInspector) m_context.focusInspector(InspectorTab::camera);
+    };
+    // A picture dropped on the preview joins the overlays at the playhead.
+    options.dropFiles = [this](const QMimeData& data) {
+        return m_assetActions->handleVisualAssetDrop(&data);
+    };
+    options.privacy = m_privacy.get();
+    options.regionAnalysis = m_regionAnalysis.get();
+}
+
+void EditorFeatureModels::fillKeyContext(EditorKeyContext& keys) {
+    if (!m_privacy) return;
+    keys.cancelManualRedactionAnalysis = [this](const Uuid& id) {
+        m_privacy->cancelManualRedactionAnalysis(id);
+    };
+    keys.cancelTextReplacementAnalysis = [this](const Uuid& id) {
+        m_privacy->cancelTextReplacementAnalysis(id);
+    };
+}
+
+void EditorFeatureModels::addPerformanceFigures(PerformanceOverlayFigures& figures) const {
+    if (m_privacy)
+        figures.lastRedactionAnalysisDurationMs =
+            m_privacy->state().lastRedactionAnalysisDurationMs;
+}
+
+void EditorFeatureModels::syncBackgroundFields() {
+    syncBackgroundHexFields(m_backgroundTab, m_context.store.project());
+}
+
+}  // namespace vexelo

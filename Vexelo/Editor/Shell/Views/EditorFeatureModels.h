@@ -1,0 +1,71 @@
+#pragma once
+
+// The models of one editor's features, made over its context: the overlays lane and the asset
+// actions; with the store's analyses the privacy tab, its lane and region analysis and the
+// subtitles tab; the tabs' own cells and the inspector's open sections. The editor view owns
+// one and hands its parts to the lanes, pages, layers, preview and keys.
+
+#include <functional>
+#include <memory>
+
+#include "Vexelo/Editor/Features/Background/BackgroundColorOperations.h"
+#include "Vexelo/Editor/Features/Camera/CameraInspectorState.h"
+#include "Vexelo/Editor/Inspector/InspectorDisclosureSectionID.h"
+#include "Vexelo/Editor/Session/EditorContext.h"
+#include "Vexelo/Editor/Shell/Views/EditorInspectorPages.h"
+#include "Vexelo/Editor/Shell/Views/EditorLaneViews.h"
+#include "Vexelo/Subtitles/Transcripts/SubtitleScriptCardState.h"
+
+class QMimeData;
+
+namespace vexelo {
+
+class OverlaysLane;
+class PrivacyInspector;
+class PrivacyLane;
+class PrivacyRegionAnalysis;
+class SubtitlesTab;
+class VisualAssetEditorActions;
+struct EditorKeyContext;
+struct PerformanceOverlayFigures;
+struct PreviewCanvasOptions;
+
+class EditorFeatureModels {
+public:
+    explicit EditorFeatureModels(EditorContext& context);
+    ~EditorFeatureModels();
+
+    EditorFeatureModels(const EditorFeatureModels&) = delete;
+    EditorFeatureModels& operator=(const EditorFeatureModels&) = delete;
+
+    VisualAssetEditorActions& assetActions() { return *m_assetActions; }
+    OverlaysLane& overlaysLane() { return *m_overlaysLane; }
+
+    // `dropBackgroundImage` takes a picture dropped on the Background page.
+    EditorInspectorPageModels pageModels(std::function<bool(const QMimeData&)> dropBackgroundImage);
+    EditorLaneModels laneModels();
+    // What the preview takes of the features: dropped pictures, the privacy controls, the
+    // camera tab.
+    void fillPreviewOptions(PreviewCanvasOptions& options);
+    void fillKeyContext(EditorKeyContext& keys);
+    void addPerformanceFigures(PerformanceOverlayFigures& figures) const;
+    // The Background tab's fields follow the project's background.
+    void syncBackgroundFields();
+
+private:
+    EditorContext& m_context;
+    std::unique_ptr<VisualAssetEditorActions> m_assetActions;
+    std::unique_ptr<OverlaysLane> m_overlaysLane;
+    // Present only with the store's analyses.
+    std::shared_ptr<PrivacyRegionAnalysis> m_regionAnalysis;
+    std::unique_ptr<PrivacyInspector> m_privacy;
+    std::unique_ptr<SubtitlesTab> m_subtitles;
+    std::unique_ptr<PrivacyLane> m_privacyLane;
+    SubtitleScriptCardState m_subtitleScript;
+    CameraInspectorState m_cameraTab;
+    BackgroundTabState m_backgroundTab;
+    // The open disclosure sections, which every card shares.
+    InspectorDisclosureSectionSet m_expandedSections;
+};
+
+}  // namespace vexelo
