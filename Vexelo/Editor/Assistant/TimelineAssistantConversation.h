@@ -13,6 +13,7 @@
 #include "Vexelo/Foundation/Hashing.h"
 #include "Vexelo/Foundation/Uuid.h"
 #include "Vexelo/Model/TimelineSubtitleSettings.h"
+#include "Vexelo/Protocol/Agent/VexelAgentValuePayloads.h"
 #include "Vexelo/Protocol/Agent/VexelEditPlan.h"
 #include "Vexelo/Protocol/Agent/VexelEditPlanPreview.h"
 
@@ -92,27 +93,10 @@ struct EnumTraits<TimelineAssistantActionKind> {
     };
 };
 
-enum class TimelineAssistantPositionPreset {
-    topLeft,
-    topCenter,
-    topRight,
-    center,
-    bottomLeft,
-    bottomCenter,
-    bottomRight,
-};
-
-template <>
-struct EnumTraits<TimelineAssistantPositionPreset> {
-    using P = TimelineAssistantPositionPreset;
-    static constexpr std::string_view name = "TimelineAssistantPositionPreset";
-    static constexpr EnumCase<P> cases[] = {
-        {P::topLeft, "topLeft"},         {P::topCenter, "topCenter"},
-        {P::topRight, "topRight"},       {P::center, "center"},
-        {P::bottomLeft, "bottomLeft"},   {P::bottomCenter, "bottomCenter"},
-        {P::bottomRight, "bottomRight"},
-    };
-};
+// A place in the output frame: the agent's seven placement presets, which the edit plan engine
+// reads as an operation's "position", so a preset of a reply or a command always means there
+// what it names here.
+using TimelineAssistantPositionPreset = VexelAgentPositionPreset;
 
 // The seven presets in declaration order.
 const std::vector<TimelineAssistantPositionPreset>& allTimelineAssistantPositionPresets();

@@ -1,7 +1,5 @@
 #include "Vexelo/Editor/Assistant/TimelineAssistantPlannerWire.h"
 
-#include <cmath>
-
 #include "Vexelo/Agent/EditPlans/EditPlanValidation.h"
 #include "Vexelo/Foundation/Coding.h"
 #include "Vexelo/Foundation/FieldCodedRecord.h"
@@ -108,16 +106,6 @@ void TimelineAssistantPlannerResponse::hashInto(Hasher& h) const {
 
 namespace {
 
-bool isFiniteOrAbsent(const std::optional<double>& value) {
-    return !value || std::isfinite(*value);
-}
-
-// Times and values from the network end up in edits; one that is not finite is no answer.
-bool hasOnlyFiniteNumbers(const TimelineAssistantPlannerAction& action) {
-    return isFiniteOrAbsent(action.startTime) && isFiniteOrAbsent(action.endTime) &&
-           isFiniteOrAbsent(action.time) && isFiniteOrAbsent(action.numericValue);
-}
-
 TimelineAssistantPlannerResponse decodePlannerResponse(const JSONReader& r) {
     r.requireObject();
     TimelineAssistantPlannerResponse response;
@@ -138,12 +126,10 @@ TimelineAssistantPlannerResponse decodePlannerResponse(const JSONReader& r) {
 std::optional<TimelineAssistantPlannerResponse> readPlannerResponse(std::string_view body) {
     try {
         const JSON document = JSON::parse(body);
-        TimelineAssistantPlannerResponse response = decodePlannerResponse(JSONReader(document));
-        for (const auto& action : response.actions)
-            if (!hasOnlyFiniteNumbers(action)) return std::nullopt;
-        return response;
+        return decodePlannerResponse(JSONReader(document));
     } catch (const std::exception&) {
-        // Parse errors, decoding errors and the plan reader's refusals alike: no partial answer.
+        // Parse errors (a number too large for a double among them), decoding errors and the
+        // plan reader's refusals alike: no partial answer.
         return std::nullopt;
     }
 }

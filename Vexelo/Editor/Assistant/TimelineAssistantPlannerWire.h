@@ -155,8 +155,8 @@ struct TimelineAssistantPlannerResponse {
 };
 
 // The response in `body`, or nothing when the body is not JSON, not an object, or anything in it
-// is missing, null where required, of the wrong JSON type, not one of an enumeration's values or
-// a number that is not finite. Keys the records do not list are ignored.
+// is missing, null where required, of the wrong JSON type or not one of an enumeration's values.
+// A number too large for a double does not parse. Keys the records do not list are ignored.
 std::optional<TimelineAssistantPlannerResponse> readPlannerResponse(std::string_view body);
 
 }  // namespace vexelo

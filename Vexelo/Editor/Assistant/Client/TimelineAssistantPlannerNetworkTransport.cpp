@@ -24,7 +24,6 @@ class NetworkPlannerCall final : public TimelineAssistantPlannerCall {
 public:
     QPointer<QNetworkReply> reply;
     TimelineAssistantPlannerTransport::Completion completion;
-    bool totalTimeElapsed = false;
     bool cancelled = false;
 
     void cancel() override {
@@ -35,11 +34,10 @@ public:
 
     TimelineAssistantPlannerTransportResult result(QNetworkReply& finished) const {
         const auto error = finished.error();
-        if (totalTimeElapsed) return TransportError{TransportError::Kind::timedOut, {}};
         if (cancelled)
             return TransportError{TransportError::Kind::cancelled,
                                   finished.errorString().toStdString()};
-        // Nothing else aborts a reply: this is Qt's transfer time-out.
+        // Any other abort is a time-out: Qt's transfer time-out or the total one below.
         if (error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError)
             return TransportError{TransportError::Kind::timedOut, {}};
         const QVariant status = finished.attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -77,10 +75,7 @@ std::shared_ptr<TimelineAssistantPlannerCall> TimelineAssistantPlannerNetworkTra
 
     auto* totalTimer = new QTimer(reply);
     totalTimer->setSingleShot(true);
-    QObject::connect(totalTimer, &QTimer::timeout, reply, [call = call.get(), reply] {
-        call->totalTimeElapsed = true;
-        reply->abort();
-    });
+    QObject::connect(totalTimer, &QTimer::timeout, reply, [reply] { reply->abort(); });
     totalTimer->start(m_timeouts.total);
 
     // The connection holds the call until the reply has finished.

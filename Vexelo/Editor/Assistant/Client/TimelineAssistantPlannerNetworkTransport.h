@@ -1,8 +1,8 @@
 #pragma once
 
 // The planner transport on Qt Network: one access manager for every call, so connections to the
-// planner are reused. Qt reports its own transfer time-out and an abort both as a cancel, so the
-// total time-out and the caller's cancel each keep a flag of their own.
+// planner are reused. Qt reports its own transfer time-out, the abort of the total time-out and
+// the caller's cancel all as a cancel, so the caller's cancel keeps a flag of its own.
 
 #include <memory>
 
