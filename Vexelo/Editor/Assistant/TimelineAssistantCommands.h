@@ -101,7 +101,8 @@ struct TimelineAssistantLocalCommand {
     using ParseResult = std::variant<TimelineAssistantLocalCommand,
                                      std::vector<TimelineAssistantLocalCommand>, Reply>;
 
-    // Nothing when the text is not a local command.
+    // Nothing when the text is not a local command. A speed or a split time that reads as a
+    // number but not a finite one ("nan", "inf") gives a usage reply.
     static std::optional<ParseResult> parse(std::string_view text);
     // Seconds from "90", "1:30", "1:02:03.5", "90s", "1:05,5"; nothing otherwise, and nothing
     // for a number that is not finite.

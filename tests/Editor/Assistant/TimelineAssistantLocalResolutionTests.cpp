@@ -187,17 +187,39 @@ TEST_F(LocalResolution, RepliesRefusalsAndPrompsForThePlanner) {
     EXPECT_FALSE(reply("trim the pauses"));
     EXPECT_FALSE(reply("  "));
 
-    // A lower third without text is the engine's to accept or refuse, never half a plan.
+    // A lower third without text is the engine's to accept (it does) or refuse.
     const auto lowerThird = reply("/lower-third");
     ASSERT_TRUE(lowerThird);
-    if (lowerThird->state == State::error) {
-        EXPECT_TRUE(lowerThird->text.starts_with("I couldn't prepare that edit plan.\n\n"));
-        EXPECT_TRUE(lowerThird->actions.empty());
-    } else {
-        const auto& operation = onlyOperation(*lowerThird);
-        EXPECT_EQ(operation.readNumber("end"), 15.0);
-        EXPECT_FALSE(operation.readString("title"));
-    }
+    const auto& operation = onlyOperation(*lowerThird);
+    EXPECT_EQ(operation.type, Type::addLowerThird);
+    EXPECT_EQ(operation.readNumber("end"), 15.0);
+    EXPECT_FALSE(operation.readString("title"));
+}
+
+TEST_F(LocalResolution, PlanMessageNeedsEveryDraftAsAnOperationAndShowsTheEnginesRefusal) {
+    TimelineAssistantActionDraft cut;
+    cut.kind = Kind::cutRange;
+    cut.startTime = 1;
+    cut.endTime = 2;
+    TimelineAssistantActionDraft subtitle;
+    subtitle.kind = Kind::addSubtitleSegment;
+    subtitle.startTime = 1;
+    subtitle.endTime = 2;
+    subtitle.text = "Hi";
+    EXPECT_FALSE(localEditPlanMessage({}, "plan", store));
+    EXPECT_FALSE(localEditPlanMessage({subtitle, cut}, "plan", store));
+    EXPECT_TRUE(localEditPlanMessage({subtitle}, "plan", store));
+
+    // A webcam move without a place compiles to nothing, which the engine refuses.
+    TimelineAssistantActionDraft nowhere;
+    nowhere.kind = Kind::setWebcamPipPosition;
+    const auto refused = localEditPlanMessage({nowhere}, "plan", store);
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->state, State::error);
+    EXPECT_EQ(refused->text,
+              "I couldn't prepare that edit plan.\n\nsetWebcamPip needs a position, shape, size, "
+              "style, or background mode.");
+    EXPECT_TRUE(refused->actions.empty());
 }
 
 TEST_F(LocalResolution, ContextKeepsTheLastSixUserTexts) {
