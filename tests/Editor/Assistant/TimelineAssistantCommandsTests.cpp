@@ -45,6 +45,8 @@ TEST(TimelineAssistantCommands, ParserTable) {
         {"/subtitle", reply("Tell me the subtitle text to add at the playhead.")},
         {"/subtitle Hello World", one(Command::AddSubtitle{"Hello World"})},
         {"/SUBTITLE  Ça Va\n", one(Command::AddSubtitle{"Ça Va"})},
+        // Unicode spaces separate too (an ideographic space here).
+        {"/subtitle\u3000Hi", one(Command::AddSubtitle{"Hi"})},
         {"/cut-range 3:15 to 12:33", one(Command::CutRange{195, 753})},
         {"/cut 1:00-2:00", one(Command::CutRange{60, 120})},
         {"/cut 1:00\u20132:00", one(Command::CutRange{60, 120})},
