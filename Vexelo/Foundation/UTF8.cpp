@@ -183,6 +183,10 @@ std::size_t trailingWhitespaceLength(std::string_view s, std::size_t end) {
 
 }  // namespace
 
+std::size_t whitespaceOrNewlineLength(std::string_view text, std::size_t at) {
+    return newlineOrSpaceLength(text, at);
+}
+
 std::string_view trimmedWhitespaceAndNewlinesView(std::string_view s) {
     std::size_t begin = 0, end = s.size();
     while (begin < end) {

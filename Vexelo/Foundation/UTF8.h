@@ -43,5 +43,8 @@ std::size_t userPerceivedLength(std::string_view text);
 std::string trimmedWhitespaceAndNewlines(std::string_view text);
 // The same, as a part of `text`: a check that finds nothing to trim allocates nothing.
 std::string_view trimmedWhitespaceAndNewlinesView(std::string_view text);
+// The byte length of the whitespace or newline character (as trimmed above) that starts at byte
+// `at` (below text.size()), or 0 when another character starts there.
+std::size_t whitespaceOrNewlineLength(std::string_view text, std::size_t at);
 
 }  // namespace vexelo

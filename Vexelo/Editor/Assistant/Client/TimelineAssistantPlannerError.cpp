@@ -1,0 +1,60 @@
+#include "Vexelo/Editor/Assistant/Client/TimelineAssistantPlannerError.h"
+
+#include <nlohmann/json.hpp>
+
+namespace vexelo {
+
+using PlannerError = TimelineAssistantPlannerError;
+
+PlannerError PlannerError::badStatus(int statusCode, std::string message) {
+    return {Kind::badStatus, statusCode, std::move(message)};
+}
+
+PlannerError PlannerError::rateLimited(std::string message) {
+    return {Kind::rateLimited, 429, std::move(message)};
+}
+
+PlannerError PlannerError::invalidRequest() {
+    return {Kind::invalidRequest, 0, {}};
+}
+
+PlannerError PlannerError::invalidResponse() {
+    return {Kind::invalidResponse, 0, {}};
+}
+
+PlannerError PlannerError::timedOut() {
+    return {Kind::timedOut, 0, {}};
+}
+
+PlannerError PlannerError::insecureAddress(std::string address) {
+    return {Kind::insecureAddress, 0, std::move(address)};
+}
+
+std::string PlannerError::errorDescription() const {
+    switch (kind) {
+        case Kind::badStatus:
+        case Kind::rateLimited:
+            return message;
+        case Kind::invalidRequest:
+            return "Could not encode the assistant planning request.";
+        case Kind::invalidResponse:
+            return "Could not decode the assistant planning response.";
+        case Kind::timedOut:
+            return "The assistant planner took too long to respond. Please try again.";
+        case Kind::insecureAddress:
+            return "The assistant planner address " + message +
+                   " is not secure, so nothing was sent. Use an https address, or a loopback "
+                   "address for a planner on this computer.";
+    }
+    return message;
+}
+
+std::optional<std::string> plannerErrorMessage(std::string_view body) {
+    const nlohmann::json document = nlohmann::json::parse(body, nullptr, false);
+    if (!document.is_object()) return std::nullopt;
+    const auto message = document.find("message");
+    if (message == document.end() || !message->is_string()) return std::nullopt;
+    return message->get<std::string>();
+}
+
+}  // namespace vexelo
