@@ -42,6 +42,9 @@ std::string PlannerError::errorDescription() const {
         case Kind::timedOut:
             return "The assistant planner took too long to respond. Please try again.";
         case Kind::insecureAddress:
+            if (message.empty())
+                return "No assistant planner address is set, so nothing was sent. Set "
+                       "VEXEL_WEBSITE_BASE_URL to the planner's https address.";
             return "The assistant planner address " + message +
                    " is not secure, so nothing was sent. Use an https address, or a loopback "
                    "address for a planner on this computer.";

@@ -285,8 +285,19 @@ TEST_F(PlannerClientTest, EndpointRules) {
 TEST_F(PlannerClientTest, BlankOrUnreadableOverrideFallsBackToTheBuiltInAddress) {
     unsetenv(websiteBaseURLVariable);
     const std::string builtIn = websiteBaseURL();
-    EXPECT_TRUE(builtIn.starts_with("https://")) << builtIn;
-    EXPECT_TRUE(std::holds_alternative<std::string>(plannerEndpoint(builtIn)));
+    if (builtIn.empty()) {
+        // A build that names no planner sends nothing and says what to set.
+        const auto outcome = plan("Plan", sampleContext());
+        const auto* error = std::get_if<Error>(&outcome);
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->kind, Error::Kind::insecureAddress);
+        EXPECT_TRUE(error->errorDescription().starts_with("No assistant planner address is set"))
+            << error->errorDescription();
+        EXPECT_EQ(m_transport->posts, 0);
+    } else {
+        EXPECT_TRUE(builtIn.starts_with("https://")) << builtIn;
+        EXPECT_TRUE(std::holds_alternative<std::string>(plannerEndpoint(builtIn)));
+    }
     for (const char* value : {"", "   \n", "not a url", "http://exa mple.com"}) {
         setBase(value);
         EXPECT_EQ(websiteBaseURL(), builtIn) << value;
