@@ -15,10 +15,10 @@ constexpr std::
                 to_array<ToolCatalogueEntry>(
                     {
                         {"vexelo_browser_launch",
-                         "Launch an isolated Vexelo-owned Chromium (or Google Chrome) app window with "
-                         "compact browser chrome through the optional Puppeteer backend. Browser "
-                         "Automation must first be installed and enabled in Vexelo Recording "
-                         "Settings.",
+                         "Launch an isolated Vexelo-owned Chromium (or Google Chrome) app window "
+                         "with compact browser chrome through the optional Puppeteer backend. "
+                         "Browser Automation must first be installed and enabled in Vexelo "
+                         "Recording Settings.",
                          R"json({"properties":{"url":{"type":"string","description":"Optional initial URL. Must be absolute http/https; defaults to about:blank."}},"required":[]})json",
                          ToolRoute::browser, BridgeWait::standard},
                         {"vexelo_browser_status",
@@ -47,8 +47,8 @@ constexpr std::
                          "tool never auto-scrolls an off-screen or scroll-container-clipped "
                          "target: outcome failed with requiresScroll means scroll to reveal it, "
                          "take a fresh snapshot, then click the new ref. Inspect a fresh snapshot "
-                         "when outcome is ambiguous; the browser may already have received the click, "
-                         "so never retry blindly.",
+                         "when outcome is ambiguous; the browser may already have received the "
+                         "click, so never retry blindly.",
                          R"json({"properties":{"ref":{"type":"string","description":"Opaque ref from the latest vexelo_browser_snapshot result."}},"required":["ref"]})json",
                          ToolRoute::browser, BridgeWait::standard},
                         {"vexelo_browser_type",
@@ -224,7 +224,7 @@ constexpr std::
                          "window take. Its desktop frame must match expectedFrame within 2 "
                          "points before and after activation. Allowed outside recording and while "
                          "recording is paused.",
-                         R"json({"properties":{"windowID":{"type":"string","description":"Ephemeral window ID from vexelo_list_capture_sources."},"owningApplicationPID":{"type":"integer","minimum":1},"windowTitle":{"type":"string","description":"Optional title used to disambiguate windows for the PID."},"expectedFrame":{"type":"object","properties":{"x":{"type":"number"},"y":{"type":"number"},"width":{"type":"number","exclusiveMinimum":0},"height":{"type":"number","exclusiveMinimum":0}},"required":["x","y","width","height"],"additionalProperties":false,"description":"Expected desktop frame in points, with the origin at the bottom-left corner of the primary screen and y upwards."},"timeoutSeconds":{"type":"number","minimum":0.1,"maximum":30,"description":"How long to wait for the window before activation. Defaults to 10 seconds."}},"required":["expectedFrame"]})json", ToolRoute::bridge,
+                         R"json({"properties":{"windowID":{"type":"string","description":"Ephemeral window ID from vexelo_list_capture_sources."},"owningApplicationPID":{"type":"integer","minimum":1},"windowTitle":{"type":"string","description":"Optional title used to disambiguate windows for the PID."},"expectedFrame":{"type":"object","properties":{"x":{"type":"number"},"y":{"type":"number"},"width":{"type":"number","exclusiveMinimum":0},"height":{"type":"number","exclusiveMinimum":0}},"required":["x","y","width","height"],"additionalProperties":false,"description":"Expected desktop frame in points, bottom-left origin on the primary screen, y up."},"timeoutSeconds":{"type":"number","minimum":0.1,"maximum":30,"description":"How long to wait for the window before activation. Defaults to 10 seconds."}},"required":["expectedFrame"]})json", ToolRoute::bridge,
                          BridgeWait::standard},
                         {"vexelo_configure_recording",
                          "Configure capture and unlock start_recording. Normally confirm listed "
