@@ -204,6 +204,11 @@ struct SpotlightStyle {
     bool replaceNonFiniteNumbers();
 };
 
+// The families new annotations start with: DejaVu comes with nearly every Linux desktop, where
+// the families of another platform would only fall back to some other font.
+inline constexpr const char* annotationTextFontFamily = "DejaVu Sans";
+inline constexpr const char* annotationCodeFontFamily = "DejaVu Sans Mono";
+
 // The 22 families the font menu lists first, when installed.
 extern const std::array<std::string_view, 22> preferredAnnotationFontFamilies;
 

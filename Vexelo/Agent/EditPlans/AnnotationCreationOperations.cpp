@@ -22,7 +22,7 @@ constexpr double minimumAnnotationLength = 0.1;
 TitleCardStyle startingTitleCardStyle() {
     return TitleCardStyle{
         .text = "Title",
-        .fontFamily = "SF Pro Display",
+        .fontFamily = annotationTextFontFamily,
         .fontSize = 48,
         .fontWeight = TimelineAnnotationFontWeight::bold,
         .textColor = {1, 1, 1, 1},
@@ -38,7 +38,7 @@ LowerThirdStyle startingLowerThirdStyle() {
     return LowerThirdStyle{
         .title = "Speaker Name",
         .subtitle = "Title or description",
-        .fontFamily = "SF Pro Display",
+        .fontFamily = annotationTextFontFamily,
         .titleFontSize = 28,
         .subtitleFontSize = 18,
         .fontWeight = TimelineAnnotationFontWeight::semibold,
@@ -52,7 +52,7 @@ LowerThirdStyle startingLowerThirdStyle() {
 CalloutStyle startingCalloutStyle() {
     return CalloutStyle{
         .text = "Note",
-        .fontFamily = "SF Pro Text",
+        .fontFamily = annotationTextFontFamily,
         .fontSize = 18,
         .fontWeight = TimelineAnnotationFontWeight::medium,
         .textColor = {1, 1, 1, 1},
@@ -69,7 +69,7 @@ CalloutStyle startingCalloutStyle() {
 CodeSnippetStyle startingCodeSnippetStyle() {
     return CodeSnippetStyle{
         .code = "print(\"Hello, world!\")",
-        .fontFamily = "SF Mono",
+        .fontFamily = annotationCodeFontFamily,
         .fontSize = 16,
         .textColor = {0.85, 0.9, 0.95, 1},
         .backgroundColor = {0.1, 0.1, 0.12, 0.95},
@@ -84,7 +84,7 @@ StepCounterStyle startingStepCounterStyle() {
     return StepCounterStyle{
         .stepNumber = 1,
         .label = "Step",
-        .fontFamily = "SF Pro Display",
+        .fontFamily = annotationTextFontFamily,
         .fontSize = 20,
         .numberFontSize = 28,
         .fontWeight = TimelineAnnotationFontWeight::bold,

@@ -144,9 +144,8 @@ std::string browserUnavailableNote(BrowserTelemetryBrowser browser) {
     return browser == BrowserTelemetryBrowser::chrome
                ? "The Chrome extension isn't published yet. It'll be installable right here as "
                  "soon as it's live."
-               : "Safari was not found on this computer. Install or enable Safari to use Vexelo "
-                 "browser "
-                 "telemetry there.";
+               : "Safari was not found on this computer. Install or enable Safari to use "
+                 "Vexelo browser telemetry there.";
 }
 
 std::string browserInstallHelpText(BrowserTelemetryBrowser browser,

@@ -109,7 +109,7 @@ bool addShortsHookTitle(TimelineProject& project) {
 
     TitleCardStyle style;
     style.text = "Add your hook";
-    style.fontFamily = "SF Pro Display";
+    style.fontFamily = annotationTextFontFamily;
     style.fontSize = 44;
     style.fontWeight = TimelineAnnotationFontWeight::heavy;
     style.textColor = {1, 1, 1, 1};

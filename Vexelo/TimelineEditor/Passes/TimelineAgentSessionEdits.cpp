@@ -62,7 +62,7 @@ TimelineChapter agentPromptChapter(const AgentSessionEvent& prompt) {
 TimelineAnnotation agentPromptTitleCard(const AgentSessionEvent& prompt, double projectDuration) {
     TitleCardStyle style;
     style.text = userPerceivedPrefix(prompt.label, promptTitleLength);
-    style.fontFamily = "SF Pro Display";
+    style.fontFamily = annotationTextFontFamily;
     style.fontSize = 48;
     style.fontWeight = TimelineAnnotationFontWeight::bold;
     style.textColor = {1, 1, 1, 1};
@@ -92,7 +92,7 @@ std::optional<TimelineAnnotation> agentFileEditSnippet(const AgentSessionEvent& 
 
     CodeSnippetStyle style;
     style.code = userPerceivedPrefix(*fileEdit.detail, snippetCodeLength);
-    style.fontFamily = "SF Mono";
+    style.fontFamily = annotationCodeFontFamily;
     style.fontSize = 16;
     style.textColor = {0.85, 0.9, 0.95, 1};
     style.backgroundColor = {0.1, 0.1, 0.12, 0.95};

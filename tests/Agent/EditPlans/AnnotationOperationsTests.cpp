@@ -45,7 +45,7 @@ TEST(AnnotationCreation, TitleCardAtThePlayheadThroughApplication) {
     const TimelineAnnotation made = result.edits[0].payloadIf<Edit::AddAnnotation>()->value;
     const auto& style = std::get<TitleCardStyle>(made.kind.value);
     EXPECT_EQ(style.text, "Title");
-    EXPECT_EQ(style.fontFamily, "SF Pro Display");
+    EXPECT_EQ(style.fontFamily, "DejaVu Sans");
     EXPECT_EQ(style.fontSize, 48);
     EXPECT_EQ(style.fontWeight, TimelineAnnotationFontWeight::bold);
     EXPECT_EQ(made.position,
@@ -142,7 +142,7 @@ TEST(AnnotationCreation, EachKindStartsFromItsStyleAndWarnsOnlyWhereTextFellBack
     const auto code = std::get<CodeSnippetStyle>(
         addedAnnotation(R"({"type": "addCodeSnippet"})", project).kind.value);
     EXPECT_EQ(code.code, "print(\"Hello, world!\")");
-    EXPECT_EQ(code.fontFamily, "SF Mono");
+    EXPECT_EQ(code.fontFamily, "DejaVu Sans Mono");
     EXPECT_EQ(code.fontSize, 16);
     const auto step = std::get<StepCounterStyle>(
         addedAnnotation(R"({"type": "addStepCounter", "label": ""})", project).kind.value);
@@ -318,7 +318,7 @@ TEST(AnnotationCreation, IgnoresTheProjectsDefaultPresetAndGivesEveryCardItsOwnI
     ASSERT_EQ(added.size(), 2u);
     EXPECT_NE(added[0].id, added[1].id);
     for (const TimelineAnnotation& a : added)
-        EXPECT_EQ(std::get<TitleCardStyle>(a.kind.value).fontFamily, "SF Pro Display");
+        EXPECT_EQ(std::get<TitleCardStyle>(a.kind.value).fontFamily, "DejaVu Sans");
 }
 
 // --- Updating, deleting and duplicating

@@ -137,7 +137,7 @@ TEST_F(AgentSessionEditsTest, PromptGivesAChapterAndATitleCard) {
     EXPECT_NE(card.id, prompt.id);
     const auto& style = std::get<TitleCardStyle>(card.kind.value);
     EXPECT_EQ(style.text, std::string(100, 'p'));
-    EXPECT_EQ(style.fontFamily, "SF Pro Display");
+    EXPECT_EQ(style.fontFamily, "DejaVu Sans");
     EXPECT_EQ(style.fontSize, 48);
     EXPECT_EQ(style.fontWeight, TimelineAnnotationFontWeight::bold);
     EXPECT_EQ(style.backgroundColor, (TimelineRGBAColor{0, 0, 0, 0.7}));
@@ -178,7 +178,7 @@ TEST_F(AgentSessionEditsTest, FileEditSnippetSpan) {
                   (TimelineAnnotationPosition{0.5, 0.5, TimelineAnnotationAnchor::center}));
         EXPECT_EQ(snippet->generationProvenance->targetKey, "agent:edit:src-edit");
         const auto& style = std::get<CodeSnippetStyle>(snippet->kind.value);
-        EXPECT_EQ(style.fontFamily, "SF Mono");
+        EXPECT_EQ(style.fontFamily, "DejaVu Sans Mono");
         EXPECT_EQ(style.backgroundOpacity, 0.95);
     }
 

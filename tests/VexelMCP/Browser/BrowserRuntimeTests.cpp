@@ -90,9 +90,7 @@ TEST_F(BrowserRuntimeTest, TheRecordDecidesWhetherTheSidecarRunsAndWithWhichNode
          "Settings → Advanced and update the runtime."},
         {descriptor(node, true, "1", "sparc"),
          "The installed Browser Automation runtime is for a different processor architecture. "
-         "Reinstall "
-         "it "
-         "from Vexelo Recording Settings → Advanced."},
+         "Reinstall it from Vexelo Recording Settings → Advanced."},
         {descriptor((home / "not-a-program").string()),
          "Browser Automation is incomplete. Reinstall it from Vexelo Recording Settings → "
          "Advanced."},

@@ -281,6 +281,18 @@ TEST_F(KelvarAppTest, WithoutANotificationAreaClosingTheLastWindowQuits) {
     const auto settle = [] {
         for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
     };
+    // A recording window closed while it records only hides; with nothing else to show it
+    // again it goes to the taskbar, and the recording goes on.
+    trayAvailable = false;
+    MenuBarState::shared().setIsRecording(true);
+    app->openRecordingWindow();
+    recordingWindow->close();
+    settle();
+    EXPECT_EQ(quits, 0);
+    EXPECT_TRUE(recordingWindow->isMinimized());
+    MenuBarState::shared().setIsRecording(false);
+    recordingWindow->showNormal();
+
     for (const bool tray : {true, false}) {
         SCOPED_TRACE(tray ? "with a notification area" : "without one");
         trayAvailable = tray;
