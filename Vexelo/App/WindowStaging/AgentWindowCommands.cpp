@@ -129,8 +129,8 @@ private:
     // top (window managers honour a raise for the user, not always a place beside a sibling), so
     // the lowest ones already in their order stay and the others are raised in turn, the top
     // one last. Windows that came since stay below them. The window manager restacks when it
-    // gets to it, and may pass over a raise while the window redraws at a new size: the order is
-    // looked at again until it holds, and asked for once more when it does not.
+    // gets to it and does not take every raise: the order is looked at again until it holds, and
+    // asked for once more when it does not.
     void restack() {
         const auto within = [](const std::vector<std::uint32_t>& list, std::uint32_t window) {
             return std::find(list.begin(), list.end(), window) != list.end();
