@@ -3,8 +3,10 @@
 // A PulseAudio server of a test's own, with no hardware behind it.
 
 #include <fcntl.h>
+#include <linux/sockios.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -134,10 +136,40 @@ public:
         std::filesystem::remove_all(m_folder, ignored);
     }
 
+    // Stops the server where it is (it answers nothing until it is ended), so that clients that
+    // close their streams now hear nothing back, and waits until this process's connections to
+    // it have read all it sent before; false when they had not within `limit`. Its end wakes it.
+    bool hold(std::chrono::milliseconds limit = std::chrono::seconds(2)) const {
+        if (m_pid <= 0) return false;
+        ::kill(m_pid, SIGSTOP);
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (unreadBytes() > 0) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+
     const std::string& socket() const { return m_socket; }
     pid_t pid() const { return m_pid; }
 
 private:
+    // What the server sent to this process's connections that they have not read yet.
+    std::size_t unreadBytes() const {
+        std::size_t unread = 0;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+            const int fd = std::atoi(entry.path().filename().c_str());
+            sockaddr_un peer{};
+            socklen_t length = sizeof peer;
+            if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) != 0 ||
+                peer.sun_family != AF_UNIX || m_socket != peer.sun_path)
+                continue;
+            int queued = 0;
+            if (::ioctl(fd, SIOCINQ, &queued) == 0 && queued > 0) unread += std::size_t(queued);
+        }
+        return unread;
+    }
+
     static bool accepts(const std::string& socket) {
         sockaddr_un address{};
         if (socket.size() >= sizeof(address.sun_path)) return false;

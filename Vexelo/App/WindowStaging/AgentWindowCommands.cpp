@@ -19,6 +19,8 @@ using Clock = std::chrono::steady_clock;
 
 constexpr auto windowLookInterval = std::chrono::milliseconds(200);
 constexpr auto frameLookInterval = std::chrono::milliseconds(100);
+constexpr auto restackLimit = std::chrono::milliseconds(500);
+constexpr int restackAttempts = 3;
 
 constexpr const char* pauseFirstMessage =
     "The active recording must be paused before activating another window.";
@@ -83,10 +85,17 @@ std::optional<CaptureSourceItem> waitForWindowFrame(WindowStagingSystem& system,
     }
 }
 
-// Where the windows a command moves were before it began, to put them back when it fails.
+// Where the windows a command moves were before it began, and how every window was stacked, to
+// put them back when it fails.
 class WindowPlacements {
 public:
-    explicit WindowPlacements(WindowStagingSystem& system) : m_system(system) {}
+    // Made before the command raises anything.
+    explicit WindowPlacements(WindowStagingSystem& system) : m_system(system) {
+        try {
+            m_stacking = system.stackingOrder();
+        } catch (...) {
+        }
+    }
 
     void remember(const CaptureSourceItem& window) {
         const bool known = std::any_of(m_placed.begin(), m_placed.end(),
@@ -109,11 +118,53 @@ public:
         } catch (...) {
         }
         m_placed.clear();
+        try {
+            restack();
+        } catch (...) {
+        }
     }
 
 private:
+    // The windows there before and still there go back into their order. Each raise puts one on
+    // top (window managers honour a raise for the user, not always a place beside a sibling), so
+    // the lowest ones already in their order stay and the others are raised in turn, the top
+    // one last. Windows that came since stay below them. The window manager restacks when it
+    // gets to it and does not take every raise: the order is looked at again until it holds, and
+    // asked for once more when it does not.
+    void restack() {
+        const auto within = [](const std::vector<std::uint32_t>& list, std::uint32_t window) {
+            return std::find(list.begin(), list.end(), window) != list.end();
+        };
+        // The number of lowest windows of the old order that keep it now; all of them when the
+        // whole order holds.
+        const auto keptInOrder = [&](std::vector<std::uint32_t>& before) {
+            const std::vector<std::uint32_t> now = m_system.stackingOrder();
+            before.clear();
+            for (const std::uint32_t window : m_stacking)
+                if (within(now, window)) before.push_back(window);
+            for (std::size_t kept = before.size();; --kept) {
+                std::vector<std::uint32_t> lowest;
+                for (const std::uint32_t window : now)
+                    if (std::find(before.begin(), before.begin() + std::ptrdiff_t(kept), window) !=
+                        before.begin() + std::ptrdiff_t(kept))
+                        lowest.push_back(window);
+                if (std::equal(lowest.begin(), lowest.end(), before.begin())) return kept;
+            }
+        };
+        std::vector<std::uint32_t> before;
+        for (int attempt = 1; attempt <= restackAttempts; ++attempt) {
+            const std::size_t kept = keptInOrder(before);
+            if (kept == before.size()) return;
+            for (std::size_t i = kept; i < before.size(); ++i) m_system.raiseWindow(before[i]);
+            const auto deadline = m_system.now() + restackLimit;
+            while (keptInOrder(before) != before.size() && m_system.now() < deadline)
+                m_system.sleep(frameLookInterval);
+        }
+    }
+
     WindowStagingSystem& m_system;
     std::vector<CaptureSourceItem> m_placed;
+    std::vector<std::uint32_t> m_stacking;
 };
 
 std::string wholeNumber(double value) {
@@ -204,13 +255,13 @@ VexelStageWindowResult stageWindow(WindowStagingSystem& system,
     const auto deadline = deadlineAfter(system, timeout);
     const auto found = waitForAgentWindow(system, payload, deadline);
     if (!found) refuse(windowUnavailableMessage(timeout));
+    WindowPlacements placements(system);
     system.revealWindow(*found);
 
     VexelStageWindowResult result;
     if (payload.preset) {
         const auto preset = windowResizePresetFromRawValue(*payload.preset);
         if (!preset) refuse("Unknown window preset '" + *payload.preset + "'.");
-        WindowPlacements placements(system);
         placements.remember(*found);
         try {
             const WindowResizeOutcome outcome = system.resizeWindow(*found, *preset);
@@ -340,12 +391,12 @@ VexelActivateWindowResult activateWindow(WindowStagingSystem& system,
             "The requested window's current frame does not match expectedFrame within 2 points.");
     // The wait may have taken seconds, long enough for the recording to be resumed.
     refuseWhileRecording();
+    WindowPlacements placements(system);
     system.revealWindow(*found);
 
     const auto current = refreshedWindowItem(*found, system.refreshWindows());
     if (!current) refuse("The requested window became unavailable after activation.");
     if (!framesMatch(agentFrame(current->frame, height), expected)) {
-        WindowPlacements placements(system);
         placements.remember(*found);
         placements.putBack();
         refuse("The requested window's frame drifted during activation.");

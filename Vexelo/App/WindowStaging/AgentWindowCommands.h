@@ -7,9 +7,11 @@
 // one deadline.
 //
 // A command that fails after it moved windows puts them back where they were before it began,
-// and an activation whose window take cannot be recorded retargets the recording back.
+// in the stacking they had then, and an activation whose window take cannot be recorded
+// retargets the recording back.
 
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -42,6 +44,10 @@ public:
     // Moves and sizes the window to `frame`.
     virtual WindowResizeOutcome moveWindow(const CaptureSourceItem& window,
                                            const CaptureSourceRect& frame) = 0;
+    // The windows by number from the bottom of the stack to its top.
+    virtual std::vector<std::uint32_t> stackingOrder() = 0;
+    // Puts the window above the others, as the window manager raises a window the user picks.
+    virtual void raiseWindow(std::uint32_t window) = 0;
 
     virtual RecordingState recordingState() = 0;
     // The window a window recording captures now; nothing for a display or area recording.

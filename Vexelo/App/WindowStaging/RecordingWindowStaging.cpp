@@ -117,6 +117,16 @@ WindowResizeOutcome RecordingWindowStagingSystem::moveWindow(const CaptureSource
             WindowResizeHelperClient::requestFor(window, WindowResizePreset::hd720p, target));
 }
 
+std::vector<std::uint32_t> RecordingWindowStagingSystem::stackingOrder() {
+    const auto system = X11WindowHelperSystem::open(m_services.displayName);
+    return system->stackingOrder();
+}
+
+void RecordingWindowStagingSystem::raiseWindow(std::uint32_t window) {
+    const auto system = X11WindowHelperSystem::open(m_services.displayName);
+    system->raise(window);
+}
+
 WindowStagingSystem::RecordingState RecordingWindowStagingSystem::recordingState() {
     CaptureEngine* engine = m_services.engine;
     return onMainThread<RecordingState>(m_context, [engine](auto done) {

@@ -53,6 +53,8 @@ public:
                                      WindowResizePreset preset) override;
     WindowResizeOutcome moveWindow(const CaptureSourceItem& window,
                                    const CaptureSourceRect& frame) override;
+    std::vector<std::uint32_t> stackingOrder() override;
+    void raiseWindow(std::uint32_t window) override;
     RecordingState recordingState() override;
     std::optional<CaptureSourceItem> capturedWindow() override;
     void retargetCapture(const CaptureSourceItem& window) override;

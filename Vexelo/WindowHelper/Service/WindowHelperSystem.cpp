@@ -1,5 +1,6 @@
 #include "Vexelo/WindowHelper/Service/WindowHelperSystem.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace vexelo {
@@ -16,7 +17,19 @@ bool lengthFits(double value) {
     return std::isfinite(value) && std::round(value) >= 1 && std::round(value) <= 32767;
 }
 
+// The length on the grid base + n * step nearest `length`.
+double allowedLength(double length, double base, double step) {
+    if (!std::isfinite(length) || step <= 1) return length;
+    return std::max(base + std::round((length - base) / step) * step, 1.0);
+}
+
 }  // namespace
+
+WindowResizeSize windowHelperAllowedSize(const WindowHelperSizeHints& hints,
+                                         WindowResizeSize size) {
+    return {allowedLength(size.width, hints.base.width, hints.step.width),
+            allowedLength(size.height, hints.base.height, hints.step.height)};
+}
 
 bool windowHelperSizeValueFits(WindowResizeSize size) {
     return lengthFits(size.width) && lengthFits(size.height);

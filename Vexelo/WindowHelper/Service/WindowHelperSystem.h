@@ -41,6 +41,19 @@ struct WindowHelperElementAtPosition {
     std::optional<WindowHelperElement> element;
 };
 
+// The sizes a window takes, as it states them: its least and greatest size, and the steps it
+// grows in from a base size (a terminal's character cells). Nothing stated, any size.
+struct WindowHelperSizeHints {
+    std::optional<WindowResizeSize> minimum;
+    std::optional<WindowResizeSize> maximum;
+    WindowResizeSize base{0, 0};
+    WindowResizeSize step{1, 1};
+};
+
+// The size nearest `size` on the window's steps, each side on its own. Its least and greatest
+// size stay the window's to keep: a size beyond them is a miss the caller is told of.
+WindowResizeSize windowHelperAllowedSize(const WindowHelperSizeHints& hints, WindowResizeSize size);
+
 struct WindowHelperRunningApplication {
     std::string bundleIdentifier;
     std::string localizedName;
@@ -77,6 +90,7 @@ public:
     virtual std::optional<WindowResizeRect> frame(WindowHelperElement window) = 0;
     virtual WindowHelperSettable isSettable(WindowHelperElement window,
                                             WindowHelperAttribute attribute) = 0;
+    virtual WindowHelperSizeHints sizeHints(WindowHelperElement window) = 0;
     // Both answer a result code; a success means the request was made, not that it took.
     virtual std::int32_t setSize(WindowHelperElement window, WindowResizeSize size) = 0;
     virtual std::int32_t setPosition(WindowHelperElement window, WindowHelperPoint origin) = 0;
@@ -87,6 +101,9 @@ public:
     // False when the activation could not be asked for.
     virtual bool activateApplication(std::int32_t pid, bool allWindows) = 0;
     virtual bool isApplicationActive(std::int32_t pid) = 0;
+    // Whether the window is shown with no other window over it: raised and mapped, whether or
+    // not it took the input focus (a window may decline it).
+    virtual bool isInFront(WindowHelperElement window) = 0;
 
     // In the system's order, the primary screen first.
     virtual std::vector<WindowResizeScreenFrame> screens() = 0;

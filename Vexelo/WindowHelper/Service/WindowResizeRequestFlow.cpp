@@ -131,7 +131,11 @@ WindowResizeOutcome WindowResizeHelperService::resize(const WindowResizeRequest&
         return {request.preset, {target.width, target.height}, target, *applied};
     }
 
-    const WindowResizeSize size = presetSize(request.preset, chosen.frame);
+    // A window that grows in steps (a terminal's character cells) is aimed at the size nearest the
+    // preset's that it can take, and that is the size reported.
+    const WindowHelperSizeHints hints = m_system.sizeHints(window);
+    const WindowResizeSize size =
+        windowHelperAllowedSize(hints, presetSize(request.preset, chosen.frame));
     resizeToSize(window, request.title, cursor, size, chosen.frame);
     m_system.wait(readBackWait);
     auto applied = windowFrame(window);
@@ -145,7 +149,8 @@ WindowResizeOutcome WindowResizeHelperService::resize(const WindowResizeRequest&
     WindowResizeSize requested = size;
     const WindowResizeSize appliedSize{applied->width, applied->height};
     if (isRefitted(request.preset) && !sizeWithinTolerance(appliedSize, size)) {
-        const WindowResizeSize adjusted = refitSize(request.preset, appliedSize);
+        const WindowResizeSize adjusted =
+            windowHelperAllowedSize(hints, refitSize(request.preset, appliedSize));
         if (!sizeWithinTolerance(adjusted, size)) {
             logger().info(
                 "Refitting aspect resize for {}. initialRequested={} initialApplied={} "

@@ -1,5 +1,5 @@
 // Bringing the window the request names to the front: its application activated, the window
-// raised, and the application checked to be the active one.
+// raised, and the application checked to be the active one or the window to be shown on top.
 
 #include "Vexelo/WindowHelper/Service/WindowResizeHelperService.h"
 
@@ -35,7 +35,8 @@ void WindowResizeHelperService::activateAndRaise(WindowHelperElement window, std
     if (const auto result = m_system.raise(window); result != windowHelperResult::success)
         throw failed("raise-window", "axError=" + std::to_string(result));
     m_system.wait(raiseWait);
-    if (!m_system.isApplicationActive(pid))
+    // A window that declines the input focus is in front once it is raised and shown.
+    if (!m_system.isApplicationActive(pid) && !m_system.isInFront(window))
         throw failed("verify-active-application", "isActive=false");
 }
 

@@ -20,6 +20,7 @@ namespace {
 
 // EWMH: the gravity and flag bits of _NET_MOVERESIZE_WINDOW, and the source of a request that
 // acts for the user (as a pager does), which window managers honour without focus-stealing rules.
+constexpr std::uint32_t northWestGravity = 1;
 constexpr std::uint32_t staticGravity = 10;
 constexpr std::uint32_t moveResizeX = 1u << 8;
 constexpr std::uint32_t moveResizeY = 1u << 9;
@@ -27,10 +28,12 @@ constexpr std::uint32_t moveResizeWidth = 1u << 10;
 constexpr std::uint32_t moveResizeHeight = 1u << 11;
 constexpr std::uint32_t userSource = 2;
 constexpr std::uint32_t restackAbove = 0;
-// ICCCM WM_NORMAL_HINTS: the flags word, then the minimum size at words 5-6 and the maximum at
-// 7-8.
+// ICCCM WM_NORMAL_HINTS: the flags word, then the minimum size at words 5-6, the maximum at 7-8,
+// the resize steps at 9-10 and the base size at 15-16.
 constexpr std::uint32_t minSizeFlag = 1u << 4;
 constexpr std::uint32_t maxSizeFlag = 1u << 5;
+constexpr std::uint32_t resizeStepFlag = 1u << 6;
+constexpr std::uint32_t baseSizeFlag = 1u << 8;
 
 template <class Reply, class Cookie, class Take>
 X11Reply<Reply> takeReply(xcb_connection_t* c, Cookie cookie, Take take) {
@@ -65,7 +68,7 @@ X11WindowHelperSystem::X11WindowHelperSystem(std::unique_ptr<X11Connection> x) :
                           "_NET_ACTIVE_WINDOW", "_NET_WM_PID", "_NET_MOVERESIZE_WINDOW",
                           "_NET_RESTACK_WINDOW", "_NET_WORKAREA", "_NET_CURRENT_DESKTOP",
                           "_NET_WM_ALLOWED_ACTIONS", "_NET_WM_ACTION_RESIZE", "_NET_WM_ACTION_MOVE",
-                          "_NET_SUPPORTING_WM_CHECK", "WM_STATE"});
+                          "_NET_SUPPORTING_WM_CHECK", "_NET_FRAME_EXTENTS", "WM_STATE"});
 }
 
 X11WindowHelperSystem::~X11WindowHelperSystem() = default;
@@ -225,6 +228,16 @@ bool X11WindowHelperSystem::exists(WindowHelperElement window) {
                                                xcb_get_geometry_reply) != nullptr;
 }
 
+std::optional<X11WindowHelperSystem::FrameExtents> X11WindowHelperSystem::frameExtents(
+    WindowHelperElement window) {
+    xcb_connection_t* c = m_x->connection();
+    const auto extents =
+        takeProperty(c, requestProperty(c, window, m_x->atom("_NET_FRAME_EXTENTS")));
+    const auto values = extents ? extents->values32() : std::vector<std::uint32_t>{};
+    if (values.size() < 4) return std::nullopt;
+    return FrameExtents{std::int32_t(values[0]), std::int32_t(values[2])};
+}
+
 std::optional<std::vector<std::uint32_t>> X11WindowHelperSystem::allowedActions(
     WindowHelperElement window) {
     xcb_connection_t* c = m_x->connection();
@@ -246,13 +259,32 @@ WindowHelperSettable X11WindowHelperSystem::isSettable(WindowHelperElement windo
                 std::find(actions->begin(), actions->end(), action) != actions->end()};
     }
     if (!size) return {windowHelperResult::success, true};
+    const WindowHelperSizeHints hints = sizeHints(window);
+    return {windowHelperResult::success,
+            !(hints.minimum && hints.maximum && *hints.minimum == *hints.maximum)};
+}
+
+WindowHelperSizeHints X11WindowHelperSystem::sizeHints(WindowHelperElement window) {
+    WindowHelperSizeHints hints;
+    if (!connected()) return hints;
     xcb_connection_t* c = m_x->connection();
-    const auto hints = takeProperty(c, requestProperty(c, window, XCB_ATOM_WM_NORMAL_HINTS));
-    const auto words = hints ? hints->values32() : std::vector<std::uint32_t>{};
-    if (words.size() >= 9 && (words[0] & minSizeFlag) && (words[0] & maxSizeFlag) &&
-        words[5] == words[7] && words[6] == words[8])
-        return {windowHelperResult::success, false};
-    return {windowHelperResult::success, true};
+    const auto property = takeProperty(c, requestProperty(c, window, XCB_ATOM_WM_NORMAL_HINTS));
+    const auto words = property ? property->values32() : std::vector<std::uint32_t>{};
+    if (words.size() < 9) return hints;
+    const auto sizeAt = [&](std::size_t index) {
+        return WindowResizeSize{double(std::int32_t(words[index])),
+                                double(std::int32_t(words[index + 1]))};
+    };
+    const std::uint32_t flags = words[0];
+    if (flags & minSizeFlag) hints.minimum = sizeAt(5);
+    if (flags & maxSizeFlag) hints.maximum = sizeAt(7);
+    if ((flags & resizeStepFlag) && words.size() >= 11) hints.step = sizeAt(9);
+    // Each of the base and the least size stands for the other when only one is given.
+    if ((flags & baseSizeFlag) && words.size() >= 17)
+        hints.base = sizeAt(15);
+    else if (hints.minimum)
+        hints.base = *hints.minimum;
+    return hints;
 }
 
 void X11WindowHelperSystem::sendToRoot(WindowHelperElement window, const char* message,
@@ -278,10 +310,22 @@ std::int32_t X11WindowHelperSystem::moveResize(WindowHelperElement window,
     const std::uint32_t width = size ? std::uint32_t(wholePoints(size->width)) : 0;
     const std::uint32_t height = size ? std::uint32_t(wholePoints(size->height)) : 0;
     if (windowManagerSupports("_NET_MOVERESIZE_WINDOW")) {
-        std::uint32_t flags = staticGravity | (userSource << 12);
+        std::uint32_t gravity = staticGravity;
+        std::uint32_t frameX = x;
+        std::uint32_t frameY = y;
+        // Window managers read static gravity against the window's own: openbox puts a client
+        // of north-west gravity (a terminal's) one border off. The frame's own corner, the
+        // client area less the decorations, lands where it is asked to for every window, and
+        // stays put while the window is resized.
+        if (const auto extents = frameExtents(window)) {
+            gravity = northWestGravity;
+            frameX = std::uint32_t(wholePoints(origin ? origin->x : 0) - extents->left);
+            frameY = std::uint32_t(wholePoints(origin ? origin->y : 0) - extents->top);
+        }
+        std::uint32_t flags = gravity | (userSource << 12);
         if (origin) flags |= moveResizeX | moveResizeY;
         if (size) flags |= moveResizeWidth | moveResizeHeight;
-        sendToRoot(window, "_NET_MOVERESIZE_WINDOW", {flags, x, y, width, height});
+        sendToRoot(window, "_NET_MOVERESIZE_WINDOW", {flags, frameX, frameY, width, height});
     } else {
         std::uint16_t mask = 0;
         std::vector<std::uint32_t> values;
@@ -383,6 +427,25 @@ bool X11WindowHelperSystem::isApplicationActive(std::int32_t pid) {
     return active && processIdentifier(*active) == std::optional<std::int32_t>(pid);
 }
 
+bool X11WindowHelperSystem::isInFront(WindowHelperElement window) {
+    if (!connected()) return false;
+    const auto shown = x11ClientWindow(*m_x, window);
+    if (!shown || !shown->isViewable || shown->isMinimized) return false;
+    const auto stacking = rootWindows("_NET_CLIENT_LIST_STACKING");
+    const auto at = std::find(stacking.begin(), stacking.end(), window);
+    if (at == stacking.end()) return false;
+    // Bottom to top: a shown window above it that covers part of it hides it.
+    const auto overlaps = [&](const X11ClientWindow& other) {
+        return other.x < shown->x + shown->width && shown->x < other.x + other.width &&
+               other.y < shown->y + shown->height && shown->y < other.y + other.height;
+    };
+    for (auto above = std::next(at); above != stacking.end(); ++above) {
+        const auto other = x11ClientWindow(*m_x, *above);
+        if (other && other->isViewable && !other->isMinimized && overlaps(*other)) return false;
+    }
+    return true;
+}
+
 std::vector<WindowResizeScreenFrame> X11WindowHelperSystem::screens() {
     std::vector<WindowResizeScreenFrame> screens;
     if (!connected()) return screens;
@@ -411,6 +474,17 @@ std::vector<WindowResizeScreenFrame> X11WindowHelperSystem::screens() {
         screens.push_back({frame, visible});
     }
     return screens;
+}
+
+std::vector<WindowHelperElement> X11WindowHelperSystem::stackingOrder() {
+    if (!connected()) return {};
+    if (!rootWindows("_NET_SUPPORTING_WM_CHECK").empty())
+        return rootWindows("_NET_CLIENT_LIST_STACKING");
+    // Without a window manager: the root's children, which the server lists bottom first.
+    std::vector<WindowHelperElement> order;
+    if (const auto clients = x11ClientWindows(*m_x))
+        for (auto it = clients->rbegin(); it != clients->rend(); ++it) order.push_back(it->window);
+    return order;
 }
 
 void X11WindowHelperSystem::wait(double seconds) {

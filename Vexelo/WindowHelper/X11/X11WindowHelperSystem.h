@@ -7,7 +7,9 @@
 // Without a window manager the windows are configured directly.
 //
 // Every frame is a window's client area (without decorations) in root coordinates, and moves
-// place that area: requests use static gravity. One instance serves one thread.
+// place that area: a move asks for the frame's own corner (north-west gravity, the client area
+// less the extents the window manager publishes), static gravity where it publishes none. One
+// instance serves one thread.
 
 #include <memory>
 #include <string>
@@ -45,6 +47,7 @@ public:
     std::optional<WindowResizeRect> frame(WindowHelperElement window) override;
     WindowHelperSettable isSettable(WindowHelperElement window,
                                     WindowHelperAttribute attribute) override;
+    WindowHelperSizeHints sizeHints(WindowHelperElement window) override;
     std::int32_t setSize(WindowHelperElement window, WindowResizeSize size) override;
     std::int32_t setPosition(WindowHelperElement window, WindowHelperPoint origin) override;
     std::int32_t raise(WindowHelperElement window) override;
@@ -52,9 +55,13 @@ public:
     std::optional<WindowHelperRunningApplication> runningApplication(std::int32_t pid) override;
     bool activateApplication(std::int32_t pid, bool allWindows) override;
     bool isApplicationActive(std::int32_t pid) override;
+    bool isInFront(WindowHelperElement window) override;
 
     std::vector<WindowResizeScreenFrame> screens() override;
     void wait(double seconds) override;
+
+    // The managed windows from the bottom of the stack to its top.
+    std::vector<WindowHelperElement> stackingOrder();
 
 private:
     explicit X11WindowHelperSystem(std::unique_ptr<X11Connection> x);
@@ -64,6 +71,12 @@ private:
     std::vector<std::uint32_t> rootWindows(const char* property);
     std::vector<WindowHelperElement> clientsOf(std::int32_t pid, const char* listProperty);
     std::optional<std::vector<std::uint32_t>> allowedActions(WindowHelperElement window);
+    // The decorations' left and top widths, as the window manager publishes them.
+    struct FrameExtents {
+        std::int32_t left = 0;
+        std::int32_t top = 0;
+    };
+    std::optional<FrameExtents> frameExtents(WindowHelperElement window);
     std::int32_t moveResize(WindowHelperElement window, std::optional<WindowHelperPoint> origin,
                             std::optional<WindowResizeSize> size);
     void sendToRoot(WindowHelperElement window, const char* message,

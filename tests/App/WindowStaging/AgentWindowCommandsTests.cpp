@@ -146,6 +146,7 @@ TEST(AgentStageWindow, WaitsForTheWindowThenRaisesAndResizesIt) {
 
 TEST(AgentStageWindow, AResizeThatMissesItsSizeFailsAndPutsTheWindowBack) {
     StagingFixture f;
+    f.system.stacking = {101, 102};
     f.system.presetApplied[101] = {1100, 720};
     VexelStageWindowPayload payload;
     payload.windowID = "101";
@@ -154,6 +155,8 @@ TEST(AgentStageWindow, AResizeThatMissesItsSizeFailsAndPutsTheWindowBack) {
               "Window resize did not reach the requested size. Requested 1280\u00D7720, applied "
               "1100\u00D7720.");
     EXPECT_TRUE(framesMatch(f.system.entry(101).frame, {100, 100, 800, 600}));
+    // Raised for the resize, and back under the browser.
+    EXPECT_EQ(f.system.stacking, (std::vector<std::uint32_t>{101, 102}));
 
     payload.preset = "giant";
     EXPECT_EQ(failure([&] { stageWindow(f.system, payload); }), "Unknown window preset 'giant'.");
@@ -195,10 +198,13 @@ TEST(AgentStageLayout, SplitsARegionCentredOnTheFirstWindowsDisplay) {
 
 TEST(AgentStageLayout, PlacesSwapAndVerticalSlotsAndRaisesTheFrontSlot) {
     StagingFixture f;
+    f.system.stacking = {101, 102, 7};
     VexelStageLayoutPayload swap = layoutOf(VexelStageLayout::swap, 1000, 500);
     swap.frontSlot = 0;
     const auto swapped = stageLayout(f.system, swap);
     EXPECT_EQ(f.system.revealed, (std::vector<std::uint32_t>{101, 102, 101}));
+    EXPECT_EQ(f.system.stacking, (std::vector<std::uint32_t>{7, 102, 101}));
+    EXPECT_TRUE(f.system.raises.empty()) << "a staging that succeeds keeps the stack it made";
     EXPECT_EQ(swapped.slots[0].verifiedGlobalFrame, swapped.slots[1].verifiedGlobalFrame);
 
     const auto stacked =
@@ -285,6 +291,8 @@ TEST(AgentStageLayout, TheSecondSlotGetsWhatIsLeftOfTheOneDeadline) {
 
 TEST(AgentStageLayout, AFailedSlotPutsTheWindowsAlreadyMovedBack) {
     StagingFixture f;
+    // Under a window of another application (7), the browser lowest.
+    f.system.stacking = {102, 101, 7};
     // The second window keeps its size whatever it is asked.
     f.system.landing[102] = [](const CaptureSourceRect& asked) {
         return CaptureSourceRect{asked.x, asked.y, 900, 700};
@@ -295,6 +303,10 @@ TEST(AgentStageLayout, AFailedSlotPutsTheWindowsAlreadyMovedBack) {
               "Stage layout slot 1 did not reach its requested frame.");
     EXPECT_EQ(f.system.entry(101).frame, (CaptureSourceRect{100, 100, 800, 600}));
     EXPECT_EQ(f.system.entry(102).frame, (CaptureSourceRect{400, 200, 900, 700}));
+    // Both were raised in turn; the stack is as it was, the browser kept at the bottom and the
+    // others raised again in their order.
+    EXPECT_EQ(f.system.stacking, (std::vector<std::uint32_t>{102, 101, 7}));
+    EXPECT_EQ(f.system.raises, (std::vector<std::uint32_t>{101, 7}));
 
     // A window whose reply claims the frame but is listed elsewhere fails the verification.
     StagingFixture g;

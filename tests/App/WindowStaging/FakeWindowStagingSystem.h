@@ -1,9 +1,11 @@
 #pragma once
 
 // A window system in memory for the window commands: listed windows whose frames the moves
-// change, screens, a clock that only sleeps move, and a recording whose retargets and takes are
-// logged. Moves and resizes can be told to land elsewhere or to fail.
+// change, a stack that reveals and restacks change, screens, a clock that only sleeps move, and a
+// recording whose retargets and takes are logged. Moves and resizes can be told to land elsewhere
+// or to fail.
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <stdexcept>
@@ -24,6 +26,8 @@ public:
     std::map<std::uint32_t, std::function<CaptureSourceRect(const CaptureSourceRect&)>> landing;
     // Applied size of a preset resize, by window number; the requested size otherwise.
     std::map<std::uint32_t, WindowResizeSize> presetApplied;
+    // Window numbers from the bottom of the stack to its top; a reveal puts its window on top.
+    std::vector<std::uint32_t> stacking;
     RecordingState recording;
     std::optional<CaptureSourceItem> captured;
     bool takeFails = false;
@@ -33,6 +37,7 @@ public:
     int looks = 0;
     std::vector<std::uint32_t> revealed;
     std::vector<std::pair<std::uint32_t, CaptureSourceRect>> moves;
+    std::vector<std::uint32_t> raises;
     std::vector<std::uint32_t> retargets;
     std::vector<std::string> takes;
     std::chrono::steady_clock::time_point clock{};
@@ -49,6 +54,7 @@ public:
     std::vector<StagingScreen> screens() override { return screenList; }
     void revealWindow(const CaptureSourceItem& window) override {
         revealed.push_back(window.id.number);
+        if (std::erase(stacking, window.id.number)) stacking.push_back(window.id.number);
     }
     WindowResizeOutcome resizeWindow(const CaptureSourceItem& window,
                                      WindowResizePreset preset) override {
@@ -76,6 +82,11 @@ public:
                 {frame.width, frame.height},
                 helperRect(frame),
                 helperRect(repliesAsAsked ? frame : landed)};
+    }
+    std::vector<std::uint32_t> stackingOrder() override { return stacking; }
+    void raiseWindow(std::uint32_t window) override {
+        raises.push_back(window);
+        if (std::erase(stacking, window)) stacking.push_back(window);
     }
     RecordingState recordingState() override { return recording; }
     std::optional<CaptureSourceItem> capturedWindow() override { return captured; }

@@ -1,7 +1,8 @@
-// An agent's layout request from the request bus to the window helper on a private X server with
-// a window manager (Xvfb and openbox), against Qt windows of another process: the windows end
-// side by side where the answer says, as the X server reports them, and a layout that fails
-// part-way leaves the first window where it was.
+// An agent's staging requests from the request bus to the window helper on a private X server with
+// a window manager (Xvfb and openbox), against Qt windows of another process and a terminal: the
+// windows end side by side where the answer says, as the X server reports them; a layout that
+// fails part-way leaves the windows where they were, however often; a terminal is sized in whole
+// character cells, and a window that takes no input focus is staged all the same.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -12,7 +13,11 @@
 #include <QLocalSocket>
 #include <QTemporaryDir>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
+#include <functional>
+#include <initializer_list>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -135,27 +140,55 @@ protected:
         for (const pid_t pid : windows) test::stopServerProcess(pid);
     }
 
+    // `option`: "fixed" for a window of one size, "nofocus" for one that declines input focus.
     std::uint32_t openWindow(const std::string& title, int left, int top, int width, int height,
-                             bool fixed = false) {
+                             const char* option = nullptr) {
         std::vector<std::string> argv = {VEXELO_STAGING_TEST_WINDOW, title,
                                          std::to_string(left),       std::to_string(top),
                                          std::to_string(width),      std::to_string(height)};
-        if (fixed) argv.push_back("fixed");
+        if (option) argv.push_back(option);
         std::string line;
         windows.push_back(startOnDisplay(argv, server->display(), &line));
         const std::uint32_t number = std::uint32_t(std::strtoul(line.c_str(), nullptr, 10));
-        // Managed once the window manager lists it.
+        waitUntilManaged([&](const X11ClientWindow& c) { return c.window == number; });
+        return number;
+    }
+
+    // An xterm of 80 by 24 cells; nothing when there is no xterm.
+    std::optional<std::uint32_t> openTerminal(const std::string& title, int left, int top) {
+        if (!programOnPath("xterm")) return std::nullopt;
+        windows.push_back(
+            startOnDisplay({"/usr/bin/xterm", "-T", title, "-geometry",
+                            "80x24+" + std::to_string(left) + "+" + std::to_string(top)},
+                           server->display()));
+        return waitUntilManaged([&](const X11ClientWindow& c) { return c.title == title; });
+    }
+
+    // Managed once the window manager lists it, shown.
+    std::optional<std::uint32_t> waitUntilManaged(
+        const std::function<bool(const X11ClientWindow&)>& isIt) {
+        std::optional<std::uint32_t> found;
         const auto deadline = std::chrono::steady_clock::now() + 10s;
-        while (std::chrono::steady_clock::now() < deadline) {
-            const auto clients = x11ClientWindows(*x);
-            if (clients && std::any_of(clients->begin(), clients->end(), [&](const auto& c) {
-                    return c.window == number && c.isViewable;
-                }))
-                break;
-            std::this_thread::sleep_for(50ms);
+        while (!found && std::chrono::steady_clock::now() < deadline) {
+            if (const auto clients = x11ClientWindows(*x))
+                for (const auto& c : *clients)
+                    if (isIt(c) && c.isViewable) found = c.window;
+            if (!found) std::this_thread::sleep_for(50ms);
         }
         std::this_thread::sleep_for(200ms);
-        return number;
+        return found;
+    }
+
+    // Window numbers from the bottom of the stack to its top, of the given windows only.
+    static std::vector<std::uint32_t> stackingOf(std::initializer_list<std::uint32_t> among) {
+        const auto value = takeProperty(
+            x->connection(),
+            requestProperty(x->connection(), x->root(), x->atom("_NET_CLIENT_LIST_STACKING")));
+        std::vector<std::uint32_t> order;
+        for (const std::uint32_t window : value ? value->values32() : std::vector<std::uint32_t>{})
+            if (std::find(among.begin(), among.end(), window) != among.end())
+                order.push_back(window);
+        return order;
     }
 
     // The client area as the X server has it now, top-left origin.
@@ -190,6 +223,17 @@ protected:
             std::optional<VexelRequestOutcome<VexelStageLayoutResult>> answer;
             fixture.menuBarState.requestStageLayout(payload,
                                                     [&](auto outcome) { answer = outcome; });
+            return settled(answer);
+        }
+        VexelRequestOutcome<VexelStageWindowResult> stage(const VexelStageWindowPayload& payload) {
+            std::optional<VexelRequestOutcome<VexelStageWindowResult>> answer;
+            fixture.menuBarState.requestStageWindow(payload,
+                                                    [&](auto outcome) { answer = outcome; });
+            return settled(answer);
+        }
+        template <class Result>
+        static VexelRequestOutcome<Result> settled(
+            std::optional<VexelRequestOutcome<Result>>& answer) {
             test::pumpEventsUntil([&] { return answer.has_value(); }, 40s);
             if (!answer) return {std::nullopt, std::make_exception_ptr(std::runtime_error("none"))};
             return *answer;
@@ -251,7 +295,7 @@ TEST_F(StagingJourney, TwoWindowsEndSideBySideWhereTheAnswerSays) {
 
 TEST_F(StagingJourney, ALayoutThatFailsPartWayPutsTheFirstWindowBack) {
     const std::uint32_t editor = openWindow("Movable Editor", 80, 90, 520, 380);
-    const std::uint32_t fixed = openWindow("Fixed Panel", 900, 200, 400, 300, true);
+    const std::uint32_t fixed = openWindow("Fixed Panel", 900, 200, 400, 300, "fixed");
     const CaptureSourceRect before = serverFrame(editor);
     const CaptureSourceRect fixedBefore = serverFrame(fixed);
     Window window;
@@ -261,6 +305,81 @@ TEST_F(StagingJourney, ALayoutThatFailsPartWayPutsTheFirstWindowBack) {
     EXPECT_TRUE(framesMatch(serverFrame(editor), before))
         << "the editor is at " << serverFrame(editor).x << "," << serverFrame(editor).y;
     EXPECT_TRUE(framesMatch(serverFrame(fixed), fixedBefore));
+}
+
+TEST_F(StagingJourney, FailedStagingsPutATerminalBackExactlyWhereItWas) {
+    const auto terminal = openTerminal("Journey Terminal", 200, 150);
+    if (!terminal) GTEST_SKIP() << "needs xterm";
+    const std::uint32_t other = openWindow("Other Pane", 1000, 400, 400, 300);
+    const CaptureSourceRect before = serverFrame(*terminal);
+    Window window;
+    // 600 points is no whole number of its cells: every layout fails on the terminal, and each
+    // puts it back to the very point, never a frame border further.
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_FALSE(window.stage(sideBySide(*terminal, other)).succeeded());
+        const CaptureSourceRect now = serverFrame(*terminal);
+        EXPECT_EQ(now, before) << "the terminal is at " << now.x << "," << now.y << " " << now.width
+                               << "x" << now.height;
+    }
+}
+
+TEST_F(StagingJourney, ATerminalIsStagedToTheWholeCellsNearestThePreset) {
+    const auto terminal = openTerminal("Preset Terminal", 100, 100);
+    if (!terminal) GTEST_SKIP() << "needs xterm";
+    // The cells as the terminal states them.
+    const auto hints = takeProperty(
+        x->connection(), requestProperty(x->connection(), *terminal, XCB_ATOM_WM_NORMAL_HINTS));
+    ASSERT_TRUE(hints);
+    const auto words = hints->values32();
+    ASSERT_GE(words.size(), 17u);
+    ASSERT_TRUE(words[0] & (1u << 6)) << "xterm states its resize steps";
+    const int step[] = {int(words[9]), int(words[10])};
+    const int base[] = {int(words[15]), int(words[16])};
+    ASSERT_GT(step[0], 1);
+    Window window;
+    VexelStageWindowPayload payload;
+    payload.windowID = std::to_string(*terminal);
+    payload.preset = "hd720p";
+    payload.timeoutSeconds = 8;
+    const auto outcome = window.stage(payload);
+    ASSERT_TRUE(outcome.succeeded()) << vexelRequestErrorMessage(outcome.error);
+    ASSERT_TRUE(outcome.value().resize);
+    const VexelWindowResizeSnapshot& resize = *outcome.value().resize;
+    const double preset[] = {1280, 720};
+    const double requested[] = {resize.requestedWidth, resize.requestedHeight};
+    for (int side = 0; side < 2; ++side) {
+        SCOPED_TRACE(side == 0 ? "width" : "height");
+        EXPECT_EQ((int(requested[side]) - base[side]) % step[side], 0) << requested[side];
+        EXPECT_LE(std::abs(requested[side] - preset[side]), step[side] / 2.0) << requested[side];
+    }
+    // What the answer says is what the server shows.
+    EXPECT_TRUE(resize.isExact);
+    const CaptureSourceRect shown = serverFrame(*terminal);
+    EXPECT_EQ(shown.width, resize.requestedWidth);
+    EXPECT_EQ(shown.height, resize.requestedHeight);
+    EXPECT_EQ(resize.appliedWidth, shown.width);
+    EXPECT_EQ(resize.appliedHeight, shown.height);
+}
+
+TEST_F(StagingJourney, AWindowThatDeclinesTheFocusIsStagedInFront) {
+    const std::uint32_t palette = openWindow("Tool Palette", 300, 300, 400, 300, "nofocus");
+    const std::uint32_t cover = openWindow("Covering Window", 350, 350, 500, 400);
+    ASSERT_EQ(stackingOf({palette, cover}), (std::vector<std::uint32_t>{palette, cover}));
+    Window window;
+    VexelStageWindowPayload payload;
+    payload.windowID = std::to_string(palette);
+    payload.timeoutSeconds = 8;
+    const auto outcome = window.stage(payload);
+    ASSERT_TRUE(outcome.succeeded()) << vexelRequestErrorMessage(outcome.error);
+    EXPECT_EQ(outcome.value().source.id, std::to_string(palette));
+    EXPECT_EQ(stackingOf({palette, cover}), (std::vector<std::uint32_t>{cover, palette}));
+    // It never took the focus.
+    const auto active =
+        takeProperty(x->connection(),
+                     requestProperty(x->connection(), x->root(), x->atom("_NET_ACTIVE_WINDOW")));
+    EXPECT_NE(active ? active->values32() : std::vector<std::uint32_t>{},
+              (std::vector<std::uint32_t>{palette}));
 }
 
 TEST_F(StagingJourney, AWindowRowResizesItsWindowAndSaysHow) {

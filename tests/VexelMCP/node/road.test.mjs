@@ -45,7 +45,8 @@ async function waitFor(what, probe, { timeout = 30000, every = 100 } = {}) {
 }
 
 function ended(name, child) {
-  return Object.assign(new Error(`${name} ended: ${child.log}`), { ended: true });
+  const how = child.signalCode ? `on ${child.signalCode}` : `with status ${child.exitCode}`;
+  return Object.assign(new Error(`${name} ended ${how}: ${child.log}`), { ended: true });
 }
 
 const started = [];
@@ -137,24 +138,12 @@ before(async () => {
   mkdirSync(join(root, 'runtime'), { mode: 0o700 });
 
   display = await startXServer();
-  // openbox ends silently on SIGTERM. Once in a CI run one ended so within a quarter
-  // second of its start, which only a signal meant for an earlier process of the same id can do
-  // (process ids wrap at 32768 here, and other tests end their servers beside this one): it is
-  // started once more then; any other ending fails the test.
-  for (let attempt = 1; ; ++attempt) {
-    const openbox = startProcess('openbox', [], { env: { ...process.env, DISPLAY: display, HOME: home } });
-    try {
-      await waitFor('the window manager', async () => {
-        if (openbox.exitCode !== null) throw ended('openbox', openbox);
-        const { stdout } = await run('xprop', ['-display', display, '-root', '_NET_SUPPORTED']);
-        return stdout.includes('_NET_ACTIVE_WINDOW') || undefined;
-      });
-      break;
-    } catch (error) {
-      if (!error.ended || attempt > 1 || openbox.log !== '') throw error;
-      console.error(`openbox ended silently as it started (status ${openbox.exitCode}); once more`);
-    }
-  }
+  const openbox = startProcess('openbox', [], { env: { ...process.env, DISPLAY: display, HOME: home } });
+  await waitFor('the window manager', async () => {
+    if (openbox.exitCode !== null || openbox.signalCode !== null) throw ended('openbox', openbox);
+    const { stdout } = await run('xprop', ['-display', display, '-root', '_NET_SUPPORTED']);
+    return stdout.includes('_NET_ACTIVE_WINDOW') || undefined;
+  });
   await startPulseAudio();
 
   // What a run killed in the middle of an export left behind; this launch clears it away.

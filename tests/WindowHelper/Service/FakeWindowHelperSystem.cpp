@@ -113,6 +113,10 @@ WindowHelperSettable FakeWindowHelperSystem::isSettable(WindowHelperElement wind
                                                     : it->second.positionSettable;
 }
 
+WindowHelperSizeHints FakeWindowHelperSystem::sizeHints(WindowHelperElement window) {
+    return windows.at(window).sizeHints;
+}
+
 std::int32_t FakeWindowHelperSystem::setSize(WindowHelperElement window, WindowResizeSize size) {
     calls.push_back("setSize " + wholeText(size.width) + "x" + wholeText(size.height));
     FakeWindow& w = windows.at(window);
@@ -138,7 +142,9 @@ std::int32_t FakeWindowHelperSystem::setPosition(WindowHelperElement window,
 
 std::int32_t FakeWindowHelperSystem::raise(WindowHelperElement window) {
     calls.push_back("raise " + std::to_string(window));
-    return windows.at(window).raiseResult;
+    const FakeWindow& w = windows.at(window);
+    if (w.raiseResult == windowHelperResult::success && w.raisesToFront) frontWindow = window;
+    return w.raiseResult;
 }
 
 std::optional<WindowHelperRunningApplication> FakeWindowHelperSystem::runningApplication(

@@ -33,6 +33,9 @@ struct FakeWindow {
     // Where a position setting really lands, off by this much.
     WindowHelperPoint positionError;
     std::int32_t raiseResult = windowHelperResult::success;
+    // Whether a raise leaves it shown on top; one that another window keeps covered does not.
+    bool raisesToFront = true;
+    WindowHelperSizeHints sizeHints;
     int frameReads = 0;
 };
 
@@ -58,6 +61,8 @@ public:
     // Whether the activated application reports itself active afterwards.
     bool becomesActive = true;
     std::optional<std::int32_t> activePid;
+    // The window a raise left on top.
+    std::optional<WindowHelperElement> frontWindow;
 
     std::vector<WindowResizeScreenFrame> screenList;
 
@@ -89,6 +94,7 @@ public:
     std::optional<WindowResizeRect> frame(WindowHelperElement window) override;
     WindowHelperSettable isSettable(WindowHelperElement window,
                                     WindowHelperAttribute attribute) override;
+    WindowHelperSizeHints sizeHints(WindowHelperElement window) override;
     std::int32_t setSize(WindowHelperElement window, WindowResizeSize size) override;
     std::int32_t setPosition(WindowHelperElement window, WindowHelperPoint origin) override;
     std::int32_t raise(WindowHelperElement window) override;
@@ -96,6 +102,7 @@ public:
     std::optional<WindowHelperRunningApplication> runningApplication(std::int32_t pid) override;
     bool activateApplication(std::int32_t pid, bool allWindows) override;
     bool isApplicationActive(std::int32_t pid) override;
+    bool isInFront(WindowHelperElement window) override { return frontWindow == window; }
 
     std::vector<WindowResizeScreenFrame> screens() override { return screenList; }
     void wait(double seconds) override;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <limits>
 
@@ -290,6 +291,44 @@ TEST_F(WindowResizeRequests, AspectRefitFollowsTheSizeTheWindowSettledAt) {
     }
 }
 
+TEST(WindowSizeHints, TheNearestSizeOnTheWindowsStepsOfEachSide) {
+    // A terminal of 6 by 13 point cells on a 4-point border, at least one cell.
+    const WindowHelperSizeHints cells{WindowResizeSize{10, 17}, std::nullopt, {4, 4}, {6, 13}};
+    const WindowHelperSizeHints limits{WindowResizeSize{300, 200}, WindowResizeSize{900, 600}};
+    struct Case {
+        const char* name;
+        WindowHelperSizeHints hints;
+        WindowResizeSize size;
+        WindowResizeSize allowed;
+    };
+    const Case cases[] = {
+        {"no hints take any size", {}, {1280, 720}, {1280, 720}},
+        {"cells round to the nearest step", cells, {1280, 720}, {1282, 719}},
+        {"a size on the grid stays", cells, {1282, 719}, {1282, 719}},
+        {"halfway goes to the larger step", cells, {7, 10.5}, {10, 17}},
+        {"limits without steps are the window's to keep", limits, {1280, 100}, {1280, 100}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(windowHelperAllowedSize(c.hints, c.size), c.allowed);
+    }
+}
+
+TEST_F(WindowResizeRequests, AWindowThatGrowsInStepsIsAimedAtTheNearestStepAndSaysSo) {
+    window().sizeHints = {WindowResizeSize{10, 17}, std::nullopt, {4, 4}, {6, 13}};
+    // It takes whole cells only, rounding down as a terminal does.
+    window().settle = [](WindowResizeSize s) {
+        return WindowResizeSize{4 + std::floor((s.width - 4) / 6) * 6,
+                                4 + std::floor((s.height - 4) / 13) * 13};
+    };
+    const WindowResizeOutcome outcome = service.resize(request());
+    EXPECT_EQ(outcome.requestedSize, (WindowResizeSize{1282, 719}));
+    EXPECT_EQ((WindowResizeSize{outcome.appliedFrame.width, outcome.appliedFrame.height}),
+              outcome.requestedSize);
+    EXPECT_TRUE(outcome.matchesRequest());
+    EXPECT_EQ(system.count("setSize"), 1);
+}
+
 TEST_F(WindowResizeRequests, TheRequestIsCheckedBeforeTrust) {
     system.trusted = false;
     struct Case {
@@ -402,6 +441,13 @@ TEST_F(WindowResizeRequests, RevealActivatesRaisesAndChecks) {
     EXPECT_EQ(system.count("setSize") + system.count("setPosition"), 0);
 }
 
+TEST_F(WindowResizeRequests, AWindowThatDeclinesTheFocusIsRevealedOnceItIsOnTop) {
+    // Its application never becomes the active one: the window takes no input focus.
+    system.becomesActive = false;
+    EXPECT_NO_THROW(service.reveal(request()));
+    EXPECT_EQ(system.frontWindow, windowID);
+}
+
 TEST_F(WindowResizeRequests, RevealFailuresNameTheirStage) {
     struct Case {
         const char* name;
@@ -415,7 +461,11 @@ TEST_F(WindowResizeRequests, RevealFailuresNameTheirStage) {
          "stage=activate-application pid=321 title=Notes activate=false"},
         {"raise refused", [&] { window().raiseResult = -25206; },
          "stage=raise-window pid=321 title=Notes axError=-25206"},
-        {"not active afterwards", [&] { system.becomesActive = false; },
+        {"neither active afterwards nor shown on top",
+         [&] {
+             system.becomesActive = false;
+             window().raisesToFront = false;
+         },
          "stage=verify-active-application pid=321 title=Notes isActive=false"},
     };
     for (const auto& c : cases) {

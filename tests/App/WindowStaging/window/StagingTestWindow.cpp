@@ -1,7 +1,8 @@
 // A Qt window of another application for the staging tests: a titled, coloured window at a
-// place and size, optionally of a fixed size, that stays until it is ended.
+// place and size, optionally of a fixed size or declining input focus (as some tool windows and
+// on-screen keyboards do), that stays until it is ended.
 //
-//   StagingTestWindow <title> <x> <y> <width> <height> [fixed]
+//   StagingTestWindow <title> <x> <y> <width> <height> [fixed] [nofocus]
 //
 // It prints the window's number on a line of its own once the window is shown.
 
@@ -12,7 +13,7 @@
 
 int main(int argc, char** argv) {
     if (argc < 6) {
-        std::fprintf(stderr, "usage: %s title x y width height [fixed]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s title x y width height [fixed] [nofocus]\n", argv[0]);
         return 2;
     }
     QApplication app(argc, argv);
@@ -24,7 +25,10 @@ int main(int argc, char** argv) {
     window.setPalette(palette);
     const QRect frame(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]),
                       std::atoi(argv[5]));
-    if (argc > 6 && QByteArray(argv[6]) == "fixed") window.setFixedSize(frame.size());
+    for (int i = 6; i < argc; ++i) {
+        if (QByteArray(argv[i]) == "fixed") window.setFixedSize(frame.size());
+        if (QByteArray(argv[i]) == "nofocus") window.setWindowFlag(Qt::WindowDoesNotAcceptFocus);
+    }
     window.setGeometry(frame);
     window.show();
     QTimer::singleShot(0, [&] {

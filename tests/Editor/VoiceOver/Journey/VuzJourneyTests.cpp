@@ -47,13 +47,23 @@ TEST(VuzJourney, RecordANarrationAndKeepItAsAVoiceOverClip) {
     if (!test::PulseAudioServer::isInstalled()) GTEST_SKIP() << "pulseaudio is not installed";
     // Started before the audio engine is made, so that it ends after the engine at exit: a
     // server gone at the test's end aborted the program once after the test had passed.
-    ASSERT_TRUE(test::PulseAudioServer::startUntilExit());
+    test::PulseAudioServer* const server = test::PulseAudioServer::startUntilExit();
+    ASSERT_TRUE(server);
     ensureApplication();
     // The preview's sound output is closed before the process ends, as the application's own end
-    // closes it: left feeding, its thread used the audio engine after exit had torn it down.
+    // closes it: left feeding, its thread used the audio engine after exit had torn it down. The
+    // server is held still first, once the engine's threads have read all it said. Qt's audio
+    // engine (6.4) disconnects at exit without the lock its own thread dispatches under, and a
+    // closed output makes the server tell that thread of the sink's change: arriving as the
+    // engine went, that news aborted the program about once in 25 runs. Held, the server sends
+    // nothing more, and it ends after the engine.
     struct SoundOutputClosed {
-        ~SoundOutputClosed() { PreviewAudioOutput::shared().shutDown(); }
-    } soundOutputClosed;
+        test::PulseAudioServer* server;
+        ~SoundOutputClosed() {
+            EXPECT_TRUE(server->hold()) << "the sound server's last words were never read";
+            PreviewAudioOutput::shared().shutDown();
+        }
+    } soundOutputClosed{server};
     TemporaryFolder folder;
     Harness harness(folder.path);
     const fs::path package = makePackage(folder.path);
