@@ -127,6 +127,20 @@ TEST_F(EditorWindowViewTest, AFailedReadShowsTheMessageAReadingWindowShows) {
     EXPECT_TRUE(handed.startsWith("Failed to open project: "));
 }
 
+TEST_F(EditorWindowViewTest, TheDeleteAlertsDefaultIsCancelSoReturnKeepsTheProject) {
+    const fs::path package = makePackage(folder.path);
+    show(EditorWindowRoute{package.string()}, harness->environment());
+    QTest::mouseClick(view->findChild<QToolButton*>("editor-delete-project"), Qt::LeftButton);
+    auto* alert = view->findChild<QMessageBox*>("delete-project-alert");
+    ASSERT_NE(alert, nullptr);
+    ASSERT_NE(alert->defaultButton(), nullptr);
+    EXPECT_EQ(alert->defaultButton()->text(), "Cancel");
+    QTest::keyClick(alert, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_TRUE(harness->recorded->trashed.empty());
+    EXPECT_TRUE(fs::exists(package));
+}
+
 TEST_F(EditorWindowViewTest, AnOpenProjectShowsTheEditorAndTheTitleRenamesIt) {
     const fs::path package = makePackage(folder.path);
     show(EditorWindowRoute{package.string()}, harness->environment());

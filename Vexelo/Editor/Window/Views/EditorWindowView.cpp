@@ -440,9 +440,12 @@ void EditorWindowView::requestDeleteConfirmation() {
                                   QMessageBox::NoButton, this);
     alert->setObjectName(QStringLiteral("delete-project-alert"));
     alert->setAttribute(Qt::WA_DeleteOnClose);
-    alert->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    QPushButton* cancel = alert->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
     QPushButton* remove = alert->addButton(QStringLiteral("Delete"), QMessageBox::DestructiveRole);
     remove->setObjectName(QStringLiteral("delete-project-confirm"));
+    // Return never deletes: only a deliberate press of Delete does.
+    alert->setDefaultButton(cancel);
+    alert->setEscapeButton(cancel);
     connect(remove, &QPushButton::clicked, this, [this] { m_controller->moveProjectToTrash(); });
     alert->open();
 }
