@@ -44,9 +44,9 @@ async function waitFor(what, probe, { timeout = 30000, every = 100 } = {}) {
   }
 }
 
-function ended(name, child) {
+function ended(name, child, more = '') {
   const how = child.signalCode ? `on ${child.signalCode}` : `with status ${child.exitCode}`;
-  return Object.assign(new Error(`${name} ended ${how}: ${child.log}`), { ended: true });
+  return Object.assign(new Error(`${name} ended ${how}: ${child.log}${more}`), { ended: true });
 }
 
 const started = [];
@@ -87,8 +87,9 @@ function accepts(socketPath) {
 }
 
 // Xvfb chooses a free display itself and names it on the descriptor it is given.
+let xServer;
 async function startXServer() {
-  const xvfb = startProcess('Xvfb', ['-displayfd', '3', '-screen', '0', '1920x1080x24', '-nolisten', 'tcp'],
+  const xvfb = xServer = startProcess('Xvfb', ['-displayfd', '3', '-screen', '0', '1920x1080x24', '-nolisten', 'tcp'],
     { stdio: ['ignore', 'ignore', 'pipe', 'pipe'] });
   let number = '';
   xvfb.stdio[3]?.on('data', (chunk) => { number += chunk; });
@@ -140,7 +141,10 @@ before(async () => {
   display = await startXServer();
   const openbox = startProcess('openbox', [], { env: { ...process.env, DISPLAY: display, HOME: home } });
   await waitFor('the window manager', async () => {
-    if (openbox.exitCode !== null || openbox.signalCode !== null) throw ended('openbox', openbox);
+    // openbox turns a hang-up into status 1, as it does the loss of its X server: say which.
+    if (openbox.exitCode !== null || openbox.signalCode !== null)
+      throw ended('openbox', openbox, xServer.exitCode !== null || xServer.signalCode !== null
+        ? ` (its X server had ended first: ${ended('Xvfb', xServer).message})` : ' (its X server still runs)');
     const { stdout } = await run('xprop', ['-display', display, '-root', '_NET_SUPPORTED']);
     return stdout.includes('_NET_ACTIVE_WINDOW') || undefined;
   });
