@@ -83,6 +83,10 @@ public:
         const pid_t pid = log >= 0 && devNull >= 0 ? ::fork() : -1;
         if (pid == 0) {
             endWithParent(parent);
+            // A group of its own: a test may stop the server, and a stopped member of a process
+            // group left without a parent outside it makes the kernel hang up the whole group,
+            // every test CTest runs beside this one included.
+            ::setpgid(0, 0);
             // Nothing of the server's reaches the test's output, which CTest reads to its end.
             ::dup2(log, 2);
             ::dup2(devNull, 1);

@@ -49,6 +49,8 @@ std::unique_ptr<XvfbServer> XvfbServer::start(int screenWidth, int screenHeight)
     const pid_t pid = devNull >= 0 ? fork() : -1;
     if (pid == 0) {
         endWithParent(parent);
+        // A group of its own, as the sound server's (PulseAudioServer.h): tests stop it.
+        setpgid(0, 0);
         close(fds[0]);
         // Xvfb's own chatter would only clutter the test output, and a server holding that
         // output would keep CTest waiting.
