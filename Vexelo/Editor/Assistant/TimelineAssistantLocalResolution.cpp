@@ -7,9 +7,9 @@
 #include <regex>
 
 #include "Vexelo/Agent/EditPlans/EditPlanPreview.h"
+#include "Vexelo/Editor/Assistant/TimelineAssistantEditPlans.h"
 #include "Vexelo/Editor/Assistant/TimelineAssistantText.h"
 #include "Vexelo/Editor/Playback/PlaybackClipRules.h"
-#include "Vexelo/Foundation/FileURL.h"
 #include "Vexelo/Foundation/UTF8.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 
@@ -311,9 +311,8 @@ std::optional<TimelineAssistantMessage> localEditPlanMessage(
     }
     VexelEditPlanPreview preview;
     try {
-        preview =
-            previewEditPlan(plan, store, standardizedFileURL(store.project().packageURL).string(),
-                            "timelineAssistant");
+        preview = previewEditPlan(plan, store, assistantEditPlanTargetID(store.project()),
+                                  assistantEditPlanTargetKind);
     } catch (const std::exception& error) {
         return assistantReply(std::string("I couldn't prepare that edit plan.\n\n") + error.what(),
                               TimelineAssistantMessageState::error);

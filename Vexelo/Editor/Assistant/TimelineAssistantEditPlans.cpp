@@ -1,0 +1,98 @@
+#include "Vexelo/Editor/Assistant/TimelineAssistantEditPlans.h"
+
+#include <fmt/format.h>
+
+#include <exception>
+
+#include "Vexelo/Agent/EditPlans/EditPlanCompilation.h"
+#include "Vexelo/Agent/EditPlans/EditPlanPreview.h"
+#include "Vexelo/Editor/Assistant/TimelineAssistantState.h"
+#include "Vexelo/Foundation/FileURL.h"
+#include "Vexelo/Foundation/Log.h"
+#include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
+
+namespace vexelo {
+
+namespace {
+
+using State = TimelineAssistantMessageState;
+
+std::string joinedLines(const std::vector<std::string>& lines) {
+    return fmt::format("{}", fmt::join(lines, "\n"));
+}
+
+VexelEditPlanPreview previewAssistantEditPlan(const VexelEditPlan& plan,
+                                              const TimelineEditorStore& store) {
+    return previewEditPlan(plan, store, assistantEditPlanTargetID(store.project()),
+                           assistantEditPlanTargetKind);
+}
+
+}  // namespace
+
+std::string assistantEditPlanTargetID(const TimelineProject& project) {
+    return standardizedFileURL(project.packageURL).string();
+}
+
+TimelineAssistantMessage assistantReplyMessage(const TimelineAssistantPlannerResponse& response,
+                                               TimelineEditorStore& store) {
+    TimelineAssistantMessage reply;
+    reply.role = TimelineAssistantRole::assistant;
+    reply.text = response.message;
+    if (!response.warnings.empty()) reply.text += "\n\n" + joinedLines(response.warnings);
+    if (!response.unsupportedReasons.empty())
+        reply.text += "\n\n" + joinedLines(response.unsupportedReasons);
+    if (response.needsClarification) {
+        reply.state = State::clarification;
+        if (response.clarificationQuestion) reply.text += "\n\n" + *response.clarificationQuestion;
+    } else if (!response.unsupportedReasons.empty() && response.actions.empty()) {
+        reply.state = State::error;
+    } else {
+        reply.state = State::suggestion;
+    }
+
+    if (!response.editPlan) {
+        for (const auto& action : response.actions)
+            reply.actions.push_back(assistantActionDraft(action));
+        return reply;
+    }
+
+    TimelineAssistantActionDraft draft;
+    draft.kind = TimelineAssistantActionKind::editPlan;
+    draft.editPlan = *response.editPlan;
+    draft.editPlanPreview = previewAssistantEditPlan(*response.editPlan, store);
+    const auto& operations = draft.editPlanPreview->operations;
+    draft.summary =
+        operations.empty() ? "No timeline edits were produced." : joinedLines(operations);
+    // A plan the planner wants confirmed waits on its card, as the reply proposed it.
+    if (!operations.empty() && !response.needsConfirmation) {
+        applyAssistantEditPlan(*response.editPlan, store);
+        reply.text = pastTenseAssistantText(reply.text);
+        reply.state = State::applied;
+        draft.isApplied = true;
+    }
+    reply.actions.push_back(std::move(draft));
+    return reply;
+}
+
+void applyAssistantEditPlanDraft(TimelineAssistantState& state, const Uuid& messageID,
+                                 const TimelineAssistantActionDraft& draft,
+                                 TimelineEditorStore& store) {
+    if (!draft.editPlan) return;
+    try {
+        applyAssistantEditPlan(*draft.editPlan, store);
+    } catch (const std::exception& error) {
+        timelineAssistantLogger().error("apply_plan_error {}", error.what());
+        state.appendMessage(error.what(), State::error);
+        return;
+    }
+    state.markActionApplied(messageID, draft.id);
+}
+
+bool applyAssistantEditPlan(const VexelEditPlan& plan, TimelineEditorStore& store) {
+    // The compilation is the check: it fails where a preview would, before any edit.
+    const EditPlanCompileResult compiled = compileEditPlanOperations(
+        plan, store.project(), store.annotationPresetLibrary(), nullptr, store.musicCatalog());
+    return store.applyAsOneStep(compiled.edits);
+}
+
+}  // namespace vexelo
