@@ -85,6 +85,18 @@ std::optional<CaptureSourceItem> waitForWindowFrame(WindowStagingSystem& system,
     }
 }
 
+// The frame a layout slot's window was aimed at: the one the resize reports when it keeps the
+// slot's corner and fits inside the slot (a window that grows in steps), else the slot.
+CaptureSourceRect aimedFrame(const CaptureSourceRect& slot, const WindowResizeOutcome& outcome) {
+    if (!outcome.requestedFrame) return slot;
+    const WindowResizeRect& r = *outcome.requestedFrame;
+    const CaptureSourceRect aimed{r.x, r.y, r.width, r.height};
+    const bool inside = aimed.width > 0 && aimed.height > 0 && aimed.width <= slot.width &&
+                        aimed.height <= slot.height &&
+                        framesMatch(aimed, {slot.x, slot.y, aimed.width, aimed.height});
+    return inside ? aimed : slot;
+}
+
 // Where the windows a command moves were before it began, and how every window was stacked, to
 // put them back when it fails.
 class WindowPlacements {
@@ -336,8 +348,8 @@ VexelStageLayoutResult stageLayout(WindowStagingSystem& system,
             system.revealWindow(windows[index]);
             const WindowResizeOutcome outcome = system.moveWindow(windows[index], targets[index]);
             if (!outcome.matchesRequest()) refuse(slot + " did not reach its requested frame.");
-            const auto placed =
-                waitForWindowFrame(system, windows[index], deadline, targets[index], height);
+            const auto placed = waitForWindowFrame(system, windows[index], deadline,
+                                                   aimedFrame(targets[index], outcome), height);
             if (!placed) refuse(slot + " could not be verified at its requested frame.");
             verified[index] = *placed;
         }

@@ -41,7 +41,8 @@ public:
     virtual void revealWindow(const CaptureSourceItem& window) = 0;
     virtual WindowResizeOutcome resizeWindow(const CaptureSourceItem& window,
                                              WindowResizePreset preset) = 0;
-    // Moves and sizes the window to `frame`.
+    // Moves and sizes the window to `frame`; one that grows in steps to the largest size inside
+    // it, at its corner, which the outcome gives as the frame requested.
     virtual WindowResizeOutcome moveWindow(const CaptureSourceItem& window,
                                            const CaptureSourceRect& frame) = 0;
     // The windows by number from the bottom of the stack to its top.

@@ -23,12 +23,25 @@ double allowedLength(double length, double base, double step) {
     return std::max(base + std::round((length - base) / step) * step, 1.0);
 }
 
+// The longest length on the same grid that is not longer than `length`. Below the base there is
+// none: `length` stays, for the window to refuse.
+double allowedLengthWithin(double length, double base, double step) {
+    if (!std::isfinite(length) || step <= 1 || length < base) return length;
+    return std::max(base + std::floor((length - base) / step) * step, 1.0);
+}
+
 }  // namespace
 
 WindowResizeSize windowHelperAllowedSize(const WindowHelperSizeHints& hints,
                                          WindowResizeSize size) {
     return {allowedLength(size.width, hints.base.width, hints.step.width),
             allowedLength(size.height, hints.base.height, hints.step.height)};
+}
+
+WindowResizeSize windowHelperAllowedSizeWithin(const WindowHelperSizeHints& hints,
+                                               WindowResizeSize size) {
+    return {allowedLengthWithin(size.width, hints.base.width, hints.step.width),
+            allowedLengthWithin(size.height, hints.base.height, hints.step.height)};
 }
 
 bool windowHelperSizeValueFits(WindowResizeSize size) {

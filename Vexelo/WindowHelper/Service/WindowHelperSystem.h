@@ -53,6 +53,10 @@ struct WindowHelperSizeHints {
 // The size nearest `size` on the window's steps, each side on its own. Its least and greatest
 // size stay the window's to keep: a size beyond them is a miss the caller is told of.
 WindowResizeSize windowHelperAllowedSize(const WindowHelperSizeHints& hints, WindowResizeSize size);
+// The largest size on the window's steps that `size` holds, each side on its own; its least and
+// greatest size stay the window's as above.
+WindowResizeSize windowHelperAllowedSizeWithin(const WindowHelperSizeHints& hints,
+                                               WindowResizeSize size);
 
 struct WindowHelperRunningApplication {
     std::string bundleIdentifier;

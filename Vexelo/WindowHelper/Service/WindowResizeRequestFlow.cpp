@@ -115,8 +115,12 @@ WindowResizeOutcome WindowResizeHelperService::resize(const WindowResizeRequest&
         m_system.wait(cursorRaiseWait);
     }
 
-    if (request.targetFrame) {
-        const WindowResizeRect& target = *request.targetFrame;
+    if (const auto& asked = request.targetFrame) {
+        // A window that grows in steps is aimed at the largest size it can take inside the frame,
+        // at the frame's corner, and that is the frame reported.
+        const WindowResizeSize fitted = windowHelperAllowedSizeWithin(
+            m_system.sizeHints(window), {asked->width, asked->height});
+        const WindowResizeRect target{asked->x, asked->y, fitted.width, fitted.height};
         applyExactFrame(window, request.title, cursor, target);
         m_system.wait(readBackWait);
         const auto applied = windowFrame(window);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "FakeWindowStagingSystem.h"
 #include "Vexelo/App/WindowStaging/AgentWindowCommands.h"
 #include "Vexelo/Protocol/Agent/VexelAgentError.h"
@@ -212,6 +214,30 @@ TEST(AgentStageLayout, PlacesSwapAndVerticalSlotsAndRaisesTheFrontSlot) {
     EXPECT_EQ(stacked.slots[0].regionRelativeFrame, (VexelRectPayload{0, 0, 1000, 250}))
         << "slot 0 is the upper part";
     EXPECT_EQ(stacked.slots[1].regionRelativeFrame, (VexelRectPayload{0, 250, 1000, 251}));
+}
+
+TEST(AgentStageLayout, AWindowOfStepsIsVerifiedWhereItWasAimedInsideItsSlot) {
+    StagingFixture f;
+    // The second window takes whole 10-point steps only, the largest inside what it is asked.
+    f.system.aiming[102] = [](const CaptureSourceRect& asked) {
+        return CaptureSourceRect{asked.x, asked.y, std::floor(asked.width / 10) * 10,
+                                 std::floor(asked.height / 10) * 10};
+    };
+    // Slot 1 is 641 by 724 at (960, 193) from the top-left.
+    const auto result =
+        stageLayout(f.system, layoutOf(VexelStageLayout::splitHorizontal, 1282, 724));
+    EXPECT_EQ(result.slots[1].regionRelativeFrame, (VexelRectPayload{641, 0, 641, 724}));
+    EXPECT_EQ(f.system.entry(102).frame, (CaptureSourceRect{960, 193, 640, 720}));
+    EXPECT_EQ(result.slots[1].verifiedGlobalFrame, (VexelRectPayload{960, 1080 - 913.0, 640, 720}));
+
+    // A reply aimed past its slot is held to the slot, and misses it.
+    f.system.aiming[102] = [](const CaptureSourceRect& asked) {
+        return CaptureSourceRect{asked.x, asked.y, asked.width + 10, asked.height};
+    };
+    VexelStageLayoutPayload quick = layoutOf(VexelStageLayout::splitHorizontal, 1282, 724);
+    quick.timeoutSeconds = 0.3;
+    EXPECT_EQ(failure([&] { stageLayout(f.system, quick); }),
+              "Stage layout slot 1 could not be verified at its requested frame.");
 }
 
 TEST(AgentStageLayout, RegionSizesAndRefusals) {

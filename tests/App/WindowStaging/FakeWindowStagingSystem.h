@@ -24,6 +24,9 @@ public:
     std::map<std::uint32_t, int> listedFromLook;
     // Where a move of a window really lands, instead of where it was asked to go.
     std::map<std::uint32_t, std::function<CaptureSourceRect(const CaptureSourceRect&)>> landing;
+    // The frame a move aims a window at for the one asked for, by window number, and reports as
+    // requested (a window that grows in steps); the asked frame otherwise.
+    std::map<std::uint32_t, std::function<CaptureSourceRect(const CaptureSourceRect&)>> aiming;
     // Applied size of a preset resize, by window number; the requested size otherwise.
     std::map<std::uint32_t, WindowResizeSize> presetApplied;
     // Window numbers from the bottom of the stack to its top; a reveal puts its window on top.
@@ -73,15 +76,18 @@ public:
     WindowResizeOutcome moveWindow(const CaptureSourceItem& window,
                                    const CaptureSourceRect& frame) override {
         CaptureSourceItem& listed = entry(window.id.number);
-        CaptureSourceRect landed = frame;
+        CaptureSourceRect aimed = frame;
+        if (const auto it = aiming.find(window.id.number); it != aiming.end())
+            aimed = it->second(frame);
+        CaptureSourceRect landed = aimed;
         if (const auto it = landing.find(window.id.number); it != landing.end())
-            landed = it->second(frame);
+            landed = it->second(aimed);
         listed.frame = landed;
         moves.push_back({window.id.number, landed});
         return {WindowResizePreset::hd720p,
-                {frame.width, frame.height},
-                helperRect(frame),
-                helperRect(repliesAsAsked ? frame : landed)};
+                {aimed.width, aimed.height},
+                helperRect(aimed),
+                helperRect(repliesAsAsked ? aimed : landed)};
     }
     std::vector<std::uint32_t> stackingOrder() override { return stacking; }
     void raiseWindow(std::uint32_t window) override {

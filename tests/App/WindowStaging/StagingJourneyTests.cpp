@@ -2,7 +2,8 @@
 // a window manager (Xvfb and openbox), against Qt windows of another process and a terminal: the
 // windows end side by side where the answer says, as the X server reports them; a layout that
 // fails part-way leaves the windows where they were, however often; a terminal is sized in whole
-// character cells, and a window that takes no input focus is staged all the same.
+// character cells, for a preset and inside a layout's slot, and a window that takes no input focus
+// is staged all the same.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -310,14 +311,14 @@ TEST_F(StagingJourney, ALayoutThatFailsPartWayPutsTheFirstWindowBack) {
 TEST_F(StagingJourney, FailedStagingsPutATerminalBackExactlyWhereItWas) {
     const auto terminal = openTerminal("Journey Terminal", 200, 150);
     if (!terminal) GTEST_SKIP() << "needs xterm";
-    const std::uint32_t other = openWindow("Other Pane", 1000, 400, 400, 300);
+    const std::uint32_t fixed = openWindow("Fixed Pane", 1000, 400, 400, 300, "fixed");
     const CaptureSourceRect before = serverFrame(*terminal);
     Window window;
-    // 600 points is no whole number of its cells: every layout fails on the terminal, and each
-    // puts it back to the very point, never a frame border further.
+    // Every layout moves the terminal into its slot and fails on the window of one size; each puts
+    // the terminal back to the very point, never a frame border further.
     for (int round = 1; round <= 3; ++round) {
         SCOPED_TRACE(round);
-        ASSERT_FALSE(window.stage(sideBySide(*terminal, other)).succeeded());
+        ASSERT_FALSE(window.stage(sideBySide(*terminal, fixed)).succeeded());
         const CaptureSourceRect now = serverFrame(*terminal);
         EXPECT_EQ(now, before) << "the terminal is at " << now.x << "," << now.y << " " << now.width
                                << "x" << now.height;
@@ -360,6 +361,46 @@ TEST_F(StagingJourney, ATerminalIsStagedToTheWholeCellsNearestThePreset) {
     EXPECT_EQ(shown.height, resize.requestedHeight);
     EXPECT_EQ(resize.appliedWidth, shown.width);
     EXPECT_EQ(resize.appliedHeight, shown.height);
+}
+
+TEST_F(StagingJourney, ATerminalBesideAWindowTakesTheWholeCellsItsSlotHolds) {
+    const auto terminal = openTerminal("Layout Terminal", 120, 140);
+    if (!terminal) GTEST_SKIP() << "needs xterm";
+    const std::uint32_t other = openWindow("Layout Pane", 1000, 400, 400, 300);
+    const auto hints = takeProperty(
+        x->connection(), requestProperty(x->connection(), *terminal, XCB_ATOM_WM_NORMAL_HINTS));
+    ASSERT_TRUE(hints);
+    const auto words = hints->values32();
+    ASSERT_GE(words.size(), 17u);
+    const int step[] = {int(words[9]), int(words[10])};
+    const int base[] = {int(words[15]), int(words[16])};
+    ASSERT_GT(step[0], 1);
+    Window window;
+    const auto outcome = window.stage(sideBySide(*terminal, other));
+    ASSERT_TRUE(outcome.succeeded()) << vexelRequestErrorMessage(outcome.error);
+    const VexelStageLayoutResult& result = outcome.value();
+    ASSERT_EQ(result.slots.size(), 2u);
+
+    // Its slot is the left 600 by 600; it keeps the slot's top-left corner.
+    const std::vector<StagingScreen> screens = x11StagingScreens(server->display());
+    ASSERT_FALSE(screens.empty());
+    const CaptureSourceRect& free = screens.front().visibleFrame;
+    const double left = free.x + free.width / 2 - 600;
+    const double top = free.y + free.height / 2 - 300;
+    const CaptureSourceRect shown = serverFrame(*terminal);
+    EXPECT_TRUE(framesMatch(shown, {left, top, shown.width, shown.height}))
+        << "the terminal is at " << shown.x << "," << shown.y;
+    const double shownSize[] = {shown.width, shown.height};
+    for (int side = 0; side < 2; ++side) {
+        SCOPED_TRACE(side == 0 ? "width" : "height");
+        EXPECT_EQ((int(shownSize[side]) - base[side]) % step[side], 0) << shownSize[side];
+        EXPECT_LE(shownSize[side], 600);
+        EXPECT_GT(shownSize[side], 600 - step[side]);
+    }
+    // The answer gives the slot and the frame the terminal reached, as the server shows it.
+    EXPECT_EQ(result.slots[0].regionRelativeFrame, (VexelRectPayload{0, 0, 600, 600}));
+    EXPECT_EQ(result.slots[0].verifiedGlobalFrame, agentFrame(shown, 1080));
+    EXPECT_TRUE(framesMatch(serverFrame(other), {left + 600, top, 600, 600}));
 }
 
 TEST_F(StagingJourney, AWindowThatDeclinesTheFocusIsStagedInFront) {

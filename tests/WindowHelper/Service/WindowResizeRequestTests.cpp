@@ -329,6 +329,28 @@ TEST_F(WindowResizeRequests, AWindowThatGrowsInStepsIsAimedAtTheNearestStepAndSa
     EXPECT_EQ(system.count("setSize"), 1);
 }
 
+TEST_F(WindowResizeRequests, AnExactFrameAimsAWindowOfStepsInsideItAndSaysSo) {
+    // The cells of the test above; a window that grows at least to its base size.
+    window().sizeHints = {WindowResizeSize{10, 17}, std::nullopt, {4, 4}, {6, 13}};
+    window().settle = [](WindowResizeSize s) {
+        return WindowResizeSize{std::max(4 + std::floor((s.width - 4) / 6) * 6, 10.0),
+                                std::max(4 + std::floor((s.height - 4) / 13) * 13, 17.0)};
+    };
+    WindowResizeRequest r = request();
+    // The nearest cells would be 802 by 602, past the frame's edges.
+    r.targetFrame = WindowResizeRect{10, 30, 800, 600};
+    const WindowResizeOutcome outcome = service.resize(r);
+    EXPECT_EQ(outcome.requestedFrame, (WindowResizeRect{10, 30, 796, 589}));
+    EXPECT_EQ(outcome.requestedSize, (WindowResizeSize{796, 589}));
+    EXPECT_EQ(outcome.appliedFrame, outcome.requestedFrame);
+
+    // A frame smaller than the least size is still a miss.
+    r.targetFrame = WindowResizeRect{10, 30, 8, 600};
+    EXPECT_EQ(errorOf([&] { service.resize(r); }).debug(),
+              "stage=exact-resize-verification requested=x:10 y:30 w:4 h:589 applied=x:10 y:30 "
+              "w:10 h:589");
+}
+
 TEST_F(WindowResizeRequests, TheRequestIsCheckedBeforeTrust) {
     system.trusted = false;
     struct Case {
