@@ -2,6 +2,7 @@
 
 #include "Vexelo/Editor/Features/Annotations/OverlaysLane.h"
 #include "Vexelo/Editor/Features/Annotations/Views/VisualAssetEditorActions.h"
+#include "Vexelo/Editor/Features/Background/Views/BackgroundImageImport.h"
 #include "Vexelo/Editor/Features/Privacy/PrivacyInspector.h"
 #include "Vexelo/Editor/Features/Privacy/PrivacyLane.h"
 #include "Vexelo/Editor/Features/Subtitles/SubtitlesTab.h"
@@ -38,15 +39,14 @@ EditorFeatureModels::EditorFeatureModels(EditorContext& context)
 
 EditorFeatureModels::~EditorFeatureModels() = default;
 
-EditorInspectorPageModels EditorFeatureModels::pageModels(
-    std::function<bool(const QMimeData&)> dropBackgroundImage) {
-    return {*m_assetActions,
-            m_cameraTab,
-            m_expandedSections,
-            m_privacy.get(),
-            m_subtitles.get(),
-            m_subtitleScript,
-            std::move(dropBackgroundImage)};
+EditorInspectorPageModels EditorFeatureModels::pageModels() {
+    // A picture dropped on the Background page; its copy reports back only while the features
+    // are there.
+    const auto dropBackgroundImage = [this](const QMimeData& data) {
+        return importDroppedBackgroundImage(m_context.store, *m_assetActions, data);
+    };
+    return {*m_assetActions,   m_cameraTab,      m_expandedSections, m_privacy.get(),
+            m_subtitles.get(), m_subtitleScript, dropBackgroundImage};
 }
 
 EditorLaneModels EditorFeatureModels::laneModels() {

@@ -41,8 +41,7 @@ public:
     VisualAssetEditorActions& assetActions() { return *m_assetActions; }
     OverlaysLane& overlaysLane() { return *m_overlaysLane; }
 
-    // `dropBackgroundImage` takes a picture dropped on the Background page.
-    EditorInspectorPageModels pageModels(std::function<bool(const QMimeData&)> dropBackgroundImage);
+    EditorInspectorPageModels pageModels();
     EditorLaneModels laneModels();
     // What the preview takes of the features: dropped pictures, the privacy controls, the
     // camera tab.

@@ -24,7 +24,6 @@
 #include <cmath>
 #include <map>
 
-#include "Vexelo/Editor/Features/Background/Views/BackgroundImageImport.h"
 #include "Vexelo/Editor/Inspector/Views/InspectorTabRail.h"
 #include "Vexelo/Editor/Playback/EditorKeyboardShortcuts.h"
 #include "Vexelo/Editor/Playback/Media/EditorPlaybackSession.h"
@@ -531,8 +530,7 @@ void TimelineEditorView::Impl::syncVuzPresentation() {
 }
 
 QWidget* TimelineEditorView::Impl::buildInspectorContent(InspectorTab tab) {
-    EditorInspectorPageModels models = features.pageModels(
-        [this](const QMimeData& data) { return view.handleBackgroundImageDrop(data); });
+    EditorInspectorPageModels models = features.pageModels();
     return makeInspectorPage(tab, context, models);
 }
 
@@ -726,15 +724,6 @@ TimelineEditorObservers& TimelineEditorView::observers() {
 void TimelineEditorView::updateState(const std::function<void(TimelineEditorState&)>& change) {
     change(m_impl->state);
     m_impl->catchUp();
-}
-
-void TimelineEditorView::importBackgroundImage(const std::filesystem::path& source,
-                                               std::function<void()> done) {
-    vexelo::importBackgroundImage(m_impl->store, *this, source, std::move(done));
-}
-
-bool TimelineEditorView::handleBackgroundImageDrop(const QMimeData& data) {
-    return importDroppedBackgroundImage(m_impl->store, *this, data);
 }
 
 QWidget* TimelineEditorView::previewPane() const {

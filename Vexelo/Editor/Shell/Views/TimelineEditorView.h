@@ -4,7 +4,6 @@
 // handle that shares the height between them and the timeline, and the timeline pane below.
 
 #include <QWidget>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -12,8 +11,6 @@
 #include "Vexelo/Editor/Preview/PreviewFrameSource.h"
 #include "Vexelo/Editor/Session/InspectorTab.h"
 #include "Vexelo/Protocol/PostRecording/PostRecordingJob.h"
-
-class QMimeData;
 
 namespace vexelo {
 
@@ -63,14 +60,6 @@ public:
     // The players and the play loop; the preview reads its time and frames from them.
     EditorPlaybackSession& playback();
     PlaybackPreviewFeed& previewFrames();
-
-    // Copies a picture into the package off the window's thread and sets it as the
-    // background; `done` (optional) runs on the window's thread afterwards, unless the view
-    // has gone.
-    void importBackgroundImage(const std::filesystem::path& source,
-                               std::function<void()> done = {});
-    // Takes the first local file of a drop; false when the drop carries none.
-    bool handleBackgroundImageDrop(const QMimeData& data);
 
     // The panes, where the layout put them.
     QWidget* previewPane() const;

@@ -460,14 +460,18 @@ TEST_F(EditorShellViews, ADroppedPictureBecomesTheBackground) {
     const fs::path picture = m_folder / "wall.png";
     std::ofstream(picture, std::ios::binary)
         << std::string("\x89PNG\r\n\x1a\n", 8) << std::string(24, '\0');
+    // Dropped on the Background page, as a user drops it.
+    auto* page = dynamic_cast<EditorFileDropPane*>(view.inspectorContent(InspectorTab::background));
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(page->onDrop);
     QMimeData text;
     text.setText("not a file");
-    EXPECT_FALSE(view.handleBackgroundImageDrop(text));
-
-    QEventLoop loop;
-    view.importBackgroundImage(picture, [&] { loop.quit(); });
-    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
-    loop.exec();
+    EXPECT_FALSE(page->onDrop(text));
+    QMimeData file;
+    file.setUrls({QUrl::fromLocalFile(QString::fromStdString(picture.string()))});
+    EXPECT_TRUE(page->onDrop(file));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return store.project().backgroundSettings.imageAssetPath.has_value(); }, 10000));
     const auto& path = store.project().backgroundSettings.imageAssetPath;
     ASSERT_TRUE(path);
     EXPECT_TRUE(path->starts_with("assets/background-"));
