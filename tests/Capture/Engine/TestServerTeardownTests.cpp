@@ -20,21 +20,6 @@ bool isGone(pid_t pid) {
     return ::kill(pid, 0) == -1 && errno == ESRCH;
 }
 
-// A stopped server in the test's own process group would have the kernel hang up that whole
-// group once it lost its last parent outside it: the window managers and servers of every test
-// run beside this one.
-TEST(TestServerTeardown, ServersThatTestsMayStopHaveAProcessGroupOfTheirOwn) {
-    if (!test::XvfbServer::isInstalled()) GTEST_SKIP() << "Xvfb is not installed";
-    if (!test::PulseAudioServer::isInstalled()) GTEST_SKIP() << "PulseAudio is not installed";
-    auto xvfb = test::XvfbServer::start();
-    ASSERT_TRUE(xvfb);
-    auto pulse = test::PulseAudioServer::start(false);
-    ASSERT_TRUE(pulse);
-    EXPECT_EQ(::getpgid(xvfb->pid()), xvfb->pid());
-    EXPECT_EQ(::getpgid(pulse->pid()), pulse->pid());
-    EXPECT_NE(::getpgid(pulse->pid()), ::getpgrp());
-}
-
 TEST(TestServerTeardown, StoppedServersAreStillEndedAndReaped) {
     if (!test::XvfbServer::isInstalled()) GTEST_SKIP() << "Xvfb is not installed";
     if (!test::PulseAudioServer::isInstalled()) GTEST_SKIP() << "PulseAudio is not installed";
@@ -44,6 +29,12 @@ TEST(TestServerTeardown, StoppedServersAreStillEndedAndReaped) {
     ASSERT_TRUE(pulse);
     const pid_t xvfbPid = xvfb->pid();
     const pid_t pulsePid = pulse->pid();
+    // Each in a process group of its own: a stopped server in the test's group would have the
+    // kernel hang up that whole group once it lost its last parent outside it, the window
+    // managers and servers of every test run beside this one.
+    EXPECT_EQ(::getpgid(xvfbPid), xvfbPid);
+    EXPECT_EQ(::getpgid(pulsePid), pulsePid);
+    EXPECT_NE(::getpgid(pulsePid), ::getpgrp());
     // A stopped process keeps SIGTERM pending: the old teardown waited for it forever.
     ASSERT_EQ(::kill(xvfbPid, SIGSTOP), 0);
     ASSERT_EQ(::kill(pulsePid, SIGSTOP), 0);

@@ -1,22 +1,17 @@
 #include "Vexelo/Editor/Shell/Views/TimelineEditorView.h"
 
-#include <QAbstractSpinBox>
 #include <QApplication>
-#include <QComboBox>
 #include <QCoreApplication>
 #include <QGraphicsOpacityEffect>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMimeData>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QPlainTextEdit>
 #include <QPointer>
 #include <QScrollArea>
-#include <QTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -36,6 +31,7 @@
 #include "Vexelo/Editor/Shell/Views/EditorCanvasLayers.h"
 #include "Vexelo/Editor/Shell/Views/EditorFeatureModels.h"
 #include "Vexelo/Editor/Shell/Views/EditorInspectorPages.h"
+#include "Vexelo/Editor/Shell/Views/EditorKeyMonitor.h"
 #include "Vexelo/Editor/Shell/Views/EditorLaneViews.h"
 #include "Vexelo/Editor/Shell/Views/EditorShellPanes.h"
 #include "Vexelo/Editor/Timeline/TimelineSelectionRules.h"
@@ -51,7 +47,6 @@
 #include "Vexelo/UI/Kit/KelvarPanels.h"
 #include "Vexelo/UI/Theme/KelvarPalette.h"
 #include "Vexelo/UI/Theme/KelvarThemeStore.h"
-#include "Vexelo/UI/TimeReadout/InlineKeyEditingRegistry.h"
 #include "Vexelo/UI/TimeReadout/TimelineSegmentedTimeView.h"
 
 namespace vexelo {
@@ -88,70 +83,6 @@ void setSideOpacity(QWidget* side, double opacity, bool fading) {
     }
     effect->setOpacity(opacity);
 }
-
-std::optional<EditorKey> editorKeyOf(int key) {
-    switch (key) {
-        case Qt::Key_Space:
-            return EditorKey::space;
-        case Qt::Key_S:
-            return EditorKey::s;
-        case Qt::Key_C:
-            return EditorKey::c;
-        case Qt::Key_V:
-            return EditorKey::v;
-        case Qt::Key_Escape:
-            return EditorKey::escape;
-        case Qt::Key_R:
-            return EditorKey::r;
-        case Qt::Key_T:
-            return EditorKey::t;
-        case Qt::Key_Backspace:
-            return EditorKey::backspace;
-        case Qt::Key_Left:
-            return EditorKey::leftArrow;
-        case Qt::Key_Right:
-            return EditorKey::rightArrow;
-        default:
-            return std::nullopt;
-    }
-}
-
-bool isTextInput(const QWidget* widget) {
-    if (!widget) return false;
-    if (qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QTextEdit*>(widget) ||
-        qobject_cast<const QPlainTextEdit*>(widget) ||
-        qobject_cast<const QAbstractSpinBox*>(widget))
-        return true;
-    const auto* combo = qobject_cast<const QComboBox*>(widget);
-    return combo && combo->isEditable();
-}
-
-// Sees every key press of the application while the editor is on screen, and takes the
-// editor's keys when they were pressed in the editor's window.
-class EditorKeyMonitor : public QObject {
-public:
-    EditorKeyMonitor(QWidget& view, std::function<bool(EditorKey, EditorKeyModifiers)> handle)
-        : m_view(view), m_handle(std::move(handle)) {}
-
-protected:
-    bool eventFilter(QObject* receiver, QEvent* event) override {
-        if (event->type() != QEvent::KeyPress) return false;
-        const auto* widget = qobject_cast<QWidget*>(receiver);
-        if (!widget || widget->window() != m_view.window()) return false;
-        if (isTextInput(QApplication::focusWidget())) return false;
-        // An open time readout takes every key, Backspace and Space too.
-        if (InlineKeyEditingRegistry::shared().activeCount > 0) return false;
-        const auto* press = static_cast<QKeyEvent*>(event);
-        const std::optional<EditorKey> key = editorKeyOf(press->key());
-        if (!key) return false;
-        const Qt::KeyboardModifiers mods = press->modifiers();
-        return m_handle(*key, {mods.testFlag(Qt::ShiftModifier), mods.testFlag(Qt::AltModifier)});
-    }
-
-private:
-    QWidget& m_view;
-    std::function<bool(EditorKey, EditorKeyModifiers)> m_handle;
-};
 
 }  // namespace
 
