@@ -155,11 +155,7 @@ bool TimelineEditorStore::apply(const TimelineEditOperation& operation) {
         }
         // A reported change is an edit even when the project compares equal afterwards (a
         // setter that reports any found item, a re-sort): undo then restores that same value.
-        if (operation.isRecordedInHistory()) {
-            m_project.packChangedListsAgainst(before);
-            pushUndoSnapshot(std::move(before));
-            setRedoStack({});
-        }
+        if (operation.isRecordedInHistory()) recordUndoStep(std::move(before));
         giveProjectNewRevision();
     });
     return reported;
@@ -190,17 +186,34 @@ bool TimelineEditorStore::applyAsOneStep(std::span<const TimelineEditOperation> 
             changedUnreported(before);
             return;
         }
-        if (recorded) {
-            m_project.packChangedListsAgainst(before);
-            pushUndoSnapshot(std::move(before));
-            setRedoStack({});
-        }
+        if (recorded) recordUndoStep(std::move(before));
         giveProjectNewRevision();
     });
     return reported;
 }
 
+void TimelineEditorStore::recordUndoStep(TimelineProject before) {
+    if (m_editGestureDepth > 0 && m_editGestureRecorded) {
+        setRedoStack({});
+        return;
+    }
+    m_editGestureRecorded = m_editGestureDepth > 0;
+    m_project.packChangedListsAgainst(before);
+    pushUndoSnapshot(std::move(before));
+    setRedoStack({});
+}
+
+void TimelineEditorStore::beginEditGesture() {
+    if (m_editGestureDepth++ == 0) m_editGestureRecorded = false;
+}
+
+void TimelineEditorStore::endEditGesture() {
+    if (m_editGestureDepth == 0) return;
+    if (--m_editGestureDepth == 0) m_editGestureRecorded = false;
+}
+
 void TimelineEditorStore::undo() {
+    m_editGestureRecorded = false;
     notifying([&] {
         if (m_undoStack.empty()) return;
         TimelineProject snapshot = m_undoStack.takeBack();
@@ -217,6 +230,7 @@ void TimelineEditorStore::undo() {
 }
 
 void TimelineEditorStore::redo() {
+    m_editGestureRecorded = false;
     notifying([&] {
         if (m_redoStack.empty()) return;
         TimelineProject snapshot = m_redoStack.takeBack();

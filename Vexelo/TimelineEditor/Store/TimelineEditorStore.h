@@ -183,6 +183,14 @@ public:
     void undo();
     void redo();
 
+    // A continuous gesture (a slider dragged through many values) as one undo step: while one
+    // runs, its first recorded change keeps the project as it was before the gesture and its
+    // later changes keep nothing, so one undo goes back to where the gesture began. Gestures
+    // nest; an undo or redo inside one starts its step afresh.
+    void beginEditGesture();
+    void endEditGesture();
+    bool isInEditGesture() const { return m_editGestureDepth > 0; }
+
     // For the import and the analysis passes, whose work is not one edit case; nothing else
     // calls it (scripts/check-edit-paths). Runs `change` on the project in place. When the
     // project came out different it gets a new revision and, with recordUndoStep, the project
@@ -275,6 +283,8 @@ private:
 
     void giveProjectNewRevision();
     void loadAnnotationPresetLibrary();
+    // Keeps `before` as the undo step of a recorded change, unless the running gesture has one.
+    void recordUndoStep(TimelineProject before);
 
     TimelineProject m_project;
     double m_timelineScale = 1.0;
@@ -284,6 +294,8 @@ private:
     std::int64_t m_lastSavedRevision = 0;
     History m_undoStack;
     History m_redoStack;
+    int m_editGestureDepth = 0;
+    bool m_editGestureRecorded = false;
     std::optional<TimelineAutosaveScheduler::TimerID> m_autoSaveTimer;
 
     // The highest revision given out: every change gets a higher one, so a project reached by

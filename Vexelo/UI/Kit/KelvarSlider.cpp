@@ -137,11 +137,15 @@ void KelvarSlider::endDrag() {
     if (!m_isDragging) return;
     m_isDragging = false;
     update();
+    emit dragEnded();
 }
 
 void KelvarSlider::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
-    m_isDragging = true;
+    if (!m_isDragging) {
+        m_isDragging = true;
+        emit dragStarted();
+    }
     dragTo(event->position().x());
 }
 
@@ -153,8 +157,7 @@ void KelvarSlider::mouseMoveEvent(QMouseEvent* event) {
 void KelvarSlider::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton || !m_isDragging)
         return QWidget::mouseReleaseEvent(event);
-    m_isDragging = false;
-    update();
+    endDrag();
 }
 
 void KelvarSlider::keyPressEvent(QKeyEvent* event) {
@@ -192,6 +195,16 @@ void KelvarSlider::keyPressEvent(QKeyEvent* event) {
     else
         next = m_minimum;
     userSet(next);
+}
+
+void KelvarSlider::hideEvent(QHideEvent* event) {
+    endDrag();
+    QWidget::hideEvent(event);
+}
+
+void KelvarSlider::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::EnabledChange && !isEnabled()) endDrag();
+    QWidget::changeEvent(event);
 }
 
 void KelvarSlider::focusInEvent(QFocusEvent* event) {

@@ -44,6 +44,10 @@ public:
 
 signals:
     void valueChanged(double value);
+    // A press starts a drag and its release (or endDrag) ends it: the values between are one
+    // gesture.
+    void dragStarted();
+    void dragEnded();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -53,6 +57,9 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    // A slider hidden or disabled under the pointer gets no release: its drag ends there.
+    void hideEvent(QHideEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void dragTo(double x);

@@ -410,6 +410,48 @@ TEST_F(StoreTest, UndoAndRedoMoveSnapshotsBetweenTheStacks) {
     EXPECT_EQ(store.project(), before);
 }
 
+TEST_F(StoreTest, AGestureOfManyValuesIsOneUndoStepBackToWhereItBegan) {
+    store.apply(Op::SetMasterVolume{.value = 0.9});
+    store.beginEditGesture();
+    for (int i = 0; i < 30; ++i) store.apply(Op::SetMasterVolume{.value = i / 30.0});
+    store.endEditGesture();
+    EXPECT_EQ(store.project().masterVolume, 29 / 30.0);
+    EXPECT_EQ(store.undoStack().size(), 2u);
+
+    store.undo();
+    EXPECT_EQ(store.project().masterVolume, 0.9);
+    store.redo();
+    EXPECT_EQ(store.project().masterVolume, 29 / 30.0);
+
+    // After the gesture every change is its own step again.
+    store.apply(Op::SetMasterVolume{.value = 0.1});
+    store.apply(Op::SetMasterVolume{.value = 0.2});
+    EXPECT_EQ(store.undoStack().size(), 4u);
+}
+
+TEST_F(StoreTest, GesturesNestAndAnUndoInsideOneStartsItsStepAfresh) {
+    store.beginEditGesture();
+    store.beginEditGesture();
+    store.apply(Op::SetMasterVolume{.value = 0.5});
+    store.endEditGesture();
+    store.apply(Op::SetMasterVolume{.value = 0.4});  // still the outer gesture's step
+    EXPECT_EQ(store.undoStack().size(), 1u);
+
+    store.undo();
+    EXPECT_EQ(store.project().masterVolume, 1.0);
+    store.apply(Op::SetMasterVolume{.value = 0.3});
+    store.apply(Op::SetMasterVolume{.value = 0.2});
+    store.endEditGesture();
+    EXPECT_FALSE(store.isInEditGesture());
+    ASSERT_EQ(store.undoStack().size(), 1u);
+    EXPECT_EQ(store.undoStack().back().masterVolume, 1.0);
+    EXPECT_TRUE(store.redoStack().empty());
+
+    store.endEditGesture();  // an extra end changes nothing
+    store.apply(Op::SetMasterVolume{.value = 0.1});
+    EXPECT_EQ(store.undoStack().size(), 2u);
+}
+
 TEST_F(StoreTest, EmptyStacksMakeUndoAndRedoDoNothing) {
     const TimelineProject before = store.project();
     store.undo();

@@ -182,6 +182,7 @@ QWidget* InspectorCardView::Impl::sliderWidget(const InspectorRow& row,
     auto* widget = new InspectorSliderRow(cardViewText(row.label), slider.minimum, slider.maximum,
                                           cardViewText(inspectorRowHelpText(row)), parent);
     widget->setObjectName(cardViewText(row.objectName()));
+    widget->setEditGestureStore(store);
     QObject::connect(widget, &InspectorSliderRow::valueChanged, widget, [this, &row](double v) {
         setInspectorSlider(store, row, v);
         changed();

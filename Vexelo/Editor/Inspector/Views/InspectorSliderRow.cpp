@@ -3,6 +3,7 @@
 #include <QVBoxLayout>
 
 #include "Vexelo/Editor/Inspector/Views/SliderRowHeader.h"
+#include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 #include "Vexelo/UI/Kit/KelvarSlider.h"
 
 namespace vexelo {
@@ -21,6 +22,31 @@ InspectorSliderRow::InspectorSliderRow(const QString& label, double minimum, dou
     setObjectName(label);
     m_slider->setAccessibleName(label);
     connect(m_slider, &KelvarSlider::valueChanged, this, &InspectorSliderRow::valueChanged);
+}
+
+InspectorSliderRow::~InspectorSliderRow() {
+    endEditGesture();
+}
+
+void InspectorSliderRow::setEditGestureStore(TimelineEditorStore& store) {
+    endEditGesture();
+    const bool connected = m_gestureStore != nullptr;
+    m_gestureStore = &store;
+    m_gestureStoreLifetime = store.lifetime();
+    if (connected) return;
+    connect(m_slider, &KelvarSlider::dragStarted, this, [this] {
+        if (m_inEditGesture || m_gestureStoreLifetime.expired()) return;
+        m_gestureStore->beginEditGesture();
+        m_inEditGesture = true;
+    });
+    connect(m_slider, &KelvarSlider::dragEnded, this, &InspectorSliderRow::endEditGesture);
+}
+
+void InspectorSliderRow::endEditGesture() {
+    if (!m_inEditGesture) return;
+    m_inEditGesture = false;
+    // A gesture left open would make every later edit part of it.
+    if (!m_gestureStoreLifetime.expired()) m_gestureStore->endEditGesture();
 }
 
 QString InspectorSliderRow::label() const {

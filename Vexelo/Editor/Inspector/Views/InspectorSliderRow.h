@@ -4,17 +4,23 @@
 // points apart, with the label's help text as the tooltip of the whole row.
 
 #include <QWidget>
+#include <memory>
 
 namespace vexelo {
 
 class KelvarSlider;
 class SliderRowHeader;
+class TimelineEditorStore;
 
 class InspectorSliderRow : public QWidget {
     Q_OBJECT
 public:
     InspectorSliderRow(const QString& label, double minimum, double maximum,
                        const QString& helpText, QWidget* parent = nullptr);
+    ~InspectorSliderRow() override;
+
+    // Makes each drag of the slider one undo step of `store`, however many values it reports.
+    void setEditGestureStore(TimelineEditorStore& store);
 
     QString label() const;
     QString valueText() const;
@@ -30,8 +36,13 @@ signals:
     void valueChanged(double value);
 
 private:
+    void endEditGesture();
+
     SliderRowHeader* m_header;
     KelvarSlider* m_slider;
+    TimelineEditorStore* m_gestureStore = nullptr;
+    std::weak_ptr<TimelineEditorStore*> m_gestureStoreLifetime;
+    bool m_inEditGesture = false;
 };
 
 }  // namespace vexelo

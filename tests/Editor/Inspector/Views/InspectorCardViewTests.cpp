@@ -118,5 +118,43 @@ TEST_F(InspectorCardViewTests, ADisclosureCardOpensWithItsRowsReadAgain) {
     EXPECT_FALSE(view.collapsedFrame()->isEnabled());
 }
 
+TEST_F(InspectorCardViewTests, ASliderDragOfManyValuesIsOneUndoStepEvenWhenCutShort) {
+    const double before = store.project().greenScreenSettings.strength;
+    const std::size_t steps = store.undoStack().size();
+    auto drag = [](QWidget* slider, int moves, bool release) {
+        auto send = [slider](QEvent::Type type, double x, Qt::MouseButtons buttons) {
+            const QPointF at(x, slider->height() / 2.0);
+            QMouseEvent event(type, at, slider->mapToGlobal(at), Qt::LeftButton, buttons,
+                              Qt::NoModifier);
+            QApplication::sendEvent(slider, &event);
+        };
+        send(QEvent::MouseButtonPress, 2, Qt::LeftButton);
+        for (int i = 1; i <= moves; ++i)
+            send(QEvent::MouseMove, 2 + i * (slider->width() - 4) / double(moves), Qt::LeftButton);
+        if (release) send(QEvent::MouseButtonRelease, slider->width() - 2, Qt::NoButton);
+    };
+    {
+        InspectorCardView view(card(), store, open);
+        view.resize(320, 400);
+        view.show();
+        auto* strength = view.findChild<InspectorSliderRow*>("Strength");
+        ASSERT_NE(strength, nullptr);
+        drag(strength->slider(), 30, true);
+        EXPECT_EQ(store.undoStack().size(), steps + 1);
+        EXPECT_GT(store.project().greenScreenSettings.strength, 0.9);
+        store.undo();
+        EXPECT_EQ(store.project().greenScreenSettings.strength, before);
+
+        // A drag whose card goes away before the release closes its gesture all the same.
+        drag(strength->slider(), 10, false);
+        EXPECT_TRUE(store.isInEditGesture());
+    }
+    EXPECT_FALSE(store.isInEditGesture());
+    const std::size_t afterCut = store.undoStack().size();
+    store.apply(Op::SetGreenScreenStrength{.value = 0.2});
+    store.apply(Op::SetGreenScreenStrength{.value = 0.3});
+    EXPECT_EQ(store.undoStack().size(), afterCut + 2);
+}
+
 }  // namespace inspector_card_view_tests
 }  // namespace vexelo

@@ -198,6 +198,7 @@ void PrivacyTabView::buildPrivacyCard() {
         QStringLiteral("Intensity"), 0, 1,
         QString::fromStdString(inspectorSliderHelpText("Intensity")), m_styleBlock);
     styleColumn->addWidget(m_intensity);
+    m_intensity->setEditGestureStore(m_tab.inspector().store());
     connect(m_intensity, &InspectorSliderRow::valueChanged, this,
             [this](double value) { m_tab.setRedactionIntensity(value); });
     content->addWidget(m_styleBlock);

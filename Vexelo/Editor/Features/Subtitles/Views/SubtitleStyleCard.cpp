@@ -71,6 +71,7 @@ SubtitleStyleCard::SubtitleStyleCard(TimelineEditorStore& store, QWidget* parent
         auto* row = new InspectorSliderRow(
             styleText(model.label), model.minimum, model.maximum,
             QString::fromStdString(inspectorSliderHelpText(model.label)), this);
+        row->setEditGestureStore(m_store);
         connect(row, &InspectorSliderRow::valueChanged, this,
                 [this, apply = model.apply](double value) { apply(m_store, value); });
         m_sliders[model.group] = row;
