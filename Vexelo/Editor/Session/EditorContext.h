@@ -9,6 +9,7 @@
 
 #include "Vexelo/Editor/Session/InspectorTab.h"
 #include "Vexelo/Editor/Session/TimelineClickModifiers.h"
+#include "Vexelo/Foundation/Uuid.h"
 
 namespace vexelo {
 
@@ -34,6 +35,10 @@ struct EditorContext {
     // Present only with the store's analyses.
     TimelineAnalysisPasses* analyses = nullptr;
     std::shared_ptr<TimelineTaskExecutor> taskExecutor;
+    // Shows the tab as focusInspector does, then scrolls the inspector to the card of the item.
+    std::function<void(InspectorTab, const TimelineSelectionItem&)> focusInspectorItem;
+    // Shows the Zoom tab and scrolls it to the row of the camera keyframe.
+    std::function<void(const Uuid&)> focusCameraKeyframe;
 };
 
 }  // namespace vexelo

@@ -54,6 +54,38 @@ std::string_view inspectorTabTitle(InspectorTab tab) {
     return {};
 }
 
+std::string_view inspectorTabHelpText(InspectorTab tab) {
+    switch (tab) {
+        case InspectorTab::background:
+            return "Edit the output background and canvas styling.";
+        case InspectorTab::zoom:
+            return "Add and edit screen zooms and reframes.";
+        case InspectorTab::camera:
+            return "Edit the camera overlay and timed camera layouts.";
+        case InspectorTab::keyboardOverlay:
+            return "Show captured keystrokes in the output.";
+        case InspectorTab::cursor:
+            return "Control cursor appearance, movement, and click effects.";
+        case InspectorTab::privacy:
+            return "Find, redact, and replace sensitive on-screen text.";
+        case InspectorTab::media:
+            return "Import, append, and insert media on the timeline.";
+        case InspectorTab::audio:
+            return "Mix audio and apply audio processing.";
+        case InspectorTab::subtitles:
+            return "Generate, edit, and style subtitle cues.";
+        case InspectorTab::annotations:
+            return "Add and edit overlay graphics and annotations.";
+        case InspectorTab::animation:
+            return "Add transitions, 3D punch, and emphasis effects.";
+        case InspectorTab::ide:
+            return "Review editor and browser activity from the recording.";
+        case InspectorTab::info:
+            return "Review project and selected-item details.";
+    }
+    return {};
+}
+
 std::string_view inspectorTabSymbolName(InspectorTab tab) {
     switch (tab) {
         case InspectorTab::background:

@@ -53,6 +53,8 @@ std::span<const InspectorTab> allInspectorTabs();
 std::string_view inspectorTabTitle(InspectorTab tab);
 // The name of the tab's symbol picture.
 std::string_view inspectorTabSymbolName(InspectorTab tab);
+// What the tab's rail button says when the pointer rests on it.
+std::string_view inspectorTabHelpText(InspectorTab tab);
 
 // The captured-activity tab is offered only while the project holds editor, browser or agent
 // events; every other tab always.

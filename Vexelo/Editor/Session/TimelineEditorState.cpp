@@ -44,8 +44,14 @@ double applyEditorAppearance(TimelineEditorState& state, const TimelineProject& 
         state.selectedInspectorTab = *state.initialSelectedInspectorTab;
     }
     if (state.initialAssistantPanelOpen) state.isAssistantPanelOpen = true;
+    // The first tab the rail offers; Background always is.
     if (!isInspectorTabAvailable(project, state.selectedInspectorTab)) {
-        state.selectedInspectorTab = InspectorTab::info;
+        state.selectedInspectorTab = InspectorTab::background;
+        for (InspectorTab tab : allInspectorTabs())
+            if (isInspectorTabAvailable(project, tab)) {
+                state.selectedInspectorTab = tab;
+                break;
+            }
     }
     if (!std::isfinite(timelineScale)) return TimelineEditorMetrics::minTimelineScale;
     return std::clamp(timelineScale, TimelineEditorMetrics::minTimelineScale,

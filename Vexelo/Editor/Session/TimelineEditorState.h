@@ -60,6 +60,8 @@ struct TimelineEditorState {
     // Selection: the fixed end of a Shift range, and the item the inspector is asked to show.
     std::optional<TimelineSelectionItem> timelineSelectionAnchor;
     std::optional<TimelineSelectionItem> pendingInspectorFocusItem;
+    // A camera keyframe whose row the Zoom tab is asked to show.
+    std::optional<Uuid> pendingZoomCameraKeyframeFocusID;
 
     // Sidebar.
     InspectorTab selectedInspectorTab = InspectorTab::background;

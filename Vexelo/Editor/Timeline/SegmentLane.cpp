@@ -18,8 +18,11 @@ SegmentLanePorts SegmentLanePorts::of(EditorContext& context) {
         if (context.save) context.save();
     };
     ports.focusInspector = [&context](InspectorTab tab,
-                                      const std::optional<TimelineSelectionItem>&) {
-        if (context.focusInspector) context.focusInspector(tab);
+                                      const std::optional<TimelineSelectionItem>& item) {
+        if (item && context.focusInspectorItem)
+            context.focusInspectorItem(tab, *item);
+        else if (context.focusInspector)
+            context.focusInspector(tab);
     };
     ports.itemClick = [&context](const TimelineSelectionItem& item,
                                  TimelineClickModifiers modifiers) {

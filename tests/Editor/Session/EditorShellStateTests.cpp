@@ -167,10 +167,15 @@ TEST(TimelineEditorState, AppearingAppliesTheAskedTabAndClampsTheScale) {
     EXPECT_EQ(applyEditorAppearance(s, p, 0.1), 0.25);
     EXPECT_EQ(applyEditorAppearance(s, p, 3), 3);
 
-    // A tab the rail does not offer gives way to Info.
+    // A tab the rail does not offer gives way to the rail's first.
     TimelineEditorState activity = makeTimelineEditorState(p, {Tab::ide, false}, nullptr);
     applyEditorAppearance(activity, p, 1);
-    EXPECT_EQ(activity.selectedInspectorTab, Tab::info);
+    EXPECT_EQ(activity.selectedInspectorTab, Tab::background);
+    // Kept once the project has activity.
+    p.browserEvents.push_back({});
+    TimelineEditorState withActivity = makeTimelineEditorState(p, {Tab::ide, false}, nullptr);
+    applyEditorAppearance(withActivity, p, 1);
+    EXPECT_EQ(withActivity.selectedInspectorTab, Tab::ide);
 }
 
 TEST(TimelineSubtitleStylePreset, PresetsSetEveryFieldTheirOwnWay) {

@@ -1,11 +1,14 @@
 #include "Vexelo/Editor/Inspector/Views/InspectorTabRail.h"
 
 #include <QAbstractButton>
+#include <QEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "Vexelo/Editor/Inspector/InspectorRail.h"
 #include "Vexelo/Editor/Inspector/Views/InspectorTabShapes.h"
 #include "Vexelo/UI/Hover/KelvarTooltipModifier.h"
+#include "Vexelo/UI/Kit/KelvarControlAnimation.h"
 #include "Vexelo/UI/Kit/KelvarSymbols.h"
 #include "Vexelo/UI/Theme/KelvarPalette.h"
 #include "Vexelo/UI/Theme/KelvarThemeStore.h"
@@ -14,22 +17,37 @@ namespace vexelo {
 
 namespace {
 
+using M = InspectorRailMetrics;
+
+QString qtext(std::string_view s) {
+    return QString::fromUtf8(s.data(), int(s.size()));
+}
+
+constexpr double tabSpringResponse = 0.24;
+constexpr double tabSpringDamping = 0.84;
+
+const KelvarAnimationCurve& tabSelectionSpring() {
+    return kelvarSpringCurve<tabSpringResponse, tabSpringDamping>();
+}
+
 class InspectorTabButton : public QAbstractButton {
 public:
     InspectorTabButton(InspectorTab tab, QWidget* parent) : QAbstractButton(parent), m_tab(tab) {
-        const QString title =
-            QString::fromUtf8(inspectorTabTitle(tab).data(), int(inspectorTabTitle(tab).size()));
-        setAccessibleName(title);
-        setObjectName(QString::fromUtf8(rawValue(tab).data(), int(rawValue(tab).size())));
+        setAccessibleName(qtext(inspectorTabTitle(tab)));
+        setObjectName(qtext(rawValue(tab)));
         setCheckable(true);
         setCursor(Qt::PointingHandCursor);
-        setFixedSize(InspectorTabRail::railWidth, InspectorTabRail::tabHeight);
+        setFixedSize(M::buttonSize, M::buttonSize);
         setAttribute(Qt::WA_Hover);
-        kelvarTooltip(this, title, std::nullopt, std::nullopt, Qt::AlignVCenter | Qt::AlignRight);
+        kelvarTooltip(this, qtext(inspectorTabHelpText(tab)), std::nullopt, std::nullopt,
+                      Qt::AlignTop | Qt::AlignRight);
     }
 
     InspectorTab tab() const { return m_tab; }
     std::function<void(bool)> onHoverChange;
+    // How far the icon has moved towards the panel, 0 to selectedIconShift.
+    double iconShift = 0;
+    bool hovered = false;
 
 protected:
     bool event(QEvent* e) override {
@@ -42,19 +60,16 @@ protected:
         const KelvarPalette& theme = kelvarTheme(this);
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF tabRect = QRectF(rect()).adjusted(4, 2, 0, -2);
-        if (isChecked()) {
-            painter.fillPath(leftRoundedTabShape(tabRect, 10), theme.surfacePrimary);
-            painter.setPen(QPen(kelvarColorAtOpacity(theme.separator, 0.4), 0.5));
-            painter.drawPath(leftRoundedTabOpenStrokeShape(tabRect, 10));
-        } else if (underMouse()) {
-            painter.fillPath(leftRoundedTabShape(tabRect, 10),
-                             kelvarColorAtOpacity(theme.surfaceSecondary, 0.5));
-        }
-        const QColor ink = isChecked() ? theme.controlActive : theme.iconSecondary;
+        painter.setOpacity(inspectorTabButtonOpacity(isChecked(), hovered));
+        QColor ink = theme.textSecondary;
+        if (isChecked())
+            ink = theme.textPrimary;
+        else if (hovered)
+            ink = kelvarColorAtOpacity(theme.textPrimary, 0.82);
         const std::string_view symbol = inspectorTabSymbolName(m_tab);
-        const QString symbolName = QString::fromUtf8(symbol.data(), int(symbol.size()));
-        const QRectF iconRect(tabRect.center().x() - 9, tabRect.center().y() - 9, 18, 18);
+        const QString symbolName = qtext(symbol);
+        const QRectF square = QRectF(rect()).translated(iconShift, 0);
+        const QRectF iconRect(square.center().x() - 8, square.center().y() - 8, 16, 16);
         if (hasKelvarSymbol(symbolName)) {
             paintKelvarSymbol(painter, iconRect, symbolName, ink);
         } else {
@@ -63,7 +78,7 @@ protected:
             font.setWeight(QFont::DemiBold);
             painter.setFont(font);
             painter.setPen(ink);
-            painter.drawText(tabRect, Qt::AlignCenter, accessibleName().left(2));
+            painter.drawText(square, Qt::AlignCenter, accessibleName().left(2));
         }
     }
 
@@ -71,35 +86,166 @@ private:
     InspectorTab m_tab;
 };
 
+// The hovered tab's title: a capsule that never takes the pointer.
+class InspectorHoverTitle : public QWidget {
+public:
+    explicit InspectorHoverTitle(QWidget* parent) : QWidget(parent) {
+        setObjectName(QStringLiteral("inspectorHoverTitle"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setFixedWidth(M::hoverTitleFrameWidth);
+        hide();
+    }
+
+    QString title;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const KelvarPalette& theme = kelvarTheme(this);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QFont font = painter.font();
+        font.setPixelSize(11);
+        font.setWeight(QFont::DemiBold);
+        painter.setFont(font);
+        const QFontMetricsF metrics(font);
+        const double w = metrics.horizontalAdvance(title) + 2 * M::hoverTitleHorizontalPadding;
+        const double h = metrics.height() + 2 * M::hoverTitleVerticalPadding;
+        // Trailing-aligned in its frame: it ends at the rail's left edge.
+        const QRectF capsule(width() - w - 0.5, 0.5, w, h);
+        painter.setBrush(kelvarColorAtOpacity(theme.surfaceRaised, 0.92));
+        painter.setPen(QPen(kelvarColorAtOpacity(theme.focusRing, 0.55), 1));
+        painter.drawRoundedRect(capsule, M::hoverTitleRadius, M::hoverTitleRadius);
+        painter.setPen(theme.textPrimary);
+        painter.drawText(capsule, Qt::AlignCenter, title);
+    }
+};
+
 }  // namespace
 
-InspectorTabRail::InspectorTabRail(QWidget* parent) : QWidget(parent) {
+InspectorTabRail::InspectorTabRail(QWidget* parent, QWidget* titleHost)
+    : QWidget(parent),
+      m_titleHost(titleHost ? titleHost : this),
+      m_hoverTitle(new InspectorHoverTitle(m_titleHost)),
+      m_selection(new KelvarAnimatedValue(
+          1,
+          [this] {
+              for (auto& [tab, widget] : m_buttons) {
+                  auto* button = static_cast<InspectorTabButton*>(widget);
+                  const double shift = m_selection->value();
+                  button->iconShift = tab == m_selected ? M::selectedIconShift * shift
+                                      : tab == m_previousSelected
+                                          ? M::selectedIconShift * (1 - shift)
+                                          : 0;
+                  button->update();
+              }
+              update();
+          },
+          this)) {
     setAccessibleName(QStringLiteral("Inspector tabs"));
     setFixedWidth(railWidth);
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 4, 0, 4);
-    layout->setSpacing(0);
+    layout->setContentsMargins(0, M::topPadding, 0, 0);
+    layout->setSpacing(M::buttonSpacing);
     for (InspectorTab tab : allInspectorTabs()) {
         auto* button = new InspectorTabButton(tab, this);
         connect(button, &QAbstractButton::clicked, this, [this, tab] {
             if (onSelect) onSelect(tab);
         });
         button->onHoverChange = [this, tab](bool entered) {
-            if (onHover) onHover(entered ? std::optional(tab) : std::nullopt);
+            if (onHover) onHover(tab, entered);
         };
-        layout->addWidget(button);
+        layout->addWidget(button, 0, Qt::AlignHCenter);
         m_buttons[tab] = button;
     }
     layout->addStretch(1);
 }
 
 void InspectorTabRail::setTabs(const std::function<bool(InspectorTab)>& isAvailable,
-                               InspectorTab selected) {
+                               InspectorTab selected, std::optional<InspectorTab> hovered) {
+    m_available = availableInspectorTabs(isAvailable);
+    if (selected != m_selected) {
+        m_previousSelected = m_selected;
+        m_selected = selected;
+        m_selection->setValue(0);
+        m_selection->animateTo(1, tabSelectionSpring());
+    }
+    m_hovered = hovered;
     for (auto& [tab, widget] : m_buttons) {
         auto* button = static_cast<InspectorTabButton*>(widget);
-        button->setVisible(!isAvailable || isAvailable(tab));
+        button->setVisible(std::find(m_available.begin(), m_available.end(), tab) !=
+                           m_available.end());
         button->setChecked(tab == selected);
+        button->hovered = hovered == tab;
+        if (tab == selected && m_selection->value() >= 1) button->iconShift = M::selectedIconShift;
         button->update();
+    }
+    auto* title = static_cast<InspectorHoverTitle*>(m_hoverTitle);
+    if (hovered) title->title = qtext(inspectorTabTitle(*hovered));
+    placeHoverTitle();
+    update();
+}
+
+void InspectorTabRail::placeHoverTitle() {
+    const std::optional<int> y = inspectorRailHoverTitleY(m_available, m_hovered);
+    if (!y) {
+        m_hoverTitle->hide();
+        return;
+    }
+    // The stack is one button wide and centred in the rail: its trailing edge lies 42 points
+    // from the rail's left edge, and the title's frame ends 42 points before that.
+    const int stackTrailing = (railWidth + M::buttonSize) / 2;
+    const QPoint inRail(stackTrailing + M::hoverTitleOffsetX - M::hoverTitleFrameWidth, *y);
+    const QPoint at = m_titleHost == this ? inRail : mapTo(m_titleHost, inRail);
+    const QFontMetrics metrics(m_hoverTitle->font());
+    m_hoverTitle->setGeometry(at.x(), at.y(), M::hoverTitleFrameWidth,
+                              metrics.height() + 2 * M::hoverTitleVerticalPadding + 2);
+    m_hoverTitle->raise();
+    m_hoverTitle->show();
+    m_hoverTitle->update();
+}
+
+void InspectorTabRail::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    placeHoverTitle();
+}
+
+void InspectorTabRail::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    placeHoverTitle();
+}
+
+void InspectorTabRail::paintEvent(QPaintEvent*) {
+    const KelvarPalette& theme = kelvarTheme(this);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    for (const auto& [tab, widget] : m_buttons) {
+        if (!widget->isVisible()) continue;
+        const QRectF square = QRectF(widget->geometry());
+        const bool hovered = m_hovered == tab;
+        if (tab == m_selected) {
+            // Reaches towards the panel; the rail's edge cuts it where the panel begins.
+            const double progress = std::clamp(m_selection->value(), 0.0, 1.0);
+            QRectF shape(0, 0, M::selectedShapeWidth, M::selectedShapeHeight);
+            shape.moveCenter(square.center() + QPointF(M::selectedShapeShift, 0));
+            painter.setOpacity(progress);
+            painter.fillPath(leftRoundedTabShape(shape.translated(0, 1), M::selectedShapeRadius),
+                             kelvarColorAtOpacity(theme.shadowColor, 0.18));
+            painter.fillPath(leftRoundedTabShape(shape, M::selectedShapeRadius),
+                             kelvarColorAtOpacity(theme.surfaceRaised, 0.85));
+            painter.fillPath(leftRoundedTabShape(shape, M::selectedShapeRadius),
+                             kelvarColorAtOpacity(theme.surfacePrimary, 0.34));
+            painter.setPen(QPen(kelvarColorAtOpacity(theme.glassStroke, 0.42), 0.75));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawPath(leftRoundedTabOpenStrokeShape(shape, M::selectedShapeRadius));
+            painter.setOpacity(1);
+        } else if (hovered) {
+            QRectF shape(0, 0, M::unselectedShapeSize, M::unselectedShapeSize);
+            shape.moveCenter(square.center());
+            painter.setBrush(kelvarColorAtOpacity(theme.surfacePrimary, 0.06));
+            painter.setPen(QPen(kelvarColorAtOpacity(theme.controlBorder, 0.12), 0.5));
+            painter.drawRoundedRect(shape, M::unselectedShapeRadius, M::unselectedShapeRadius);
+        }
     }
 }
 

@@ -19,6 +19,8 @@
 #include <cmath>
 #include <map>
 
+#include "Vexelo/Editor/Inspector/InspectorRail.h"
+#include "Vexelo/Editor/Inspector/Views/InspectorFocusScroll.h"
 #include "Vexelo/Editor/Inspector/Views/InspectorTabRail.h"
 #include "Vexelo/Editor/Playback/EditorKeyboardShortcuts.h"
 #include "Vexelo/Editor/Playback/Media/EditorPlaybackSession.h"
@@ -119,6 +121,15 @@ struct TimelineEditorView::Impl {
         observers.hooks().backgroundSettingsChanged = [this] { features.syncBackgroundFields(); };
         // Every lane selects by the timeline's shared rules, from the one anchor of this editor.
         context.focusInspector = [this](InspectorTab tab) { focusTab(tab); };
+        context.focusInspectorItem = [this](InspectorTab tab, const TimelineSelectionItem& item) {
+            this->view.updateState([&](TimelineEditorState& s) { focusInspector(s, tab, item); });
+        };
+        context.focusCameraKeyframe = [this](const Uuid& keyframe) {
+            this->view.updateState([&](TimelineEditorState& s) {
+                focusInspector(s, InspectorTab::zoom, std::nullopt);
+                s.pendingZoomCameraKeyframeFocusID = keyframe;
+            });
+        };
         context.itemClick = [this](const TimelineSelectionItem& item,
                                    TimelineClickModifiers modifiers) {
             this->view.updateState([&](TimelineEditorState& s) {
@@ -163,6 +174,9 @@ struct TimelineEditorView::Impl {
     QWidget* inspectorStack = nullptr;
     std::map<InspectorTab, QWidget*> inspectorContents;
     QVBoxLayout* inspectorPages = nullptr;
+    QScrollArea* inspectorScroller = nullptr;
+    // A scroll to the pending card or keyframe row waits for the next turn of the event loop.
+    bool inspectorFocusScheduled = false;
     QWidget* assistantPanel = nullptr;
     // 0 with the inspector shown, 1 with the assistant.
     KelvarAnimatedValue* sidebarFade = nullptr;
@@ -212,6 +226,8 @@ struct TimelineEditorView::Impl {
     QRect previewPaneRect() const;
     void layoutTimelineCanvas();
     void refreshSidebar();
+    void scheduleInspectorFocus();
+    void scrollToInspectorFocus();
     void showSidebarFade();
     // After a store notification of `changes`, or any change of the state when none.
     void catchUp(const TimelineEditorStoreChanges* changes = nullptr);
@@ -266,18 +282,21 @@ void TimelineEditorView::Impl::build() {
     sidebar->setAccessibleName(QStringLiteral("Sidebar"));
 
     inspectorSidebar = new QWidget(sidebar);
-    tabRail = new InspectorTabRail(inspectorSidebar);
+    tabRail = new InspectorTabRail(inspectorSidebar, &view);
     tabRail->onSelect = [this](InspectorTab tab) {
         view.updateState([tab](TimelineEditorState& s) { s.selectedInspectorTab = tab; });
     };
-    tabRail->onHover = [this](std::optional<InspectorTab> tab) {
-        view.updateState([tab](TimelineEditorState& s) { s.hoveredInspectorTab = tab; });
+    tabRail->onHover = [this](InspectorTab tab, bool entered) {
+        view.updateState([tab, entered](TimelineEditorState& s) {
+            s.hoveredInspectorTab = inspectorRailHoverAfter(s.hoveredInspectorTab, tab, entered);
+        });
     };
     inspectorPanel = new KelvarPanel(10, inspectorSidebar);
     inspectorPanel->setAccessibleName(QStringLiteral("Inspector"));
     auto* panelLayout = new QVBoxLayout(inspectorPanel);
     panelLayout->setContentsMargins(6, 6, 6, 6);
     auto* scroller = new QScrollArea(inspectorPanel);
+    inspectorScroller = scroller;
     scroller->setAccessibleName(QStringLiteral("Inspector content"));
     scroller->setWidgetResizable(true);
     scroller->setFrameShape(QFrame::NoFrame);
@@ -479,13 +498,50 @@ QWidget* TimelineEditorView::Impl::inspectorContent(InspectorTab tab) {
 void TimelineEditorView::Impl::refreshSidebar() {
     const TimelineProject& project = store.project();
     tabRail->setTabs([&](InspectorTab tab) { return isInspectorTabAvailable(project, tab); },
-                     state.selectedInspectorTab);
+                     state.selectedInspectorTab, state.hoveredInspectorTab);
     inspectorContent(state.selectedInspectorTab);
     for (const auto& [tab, content] : inspectorContents)
         content->setVisible(tab == state.selectedInspectorTab);
+    scheduleInspectorFocus();
     const double side = state.isAssistantPanelOpen ? 1 : 0;
     if (sidebarFade->target() != side) sidebarFade->animateTo(side, sidebarSpring());
     showSidebarFade();
+}
+
+void TimelineEditorView::Impl::scheduleInspectorFocus() {
+    if (inspectorFocusScheduled ||
+        (!state.pendingInspectorFocusItem && !state.pendingZoomCameraKeyframeFocusID))
+        return;
+    inspectorFocusScheduled = true;
+    QTimer::singleShot(0, &view, [this] { scrollToInspectorFocus(); });
+}
+
+void TimelineEditorView::Impl::scrollToInspectorFocus() {
+    inspectorFocusScheduled = false;
+    const std::optional<TimelineSelectionItem> item = state.pendingInspectorFocusItem;
+    const std::optional<Uuid> keyframe = state.pendingZoomCameraKeyframeFocusID;
+    if (!item && !keyframe) return;
+    // The page shown since the request is laid out before it is measured.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const auto found = inspectorContents.find(state.selectedInspectorTab);
+    if (found != inspectorContents.end()) {
+        if (item)
+            scrollInspectorToFocus(*inspectorScroller, *found->second, inspectorFocusKey(*item),
+                                   InspectorFocusAnchor::top);
+        if (keyframe)
+            scrollInspectorToFocus(*inspectorScroller, *found->second,
+                                   inspectorKeyframeFocusKey(*keyframe),
+                                   InspectorFocusAnchor::center);
+    }
+    // A request is cleared whether or not a card showed it; a newer one stays for its own turn.
+    view.updateState([&](TimelineEditorState& s) {
+        if (item)
+            s.pendingInspectorFocusItem =
+                inspectorFocusAfterScroll(s.pendingInspectorFocusItem, *item);
+        if (keyframe)
+            s.pendingZoomCameraKeyframeFocusID =
+                inspectorFocusAfterScroll(s.pendingZoomCameraKeyframeFocusID, *keyframe);
+    });
 }
 
 void TimelineEditorView::Impl::showSidebarFade() {

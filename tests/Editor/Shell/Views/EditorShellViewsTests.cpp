@@ -7,6 +7,8 @@
 #include <QImage>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
@@ -16,11 +18,13 @@
 
 #include "../../../Automation/Import/ImportPackageFixture.h"
 #include "Vexelo/Automation/Import/SidecarResolver.h"
+#include "Vexelo/Editor/Inspector/Views/InspectorFocusScroll.h"
 #include "Vexelo/Editor/Inspector/Views/InspectorTabShapes.h"
 #include "Vexelo/Editor/Session/EditorSplitLayout.h"
 #include "Vexelo/Editor/Session/TimelineEditorState.h"
 #include "Vexelo/Editor/Shell/Views/EditorShellPanes.h"
 #include "Vexelo/Editor/Shell/Views/TimelineEditorView.h"
+#include "Vexelo/Editor/Timeline/TimelineSelectionRules.h"
 #include "Vexelo/Editor/Timeline/Views/AgentEventsLaneView.h"
 #include "Vexelo/Editor/Timeline/Views/TimelineLaneLEDStrip.h"
 #include "Vexelo/Editor/Timeline/Views/TimelineNativeContextMenu.h"
@@ -294,6 +298,54 @@ TEST_F(EditorShellViews, WithTheStoresAnalysesThePrivacyAndSubtitleViewsTakeThei
     TimelineEditorView plain(store);
     EXPECT_FALSE(plain.inspectorContent(InspectorTab::privacy)->inherits("vexelo::PrivacyTabView"));
     EXPECT_FALSE(plain.inspectorContent(InspectorTab::privacy)->accessibleName().isEmpty());
+}
+
+TEST_F(EditorShellViews, AFocusedItemSwitchesTheTabScrollsItsCardToTheTopAndIsServedOnce) {
+    auto executor = std::make_shared<ManualTaskExecutor>();
+    TimelineProject project = agentProject();
+    std::vector<TimelineSubtitleSegment> cues;
+    for (int i = 0; i < 40; ++i)
+        cues.push_back({Uuid::random(), i * 1.0, i * 1.0 + 0.8, "Cue " + std::to_string(i)});
+    project.subtitleSegments = TimelineSubtitleLane(cues);
+    TimelineEditorStore store(project, {.taskExecutor = executor});
+    TimelineAnalysisPasses passes(store, {}, executor);
+    TimelineEditorView view(
+        store, {.initialSelectedInspectorTab = InspectorTab::camera, .analysisPasses = &passes});
+    view.resize(1500, 900);
+    view.show();
+    QApplication::processEvents();
+    view.updateState([](TimelineEditorState& s) { s.isAssistantPanelOpen = true; });
+
+    const TimelineSelectionItem item = TimelineSelectionItem::subtitleSegment(cues[30].id);
+    view.updateState(
+        [&](TimelineEditorState& s) { focusInspector(s, InspectorTab::subtitles, item); });
+    EXPECT_FALSE(view.state().isAssistantPanelOpen);
+    EXPECT_EQ(view.state().selectedInspectorTab, InspectorTab::subtitles);
+    // Served on the next turn of the event loop, then eased in.
+    EXPECT_TRUE(view.state().pendingInspectorFocusItem.has_value());
+    QTest::qWait(400);
+    EXPECT_FALSE(view.state().pendingInspectorFocusItem.has_value());
+
+    QScrollArea* scroller = nullptr;
+    for (auto* area : view.findChildren<QScrollArea*>())
+        if (area->accessibleName() == "Inspector content") scroller = area;
+    ASSERT_TRUE(scroller);
+    QWidget* page = view.inspectorContent(InspectorTab::subtitles);
+    QWidget* card = findInspectorFocusWidget(*page, inspectorFocusKey(item));
+    ASSERT_TRUE(card);
+    EXPECT_GT(scroller->verticalScrollBar()->value(), 0);
+    const int top = card->mapTo(scroller->viewport(), QPoint(0, 0)).y();
+    EXPECT_LE(std::abs(top), 1) << top;
+
+    // An item no card shows scrolls nowhere and is cleared all the same.
+    const int before = scroller->verticalScrollBar()->value();
+    view.updateState([&](TimelineEditorState& s) {
+        focusInspector(s, InspectorTab::subtitles,
+                       TimelineSelectionItem::subtitleSegment(Uuid::random()));
+    });
+    QTest::qWait(300);
+    EXPECT_FALSE(view.state().pendingInspectorFocusItem.has_value());
+    EXPECT_EQ(scroller->verticalScrollBar()->value(), before);
 }
 
 // Counts what an inspector page does to its widgets: paints, and children made, shown or hidden.

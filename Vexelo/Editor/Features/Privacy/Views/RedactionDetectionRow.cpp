@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "Vexelo/Editor/Features/Privacy/PrivacyInspector.h"
+#include "Vexelo/Editor/Inspector/Views/InspectorFocusScroll.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 #include "Vexelo/UI/Theme/KelvarThemeStore.h"
 
@@ -24,6 +25,8 @@ RedactionDetectionRow::RedactionDetectionRow(PrivacyInspector& inspector,
                                              const TimelineRedactionDetection& detection,
                                              const KelvarPalette& t, QWidget* parent)
     : PrivacyRowCard(t, parent), m_inspector(inspector), m_detection(detection) {
+    setInspectorFocusKey(
+        *this, inspectorFocusKey(TimelineSelectionItem::redactionDetection(detection.id)));
     auto* column = static_cast<QVBoxLayout*>(layout());
     QFont captionSemibold = kelvarCaptionFont();
     captionSemibold.setWeight(QFont::DemiBold);

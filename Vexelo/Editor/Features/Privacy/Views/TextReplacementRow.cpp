@@ -6,6 +6,7 @@
 
 #include "Vexelo/Editor/Features/Privacy/PrivacyInspector.h"
 #include "Vexelo/Editor/Features/Privacy/PrivacyRows.h"
+#include "Vexelo/Editor/Inspector/Views/InspectorFocusScroll.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 #include "Vexelo/UI/Theme/KelvarThemeStore.h"
 
@@ -35,6 +36,8 @@ TextReplacementRow::TextReplacementRow(PrivacyInspector& inspector,
                                        const TimelineTextReplacementOverlay& overlay,
                                        const KelvarPalette& t, QWidget* parent)
     : PrivacyRowCard(t, parent), m_inspector(inspector), m_overlay(overlay) {
+    setInspectorFocusKey(
+        *this, inspectorFocusKey(TimelineSelectionItem::textReplacementOverlay(overlay.id)));
     auto* column = static_cast<QVBoxLayout*>(layout());
 
     auto* header = new QHBoxLayout;

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "Vexelo/Editor/Features/Subtitles/SubtitlesTab.h"
+#include "Vexelo/Editor/Inspector/Views/InspectorFocusScroll.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 #include "Vexelo/UI/Theme/KelvarPalette.h"
 #include "Vexelo/UI/Theme/KelvarThemeStore.h"
@@ -39,6 +40,7 @@ std::vector<Uuid> cueIDs(const TimelineEditorStore& store) {
 
 SubtitleCueRow::SubtitleCueRow(SubtitlesTab& tab, const Uuid& id, QWidget* parent)
     : QFrame(parent), m_tab(tab), m_id(id) {
+    setInspectorFocusKey(*this, inspectorFocusKey(TimelineSelectionItem::subtitleSegment(id)));
     const KelvarPalette theme = kelvarTheme(nullptr);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(8, 8, 8, 8);
