@@ -125,8 +125,8 @@ protected:
 
 InspectorTabRail::InspectorTabRail(QWidget* parent, QWidget* titleHost)
     : QWidget(parent),
-      m_titleHost(titleHost ? titleHost : this),
-      m_hoverTitle(new InspectorHoverTitle(m_titleHost)),
+      m_titleHost(titleHost),
+      m_hoverTitle(new InspectorHoverTitle(this)),
       m_selection(new KelvarAnimatedValue(
           1,
           [this] {
@@ -161,6 +161,10 @@ InspectorTabRail::InspectorTabRail(QWidget* parent, QWidget* titleHost)
     layout->addStretch(1);
 }
 
+InspectorTabRail::~InspectorTabRail() {
+    delete m_hoverTitle.data();
+}
+
 void InspectorTabRail::setTabs(const std::function<bool(InspectorTab)>& isAvailable,
                                InspectorTab selected, std::optional<InspectorTab> hovered) {
     m_available = availableInspectorTabs(isAvailable);
@@ -180,13 +184,14 @@ void InspectorTabRail::setTabs(const std::function<bool(InspectorTab)>& isAvaila
         if (tab == selected && m_selection->value() >= 1) button->iconShift = M::selectedIconShift;
         button->update();
     }
-    auto* title = static_cast<InspectorHoverTitle*>(m_hoverTitle);
+    auto* title = static_cast<InspectorHoverTitle*>(m_hoverTitle.data());
     if (hovered) title->title = qtext(inspectorTabTitle(*hovered));
     placeHoverTitle();
     update();
 }
 
 void InspectorTabRail::placeHoverTitle() {
+    if (!m_hoverTitle) return;
     const std::optional<int> y = inspectorRailHoverTitleY(m_available, m_hovered);
     if (!y) {
         m_hoverTitle->hide();
@@ -196,7 +201,10 @@ void InspectorTabRail::placeHoverTitle() {
     // from the rail's left edge, and the title's frame ends 42 points before that.
     const int stackTrailing = (railWidth + M::buttonSize) / 2;
     const QPoint inRail(stackTrailing + M::hoverTitleOffsetX - M::hoverTitleFrameWidth, *y);
-    const QPoint at = m_titleHost == this ? inRail : mapTo(m_titleHost, inRail);
+    // Over the main column and whatever it shows, as the window's own tooltips are.
+    QWidget* host = m_titleHost ? m_titleHost : window();
+    if (m_hoverTitle->parentWidget() != host) m_hoverTitle->setParent(host);
+    const QPoint at = host == this ? inRail : mapTo(host, inRail);
     const QFontMetrics metrics(m_hoverTitle->font());
     m_hoverTitle->setGeometry(at.x(), at.y(), M::hoverTitleFrameWidth,
                               metrics.height() + 2 * M::hoverTitleVerticalPadding + 2);

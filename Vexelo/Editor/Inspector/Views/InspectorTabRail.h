@@ -4,6 +4,7 @@
 // floating just left of the rail over the editor's main column; the selected tab's shape reaches
 // towards the panel on its right.
 
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <map>
@@ -20,9 +21,10 @@ class InspectorTabRail : public QWidget {
 public:
     static constexpr int railWidth = 48;
 
-    // `titleHost` holds the floating title (the editor view: it lies over the main column); the
-    // rail when not given.
+    // `titleHost` holds the floating title; the rail's window when not given, so that the title
+    // lies over the editor's main column.
     explicit InspectorTabRail(QWidget* parent = nullptr, QWidget* titleHost = nullptr);
+    ~InspectorTabRail() override;
 
     // Shows only the offered tabs, `selected` lit and `hovered` titled.
     void setTabs(const std::function<bool(InspectorTab)>& isAvailable, InspectorTab selected,
@@ -48,7 +50,8 @@ private:
     InspectorTab m_selected = InspectorTab::background;
     std::optional<InspectorTab> m_hovered;
     QWidget* m_titleHost;
-    QWidget* m_hoverTitle;
+    // Lives in the host, which may go first.
+    QPointer<QWidget> m_hoverTitle;
     // 0 to 1 while the selected tab's shape and icon move to a newly selected tab.
     KelvarAnimatedValue* m_selection;
     InspectorTab m_previousSelected = InspectorTab::background;

@@ -282,7 +282,7 @@ void TimelineEditorView::Impl::build() {
     sidebar->setAccessibleName(QStringLiteral("Sidebar"));
 
     inspectorSidebar = new QWidget(sidebar);
-    tabRail = new InspectorTabRail(inspectorSidebar, &view);
+    tabRail = new InspectorTabRail(inspectorSidebar);
     tabRail->onSelect = [this](InspectorTab tab) {
         view.updateState([tab](TimelineEditorState& s) { s.selectedInspectorTab = tab; });
     };
