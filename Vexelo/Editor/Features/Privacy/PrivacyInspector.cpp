@@ -6,6 +6,7 @@
 #include <exception>
 #include <utility>
 
+#include "Vexelo/Editor/Inspector/InspectorListOrderings.h"
 #include "Vexelo/Foundation/ExceptionText.h"
 #include "Vexelo/Foundation/Log.h"
 #include "Vexelo/TimelineEditor/Passes/TimelineAnalysisPasses.h"
@@ -174,8 +175,7 @@ std::vector<TimelineTextReplacementOverlay> PrivacyInspector::sortedTextReplacem
     const {
     std::vector<TimelineTextReplacementOverlay> overlays =
         m_store.project().textReplacementOverlays.toVector();
-    std::stable_sort(overlays.begin(), overlays.end(),
-                     [](const auto& a, const auto& b) { return a.start < b.start; });
+    sortTextReplacementOverlaysByStart(overlays);
     return overlays;
 }
 
