@@ -32,23 +32,23 @@ std::string inspectorSecondsText(double seconds) {
 namespace {
 
 constexpr std::array<std::pair<std::string_view, std::string_view>, 17> inspectorSliderHelpTable{{
-    {"PiP Size", "Resize the camera picture-in-picture overlay."},
+    {"Padding", "Inset the screencast inside the background frame."},
+    {"Blur", "Soften the background behind the screencast."},
+    {"Corner Radius", "Round the screencast or camera frame corners."},
+    {"Shadow", "Control the shadow cast by the selected frame."},
     {"Opacity", "Control how transparent the selected element appears."},
+    {"Scale", "Resize the selected element relative to the output frame."},
+    {"Volume", "Set this audio source's contribution to the final mix."},
+    {"Master Volume", "Set the overall output volume for preview and export."},
+    {"PiP Size", "Resize the camera picture-in-picture overlay."},
+    {"Zoom Length", "Set how long this zoom or reframe remains on screen."},
+    {"Animation Speed", "Control how quickly this zoom moves into and out of place."},
     {"Strength", "Control how strongly the selected processing effect is applied."},
+    {"Intensity", "Control how strongly the selected visual effect appears."},
     {"Brightness", "Lighten or darken the camera image."},
     {"Contrast", "Increase or reduce separation between light and dark camera tones."},
     {"Saturation", "Increase or reduce color intensity in the camera image."},
-    {"Padding", "Inset the screencast inside the background frame."},
-    {"Corner Radius", "Round the camera overlay corners."},
-    {"Blur", "Soften the selected element with blur."},
-    {"Shadow", "Set how far the shadow spreads around the selected element."},
-    {"Scale", "Resize the selected element."},
-    {"Volume", "Set how loud the selected clip plays."},
-    {"Master Volume", "Set the overall loudness of the timeline."},
-    {"Zoom Length", "Set how long the zoom holds on the selected area."},
-    {"Animation Speed", "Set how fast the selected animation plays."},
-    {"Intensity", "Control how strongly the selected visual effect appears."},
-    {"Temperature", "Shift the colors toward cooler or warmer tones."},
+    {"Temperature", "Warm or cool the camera image colors."},
 }};
 
 constexpr std::array<std::pair<std::string_view, std::string_view>, 5> inspectorToggleHelpTable{{

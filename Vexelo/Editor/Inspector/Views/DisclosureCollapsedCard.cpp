@@ -3,8 +3,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QVBoxLayout>
 
+#include "Vexelo/Editor/Inspector/Views/DisclosureAffordance.h"
+#include "Vexelo/UI/Hover/KelvarTooltipModifier.h"
 #include "Vexelo/UI/Theme/KelvarPalette.h"
 #include "Vexelo/UI/Theme/KelvarThemeStore.h"
 
@@ -15,20 +18,25 @@ DisclosureCollapsedCard::DisclosureCollapsedCard(const QString& title,
                                                  const std::optional<QString>& summary,
                                                  QWidget* parent)
     : InspectorCardChrome(9, parent) {
-    const KelvarPalette palette = kelvarTheme(nullptr);
+    contentLayout()->setContentsMargins(14, 12, 14, 12);
+    contentLayout()->setSpacing(10);
     auto* line = new QWidget(this);
     auto* row = new QHBoxLayout(line);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
-    row->addWidget(inspectorCardHeader(title, subtitle, line), 1);
-    m_summary = makeKelvarCaption({}, &KelvarPalette::textSecondary, line);
-    m_summary->setObjectName("disclosureSummary");
-    m_summary->setWordWrap(false);
-    row->addWidget(m_summary, 0, Qt::AlignVCenter);
-    auto* chevron = new QLabel(QStringLiteral("›"), line);
-    row->addWidget(chevron, 0, Qt::AlignVCenter);
+    row->setSpacing(10);
+    row->addWidget(inspectorCardHeader(title, subtitle, line), 1, Qt::AlignTop);
+    m_affordance = new DisclosureAffordance(QStringLiteral("chevron.down.circle.fill"),
+                                            QStringLiteral("Show"), line);
+    row->addWidget(m_affordance, 0, Qt::AlignTop);
     contentLayout()->addWidget(line);
+    m_summary = makeKelvarCaption({}, &KelvarPalette::textSecondary, this);
+    m_summary->setObjectName("disclosureSummary");
+    m_summary->setWordWrap(true);
+    contentLayout()->addWidget(m_summary);
     setCursor(Qt::PointingHandCursor);
+    setAccessibleName(title);
+    kelvarTooltip(this, QStringLiteral("Expand %1 settings.").arg(title), std::nullopt,
+                  std::nullopt, Qt::AlignTop);
     setSummary(summary);
 }
 
@@ -49,12 +57,32 @@ void DisclosureCollapsedCard::mouseReleaseEvent(QMouseEvent* event) {
 
 void DisclosureCollapsedCard::enterEvent(QEnterEvent* event) {
     m_hovered = true;
+    m_affordance->setHovered(true);
+    update();
     InspectorCardChrome::enterEvent(event);
 }
 
 void DisclosureCollapsedCard::leaveEvent(QEvent* event) {
     m_hovered = false;
+    m_affordance->setHovered(false);
+    update();
     InspectorCardChrome::leaveEvent(event);
+}
+
+void DisclosureCollapsedCard::paintEvent(QPaintEvent* event) {
+    InspectorCardChrome::paintEvent(event);
+    const KelvarPalette& theme = kelvarTheme(this);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double radius = cornerRadius();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(kelvarColorAtOpacity(theme.surfaceSecondary, m_hovered ? 0.24 : 0.14));
+    painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), radius, radius);
+    const double line = m_hovered ? 1.2 : 1.0;
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(kelvarColorAtOpacity(theme.focusRing, m_hovered ? 0.28 : 0.14), line));
+    painter.drawRoundedRect(QRectF(rect()).adjusted(line / 2, line / 2, -line / 2, -line / 2),
+                            radius, radius);
 }
 
 }  // namespace vexelo

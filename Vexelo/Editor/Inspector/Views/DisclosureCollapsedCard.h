@@ -1,13 +1,17 @@
 #pragma once
 
-// The collapsed form of a disclosure card: title, optional subtitle and summary, framed like a
-// card; a click anywhere asks to expand.
+// The collapsed form of a disclosure card: title, optional subtitle and the "Show" mark, the
+// summary wrapped below them, framed like a card; a click anywhere asks to expand.
 
 #include <optional>
 
 #include "Vexelo/Editor/Inspector/Views/InspectorCardChrome.h"
 
 class QLabel;
+
+namespace vexelo {
+class DisclosureAffordance;
+}
 
 namespace vexelo {
 
@@ -28,9 +32,11 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     QLabel* m_summary;
+    DisclosureAffordance* m_affordance;
     bool m_hovered = false;
 };
 

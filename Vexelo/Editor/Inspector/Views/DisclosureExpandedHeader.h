@@ -1,13 +1,18 @@
 #pragma once
 
-// The header line of an expanded disclosure card: title, optional subtitle and a collapse
-// button. The card around it adds a divider (`disclosureDivider`) and its body.
+// The header line of an expanded disclosure card: title, optional subtitle and the "Hide" mark,
+// all one button that asks to collapse. The card around it adds a divider
+// (`disclosureDivider`) and its body.
 
 #include <QWidget>
 #include <optional>
 
 class QFrame;
 class QPushButton;
+
+namespace vexelo {
+class DisclosureAffordance;
+}
 
 namespace vexelo {
 
@@ -27,9 +32,11 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     QPushButton* m_collapse;
+    DisclosureAffordance* m_affordance;
     bool m_hovered = false;
 };
 

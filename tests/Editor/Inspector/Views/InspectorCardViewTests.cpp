@@ -1,16 +1,21 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QMouseEvent>
+#include <QPushButton>
 
 #include "../../Features/ViewsTestApplication.h"
 #include "EditorFixtures.h"
+#include "Vexelo/Editor/Inspector/Views/DisclosureAffordance.h"
 #include "Vexelo/Editor/Inspector/Views/DisclosureCollapsedCard.h"
+#include "Vexelo/Editor/Inspector/Views/DisclosureExpandedHeader.h"
 #include "Vexelo/Editor/Inspector/Views/InspectorCardChrome.h"
 #include "Vexelo/Editor/Inspector/Views/InspectorCardView.h"
 #include "Vexelo/Editor/Inspector/Views/InspectorSliderRow.h"
 #include "Vexelo/Model/TimelineEditOperation.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
+#include "Vexelo/UI/Hover/KelvarTooltipModifier.h"
 #include "Vexelo/UI/Kit/KelvarPhysicalToggle.h"
 
 namespace vexelo {
@@ -154,6 +159,43 @@ TEST_F(InspectorCardViewTests, ASliderDragOfManyValuesIsOneUndoStepEvenWhenCutSh
     store.apply(Op::SetGreenScreenStrength{.value = 0.2});
     store.apply(Op::SetGreenScreenStrength{.value = 0.3});
     EXPECT_EQ(store.undoStack().size(), afterCut + 2);
+}
+
+TEST_F(InspectorCardViewTests, DisclosureFormsSayShowAndHideAndTellWhatTheyOpen) {
+    const QString longSummary = QStringLiteral(
+        "Key color, tolerance, edge, spill, and every other setting the section holds");
+    DisclosureCollapsedCard collapsed(QStringLiteral("Advanced Green Screen"),
+                                      QStringLiteral("Tune color sampling and edges."),
+                                      longSummary);
+    collapsed.resize(300, collapsed.heightForWidth(300));
+    collapsed.show();
+    auto* tip = collapsed.findChild<KelvarTooltipModifier*>();
+    ASSERT_TRUE(tip);
+    EXPECT_EQ(tip->text(), "Expand Advanced Green Screen settings.");
+    EXPECT_EQ(collapsed.findChild<DisclosureAffordance*>()->word(), "Show");
+    auto* summary = collapsed.findChild<QLabel*>("disclosureSummary");
+    ASSERT_TRUE(summary);
+    EXPECT_TRUE(summary->wordWrap());
+    EXPECT_EQ(summary->text(), longSummary);
+
+    // A click on the padding, away from every text, still expands.
+    int expanded = 0;
+    QObject::connect(&collapsed, &DisclosureCollapsedCard::expandRequested, [&] { ++expanded; });
+    click(&collapsed);
+    EXPECT_EQ(expanded, 1);
+
+    DisclosureCollapsedCard bare(QStringLiteral("Style"), QStringLiteral("Frame styling."),
+                                 std::nullopt);
+    EXPECT_FALSE(bare.findChild<QLabel*>("disclosureSummary")->isVisibleTo(&bare));
+
+    DisclosureExpandedHeader header(QStringLiteral("Style"), QStringLiteral("Frame styling."));
+    EXPECT_EQ(header.findChild<KelvarTooltipModifier*>()->text(), "Collapse Style settings.");
+    EXPECT_EQ(header.findChild<DisclosureAffordance*>()->word(), "Hide");
+    int collapsedCount = 0;
+    QObject::connect(&header, &DisclosureExpandedHeader::collapseRequested,
+                     [&] { ++collapsedCount; });
+    header.collapseButton()->click();
+    EXPECT_EQ(collapsedCount, 1);
 }
 
 }  // namespace inspector_card_view_tests
