@@ -11,6 +11,8 @@
 #include "Vexelo/Editor/Features/Annotations/Views/ComposedAnnotationMeasure.h"
 #include "Vexelo/Editor/Features/Annotations/Views/WatermarkPreviewOverlayView.h"
 #include "Vexelo/Editor/Features/Annotations/WatermarkPreviewOverlay.h"
+#include "Vexelo/Editor/Features/KeyboardOverlay/KeyboardOverlayInspector.h"
+#include "Vexelo/Editor/Features/KeyboardOverlay/Views/TimelineKeyboardOverlayView.h"
 #include "Vexelo/Editor/Preview/Views/PreviewCanvasView.h"
 #include "Vexelo/Model/TimelineEditOperation.h"
 #include "Vexelo/Model/TimelineProject.h"
@@ -41,8 +43,9 @@ EditorCanvasLayers::EditorCanvasLayers(EditorContext& context, OverlaysLane& ove
         focusOverlays);
     // Made in this order, the annotations lie above the assets and the watermark above both;
     // the webcam's picture, between them, is cut out of the views below it.
-    for (EditorCanvasLayer layer : {EditorCanvasLayer::visualAssets, EditorCanvasLayer::annotations,
-                                    EditorCanvasLayer::watermark})
+    for (EditorCanvasLayer layer :
+         {EditorCanvasLayer::visualAssets, EditorCanvasLayer::annotations,
+          EditorCanvasLayer::watermark, EditorCanvasLayer::keyboardOverlay})
         makeView(layer);
 
     m_assetsSubscription = m_assets->subscribe([this](const CanvasVisualAssetGestureState& s) {
@@ -78,6 +81,7 @@ EditorCanvasLayers::EditorCanvasLayers(EditorContext& context, OverlaysLane& ove
 
 EditorCanvasLayers::~EditorCanvasLayers() {
     // The views go with the preview; none may outlive the models they draw.
+    delete m_keyboardView.data();
     delete m_watermarkView.data();
     delete m_annotationsView.data();
     delete m_assetsView.data();
@@ -99,6 +103,12 @@ QWidget* EditorCanvasLayers::makeView(EditorCanvasLayer layer) {
             m_watermarkView->setAccessibleName(QStringLiteral("Watermark"));
             m_watermarkView->setDrawsPictures(false);
             return m_watermarkView;
+        case EditorCanvasLayer::keyboardOverlay:
+            m_keyboardView = new TimelineKeyboardOverlayView({}, QSizeF(), false, &m_preview);
+            m_keyboardView->setAccessibleName(QStringLiteral("Keystroke overlay"));
+            m_keyboardView->setAttribute(Qt::WA_TransparentForMouseEvents);
+            m_keyboardView->hide();
+            return m_keyboardView;
     }
     return nullptr;
 }
@@ -111,6 +121,8 @@ QWidget* EditorCanvasLayers::view(EditorCanvasLayer layer) const {
             return m_annotationsView;
         case EditorCanvasLayer::watermark:
             return m_watermarkView;
+        case EditorCanvasLayer::keyboardOverlay:
+            return m_keyboardView;
     }
     return nullptr;
 }
@@ -141,6 +153,22 @@ void EditorCanvasLayers::place(double previewTime) {
         pip ? QRegion(pip->translated(-place.topLeft()).toAlignedRect()) : QRegion();
     m_assetsView->setCoveredRegion(covered);
     m_annotationsView->setCoveredRegion(covered);
+    placeKeyboardOverlay(place, m_assetsView->time());
+}
+
+void EditorCanvasLayers::placeKeyboardOverlay(const QRect& place, double time) {
+    if (!m_keyboardView) return;
+    const KeyboardOverlayCanvas overlay = keyboardOverlayCanvas(m_context.store.project(), time);
+    if (!overlay.presentation) {
+        m_keyboardView->hide();
+        return;
+    }
+    if (m_keyboardView->geometry() != place) m_keyboardView->setGeometry(place);
+    m_keyboardView->setCanvasSize(QSizeF(place.size()));
+    m_keyboardView->setSubtitleVisible(overlay.subtitleVisible);
+    m_keyboardView->setPresentation(*overlay.presentation);
+    m_keyboardView->raise();
+    m_keyboardView->show();
 }
 
 void EditorCanvasLayers::setInteractionMode(TimelineInteractionMode mode) {

@@ -1,8 +1,9 @@
 #pragma once
 
 // The layers laid over the preview's picture, in their stacking order: the visual assets, the
-// annotations above them and the watermark above both. The picture already draws their items;
-// the layers draw the selection's chrome and take the pointer over the items.
+// annotations above them and the watermark above both, then the keystroke overlay. The picture
+// already draws the first three's items; their layers draw the selection's chrome and take the
+// pointer over the items. The keystroke overlay is drawn by its layer and takes no pointer.
 
 #include <QPointer>
 #include <memory>
@@ -12,6 +13,7 @@
 #include "Vexelo/Foundation/Observation.h"
 
 class QObject;
+class QRect;
 class QWidget;
 
 namespace vexelo {
@@ -20,6 +22,7 @@ class AnnotationCanvasLayer;
 class AnnotationCanvasLayerView;
 class CanvasPictureLoader;
 class CanvasVisualAssetLayerView;
+class TimelineKeyboardOverlayView;
 class WatermarkPreviewOverlayView;
 class CanvasVisualAssetLayer;
 class ComposedAnnotationMeasure;
@@ -31,6 +34,7 @@ enum class EditorCanvasLayer {
     visualAssets,
     annotations,
     watermark,
+    keyboardOverlay,
 };
 
 class EditorCanvasLayers {
@@ -49,6 +53,7 @@ public:
 
 private:
     QWidget* makeView(EditorCanvasLayer layer);
+    void placeKeyboardOverlay(const QRect& place, double time);
 
     EditorContext& m_context;
     OverlaysLane& m_overlaysLane;
@@ -63,6 +68,7 @@ private:
     QPointer<CanvasVisualAssetLayerView> m_assetsView;
     QPointer<AnnotationCanvasLayerView> m_annotationsView;
     QPointer<WatermarkPreviewOverlayView> m_watermarkView;
+    QPointer<TimelineKeyboardOverlayView> m_keyboardView;
     Subscription m_assetsSubscription;
     Subscription m_watermarkSubscription;
     Subscription m_laneSubscription;

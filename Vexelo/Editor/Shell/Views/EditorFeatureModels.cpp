@@ -9,6 +9,7 @@
 #include "Vexelo/Editor/Playback/EditorKeyboardShortcuts.h"
 #include "Vexelo/Editor/Playback/EditorPlaybackController.h"
 #include "Vexelo/Editor/Preview/Views/PreviewCanvasView.h"
+#include "Vexelo/Editor/Session/TimelineEditorObservers.h"
 #include "Vexelo/Editor/Timeline/SegmentLane.h"
 #include "Vexelo/Privacy/Tracking/PrivacyRegionAnalysis.h"
 #include "Vexelo/Privacy/Tracking/TimelineManualRedactionAnalyzer.h"
@@ -45,8 +46,12 @@ EditorInspectorPageModels EditorFeatureModels::pageModels() {
     const auto dropBackgroundImage = [this](const QMimeData& data) {
         return importDroppedBackgroundImage(m_context.store, *m_assetActions, data);
     };
-    return {*m_assetActions,   m_cameraTab,      m_expandedSections, m_privacy.get(),
-            m_subtitles.get(), m_subtitleScript, dropBackgroundImage};
+    const auto previewTime = [this] {
+        const auto& hooks = m_context.observers.hooks();
+        return hooks.previewTime ? hooks.previewTime() : m_context.store.project().playhead;
+    };
+    return {*m_assetActions,   m_cameraTab,      m_expandedSections,  m_privacy.get(),
+            m_subtitles.get(), m_subtitleScript, dropBackgroundImage, previewTime};
 }
 
 EditorLaneModels EditorFeatureModels::laneModels() {

@@ -31,6 +31,8 @@ struct EditorInspectorPageModels {
     SubtitleScriptCardState& subtitleScript;
     // A picture dropped on the Background page.
     std::function<bool(const QMimeData&)> dropBackgroundImage;
+    // The time the preview shows.
+    std::function<double()> previewTime;
 };
 
 // The page `tab` shows: the tab's cards, or a placeholder that says what is missing.

@@ -19,6 +19,7 @@
 #include <cmath>
 #include <map>
 
+#include "Vexelo/Editor/Features/KeyboardOverlay/Views/KeyboardOverlayInspectorView.h"
 #include "Vexelo/Editor/Inspector/InspectorRail.h"
 #include "Vexelo/Editor/Inspector/Views/InspectorFocusScroll.h"
 #include "Vexelo/Editor/Inspector/Views/InspectorTabRail.h"
@@ -601,6 +602,10 @@ void TimelineEditorView::Impl::buildCanvasLayers() {
 
 void TimelineEditorView::Impl::placeCanvasLayers() {
     if (preview && canvasLayers) canvasLayers->place(playback.previewTime());
+    // The Keyboard tab's live preview follows the time the preview shows.
+    if (const auto found = inspectorContents.find(InspectorTab::keyboardOverlay);
+        found != inspectorContents.end() && found->second->isVisible())
+        static_cast<KeyboardOverlayInspectorView*>(found->second)->refresh();
 }
 
 void TimelineEditorView::Impl::syncCanvasLayers() {
