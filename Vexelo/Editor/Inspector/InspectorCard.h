@@ -38,6 +38,16 @@ struct InspectorSlider {
 
 enum class InspectorToggleSize { small, regular };
 
+enum class InspectorToggleLook {
+    // A bevelled key titled with the label.
+    key,
+    // A slide switch, then the symbol and the label in headline type, tinted with the accent
+    // while on; the row fills the card's width.
+    slideRow,
+    // The same with the switch at the trailing edge.
+    slideRowTrailing,
+};
+
 // A switch titled with the row's label.
 struct InspectorToggle {
     std::string systemImage;
@@ -45,6 +55,7 @@ struct InspectorToggle {
     bool fillWidth = false;
     std::function<bool()> isOn;
     std::function<InspectorEdit(bool)> edit;
+    InspectorToggleLook look = InspectorToggleLook::key;
 };
 
 struct InspectorPickerOption {

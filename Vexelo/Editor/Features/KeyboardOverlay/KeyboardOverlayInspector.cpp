@@ -64,9 +64,14 @@ std::string keyboardScaleText(double scale) {
 InspectorCard keyboardHUDCard(TimelineEditorStore& store) {
     auto isOn = [&store] { return store.project().keyboardOverlaySettings.isEnabled; };
     InspectorCard card{.name = "keyboardHUDCard", .title = "Keyboard HUD"};
-    card.rows.push_back({.name = std::string(keyboard_overlay_row::renderToggle),
-                         .helpText = inspectorToggleHelpText(keyboard_overlay_row::renderToggle),
-                         .control = InspectorCustom{}});
+    card.rows.push_back(
+        {.label = std::string(keyboard_overlay_row::renderToggle),
+         .control = InspectorToggle{
+             .systemImage = "keyboard",
+             .size = InspectorToggleSize::regular,
+             .isOn = isOn,
+             .edit = [&store](bool on) { return keyboardOverlayEnabledEdit(store.project(), on); },
+             .look = InspectorToggleLook::slideRowTrailing}});
     card.rows.push_back(
         {.label = "Show recent keystrokes and shortcuts in preview and export output.",
          .name = "keyboardHUDCaption",

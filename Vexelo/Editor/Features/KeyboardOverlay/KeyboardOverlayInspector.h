@@ -17,7 +17,6 @@ class TimelineEditorStore;
 struct TimelineProject;
 
 namespace keyboard_overlay_row {
-// The label and switch of row 1, drawn by the tab's view.
 inline constexpr std::string_view renderToggle = "Render keypress HUD";
 }  // namespace keyboard_overlay_row
 

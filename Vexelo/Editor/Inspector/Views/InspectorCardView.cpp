@@ -5,9 +5,11 @@
 #include <QVBoxLayout>
 #include <vector>
 
+#include "Vexelo/Editor/Inspector/InspectorValueText.h"
 #include "Vexelo/Editor/Inspector/Views/DisclosureCollapsedCard.h"
 #include "Vexelo/Editor/Inspector/Views/DisclosureExpandedHeader.h"
 #include "Vexelo/Editor/Inspector/Views/InspectorCardChrome.h"
+#include "Vexelo/Editor/Inspector/Views/InspectorSlideToggleRow.h"
 #include "Vexelo/Editor/Inspector/Views/InspectorSliderRow.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 #include "Vexelo/UI/Kit/KelvarColorWell.h"
@@ -199,6 +201,26 @@ QWidget* InspectorCardView::Impl::sliderWidget(const InspectorRow& row,
 
 QWidget* InspectorCardView::Impl::toggleWidget(const InspectorRow& row,
                                                const InspectorToggle& toggle, QWidget* parent) {
+    if (toggle.look != InspectorToggleLook::key) {
+        const std::string help =
+            row.helpText.empty() ? inspectorToggleHelpText(row.label) : row.helpText;
+        auto* widget = new InspectorSlideToggleRow(
+            cardViewText(row.label), cardViewText(toggle.systemImage), cardViewText(help),
+            toggle.look == InspectorToggleLook::slideRowTrailing
+                ? InspectorSlideToggleRow::SwitchPlace::trailing
+                : InspectorSlideToggleRow::SwitchPlace::leading,
+            parent);
+        if (!row.name.empty()) widget->setObjectName(cardViewText(row.name));
+        QObject::connect(widget, &InspectorSlideToggleRow::switched, widget, [this, &row](bool on) {
+            setInspectorToggle(store, row, on);
+            changed();
+        });
+        refreshers.push_back([widget, &row, &toggle] {
+            widget->setOn(toggle.isOn());
+            widget->setEnabled(isInspectorRowEnabled(row));
+        });
+        return widget;
+    }
     auto* widget =
         new KelvarPhysicalToggle(cardViewText(row.label), cardViewText(toggle.systemImage),
                                  kitToggleSize(toggle.size), toggle.fillWidth, parent);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Vexelo/Editor/Features/KeyboardOverlay/KeyboardOverlayInspector.h"
+#include "Vexelo/Editor/Inspector/InspectorValueText.h"
 #include "Vexelo/Model/TimelineEditOperation.h"
 #include "Vexelo/Model/TimelineProject.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
@@ -97,8 +98,10 @@ TEST(KeyboardOverlayInspector, EveryControlSendsOneWholeSettingsEditChangingItsO
     EXPECT_FALSE(isInspectorRowEnabled(row(card, "Scale")));
     EXPECT_FALSE(isInspectorRowEnabled(row(card, "Position")));
     EXPECT_TRUE(isInspectorRowEnabled(row(card, keyboard_overlay_row::renderToggle)));
-    EXPECT_EQ(row(card, keyboard_overlay_row::renderToggle).helpText,
-              "Turn render keypress hud on or off.");
+    const InspectorRow& toggle = row(card, keyboard_overlay_row::renderToggle);
+    EXPECT_EQ(std::get<InspectorToggle>(toggle.control).look,
+              InspectorToggleLook::slideRowTrailing);
+    EXPECT_EQ(inspectorToggleHelpText(toggle.label), "Turn render keypress hud on or off.");
 }
 
 TEST(KeyboardOverlayInspector, ValueTextsAtTheEndsOfTheirRanges) {

@@ -10,11 +10,9 @@
 #include "Vexelo/Editor/Features/KeyboardOverlay/Views/TimelineKeyboardOverlayView.h"
 #include "Vexelo/Editor/Inspector/Views/InspectorCardChrome.h"
 #include "Vexelo/Editor/Inspector/Views/InspectorCardView.h"
+#include "Vexelo/Editor/Inspector/Views/InspectorSlideToggleRow.h"
 #include "Vexelo/Model/TimelineProject.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
-#include "Vexelo/UI/Hover/KelvarTooltipModifier.h"
-#include "Vexelo/UI/Kit/KelvarPhysicalSlideToggle.h"
-#include "Vexelo/UI/Kit/KelvarSymbols.h"
 #include "Vexelo/UI/Theme/KelvarPalette.h"
 #include "Vexelo/UI/Theme/KelvarThemeStore.h"
 
@@ -95,46 +93,11 @@ KeyboardOverlayInspectorView::KeyboardOverlayInspectorView(
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(14);
 
-    auto customRow = [this](const InspectorRow& row, QWidget* rowParent) -> InspectorCustomRowView {
-        if (row.objectName() != keyboard_overlay_row::renderToggle) return {};
-        auto* line = new QWidget(rowParent);
-        auto* layout = new QHBoxLayout(line);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(10);
-        m_toggleLabel = new QLabel(qtext(keyboard_overlay_row::renderToggle), line);
-        QFont headline = m_toggleLabel->font();
-        headline.setPixelSize(13);
-        headline.setWeight(QFont::DemiBold);
-        m_toggleLabel->setFont(headline);
-        auto* symbol = new QLabel(line);
-        symbol->setPixmap(
-            kelvarSymbolIcon(QStringLiteral("keyboard"), kelvarTheme(this).textPrimary, 14)
-                .pixmap(14, 14));
-        layout->addWidget(symbol);
-        layout->addWidget(m_toggleLabel, 1);
-        m_toggle = new KelvarPhysicalSlideToggle(KelvarPhysicalSlideToggle::Size::regular, line);
-        m_toggle->setAccessibleName(qtext(keyboard_overlay_row::renderToggle));
-        layout->addWidget(m_toggle);
-        kelvarTooltip(line, QString::fromStdString(row.helpText), std::nullopt, std::nullopt,
-                      Qt::AlignTop);
-        connect(m_toggle, &KelvarPhysicalSlideToggle::clicked, this, [this](bool on) {
-            if (const InspectorEdit edit = keyboardOverlayEnabledEdit(m_store.project(), on))
-                m_store.apply(*edit);
-            refresh();
-        });
-        return {.widget = line, .refresh = [this] {
-                    const bool on = m_store.project().keyboardOverlaySettings.isEnabled;
-                    m_toggle->setOn(on);
-                    const KelvarPalette& theme = kelvarTheme(this);
-                    QPalette palette = m_toggleLabel->palette();
-                    palette.setColor(QPalette::WindowText,
-                                     on ? theme.physicalControlAccent : theme.textSecondary);
-                    m_toggleLabel->setPalette(palette);
-                }};
-    };
     m_hudCard = new InspectorCardView(
-        keyboardHUDCard(store), store, openSections, customRow, [this] { refresh(); }, this);
+        keyboardHUDCard(store), store, openSections, {}, [this] { refresh(); }, this);
     column->addWidget(m_hudCard);
+    m_toggleRow =
+        m_hudCard->findChild<InspectorSlideToggleRow*>(qtext(keyboard_overlay_row::renderToggle));
 
     auto* activity = new InspectorCardChrome(9, this);
     activity->setObjectName(QStringLiteral("keyboardActivityCard"));

@@ -14,7 +14,7 @@ class QLabel;
 namespace vexelo {
 
 class InspectorCardView;
-class KelvarPhysicalSlideToggle;
+class InspectorSlideToggleRow;
 class TimelineEditorStore;
 class TimelineKeyboardOverlayView;
 
@@ -30,8 +30,7 @@ public:
     // Reads the project and the preview time again.
     void refresh();
 
-    KelvarPhysicalSlideToggle* renderToggle() const { return m_toggle; }
-    QLabel* renderLabel() const { return m_toggleLabel; }
+    InspectorSlideToggleRow* renderToggle() const { return m_toggleRow; }
     QLabel* activityMessage() const { return m_message; }
     QLabel* eventsCount() const { return m_events; }
     QLabel* shortcutsCount() const { return m_shortcuts; }
@@ -44,8 +43,7 @@ private:
     TimelineEditorStore& m_store;
     std::function<double()> m_previewTime;
     InspectorCardView* m_hudCard = nullptr;
-    KelvarPhysicalSlideToggle* m_toggle = nullptr;
-    QLabel* m_toggleLabel = nullptr;
+    InspectorSlideToggleRow* m_toggleRow = nullptr;
     QLabel* m_events = nullptr;
     QLabel* m_shortcuts = nullptr;
     QLabel* m_message = nullptr;

@@ -6,6 +6,7 @@
 #include "../../ViewsTestApplication.h"
 #include "Vexelo/Editor/Features/KeyboardOverlay/Views/KeyboardOverlayInspectorView.h"
 #include "Vexelo/Editor/Features/KeyboardOverlay/Views/TimelineKeyboardOverlayView.h"
+#include "Vexelo/Editor/Inspector/Views/InspectorSlideToggleRow.h"
 #include "Vexelo/Editor/Inspector/Views/InspectorSliderRow.h"
 #include "Vexelo/Model/TimelineProject.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
@@ -43,18 +44,18 @@ TEST_F(KeyboardOverlayInspectorViewTests, TheSwitchIsOneStepAndTheRowsBelowFollo
     auto* scale = view.findChild<InspectorSliderRow*>("Scale");
     ASSERT_TRUE(scale);
     EXPECT_FALSE(scale->isEnabled());
-    EXPECT_EQ(view.renderLabel()->palette().color(QPalette::WindowText),
+    EXPECT_EQ(view.renderToggle()->label()->palette().color(QPalette::WindowText),
               kelvarTheme(&view).textSecondary);
     EXPECT_EQ(view.eventsCount()->text(), "2");
     EXPECT_EQ(view.shortcutsCount()->text(), "1");
     EXPECT_EQ(view.activityMessage()->text(), "Move to a keystroke to preview the HUD style.");
 
     const std::size_t steps = store.undoStack().size();
-    view.renderToggle()->click();
+    view.renderToggle()->toggle()->click();
     EXPECT_EQ(store.undoStack().size(), steps + 1);
     EXPECT_TRUE(store.project().keyboardOverlaySettings.isEnabled);
     EXPECT_TRUE(scale->isEnabled());
-    EXPECT_EQ(view.renderLabel()->palette().color(QPalette::WindowText),
+    EXPECT_EQ(view.renderToggle()->label()->palette().color(QPalette::WindowText),
               kelvarTheme(&view).physicalControlAccent);
 
     // At a keystroke the live preview shows its caps.
