@@ -145,6 +145,9 @@ void InspectorCardView::Impl::addRows(const std::vector<InspectorRow>& rows, QWi
             if (row.shown)
                 refreshers.push_back(
                     [widget = custom.widget, &row] { widget->setVisible(row.shown()); });
+            if (row.enabled)
+                refreshers.push_back(
+                    [widget = custom.widget, &row] { widget->setEnabled(row.enabled()); });
             continue;
         }
         QWidget* widget = rowWidget(row, parent);

@@ -169,6 +169,14 @@ PerformanceOverlayFigures EditorPlaybackSession::performanceOverlayFigures() con
     return f;
 }
 
+void EditorPlaybackSession::previewClickSound() {
+    m_soundEffects->previewClickSound(m_store.project(), previewTime());
+}
+
+std::optional<std::string> EditorPlaybackSession::soundEffectPreviewError() const {
+    return m_soundEffects->soundEffectPreviewError;
+}
+
 double EditorPlaybackSession::previewTime() const {
     return m_controller->previewTime();
 }

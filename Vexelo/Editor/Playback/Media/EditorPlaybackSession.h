@@ -54,6 +54,11 @@ public:
     double previewTime() const override;
     void setPreviewChanged(std::function<void()> handler) override;
 
+    // Plays the project's click sound once at the preview time, through the sound-effect
+    // players; and the message of the last preview that failed, until one starts.
+    void previewClickSound();
+    std::optional<std::string> soundEffectPreviewError() const;
+
 private:
     void previewChanged();
     // Measures the recording's frame rate off the main thread.

@@ -6,6 +6,7 @@
 #include "Vexelo/Editor/Features/Annotations/Views/CanvasAssetInspectorView.h"
 #include "Vexelo/Editor/Features/Annotations/Views/WatermarkCard.h"
 #include "Vexelo/Editor/Features/Camera/Views/CameraInspectorView.h"
+#include "Vexelo/Editor/Features/Cursor/Views/CursorInspectorView.h"
 #include "Vexelo/Editor/Features/KeyboardOverlay/Views/KeyboardOverlayInspectorView.h"
 #include "Vexelo/Editor/Features/Media/Views/MediaLibraryCard.h"
 #include "Vexelo/Editor/Features/Privacy/Views/PrivacyTabView.h"
@@ -74,13 +75,15 @@ QWidget* makeInspectorPage(InspectorTab tab, EditorContext& context,
             return annotationsPage(context, models);
         case InspectorTab::background:
             return backgroundPage(models);
+        case InspectorTab::cursor:
+            return new CursorInspectorView(context.store, models.expandedSections,
+                                           {models.previewClickSound, models.soundPreviewError});
         case InspectorTab::keyboardOverlay:
             return new KeyboardOverlayInspectorView(context.store, models.expandedSections,
                                                     models.previewTime);
         case InspectorTab::info:
         case InspectorTab::zoom:
         case InspectorTab::audio:
-        case InspectorTab::cursor:
         case InspectorTab::animation:
         case InspectorTab::ide:
             return placeholderPage(tab);

@@ -3,6 +3,8 @@
 // The inspector's page of each tab, made when the tab is first shown.
 
 #include <functional>
+#include <optional>
+#include <string>
 
 #include "Vexelo/Editor/Inspector/InspectorDisclosureSectionID.h"
 #include "Vexelo/Editor/Session/EditorContext.h"
@@ -33,6 +35,9 @@ struct EditorInspectorPageModels {
     std::function<bool(const QMimeData&)> dropBackgroundImage;
     // The time the preview shows.
     std::function<double()> previewTime;
+    // Plays the project's click sound once, and the last failed sound preview's message.
+    std::function<void()> previewClickSound;
+    std::function<std::optional<std::string>()> soundPreviewError;
 };
 
 // The page `tab` shows: the tab's cards, or a placeholder that says what is missing.

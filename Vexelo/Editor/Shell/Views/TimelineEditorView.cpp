@@ -482,6 +482,8 @@ void TimelineEditorView::Impl::syncVuzPresentation() {
 
 QWidget* TimelineEditorView::Impl::buildInspectorContent(InspectorTab tab) {
     EditorInspectorPageModels models = features.pageModels();
+    models.previewClickSound = [this] { playback.previewClickSound(); };
+    models.soundPreviewError = [this] { return playback.soundEffectPreviewError(); };
     return makeInspectorPage(tab, context, models);
 }
 

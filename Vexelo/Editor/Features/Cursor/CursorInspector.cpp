@@ -1,0 +1,201 @@
+#include "Vexelo/Editor/Features/Cursor/CursorInspector.h"
+
+#include <fmt/format.h>
+
+#include <cmath>
+
+#include "Vexelo/Audio/Sounds/SoundEffectsCatalog.h"
+#include "Vexelo/Editor/Inspector/InspectorValueText.h"
+#include "Vexelo/Editor/Playback/PlaybackClipRules.h"
+#include "Vexelo/Model/TimelineEditOperation.h"
+#include "Vexelo/Model/TimelineProject.h"
+#include "Vexelo/TimelineEditor/Lanes/TimelineSelectionSync.h"
+#include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
+
+namespace vexelo {
+
+namespace {
+
+using Op = TimelineEditOperation;
+using Settings = TimelineCursorSettings;
+
+constexpr double defaultClickVolume = 0.6;
+
+InspectorEdit settingsEdit(Settings settings) {
+    return Op::SetCursorSettings{std::move(settings)};
+}
+
+const Settings& settingsOf(const TimelineEditorStore& store) {
+    return store.project().cursorSettings;
+}
+
+InspectorRow switchRow(TimelineEditorStore& store, std::string label, std::string symbol,
+                       bool Settings::*field) {
+    return {.label = std::move(label),
+            .control = InspectorToggle{.systemImage = std::move(symbol),
+                                       .size = InspectorToggleSize::regular,
+                                       .isOn = [&store, field] { return settingsOf(store).*field; },
+                                       .edit =
+                                           [&store, field](bool on) {
+                                               Settings settings = settingsOf(store);
+                                               settings.*field = on;
+                                               return settingsEdit(settings);
+                                           },
+                                       .look = InspectorToggleLook::slideRow}};
+}
+
+// A slider of one field, usable while the synthetic cursor and `gate` (when given) are on.
+InspectorRow sliderRow(TimelineEditorStore& store, std::string label, double minimum,
+                       double maximum, double Settings::*field,
+                       std::function<std::string(double)> text, bool Settings::*gate) {
+    return {.label = std::move(label),
+            .control = InspectorSlider{
+                minimum, maximum, [&store, field] { return settingsOf(store).*field; },
+                [&store, field, text] { return text(settingsOf(store).*field); },
+                [&store, field](double value) {
+                    Settings settings = settingsOf(store);
+                    settings.*field = value;
+                    return settingsEdit(settings);
+                }},
+            .enabled = [&store, gate] {
+                const Settings& s = settingsOf(store);
+                return s.syntheticCursorEnabled && (!gate || s.*gate);
+            }};
+}
+
+InspectorCard card(std::string name, std::string title, std::vector<InspectorRow> rows) {
+    return {.name = std::move(name), .title = std::move(title), .rows = std::move(rows)};
+}
+
+}  // namespace
+
+std::string cursorSegmentRangeText(const TimelineCursorVisibilitySegment& segment) {
+    return formatPlayheadTime(segment.start) + " - " + formatPlayheadTime(segment.end);
+}
+
+std::string cursorTruncatedText(double value, double scale, std::string_view unit) {
+    const double scaled = value * scale;
+    const double whole = std::isfinite(scaled) ? std::trunc(scaled) : 0;
+    // Printed as a double: a value too large for an integer still shows.
+    return fmt::format("{:.0f}{}", whole == 0 ? 0.0 : whole, unit);
+}
+
+bool isClickSoundOn(const TimelineProject& project) {
+    const SoundEffectsSettings& sounds = project.soundEffectsSettings;
+    const auto found = sounds.categorySettings.find(SoundEffectCategory::click);
+    return sounds.enabled && (found == sounds.categorySettings.end() || found->second.enabled);
+}
+
+double clickSoundVolume(const TimelineProject& project) {
+    const auto& categories = project.soundEffectsSettings.categorySettings;
+    const auto found = categories.find(SoundEffectCategory::click);
+    return found == categories.end() ? defaultClickVolume : found->second.volume;
+}
+
+std::vector<TimelineEditOperation> clickSoundSwitchEdits(bool on) {
+    std::vector<TimelineEditOperation> edits;
+    if (on) edits.push_back(Op::SetSoundEffectsEnabled{true});
+    edits.push_back(Op::SetSoundEffectCategoryEnabled{SoundEffectCategory::click, on});
+    return edits;
+}
+
+std::vector<SoundEffectTrack> clickSounds() {
+    const SoundEffectsCatalog& catalog = SoundEffectsCatalog::shared();
+    const auto found = catalog.soundsByCategory.find(SoundEffectCategory::click);
+    if (found == catalog.soundsByCategory.end()) return {};
+    return found->second;
+}
+
+InspectorEdit clickSoundChoiceEdit(const TimelineProject& project, const std::string& id) {
+    Settings settings = project.cursorSettings;
+    settings.clickSoundID = id;
+    return settingsEdit(settings);
+}
+
+std::vector<InspectorCard> cursorInspectorCards(TimelineEditorStore& store) {
+    std::vector<InspectorCard> cards;
+    if (selectedCursorVisibilitySegment(store.project())) {
+        auto segment = [&store] { return selectedCursorVisibilitySegment(store.project()); };
+        cards.push_back(card(
+            "cursorSegmentCard", "Cursor Segment",
+            {{.label = "Hide cursor",
+              .helpText = "Show or hide the cursor for this segment",
+              .control =
+                  InspectorToggle{.systemImage = "eye.slash",
+                                  .size = InspectorToggleSize::regular,
+                                  .isOn = [segment] { return segment() && segment()->hidesCursor; },
+                                  .edit = [segment](bool on) -> InspectorEdit {
+                                      if (!segment()) return std::nullopt;
+                                      return Op::UpdateCursorVisibilitySegment{segment()->id, on};
+                                  }}},
+             {.name = std::string(cursor_row::segmentRange), .control = InspectorCustom{}},
+             {.name = std::string(cursor_row::deleteSegment), .control = InspectorCustom{}}}));
+    }
+    const auto percentCut = [](double v) { return cursorTruncatedText(v, 100, "%"); };
+    cards.push_back(card("syntheticCursorCard", "Synthetic Cursor",
+                         {switchRow(store, "Render synthetic cursor", "cursorarrow",
+                                    &Settings::syntheticCursorEnabled),
+                          sliderRow(
+                              store, "Cursor Scale", 0.75, 4, &Settings::cursorScale,
+                              [](double v) { return fmt::format("{:.2f}x", v); }, nullptr)}));
+    cards.push_back(card("motionCard", "Motion",
+                         {switchRow(store, "Smooth cursor motion", "scribble.variable",
+                                    &Settings::cursorSmoothingEnabled),
+                          sliderRow(store, "Smoothing", 0, 1, &Settings::cursorSmoothingAmount,
+                                    percentCut, &Settings::cursorSmoothingEnabled)}));
+    InspectorRow pulseColor{
+        .label = "Pulse Color",
+        .control = InspectorColor{InspectorColorWellPlacement::trailing,
+                                  [&store] { return settingsOf(store).clickPulseColor; },
+                                  [&store](const TimelineRGBAColor& color) {
+                                      Settings settings = settingsOf(store);
+                                      settings.clickPulseColor = color;
+                                      return settingsEdit(settings);
+                                  }},
+        .enabled = [&store] {
+            return settingsOf(store).syntheticCursorEnabled && settingsOf(store).clickPulseEnabled;
+        }};
+    cards.push_back(card(
+        "clickPulseCard", "Click Pulse",
+        {switchRow(store, "Show click ripple", "cursorarrow.click", &Settings::clickPulseEnabled),
+         sliderRow(
+             store, "Ripple Radius", 10, 200, &Settings::clickPulseMaxRadius,
+             [](double v) { return cursorTruncatedText(v, 1, "px"); },
+             &Settings::clickPulseEnabled),
+         std::move(pulseColor)}));
+    cards.push_back(card("clickPressCard", "Click Press",
+                         {switchRow(store, "Press cursor on click", "cursorarrow.rays",
+                                    &Settings::clickPressEnabled),
+                          sliderRow(store, "Pressed Scale", 0.6, 1, &Settings::clickPressScale,
+                                    percentCut, &Settings::clickPressEnabled)}));
+    auto clickOn = [&store] { return isClickSoundOn(store.project()); };
+    std::vector<InspectorRow> sound;
+    sound.push_back(
+        {.name = std::string(cursor_row::playClickSound), .control = InspectorCustom{}});
+    sound.push_back(
+        {.label = "Click Volume",
+         .control = InspectorSlider{
+             0, 1, [&store] { return clickSoundVolume(store.project()); },
+             [&store] { return inspectorPercentText(clickSoundVolume(store.project())); },
+             [](double v) -> InspectorEdit {
+                 return Op::SetSoundEffectCategoryVolume{SoundEffectCategory::click, v};
+             }},
+         .enabled = clickOn});
+    if (!clickSounds().empty())
+        sound.push_back({.name = std::string(cursor_row::clickType),
+                         .control = InspectorCustom{},
+                         .enabled = clickOn});
+    sound.push_back({.name = std::string(cursor_row::previewClickSound),
+                     .control = InspectorCustom{},
+                     .enabled = clickOn});
+    cards.push_back(card("clickSoundCard", "Click Sound", std::move(sound)));
+    cards.push_back(
+        card("idleBehaviorCard", "Idle Behavior",
+             {switchRow(store, "Hide when idle", "timer", &Settings::hideWhenIdle),
+              sliderRow(
+                  store, "Idle Timeout", 0.5, 10, &Settings::idleTimeout,
+                  [](double v) { return fmt::format("{:.1f}s", v); }, &Settings::hideWhenIdle)}));
+    return cards;
+}
+
+}  // namespace vexelo
