@@ -45,8 +45,8 @@ EditorInspectorPageModels EditorFeatureModels::pageModels() {
     const auto dropBackgroundImage = [this](const QMimeData& data) {
         return importDroppedBackgroundImage(m_context.store, *m_assetActions, data);
     };
-    return {*m_assetActions,   m_cameraTab,      m_expandedSections, m_privacy.get(),
-            m_subtitles.get(), m_subtitleScript, dropBackgroundImage};
+    return {*m_assetActions,   m_cameraTab,      m_expandedSections,  m_privacy.get(),
+            m_subtitles.get(), m_subtitleScript, dropBackgroundImage, &m_backgroundTab};
 }
 
 EditorLaneModels EditorFeatureModels::laneModels() {

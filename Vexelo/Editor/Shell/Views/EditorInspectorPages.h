@@ -15,6 +15,7 @@ namespace vexelo {
 class PrivacyInspector;
 class SubtitlesTab;
 class VisualAssetEditorActions;
+struct BackgroundTabState;
 struct CameraInspectorState;
 struct SubtitleScriptCardState;
 
@@ -31,6 +32,8 @@ struct EditorInspectorPageModels {
     SubtitleScriptCardState& subtitleScript;
     // A picture dropped on the Background page.
     std::function<bool(const QMimeData&)> dropBackgroundImage;
+    // The Background tab's fields beside the project.
+    BackgroundTabState* backgroundTab = nullptr;
 };
 
 // The page `tab` shows: the tab's cards, or a placeholder that says what is missing.

@@ -29,11 +29,12 @@ void importBackgroundImage(TimelineEditorStore& store, QObject& owner,
     }).detach();
 }
 
-bool importDroppedBackgroundImage(TimelineEditorStore& store, QObject& owner,
-                                  const QMimeData& data) {
+bool importDroppedBackgroundImage(TimelineEditorStore& store, QObject& owner, const QMimeData& data,
+                                  std::function<void()> done) {
     for (const QUrl& url : data.urls()) {
         if (!url.isLocalFile()) continue;
-        importBackgroundImage(store, owner, std::filesystem::path(url.toLocalFile().toStdString()));
+        importBackgroundImage(store, owner, std::filesystem::path(url.toLocalFile().toStdString()),
+                              std::move(done));
         return true;
     }
     return false;
