@@ -263,18 +263,15 @@ InspectorCard BackgroundInspector::makeBackgroundCard() {
     for (Mode mode : backgroundModePickerOptions())
         modes.push_back(
             {std::string(backgroundModeLabel(mode)), std::string(backgroundModeHelpText(mode))});
-    card.rows.push_back(
-        {.name = "backgroundMode",
-         .control = InspectorPicker{
-             std::move(modes),
-             [this] {
-                 return backgroundOptionIndex(backgroundModePickerOptions(),
-                                              backgroundModePickerSelection(settings()));
-             },
-             [](int index) -> InspectorEdit {
-                 return Op::SetBackgroundMode{backgroundModePickerOptions().at(index)};
-             }},
-         .shown = on});
+    m_modePicker = {std::move(modes),
+                    [this] {
+                        return backgroundOptionIndex(backgroundModePickerOptions(),
+                                                     backgroundModePickerSelection(settings()));
+                    },
+                    [](int index) -> InspectorEdit {
+                        return Op::SetBackgroundMode{backgroundModePickerOptions().at(index)};
+                    }};
+    card.rows.push_back(backgroundCustomRow(background_custom_row::modePicker, on));
 
     // Gradient.
     const auto gradient = [this] { return shows(Mode::gradient); };
@@ -332,18 +329,16 @@ InspectorCard BackgroundInspector::makeBackgroundCard() {
             {title, "Use " + backgroundLowercased(title) + " as the generated wallpaper shape."});
     }
     card.rows.push_back(backgroundCaption("Generated Shapes", editor));
-    card.rows.push_back({.name = "proceduralWallpaperStyle",
-                         .control = InspectorPicker{std::move(styles),
-                                                    [this] {
-                                                        return backgroundOptionIndex(
-                                                            proceduralWallpaperStyles(),
-                                                            settings().proceduralWallpaperStyle);
-                                                    },
-                                                    [](int index) -> InspectorEdit {
-                                                        return Op::SetProceduralWallpaperStyle{
-                                                            proceduralWallpaperStyles().at(index)};
-                                                    }},
-                         .shown = editor});
+    m_wallpaperStylePicker = {
+        std::move(styles),
+        [this] {
+            return backgroundOptionIndex(proceduralWallpaperStyles(),
+                                         settings().proceduralWallpaperStyle);
+        },
+        [](int index) -> InspectorEdit {
+            return Op::SetProceduralWallpaperStyle{proceduralWallpaperStyles().at(index)};
+        }};
+    card.rows.push_back(backgroundCustomRow(background_custom_row::wallpaperStylePicker, editor));
     card.rows.push_back(backgroundCaption("Motion", editor));
     card.rows.push_back(
         {.label = "Animate shapes",

@@ -34,6 +34,9 @@ inline constexpr std::string_view paletteWells = "wallpaperPaletteWells";
 inline constexpr std::string_view solidColor = "solidColorRow";
 inline constexpr std::string_view imageWell = "imageWell";
 inline constexpr std::string_view styleDivider = "styleDivider";
+// Segmented pickers too many or too long for the kit's picker row in the inspector's width.
+inline constexpr std::string_view modePicker = "backgroundMode";
+inline constexpr std::string_view wallpaperStylePicker = "proceduralWallpaperStyle";
 }  // namespace background_custom_row
 
 // A slider row with a value text, a tooltip and, when it has one, a reset value; the tab draws it
@@ -96,6 +99,11 @@ public:
     const InspectorCard& styleCard() const { return m_styleCard; }
     bool showsStyleCard() const;
 
+    // The mode picker (Gradient, Wallpaper, Color, Image) and the generated wallpaper's style
+    // picker, drawn as custom rows.
+    const InspectorPicker& modePicker() const { return m_modePicker; }
+    const InspectorPicker& wallpaperStylePicker() const { return m_wallpaperStylePicker; }
+
     // The slider rows by label ("Padding", "Angle", "Center X", "Speed", ...); throws
     // std::out_of_range for another label.
     const BackgroundSliderRow& slider(std::string_view label) const;
@@ -146,6 +154,8 @@ private:
     TimelineEditorStore& m_store;
     BackgroundTabState& m_state;
     std::vector<BackgroundSliderRow> m_sliders;
+    InspectorPicker m_modePicker;
+    InspectorPicker m_wallpaperStylePicker;
     InspectorCard m_backgroundCard;
     InspectorCard m_styleCard;
 };

@@ -78,7 +78,7 @@ TEST(BackgroundFrameSliders, AnAngleDraggedToTheRightEndStaysThere) {
 TEST(BackgroundModePicker, OffersFourModesAndShowsTheAnimatedGradientAsTheGradient) {
     TimelineProject project = backgroundProject(Mode::animatedGradient);
     BackgroundTab tab(project);
-    const auto& picker = std::get<InspectorPicker>(tab.row("backgroundMode").control);
+    const InspectorPicker& picker = tab.inspector.modePicker();
     std::vector<std::string> titles;
     for (const InspectorPickerOption& option : picker.options) titles.push_back(option.title);
     EXPECT_EQ(titles, (std::vector<std::string>{"Gradient", "Wallpaper", "Color", "Image"}));
@@ -88,7 +88,7 @@ TEST(BackgroundModePicker, OffersFourModesAndShowsTheAnimatedGradientAsTheGradie
     EXPECT_EQ(caption.text(), "Ambient Gradient");
 
     const std::size_t steps = tab.store.undoStack().size();
-    EXPECT_TRUE(setInspectorPicker(tab.store, tab.row("backgroundMode"), 2));
+    tab.store.apply(*picker.edit(2));
     EXPECT_EQ(tab.store.undoStack().size(), steps + 1);
     EXPECT_EQ(tab.settings().mode, Mode::color);
     EXPECT_TRUE(tab.shown(background_custom_row::solidColor));
@@ -233,7 +233,7 @@ TEST(BackgroundProceduralWallpaper, SpeedRowFollowsTheMotionSwitch) {
     EXPECT_EQ(tab.inspector.slider("Speed").valueText(), "2.0x");
     EXPECT_EQ(proceduralWallpaperSpeedText(0.1), "0.1x");
 
-    const auto& styles = std::get<InspectorPicker>(tab.row("proceduralWallpaperStyle").control);
+    const InspectorPicker& styles = tab.inspector.wallpaperStylePicker();
     EXPECT_EQ(styles.options[2].helpText, "Use folded planes as the generated wallpaper shape.");
     // The shuffles apply one step each, also when the wallpaper does not move.
     setInspectorToggle(tab.store, tab.row("Animate shapes"), false);

@@ -25,6 +25,7 @@
 #include "Vexelo/UI/Kit/KelvarColorWell.h"
 #include "Vexelo/UI/Kit/KelvarPainter.h"
 #include "Vexelo/UI/Kit/KelvarPhysicalButtonModifier.h"
+#include "Vexelo/UI/Kit/KelvarPhysicalSegmentedPicker.h"
 #include "Vexelo/UI/Kit/KelvarSymbols.h"
 #include "Vexelo/UI/Theme/KelvarPalette.h"
 #include "Vexelo/UI/Theme/KelvarThemeStore.h"
@@ -196,6 +197,13 @@ InspectorCustomRowView BackgroundInspectorView::customRow(const InspectorRow& ro
         stops->setObjectName(backgroundViewText(name));
         return {.widget = stops, .refresh = [stops] { stops->refresh(); }};
     }
+    if (name == custom::modePicker)
+        return pickerRow(m_inspector.modePicker(), name,
+                         KelvarPhysicalSegmentedPicker::LayoutPreset::fill, 4, parent);
+    // Six styles do not fit one line of the inspector: they wrap onto a second.
+    if (name == custom::wallpaperStylePicker)
+        return pickerRow(m_inspector.wallpaperStylePicker(), name,
+                         KelvarPhysicalSegmentedPicker::LayoutPreset::wrapping, 10, parent);
     if (name == custom::shuffleButtons) return shuffleButtons(parent);
     if (name == custom::paletteWells) return paletteWells(parent);
     if (name == custom::solidColor) return solidColorRow(parent);
@@ -204,6 +212,25 @@ InspectorCustomRowView BackgroundInspectorView::customRow(const InspectorRow& ro
     auto* slider =
         new BackgroundSliderRowView(m_inspector.slider(name), m_inspector.store(), edited, parent);
     return {.widget = slider, .refresh = [slider] { slider->refresh(); }};
+}
+
+InspectorCustomRowView BackgroundInspectorView::pickerRow(
+    const InspectorPicker& picker, std::string_view name,
+    KelvarPhysicalSegmentedPicker::LayoutPreset preset, int padding, QWidget* parent) {
+    std::vector<KelvarPhysicalSegmentedPicker::Option> options;
+    for (const InspectorPickerOption& option : picker.options)
+        options.push_back({backgroundViewText(option.title), backgroundViewText(option.helpText),
+                           backgroundViewText(option.systemImage)});
+    auto* view =
+        new KelvarPhysicalSegmentedPicker(std::move(options), preset, 34, 2, padding, parent);
+    view->setObjectName(backgroundViewText(name));
+    connect(view, &KelvarPhysicalSegmentedPicker::optionPicked, this, [this, &picker](int index) {
+        if (index < 0 || index >= static_cast<int>(picker.options.size())) return;
+        if (const InspectorEdit edit = picker.edit(index)) m_inspector.store().apply(*edit);
+        refresh();
+    });
+    return {.widget = view,
+            .refresh = [view, &picker] { view->setSelectedIndex(picker.selected()); }};
 }
 
 InspectorCustomRowView BackgroundInspectorView::solidColorRow(QWidget* parent) {

@@ -14,6 +14,7 @@
 #include "Vexelo/Editor/Features/Background/BackgroundInspector.h"
 #include "Vexelo/Editor/Inspector/Views/InspectorCardView.h"
 #include "Vexelo/Foundation/Observation.h"
+#include "Vexelo/UI/Kit/KelvarPhysicalSegmentedPicker.h"
 
 class QLineEdit;
 class QMimeData;
@@ -54,6 +55,9 @@ protected:
 
 private:
     InspectorCustomRowView customRow(const InspectorRow& row, QWidget* parent);
+    InspectorCustomRowView pickerRow(const InspectorPicker& picker, std::string_view name,
+                                     KelvarPhysicalSegmentedPicker::LayoutPreset preset,
+                                     int padding, QWidget* parent);
     InspectorCustomRowView solidColorRow(QWidget* parent);
     InspectorCustomRowView imageWell(QWidget* parent);
     InspectorCustomRowView shuffleButtons(QWidget* parent);
