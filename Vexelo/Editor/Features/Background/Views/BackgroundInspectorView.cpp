@@ -62,7 +62,8 @@ protected:
         painter.drawPath(shape);
         painter.setPen(palette.textSecondary);
         const QRect symbol(0, height() / 2 - 26, width(), 24);
-        const QIcon photo = kelvarSymbolIcon(QStringLiteral("photo"), palette.textSecondary);
+        const QIcon photo =
+            kelvarSymbolIcon(QStringLiteral("photo.on.rectangle"), palette.textSecondary, 20);
         photo.paint(&painter, symbol, Qt::AlignCenter);
         QFont caption = font();
         caption.setPointSizeF(caption.pointSizeF() * 0.85);
@@ -247,6 +248,13 @@ InspectorCustomRowView BackgroundInspectorView::solidColorRow(QWidget* parent) {
     m_hex->setAccessibleName(QStringLiteral("Hex color"));
     m_hex->setPlaceholderText(QStringLiteral("Hex color"));
     m_hex->setText(QString::fromStdString(m_inspector.state().backgroundPrimaryHex));
+    const KelvarPalette palette = kelvarTheme(this);
+    m_hex->setStyleSheet(
+        QStringLiteral("QLineEdit { padding: 7px 10px; border-radius: 8px; color: %1; "
+                       "background-color: %2; border: 1px solid %3; }")
+            .arg(palette.textPrimary.name(QColor::HexArgb),
+                 kelvarColorAtOpacity(palette.surfaceSecondary, 0.6).name(QColor::HexArgb),
+                 kelvarColorAtOpacity(palette.controlBorder, 0.65).name(QColor::HexArgb)));
     layout->addWidget(well);
     layout->addWidget(m_hex, 1);
     connect(well, &KelvarColorWell::colorPicked, this, [this](const QColor& color) {
@@ -281,6 +289,10 @@ InspectorCustomRowView BackgroundInspectorView::imageWell(QWidget* parent) {
     auto* path = makeKelvarCaption(QString(), &KelvarPalette::textSecondary, well);
     path->setObjectName(QStringLiteral("backgroundImagePath"));
     path->setWordWrap(true);
+    const QFont captionFont = path->font();
+    QFont monospaced = captionFont;
+    monospaced.setFamily(QStringLiteral("monospace"));
+    monospaced.setStyleHint(QFont::Monospace);
     // Why the last picture was refused (not a picture, or the copy failed).
     auto* error = makeKelvarCaption(QString(), &KelvarPalette::textSecondary, well);
     error->setObjectName(QStringLiteral("backgroundImageError"));
@@ -298,14 +310,15 @@ InspectorCustomRowView BackgroundInspectorView::imageWell(QWidget* parent) {
         m_inspector.clearImage();
         refresh();
     });
-    buttons->addWidget(choose);
-    buttons->addWidget(clear);
-    buttons->addStretch(1);
+    for (QPushButton* button : {choose, clear}) {
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        buttons->addWidget(button, 1);
+    }
     column->addWidget(zone);
     column->addWidget(path);
     column->addWidget(error);
     column->addLayout(buttons);
-    return {.widget = well, .refresh = [this, path, clear, error] {
+    return {.widget = well, .refresh = [this, path, clear, error, captionFont, monospaced] {
                 const std::optional<std::string>& refused =
                     m_inspector.store().backgroundImageError();
                 error->setText(refused ? QString::fromStdString(*refused) : QString());
@@ -313,9 +326,7 @@ InspectorCustomRowView BackgroundInspectorView::imageWell(QWidget* parent) {
                 const std::optional<std::string> image = m_inspector.imageAssetPath();
                 path->setText(image ? QString::fromStdString(*image)
                                     : QStringLiteral("No image selected"));
-                QFont font = path->font();
-                font.setFamily(image ? QStringLiteral("monospace") : QString());
-                path->setFont(font);
+                path->setFont(image ? monospaced : captionFont);
                 clear->setEnabled(image.has_value());
             }};
 }
@@ -364,7 +375,9 @@ InspectorCustomRowView BackgroundInspectorView::paletteWells(QWidget* parent) {
         well->setObjectName(QStringLiteral("wallpaperColor%1").arg(i + 1));
         well->setToolTip(tooltip);
         well->setAccessibleName(tooltip);
-        well->setMinimumHeight(34);
+        // As wide as its column, at least 34 high.
+        well->setMinimumSize(10, 34);
+        well->setMaximumSize(QWIDGETSIZE_MAX, 34);
         well->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         connect(well, &KelvarColorWell::colorPicked, this, [this, i](const QColor& color) {
             m_inspector.setProceduralWallpaperColor(i, colorSRGBComponents(color));

@@ -18,8 +18,10 @@
 #include "Vexelo/Foundation/Uuid.h"
 #include "Vexelo/Model/TimelineEditOperation.h"
 #include "Vexelo/Model/TimelineProject.h"
+#include "Vexelo/Model/TimelineWallpaperPresets.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 #include "Vexelo/UI/Kit/KelvarPanels.h"
+#include "Vexelo/UI/Kit/KelvarPhysicalSegmentedPicker.h"
 #include "Vexelo/UI/Kit/KelvarSlider.h"
 
 namespace vexelo {
@@ -192,6 +194,38 @@ TEST_F(BackgroundInspectorViewTests, AddStopStopsAtFiveAndRemoveNeedsThree) {
     stops->shownRows()[2].remove->click();
     EXPECT_EQ(stops->shownRows().size(), 4u);
     EXPECT_TRUE(stops->addButton()->isVisibleTo(m_view.get()));
+}
+
+TEST_F(BackgroundInspectorViewTests, EachModeShowsItsOwnEditorAndOffHidesThemAll) {
+    open(Mode::gradient);
+    struct Case {
+        Mode mode;
+        const char* editor;
+    };
+    const Case cases[] = {{Mode::gradient, "gradientStops"},
+                          {Mode::wallpaper, "wallpaperPaletteWells"},
+                          {Mode::color, "solidColorRow"},
+                          {Mode::image, "imageWell"}};
+    store().apply(Op::ApplyProceduralWallpaperTemplate{
+        TimelineWallpaperImagePreset::proceduralPresets().front().id});
+    for (const Case& shown : cases) {
+        store().apply(Op::SetBackgroundMode{shown.mode});
+        QApplication::processEvents();
+        for (const Case& other : cases)
+            EXPECT_EQ(find<QWidget>(other.editor)->isVisibleTo(m_view.get()), &other == &shown)
+                << shown.editor << " / " << other.editor;
+        EXPECT_EQ(find<KelvarPhysicalSegmentedPicker>("backgroundMode")->selectedIndex(),
+                  &shown - cases);
+        if (const QByteArray dir = qgetenv("VEXELO_JOURNEY_SHOTS"); !dir.isEmpty())
+            // The picker's keys settle along their animation first.
+            processEventsUntil([] { return false; }, 400),
+                m_view->grab().save(QString::fromUtf8(dir) + "/background-" + shown.editor +
+                                    ".png");
+    }
+    store().apply(Op::SetBackgroundEnabled{false});
+    for (const Case& other : cases)
+        EXPECT_FALSE(find<QWidget>(other.editor)->isVisibleTo(m_view.get()));
+    EXPECT_FALSE(m_view->styleCard()->isVisibleTo(m_view.get()));
 }
 
 class BackgroundImageWellTests : public BackgroundInspectorViewTests {
