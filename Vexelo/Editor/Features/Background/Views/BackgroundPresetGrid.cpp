@@ -3,6 +3,7 @@
 #include <QGridLayout>
 #include <QLinearGradient>
 #include <QPainter>
+#include <algorithm>
 
 #include "Vexelo/Rendering/Views/WallpaperPresetThumbnail.h"
 #include "Vexelo/UI/Kit/KelvarColorWell.h"
@@ -25,12 +26,9 @@ BackgroundPresetTileButton::BackgroundPresetTileButton(Kind kind, std::string id
     setAccessibleName(QString::fromStdString(m_id));
     setCursor(Qt::PointingHandCursor);
     setFixedHeight(presetTileHeight);
-    if (m_kind == Kind::gradient) {
-        setMinimumWidth(32);
-        setMaximumWidth(44);
-    } else {
-        setFixedWidth(static_cast<int>(WallpaperPresetThumbnail::tileSize.width()));
-    }
+    // A column is 32 to 44 points wide; a thumbnail narrower than its 44 points is scaled down.
+    setMinimumWidth(32);
+    setMaximumWidth(static_cast<int>(WallpaperPresetThumbnail::tileSize.width()));
 }
 
 void BackgroundPresetTileButton::setSelectedPreset(bool selected) {
@@ -60,7 +58,13 @@ void BackgroundPresetTileButton::paintEvent(QPaintEvent*) {
                                                    palette.surfacePrimary)
                               .image(ratio);
         }
-        painter.drawImage(QPointF(0, 0), m_thumbnail);
+        const QSizeF tile = WallpaperPresetThumbnail::tileSize;
+        const double scale = std::min(1.0, width() / tile.width());
+        const QSizeF drawn = tile * scale;
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(
+            QRectF(QPointF((width() - drawn.width()) / 2, (height() - drawn.height()) / 2), drawn),
+            m_thumbnail);
         return;
     }
     const std::optional<TimelineBackgroundGradientPreset> preset =
