@@ -464,6 +464,8 @@ void BackgroundInspector::regenerateProceduralWallpaperSeed() {
 }
 
 bool BackgroundInspector::commitHex() {
+    // The stored colour in another notation changes nothing, so it is no edit either.
+    if (timelineColorFromHex(m_state.backgroundPrimaryHex) == settings().solidColor) return false;
     return commitBackgroundPrimaryHex(m_store, m_state);
 }
 

@@ -135,7 +135,8 @@ public:
     void regenerateProceduralWallpaperSeed();
 
     // --- Solid colour and image
-    // Applies the hex field as the solid colour; none for text that does not parse.
+    // Applies the hex field as the solid colour; nothing for text that does not parse or for the
+    // stored colour.
     bool commitHex();
     // Shows the project's colours in the hex fields.
     void syncHexFields();

@@ -260,6 +260,12 @@ TEST(BackgroundSolidColor, HexSubmitAppliesOnlySixHexDigits) {
     EXPECT_EQ(tab.settings().solidColor, TimelineRGBAColor({1, 136 / 255.0, 0, 1}));
     tab.inspector.syncHexFields();
     EXPECT_EQ(tab.state.backgroundPrimaryHex, "#FF8800");
+    // The stored colour typed again, in lower case, is no edit and keeps its text.
+    tab.state.backgroundPrimaryHex = "ff8800";
+    const std::size_t steps = tab.store.undoStack().size();
+    EXPECT_FALSE(tab.inspector.commitHex());
+    EXPECT_EQ(tab.store.undoStack().size(), steps);
+    EXPECT_EQ(tab.state.backgroundPrimaryHex, "ff8800");
 }
 
 TEST(BackgroundImage, ClearIsNoEditWithoutAnImage) {
