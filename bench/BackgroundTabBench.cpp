@@ -1,5 +1,6 @@
 // The Background tab on an hour of recording: the time to build and first lay out its cards (the
-// first open of the tab, at most 30 ms), and one frame-slider edit through the store with the tab
+// first open of the tab, at most 30 ms), what reading the pictures a full history names costs
+// when a picture is taken, and one frame-slider edit through the store with the tab
 // following, against the same edit on a store that nothing watches.
 
 #include <QApplication>
@@ -8,6 +9,7 @@
 
 #include "BenchProjects.h"
 #include "BenchUtil.h"
+#include "Vexelo/Editor/Features/Background/BackgroundImageCleanup.h"
 #include "Vexelo/Editor/Features/Background/Views/BackgroundInspectorView.h"
 #include "Vexelo/Model/TimelineEditOperation.h"
 #include "Vexelo/Model/TimelineProject.h"
@@ -48,6 +50,13 @@ int main(int argc, char** argv) {
         bareSeconds = std::min(bareSeconds, editSeconds(bare));
         tabSeconds = std::min(tabSeconds, editSeconds(store));
     }
+    // A picture taken reads the picture every version of a full history names.
+    for (int i = 0; i < 200; ++i)
+        store.apply(TimelineEditOperation::SetBackgroundBlur{.value = (i % 50) / 50.0});
+    const double inUseSeconds = bench::bestSeconds(3, [&] {
+        bench::keep(backgroundImagesInUse(store, BackgroundImageVersions::withHistory).size());
+    });
+    std::printf("pictures in use, 200 versions:    %8.3f ms\n", inUseSeconds * 1e3);
     std::printf("background tab, first open:       %8.3f ms (at most 30)\n", openSeconds * 1e3);
     std::printf("padding edit, bare store:         %8.3f ms\n", bareSeconds / edits * 1e3);
     std::printf("padding edit, with the tab:       %8.3f ms\n", tabSeconds / edits * 1e3);
