@@ -54,7 +54,7 @@ GradientStopsEditor::StopRow GradientStopsEditor::makeRow(const Uuid& id) {
     made.well->setAccessibleName(QStringLiteral("Stop color"));
     made.slider = new KelvarSlider(0, 1, KelvarControlSize::small, made.row);
     made.slider->setAccessibleName(QStringLiteral("Stop position"));
-    made.position = new QLabel(made.row);
+    made.position = makeKelvarCaption(QString(), &KelvarPalette::textSecondary, made.row);
     made.position->setFixedWidth(38);
     made.position->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     made.remove = new QPushButton(QStringLiteral("\u2212"), made.row);
