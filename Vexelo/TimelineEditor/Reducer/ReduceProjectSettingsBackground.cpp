@@ -21,6 +21,8 @@ constexpr std::size_t mostGradientStops = 5;
 // Degrees into 0 ≤ a < 360; not finite gives 0.
 double wrappedAngle(double degrees) {
     if (!std::isfinite(degrees)) return 0;
+    // A slider dragged to its right end stays there rather than jumping back to 0.
+    if (degrees == 360.0) return 360.0;
     double angle = std::fmod(degrees, 360.0);
     if (angle < 0) angle += 360.0;
     // A tiny negative remainder plus 360 rounds to 360 itself.

@@ -22,8 +22,9 @@ void KelvarColorWell::setColor(std::optional<QColor> color) {
 }
 
 void KelvarColorWell::openDialog() {
-    const QColor picked = QColorDialog::getColor(m_color.value_or(Qt::white), this, QString(),
-                                                 QColorDialog::ShowAlphaChannel);
+    const QColor picked =
+        QColorDialog::getColor(m_color.value_or(Qt::white), this, QString(),
+                               QColorDialog::ShowAlphaChannel | QColorDialog::DontUseNativeDialog);
     if (picked.isValid()) emit colorPicked(picked);
 }
 

@@ -7,6 +7,7 @@
 
 #include "../Features/Camera/CameraInspectorTestStore.h"
 #include "EditorFixtures.h"
+#include "Vexelo/Editor/Features/Background/BackgroundInspector.h"
 #include "Vexelo/Editor/Inspector/InspectorCard.h"
 
 namespace vexelo {
@@ -46,13 +47,42 @@ private:
     fixtures::CameraInspectorTestStore m_test;
 };
 
+// The Background tab in gradient mode; its sliders and colours are custom rows of its own.
+class SweptBackgroundTab : public SweptTab {
+public:
+    SweptBackgroundTab() : m_store(project()), m_inspector(m_store, m_state) {}
+    TimelineEditorStore& store() override { return m_store; }
+    std::vector<const InspectorCard*> cards() const override {
+        return {&m_inspector.backgroundCard(), &m_inspector.styleCard()};
+    }
+
+private:
+    static TimelineProject project() {
+        TimelineProject p = fixtures::makeEditorFixture().project;
+        p.backgroundSettings.isEnabled = true;
+        p.backgroundSettings.mode = TimelineBackgroundMode::gradient;
+        return p;
+    }
+    TimelineEditorStore m_store;
+    BackgroundTabState m_state;
+    BackgroundInspector m_inspector;
+};
+
+constexpr InspectorRowKind everyEditingKind[] = {InspectorRowKind::slider, InspectorRowKind::toggle,
+                                                 InspectorRowKind::picker, InspectorRowKind::color};
+
 struct SweptTabKind {
     const char* name;
     std::function<std::unique_ptr<SweptTab>()> make;
+    // The kit's editing kinds the tab's tables hold.
+    std::vector<InspectorRowKind> edits{std::begin(everyEditingKind), std::end(everyEditingKind)};
 };
 
 const SweptTabKind sweptTabs[] = {
     {"Camera", [] { return std::make_unique<SweptCameraTab>(); }},
+    {"Background",
+     [] { return std::make_unique<SweptBackgroundTab>(); },
+     {InspectorRowKind::toggle, InspectorRowKind::picker}},
 };
 
 // Every row of the tab's cards, in order, by card and place.
@@ -155,8 +185,7 @@ TEST(InspectorCardSweepTests, EveryRowsBoundsGiveOneUndoStepAndReadBack) {
             ++swept[row->kind()];
         }
         // The walk reached rows of every kind that edits.
-        for (InspectorRowKind edits : {InspectorRowKind::slider, InspectorRowKind::toggle,
-                                       InspectorRowKind::picker, InspectorRowKind::color})
+        for (InspectorRowKind edits : kind.edits)
             EXPECT_GT(swept[edits], 0) << kind.name << " kind " << static_cast<int>(edits);
     }
 }

@@ -50,8 +50,9 @@ EditorInspectorPageModels EditorFeatureModels::pageModels() {
         const auto& hooks = m_context.observers.hooks();
         return hooks.previewTime ? hooks.previewTime() : m_context.store.project().playhead;
     };
-    return {*m_assetActions,   m_cameraTab,      m_expandedSections,  m_privacy.get(),
-            m_subtitles.get(), m_subtitleScript, dropBackgroundImage, previewTime};
+    return {*m_assetActions,     m_cameraTab,       m_expandedSections,
+            m_privacy.get(),     m_subtitles.get(), m_subtitleScript,
+            dropBackgroundImage, &m_backgroundTab,  previewTime};
 }
 
 EditorLaneModels EditorFeatureModels::laneModels() {

@@ -4,7 +4,9 @@
 #include <QVBoxLayout>
 
 #include "Vexelo/Editor/Features/Annotations/Views/CanvasAssetInspectorView.h"
+#include "Vexelo/Editor/Features/Annotations/Views/VisualAssetEditorActions.h"
 #include "Vexelo/Editor/Features/Annotations/Views/WatermarkCard.h"
+#include "Vexelo/Editor/Features/Background/Views/BackgroundInspectorView.h"
 #include "Vexelo/Editor/Features/Camera/Views/CameraInspectorView.h"
 #include "Vexelo/Editor/Features/Cursor/Views/CursorInspectorView.h"
 #include "Vexelo/Editor/Features/KeyboardOverlay/Views/KeyboardOverlayInspectorView.h"
@@ -43,7 +45,10 @@ QWidget* annotationsPage(EditorContext& context, EditorInspectorPageModels& mode
     return column;
 }
 
-QWidget* backgroundPage(EditorInspectorPageModels& models) {
+QWidget* backgroundPage(EditorContext& context, EditorInspectorPageModels& models) {
+    if (models.backgroundTab)
+        return new BackgroundInspectorView(context.store, *models.backgroundTab,
+                                           models.expandedSections, models.assetActions);
     auto* pane =
         new EditorFileDropPane(tabTitle(InspectorTab::background),
                                QStringLiteral("These settings are not in this build yet. Drop a "
@@ -74,7 +79,7 @@ QWidget* makeInspectorPage(InspectorTab tab, EditorContext& context,
         case InspectorTab::annotations:
             return annotationsPage(context, models);
         case InspectorTab::background:
-            return backgroundPage(models);
+            return backgroundPage(context, models);
         case InspectorTab::cursor:
             return new CursorInspectorView(context.store, models.expandedSections,
                                            {models.previewClickSound, models.soundPreviewError});

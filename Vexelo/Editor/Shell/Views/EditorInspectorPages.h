@@ -17,6 +17,7 @@ namespace vexelo {
 class PrivacyInspector;
 class SubtitlesTab;
 class VisualAssetEditorActions;
+struct BackgroundTabState;
 struct CameraInspectorState;
 struct SubtitleScriptCardState;
 
@@ -33,6 +34,8 @@ struct EditorInspectorPageModels {
     SubtitleScriptCardState& subtitleScript;
     // A picture dropped on the Background page.
     std::function<bool(const QMimeData&)> dropBackgroundImage;
+    // The Background tab's fields beside the project.
+    BackgroundTabState* backgroundTab = nullptr;
     // The time the preview shows.
     std::function<double()> previewTime;
     // Plays the project's click sound once, and the last failed sound preview's message.

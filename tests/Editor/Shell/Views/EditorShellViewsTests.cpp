@@ -18,6 +18,7 @@
 
 #include "../../../Automation/Import/ImportPackageFixture.h"
 #include "Vexelo/Automation/Import/SidecarResolver.h"
+#include "Vexelo/Editor/Features/Background/Views/BackgroundInspectorView.h"
 #include "Vexelo/Editor/Inspector/Views/InspectorFocusScroll.h"
 #include "Vexelo/Editor/Inspector/Views/InspectorTabShapes.h"
 #include "Vexelo/Editor/Session/EditorSplitLayout.h"
@@ -415,6 +416,7 @@ TEST_F(EditorShellViews, PlayheadMovesLeaveEveryInspectorPageAloneWhileEditsReac
          [](TimelineProject& p) {
              p.watermarkSettings.isEnabled = !p.watermarkSettings.isEnabled;
          }},
+        {InspectorTab::background, [](TimelineProject& p) { p.backgroundSettings.padding = 0.2; }},
     };
     auto executor = std::make_shared<ManualTaskExecutor>();
     for (const Case& c : cases) {
@@ -513,15 +515,16 @@ TEST_F(EditorShellViews, ADroppedPictureBecomesTheBackground) {
     std::ofstream(picture, std::ios::binary)
         << std::string("\x89PNG\r\n\x1a\n", 8) << std::string(24, '\0');
     // Dropped on the Background page, as a user drops it.
-    auto* page = dynamic_cast<EditorFileDropPane*>(view.inspectorContent(InspectorTab::background));
+    auto* page =
+        dynamic_cast<BackgroundInspectorView*>(view.inspectorContent(InspectorTab::background));
     ASSERT_NE(page, nullptr);
-    ASSERT_TRUE(page->onDrop);
+    EXPECT_TRUE(page->acceptDrops());
     QMimeData text;
     text.setText("not a file");
-    EXPECT_FALSE(page->onDrop(text));
+    EXPECT_FALSE(page->dropImage(text));
     QMimeData file;
     file.setUrls({QUrl::fromLocalFile(QString::fromStdString(picture.string()))});
-    EXPECT_TRUE(page->onDrop(file));
+    EXPECT_TRUE(page->dropImage(file));
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return store.project().backgroundSettings.imageAssetPath.has_value(); }, 10000));
     const auto& path = store.project().backgroundSettings.imageAssetPath;

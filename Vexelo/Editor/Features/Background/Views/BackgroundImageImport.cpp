@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "Vexelo/Editor/Features/Background/BackgroundColorOperations.h"
+#include "Vexelo/Editor/Features/Background/BackgroundImageCleanup.h"
 #include "Vexelo/Model/TimelineProject.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 
@@ -23,17 +24,21 @@ void importBackgroundImage(TimelineEditorStore& store, QObject& owner,
             [guard, &store, copy = std::move(copy), done] {
                 if (!guard) return;
                 applyBackgroundImageCopy(store, copy);
+                // The picture replaced stays while the history can bring it back.
+                if (copy.relativePath)
+                    removeUnusedBackgroundImagesLater(store, BackgroundImageVersions::withHistory);
                 if (done) done();
             },
             Qt::QueuedConnection);
     }).detach();
 }
 
-bool importDroppedBackgroundImage(TimelineEditorStore& store, QObject& owner,
-                                  const QMimeData& data) {
+bool importDroppedBackgroundImage(TimelineEditorStore& store, QObject& owner, const QMimeData& data,
+                                  std::function<void()> done) {
     for (const QUrl& url : data.urls()) {
         if (!url.isLocalFile()) continue;
-        importBackgroundImage(store, owner, std::filesystem::path(url.toLocalFile().toStdString()));
+        importBackgroundImage(store, owner, std::filesystem::path(url.toLocalFile().toStdString()),
+                              std::move(done));
         return true;
     }
     return false;

@@ -19,7 +19,7 @@ void importBackgroundImage(TimelineEditorStore& store, QObject& owner,
                            const std::filesystem::path& source, std::function<void()> done = {});
 
 // Takes the first local file of a drop; false when the drop carries none.
-bool importDroppedBackgroundImage(TimelineEditorStore& store, QObject& owner,
-                                  const QMimeData& data);
+bool importDroppedBackgroundImage(TimelineEditorStore& store, QObject& owner, const QMimeData& data,
+                                  std::function<void()> done = {});
 
 }  // namespace vexelo

@@ -1,0 +1,484 @@
+#include "Vexelo/Editor/Features/Background/BackgroundInspector.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <clocale>
+#include <stdexcept>
+
+#include "Vexelo/Editor/Inspector/InspectorValueText.h"
+#include "Vexelo/Model/TimelineEditOperation.h"
+#include "Vexelo/Model/TimelineProject.h"
+#include "Vexelo/Model/TimelineProjectNormalization.h"
+#include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
+
+namespace vexelo {
+
+using Op = TimelineEditOperation;
+using Mode = TimelineBackgroundMode;
+
+namespace {
+
+std::string backgroundLowercased(std::string_view text) {
+    std::string lowered(text);
+    for (char& c : lowered)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return lowered;
+}
+
+InspectorRow backgroundCustomRow(std::string_view name, std::function<bool()> shown = {}) {
+    return {.name = std::string(name), .control = InspectorCustom{}, .shown = std::move(shown)};
+}
+
+InspectorRow backgroundCaption(std::string text, std::function<bool()> shown = {}) {
+    return {.label = std::move(text), .control = InspectorCaption{}, .shown = std::move(shown)};
+}
+
+const std::vector<TimelineProceduralWallpaperStyle>& proceduralWallpaperStyles() {
+    using S = TimelineProceduralWallpaperStyle;
+    static const std::vector<S> styles = {S::softMeshField, S::organicBlobs,  S::foldedPlanes,
+                                          S::wavyBands,     S::roundedShapes, S::liquidRipple};
+    return styles;
+}
+
+template <class Options, class Value>
+int backgroundOptionIndex(const Options& options, const Value& value) {
+    const auto found = std::find(options.begin(), options.end(), value);
+    return found == options.end() ? 0 : static_cast<int>(found - options.begin());
+}
+
+}  // namespace
+
+const std::vector<TimelineBackgroundMode>& backgroundModePickerOptions() {
+    static const std::vector<Mode> options = selectableBackgroundModes();
+    return options;
+}
+
+std::string_view backgroundModeLabel(TimelineBackgroundMode mode) {
+    switch (mode) {
+        case Mode::wallpaper:
+            return "Wallpaper";
+        case Mode::gradient:
+            return "Gradient";
+        case Mode::animatedGradient:
+            return "Animated";
+        case Mode::color:
+            return "Color";
+        case Mode::image:
+            return "Image";
+    }
+    return "Gradient";
+}
+
+std::string_view backgroundModeHelpText(TimelineBackgroundMode mode) {
+    switch (mode) {
+        case Mode::wallpaper:
+            return "Use a built-in wallpaper behind the screencast.";
+        case Mode::gradient:
+        case Mode::animatedGradient:
+            return "Use a color gradient behind the screencast.";
+        case Mode::color:
+            return "Use a single solid color behind the screencast.";
+        case Mode::image:
+            return "Use an imported image behind the screencast.";
+    }
+    return {};
+}
+
+TimelineBackgroundMode backgroundModePickerSelection(const TimelineBackgroundSettings& settings) {
+    return settings.mode == Mode::animatedGradient ? Mode::gradient : settings.mode;
+}
+
+std::string_view proceduralWallpaperStyleTitle(TimelineProceduralWallpaperStyle style) {
+    using S = TimelineProceduralWallpaperStyle;
+    switch (style) {
+        case S::softMeshField:
+            return "Soft Mesh";
+        case S::organicBlobs:
+            return "Organic Blobs";
+        case S::foldedPlanes:
+            return "Folded Planes";
+        case S::wavyBands:
+            return "Wavy Bands";
+        case S::roundedShapes:
+            return "Rounded Shapes";
+        case S::liquidRipple:
+            return "Liquid Ripple";
+    }
+    return "Soft Mesh";
+}
+
+std::string proceduralWallpaperSpeedText(double speed) {
+    std::string text = fmt::format("{:.1f}", std::isfinite(speed) ? speed : 0.0);
+    // fmt writes a point whatever the locale; the user's decimal separator replaces it.
+    const std::lconv* conventions = std::localeconv();
+    if (conventions && conventions->decimal_point && *conventions->decimal_point &&
+        std::string_view(conventions->decimal_point) != ".") {
+        const auto point = text.find('.');
+        if (point != std::string::npos) text.replace(point, 1, conventions->decimal_point);
+    }
+    return text + "x";
+}
+
+std::string backgroundDegreesText(double degrees) {
+    return fmt::format("{}\u00B0", inspectorRoundedInteger(degrees));
+}
+
+BackgroundInspector::BackgroundInspector(TimelineEditorStore& store, BackgroundTabState& state)
+    : m_store(store), m_state(state) {
+    // The sliders first: the cards' custom rows find them by label.
+    using S = TimelineBackgroundSettings;
+    const S& defaults = S::defaultValue();
+    m_sliders = {
+        frameSlider(
+            "Padding", 0.24, false, [](const S& s) { return s.padding; },
+            [](double v) -> InspectorEdit { return Op::SetBackgroundPadding{v}; },
+            defaults.padding),
+        frameSlider(
+            "Background blur", 1, false, [](const S& s) { return s.blur; },
+            [](double v) -> InspectorEdit { return Op::SetBackgroundBlur{v}; }, defaults.blur),
+        frameSlider(
+            "Rounded corners", 0.2, false, [](const S& s) { return s.cornerRadius; },
+            [](double v) -> InspectorEdit { return Op::SetBackgroundCornerRadius{v}; },
+            defaults.cornerRadius),
+        frameSlider(
+            "Shadow", 1, false, [](const S& s) { return s.shadow; },
+            [](double v) -> InspectorEdit { return Op::SetBackgroundShadow{v}; }, defaults.shadow),
+        frameSlider(
+            "Shadow Blur", 1, false, [](const S& s) { return s.shadowBlur; },
+            [](double v) -> InspectorEdit { return Op::SetBackgroundShadowBlur{v}; },
+            defaults.shadowBlur),
+        frameSlider(
+            "Shadow Distance", 1, false, [](const S& s) { return s.shadowDistance; },
+            [](double v) -> InspectorEdit { return Op::SetBackgroundShadowDistance{v}; },
+            defaults.shadowDistance),
+        frameSlider(
+            "Shadow Angle", 360, true, [](const S& s) { return s.shadowAngle; },
+            [](double v) -> InspectorEdit { return Op::SetBackgroundShadowAngle{v}; },
+            defaults.shadowAngle),
+    };
+    const auto linear = [this] { return settings().gradientType == TimelineGradientType::linear; };
+    const auto radial = [this] { return settings().gradientType == TimelineGradientType::radial; };
+    m_sliders.push_back(
+        {.label = "Angle",
+         .minimum = 0,
+         .maximum = 360,
+         .value = [this] { return settings().gradientAngle; },
+         .valueText = [this] { return backgroundDegreesText(settings().gradientAngle); },
+         .edit = [](double v) -> InspectorEdit { return Op::SetBackgroundGradientAngle{v}; },
+         .resetValue = 135,
+         .helpText = inspectorSliderHelpText("Angle"),
+         .shown = linear});
+    m_sliders.push_back(
+        {.label = "Center X",
+         .value = [this] { return settings().gradientRadialCenterX; },
+         .valueText = [this] { return inspectorPercentText(settings().gradientRadialCenterX); },
+         .edit = [this](double v) -> InspectorEdit {
+             return Op::SetBackgroundGradientRadialCenter{v, settings().gradientRadialCenterY};
+         },
+         .resetValue = 0.5,
+         .helpText = inspectorSliderHelpText("Center X"),
+         .shown = radial});
+    m_sliders.push_back(
+        {.label = "Center Y",
+         .value = [this] { return settings().gradientRadialCenterY; },
+         .valueText = [this] { return inspectorPercentText(settings().gradientRadialCenterY); },
+         .edit = [this](double v) -> InspectorEdit {
+             return Op::SetBackgroundGradientRadialCenter{settings().gradientRadialCenterX, v};
+         },
+         .resetValue = 0.5,
+         .helpText = inspectorSliderHelpText("Center Y"),
+         .shown = radial});
+    m_sliders.push_back({.label = "Speed",
+                         .minimum = 0.1,
+                         .maximum = 2,
+                         .value = [this] { return settings().proceduralWallpaperAnimationSpeed; },
+                         .valueText =
+                             [this] {
+                                 return proceduralWallpaperSpeedText(
+                                     settings().proceduralWallpaperAnimationSpeed);
+                             },
+                         .edit = [](double v) -> InspectorEdit {
+                             return Op::SetProceduralWallpaperAnimationSpeed{v};
+                         },
+                         .helpText = "Control how quickly the procedural wallpaper moves.",
+                         .shown = [this] { return settings().proceduralWallpaperAnimated; }});
+    m_backgroundCard = makeBackgroundCard();
+    m_styleCard = makeStyleCard();
+}
+
+const TimelineBackgroundSettings& BackgroundInspector::settings() const {
+    return m_store.project().backgroundSettings;
+}
+
+bool BackgroundInspector::showsStyleCard() const {
+    return settings().isEnabled;
+}
+
+bool BackgroundInspector::shows(TimelineBackgroundMode mode) const {
+    return settings().isEnabled && backgroundModePickerSelection(settings()) == mode;
+}
+
+const std::vector<std::string>& BackgroundInspector::frameSliderLabels() {
+    static const std::vector<std::string> labels = {
+        "Padding",     "Background blur", "Rounded corners", "Shadow",
+        "Shadow Blur", "Shadow Distance", "Shadow Angle"};
+    return labels;
+}
+
+const BackgroundSliderRow& BackgroundInspector::slider(std::string_view label) const {
+    for (const BackgroundSliderRow& row : m_sliders)
+        if (row.label == label) return row;
+    throw std::out_of_range("no background slider " + std::string(label));
+}
+
+BackgroundSliderRow BackgroundInspector::frameSlider(
+    std::string label, double maximum, bool degrees,
+    double (*field)(const TimelineBackgroundSettings&), InspectorEdit (*edit)(double),
+    double resetValue) {
+    BackgroundSliderRow row;
+    row.helpText = inspectorSliderHelpText(label);
+    row.label = std::move(label);
+    row.maximum = maximum;
+    row.value = [this, field] { return field(settings()); };
+    row.valueText = [this, field, degrees] {
+        const double value = field(settings());
+        return degrees ? backgroundDegreesText(value) : inspectorPercentText(value);
+    };
+    row.edit = edit;
+    row.resetValue = resetValue;
+    return row;
+}
+
+InspectorCard BackgroundInspector::makeBackgroundCard() {
+    InspectorCard card{.name = "backgroundCard", .title = "Background"};
+    const auto on = [this] { return settings().isEnabled; };
+    card.rows.push_back(
+        {.label = "Show Background",
+         .helpText = inspectorToggleHelpText("Show Background"),
+         .control = InspectorToggle{
+             "photo.on.rectangle", InspectorToggleSize::regular, true, on,
+             [](bool value) -> InspectorEdit { return Op::SetBackgroundEnabled{value}; }}});
+    std::vector<InspectorPickerOption> modes;
+    for (Mode mode : backgroundModePickerOptions())
+        modes.push_back(
+            {std::string(backgroundModeLabel(mode)), std::string(backgroundModeHelpText(mode))});
+    m_modePicker = {std::move(modes),
+                    [this] {
+                        return backgroundOptionIndex(backgroundModePickerOptions(),
+                                                     backgroundModePickerSelection(settings()));
+                    },
+                    [](int index) -> InspectorEdit {
+                        return Op::SetBackgroundMode{backgroundModePickerOptions().at(index)};
+                    }};
+    card.rows.push_back(backgroundCustomRow(background_custom_row::modePicker, on));
+
+    // Gradient.
+    const auto gradient = [this] { return shows(Mode::gradient); };
+    card.rows.push_back(backgroundCustomRow(background_custom_row::gradientPresets, gradient));
+    card.rows.push_back({.name = "gradientTypeCaption",
+                         .control = InspectorCaption{[this]() -> std::optional<std::string> {
+                             return settings().mode == Mode::animatedGradient ? "Ambient Gradient"
+                                                                              : "Gradient";
+                         }},
+                         .shown = gradient});
+    std::vector<InspectorPickerOption> types;
+    for (std::string_view title : {"Linear", "Radial"})
+        types.push_back({std::string(title), "Use a " + backgroundLowercased(title) +
+                                                 " color blend for the background."});
+    card.rows.push_back(
+        {.name = "gradientType",
+         .control = InspectorPicker{
+             std::move(types),
+             [this] { return settings().gradientType == TimelineGradientType::radial ? 1 : 0; },
+             [](int index) -> InspectorEdit {
+                 return Op::SetBackgroundGradientType{index == 1 ? TimelineGradientType::radial
+                                                                 : TimelineGradientType::linear};
+             }},
+         .shown = gradient});
+    card.rows.push_back(backgroundCustomRow("Angle", [this, gradient] {
+        return gradient() && settings().gradientType == TimelineGradientType::linear;
+    }));
+    card.rows.push_back(
+        {.label = "Invert radial",
+         .helpText = inspectorToggleHelpText("Invert radial"),
+         .control = InspectorToggle{"arrow.left.arrow.right", InspectorToggleSize::regular, false,
+                                    [this] { return settings().gradientRadialInverted; },
+                                    [](bool value) -> InspectorEdit {
+                                        return Op::SetBackgroundGradientRadialInverted{value};
+                                    }},
+         .shown = [this, gradient] {
+             return gradient() && settings().gradientType == TimelineGradientType::radial;
+         }});
+    for (const char* axis : {"Center X", "Center Y"})
+        card.rows.push_back(backgroundCustomRow(axis, [this, gradient] {
+            return gradient() && settings().gradientType == TimelineGradientType::radial;
+        }));
+    card.rows.push_back(backgroundCustomRow(background_custom_row::gradientStops, gradient));
+
+    // Wallpaper and its generated wallpaper editor.
+    const auto wallpaper = [this] { return shows(Mode::wallpaper); };
+    const auto editor = [this, wallpaper] {
+        return wallpaper() && showsProceduralWallpaperEditor();
+    };
+    card.rows.push_back(backgroundCustomRow(background_custom_row::wallpaperPresets, wallpaper));
+    std::vector<InspectorPickerOption> styles;
+    for (TimelineProceduralWallpaperStyle style : proceduralWallpaperStyles()) {
+        const std::string title(proceduralWallpaperStyleTitle(style));
+        styles.push_back(
+            {title, "Use " + backgroundLowercased(title) + " as the generated wallpaper shape."});
+    }
+    card.rows.push_back(backgroundCaption("Generated Shapes", editor));
+    m_wallpaperStylePicker = {
+        std::move(styles),
+        [this] {
+            return backgroundOptionIndex(proceduralWallpaperStyles(),
+                                         settings().proceduralWallpaperStyle);
+        },
+        [](int index) -> InspectorEdit {
+            return Op::SetProceduralWallpaperStyle{proceduralWallpaperStyles().at(index)};
+        }};
+    card.rows.push_back(backgroundCustomRow(background_custom_row::wallpaperStylePicker, editor));
+    card.rows.push_back(backgroundCaption("Motion", editor));
+    card.rows.push_back(
+        {.label = "Animate shapes",
+         .helpText = "Animate the procedural wallpaper in preview and export.",
+         .control = InspectorToggle{
+             "sparkles", InspectorToggleSize::regular, true,
+             [this] { return settings().proceduralWallpaperAnimated; },
+             [](bool value) -> InspectorEdit { return Op::SetProceduralWallpaperAnimated{value}; }},
+         .shown = editor});
+    card.rows.push_back(backgroundCustomRow(
+        "Speed", [this, editor] { return editor() && settings().proceduralWallpaperAnimated; }));
+    card.rows.push_back(backgroundCaption("Palette", editor));
+    card.rows.push_back(backgroundCustomRow(background_custom_row::shuffleButtons, editor));
+    card.rows.push_back(backgroundCustomRow(background_custom_row::paletteWells, editor));
+
+    // Solid colour and image.
+    const auto color = [this] { return shows(Mode::color); };
+    card.rows.push_back(backgroundCaption("Background Color", color));
+    card.rows.push_back(backgroundCustomRow(background_custom_row::solidColor, color));
+    card.rows.push_back(backgroundCustomRow(background_custom_row::imageWell,
+                                            [this] { return shows(Mode::image); }));
+    return card;
+}
+
+InspectorCard BackgroundInspector::makeStyleCard() {
+    InspectorCard card{.name = "backgroundStyleCard", .title = "Style"};
+    for (const std::string& label : frameSliderLabels()) {
+        if (label == "Shadow")
+            card.rows.push_back(backgroundCustomRow(background_custom_row::styleDivider));
+        card.rows.push_back(backgroundCustomRow(label));
+    }
+    return card;
+}
+
+std::vector<BackgroundPresetTile> BackgroundInspector::gradientPresetTiles() const {
+    std::vector<BackgroundPresetTile> tiles;
+    for (const TimelineBackgroundGradientPreset& preset : TimelineBackgroundGradientPreset::all())
+        tiles.push_back({preset.id, preset.id == settings().gradientPresetID});
+    return tiles;
+}
+
+InspectorEdit BackgroundInspector::gradientPresetEdit(std::string_view id) const {
+    return Op::SetBackgroundGradientPreset{std::string(id)};
+}
+
+std::vector<BackgroundGradientStopRow> BackgroundInspector::gradientStopRows() const {
+    const TimelineBackgroundSettings& s = settings();
+    std::vector<BackgroundGradientStopRow> rows;
+    for (const TimelineGradientStop& stop :
+         normalizedGradientStops(s.gradientStops, s.gradientStart, s.gradientEnd)) {
+        const bool stored =
+            std::any_of(s.gradientStops.begin(), s.gradientStops.end(),
+                        [&](const TimelineGradientStop& kept) { return kept.id == stop.id; });
+        rows.push_back({stop.id, stop.color, stop.position,
+                        fmt::format("{}%", inspectorRoundedInteger(stop.position * 100)), stored});
+    }
+    return rows;
+}
+
+bool BackgroundInspector::canAddGradientStop() const {
+    return gradientStopRows().size() < maxBackgroundGradientStops;
+}
+
+bool BackgroundInspector::canRemoveGradientStop() const {
+    return gradientStopRows().size() >= 3;
+}
+
+void BackgroundInspector::addGradientStop() {
+    if (canAddGradientStop()) m_store.apply(Op::AddBackgroundGradientStop{});
+}
+
+void BackgroundInspector::removeGradientStop(const Uuid& id) {
+    if (canRemoveGradientStop()) m_store.apply(Op::RemoveBackgroundGradientStop{id});
+}
+
+void BackgroundInspector::setGradientStopColor(const Uuid& id, const TimelineRGBAColor& color) {
+    m_store.apply(Op::SetBackgroundGradientStopColor{id, color});
+}
+
+InspectorEdit BackgroundInspector::gradientStopPositionEdit(const Uuid& id, double position) const {
+    return Op::SetBackgroundGradientStopPosition{id, position};
+}
+
+std::vector<BackgroundPresetTile> BackgroundInspector::wallpaperPresetTiles() const {
+    std::vector<BackgroundPresetTile> tiles;
+    for (const TimelineWallpaperImagePreset& preset :
+         TimelineWallpaperImagePreset::proceduralPresets())
+        tiles.push_back({preset.id, preset.id == settings().wallpaperPresetID});
+    return tiles;
+}
+
+void BackgroundInspector::applyWallpaperPreset(std::string_view id) {
+    const std::optional<TimelineWallpaperImagePreset> preset =
+        TimelineWallpaperImagePreset::preset(id);
+    if (preset && preset->proceduralPreset)
+        m_store.apply(Op::ApplyProceduralWallpaperTemplate{std::string(id)});
+    else
+        m_store.apply(Op::SetBackgroundWallpaperPreset{std::string(id)});
+}
+
+bool BackgroundInspector::showsProceduralWallpaperEditor() const {
+    const std::optional<TimelineWallpaperImagePreset> preset =
+        TimelineWallpaperImagePreset::preset(settings().wallpaperPresetID);
+    return !(preset && preset->assetName);
+}
+
+std::vector<TimelineRGBAColor> BackgroundInspector::proceduralWallpaperPalette() const {
+    return normalizedProceduralWallpaperColors(settings().proceduralWallpaperColors,
+                                               settings().wallpaperPresetID);
+}
+
+void BackgroundInspector::setProceduralWallpaperColor(std::size_t index,
+                                                      const TimelineRGBAColor& color) {
+    m_store.apply(Op::SetProceduralWallpaperColor{static_cast<std::int64_t>(index), color});
+}
+
+void BackgroundInspector::randomizeProceduralWallpaperColors() {
+    m_store.apply(Op::RandomizeProceduralWallpaperColors{});
+}
+
+void BackgroundInspector::regenerateProceduralWallpaperSeed() {
+    m_store.apply(Op::RegenerateProceduralWallpaperSeed{});
+}
+
+bool BackgroundInspector::commitHex() {
+    // The stored colour in another notation changes nothing, so it is no edit either.
+    if (timelineColorFromHex(m_state.backgroundPrimaryHex) == settings().solidColor) return false;
+    return commitBackgroundPrimaryHex(m_store, m_state);
+}
+
+void BackgroundInspector::syncHexFields() {
+    syncBackgroundHexFields(m_state, m_store.project());
+}
+
+std::optional<std::string> BackgroundInspector::imageAssetPath() const {
+    return settings().imageAssetPath;
+}
+
+void BackgroundInspector::clearImage() {
+    if (settings().imageAssetPath) m_store.apply(Op::SetBackgroundImageAssetPath{std::nullopt});
+}
+
+}  // namespace vexelo

@@ -1,0 +1,164 @@
+#pragma once
+
+// The Background tab of the inspector without its widgets: the "Background" card (the switch, the
+// mode picker and the editor of the chosen fill) and the "Style" card (the frame sliders), each a
+// table of rows over the card kit. Getters read the store when called and setters read it again
+// at the moment of the edit, so nothing here keeps a copy of the model. The rows the kit has no
+// kind for (sliders with a reset, preset grids, colour stops, the hex field, the image well) are
+// custom rows; their data lives here and the tab's view draws them.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Vexelo/Editor/Features/Background/BackgroundColorOperations.h"
+#include "Vexelo/Editor/Inspector/InspectorCard.h"
+#include "Vexelo/Foundation/Uuid.h"
+#include "Vexelo/Model/TimelineBackgroundSettings.h"
+#include "Vexelo/Model/TimelineWallpaperPresets.h"
+
+namespace vexelo {
+
+class TimelineEditorStore;
+struct TimelineProject;
+
+// The object names of the custom rows, whose widgets the tab's view writes.
+namespace background_custom_row {
+inline constexpr std::string_view gradientPresets = "gradientPresets";
+inline constexpr std::string_view gradientStops = "gradientStops";
+inline constexpr std::string_view wallpaperPresets = "wallpaperPresets";
+inline constexpr std::string_view shuffleButtons = "wallpaperShuffleButtons";
+inline constexpr std::string_view paletteWells = "wallpaperPaletteWells";
+inline constexpr std::string_view solidColor = "solidColorRow";
+inline constexpr std::string_view imageWell = "imageWell";
+inline constexpr std::string_view styleDivider = "styleDivider";
+// Segmented pickers too many or too long for the kit's picker row in the inspector's width.
+inline constexpr std::string_view modePicker = "backgroundMode";
+inline constexpr std::string_view wallpaperStylePicker = "proceduralWallpaperStyle";
+}  // namespace background_custom_row
+
+// A slider row with a value text, a tooltip and, when it has one, a reset value; the tab draws it
+// as a custom row so that a drag is one edit.
+struct BackgroundSliderRow {
+    std::string label;
+    double minimum = 0;
+    double maximum = 1;
+    std::function<double()> value;
+    std::function<std::string()> valueText;
+    std::function<InspectorEdit(double)> edit;
+    std::optional<double> resetValue;
+    std::string helpText;
+    // Shown while the getter says so (always when not given).
+    std::function<bool()> shown;
+};
+
+struct BackgroundPresetTile {
+    std::string id;
+    bool isSelected = false;
+};
+
+// One row of the colour stop list.
+struct BackgroundGradientStopRow {
+    Uuid id;
+    TimelineRGBAColor color;
+    double position = 0;
+    std::string positionText;
+    // Whether the stop is stored (a row made from the two end colours edits nothing).
+    bool stored = true;
+};
+
+// Segment labels and help texts of the mode picker, in its order.
+const std::vector<TimelineBackgroundMode>& backgroundModePickerOptions();
+std::string_view backgroundModeLabel(TimelineBackgroundMode mode);
+std::string_view backgroundModeHelpText(TimelineBackgroundMode mode);
+// The stored mode, an animated gradient shown as the gradient.
+TimelineBackgroundMode backgroundModePickerSelection(const TimelineBackgroundSettings& settings);
+
+std::string_view proceduralWallpaperStyleTitle(TimelineProceduralWallpaperStyle style);
+// The speed with one fraction digit in the user's locale, then "x".
+std::string proceduralWallpaperSpeedText(double speed);
+
+// The degrees rounded halves away from zero, then "°".
+std::string backgroundDegreesText(double degrees);
+
+// The most colour stops a gradient holds.
+inline constexpr std::size_t maxBackgroundGradientStops = 5;
+
+class BackgroundInspector {
+public:
+    BackgroundInspector(TimelineEditorStore& store, BackgroundTabState& state);
+    BackgroundInspector(const BackgroundInspector&) = delete;
+    BackgroundInspector& operator=(const BackgroundInspector&) = delete;
+
+    TimelineEditorStore& store() const { return m_store; }
+    BackgroundTabState& state() const { return m_state; }
+
+    const InspectorCard& backgroundCard() const { return m_backgroundCard; }
+    const InspectorCard& styleCard() const { return m_styleCard; }
+    bool showsStyleCard() const;
+
+    // The mode picker (Gradient, Wallpaper, Color, Image) and the generated wallpaper's style
+    // picker, drawn as custom rows.
+    const InspectorPicker& modePicker() const { return m_modePicker; }
+    const InspectorPicker& wallpaperStylePicker() const { return m_wallpaperStylePicker; }
+
+    // The slider rows by label ("Padding", "Angle", "Center X", "Speed", ...); throws
+    // std::out_of_range for another label.
+    const BackgroundSliderRow& slider(std::string_view label) const;
+    const std::vector<BackgroundSliderRow>& sliders() const { return m_sliders; }
+    // The labels of the frame sliders of the Style card, in order.
+    static const std::vector<std::string>& frameSliderLabels();
+
+    // --- The gradient editor
+    std::vector<BackgroundPresetTile> gradientPresetTiles() const;
+    InspectorEdit gradientPresetEdit(std::string_view id) const;
+    std::vector<BackgroundGradientStopRow> gradientStopRows() const;
+    bool canAddGradientStop() const;
+    bool canRemoveGradientStop() const;
+    void addGradientStop();
+    void removeGradientStop(const Uuid& id);
+    void setGradientStopColor(const Uuid& id, const TimelineRGBAColor& color);
+    // The stop's position edit, none for a row that is not stored.
+    InspectorEdit gradientStopPositionEdit(const Uuid& id, double position) const;
+
+    // --- The wallpaper grid and its editor
+    std::vector<BackgroundPresetTile> wallpaperPresetTiles() const;
+    void applyWallpaperPreset(std::string_view id);
+    // Whether the procedural wallpaper editor follows the grid: the selected id names no
+    // wallpaper, or one without a picture.
+    bool showsProceduralWallpaperEditor() const;
+    std::vector<TimelineRGBAColor> proceduralWallpaperPalette() const;
+    void setProceduralWallpaperColor(std::size_t index, const TimelineRGBAColor& color);
+    void randomizeProceduralWallpaperColors();
+    void regenerateProceduralWallpaperSeed();
+
+    // --- Solid colour and image
+    // Applies the hex field as the solid colour; nothing for text that does not parse or for the
+    // stored colour.
+    bool commitHex();
+    // Shows the project's colours in the hex fields.
+    void syncHexFields();
+    std::optional<std::string> imageAssetPath() const;
+    void clearImage();
+
+private:
+    const TimelineBackgroundSettings& settings() const;
+    BackgroundSliderRow frameSlider(std::string label, double maximum, bool degrees,
+                                    double (*field)(const TimelineBackgroundSettings&),
+                                    InspectorEdit (*edit)(double), double resetValue);
+    InspectorCard makeBackgroundCard();
+    InspectorCard makeStyleCard();
+    bool shows(TimelineBackgroundMode mode) const;
+
+    TimelineEditorStore& m_store;
+    BackgroundTabState& m_state;
+    std::vector<BackgroundSliderRow> m_sliders;
+    InspectorPicker m_modePicker;
+    InspectorPicker m_wallpaperStylePicker;
+    InspectorCard m_backgroundCard;
+    InspectorCard m_styleCard;
+};
+
+}  // namespace vexelo

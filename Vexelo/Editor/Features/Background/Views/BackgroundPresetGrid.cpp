@@ -1,0 +1,111 @@
+#include "Vexelo/Editor/Features/Background/Views/BackgroundPresetGrid.h"
+
+#include <QGridLayout>
+#include <QLinearGradient>
+#include <QPainter>
+#include <algorithm>
+
+#include "Vexelo/Rendering/Views/WallpaperPresetThumbnail.h"
+#include "Vexelo/UI/Kit/KelvarColorWell.h"
+#include "Vexelo/UI/Kit/KelvarPainter.h"
+#include "Vexelo/UI/Theme/KelvarPalette.h"
+#include "Vexelo/UI/Theme/KelvarThemeStore.h"
+
+namespace vexelo {
+
+namespace {
+
+constexpr int presetColumns = 6;
+constexpr int presetTileHeight = 32;
+
+}  // namespace
+
+BackgroundPresetTileButton::BackgroundPresetTileButton(Kind kind, std::string id, QWidget* parent)
+    : QAbstractButton(parent), m_kind(kind), m_id(std::move(id)) {
+    setObjectName(QString::fromStdString(m_id));
+    setAccessibleName(QString::fromStdString(m_id));
+    setCursor(Qt::PointingHandCursor);
+    setFixedHeight(presetTileHeight);
+    // A column is 32 to 44 points wide; a thumbnail narrower than its 44 points is scaled down.
+    setMinimumWidth(32);
+    setMaximumWidth(static_cast<int>(WallpaperPresetThumbnail::tileSize.width()));
+}
+
+void BackgroundPresetTileButton::setSelectedPreset(bool selected) {
+    if (m_selected == selected) return;
+    m_selected = selected;
+    m_thumbnail = QImage();
+    setProperty("selectedPreset", selected);
+    update();
+}
+
+QSize BackgroundPresetTileButton::sizeHint() const {
+    return {44, presetTileHeight};
+}
+
+void BackgroundPresetTileButton::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const KelvarPalette palette = kelvarTheme(this);
+    if (m_kind == Kind::wallpaper) {
+        const double ratio = devicePixelRatioF();
+        if (m_thumbnail.isNull() || m_thumbnail.devicePixelRatio() != ratio) {
+            const std::optional<TimelineWallpaperImagePreset> preset =
+                TimelineWallpaperImagePreset::preset(m_id);
+            if (!preset) return;
+            m_thumbnail = WallpaperPresetThumbnail(*preset, m_selected, palette.focusRing,
+                                                   kelvarColorAtOpacity(palette.separator, 0.75),
+                                                   palette.surfacePrimary)
+                              .image(ratio);
+        }
+        const QSizeF tile = WallpaperPresetThumbnail::tileSize;
+        const double scale = std::min(1.0, width() / tile.width());
+        const QSizeF drawn = tile * scale;
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(
+            QRectF(QPointF((width() - drawn.width()) / 2, (height() - drawn.height()) / 2), drawn),
+            m_thumbnail);
+        return;
+    }
+    const std::optional<TimelineBackgroundGradientPreset> preset =
+        TimelineBackgroundGradientPreset::preset(m_id);
+    if (!preset) return;
+    const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
+    QLinearGradient fill(box.topLeft(), box.bottomRight());
+    fill.setColorAt(0, qColorFromRGBA(preset->start));
+    fill.setColorAt(1, qColorFromRGBA(preset->end));
+    const QPainterPath shape = kelvarContinuousRoundedRect(box, 8);
+    painter.fillPath(shape, fill);
+    painter.setPen(m_selected ? QPen(palette.focusRing, 2)
+                              : QPen(kelvarColorAtOpacity(palette.separator, 0.75), 1));
+    painter.drawPath(shape);
+}
+
+BackgroundPresetGrid::BackgroundPresetGrid(BackgroundPresetTileButton::Kind kind, Tiles tiles,
+                                           QString tooltip,
+                                           std::function<void(const std::string&)> picked,
+                                           QWidget* parent)
+    : QWidget(parent), m_source(std::move(tiles)) {
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(8);
+    grid->setVerticalSpacing(8);
+    int index = 0;
+    for (const BackgroundPresetTile& tile : m_source()) {
+        auto* button = new BackgroundPresetTileButton(kind, tile.id, this);
+        button->setToolTip(tooltip);
+        connect(button, &QAbstractButton::clicked, this, [picked, id = tile.id] { picked(id); });
+        grid->addWidget(button, index / presetColumns, index % presetColumns, Qt::AlignCenter);
+        m_tiles.push_back(button);
+        ++index;
+    }
+    for (int column = 0; column < presetColumns; ++column) grid->setColumnStretch(column, 1);
+}
+
+void BackgroundPresetGrid::refresh() {
+    const std::vector<BackgroundPresetTile> tiles = m_source();
+    for (std::size_t i = 0; i < tiles.size() && i < m_tiles.size(); ++i)
+        m_tiles[i]->setSelectedPreset(tiles[i].isSelected);
+}
+
+}  // namespace vexelo
