@@ -4,26 +4,23 @@
 
 namespace vexelo {
 
+BackgroundSliderDrag::~BackgroundSliderDrag() {
+    end();
+}
+
 bool BackgroundSliderDrag::move(const InspectorEdit& edit) {
     if (!edit) return false;
-    if (!m_before) {
-        m_before = m_store.project();
-        m_history = m_store.undoStack();
+    if (!m_dragging) {
+        m_store.beginEditGesture();
+        m_dragging = true;
     }
-    const bool changed = m_store.apply(*edit);
-    m_changed = m_changed || changed;
-    return changed;
+    return m_store.apply(*edit);
 }
 
 void BackgroundSliderDrag::end() {
-    if (!m_before) return;
-    if (m_changed) {
-        m_store.setUndoStack(std::move(*m_history));
-        m_store.pushUndoSnapshot(std::move(*m_before));
-    }
-    m_before.reset();
-    m_history.reset();
-    m_changed = false;
+    if (!m_dragging) return;
+    m_dragging = false;
+    m_store.endEditGesture();
 }
 
 }  // namespace vexelo

@@ -1,8 +1,8 @@
 #pragma once
 
 // A slider drag as one edit: every value is applied as it comes, so the preview follows the
-// thumb, and when the drag ends the values between are one undo step, the project as it was
-// when the drag began. A long drag therefore never pushes older steps out of the history.
+// thumb, inside one edit gesture of the store, so the drag is one undo step back to the project
+// as it was when the drag began and a long drag never pushes older steps out of the history.
 
 #include <optional>
 
@@ -15,19 +15,20 @@ namespace vexelo {
 class BackgroundSliderDrag {
 public:
     explicit BackgroundSliderDrag(TimelineEditorStore& store) : m_store(store) {}
+    ~BackgroundSliderDrag();
+    BackgroundSliderDrag(const BackgroundSliderDrag&) = delete;
+    BackgroundSliderDrag& operator=(const BackgroundSliderDrag&) = delete;
 
-    // Applies the edit (none applies nothing); the first of a drag remembers the project and
-    // its history. Returns whether the store reported a change.
+    // Applies the edit (none applies nothing); the first of a drag begins the gesture. Returns
+    // whether the store reported a change.
     bool move(const InspectorEdit& edit);
-    // Leaves one undo step for the drag's changes, none when it changed nothing.
+    // Ends the gesture: its changes are one undo step, none when it changed nothing.
     void end();
-    bool isDragging() const { return m_before.has_value(); }
+    bool isDragging() const { return m_dragging; }
 
 private:
     TimelineEditorStore& m_store;
-    std::optional<TimelineProject> m_before;
-    std::optional<TimelineEditorStore::History> m_history;
-    bool m_changed = false;
+    bool m_dragging = false;
 };
 
 }  // namespace vexelo
