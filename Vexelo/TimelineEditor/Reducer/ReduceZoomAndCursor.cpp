@@ -6,6 +6,7 @@
 
 #include "Vexelo/Foundation/NumericClamp.h"
 #include "Vexelo/Model/NormalizedRegionClamp.h"
+#include "Vexelo/Model/TimelineProjectNormalizationDetail.h"
 #include "Vexelo/Model/TimelineRangeLaneTable.h"
 #include "Vexelo/Model/TimelineSmartZoomHeuristics.h"
 #include "Vexelo/Model/TimelineZoomCamera.h"
@@ -483,26 +484,6 @@ bool editZoomKeyframe(TimelineProject& project, const Uuid& id, Change change) {
 // ---- Cursor and zoom settings, cursor visibility ----------------------------------------------
 
 // Stored as given; only numbers that are not finite take the default's value.
-TimelineCursorSettings finiteCursorSettings(TimelineCursorSettings settings) {
-    const TimelineCursorSettings& fallback = TimelineCursorSettings::defaultValue();
-    auto finiteColor = [](TimelineRGBAColor c, const TimelineRGBAColor& f) {
-        return TimelineRGBAColor{finiteOr(c.r, f.r), finiteOr(c.g, f.g), finiteOr(c.b, f.b),
-                                 finiteOr(c.a, f.a)};
-    };
-    settings.cursorScale = finiteOr(settings.cursorScale, fallback.cursorScale);
-    settings.cursorSmoothingAmount =
-        finiteOr(settings.cursorSmoothingAmount, fallback.cursorSmoothingAmount);
-    settings.ringRadius = finiteOr(settings.ringRadius, fallback.ringRadius);
-    settings.ringWidth = finiteOr(settings.ringWidth, fallback.ringWidth);
-    settings.ringColor = finiteColor(settings.ringColor, fallback.ringColor);
-    settings.clickPulseMaxRadius =
-        finiteOr(settings.clickPulseMaxRadius, fallback.clickPulseMaxRadius);
-    settings.clickPulseColor = finiteColor(settings.clickPulseColor, fallback.clickPulseColor);
-    settings.clickPressScale = finiteOr(settings.clickPressScale, fallback.clickPressScale);
-    settings.idleTimeout = finiteOr(settings.idleTimeout, fallback.idleTimeout);
-    return settings;
-}
-
 bool addCursorVisibilitySegment(TimelineProject& project,
                                 const Op::AddCursorVisibilitySegment& op) {
     const double s = clampedTimelineTime(project, op.start);
@@ -787,7 +768,8 @@ bool reduce(TimelineEditContext& context, const Op::DuplicateZoomKeyframe& paylo
 
 bool reduce(TimelineEditContext& context, const Op::SetCursorSettings& payload) {
     TimelineProject& project = context.project;
-    project.cursorSettings = finiteCursorSettings(payload.value);
+    // From an inspector, an edit plan or a saved file alike: what the renderer can draw.
+    project.cursorSettings = normalization::normalizedCursorSettings(payload.value);
     return true;
 }
 

@@ -910,14 +910,20 @@ TEST(ReduceZoomAndCursor, ZoomSettingsKeepTheTransitionWithinRange) {
     }
 }
 
-TEST(ReduceZoomAndCursor, CursorSettingsAreStoredAsGivenButNeverNonFinite) {
+TEST(ReduceZoomAndCursor, CursorSettingsAreHeldInsideWhatCanBeDrawn) {
     TimelineProject p = emptyProject();
     TimelineCursorSettings settings;
-    settings.cursorScale = 9;  // not clamped
+    settings.cursorScale = 9;
     settings.ringRadius = -4;
+    settings.clickPressScale = 0.2;
     settings.clickSoundID = "any-shape-of-name";
     ASSERT_TRUE(reduceEdit(p, Op::SetCursorSettings{settings}));
-    EXPECT_EQ(p.cursorSettings, settings);
+    // Held inside what can be drawn; the rest as sent.
+    TimelineCursorSettings held = settings;
+    held.cursorScale = 4;
+    held.ringRadius = 1;
+    held.clickPressScale = 0.6;
+    EXPECT_EQ(p.cursorSettings, held);
     // The same settings again still report a change.
     EXPECT_TRUE(reduceEdit(p, Op::SetCursorSettings{settings}));
 
@@ -927,10 +933,10 @@ TEST(ReduceZoomAndCursor, CursorSettingsAreStoredAsGivenButNeverNonFinite) {
     ASSERT_TRUE(reduceEdit(p, Op::SetCursorSettings{settings}));
     const TimelineCursorSettings& fallback = TimelineCursorSettings::defaultValue();
     EXPECT_EQ(p.cursorSettings.cursorSmoothingAmount, fallback.cursorSmoothingAmount);
-    EXPECT_EQ(p.cursorSettings.idleTimeout, fallback.idleTimeout);
-    EXPECT_EQ(p.cursorSettings.ringColor.g, fallback.ringColor.g);
+    EXPECT_EQ(p.cursorSettings.idleTimeout, 10);  // an infinite wait is the longest one
+    EXPECT_TRUE(std::isfinite(p.cursorSettings.ringColor.g));
     EXPECT_EQ(p.cursorSettings.ringColor.r, settings.ringColor.r);
-    EXPECT_EQ(p.cursorSettings.cursorScale, 9);
+    EXPECT_EQ(p.cursorSettings.cursorScale, 4);
 }
 
 // ---- Cursor visibility segments ---------------------------------------------------------------
