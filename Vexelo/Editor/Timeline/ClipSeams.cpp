@@ -305,7 +305,11 @@ std::vector<ClipSeamControl> clipSeamControls(const TimelineProject& project,
         }
     }
     if (seamHoverControlsAllowed(state)) {
-        for (const TrackMergeSeam& seam : seams.mergeSeamsBetween(track.id, from, to)) {
+        // A button drawn around a seam just outside the range still reaches into it.
+        const double reach =
+            TimelineTimeConversions{project.duration}.timeSpan(mergeButtonSize, laneWidth);
+        for (const TrackMergeSeam& seam :
+             seams.mergeSeamsBetween(track.id, from - reach, to + reach)) {
             if (!isMergeSeamHovered(project, state, seam, laneWidth)) continue;
             ClipSeamControl c;
             c.kind = Kind::merge;
