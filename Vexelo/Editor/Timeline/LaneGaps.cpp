@@ -13,13 +13,6 @@ namespace vexelo {
 
 namespace {
 
-std::optional<TimelineGapSelection> gapAt(const TimelineProject& project, TimelineGapLane lane,
-                                          const std::optional<std::string>& trackID, double t) {
-    for (const TimelineGapSelection& gap : laneGaps(project, lane, trackID))
-        if (gap.start <= t && t <= gap.end) return gap;
-    return std::nullopt;
-}
-
 std::optional<std::string> gapTrackID(TimelineGapLane lane, const TimelineTrack& track) {
     if (lane == TimelineGapLane::clip) return track.id;
     return std::nullopt;
@@ -93,9 +86,30 @@ double laneTime(const TimelineProject& project, const LanePoint& point) {
     return TimelineTimeConversions{project.duration}.timelineTime(x, point.laneWidth);
 }
 
-std::optional<TimelineGapSelection> gapUnderPointer(const TimelineProject& project,
-                                                    const TimelineTrack& track, double t, double y,
-                                                    double laneHeight) {
+std::optional<TimelineGapSelection> LaneGapIndex::gapAt(const TimelineProject& project,
+                                                        TimelineGapLane lane,
+                                                        const std::optional<std::string>& trackID,
+                                                        double t) {
+    if (m_revision != project.revision) {
+        m_gaps.clear();
+        m_revision = project.revision;
+    }
+    auto [it, added] = m_gaps.try_emplace({lane, trackID});
+    if (added) it->second = laneGaps(project, lane, trackID);
+    const std::vector<TimelineGapSelection>& gaps = it->second;
+    // Gaps lie between items, so both their starts and their ends ascend: the first gap ending
+    // at t or later is the first that can hold t.
+    auto first =
+        std::lower_bound(gaps.begin(), gaps.end(), t,
+                         [](const TimelineGapSelection& g, double v) { return g.end < v; });
+    if (first != gaps.end() && first->start <= t) return *first;
+    return std::nullopt;
+}
+
+std::optional<TimelineGapSelection> LaneGapIndex::gapUnderPointer(const TimelineProject& project,
+                                                                  const TimelineTrack& track,
+                                                                  double t, double y,
+                                                                  double laneHeight) {
     if (isScreencast(track) && isInCursorVisibilityBand(y, laneHeight)) {
         if (auto gap = gapAt(project, TimelineGapLane::cursorVisibilitySegment, std::nullopt, t))
             return gap;
@@ -103,6 +117,12 @@ std::optional<TimelineGapSelection> gapUnderPointer(const TimelineProject& proje
     const auto lane = trackGapLane(track.kind);
     if (!lane) return std::nullopt;
     return gapAt(project, *lane, gapTrackID(*lane, track), t);
+}
+
+std::optional<TimelineGapSelection> gapUnderPointer(const TimelineProject& project,
+                                                    const TimelineTrack& track, double t, double y,
+                                                    double laneHeight) {
+    return LaneGapIndex{}.gapUnderPointer(project, track, t, y, laneHeight);
 }
 
 bool laneHasItemAt(const TimelineProject& project, const TimelineTrack& track, double t, double y,
@@ -224,10 +244,17 @@ LaneGapCursor::~LaneGapCursor() {
 
 void LaneGapCursor::update(const TimelineProject& project, const TimelineEditorState& state,
                            const TimelineTrack& track, const LanePoint& point, bool ended) {
+    LaneGapIndex gaps;
+    update(project, state, track, point, ended, gaps);
+}
+
+void LaneGapCursor::update(const TimelineProject& project, const TimelineEditorState& state,
+                           const TimelineTrack& track, const LanePoint& point, bool ended,
+                           LaneGapIndex& gaps) {
     if (ended || state.interactionMode != TimelineInteractionMode::select ||
         isUnderLaneHeader(point))
         return pop();
-    if (!gapUnderPointer(project, track, laneTime(project, point), point.y, point.laneHeight))
+    if (!gaps.gapUnderPointer(project, track, laneTime(project, point), point.y, point.laneHeight))
         return pop();
     if (m_pushed) return;
     m_pushed = true;

@@ -7,7 +7,11 @@
 // x along the laid-out times (timelineX over `laneWidth`), y from the lane's top.
 
 #include <functional>
+#include <map>
 #include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "Vexelo/Model/TimelineProject.h"
 #include "Vexelo/Model/TimelineSelection.h"
@@ -50,6 +54,24 @@ double laneTime(const TimelineProject& project, const LanePoint& point);
 std::optional<TimelineGapSelection> gapUnderPointer(const TimelineProject& project,
                                                     const TimelineTrack& track, double t, double y,
                                                     double laneHeight);
+// The gaps of the lanes, read again only when the project's revision changes, so that the gap
+// under a hovering pointer is found by binary search.
+class LaneGapIndex {
+public:
+    std::optional<TimelineGapSelection> gapUnderPointer(const TimelineProject& project,
+                                                        const TimelineTrack& track, double t,
+                                                        double y, double laneHeight);
+
+private:
+    std::optional<TimelineGapSelection> gapAt(const TimelineProject& project, TimelineGapLane lane,
+                                              const std::optional<std::string>& trackID, double t);
+
+    std::optional<int> m_revision;
+    std::map<std::pair<TimelineGapLane, std::optional<std::string>>,
+             std::vector<TimelineGapSelection>>
+        m_gaps;
+};
+
 // Whether an item of the lane covers t; automatically detected redactions do not count.
 bool laneHasItemAt(const TimelineProject& project, const TimelineTrack& track, double t, double y,
                    double laneHeight);
@@ -98,6 +120,8 @@ public:
     // `ended`: the pointer left the lane.
     void update(const TimelineProject& project, const TimelineEditorState& state,
                 const TimelineTrack& track, const LanePoint& point, bool ended);
+    void update(const TimelineProject& project, const TimelineEditorState& state,
+                const TimelineTrack& track, const LanePoint& point, bool ended, LaneGapIndex& gaps);
     void pop();
     bool isPushed() const { return m_pushed; }
 

@@ -228,6 +228,18 @@ TEST_F(LaneGapsTest, RippleDeleteGapClosesItAsOneUndoStep) {
     EXPECT_EQ(store->undoStack().size(), 0u);
 }
 
+TEST_F(LaneGapsTest, TheGapIndexReadsTheLanesAgainAfterAnEdit) {
+    LaneGapIndex index;
+    const TimelineTrack screen = track("screen");
+    EXPECT_EQ(index.gapUnderPointer(project(), screen, 9, 10, 40),
+              (TimelineGapSelection{TimelineGapLane::clip, "screen", 8, 10}));
+    EXPECT_EQ(index.gapUnderPointer(project(), track("zoom"), 1, 10, 20),
+              (TimelineGapSelection{TimelineGapLane::zoomSegment, std::nullopt, 0, 2}));
+    EXPECT_FALSE(index.gapUnderPointer(project(), screen, 12, 10, 40));
+    rippleDeleteGap(*store, {TimelineGapLane::clip, "screen", 8, 10});
+    EXPECT_FALSE(index.gapUnderPointer(project(), screen, 9, 10, 40));
+}
+
 TEST_F(LaneGapsTest, TheGapCursorIsPushedOnceAndPoppedOnce) {
     int pushes = 0, pops = 0;
     {

@@ -281,7 +281,7 @@ bool LaneGapsInput::hover(const TimelinePaneLayout& pane, std::optional<QPointF>
     const TimelinePaneRow* row = canvas ? rowAt(pane, canvas->y()) : nullptr;
     if (row) {
         m_gapCursor.update(m_store.project(), m_state, row->track,
-                           lanePoint(pane, *row, *canvas, scrollX), false);
+                           lanePoint(pane, *row, *canvas, scrollX), false, m_hoverGaps);
     } else {
         m_gapCursor.pop();
     }

@@ -77,6 +77,7 @@ private:
     TimelineSeamIndex m_seams;
     std::size_t m_seamKey = std::size_t(-1);
     LaneGapCursor m_gapCursor;
+    LaneGapIndex m_hoverGaps;
     std::optional<ClipSeamControl> m_pressed;
     std::vector<std::string> m_shownHover;
 };
