@@ -251,20 +251,16 @@ void LaneGapCursor::update(const TimelineProject& project, const TimelineEditorS
 void LaneGapCursor::update(const TimelineProject& project, const TimelineEditorState& state,
                            const TimelineTrack& track, const LanePoint& point, bool ended,
                            LaneGapIndex& gaps) {
-    if (ended || state.interactionMode != TimelineInteractionMode::select ||
-        isUnderLaneHeader(point))
-        return pop();
-    if (!gaps.gapUnderPointer(project, track, laneTime(project, point), point.y, point.laneHeight))
-        return pop();
-    if (m_pushed) return;
-    m_pushed = true;
-    if (m_push) m_push();
+    show(!ended && state.interactionMode == TimelineInteractionMode::select &&
+         !isUnderLaneHeader(point) &&
+         gaps.gapUnderPointer(project, track, laneTime(project, point), point.y, point.laneHeight));
 }
 
-void LaneGapCursor::pop() {
-    if (!m_pushed) return;
-    m_pushed = false;
-    if (m_pop) m_pop();
+void LaneGapCursor::show(bool pointing) {
+    if (pointing == m_pushed) return;
+    m_pushed = pointing;
+    if (pointing && m_push) m_push();
+    if (!pointing && m_pop) m_pop();
 }
 
 }  // namespace vexelo

@@ -122,7 +122,9 @@ public:
                 const TimelineTrack& track, const LanePoint& point, bool ended);
     void update(const TimelineProject& project, const TimelineEditorState& state,
                 const TimelineTrack& track, const LanePoint& point, bool ended, LaneGapIndex& gaps);
-    void pop();
+    // Pushes (once) or pops the pointing hand.
+    void show(bool pointing);
+    void pop() { show(false); }
     bool isPushed() const { return m_pushed; }
 
 private:

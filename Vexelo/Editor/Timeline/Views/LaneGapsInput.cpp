@@ -5,6 +5,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QToolTip>
 #include <QWidget>
 
 #include "Vexelo/Editor/Session/TimelineEditorState.h"
@@ -117,18 +118,23 @@ void paintBoundary(QPainter& p, const KelvarPalette& palette, const ClipSeamCont
 
 }  // namespace
 
+static LaneGapCursor laneGapsPointingHand(QWidget* cursorView) {
+    // Pushed on the application's cursor stack like the kit's pushed cursors.
+    return LaneGapCursor(
+        [cursorView] {
+            if (cursorView) QGuiApplication::setOverrideCursor(QCursor(Qt::PointingHandCursor));
+        },
+        [cursorView] {
+            if (cursorView) QGuiApplication::restoreOverrideCursor();
+        });
+}
+
 LaneGapsInput::LaneGapsInput(TimelineEditorStore& store, TimelineEditorState& state,
                              QWidget* cursorView)
     : m_store(store),
       m_state(state),
-      m_gapCursor(
-          [cursorView] {
-              // Pushed on the application's cursor stack like the kit's pushed cursors.
-              if (cursorView) QGuiApplication::setOverrideCursor(QCursor(Qt::PointingHandCursor));
-          },
-          [cursorView] {
-              if (cursorView) QGuiApplication::restoreOverrideCursor();
-          }) {}
+      m_gapCursor(laneGapsPointingHand(cursorView)),
+      m_controlCursor(laneGapsPointingHand(cursorView)) {}
 
 LaneGapsInput::~LaneGapsInput() = default;
 
@@ -285,9 +291,26 @@ bool LaneGapsInput::hover(const TimelinePaneLayout& pane, std::optional<QPointF>
     } else {
         m_gapCursor.pop();
     }
+    std::vector<ClipSeamControl> controls;
+    m_controlCursor.show(canvas && controlAt(pane, *canvas, controls));
     std::vector<std::string> shown = shownHoverControls(pane);
     if (shown == m_shownHover) return false;
     m_shownHover = std::move(shown);
+    return true;
+}
+
+std::optional<std::string> LaneGapsInput::helpAt(const TimelinePaneLayout& pane,
+                                                 QPointF canvas) const {
+    std::vector<ClipSeamControl> controls;
+    if (const ClipSeamControl* hit = controlAt(pane, canvas, controls)) return hit->help;
+    return std::nullopt;
+}
+
+bool LaneGapsInput::showHelp(const TimelinePaneLayout& pane, QPointF canvas, QPoint globalPos,
+                             QWidget* view) {
+    const std::optional<std::string> help = helpAt(pane, canvas);
+    if (!help) return false;
+    QToolTip::showText(globalPos, seamText(*help), view);
     return true;
 }
 

@@ -6,6 +6,7 @@
 // gap and the gap's right-click menu. The canvas calls it from its own events, in canvas
 // coordinates; the lanes' times are laid out as the pane lays them out.
 
+#include <QPoint>
 #include <QPointF>
 #include <functional>
 #include <optional>
@@ -61,7 +62,12 @@ public:
     TimelineNativeMenu* menuAt(const TimelinePaneLayout& pane, QPointF canvas, double scrollX,
                                QWidget* parent);
 
+    // Shows the hover help of the control under the pointer; false when there is none.
+    bool showHelp(const TimelinePaneLayout& pane, QPointF canvas, QPoint globalPos, QWidget* view);
+    std::optional<std::string> helpAt(const TimelinePaneLayout& pane, QPointF canvas) const;
+
     const LaneGapCursor& gapCursor() const { return m_gapCursor; }
+    const LaneGapCursor& controlCursor() const { return m_controlCursor; }
 
 private:
     const TimelinePaneRow* rowAt(const TimelinePaneLayout& pane, double y) const;
@@ -77,6 +83,8 @@ private:
     TimelineSeamIndex m_seams;
     std::size_t m_seamKey = std::size_t(-1);
     LaneGapCursor m_gapCursor;
+    // The controls' own pointing hand, beside the gaps'.
+    LaneGapCursor m_controlCursor;
     LaneGapIndex m_hoverGaps;
     std::optional<ClipSeamControl> m_pressed;
     std::vector<std::string> m_shownHover;

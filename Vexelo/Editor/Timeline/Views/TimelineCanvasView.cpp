@@ -889,6 +889,11 @@ void TimelineCanvasView::leaveEvent(QEvent* event) {
 
 bool TimelineCanvasView::viewportEvent(QEvent* event) {
     if (zoomWithGesture(event)) return true;
+    if (event->type() == QEvent::ToolTip) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        if (m_laneGaps->showHelp(m_pane, canvasPoint(help->pos()), help->globalPos(), viewport()))
+            return true;
+    }
     if (event->type() == QEvent::Leave) {
         m_pointer.hover(std::nullopt);
         if (m_laneGaps->hover(m_pane, std::nullopt, 0)) viewport()->update();

@@ -139,6 +139,9 @@ TEST_F(LaneGapsInputTest, TheAddTransitionButtonOnACutAddsOneAndShowsTheAnimatio
     rippleDeleteGap(*store, {TimelineGapLane::clip, "screen", 8, 10});
     const std::size_t steps = store->undoStack().size();
     hover(on("screen", 8, 30));
+    const QPointF button(view->pane().canvasX(8), row("screen").top + 30);
+    EXPECT_EQ(view->laneGaps().helpAt(view->pane(), button), "Add transition");
+    EXPECT_TRUE(view->laneGaps().controlCursor().isPushed());
     QTest::mouseClick(canvas(), Qt::LeftButton, {}, on("screen", 8, 30));
     ASSERT_EQ(project().clipTransitions.size(), 1u);
     EXPECT_TRUE(project().selectedTimelineItems.count(
@@ -146,6 +149,11 @@ TEST_F(LaneGapsInputTest, TheAddTransitionButtonOnACutAddsOneAndShowsTheAnimatio
                 project().selectedClipTransitionID == project().clipTransitions.front().id);
     EXPECT_EQ(state.selectedInspectorTab, InspectorTab::animation);
     EXPECT_EQ(store->undoStack().size(), steps + 1);
+    EXPECT_EQ(view->laneGaps().helpAt(view->pane(), button), "Cross Dissolve");
+    hover(on("screen", 4, 30));
+    EXPECT_FALSE(view->laneGaps().controlCursor().isPushed());
+    EXPECT_FALSE(view->laneGaps().helpAt(view->pane(),
+                                         QPointF(view->pane().canvasX(4), row("screen").top + 30)));
 }
 
 TEST_F(LaneGapsInputTest, ARightClickOnAGapOffersRippleDeleteGapAlone) {
