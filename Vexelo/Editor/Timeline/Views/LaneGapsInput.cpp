@@ -236,6 +236,8 @@ const ClipSeamControl* LaneGapsInput::controlAt(const TimelinePaneLayout& pane, 
 
 bool LaneGapsInput::press(const TimelinePaneLayout& pane, QPointF canvas) {
     m_pressed.reset();
+    // The other tools act on the lanes themselves (the blade cuts through a chip).
+    if (m_state.interactionMode != TimelineInteractionMode::select) return false;
     std::vector<ClipSeamControl> controls;
     if (const ClipSeamControl* hit = controlAt(pane, canvas, controls)) m_pressed = *hit;
     return m_pressed.has_value();

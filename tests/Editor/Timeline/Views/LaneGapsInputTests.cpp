@@ -150,6 +150,12 @@ TEST_F(LaneGapsInputTest, TheAddTransitionButtonOnACutAddsOneAndShowsTheAnimatio
     EXPECT_EQ(state.selectedInspectorTab, InspectorTab::animation);
     EXPECT_EQ(store->undoStack().size(), steps + 1);
     EXPECT_EQ(view->laneGaps().helpAt(view->pane(), button), "Cross Dissolve");
+    // The chip stays under the blade, which cuts rather than presses it.
+    state.interactionMode = TimelineInteractionMode::blade;
+    EXPECT_FALSE(view->laneGaps().press(view->pane(), button));
+    state.interactionMode = TimelineInteractionMode::select;
+    EXPECT_TRUE(view->laneGaps().press(view->pane(), button));
+    view->laneGaps().release(view->pane(), QPointF(0, 0), {});
     hover(on("screen", 4, 30));
     EXPECT_FALSE(view->laneGaps().controlCursor().isPushed());
     EXPECT_FALSE(view->laneGaps().helpAt(view->pane(),
