@@ -221,13 +221,22 @@ void handleSegmentLaneBackgroundClick(TimelineEditorStore& store, TimelineEditor
     }
 }
 
-LaneBackgroundRoute laneBackgroundRoute(TimelineTrackKind kind, bool laneHasOwnClicks) {
-    // The editor event lane selects its events itself; a clear here would undo that.
-    if (laneHasOwnClicks || kind == TimelineTrackKind::ide || kind == TimelineTrackKind::browser)
-        return LaneBackgroundRoute::none;
-    if (kind == TimelineTrackKind::zoom || kind == TimelineTrackKind::punch3D)
-        return LaneBackgroundRoute::segmentAdd;
-    return LaneBackgroundRoute::backgroundTap;
+LaneBackgroundRoute laneBackgroundRoute(TimelineTrackKind kind, bool hasLaneWidget) {
+    switch (kind) {
+        // The editor event lane selects its events itself; a clear here would undo that.
+        case TimelineTrackKind::ide:
+        case TimelineTrackKind::browser:
+            return LaneBackgroundRoute::none;
+        // These lanes' own views take their background clicks (and add what they add).
+        case TimelineTrackKind::zoom:
+        case TimelineTrackKind::punch3D:
+            return hasLaneWidget ? LaneBackgroundRoute::none : LaneBackgroundRoute::segmentAdd;
+        case TimelineTrackKind::webcamLayout:
+            return hasLaneWidget ? LaneBackgroundRoute::none : LaneBackgroundRoute::backgroundTap;
+        // Every other lane's view leaves presses on its empty space to the row.
+        default:
+            return LaneBackgroundRoute::backgroundTap;
+    }
 }
 
 void rippleDeleteGap(TimelineEditorStore& store, const TimelineGapSelection& gap) {

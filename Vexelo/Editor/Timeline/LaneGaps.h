@@ -99,11 +99,12 @@ void handleSegmentLaneBackgroundClick(TimelineEditorStore& store, TimelineEditor
                                       const TimelineTrack& track, const LanePoint& point,
                                       LaneClickModifiers modifiers);
 
-// Which handler a click on a row's empty space reaches: the zoom and 3D punch rows add
-// segments, rows that take their own clicks (a lane widget, the editor event lane) none, every
-// other row the background tap. One click reaches one handler.
+// Which handler a click on a row's empty space reaches, so that one click reaches one handler:
+// the zoom and 3D punch rows add segments, and with a lane view of their own (`hasLaneWidget`)
+// that view handles the click, as the webcam layout lane's does; the editor event lane takes
+// its own; every other row clears the selection or selects a gap.
 enum class LaneBackgroundRoute { none, backgroundTap, segmentAdd };
-LaneBackgroundRoute laneBackgroundRoute(TimelineTrackKind kind, bool laneHasOwnClicks);
+LaneBackgroundRoute laneBackgroundRoute(TimelineTrackKind kind, bool hasLaneWidget);
 
 // Selects the gap and deletes it with ripple: the later items of its lane move earlier by its
 // length, as one undo step. Nothing when the gap no longer exists.

@@ -204,7 +204,9 @@ TEST(LaneBackgroundRoute, OneClickReachesOneHandler) {
         {K::zoom, true, R::none},
         {K::punch3D, true, R::none},
         {K::webcamLayout, true, R::none},
-        {K::overlays, true, R::none},
+        {K::webcamLayout, false, R::backgroundTap},
+        {K::overlays, true, R::backgroundTap},
+        {K::redactions, true, R::backgroundTap},
         {K::ide, false, R::none},
         {K::subtitles, false, R::backgroundTap},
     };

@@ -257,11 +257,11 @@ bool LaneGapsInput::release(const TimelinePaneLayout& pane, QPointF canvas,
 
 void LaneGapsInput::tap(const TimelinePaneLayout& pane, QPointF canvas, double scrollX,
                         LaneClickModifiers modifiers,
-                        const std::function<bool(TimelineTrackKind)>& hasOwnClicks) {
+                        const std::function<bool(TimelineTrackKind)>& hasLaneWidget) {
     const TimelinePaneRow* row = rowAt(pane, canvas.y());
     if (!row) return;
     const LanePoint point = lanePoint(pane, *row, canvas, scrollX);
-    switch (laneBackgroundRoute(row->track.kind, hasOwnClicks && hasOwnClicks(row->track.kind))) {
+    switch (laneBackgroundRoute(row->track.kind, hasLaneWidget && hasLaneWidget(row->track.kind))) {
         case LaneBackgroundRoute::none:
             return;
         case LaneBackgroundRoute::backgroundTap:

@@ -50,11 +50,11 @@ public:
     bool release(const TimelinePaneLayout& pane, QPointF canvas, LaneClickModifiers modifiers);
     bool isPressingControl() const { return m_pressed.has_value(); }
 
-    // A click (press and release in place) on a row's empty space; `hasOwnClicks` tells whether
-    // a lane widget on that row takes its clicks itself.
+    // A click (press and release in place) on a row's empty space that no lane view took;
+    // `hasLaneWidget` tells whether a lane view is on the row.
     void tap(const TimelinePaneLayout& pane, QPointF canvas, double scrollX,
              LaneClickModifiers modifiers,
-             const std::function<bool(TimelineTrackKind)>& hasOwnClicks);
+             const std::function<bool(TimelineTrackKind)>& hasLaneWidget);
     // The pointer at `canvas` (none: it left the canvas); true when the hover controls shown
     // changed and the canvas must repaint.
     bool hover(const TimelinePaneLayout& pane, std::optional<QPointF> canvas, double scrollX);

@@ -8,6 +8,8 @@
 
 #include "EditorFixtures.h"
 #include "TimelineViewsTestApplication.h"
+#include "Vexelo/Editor/Features/Annotations/OverlaysLane.h"
+#include "Vexelo/Editor/Features/Annotations/Views/OverlaysLaneView.h"
 #include "Vexelo/Editor/Session/TimelineEditorState.h"
 #include "Vexelo/Editor/Timeline/Views/LaneGapsInput.h"
 #include "Vexelo/Editor/Timeline/Views/TimelineCanvasView.h"
@@ -58,6 +60,8 @@ protected:
     fixtures::EditorFixture fixture;
     TimelineEditorState state;
     std::unique_ptr<TimelineEditorStore> store;
+    // Made by a test that puts the overlays lane on its row; outlives the canvas that shows it.
+    std::unique_ptr<OverlaysLane> overlaysLane;
     std::unique_ptr<TimelineCanvasView> view;
     double clock = 0;
 };
@@ -101,6 +105,22 @@ TEST_F(LaneGapsInputTest, EmptyZoomLaneSpaceAddsASegmentUnlessTheLaneTakesItsOwn
     QTest::mouseClick(canvas(), Qt::LeftButton, {}, on("zoom", 18, 10));
     EXPECT_EQ(project().zoomSegments.size(), zooms + 1);
     EXPECT_EQ(project().selectedTimelineItems.size(), 1u);
+}
+
+TEST_F(LaneGapsInputTest, APlainClickOnEmptyOverlaysLaneSpaceClearsTheSelectionOnce) {
+    // The overlays lane's own view leaves presses on its empty space to the row.
+    overlaysLane = std::make_unique<OverlaysLane>(*store);
+    auto* laneView = new OverlaysLaneView(*overlaysLane, 400);
+    view->setLaneWidget(TimelineTrackKind::overlays, laneView,
+                        [laneView](const TimelineLaneScale& s) { laneView->setLaneScale(s); });
+    QApplication::processEvents();
+    store->apply(TimelineEditOperation::SelectClip{fixture.screenClipA});
+    // Between the annotation (4…9) and the picture (11…15).
+    const QPoint empty = laneView->mapFrom(canvas(), on("overlays", 10, 8));
+    ASSERT_TRUE(laneView->rect().contains(empty));
+    QTest::mouseClick(laneView, Qt::LeftButton, {}, empty);
+    EXPECT_FALSE(project().selectedClipID);
+    EXPECT_FALSE(state.timelineSelectionAnchor);
 }
 
 TEST_F(LaneGapsInputTest, AClickUnderThePinnedHeaderAddsNothing) {
