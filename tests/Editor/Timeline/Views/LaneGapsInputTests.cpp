@@ -11,10 +11,12 @@
 #include "Vexelo/Editor/Features/Annotations/OverlaysLane.h"
 #include "Vexelo/Editor/Features/Annotations/Views/OverlaysLaneView.h"
 #include "Vexelo/Editor/Session/TimelineEditorState.h"
+#include "Vexelo/Editor/Timeline/TimelineLaneLabels.h"
 #include "Vexelo/Editor/Timeline/Views/LaneGapsInput.h"
 #include "Vexelo/Editor/Timeline/Views/TimelineCanvasView.h"
 #include "Vexelo/Editor/Timeline/Views/TimelineNativeContextMenu.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
+#include "Vexelo/UI/Kit/KelvarSymbols.h"
 
 namespace vexelo {
 namespace lane_gaps_input_tests {
@@ -219,6 +221,22 @@ TEST_F(LaneGapsInputTest, HoveringAGapShowsThePointingHandUntilThePointerLeavesI
     hover(on("screen", 4, 10));
     EXPECT_FALSE(view->laneGaps().gapCursor().isPushed());
     EXPECT_FALSE(QGuiApplication::overrideCursor());
+}
+
+TEST(LaneSymbols, EverySymbolTheSeamsAndHeadersDrawHasAPicture) {
+    // A name without a picture draws nothing: a blank button.
+    const std::string names[] = {"plus.diamond.fill",
+                                 "link.circle.fill",
+                                 "arrow.right.to.line.compact",
+                                 "arrow.left.to.line.compact",
+                                 hideLaneSymbol,
+                                 hiddenLanesSymbol,
+                                 laneCollapseChevronSymbol(true),
+                                 laneCollapseChevronSymbol(false)};
+    for (const std::string& name : names) {
+        EXPECT_TRUE(hasKelvarSymbol(QString::fromStdString(name))) << name;
+        EXPECT_FALSE(kelvarSymbolImage(QString::fromStdString(name), {16, 16}, 1).isNull()) << name;
+    }
 }
 
 }  // namespace lane_gaps_input_tests
