@@ -14,6 +14,10 @@ std::string_view trimmedPath(const std::optional<std::string>& path) {
 
 }  // namespace
 
+std::string laneCollapseChevronSymbol(bool collapsed) {
+    return collapsed ? "chevron.right" : "chevron.down";
+}
+
 TimelineLaneColorRole laneColorRole(TimelineTrackKind kind) {
     switch (kind) {
         case TimelineTrackKind::screencast:

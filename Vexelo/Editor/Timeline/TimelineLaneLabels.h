@@ -20,6 +20,16 @@ std::string laneSymbolName(const TimelineTrack& track);
 
 std::string hideLaneTooltip(const TimelineTrack& track);
 
+// The header's symbols: the eye of a lane's hide button (8 pt), the crossed eye of the
+// hidden-lanes menu button (9 pt), and the collapse chevron (8 pt), pointing right while the
+// lane is collapsed and down while it is open.
+inline constexpr const char* hideLaneSymbol = "eye";
+inline constexpr int hideLaneSymbolSize = 8;
+inline constexpr const char* hiddenLanesSymbol = "eye.slash";
+inline constexpr int hiddenLanesSymbolSize = 9;
+inline constexpr int laneCollapseChevronSize = 8;
+std::string laneCollapseChevronSymbol(bool collapsed);
+
 // Only the overlays and redactions lanes can collapse.
 bool laneCanCollapse(TimelineTrackKind kind);
 bool isLaneCollapsed(const TimelineProject& project, TimelineTrackKind kind);

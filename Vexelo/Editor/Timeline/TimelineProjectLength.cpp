@@ -52,7 +52,10 @@ double projectEndConfirmationOffset(double endViewportX) {
 std::vector<TimelineHatchSegment> projectLengthHatch(double left, double top, double width,
                                                      double height) {
     std::vector<TimelineHatchSegment> segments;
-    if (!(width > 0) || !(height > 0)) return segments;
+    // An empty rectangle still gets the stripes crossing it; only a negative or non-finite one
+    // gets none.
+    if (!(width >= 0) || !(height >= 0) || !std::isfinite(left + top + width + height))
+        return segments;
     const double reach = height + hatchSpacing;
     const double right = left + width, bottom = top + height;
     for (double x = left - reach; x <= right + reach; x += hatchSpacing)

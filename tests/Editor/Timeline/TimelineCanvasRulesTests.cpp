@@ -92,6 +92,28 @@ TEST(TimelineRuler, LabelsThinFormatAndStayInside) {
     EXPECT_DOUBLE_EQ(timelineRulerLabelX(500, 1000), 476);
 }
 
+TEST(TimelineRuler, LabelsKeepFortyEightPointsBetweenThem) {
+    // 1,000 s over 1,062 pt: one point a second after the 56 pt inset.
+    struct Case {
+        double duration;
+        Times ticks;
+        Times kept;
+    };
+    const Case cases[] = {
+        {1000, {0, 30, 60, 90, 120}, {0, 60, 120}},  // 30 pt apart: every second tick
+        {1000, {96, 0, 48}, {0, 48, 96}},            // 48 pt apart, unsorted: every tick
+        {1000, {}, {}},
+        {0, {0, 5, 10}, {0}},  // a project of no length: one label
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(timelineRulerLabelTimes(c.ticks, c.duration, 1062), c.kept) << c.duration;
+    EXPECT_EQ(formatRulerTime(2.5, 0.5), "2.5s");
+    EXPECT_EQ(formatRulerTime(59.5, 5), "1:00");
+    EXPECT_EQ(formatRulerTime(3600, 5), "1:00:00");
+    // A tick 5 pt from the right end keeps its label inside: at width − 48.
+    EXPECT_DOUBLE_EQ(timelineRulerLabelX(995, 1000), 952);
+}
+
 TimelineTrack paneTrack(std::string id, TimelineTrackKind kind) {
     TimelineTrack t;
     t.id = std::move(id);

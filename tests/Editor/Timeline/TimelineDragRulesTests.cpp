@@ -309,7 +309,13 @@ TEST(TimelineProjectLength, HatchStripesRiseRightTwelvePointsApartOverTheWholeRe
     EXPECT_DOUBLE_EQ(stripes.front().x2, 100);
     EXPECT_DOUBLE_EQ(stripes.front().y2, 10);
     EXPECT_DOUBLE_EQ(stripes.back().x1, 152);
-    EXPECT_TRUE(projectLengthHatch(0, 0, 0, 20).empty());
+    // A region of no width still gets the stripes that cross it: x = -32 … 28.
+    const std::vector<TimelineHatchSegment> crossing = projectLengthHatch(0, 0, 0, 20);
+    ASSERT_EQ(crossing.size(), 6u);
+    EXPECT_DOUBLE_EQ(crossing.front().x1, -32);
+    EXPECT_DOUBLE_EQ(crossing.back().x1, 28);
+    EXPECT_DOUBLE_EQ(crossing.back().x2, 60);
+    EXPECT_TRUE(projectLengthHatch(0, 0, -1, 20).empty());
 }
 
 struct LengthBench {

@@ -27,6 +27,8 @@
 #include "Vexelo/Editor/Timeline/TimelineLaneMetrics.h"
 #include "Vexelo/Editor/Timeline/TimelineScrollerKnob.h"
 #include "Vexelo/Editor/Timeline/TimelineSelectionRules.h"
+#include "Vexelo/Editor/Timeline/Views/LaneGapsInput.h"
+#include "Vexelo/Editor/Timeline/Views/TimelineNativeContextMenu.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 #include "Vexelo/UI/Kit/KelvarPainter.h"
 #include "Vexelo/UI/Kit/KelvarSymbols.h"
@@ -46,6 +48,11 @@ constexpr int playheadStripAfter = 7;
 
 QString qs(const std::string& text) {
     return QString::fromStdString(text);
+}
+
+LaneClickModifiers laneClickModifiers(Qt::KeyboardModifiers m) {
+    return {m.testFlag(Qt::ShiftModifier), m.testFlag(Qt::AltModifier),
+            m.testFlag(Qt::ControlModifier)};
 }
 
 KelvarLaneRole paletteRole(TimelineLaneColorRole role) {
@@ -114,8 +121,8 @@ public:
         row->setSpacing(0);
         auto* hide = new QToolButton(this);
         hide->setAutoRaise(true);
-        hide->setIcon(
-            kelvarSymbolIcon(QStringLiteral("eye"), kelvarTheme(parent).iconSecondary, 8));
+        hide->setIcon(kelvarSymbolIcon(QString::fromLatin1(hideLaneSymbol),
+                                       kelvarTheme(parent).iconSecondary, hideLaneSymbolSize));
         hide->setFixedWidth(16);
         hide->setCursor(Qt::PointingHandCursor);
         hide->setToolTip(qs(hideLaneTooltip(track)));
@@ -129,7 +136,9 @@ public:
             auto* chevron = new QToolButton(this);
             chevron->setAutoRaise(true);
             const bool collapsed = isLaneCollapsed(store.project(), track.kind);
-            chevron->setArrowType(collapsed ? Qt::RightArrow : Qt::DownArrow);
+            chevron->setIcon(kelvarSymbolIcon(qs(laneCollapseChevronSymbol(collapsed)),
+                                              kelvarTheme(parent).iconSecondary,
+                                              laneCollapseChevronSize));
             chevron->setFixedWidth(16);
             chevron->setCursor(Qt::PointingHandCursor);
             chevron->setToolTip(qs(laneCollapseTooltip(track.kind, collapsed)));
@@ -222,6 +231,7 @@ TimelineCanvasView::TimelineCanvasView(TimelineEditorStore& store, TimelineEdito
       m_clipDrag(store, state),
       m_projectLength(store, state),
       m_magnify(store),
+      m_laneGaps(std::make_unique<LaneGapsInput>(store, state, viewport())),
       m_playheadWatch(store.project()) {
     m_toldState = canvasStateCells(m_state);
     setAccessibleName(QStringLiteral("Timeline"));
@@ -258,7 +268,9 @@ TimelineCanvasView::TimelineCanvasView(TimelineEditorStore& store, TimelineEdito
     m_hiddenLanesButton->setPopupMode(QToolButton::InstantPopup);
     m_hiddenLanesButton->setStyleSheet(
         QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
-    m_hiddenLanesButton->setIcon(kelvarSymbolIcon(QStringLiteral("eye"), Qt::gray, 9));
+    m_hiddenLanesButton->setIcon(kelvarSymbolIcon(QString::fromLatin1(hiddenLanesSymbol),
+                                                  kelvarTheme(this).iconSecondary,
+                                                  hiddenLanesSymbolSize));
     m_hiddenLanesButton->setToolTip(QStringLiteral("Show hidden lanes"));
     m_hiddenLanesButton->setAccessibleName(QStringLiteral("Show hidden lanes"));
     m_hiddenLanesButton->setCursor(Qt::PointingHandCursor);
@@ -482,6 +494,7 @@ void TimelineCanvasView::relayout() {
         m_indexedClipCount = project.trackClips.size();
     }
     m_pointer.setPane(&m_pane, &project);
+    m_laneGaps->refresh();
     updateScrollBars();
     rebuildHeaders();
     refreshHiddenLanesMenu();
@@ -771,7 +784,7 @@ const TimelineTrackClip* TimelineCanvasView::clipAt(const QPointF& c) const {
 void TimelineCanvasView::contextMenuEvent(QContextMenuEvent* event) {
     const QPointF c = canvasPoint(event->pos());
     const TimelineTrackClip* clip = clipAt(c);
-    if (!clip) return QAbstractScrollArea::contextMenuEvent(event);
+    if (!clip) return showGapMenu(event);
     const std::optional<FrameHoldRequest> request =
         frameHoldRequestForClip(m_store.project(), *clip, m_pane.timeAtCanvasX(c.x()));
     const auto& tracks = m_store.project().tracks;
@@ -801,6 +814,7 @@ void TimelineCanvasView::mousePressEvent(QMouseEvent* event) {
     }
     const QPointF c = canvasPoint(event->position().toPoint());
     if (pressProjectEnd(c)) return changedState();
+    if (m_laneGaps->press(m_pane, c)) return;
     m_selectionPress = c;
     offerClipItems(c);
     m_pointer.press(c.x(), c.y());
@@ -811,7 +825,10 @@ void TimelineCanvasView::mouseMoveEvent(QMouseEvent* event) {
     const QPointF c = canvasPoint(event->position().toPoint());
     if (!m_pointer.isPressed()) updateHoverCursor(c);
     if (moveProjectEnd(c)) return changedState();
+    if (m_laneGaps->isPressingControl()) return;
     m_pointer.move(c.x(), c.y());
+    if (!m_pointer.isPressed() && m_laneGaps->hover(m_pane, c, horizontalScrollBar()->value()))
+        viewport()->update();
     changedState();
 }
 
@@ -819,7 +836,11 @@ void TimelineCanvasView::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return QAbstractScrollArea::mouseReleaseEvent(event);
     const QPointF c = canvasPoint(event->position().toPoint());
     if (releaseProjectEnd()) return changedState();
+    if (m_laneGaps->release(m_pane, c, laneClickModifiers(event->modifiers())))
+        return changedState();
+    const std::optional<QPointF> pressedAt = m_selectionPress;
     selectClipOnClick(c, event->modifiers());
+    tapLaneBackground(pressedAt, c, event->modifiers());
     m_pointer.release(c.x(), c.y());
     changedState();
 }
@@ -840,16 +861,42 @@ void TimelineCanvasView::selectClipOnClick(const QPointF& c, Qt::KeyboardModifie
     if (m_stateChanged) m_stateChanged();
 }
 
+void TimelineCanvasView::tapLaneBackground(const std::optional<QPointF>& pressedAt,
+                                           const QPointF& c, Qt::KeyboardModifiers modifiers) {
+    if (!pressedAt || clipAt(c) ||
+        std::hypot(c.x() - pressedAt->x(), c.y() - pressedAt->y()) >=
+            TimelineCanvasPointer::dragMinimumDistance)
+        return;
+    m_laneGaps->tap(m_pane, c, horizontalScrollBar()->value(), laneClickModifiers(modifiers),
+                    [this](TimelineTrackKind kind) { return m_laneWidgets.count(kind) > 0; });
+    if (m_stateChanged) m_stateChanged();
+}
+
+void TimelineCanvasView::showGapMenu(QContextMenuEvent* event) {
+    std::unique_ptr<TimelineNativeMenu> menu(m_laneGaps->menuAt(
+        m_pane, canvasPoint(event->pos()), horizontalScrollBar()->value(), this));
+    if (!menu) return QAbstractScrollArea::contextMenuEvent(event);
+    event->accept();
+    menu->exec(event->globalPos());
+}
+
 void TimelineCanvasView::leaveEvent(QEvent* event) {
     QAbstractScrollArea::leaveEvent(event);
     m_pointer.hover(std::nullopt);
+    if (m_laneGaps->hover(m_pane, std::nullopt, 0)) viewport()->update();
     changedState();
 }
 
 bool TimelineCanvasView::viewportEvent(QEvent* event) {
     if (zoomWithGesture(event)) return true;
+    if (event->type() == QEvent::ToolTip) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        if (m_laneGaps->showHelp(m_pane, canvasPoint(help->pos()), help->globalPos(), viewport()))
+            return true;
+    }
     if (event->type() == QEvent::Leave) {
         m_pointer.hover(std::nullopt);
+        if (m_laneGaps->hover(m_pane, std::nullopt, 0)) viewport()->update();
         changedState();
     }
     return QAbstractScrollArea::viewportEvent(event);
@@ -1083,6 +1130,8 @@ void TimelineCanvasView::paintUnderPlayhead(QPainter& p, const QRect& exposed) {
     }
     flush();
     paintClipDragPreviews(p, palette);
+    m_laneGaps->paint(p, palette, m_pane, visible.rowBegin, visible.rowEnd, visible.fromTime,
+                      visible.toTime);
     paintProjectEnd(p, palette, exposedInCanvas);
     p.restore();
 }

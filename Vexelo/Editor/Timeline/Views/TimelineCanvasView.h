@@ -41,6 +41,7 @@ class QPainter;
 namespace vexelo {
 
 class TimelineEditorStore;
+class LaneGapsInput;
 struct TimelineEditorState;
 struct TimelineLaneScale;
 struct KelvarPalette;
@@ -115,6 +116,8 @@ public:
     TimelineProjectLengthDrag& projectLength() { return m_projectLength; }
     const TimelineMagnifyGesture& magnifyGesture() const { return m_magnify; }
     QToolButton* applyProjectLengthButton() const { return m_applyLength; }
+    // The seam controls and the empty lane space: gaps, clicks that clear or add.
+    LaneGapsInput& laneGaps() const { return *m_laneGaps; }
     QToolButton* cancelProjectLengthButton() const { return m_cancelLength; }
     // The end marker's grab handle, in viewport coordinates.
     QRectF projectEndHandleRect() const;
@@ -175,6 +178,10 @@ private:
     // A press and release within the drag distance over a clip selects it by the shared rules
     // (Shift ranges, Ctrl toggles) before the canvas seeks.
     void selectClipOnClick(const QPointF& canvas, Qt::KeyboardModifiers modifiers);
+    // A click in place on no clip goes to the empty lane space's rules (LaneGapsInput).
+    void tapLaneBackground(const std::optional<QPointF>& pressedAt, const QPointF& canvas,
+                           Qt::KeyboardModifiers modifiers);
+    void showGapMenu(QContextMenuEvent* event);
 
     // Clip drags, the project end marker and zoom gestures (TimelineCanvasDrags.cpp).
     void setUpDrags(TimelineCanvasPointer::Ports& ports);
@@ -236,6 +243,7 @@ private:
     TimelineClipDrag m_clipDrag;
     TimelineProjectLengthDrag m_projectLength;
     TimelineMagnifyGesture m_magnify;
+    std::unique_ptr<LaneGapsInput> m_laneGaps;
     std::function<void()> m_persist;
     double m_itemPressX = 0;
     bool m_itemDragChanged = false;

@@ -142,7 +142,7 @@ TEST_F(TimelineCanvasViewTest, HeadersHideLanesAndTheEyeMenuBringsThemBack) {
     // The overlays chevron collapses the lane to one 20 pt row.
     QToolButton* chevron = nullptr;
     for (auto* b : view->laneHeader("overlays")->findChildren<QToolButton*>())
-        if (b->arrowType() != Qt::NoArrow) chevron = b;
+        if (b->accessibleName() == "Collapse lane") chevron = b;
     ASSERT_TRUE(chevron);
     EXPECT_EQ(chevron->toolTip(), "Collapse the overlays lane.");
     QTest::mouseClick(chevron, Qt::LeftButton);
