@@ -4,6 +4,7 @@
 // editor's areas, never saved and never part of the undo history. Cells that only later areas
 // read are added with those areas.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -60,6 +61,9 @@ struct TimelineEditorState {
     // Selection: the fixed end of a Shift range, and the item the inspector is asked to show.
     std::optional<TimelineSelectionItem> timelineSelectionAnchor;
     std::optional<TimelineSelectionItem> pendingInspectorFocusItem;
+    // The browser event chosen on the event lane, by its index in the project's list; an editor
+    // event's selection lives in the project.
+    std::optional<std::size_t> selectedBrowserEventIndex;
 
     // Sidebar.
     InspectorTab selectedInspectorTab = InspectorTab::background;
