@@ -38,7 +38,6 @@ void KeystrokeLaneView::paintEvent(QPaintEvent* event) {
     QFont countFont = p.font();
     countFont.setPixelSize(8);
     countFont.setWeight(QFont::DemiBold);
-    countFont.setFeature(QFont::Tag("tnum"), 1);
     p.setFont(countFont);
     const QFontMetricsF metrics(countFont);
     constexpr double itemHeight = TimelineEditorMetrics::secondaryRowHeight;
