@@ -158,9 +158,8 @@ struct Lanes {
         std::size_t found = 0;
         const double s = bench::bestSeconds(5, [&] {
             for (int i = 0; i < probes; ++i)
-                found += events->index().nearest(left + (i * 13) % frame.width(), scale, 24)
-                             ? 1
-                             : 0;
+                found +=
+                    events->index().nearest(left + (i * 13) % frame.width(), scale, 24) ? 1 : 0;
         });
         bench::keep(found);
         return s / probes;
@@ -175,8 +174,8 @@ int main(int argc, char** argv) {
     constexpr int width = 1500, height = 300, frames = 200;
     const TimelineProject hour = recordedHour();
 
-    std::printf("Marker lanes, the %d-point viewport's part (best of 5 runs of %d frames)\n",
-                width, frames);
+    std::printf("Marker lanes, the %d-point viewport's part (best of 5 runs of %d frames)\n", width,
+                frames);
     std::printf("%8s %10s %12s %12s %8s %12s %12s %8s\n", "scale", "markers", "hour us",
                 "visible us", "ratio", "hit hour ns", "hit vis ns", "ratio");
     for (const double scale : {1.0, 4.0, 12.0}) {
@@ -199,9 +198,8 @@ int main(int argc, char** argv) {
             hourHit = std::min(hourHit, edited.hitSeconds(20000));
             bareHit = std::min(bareHit, bare.hitSeconds(20000));
         }
-        const std::size_t shown =
-            small.keystrokeEvents.size() + small.ideEvents.size() + small.browserEvents.size() +
-            small.contextEvents.size();
+        const std::size_t shown = small.keystrokeEvents.size() + small.ideEvents.size() +
+                                  small.browserEvents.size() + small.contextEvents.size();
         std::printf("%8.2f %10zu %12.1f %12.1f %8.2f %12.1f %12.1f %8.2f\n", scale, shown,
                     hourTime * 1e6, bareTime * 1e6, hourTime / bareTime, hourHit * 1e9,
                     bareHit * 1e9, hourHit / bareHit);

@@ -163,6 +163,40 @@ bool EventMarkerLaneView::isSelected(const EventMarkerLaneIndex::Marker& marker)
     return store().project().selectedIDEEventSignature == m_index.ideSignature(marker.index);
 }
 
+const QImage& EventMarkerLaneView::markerPicture(const EventMarkerLook& look, bool highlighted,
+                                                 double ratio) {
+    const KelvarPalette& theme = kelvarTheme(this);
+    const QColor kind = markerColor(theme, look.color);
+    const MarkerPictureKey key{look.symbol, kind.rgba(), highlighted, ratio};
+    for (const auto& [k, picture] : m_markerPictures)
+        if (k == key) return picture;
+    // Stem, shadow and symbol drawn once per look: zoomed out, an hour's markers are thousands
+    // of draws.
+    constexpr double h = Metrics::laneHeight;
+    const double w = highlighted ? Metrics::highlightedWidth : Metrics::markerWidth;
+    QImage picture(QSize(int(std::ceil(w * ratio)), int(std::ceil(h * ratio))),
+                   QImage::Format_ARGB32_Premultiplied);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    {
+        QPainter p(&picture);
+        p.setRenderHint(QPainter::Antialiasing);
+        const double x = w / 2;
+        p.fillRect(QRectF(x - 1, 5, 2, h - 10), highlighted
+                                                    ? kelvarColorAtOpacity(theme.focusRing, 0.34)
+                                                    : kelvarColorAtOpacity(kind, 0.18));
+        const double side = highlighted ? 13 : 11;
+        const QRectF symbol(x - side / 2, (h - side) / 2, side, side);
+        const QString name = QString::fromLatin1(look.symbol);
+        paintKelvarSymbol(p, symbol.translated(0, 1), name,
+                          kelvarColorAtOpacity(theme.shadowColor, highlighted ? 0.35 : 0.16));
+        paintKelvarSymbol(p, symbol, name, highlighted ? theme.focusRing : kind);
+    }
+    if (m_markerPictures.size() >= 64) m_markerPictures.clear();
+    m_markerPictures.emplace_back(key, std::move(picture));
+    return m_markerPictures.back().second;
+}
+
 void EventMarkerLaneView::paintEvent(QPaintEvent* event) {
     const KelvarPalette& theme = kelvarTheme(this);
     const QRect exposed = event->rect();
@@ -183,19 +217,11 @@ void EventMarkerLaneView::paintEvent(QPaintEvent* event) {
 
     m_painted = m_index.visible(laneScale(), exposed.left(), exposed.right() + 1);
     const auto& markers = m_index.markers();
+    const double ratio = devicePixelRatioF();
     const auto paintMarker = [&](const EventMarkerLaneIndex::Marker& marker, bool highlighted) {
         const double x = laneScale().timelineX(marker.time);
-        const QColor kind = markerColor(theme, marker.look.color);
-        const double h = Metrics::laneHeight;
-        p.fillRect(QRectF(x - 1, 5, 2, h - 10), highlighted
-                                                    ? kelvarColorAtOpacity(theme.focusRing, 0.34)
-                                                    : kelvarColorAtOpacity(kind, 0.18));
-        const double side = highlighted ? 13 : 11;
-        const QRectF symbol(x - side / 2, (h - side) / 2, side, side);
-        const QString name = QString::fromLatin1(marker.look.symbol);
-        paintKelvarSymbol(p, symbol.translated(0, 1), name,
-                          kelvarColorAtOpacity(theme.shadowColor, highlighted ? 0.35 : 0.16));
-        paintKelvarSymbol(p, symbol, name, highlighted ? theme.focusRing : kind);
+        const QImage& picture = markerPicture(marker.look, highlighted, ratio);
+        p.drawImage(QPointF(x - picture.width() / ratio / 2, 0), picture);
     };
     // Editor events under browser events, the hovered markers (equal signatures highlight
     // together) over both.
@@ -206,8 +232,10 @@ void EventMarkerLaneView::paintEvent(QPaintEvent* event) {
                    : m_hovered->signature == m_index.ideSignature(marker.index);
     };
     bool anyHovered = false;
+    RepeatedMarkSkip skip(devicePixelRatioF());
     for (const EventLaneRef::Source source :
          {EventLaneRef::Source::ide, EventLaneRef::Source::browser}) {
+        skip.reset();
         for (std::size_t i = m_painted.first; i < m_painted.second; ++i) {
             const EventMarkerLaneIndex::Marker& marker = markers[i];
             if (marker.source != source) continue;
@@ -215,7 +243,16 @@ void EventMarkerLaneView::paintEvent(QPaintEvent* event) {
                 anyHovered = true;
                 continue;
             }
-            paintMarker(marker, isSelected(marker));
+            const bool selected = isSelected(marker);
+            // A selected marker is drawn apart from its neighbours' look.
+            const std::uint64_t look =
+                selected
+                    ? 0
+                    : (std::uint64_t(reinterpret_cast<std::uintptr_t>(marker.look.symbol)) << 4) |
+                          std::uint64_t(marker.look.color);
+            if (!selected && skip.repeats(laneScale().timelineX(marker.time), look)) continue;
+            if (selected) skip.reset();
+            paintMarker(marker, selected);
         }
     }
     if (!anyHovered) return;

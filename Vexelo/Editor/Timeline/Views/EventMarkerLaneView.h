@@ -5,8 +5,11 @@
 // a marker that selects its event, moves the playhead there and shows the editor tab. A press
 // that reaches no marker goes on to the lane's row.
 
+#include <QImage>
 #include <QPointer>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "Vexelo/Editor/Timeline/EventMarkerLaneLayout.h"
 #include "Vexelo/Editor/Timeline/Views/RecordedMarkerLaneWidget.h"
@@ -58,6 +61,8 @@ private:
     void setHovered(std::optional<EventLaneRef> ref);
     void placeCard();
     bool isSelected(const EventMarkerLaneIndex::Marker& marker) const;
+    // The marker's stem and symbol as drawn, kept per look.
+    const QImage& markerPicture(const EventMarkerLook& look, bool highlighted, double ratio);
 
     EditorContext& m_context;
     EventMarkerLaneIndex m_index;
@@ -67,6 +72,14 @@ private:
     bool m_pressTaken = false;
     QPointer<EventHoverCardView> m_card;
     std::pair<std::size_t, std::size_t> m_painted;
+    struct MarkerPictureKey {
+        const char* symbol;
+        QRgb color;
+        bool highlighted;
+        double ratio;
+        bool operator==(const MarkerPictureKey&) const = default;
+    };
+    std::vector<std::pair<MarkerPictureKey, QImage>> m_markerPictures;
 };
 
 }  // namespace vexelo

@@ -41,9 +41,14 @@ void KeystrokeLaneView::paintEvent(QPaintEvent* event) {
     p.setFont(countFont);
     const QFontMetricsF metrics(countFont);
     constexpr double itemHeight = TimelineEditorMetrics::secondaryRowHeight;
+    RepeatedMarkSkip skip(devicePixelRatioF());
     for (std::size_t i = m_painted.begin; i < m_painted.end; ++i) {
         const KeystrokeRun& run = m_runs[i];
         const KeystrokeRunMark mark = keystrokeRunMark(run, laneScale(), itemHeight);
+        // Only symbols crowd one column: capsules span their runs, which never overlap.
+        if (!mark.isCapsule &&
+            skip.repeats(mark.left, reinterpret_cast<std::uintptr_t>(mark.symbol)))
+            continue;
         const QColor color = mark.color == KeystrokeRunColor::controlActive ? theme.controlActive
                                                                             : theme.frozenWater;
         const QRectF frame(mark.left, mark.top, mark.width, mark.height);

@@ -51,8 +51,11 @@ void RecordedMarkerLaneView::paintEvent(QPaintEvent* event) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing, style.shape != RecordedMarkerShape::rectangle);
     p.setPen(Qt::NoPen);
+    RepeatedMarkSkip skip(devicePixelRatioF());
     for (std::size_t i = m_painted.first; i < m_painted.second; ++i) {
         const RecordedMarker& marker = m_index.markers()[i];
+        if (skip.repeats(laneScale().timelineX(marker.time), std::uint64_t(marker.opacity * 100)))
+            continue;
         const QRectF frame(laneScale().timelineX(marker.time), style.top, style.width,
                            style.height);
         const QColor color = kelvarColorAtOpacity(base, marker.opacity);
