@@ -47,6 +47,8 @@ public:
 
 protected:
     bool readProject(const TimelineProject& project) override;
+    // The card follows its marker.
+    void laneScaleChanged() override { placeCard(); }
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;

@@ -21,6 +21,7 @@ void TimelineMarkerLaneWidget::setLaneScale(const TimelineLaneScale& scale) {
         scale.laneContentLeadingInset == m_scale.laneContentLeadingInset)
         return;
     m_scale = scale;
+    laneScaleChanged();
     update();
 }
 

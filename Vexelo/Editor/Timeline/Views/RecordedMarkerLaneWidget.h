@@ -30,6 +30,8 @@ protected:
     // Reads the project; whether the lane must be drawn again. The subclass's constructor calls
     // it once itself.
     virtual bool readProject(const TimelineProject& project) = 0;
+    // After the scale changed, before the repaint.
+    virtual void laneScaleChanged() {}
     TimelineEditorStore& store() const { return m_store; }
 
 private:
