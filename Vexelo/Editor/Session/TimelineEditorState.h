@@ -4,6 +4,7 @@
 // editor's areas, never saved and never part of the undo history. Cells that only later areas
 // read are added with those areas.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -62,6 +63,9 @@ struct TimelineEditorState {
     std::optional<TimelineSelectionItem> pendingInspectorFocusItem;
     // A camera keyframe whose row the Zoom tab is asked to show.
     std::optional<Uuid> pendingZoomCameraKeyframeFocusID;
+    // The browser event chosen on the event lane, by its index in the project's list; an editor
+    // event's selection lives in the project.
+    std::optional<std::size_t> selectedBrowserEventIndex;
 
     // Sidebar.
     InspectorTab selectedInspectorTab = InspectorTab::background;

@@ -6,12 +6,22 @@
 #include "Vexelo/Editor/Features/Privacy/Views/PrivacyLaneView.h"
 #include "Vexelo/Editor/Session/EditorContext.h"
 #include "Vexelo/Editor/Timeline/Views/AgentEventsLaneView.h"
+#include "Vexelo/Editor/Timeline/Views/EventMarkerLaneView.h"
+#include "Vexelo/Editor/Timeline/Views/KeystrokeLaneView.h"
+#include "Vexelo/Editor/Timeline/Views/RecordedMarkerLaneView.h"
 #include "Vexelo/Editor/Timeline/Views/TimelineCanvasView.h"
 #include "Vexelo/Foundation/Enum.h"
 
 namespace vexelo {
 
 namespace {
+
+// Lays a painted marker lane on its row, at the ruler's scale.
+void placeMarkerLane(TimelineTrackKind kind, TimelineCanvasView& canvas,
+                     TimelineMarkerLaneWidget* view) {
+    canvas.setLaneWidget(kind, view,
+                         [view](const TimelineLaneScale& scale) { view->setLaneScale(scale); });
+}
 
 // Lays a segment lane's view on its row, at the ruler's scale.
 void placeSegmentLane(TimelineTrackKind kind, TimelineCanvasView& canvas, SegmentLaneView* view) {
@@ -38,18 +48,32 @@ void placeLaneView(TimelineTrackKind kind, TimelineCanvasView& canvas, EditorCon
             });
             return;
         }
+        case TimelineTrackKind::keystrokes:
+            return placeMarkerLane(kind, canvas, new KeystrokeLaneView(context.store, &canvas));
+        case TimelineTrackKind::ide:
+            return placeMarkerLane(kind, canvas, new EventMarkerLaneView(context, &canvas));
+        // Browser events are drawn on the editor events lane; the browser track has no row.
+        case TimelineTrackKind::browser:
+            return;
+        case TimelineTrackKind::context:
+            return placeMarkerLane(kind, canvas,
+                                   new RecordedMarkerLaneView(RecordedMarkerLaneKind::context,
+                                                              context.store, &canvas));
+        case TimelineTrackKind::webcamPresentation:
+            return placeMarkerLane(
+                kind, canvas,
+                new RecordedMarkerLaneView(RecordedMarkerLaneKind::webcamPresentation,
+                                           context.store, &canvas));
+        case TimelineTrackKind::webcamStyle:
+            return placeMarkerLane(kind, canvas,
+                                   new RecordedMarkerLaneView(RecordedMarkerLaneKind::webcamStyle,
+                                                              context.store, &canvas));
         // Painted by the canvas from its layout.
         case TimelineTrackKind::screencast:
         case TimelineTrackKind::zoom:
         case TimelineTrackKind::punch3D:
         case TimelineTrackKind::cursor:
-        case TimelineTrackKind::keystrokes:
-        case TimelineTrackKind::context:
-        case TimelineTrackKind::ide:
-        case TimelineTrackKind::browser:
         case TimelineTrackKind::webcam:
-        case TimelineTrackKind::webcamPresentation:
-        case TimelineTrackKind::webcamStyle:
         case TimelineTrackKind::webcamLayout:
         case TimelineTrackKind::audio:
         case TimelineTrackKind::subtitles:
