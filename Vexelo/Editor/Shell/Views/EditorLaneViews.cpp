@@ -2,8 +2,11 @@
 
 #include "Vexelo/Editor/Features/Annotations/OverlaysLane.h"
 #include "Vexelo/Editor/Features/Annotations/Views/OverlaysLaneView.h"
+#include "Vexelo/Editor/Features/Camera/Views/WebcamLayoutLaneView.h"
+#include "Vexelo/Editor/Features/Cursor/Views/CursorVisibilityLaneView.h"
 #include "Vexelo/Editor/Features/Privacy/PrivacyLane.h"
 #include "Vexelo/Editor/Features/Privacy/Views/PrivacyLaneView.h"
+#include "Vexelo/Editor/Features/Subtitles/Views/SubtitleLaneView.h"
 #include "Vexelo/Editor/Session/EditorContext.h"
 #include "Vexelo/Editor/Timeline/Views/AgentEventsLaneView.h"
 #include "Vexelo/Editor/Timeline/Views/TimelineCanvasView.h"
@@ -15,6 +18,12 @@ namespace {
 
 // Lays a segment lane's view on its row, at the ruler's scale.
 void placeSegmentLane(TimelineTrackKind kind, TimelineCanvasView& canvas, SegmentLaneView* view) {
+    canvas.setLaneWidget(kind, view,
+                         [view](const TimelineLaneScale& scale) { view->setLaneScale(scale); });
+}
+
+// Lays a painted strip lane on its row, at the ruler's scale.
+void placeStripLane(TimelineTrackKind kind, TimelineCanvasView& canvas, SegmentStripView* view) {
     canvas.setLaneWidget(kind, view,
                          [view](const TimelineLaneScale& scale) { view->setLaneScale(scale); });
 }
@@ -38,8 +47,19 @@ void placeLaneView(TimelineTrackKind kind, TimelineCanvasView& canvas, EditorCon
             });
             return;
         }
-        // Painted by the canvas from its layout.
+        // The canvas paints the clips; the cursor-visibility strip lies over the lane's bottom.
         case TimelineTrackKind::screencast:
+            if (!models.cursorVisibility) return;
+            return placeStripLane(kind, canvas,
+                                  new CursorVisibilityLaneView(*models.cursorVisibility, &canvas));
+        case TimelineTrackKind::webcamLayout:
+            if (!models.webcamLayout) return;
+            return placeStripLane(kind, canvas,
+                                  new WebcamLayoutLaneView(*models.webcamLayout, &canvas));
+        case TimelineTrackKind::subtitles:
+            if (!models.subtitles) return;
+            return placeStripLane(kind, canvas, new SubtitleLaneView(*models.subtitles, &canvas));
+        // Painted by the canvas from its layout.
         case TimelineTrackKind::zoom:
         case TimelineTrackKind::punch3D:
         case TimelineTrackKind::cursor:
@@ -50,9 +70,7 @@ void placeLaneView(TimelineTrackKind kind, TimelineCanvasView& canvas, EditorCon
         case TimelineTrackKind::webcam:
         case TimelineTrackKind::webcamPresentation:
         case TimelineTrackKind::webcamStyle:
-        case TimelineTrackKind::webcamLayout:
         case TimelineTrackKind::audio:
-        case TimelineTrackKind::subtitles:
         case TimelineTrackKind::unknown:
             return;
     }
