@@ -59,30 +59,45 @@ bool SegmentStripLane::isSelected(const Uuid& id) const {
 
 // ---- What is visible ---------------------------------------------------------------------------
 
+double SegmentStripLane::longestItem() const {
+    const TimelineProject& project = m_store.project();
+    if (m_longestOfRevision != project.revision || !m_longestKnown) {
+        double longest = 0;
+        const std::size_t n = m_kind.count(project);
+        for (std::size_t i = 0; i < n; ++i) {
+            const SegmentLaneSpan span = m_kind.spanAt(project, i);
+            longest = std::max(longest, span.end - span.start);
+        }
+        m_longest = longest;
+        m_longestOfRevision = project.revision;
+        m_longestKnown = true;
+    }
+    return m_longest;
+}
+
 std::pair<std::size_t, std::size_t> SegmentStripLane::indexRange(double t0, double t1,
                                                                  double slack) const {
     const TimelineProject& project = m_store.project();
     const std::size_t n = m_kind.count(project);
-    // The store keeps the items sorted by start and apart, so their ends ascend too; an item
-    // drawn wider than its range reaches up to `slack` seconds past its end.
-    std::size_t lo = 0, hi = n;
-    while (lo < hi) {
-        const std::size_t mid = lo + (hi - lo) / 2;
-        if (m_kind.spanAt(project, mid).end + slack < t0)
-            lo = mid + 1;
-        else
-            hi = mid;
-    }
-    const std::size_t first = lo;
-    hi = n;
-    while (lo < hi) {
-        const std::size_t mid = lo + (hi - lo) / 2;
-        if (m_kind.spanAt(project, mid).start <= t1)
-            lo = mid + 1;
-        else
-            hi = mid;
-    }
-    return {first, std::max(first, lo)};
+    // The items are sorted by start; none that starts before t0 less the longest item (and what
+    // an item drawn wider than its range adds) can reach t0.
+    const auto firstStartingFrom = [&](double t) {
+        std::size_t lo = 0, hi = n;
+        while (lo < hi) {
+            const std::size_t mid = lo + (hi - lo) / 2;
+            if (m_kind.spanAt(project, mid).start < t)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        return lo;
+    };
+    std::size_t first = firstStartingFrom(t0 - slack - longestItem());
+    std::size_t last = first;
+    while (last < n && m_kind.spanAt(project, last).start <= t1) ++last;
+    // Those that end before t0 lie left of the view.
+    while (first < last && m_kind.spanAt(project, first).end + slack < t0) ++first;
+    return {first, last};
 }
 
 std::vector<SegmentStripItemFrame> SegmentStripLane::visibleItems(const TimelineLaneScale& scale,
@@ -104,7 +119,10 @@ std::vector<SegmentStripItemFrame> SegmentStripLane::visibleItems(const Timeline
         frame.selected = isSelected(frame.span.id);
         return frame;
     };
-    for (std::size_t i = first; i < last; ++i) frames.push_back(frameOf(i));
+    for (std::size_t i = first; i < last; ++i) {
+        SegmentStripItemFrame frame = frameOf(i);
+        if (frame.x + frame.width >= x0 && frame.x <= x1) frames.push_back(std::move(frame));
+    }
     // Dragged items are drawn where their previews are, which may be far from where they are
     // stored.
     for (const auto& [id, range] : m_state.drag.previews) {

@@ -170,6 +170,8 @@ private:
     void endTrim(const SegmentLaneSpan& item, TimelineClipEditMode mode, double delta);
     // The first and one-past-last index of the items whose drawn span meets t0…t1.
     std::pair<std::size_t, std::size_t> indexRange(double t0, double t1, double slack) const;
+    // The longest item's length, found again only after an edit.
+    double longestItem() const;
 
     TimelineEditorStore& m_store;
     SegmentLanePorts m_ports;
@@ -177,6 +179,9 @@ private:
     SegmentStripViewState m_state;
     const TimelineInteractionMode* m_followedMode = nullptr;
     std::function<void()> m_changed;
+    mutable double m_longest = 0;
+    mutable int m_longestOfRevision = 0;
+    mutable bool m_longestKnown = false;
 };
 
 }  // namespace vexelo
