@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Vexelo/Editor/Features/Camera/CameraInspector.h"
 #include "Vexelo/Editor/Playback/PlaybackClipRules.h"
 #include "Vexelo/Editor/Timeline/TimelineLaneActions.h"
 #include "Vexelo/Foundation/NumericClamp.h"
@@ -41,20 +42,6 @@ constexpr SegmentStripKind layoutKind{
     .minimumItemWidth = 24,
 };
 
-const char* transitionName(TimelineWebcamLayoutTransition transition) {
-    switch (transition) {
-        case TimelineWebcamLayoutTransition::cut:
-            return "Cut";
-        case TimelineWebcamLayoutTransition::fade:
-            return "Fade";
-        case TimelineWebcamLayoutTransition::slide:
-            return "Slide";
-        case TimelineWebcamLayoutTransition::scale:
-            return "Scale";
-    }
-    return "Cut";
-}
-
 // Any item of any lane selected: what a plain click on empty space clears.
 bool hasTimelineSelection(const TimelineProject& p) {
     return !p.selectedTimelineItems.empty() || p.selectedClipID || p.selectedZoomSegmentID ||
@@ -78,9 +65,9 @@ const SegmentStripKind& webcamLayoutLaneKind() {
 }
 
 std::string webcamLayoutTransitionLabel(const TimelineWebcamLayoutSegment& segment) {
-    if (segment.transitionIn == segment.transitionOut) return transitionName(segment.transitionIn);
-    return std::string(transitionName(segment.transitionIn)) + " / " +
-           transitionName(segment.transitionOut);
+    const std::string in(webcamLayoutTransitionDisplayName(segment.transitionIn));
+    if (segment.transitionIn == segment.transitionOut) return in;
+    return in + " / " + std::string(webcamLayoutTransitionDisplayName(segment.transitionOut));
 }
 
 WebcamLayoutLane::WebcamLayoutLane(TimelineEditorStore& store, SegmentLanePorts ports)
