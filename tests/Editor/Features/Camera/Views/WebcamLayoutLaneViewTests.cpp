@@ -1,4 +1,7 @@
+#include <QAction>
+#include <QContextMenuEvent>
 #include <QImage>
+#include <QMenu>
 #include <QPainter>
 #include <memory>
 
@@ -75,6 +78,27 @@ TEST_F(WebcamLayoutLaneViewTest, DragsMoveAndTrimWithoutSaving) {
     EXPECT_NEAR(harness->project().webcamLayoutSegments[0].start, start - 20 / second, 1e-9);
     EXPECT_EQ(harness->project().selectedWebcamLayoutSegmentID, fixtureID(51));
     EXPECT_EQ(harness->saves, 0);
+}
+
+TEST_F(WebcamLayoutLaneViewTest, ARightClickOnASegmentOpensItsMenuWithoutSelecting) {
+    QContextMenuEvent empty(QContextMenuEvent::Mouse, QPoint(200, 10), QPoint(1200, 510));
+    QApplication::sendEvent(view.get(), &empty);
+    EXPECT_TRUE(view->findChildren<QMenu*>().isEmpty());
+    QContextMenuEvent onItem(QContextMenuEvent::Mouse, QPoint(300, 10), QPoint(1300, 510));
+    QApplication::sendEvent(view.get(), &onItem);
+    const QList<QMenu*> menus = view->findChildren<QMenu*>();
+    ASSERT_EQ(menus.size(), 1);
+    QStringList titles;
+    for (QAction* action : menus[0]->actions())
+        titles << (action->isSeparator() ? QStringLiteral("—") : action->text());
+    EXPECT_EQ(titles, (QStringList{"Split Here", "Duplicate", "Set Project End to Segment End", "—",
+                                   "Delete"}));
+    EXPECT_FALSE(harness->project().selectedWebcamLayoutSegmentID);
+    // The playhead (6) lies outside B (14…18).
+    EXPECT_FALSE(menus[0]->actions()[0]->isEnabled());
+    menus[0]->actions()[1]->trigger();
+    EXPECT_EQ(count(), 3u);
+    menus[0]->close();
 }
 
 TEST_F(WebcamLayoutLaneViewTest, HoveringEmptySpacePaintsTheGhost) {
