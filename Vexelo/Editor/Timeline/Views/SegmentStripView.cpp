@@ -47,11 +47,13 @@ void paintGapGlyph(QPainter& painter, const QRectF& box, const QColor& color) {
 }  // namespace
 
 SegmentStripView::SegmentStripView(SegmentStripLane& lane, QWidget* parent)
-    : QWidget(parent), m_lane(lane) {
+    : QWidget(parent), m_lane(lane), m_playheadWatch(lane.store().project()) {
     setMouseTracking(true);
     lane.setChanged([this] { update(); });
     m_storeSubscription = lane.store().subscribe([this](const TimelineEditorStoreChanges& changes) {
-        if (changes.contains(TimelineEditorStoreProperty::project)) update();
+        // Playback moves the playhead at every tick; the lane does not show it.
+        if (!changes.contains(TimelineEditorStoreProperty::project)) return;
+        if (!m_playheadWatch.onlyPlayheadMoved(changes, m_lane.store().project())) update();
     });
 }
 

@@ -13,6 +13,7 @@
 #include <optional>
 #include <vector>
 
+#include "Vexelo/Editor/Session/TimelinePlayheadWatch.h"
 #include "Vexelo/Editor/Timeline/SegmentStripLane.h"
 #include "Vexelo/Foundation/Observation.h"
 
@@ -97,6 +98,7 @@ private:
     SegmentStripLane& m_lane;
     TimelineLaneScale m_scale;
     std::optional<Press> m_press;
+    TimelinePlayheadWatch m_playheadWatch;
     Subscription m_storeSubscription;
 };
 
