@@ -3,13 +3,17 @@
 #include "Vexelo/Editor/Features/Annotations/OverlaysLane.h"
 #include "Vexelo/Editor/Features/Annotations/Views/VisualAssetEditorActions.h"
 #include "Vexelo/Editor/Features/Background/Views/BackgroundImageImport.h"
+#include "Vexelo/Editor/Features/Camera/WebcamLayoutLane.h"
+#include "Vexelo/Editor/Features/Cursor/CursorVisibilityLane.h"
 #include "Vexelo/Editor/Features/Privacy/PrivacyInspector.h"
 #include "Vexelo/Editor/Features/Privacy/PrivacyLane.h"
+#include "Vexelo/Editor/Features/Subtitles/SubtitleLane.h"
 #include "Vexelo/Editor/Features/Subtitles/SubtitlesTab.h"
 #include "Vexelo/Editor/Playback/EditorKeyboardShortcuts.h"
 #include "Vexelo/Editor/Playback/EditorPlaybackController.h"
 #include "Vexelo/Editor/Preview/Views/PreviewCanvasView.h"
 #include "Vexelo/Editor/Session/TimelineEditorObservers.h"
+#include "Vexelo/Editor/Session/TimelineEditorState.h"
 #include "Vexelo/Editor/Timeline/SegmentLane.h"
 #include "Vexelo/Privacy/Tracking/PrivacyRegionAnalysis.h"
 #include "Vexelo/Privacy/Tracking/TimelineManualRedactionAnalyzer.h"
@@ -20,7 +24,16 @@ namespace vexelo {
 EditorFeatureModels::EditorFeatureModels(EditorContext& context)
     : m_context(context),
       m_assetActions(std::make_unique<VisualAssetEditorActions>(context.store)),
-      m_overlaysLane(std::make_unique<OverlaysLane>(context.store, SegmentLanePorts::of(context))) {
+      m_overlaysLane(std::make_unique<OverlaysLane>(context.store, SegmentLanePorts::of(context))),
+      m_cursorVisibilityLane(
+          std::make_unique<CursorVisibilityLane>(context.store, SegmentLanePorts::of(context))),
+      m_subtitleLane(std::make_unique<SubtitleLane>(context.store, SegmentLanePorts::of(context))),
+      m_webcamLayoutLane(
+          std::make_unique<WebcamLayoutLane>(context.store, SegmentLanePorts::of(context))) {
+    // The strips act by the editor's tool.
+    for (SegmentStripLane* strip :
+         {&m_cursorVisibilityLane->strip(), &m_subtitleLane->strip(), &m_webcamLayoutLane->strip()})
+        strip->followInteractionMode(&context.state.interactionMode);
     QObject::connect(m_assetActions.get(), &VisualAssetEditorActions::overlaysTabRequested,
                      m_assetActions.get(), [this] {
                          if (m_context.focusInspector)
@@ -56,7 +69,8 @@ EditorInspectorPageModels EditorFeatureModels::pageModels() {
 }
 
 EditorLaneModels EditorFeatureModels::laneModels() {
-    return {*m_overlaysLane, m_privacyLane.get()};
+    return {*m_overlaysLane, m_privacyLane.get(), m_cursorVisibilityLane.get(),
+            m_subtitleLane.get(), m_webcamLayoutLane.get()};
 }
 
 void EditorFeatureModels::fillPreviewOptions(PreviewCanvasOptions& options) {

@@ -20,12 +20,15 @@ class QMimeData;
 
 namespace vexelo {
 
+class CursorVisibilityLane;
 class OverlaysLane;
 class PrivacyInspector;
 class PrivacyLane;
 class PrivacyRegionAnalysis;
+class SubtitleLane;
 class SubtitlesTab;
 class VisualAssetEditorActions;
+class WebcamLayoutLane;
 struct EditorKeyContext;
 struct PerformanceOverlayFigures;
 struct PreviewCanvasOptions;
@@ -55,6 +58,9 @@ private:
     EditorContext& m_context;
     std::unique_ptr<VisualAssetEditorActions> m_assetActions;
     std::unique_ptr<OverlaysLane> m_overlaysLane;
+    std::unique_ptr<CursorVisibilityLane> m_cursorVisibilityLane;
+    std::unique_ptr<SubtitleLane> m_subtitleLane;
+    std::unique_ptr<WebcamLayoutLane> m_webcamLayoutLane;
     // Present only with the store's analyses.
     std::shared_ptr<PrivacyRegionAnalysis> m_regionAnalysis;
     std::unique_ptr<PrivacyInspector> m_privacy;

@@ -2,8 +2,11 @@
 
 #include "Vexelo/Editor/Features/Annotations/OverlaysLane.h"
 #include "Vexelo/Editor/Features/Annotations/Views/OverlaysLaneView.h"
+#include "Vexelo/Editor/Features/Camera/Views/WebcamLayoutLaneView.h"
+#include "Vexelo/Editor/Features/Cursor/Views/CursorVisibilityLaneView.h"
 #include "Vexelo/Editor/Features/Privacy/PrivacyLane.h"
 #include "Vexelo/Editor/Features/Privacy/Views/PrivacyLaneView.h"
+#include "Vexelo/Editor/Features/Subtitles/Views/SubtitleLaneView.h"
 #include "Vexelo/Editor/Session/EditorContext.h"
 #include "Vexelo/Editor/Timeline/Views/AgentEventsLaneView.h"
 #include "Vexelo/Editor/Timeline/Views/EventMarkerLaneView.h"
@@ -25,6 +28,12 @@ void placeMarkerLane(TimelineTrackKind kind, TimelineCanvasView& canvas,
 
 // Lays a segment lane's view on its row, at the ruler's scale.
 void placeSegmentLane(TimelineTrackKind kind, TimelineCanvasView& canvas, SegmentLaneView* view) {
+    canvas.setLaneWidget(kind, view,
+                         [view](const TimelineLaneScale& scale) { view->setLaneScale(scale); });
+}
+
+// Lays a painted strip lane on its row, at the ruler's scale.
+void placeStripLane(TimelineTrackKind kind, TimelineCanvasView& canvas, SegmentStripView* view) {
     canvas.setLaneWidget(kind, view,
                          [view](const TimelineLaneScale& scale) { view->setLaneScale(scale); });
 }
@@ -68,15 +77,24 @@ void placeLaneView(TimelineTrackKind kind, TimelineCanvasView& canvas, EditorCon
             return placeMarkerLane(kind, canvas,
                                    new RecordedMarkerLaneView(RecordedMarkerLaneKind::webcamStyle,
                                                               context.store, &canvas));
-        // Painted by the canvas from its layout.
+        // The canvas paints the clips; the cursor-visibility strip lies over the lane's bottom.
         case TimelineTrackKind::screencast:
+            if (!models.cursorVisibility) return;
+            return placeStripLane(kind, canvas,
+                                  new CursorVisibilityLaneView(*models.cursorVisibility, &canvas));
+        case TimelineTrackKind::webcamLayout:
+            if (!models.webcamLayout) return;
+            return placeStripLane(kind, canvas,
+                                  new WebcamLayoutLaneView(*models.webcamLayout, &canvas));
+        case TimelineTrackKind::subtitles:
+            if (!models.subtitles) return;
+            return placeStripLane(kind, canvas, new SubtitleLaneView(*models.subtitles, &canvas));
+        // Painted by the canvas from its layout.
         case TimelineTrackKind::zoom:
         case TimelineTrackKind::punch3D:
         case TimelineTrackKind::cursor:
         case TimelineTrackKind::webcam:
-        case TimelineTrackKind::webcamLayout:
         case TimelineTrackKind::audio:
-        case TimelineTrackKind::subtitles:
         case TimelineTrackKind::unknown:
             return;
     }

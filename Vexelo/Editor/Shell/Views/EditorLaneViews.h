@@ -6,9 +6,12 @@
 
 namespace vexelo {
 
+class CursorVisibilityLane;
 class OverlaysLane;
 class PrivacyLane;
+class SubtitleLane;
 class TimelineCanvasView;
+class WebcamLayoutLane;
 struct EditorContext;
 
 // The lanes' models, owned by the editor view; they outlive the lane views.
@@ -16,6 +19,9 @@ struct EditorLaneModels {
     OverlaysLane& overlays;
     // Present only with the store's analyses.
     PrivacyLane* privacy = nullptr;
+    CursorVisibilityLane* cursorVisibility = nullptr;
+    SubtitleLane* subtitles = nullptr;
+    WebcamLayoutLane* webcamLayout = nullptr;
 };
 
 // Gives `canvas` the view of each lane kind that has one.

@@ -24,6 +24,7 @@
 #include "Vexelo/Editor/Timeline/SegmentLane.h"
 #include "Vexelo/Editor/Timeline/Views/AgentEventsLaneView.h"
 #include "Vexelo/Editor/Timeline/Views/SegmentLaneView.h"
+#include "Vexelo/Editor/Timeline/Views/SegmentStripView.h"
 #include "Vexelo/Editor/Timeline/Views/TimelineCanvasView.h"
 #include "Vexelo/TimelineEditor/Passes/TimelineAnalysisPasses.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
@@ -450,6 +451,90 @@ TEST_F(TimelineLaneAlignment, EveryKindDragsWithinTheRulesAndUndoesExactly) {
                 for (const auto& [id, after] : now)
                     if (id == first.id || movesAll) earliest = std::min(earliest, after.start);
                 EXPECT_NEAR(earliest, 0, 1e-9);
+            }
+            EXPECT_EQ(sweep.undoStack().size(), undoDepth + 1);
+            sweep.undo();
+            EXPECT_EQ(changedBesideRevision(sweep.project(), before), std::vector<std::string>{});
+        }
+    }
+}
+
+// Over every kind of the lighter strip lanes the editor registers (cursor visibility, subtitles,
+// webcam layouts): a drag changes nothing before its release, commits one undo step that keeps
+// the items inside the project and apart from the ones it did not take, moves a group by one
+// shift, and undo gives the project back exactly.
+TEST_F(TimelineLaneAlignment, EveryStripKindDragsWithinTheRulesAndUndoesExactly) {
+    std::vector<const SegmentStripKind*> kinds;
+    for (SegmentStripView* lane : canvas->findChildren<SegmentStripView*>())
+        kinds.push_back(&lane->lane().kind());
+    std::set<std::string> names;
+    for (const SegmentStripKind* kind : kinds) names.insert(kind->name);
+    EXPECT_EQ(names, (std::set<std::string>{"cursor visibility segment", "subtitle",
+                                            "webcam layout segment"}));
+    TimelineProject base = sweepProject(store->project());
+    base.cursorVisibilitySegments.push_back({Uuid::random(), 12, 13, true});
+    constexpr double laneWidth = 1000;
+    const auto spansOf = [](const SegmentStripKind& kind, const TimelineProject& p) {
+        std::unordered_map<Uuid, SegmentLaneSpan> spans;
+        for (std::size_t i = 0; i < kind.count(p); ++i)
+            spans[kind.spanAt(p, i).id] = kind.spanAt(p, i);
+        return spans;
+    };
+
+    for (const SegmentStripKind* kind : kinds) {
+        SCOPED_TRACE(kind->name);
+        ASSERT_GE(kind->count(base), 2u);
+        const SegmentLaneSpan first = kind->spanAt(base, 0);
+        for (const SweepDrag& drag : sweepDrags) {
+            SCOPED_TRACE(drag.name);
+            TimelineEditorStore sweep(base);
+            std::vector<bool> dragging;
+            SegmentLanePorts ports;
+            ports.setItemDragging = [&dragging](bool d) { dragging.push_back(d); };
+            SegmentStripLane lane(sweep, ports, *kind);
+            if (drag.group) {
+                TimelineSelectionSet all;
+                for (std::size_t i = 0; i < kind->count(base); ++i)
+                    all.insert(kind->selectionItem(kind->spanAt(base, i).id));
+                sweep.apply(TimelineEditOperation::SelectTimelineItems{all});
+            } else {
+                sweep.apply(
+                    TimelineEditOperation::SelectTimelineItem{kind->selectionItem(first.id)});
+            }
+            const TimelineProject before = sweep.project();
+            const std::size_t undoDepth = sweep.undoStack().size();
+
+            ASSERT_TRUE(lane.dragChanged(first, drag.mode, drag.points / 2, laneWidth));
+            ASSERT_TRUE(lane.dragChanged(first, drag.mode, drag.points, laneWidth));
+            for (const auto& [id, preview] : lane.state().drag.previews)
+                EXPECT_LE(preview.lowerBound, preview.upperBound);
+            EXPECT_EQ(sweep.project(), before);
+            ASSERT_TRUE(lane.dragEnded(first, drag.mode, drag.points, laneWidth));
+            EXPECT_EQ(dragging, (std::vector<bool>{true, false}));
+
+            const auto was = spansOf(*kind, before);
+            const auto now = spansOf(*kind, sweep.project());
+            ASSERT_EQ(now.size(), was.size());
+            const bool movesAll = drag.group && drag.mode == Mode::move;
+            std::optional<double> shift;
+            for (const auto& [id, after] : now) {
+                const SegmentLaneSpan& old = was.at(id);
+                if (id != first.id && !movesAll) {
+                    EXPECT_EQ(after, old);
+                    continue;
+                }
+                EXPECT_GE(after.start, -1e-9);
+                EXPECT_LE(after.end, before.duration + 1e-9);
+                EXPECT_GE(after.end - after.start, 0.08 - 1e-9);
+                // The raw edge pulled past the other one is the store's to make valid; pulled
+                // outward, the other edge stays.
+                if (drag.mode == Mode::trimStart && drag.points < 0) EXPECT_EQ(after.end, old.end);
+                if (drag.mode == Mode::trimEnd && drag.points > 0)
+                    EXPECT_EQ(after.start, old.start);
+                if (movesAll) {
+                    if (shift) EXPECT_NEAR(after.start - old.start, *shift, 1e-9);
+                    shift = after.start - old.start;
+                }
             }
             EXPECT_EQ(sweep.undoStack().size(), undoDepth + 1);
             sweep.undo();

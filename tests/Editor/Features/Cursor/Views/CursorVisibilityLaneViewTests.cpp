@@ -1,0 +1,116 @@
+#include <QAction>
+#include <QMenu>
+#include <memory>
+
+#include "../../ViewsTestApplication.h"
+#include "../SegmentStripTestStore.h"
+#include "StripLaneViewTesting.h"
+#include "Vexelo/Editor/Features/Cursor/CursorVisibilityLane.h"
+#include "Vexelo/Editor/Features/Cursor/Views/CursorVisibilityLaneView.h"
+#include "Vexelo/Editor/Features/Subtitles/SubtitleLane.h"
+#include "Vexelo/Editor/Features/Subtitles/Views/SubtitleLaneView.h"
+
+namespace vexelo {
+namespace cursor_visibility_lane_view_tests {
+
+using fixtures::fixtureID;
+using segment_strip_testing::StripHarness;
+using segment_strip_testing::stripScale;
+using strip_lane_view_testing::clickAt;
+using strip_lane_view_testing::dragFrom;
+using strip_lane_view_testing::sendMouse;
+
+// The strip over a 40-point screen-recording lane: 22.4…36 from its top.
+class CursorVisibilityLaneViewTest : public ViewsTest {
+protected:
+    void SetUp() override {
+        harness = std::make_unique<StripHarness>([](TimelineProject& p) {
+            p.cursorVisibilitySegments = {{fixtureID(1), 5, 9, true}};
+        });
+        lane = std::make_unique<CursorVisibilityLane>(*harness->store, harness->ports());
+        parent = std::make_unique<QWidget>();
+        parent->resize(406, 40);
+        view = new CursorVisibilityLaneView(*lane, parent.get());
+        view->setGeometry(0, 0, 406, 40);
+        view->setLaneScale(stripScale());
+        parent->show();
+    }
+
+    std::pair<double, double> range() const {
+        const auto& s = harness->project().cursorVisibilitySegments;
+        return {s[0].start, s[0].end};
+    }
+
+    std::unique_ptr<StripHarness> harness;
+    std::unique_ptr<CursorVisibilityLane> lane;
+    std::unique_ptr<QWidget> parent;
+    CursorVisibilityLaneView* view = nullptr;
+};
+
+TEST_F(CursorVisibilityLaneViewTest, TakesOnlyTheBottomBandSoClipsAboveReachTheCanvas) {
+    EXPECT_FALSE(view->accessibleName().isEmpty());
+    EXPECT_EQ(parent->childAt(140, 10), nullptr);
+    EXPECT_EQ(parent->childAt(140, 30), view);
+    // Empty strip space is the canvas's too.
+    EXPECT_FALSE(sendMouse(view, QEvent::MouseButtonPress, {300, 30}, Qt::LeftButton));
+    EXPECT_TRUE(sendMouse(view, QEvent::MouseButtonPress, {140, 30}, Qt::LeftButton));
+    sendMouse(view, QEvent::MouseButtonRelease, {140, 30}, Qt::NoButton);
+    EXPECT_EQ(harness->project().selectedCursorVisibilitySegmentID, fixtureID(1));
+}
+
+TEST_F(CursorVisibilityLaneViewTest, DragsTheBodyAndTrimsTheEdges) {
+    // A drag of x points shifts by x / 406 of the 20-second project.
+    const double second = 406 / 20.0;
+    dragFrom(view, {140, 30}, {10, 41});
+    EXPECT_NEAR(range().first, 5 + 41 / second, 1e-9);
+    EXPECT_NEAR(range().second, 9 + 41 / second, 1e-9);
+    // The trailing edge now lies at about 220.
+    const double end = range().second;
+    dragFrom(view, {219, 30}, {-10, -20});
+    EXPECT_NEAR(range().second, end - 20 / second, 1e-9);
+    EXPECT_EQ(harness->saves, 0);
+    EXPECT_FALSE(lane->strip().state().drag.activeID);
+}
+
+TEST_F(CursorVisibilityLaneViewTest, TheBladeSplitsWhereClicked) {
+    lane->strip().setInteractionMode(TimelineInteractionMode::blade);
+    clickAt(view, {120, 30});
+    ASSERT_EQ(harness->project().cursorVisibilitySegments.size(), 2u);
+    EXPECT_NEAR(range().second, 6, 1e-9);
+}
+
+TEST_F(CursorVisibilityLaneViewTest, RightClickOffersTheMenuWithoutSelecting) {
+    harness->store->apply(TimelineEditOperation::SetPlayhead{7});
+    std::unique_ptr<QMenu> menu(view->makeContextMenu(140));
+    ASSERT_TRUE(menu);
+    QStringList titles;
+    for (QAction* action : menu->actions())
+        titles << (action->isSeparator() ? QStringLiteral("—") : action->text());
+    EXPECT_EQ(titles, (QStringList{"Split Here", "Set Project End to Segment End", "—", "Delete"}));
+    EXPECT_TRUE(menu->actions()[0]->isEnabled());
+    EXPECT_FALSE(harness->project().selectedCursorVisibilitySegmentID);
+    menu->actions()[3]->trigger();
+    EXPECT_TRUE(harness->project().cursorVisibilitySegments.empty());
+    EXPECT_EQ(view->makeContextMenu(140), nullptr);
+}
+
+TEST(SubtitleLaneViewTest, TheBladeLeavesCuesAlone) {
+    ensureViewsTestApplication();
+    StripHarness h;
+    SubtitleLane lane(*h.store, h.ports());
+    SubtitleLaneView view(lane);
+    view.resize(406, 20);
+    view.setLaneScale(stripScale());
+    lane.strip().setInteractionMode(TimelineInteractionMode::blade);
+    const TimelineProject before = h.project();
+    // The cue 1…3 lies at 20…60.
+    clickAt(&view, {40, 10});
+    EXPECT_EQ(h.project(), before);
+    lane.strip().setInteractionMode(TimelineInteractionMode::select);
+    clickAt(&view, {40, 10});
+    EXPECT_EQ(h.project().selectedSubtitleSegmentID, fixtureID(30));
+    EXPECT_EQ(h.focused, (std::vector<InspectorTab>{InspectorTab::subtitles}));
+}
+
+}  // namespace cursor_visibility_lane_view_tests
+}  // namespace vexelo
