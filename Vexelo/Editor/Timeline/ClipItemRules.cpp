@@ -232,6 +232,27 @@ std::vector<TimelineEditOperation> clipMenuEdits(const TimelineProject& project,
     return {};
 }
 
+std::vector<TimelineTrackClip> vuzReviewPreviewClips(
+    const TimelineProject& project, const TimelineVuzPhase& phase,
+    const std::optional<TimelineVuzReviewTake>& take, const TimelineTrack& track) {
+    if (!phase.isReview() || !take) return {};
+    const double end = std::min(project.duration, take->start + take->duration);
+    if (!(end > take->start)) return {};
+    std::optional<Uuid> id;
+    if (track.id == "vuz_audio") id = take->audioClipID;
+    if (track.id == "vuz_webcam" && take->includesWebcam) id = take->webcamClipID;
+    if (!id) return {};
+    TimelineTrackClip clip;
+    clip.id = *id;
+    clip.trackID = track.id;
+    clip.start = take->start;
+    clip.end = end;
+    clip.sourceStart = take->sourceStart;
+    clip.sourceEnd = take->sourceStart + take->duration;
+    clip.mediaRelativePath = take->mediaRelativePath;
+    return {clip};
+}
+
 double clipMenuClickTime(double duration, double pointerX, double x0, double itemWidth,
                          double laneWidth) {
     const double local = std::clamp(pointerX, 0.0, std::max(itemWidth, 0.0));

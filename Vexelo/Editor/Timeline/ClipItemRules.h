@@ -13,6 +13,7 @@
 
 #include "Vexelo/Editor/Session/TimelineEditorRecords.h"
 #include "Vexelo/Editor/Session/TimelineInteractionMode.h"
+#include "Vexelo/Editor/Session/TimelineVuzReview.h"
 #include "Vexelo/Model/AudioWaveformData.h"
 #include "Vexelo/Model/TimelineEditOperation.h"
 #include "Vexelo/Model/TimelineProject.h"
@@ -131,6 +132,13 @@ std::vector<TimelineEditOperation> clipMenuEdits(const TimelineProject& project,
                                                  const TimelineTrackClip& clip,
                                                  const ClipMenuRow& row, double shownStart,
                                                  double shownEnd);
+
+// The voice-over take under review shown on `track` as if it were kept: its sound on
+// "vuz_audio", its camera on "vuz_webcam" when recorded with it, cut at the project's end with
+// the whole take as its source. Nothing outside the review, on other tracks, or past the end.
+std::vector<TimelineTrackClip> vuzReviewPreviewClips(
+    const TimelineProject& project, const TimelineVuzPhase& phase,
+    const std::optional<TimelineVuzReviewTake>& take, const TimelineTrack& track);
 
 // The time the right-click points at, from its x inside the item.
 double clipMenuClickTime(double duration, double pointerX, double x0, double itemWidth,

@@ -348,5 +348,46 @@ TEST(ClipMenu, TheClickTimeStaysInsideTheItemAndTheLane) {
               clipMenuClickTime(20, 100, 200, 100, 1000));
 }
 
+TEST(ClipReview, TheTakeUnderReviewShowsOnTheVoiceOverLanes) {
+    TimelineProject project = fixtures::makeEditorFixture().project;
+    TimelineTrack audio;
+    audio.id = "vuz_audio";
+    audio.kind = TimelineTrackKind::audio;
+    TimelineTrack webcam;
+    webcam.id = "vuz_webcam";
+    webcam.kind = TimelineTrackKind::webcam;
+    TimelineVuzReviewTake take;
+    take.mediaRelativePath = "assets/vuz/take.mov";
+    take.start = 15;
+    take.duration = 8;
+    take.sourceStart = 1;
+    take.audioClipID = fixtures::fixtureID(91);
+    take.webcamClipID = fixtures::fixtureID(92);
+    TimelineVuzPhase review;
+    review.kind = TimelineVuzPhase::Kind::review;
+
+    const auto clips = vuzReviewPreviewClips(project, review, take, audio);
+    ASSERT_EQ(clips.size(), 1u);
+    EXPECT_EQ(clips[0].id, take.audioClipID);
+    EXPECT_EQ(clips[0].trackID, "vuz_audio");
+    EXPECT_EQ(clips[0].start, 15);
+    EXPECT_EQ(clips[0].end, 20) << "cut at the project's end";
+    EXPECT_EQ(clips[0].sourceStart, 1);
+    EXPECT_EQ(clips[0].sourceEnd, 9) << "the whole take";
+    EXPECT_EQ(clips[0].mediaRelativePath, take.mediaRelativePath);
+
+    EXPECT_TRUE(vuzReviewPreviewClips(project, review, take, webcam).empty())
+        << "recorded without the camera";
+    take.includesWebcam = true;
+    ASSERT_EQ(vuzReviewPreviewClips(project, review, take, webcam).size(), 1u);
+    EXPECT_EQ(vuzReviewPreviewClips(project, review, take, webcam)[0].id, *take.webcamClipID);
+    EXPECT_TRUE(
+        vuzReviewPreviewClips(project, review, take, trackOf(project, "microphone")).empty());
+    EXPECT_TRUE(vuzReviewPreviewClips(project, TimelineVuzPhase{}, take, audio).empty());
+    EXPECT_TRUE(vuzReviewPreviewClips(project, review, std::nullopt, audio).empty());
+    take.start = 20;
+    EXPECT_TRUE(vuzReviewPreviewClips(project, review, take, audio).empty()) << "past the end";
+}
+
 }  // namespace
 }  // namespace vexelo

@@ -88,8 +88,9 @@ void TimelineCanvasView::paintClipItem(QPainter& p, const KelvarPalette& palette
         const double y = body.top() + g.innerInset - (g.tall ? 2 : 0);
         const QRectF box(body.left() + offset + labelSpacing, y,
                          g.itemWidth - offset - 2 * labelSpacing, g.contentHeight);
-        paintClipLabel(p, palette, row.track, clip, m_clipDrag.displayedClipRange(clip), box,
-                       exposed);
+        paintClipLabel(p, palette, row.track,
+                       QString::fromStdString(clipDisplayTitle(m_store.project(), clip, row.track)),
+                       m_clipDrag.displayedClipRange(clip), clipSpeedTag(clip), box, exposed);
     }
     p.restore();
 }
@@ -115,9 +116,10 @@ void TimelineCanvasView::paintClipWaveform(QPainter& p, const KelvarPalette& pal
 }
 
 void TimelineCanvasView::paintClipLabel(QPainter& p, const KelvarPalette& palette,
-                                        const TimelineTrack& track, const TimelineTrackClip& clip,
-                                        const TimelineClipRange& shown, const QRectF& box,
-                                        const QRectF& exposed) {
+                                        const TimelineTrack& track, const QString& titleText,
+                                        const TimelineClipRange& shown,
+                                        const std::optional<std::string>& tagText,
+                                        const QRectF& box, const QRectF& exposed) {
     if (!box.adjusted(-4, -2, 4, 2).intersects(exposed) || box.width() <= 0) return;
     const QFont base = p.font();
     const QFont symbolFont = clipLabelFont(base, 10, QFont::DemiBold);
@@ -127,7 +129,6 @@ void TimelineCanvasView::paintClipLabel(QPainter& p, const KelvarPalette& palett
     const QFont tagFont = clipLabelFont(base, 9, QFont::Bold);
     const QString dot = QStringLiteral("\u00B7");
     const QString length = QString::fromStdString(formatSegmentDuration(shown.start, shown.end));
-    const std::optional<std::string> tagText = clipSpeedTag(clip);
     const QString tag = tagText ? QString::fromStdString(*tagText) : QString();
     const double dotWidth = QFontMetricsF(dotFont).horizontalAdvance(dot);
     const double lengthWidth = QFontMetricsF(lengthFont).horizontalAdvance(length);
@@ -163,8 +164,7 @@ void TimelineCanvasView::paintClipLabel(QPainter& p, const KelvarPalette& palett
     };
     p.setFont(titleFont);
     const ElidedTitle& title =
-        elidedClipTitle(QString::fromStdString(clipDisplayTitle(m_store.project(), clip, track)),
-                        int(std::max(0.0, box.width() - fixed)), p);
+        elidedClipTitle(titleText, int(std::max(0.0, box.width() - fixed)), p);
     drawPiece(title.text, titleFont, 1, title.advance);
     drawPiece(dot, dotFont, 0.6, dotWidth);
     drawPiece(length, lengthFont, 0.8, lengthWidth);
@@ -178,6 +178,57 @@ void TimelineCanvasView::paintClipLabel(QPainter& p, const KelvarPalette& palett
         p.drawText(capsule, Qt::AlignCenter, tag);
     }
     p.restore();
+}
+
+void TimelineCanvasView::paintReviewClips(QPainter& p, const KelvarPalette& palette,
+                                          std::size_t rowBegin, std::size_t rowEnd,
+                                          const QRectF& exposed) {
+    if (!m_state.vuzPhase.isReview() || !m_state.vuzReviewTake) return;
+    for (std::size_t r = rowBegin; r < rowEnd && r < m_pane.rows.size(); ++r) {
+        const TimelinePaneRow& row = m_pane.rows[r];
+        if (!row.isClipTrack) continue;
+        for (const TimelineTrackClip& clip : vuzReviewPreviewClips(
+                 m_store.project(), m_state.vuzPhase, m_state.vuzReviewTake, row.track)) {
+            const double left = m_pane.canvasX(clip.start);
+            const ClipItemGeometry g = clipItemGeometry(left, m_pane.canvasX(clip.end), row.height);
+            const double top =
+                row.top + (row.height - g.bodyHeight) / 2 + ClipItemMetrics::clipInset / 2;
+            const QRectF body(left, top, g.itemWidth, g.bodyHeight);
+            if (!body.adjusted(-2, -2, 2, 4).intersects(exposed)) continue;
+            const KelvarLaneTokens tokens = laneTokens(palette, row.track);
+            p.save();
+            p.setRenderHint(QPainter::Antialiasing);
+            QPainterPath shape;
+            shape.addRoundedRect(body, clipCornerRadius, clipCornerRadius);
+            p.fillPath(shape.translated(0, 1), kelvarColorAtOpacity(palette.shadowColor, 0.14));
+            QLinearGradient fill(body.left(), 0, body.right(), 0);
+            fill.setColorAt(0, kelvarColorAtOpacity(tokens.led, 0.42));
+            fill.setColorAt(1, kelvarColorAtOpacity(tokens.bodyBottom, 0.24));
+            p.fillPath(shape, fill);
+            // Dashed just inside the border: the take is not on the timeline yet.
+            QPen dashed(kelvarColorAtOpacity(tokens.led, 0.9), 1, Qt::CustomDashLine, Qt::FlatCap,
+                        Qt::MiterJoin);
+            dashed.setDashPattern({5, 4});
+            p.setPen(dashed);
+            p.setBrush(Qt::NoBrush);
+            p.drawRoundedRect(body.adjusted(0.5, 0.5, -0.5, -0.5), clipCornerRadius,
+                              clipCornerRadius);
+            const LaneLEDStripMetrics led = clipLEDStripMetrics(g.tall);
+            const QRectF bar(body.left() + led.horizontalInset, body.top() + led.topInset,
+                             std::max(0.0, body.width() - 2 * led.horizontalInset), led.thickness);
+            p.setClipPath(shape, Qt::IntersectClip);
+            TimelineLaneLEDStrip::paintStrip(p, bar, tokens.led, laneLEDStripLook(true, false, led),
+                                             led);
+            if (g.itemWidth > pendingClipLabelMinimumWidth) {
+                const double y = body.top() + g.innerInset - (g.tall ? 2 : 0);
+                const QRectF box(body.left() + 7, y, g.itemWidth - 7 - labelSpacing,
+                                 g.contentHeight);
+                paintClipLabel(p, palette, row.track, QStringLiteral("Pending"),
+                               {clip.start, clip.end}, std::nullopt, box, exposed);
+            }
+            p.restore();
+        }
+    }
 }
 
 TimelineNativeMenu* TimelineCanvasView::buildClipContextMenu(const QPoint& viewportPoint) {

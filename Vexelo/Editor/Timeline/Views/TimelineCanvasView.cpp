@@ -593,6 +593,10 @@ void TimelineCanvasView::placeVoiceoverButtons(int sx, int sy) {
             const TimelineTrackKind kind = row.track.kind;
             if (kind != TimelineTrackKind::audio && kind != TimelineTrackKind::webcam) continue;
             if (m_clipIndex.hasClips(row.track.id)) continue;
+            if (!vuzReviewPreviewClips(m_store.project(), m_state.vuzPhase, m_state.vuzReviewTake,
+                                       row.track)
+                     .empty())
+                continue;
             QPushButton*& button = m_voiceoverButtons[row.track.id];
             if (!button) {
                 const KelvarPalette& theme = kelvarTheme(this);
@@ -1041,6 +1045,7 @@ void TimelineCanvasView::paintUnderPlayhead(QPainter& p, const QRect& exposed) {
                       exposedInCanvas);
     }
     flush();
+    paintReviewClips(p, palette, visible.rowBegin, visible.rowEnd, exposedInCanvas);
     paintClipDragPreviews(p, palette);
     paintProjectEnd(p, palette, exposedInCanvas);
     p.restore();

@@ -186,9 +186,14 @@ private:
     void paintClipWaveform(QPainter& p, const KelvarPalette& palette, const TimelineTrack& track,
                            const TimelineTrackClip& clip, const QRectF& frame,
                            const QRectF& exposed);
+    // Symbol, title, length and an optional tag in one line inside `box`.
     void paintClipLabel(QPainter& p, const KelvarPalette& palette, const TimelineTrack& track,
-                        const TimelineTrackClip& clip, const TimelineClipRange& shown,
-                        const QRectF& box, const QRectF& exposed);
+                        const QString& title, const TimelineClipRange& shown,
+                        const std::optional<std::string>& tag, const QRectF& box,
+                        const QRectF& exposed);
+    // The take under review, on the rows `rowBegin`…`rowEnd` (half-open) of the pane.
+    void paintReviewClips(QPainter& p, const KelvarPalette& palette, std::size_t rowBegin,
+                          std::size_t rowEnd, const QRectF& exposed);
     const TimelinePaneRow* rowOfTrack(const std::string& trackID) const;
     // The menu of the clip under a viewport point; none off the clips.
     TimelineNativeMenu* buildClipContextMenu(const QPoint& viewportPoint);

@@ -192,5 +192,40 @@ TEST_F(ClipCanvasItemsTest, AudioClipsDrawTheirWaveformOnceItHasLoaded) {
             << t;
 }
 
+TEST_F(ClipCanvasItemsTest, ATakeUnderReviewIsDrawnPendingInPlaceOfTheEmptyLaneButton) {
+    TimelineProject project = fixture.project;
+    TimelineTrack voiceover;
+    voiceover.id = "vuz_audio";
+    voiceover.kind = TimelineTrackKind::audio;
+    voiceover.isVisible = true;
+    voiceover.hasContent = true;
+    project.tracks.push_back(voiceover);
+    store = std::make_unique<TimelineEditorStore>(project);
+    view = std::make_unique<TimelineCanvasView>(*store, state, [] {});
+    view->setAddVoiceoverAction([] {});
+    view->resize(1012, 620);
+    view->show();
+    QApplication::processEvents();
+    ASSERT_TRUE(view->addVoiceoverButton("vuz_audio")) << "an empty voice-over lane offers it";
+    const QImage empty = grab();
+
+    TimelineVuzReviewTake take;
+    take.start = 11;
+    take.duration = 6;
+    take.audioClipID = fixtures::fixtureID(93);
+    state.vuzReviewTake = take;
+    state.vuzPhase.kind = TimelineVuzPhase::Kind::review;
+    view->refresh();
+    EXPECT_FALSE(view->addVoiceoverButton("vuz_audio"));
+    const QImage pending = grab();
+    const int y = at(14, "vuz_audio", 12).y();
+    EXPECT_NE(empty.pixel(at(14, "vuz_audio").x(), y), pending.pixel(at(14, "vuz_audio").x(), y));
+    EXPECT_EQ(empty.pixel(at(19, "vuz_audio").x(), y), pending.pixel(at(19, "vuz_audio").x(), y))
+        << "nothing after the take's end";
+    EXPECT_TRUE(clipsOn("vuz_audio").empty()) << "the take is not on the timeline yet";
+    auto menu = menuAt(at(14, "vuz_audio"));
+    EXPECT_FALSE(menu) << "a pending take takes no input";
+}
+
 }  // namespace clip_canvas_items_tests
 }  // namespace vexelo
