@@ -308,11 +308,7 @@ bool TimelineCanvasView::updateClipBladeHover(const QPointF& c) {
     }
     if (!time) {
         // Leaving a clip hands the preview back to the canvas's own hover.
-        if (m_state.cutPreviewIsOverTimelineItem) {
-            m_state.cutPreviewIsOverTimelineItem = false;
-            m_state.cutPreviewTime.reset();
-            m_state.cutPreviewIsAllowed.reset();
-        }
+        endClipBladeHover();
         return false;
     }
     m_state.cutPreviewIsOverTimelineItem = true;
@@ -320,6 +316,13 @@ bool TimelineCanvasView::updateClipBladeHover(const QPointF& c) {
     m_state.cutPreviewIsAllowed =
         clipBladeCutAllowed(m_store.project(), *clip, m_state.splitScope, *time);
     return true;
+}
+
+void TimelineCanvasView::endClipBladeHover() {
+    if (!m_state.cutPreviewIsOverTimelineItem) return;
+    m_state.cutPreviewIsOverTimelineItem = false;
+    m_state.cutPreviewTime.reset();
+    m_state.cutPreviewIsAllowed.reset();
 }
 
 void TimelineCanvasView::pressClipBlade(const QPointF& c) {

@@ -846,6 +846,7 @@ void TimelineCanvasView::selectClipOnClick(const QPointF& c, Qt::KeyboardModifie
 
 void TimelineCanvasView::leaveEvent(QEvent* event) {
     QAbstractScrollArea::leaveEvent(event);
+    endClipBladeHover();
     m_pointer.hover(std::nullopt);
     changedState();
 }
@@ -853,6 +854,7 @@ void TimelineCanvasView::leaveEvent(QEvent* event) {
 bool TimelineCanvasView::viewportEvent(QEvent* event) {
     if (zoomWithGesture(event)) return true;
     if (event->type() == QEvent::Leave) {
+        endClipBladeHover();
         m_pointer.hover(std::nullopt);
         changedState();
     }

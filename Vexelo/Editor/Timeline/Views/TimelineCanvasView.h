@@ -201,6 +201,8 @@ private:
                             const TimelineClipRange& shown, double clickTime);
     // In the blade tool, over a clip: the cut preview follows the pointer; false off the clips.
     bool updateClipBladeHover(const QPointF& canvas);
+    // The pointer left the clip or the canvas: the clip's cut preview ends with it.
+    void endClipBladeHover();
     void pressClipBlade(const QPointF& canvas);
     void releaseClipBlade(const QPointF& canvas);
 

@@ -152,6 +152,14 @@ TEST_F(ClipCanvasItemsTest, TheBladeCutsTheClipUnderItAndOnlyThere) {
     // Leaving the clips hands the preview back to the canvas.
     QTest::mouseMove(canvas(), at(9, "screen"));
     EXPECT_FALSE(state.cutPreviewIsOverTimelineItem);
+    // Leaving the canvas from over a clip ends the clip's preview too.
+    QTest::mouseMove(canvas(), at(15, "screen"));
+    ASSERT_TRUE(state.cutPreviewIsOverTimelineItem);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(canvas(), &leave);
+    EXPECT_FALSE(state.cutPreviewIsOverTimelineItem);
+    EXPECT_FALSE(state.cutPreviewTime);
+    EXPECT_FALSE(state.cutPreviewIsAllowed);
 
     // Scope all cuts every clip there.
     state.splitScope = TimelineSplitScope::all;
