@@ -34,6 +34,22 @@ LaneLEDStripMetrics clipLEDStripMetrics(bool tall) {
     return {2, 2, 3, 4, 1.3, 2.2, 4};
 }
 
+// Centred in the lane, then a point lower: 2 … 40 in a 40 pt lane.
+QRectF clipBodyRect(const TimelinePaneRow& row, const ClipItemGeometry& g) {
+    const double top = row.top + (row.height - g.bodyHeight) / 2 + ClipItemMetrics::clipInset / 2;
+    return {g.x0, top, g.itemWidth, g.bodyHeight};
+}
+
+// The strip along the top of a clip body, clipped to the body's `shape` from here on.
+void paintClipLEDStrip(QPainter& p, const QRectF& body, const QPainterPath& shape, bool tall,
+                       const QColor& color, bool selected) {
+    const LaneLEDStripMetrics led = clipLEDStripMetrics(tall);
+    const QRectF bar(body.left() + led.horizontalInset, body.top() + led.topInset,
+                     std::max(0.0, body.width() - 2 * led.horizontalInset), led.thickness);
+    p.setClipPath(shape, Qt::IntersectClip);
+    TimelineLaneLEDStrip::paintStrip(p, bar, color, laneLEDStripLook(selected, false, led), led);
+}
+
 QFont clipLabelFont(const QFont& base, double pixels, QFont::Weight weight) {
     QFont font = base;
     font.setPixelSize(int(pixels));
@@ -54,9 +70,7 @@ void TimelineCanvasView::paintClipItem(QPainter& p, const KelvarPalette& palette
                                        double left, double right, bool selected,
                                        const QRectF& exposed) {
     const ClipItemGeometry g = clipItemGeometry(left, right, row.height);
-    // Centred in the lane, then a point lower: 2 … 40 in a 40 pt lane.
-    const double top = row.top + (row.height - g.bodyHeight) / 2 + ClipItemMetrics::clipInset / 2;
-    const QRectF body(left, top, g.itemWidth, g.bodyHeight);
+    const QRectF body = clipBodyRect(row, g);
     if (!body.adjusted(-2, -2, 2, 4).intersects(exposed)) return;
     const KelvarLaneTokens tokens = laneTokens(palette, row.track);
     p.save();
@@ -72,12 +86,7 @@ void TimelineCanvasView::paintClipItem(QPainter& p, const KelvarPalette& palette
     p.fillPath(shape, fill);
     p.setOpacity(1);
     p.strokePath(shape, QPen(kelvarColorAtOpacity(palette.textPrimary, 0.1), 1));
-    const LaneLEDStripMetrics led = clipLEDStripMetrics(g.tall);
-    const QRectF bar(body.left() + led.horizontalInset, body.top() + led.topInset,
-                     std::max(0.0, body.width() - 2 * led.horizontalInset), led.thickness);
-    p.setClipPath(shape, Qt::IntersectClip);
-    TimelineLaneLEDStrip::paintStrip(p, bar, tokens.led, laneLEDStripLook(selected, false, led),
-                                     led);
+    paintClipLEDStrip(p, body, shape, g.tall, tokens.led, selected);
     if (row.track.kind == TimelineTrackKind::audio) {
         const QRectF frame(body.left() + 6, body.top() + g.innerInset,
                            std::max(0.0, g.itemWidth - 12), g.contentHeight);
@@ -169,7 +178,8 @@ void TimelineCanvasView::paintClipLabel(QPainter& p, const KelvarPalette& palett
     drawPiece(dot, dotFont, 0.6, dotWidth);
     drawPiece(length, lengthFont, 0.8, lengthWidth);
     if (!tag.isEmpty()) {
-        const QRectF capsule(x, midY - 7, tagWidth, 14);
+        const double tagHeight = QFontMetricsF(tagFont).height() + 2;
+        const QRectF capsule(x, midY - tagHeight / 2, tagWidth, tagHeight);
         p.setPen(Qt::NoPen);
         p.setBrush(palette.clipLabelBackground);
         p.drawRoundedRect(capsule, 3, 3);
@@ -191,9 +201,7 @@ void TimelineCanvasView::paintReviewClips(QPainter& p, const KelvarPalette& pale
                  m_store.project(), m_state.vuzPhase, m_state.vuzReviewTake, row.track)) {
             const double left = m_pane.canvasX(clip.start);
             const ClipItemGeometry g = clipItemGeometry(left, m_pane.canvasX(clip.end), row.height);
-            const double top =
-                row.top + (row.height - g.bodyHeight) / 2 + ClipItemMetrics::clipInset / 2;
-            const QRectF body(left, top, g.itemWidth, g.bodyHeight);
+            const QRectF body = clipBodyRect(row, g);
             if (!body.adjusted(-2, -2, 2, 4).intersects(exposed)) continue;
             const KelvarLaneTokens tokens = laneTokens(palette, row.track);
             p.save();
@@ -213,12 +221,7 @@ void TimelineCanvasView::paintReviewClips(QPainter& p, const KelvarPalette& pale
             p.setBrush(Qt::NoBrush);
             p.drawRoundedRect(body.adjusted(0.5, 0.5, -0.5, -0.5), clipCornerRadius,
                               clipCornerRadius);
-            const LaneLEDStripMetrics led = clipLEDStripMetrics(g.tall);
-            const QRectF bar(body.left() + led.horizontalInset, body.top() + led.topInset,
-                             std::max(0.0, body.width() - 2 * led.horizontalInset), led.thickness);
-            p.setClipPath(shape, Qt::IntersectClip);
-            TimelineLaneLEDStrip::paintStrip(p, bar, tokens.led, laneLEDStripLook(true, false, led),
-                                             led);
+            paintClipLEDStrip(p, body, shape, g.tall, tokens.led, true);
             if (g.itemWidth > pendingClipLabelMinimumWidth) {
                 const double y = body.top() + g.innerInset - (g.tall ? 2 : 0);
                 const QRectF box(body.left() + 7, y, g.itemWidth - 7 - labelSpacing,
