@@ -4,6 +4,7 @@
 
 #include "EditorFixtures.h"
 #include "Vexelo/Editor/Timeline/ClipItemRules.h"
+#include "Vexelo/Editor/Timeline/TimelineClipDrag.h"
 
 namespace vexelo {
 namespace {
@@ -346,6 +347,23 @@ TEST(ClipMenu, TheClickTimeStaysInsideTheItemAndTheLane) {
     EXPECT_EQ(clipMenuClickTime(20, -30, 200, 100, 1000), clipMenuClickTime(20, 0, 200, 100, 1000));
     EXPECT_EQ(clipMenuClickTime(20, 500, 200, 100, 1000),
               clipMenuClickTime(20, 100, 200, 100, 1000));
+}
+
+TEST(ClipTrimPreview, NeverTurnsARangeInsideOut) {
+    fixtures::EditorFixture f = fixtures::makeEditorFixture();
+    const TimelineProject& p = f.project;
+    const TimelineTrackClip& b = clipWithID(p, f.screenClipB);
+    for (TimelineClipEditMode mode : {TimelineClipEditMode::trimStart,
+                                      TimelineClipEditMode::trimEnd, TimelineClipEditMode::move}) {
+        for (double shift : {-1000.0, -10.0, -0.01, 0.0, 9.99, 10.0, 1000.0}) {
+            const TimelineClipRange r =
+                clipDragPreviewRange(p, b, mode, {b.id}, {b.start, b.end}, shift);
+            EXPECT_LT(r.start, r.end) << int(mode) << " by " << shift;
+            EXPECT_GE(r.end - r.start, clipDragMinimumLength - 1e-12) << int(mode) << shift;
+            EXPECT_GE(r.start, 8) << "clip A ends at 8";
+            EXPECT_LE(r.end, 20);
+        }
+    }
 }
 
 TEST(ClipReview, TheTakeUnderReviewShowsOnTheVoiceOverLanes) {

@@ -761,7 +761,11 @@ void TimelineCanvasView::updateHoverCursor(const QPointF& c) {
             }
         }
     }
-    if (shape == Qt::ArrowCursor && c.x() >= m_interaction.scrollX + M::laneHeaderWidth) {
+    // Over a clip's body the blade's cursor says whether the clip can be cut at all; its edges
+    // trim only in the select tool.
+    const bool inBlade = m_state.interactionMode == TimelineInteractionMode::blade;
+    if ((shape == Qt::ArrowCursor || inBlade) &&
+        c.x() >= m_interaction.scrollX + M::laneHeaderWidth) {
         if (const TimelineTrackClip* clip = clipAt(c)) {
             switch (clipPointerCursor(m_state.interactionMode, *clip)) {
                 case ClipPointerCursor::openHand:

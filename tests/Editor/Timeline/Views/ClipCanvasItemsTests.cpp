@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTest>
@@ -64,6 +65,12 @@ protected:
         for (QAction* action : menu.actions())
             out << (action->isSeparator() ? QStringLiteral("-") : action->text());
         return out;
+    }
+    // A move with no button held, sent even where the pointer already is.
+    void hover(QPoint point) const {
+        QMouseEvent move(QEvent::MouseMove, point, canvas()->mapToGlobal(point), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(canvas(), &move);
     }
     QImage grab() const {
         QImage frame(canvas()->size(), QImage::Format_ARGB32_Premultiplied);
@@ -132,6 +139,7 @@ TEST_F(ClipCanvasItemsTest, TheBladeCutsTheClipUnderItAndOnlyThere) {
     const double playhead = store->project().playhead;
     QTest::mouseMove(canvas(), at(15, "screen"));
     EXPECT_TRUE(state.cutPreviewIsOverTimelineItem);
+    EXPECT_EQ(canvas()->cursor().shape(), Qt::CrossCursor);
     ASSERT_TRUE(state.cutPreviewTime);
     EXPECT_NEAR(*state.cutPreviewTime, 15, 0.05);
     EXPECT_EQ(state.cutPreviewIsAllowed, true);
@@ -167,6 +175,19 @@ TEST_F(ClipCanvasItemsTest, TheBladeCutsTheClipUnderItAndOnlyThere) {
     EXPECT_EQ(clipsOn("webcam").size(), 2u);
     EXPECT_EQ(clipsOn("microphone").size(), 2u);
     EXPECT_EQ(clipsOn("screen").size(), 4u);
+}
+
+TEST_F(ClipCanvasItemsTest, TheHandOffersToMoveAClipAndTheBladeRefusesShortOnes) {
+    hover(at(15, "screen"));
+    EXPECT_EQ(canvas()->cursor().shape(), Qt::OpenHandCursor);
+    hover(at(9, "screen"));
+    EXPECT_EQ(canvas()->cursor().shape(), Qt::ArrowCursor) << "over the gap";
+    // A clip 0.4 s long cannot be cut anywhere.
+    store->apply(TimelineEditOperation::SetClipRange{fixture.screenClipB, 10, 10.4, false,
+                                                     TimelineClipEditMode::trimEnd});
+    state.interactionMode = TimelineInteractionMode::blade;
+    hover(at(10.2, "screen"));
+    EXPECT_EQ(canvas()->cursor().shape(), Qt::ForbiddenCursor);
 }
 
 TEST_F(ClipCanvasItemsTest, AudioClipsDrawTheirWaveformOnceItHasLoaded) {
