@@ -40,14 +40,35 @@ QRectF clipBodyRect(const TimelinePaneRow& row, const ClipItemGeometry& g) {
     return {g.x0, top, g.itemWidth, g.bodyHeight};
 }
 
-// The strip along the top of a clip body, clipped to the body's `shape` from here on.
-void paintClipLEDStrip(QPainter& p, const QRectF& body, const QPainterPath& shape, bool tall,
-                       const QColor& color, bool selected) {
+// Items narrower than this, of which a zoomed-in hour shows hundreds, are filled as plain
+// rectangles with the strip's bar and no glow: at their size the corners and the glow do not
+// show, and antialiased shapes for each would cost the drag steps their frame rate.
+constexpr double narrowClipWidth = 40;
+
+QRectF clipLEDBar(const QRectF& body, const LaneLEDStripMetrics& led) {
+    return {body.left() + led.horizontalInset, body.top() + led.topInset,
+            std::max(0.0, body.width() - 2 * led.horizontalInset), led.thickness};
+}
+
+// The strip along the top of a clip body, clipped to the body from here on.
+void paintClipLEDStrip(QPainter& p, const QRectF& body, bool tall, const QColor& color,
+                       bool selected) {
     const LaneLEDStripMetrics led = clipLEDStripMetrics(tall);
-    const QRectF bar(body.left() + led.horizontalInset, body.top() + led.topInset,
-                     std::max(0.0, body.width() - 2 * led.horizontalInset), led.thickness);
-    p.setClipPath(shape, Qt::IntersectClip);
-    TimelineLaneLEDStrip::paintStrip(p, bar, color, laneLEDStripLook(selected, false, led), led);
+    p.setClipRect(body, Qt::IntersectClip);
+    TimelineLaneLEDStrip::paintStrip(p, clipLEDBar(body, led), color,
+                                     laneLEDStripLook(selected, false, led), led);
+}
+
+void paintNarrowClipItem(QPainter& p, const KelvarPalette& palette, const QRectF& body,
+                         const QLinearGradient& fill, const QColor& led, bool tall, bool selected) {
+    const LaneLEDStripMetrics metrics = clipLEDStripMetrics(tall);
+    p.fillRect(QRectF(body.left(), body.bottom(), body.width(), selected ? 2 : 1),
+               kelvarColorAtOpacity(palette.shadowColor, selected ? 0.5 : 0.14));
+    p.setOpacity(selected ? 1 : clipUnselectedOpacity);
+    p.fillRect(body, fill);
+    p.setOpacity(1);
+    p.fillRect(clipLEDBar(body, metrics),
+               kelvarColorAtOpacity(led, laneLEDStripLook(selected, false, metrics).barOpacity));
 }
 
 QFont clipLabelFont(const QFont& base, double pixels, QFont::Weight weight) {
@@ -73,20 +94,29 @@ void TimelineCanvasView::paintClipItem(QPainter& p, const KelvarPalette& palette
     const QRectF body = clipBodyRect(row, g);
     if (!body.adjusted(-2, -2, 2, 4).intersects(exposed)) return;
     const KelvarLaneTokens tokens = laneTokens(palette, row.track);
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
-    shape.addRoundedRect(body, clipCornerRadius, clipCornerRadius);
-    p.fillPath(shape.translated(0, selected ? 2 : 1),
-               kelvarColorAtOpacity(palette.shadowColor, selected ? 0.5 : 0.14));
     QLinearGradient fill(0, body.top(), 0, body.bottom());
     fill.setColorAt(0, tokens.bodyTop);
     fill.setColorAt(1, tokens.bodyBottom);
+    if (body.width() < narrowClipWidth) {
+        paintNarrowClipItem(p, palette, body, fill, tokens.led, g.tall, selected);
+        return;
+    }
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    // The shadow shows only below the body: a strip there costs a fraction of a second shape.
+    const double drop = selected ? 2 : 1;
+    p.fillRect(QRectF(body.left() + clipCornerRadius, body.bottom(),
+                      std::max(0.0, body.width() - 2 * clipCornerRadius), drop),
+               kelvarColorAtOpacity(palette.shadowColor, selected ? 0.5 : 0.14));
+    p.setPen(Qt::NoPen);
+    p.setBrush(fill);
     p.setOpacity(selected ? 1 : clipUnselectedOpacity);
-    p.fillPath(shape, fill);
+    p.drawRoundedRect(body, clipCornerRadius, clipCornerRadius);
     p.setOpacity(1);
-    p.strokePath(shape, QPen(kelvarColorAtOpacity(palette.textPrimary, 0.1), 1));
-    paintClipLEDStrip(p, body, shape, g.tall, tokens.led, selected);
+    p.setPen(QPen(kelvarColorAtOpacity(palette.textPrimary, 0.1), 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(body.adjusted(0.5, 0.5, -0.5, -0.5), clipCornerRadius, clipCornerRadius);
+    paintClipLEDStrip(p, body, g.tall, tokens.led, selected);
     if (row.track.kind == TimelineTrackKind::audio) {
         const QRectF frame(body.left() + 6, body.top() + g.innerInset,
                            std::max(0.0, g.itemWidth - 12), g.contentHeight);
@@ -221,7 +251,7 @@ void TimelineCanvasView::paintReviewClips(QPainter& p, const KelvarPalette& pale
             p.setBrush(Qt::NoBrush);
             p.drawRoundedRect(body.adjusted(0.5, 0.5, -0.5, -0.5), clipCornerRadius,
                               clipCornerRadius);
-            paintClipLEDStrip(p, body, shape, g.tall, tokens.led, true);
+            paintClipLEDStrip(p, body, g.tall, tokens.led, true);
             if (g.itemWidth > pendingClipLabelMinimumWidth) {
                 const double y = body.top() + g.innerInset - (g.tall ? 2 : 0);
                 const QRectF box(body.left() + 7, y, g.itemWidth - 7 - labelSpacing,
