@@ -469,6 +469,8 @@ void TimelineEditorView::Impl::syncVuzPresentation() {
     vuzButton->showPhase(phase);
     vuzOverlay->refresh();
     if (preview) preview->update();
+    // The take under review shows on its lanes as a pending clip.
+    if (timelineCanvas) timelineCanvas->refresh();
     const bool presented = vuz->isVuzSetupPresented();
     if (presented && (!vuzPopover || !vuzPopover->isVisible())) {
         if (!vuzPopover) vuzPopover = new VuzSetupPopover(*vuz, &view);

@@ -245,40 +245,20 @@ void TimelineCanvasView::paintClipDragPreviews(QPainter& p, const KelvarPalette&
     // Only what the viewport shows: a dragged group may reach far beyond it.
     const double visibleLeft = horizontalScrollBar()->value();
     const double visibleRight = visibleLeft + viewport()->width();
-    QFont font = p.font();
-    font.setPixelSize(10);
+    const QRectF shown(visibleLeft, verticalScrollBar()->value(), viewport()->width(),
+                       viewport()->height());
     p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setFont(font);
     for (const TimelineTrackClip& clip : project.trackClips) {
         if (found == previews.size()) break;
         const auto preview = previews.find(clip.id);
         if (preview == previews.end()) continue;
         ++found;
-        const TimelinePaneRow* row = nullptr;
-        for (const TimelinePaneRow& r : m_pane.rows)
-            if (r.track.id == clip.trackID) row = &r;
+        const TimelinePaneRow* row = rowOfTrack(clip.trackID);
         if (!row) continue;
-        const KelvarLaneTokens tokens = laneTokens(palette, row->track);
         const double left = m_pane.canvasX(preview->second.start);
         const double right = m_pane.canvasX(preview->second.end);
         if (right < visibleLeft || left > visibleRight) continue;
-        const QRectF body(left, row->top + DragMetrics::clipInset, std::max(1.0, right - left),
-                          row->height - 2 * DragMetrics::clipInset);
-        QLinearGradient fill(0, body.top(), 0, body.bottom());
-        fill.setColorAt(0, tokens.bodyTop);
-        fill.setColorAt(1, tokens.bodyBottom);
-        p.setBrush(fill);
-        p.setPen(QPen(kelvarColorAtOpacity(palette.focusRing, 0.9), 1.5));
-        p.drawRoundedRect(body, 4, 4);
-        if (body.width() > 24) {
-            p.setPen(palette.clipLabelText);
-            const QRectF text = body.adjusted(6, 0, -6, 0);
-            p.drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
-                       p.fontMetrics().elidedText(
-                           QString::fromStdString(clipDisplayTitle(project, clip, row->track)),
-                           Qt::ElideRight, int(text.width())));
-        }
+        paintClipItem(p, palette, *row, clip, left, right, true, shown);
     }
     p.restore();
 }

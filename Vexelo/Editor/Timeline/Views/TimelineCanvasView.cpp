@@ -1,7 +1,6 @@
 #include "Vexelo/Editor/Timeline/Views/TimelineCanvasView.h"
 
 #include <QBackingStore>
-#include <QContextMenuEvent>
 #include <QElapsedTimer>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -342,7 +341,15 @@ TimelineCanvasView::TimelineCanvasView(TimelineEditorStore& store, TimelineEdito
     });
     m_frameHoldPopover->hide();
 
+    // A clip's menu, or off the clips a gap's.
+    timelineNativeContextMenu(viewport(), [this](const QPoint& point) -> TimelineNativeMenu* {
+        if (TimelineNativeMenu* menu = buildClipContextMenu(point)) return menu;
+        return m_laneGaps->menuAt(m_pane, canvasPoint(point), horizontalScrollBar()->value(), this);
+    });
+
     m_subscription = m_store.subscribe([this](const TimelineEditorStoreChanges& changes) {
+        // Waveforms arrive from their background load; only the clips draw them.
+        if (changes.contains(TimelineEditorStoreProperty::audioWaveforms)) viewport()->update();
         if (!changes.contains(TimelineEditorStoreProperty::project) &&
             !changes.contains(TimelineEditorStoreProperty::timelineScale))
             return;
@@ -601,6 +608,10 @@ void TimelineCanvasView::placeVoiceoverButtons(int sx, int sy) {
             const TimelineTrackKind kind = row.track.kind;
             if (kind != TimelineTrackKind::audio && kind != TimelineTrackKind::webcam) continue;
             if (m_clipIndex.hasClips(row.track.id)) continue;
+            if (!vuzReviewPreviewClips(m_store.project(), m_state.vuzPhase, m_state.vuzReviewTake,
+                                       row.track)
+                     .empty())
+                continue;
             QPushButton*& button = m_voiceoverButtons[row.track.id];
             if (!button) {
                 const KelvarPalette& theme = kelvarTheme(this);
@@ -765,6 +776,25 @@ void TimelineCanvasView::updateHoverCursor(const QPointF& c) {
             }
         }
     }
+    // Over a clip's body the blade's cursor says whether the clip can be cut at all; its edges
+    // trim only in the select tool.
+    const bool inBlade = m_state.interactionMode == TimelineInteractionMode::blade;
+    if ((shape == Qt::ArrowCursor || inBlade) &&
+        c.x() >= m_interaction.scrollX + M::laneHeaderWidth) {
+        if (const TimelineTrackClip* clip = clipAt(c)) {
+            switch (clipPointerCursor(m_state.interactionMode, *clip)) {
+                case ClipPointerCursor::openHand:
+                    shape = Qt::OpenHandCursor;
+                    break;
+                case ClipPointerCursor::crosshair:
+                    shape = Qt::CrossCursor;
+                    break;
+                case ClipPointerCursor::operationNotAllowed:
+                    shape = Qt::ForbiddenCursor;
+                    break;
+            }
+        }
+    }
     viewport()->setCursor(shape);
 }
 
@@ -781,29 +811,6 @@ const TimelineTrackClip* TimelineCanvasView::clipAt(const QPointF& c) const {
     return nullptr;
 }
 
-void TimelineCanvasView::contextMenuEvent(QContextMenuEvent* event) {
-    const QPointF c = canvasPoint(event->pos());
-    const TimelineTrackClip* clip = clipAt(c);
-    if (!clip) return showGapMenu(event);
-    const std::optional<FrameHoldRequest> request =
-        frameHoldRequestForClip(m_store.project(), *clip, m_pane.timeAtCanvasX(c.x()));
-    const auto& tracks = m_store.project().tracks;
-    const bool onScreencast =
-        std::any_of(tracks.begin(), tracks.end(), [&](const TimelineTrack& t) {
-            return t.id == clip->trackID && t.kind == TimelineTrackKind::screencast;
-        });
-    if (!onScreencast) return QAbstractScrollArea::contextMenuEvent(event);
-    event->accept();
-    QMenu menu(this);
-    menu.setAccessibleName(QStringLiteral("Clip menu"));
-    QAction* hold = menu.addAction(QStringLiteral("Add Frame Hold…"));
-    hold->setEnabled(request.has_value());
-    if (menu.exec(event->globalPos()) != hold || !request) return;
-    requestFrameHold(m_state, *request);
-    changedState();
-    placeChildren();
-}
-
 void TimelineCanvasView::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return QAbstractScrollArea::mousePressEvent(event);
     // A press outside the pending hold's panel dismisses it, as a click beside a popover does.
@@ -816,6 +823,7 @@ void TimelineCanvasView::mousePressEvent(QMouseEvent* event) {
     if (pressProjectEnd(c)) return changedState();
     if (m_laneGaps->press(m_pane, c)) return;
     m_selectionPress = c;
+    pressClipBlade(c);
     offerClipItems(c);
     m_pointer.press(c.x(), c.y());
     changedState();
@@ -826,6 +834,7 @@ void TimelineCanvasView::mouseMoveEvent(QMouseEvent* event) {
     if (!m_pointer.isPressed()) updateHoverCursor(c);
     if (moveProjectEnd(c)) return changedState();
     if (m_laneGaps->isPressingControl()) return;
+    if (!m_pointer.isPressed() && updateClipBladeHover(c)) return changedState();
     m_pointer.move(c.x(), c.y());
     if (!m_pointer.isPressed() && m_laneGaps->hover(m_pane, c, horizontalScrollBar()->value()))
         viewport()->update();
@@ -841,6 +850,7 @@ void TimelineCanvasView::mouseReleaseEvent(QMouseEvent* event) {
     const std::optional<QPointF> pressedAt = m_selectionPress;
     selectClipOnClick(c, event->modifiers());
     tapLaneBackground(pressedAt, c, event->modifiers());
+    releaseClipBlade(c);
     m_pointer.release(c.x(), c.y());
     changedState();
 }
@@ -872,16 +882,9 @@ void TimelineCanvasView::tapLaneBackground(const std::optional<QPointF>& pressed
     if (m_stateChanged) m_stateChanged();
 }
 
-void TimelineCanvasView::showGapMenu(QContextMenuEvent* event) {
-    std::unique_ptr<TimelineNativeMenu> menu(m_laneGaps->menuAt(
-        m_pane, canvasPoint(event->pos()), horizontalScrollBar()->value(), this));
-    if (!menu) return QAbstractScrollArea::contextMenuEvent(event);
-    event->accept();
-    menu->exec(event->globalPos());
-}
-
 void TimelineCanvasView::leaveEvent(QEvent* event) {
     QAbstractScrollArea::leaveEvent(event);
+    endClipBladeHover();
     m_pointer.hover(std::nullopt);
     if (m_laneGaps->hover(m_pane, std::nullopt, 0)) viewport()->update();
     changedState();
@@ -895,6 +898,7 @@ bool TimelineCanvasView::viewportEvent(QEvent* event) {
             return true;
     }
     if (event->type() == QEvent::Leave) {
+        endClipBladeHover();
         m_pointer.hover(std::nullopt);
         if (m_laneGaps->hover(m_pane, std::nullopt, 0)) viewport()->update();
         changedState();
@@ -1031,11 +1035,6 @@ void TimelineCanvasView::paintUnderPlayhead(QPainter& p, const QRect& exposed) {
     }
 
     // Clip rows.
-    QFont clipFont = p.font();
-    clipFont.setPixelSize(10);
-    QFont badgeFont = p.font();
-    badgeFont.setPixelSize(9);
-    badgeFont.setBold(true);
     // Clips a few points wide or less are drawn as one bar per run: an hour at full width has
     // thousands of them, and one rectangle each costs more than the picture gains.
     constexpr double thinClip = 3;
@@ -1054,7 +1053,7 @@ void TimelineCanvasView::paintUnderPlayhead(QPainter& p, const QRect& exposed) {
     auto bodyRect = [&](std::size_t r, double left, double right) {
         const TimelinePaneRow& row = m_pane.rows[r];
         return QRectF(left, row.top + M::clipInset, std::max(1.0, right - left),
-                      row.height - 2 * M::clipInset);
+                      std::max(row.height - M::clipInset, 1.0));
     };
     struct Run {
         std::size_t row = std::size_t(-1);
@@ -1089,46 +1088,11 @@ void TimelineCanvasView::paintUnderPlayhead(QPainter& p, const QRect& exposed) {
             continue;
         }
         flush();
-        const TimelinePaneRow& row = m_pane.rows[vc.rowIndex];
-        useRow(vc.rowIndex);
-        const QRectF body = bodyRect(vc.rowIndex, vc.left, vc.right);
-        p.setPen(Qt::NoPen);
-        p.setBrush(rowBrush);
-        p.setOpacity(selected ? 1 : unselectedClipOpacity);
-        p.drawRoundedRect(body, 4, 4);
-        p.setOpacity(1);
-        if (selected) {
-            p.setPen(QPen(kelvarColorAtOpacity(palette.focusRing, 0.9), 1.5));
-            p.setBrush(Qt::NoBrush);
-            p.drawRoundedRect(body.adjusted(0.75, 0.75, -0.75, -0.75), 4, 4);
-            p.setPen(Qt::NoPen);
-        }
-        if (body.width() > 24) {
-            p.setFont(clipFont);
-            p.setPen(palette.clipLabelText);
-            QRectF textRect = body.adjusted(6, 0, -6, 0);
-            if (clip.isHold) {
-                p.setFont(badgeFont);
-                const QRectF badge(textRect.left(), body.center().y() - 7, 34, 14);
-                p.setPen(Qt::NoPen);
-                p.setBrush(palette.clipLabelBackground);
-                p.drawRoundedRect(badge, 3, 3);
-                p.setPen(palette.clipLabelText);
-                p.drawText(badge, Qt::AlignCenter, QStringLiteral("Hold"));
-                textRect.setLeft(badge.right() + 4);
-                p.setFont(clipFont);
-            }
-            const ElidedTitle& title = elidedClipTitle(
-                qs(clipDisplayTitle(project, clip, row.track)), int(textRect.width()), p);
-            // A title outside the exposed part is not laid out again to be clipped away; a few
-            // points on each side hold the glyphs' overhang.
-            const QRectF inked(textRect.left() - 4, textRect.top() - 2, title.advance + 8,
-                               textRect.height() + 4);
-            if (inked.intersects(exposedInCanvas))
-                p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft, title.text);
-        }
+        paintClipItem(p, palette, m_pane.rows[vc.rowIndex], clip, vc.left, vc.right, selected,
+                      exposedInCanvas);
     }
     flush();
+    paintReviewClips(p, palette, visible.rowBegin, visible.rowEnd, exposedInCanvas);
     paintClipDragPreviews(p, palette);
     m_laneGaps->paint(p, palette, m_pane, visible.rowBegin, visible.rowEnd, visible.fromTime,
                       visible.toTime);

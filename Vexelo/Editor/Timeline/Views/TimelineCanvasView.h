@@ -21,6 +21,7 @@
 #include <memory>
 
 #include "Vexelo/Editor/Session/TimelinePlayheadWatch.h"
+#include "Vexelo/Editor/Timeline/ClipItemRules.h"
 #include "Vexelo/Editor/Timeline/TimelineCanvasPointer.h"
 #include "Vexelo/Editor/Timeline/TimelineClipDrag.h"
 #include "Vexelo/Editor/Timeline/TimelinePaneLayout.h"
@@ -39,6 +40,8 @@ class QWheelEvent;
 class QPainter;
 
 namespace vexelo {
+
+class TimelineNativeMenu;
 
 class TimelineEditorStore;
 class LaneGapsInput;
@@ -133,7 +136,6 @@ protected:
     void leaveEvent(QEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     bool viewportEvent(QEvent* event) override;
-    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     struct LaneWidget {
@@ -181,7 +183,34 @@ private:
     // A click in place on no clip goes to the empty lane space's rules (LaneGapsInput).
     void tapLaneBackground(const std::optional<QPointF>& pressedAt, const QPointF& canvas,
                            Qt::KeyboardModifiers modifiers);
-    void showGapMenu(QContextMenuEvent* event);
+
+    // Clip items: painting, the clip menu and the blade over a clip (ClipCanvasItems.cpp).
+    // `left` and `right` are the canvas x of the range the clip is shown at.
+    void paintClipItem(QPainter& p, const KelvarPalette& palette, const TimelinePaneRow& row,
+                       const TimelineTrackClip& clip, double left, double right, bool selected,
+                       const QRectF& exposed);
+    void paintClipWaveform(QPainter& p, const KelvarPalette& palette, const TimelineTrack& track,
+                           const TimelineTrackClip& clip, const QRectF& frame,
+                           const QRectF& exposed);
+    // Symbol, title, length and an optional tag in one line inside `box`.
+    void paintClipLabel(QPainter& p, const KelvarPalette& palette, const TimelineTrack& track,
+                        const QString& title, const TimelineClipRange& shown,
+                        const std::optional<std::string>& tag, const QRectF& box,
+                        const QRectF& exposed);
+    // The take under review, on the rows `rowBegin`…`rowEnd` (half-open) of the pane.
+    void paintReviewClips(QPainter& p, const KelvarPalette& palette, std::size_t rowBegin,
+                          std::size_t rowEnd, const QRectF& exposed);
+    const TimelinePaneRow* rowOfTrack(const std::string& trackID) const;
+    // The menu of the clip under a viewport point; none off the clips.
+    TimelineNativeMenu* buildClipContextMenu(const QPoint& viewportPoint);
+    void performClipMenuRow(const TimelineTrackClip& clip, const ClipMenuRow& row,
+                            const TimelineClipRange& shown, double clickTime);
+    // In the blade tool, over a clip: the cut preview follows the pointer; false off the clips.
+    bool updateClipBladeHover(const QPointF& canvas);
+    // The pointer left the clip or the canvas: the clip's cut preview ends with it.
+    void endClipBladeHover();
+    void pressClipBlade(const QPointF& canvas);
+    void releaseClipBlade(const QPointF& canvas);
 
     // Clip drags, the project end marker and zoom gestures (TimelineCanvasDrags.cpp).
     void setUpDrags(TimelineCanvasPointer::Ports& ports);
@@ -225,6 +254,9 @@ private:
     // Until its first show the canvas skips its layouts: it lays itself out when it shows.
     bool m_hasShown = false;
     std::optional<QPointF> m_selectionPress;
+    // The clip a press in the blade tool landed on; its release cuts there.
+    std::optional<Uuid> m_bladePressClip;
+    std::vector<WaveformBar> m_waveformBars;
 
     std::map<TimelineTrackKind, LaneWidget> m_laneWidgets;
     TimelineLaneRowsHeight m_laneRowsHeight;

@@ -64,11 +64,16 @@ QSize TimelineLaneLEDStrip::sizeHint() const {
 }
 
 void TimelineLaneLEDStrip::paintEvent(QPaintEvent*) {
-    const LaneLEDStripLook l = look();
-    const QRectF bar = barRect();
     QPainter painter(this);
+    paintStrip(painter, barRect(), m_color, look(), m_metrics);
+}
+
+void TimelineLaneLEDStrip::paintStrip(QPainter& painter, const QRectF& bar, const QColor& color,
+                                      const LaneLEDStripLook& l,
+                                      const LaneLEDStripMetrics& metrics) {
+    painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    const double outset = m_metrics.horizontalGlowOutset;
+    const double outset = metrics.horizontalGlowOutset;
     // Halo: a softer, wider plate behind the core, blurred by layering wider faint copies.
     const QRectF halo(bar.left() - outset, bar.center().y() - l.haloHeight / 2,
                       bar.width() + 2 * outset, l.haloHeight);
@@ -77,21 +82,22 @@ void TimelineLaneLEDStrip::paintEvent(QPaintEvent*) {
         const double grow = i;
         fillLEDRoundedRect(painter, halo.adjusted(-grow, -grow / 2, grow, grow / 2),
                            l.haloCornerRadius + grow,
-                           ledColorAt(m_color, l.shadowOpacity / (steps * 2.0)));
+                           ledColorAt(color, l.shadowOpacity / (steps * 2.0)));
     }
-    fillLEDRoundedRect(painter, halo, l.haloCornerRadius, ledColorAt(m_color, l.haloOpacity));
-    fillLEDRoundedRect(painter, bar, l.coreCornerRadius, ledColorAt(m_color, l.barOpacity));
+    fillLEDRoundedRect(painter, halo, l.haloCornerRadius, ledColorAt(color, l.haloOpacity));
+    fillLEDRoundedRect(painter, bar, l.coreCornerRadius, ledColorAt(color, l.barOpacity));
     const QRectF highlight(bar.left(), bar.center().y() - l.highlightHeight / 2, bar.width(),
                            l.highlightHeight);
     fillLEDRoundedRect(painter, highlight, l.highlightCornerRadius,
                        ledColorAt(Qt::white, l.highlightOpacity));
     // Bloom below the bar.
-    const QRectF bloom(bar.left(), bar.bottom(), bar.width(), m_metrics.bloomHeight);
+    const QRectF bloom(bar.left(), bar.bottom(), bar.width(), metrics.bloomHeight);
     QLinearGradient gradient(bloom.topLeft(), bloom.bottomLeft());
-    gradient.setColorAt(0, ledColorAt(m_color, l.bloomOpacity));
-    gradient.setColorAt(0.4, ledColorAt(m_color, 0.3 * l.bloomOpacity));
+    gradient.setColorAt(0, ledColorAt(color, l.bloomOpacity));
+    gradient.setColorAt(0.4, ledColorAt(color, 0.3 * l.bloomOpacity));
     gradient.setColorAt(1, Qt::transparent);
     painter.fillRect(bloom, gradient);
+    painter.restore();
 }
 
 }  // namespace vexelo

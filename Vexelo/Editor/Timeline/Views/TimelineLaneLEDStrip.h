@@ -8,6 +8,8 @@
 
 #include "Vexelo/Editor/Timeline/LaneLEDStripLook.h"
 
+class QPainter;
+
 namespace vexelo {
 
 class TimelineLaneLEDStrip : public QWidget {
@@ -24,6 +26,10 @@ public:
     QRectF barRect() const;
 
     QSize sizeHint() const override;
+
+    // Paints a strip whose core bar is `bar`, for items painted without a widget of their own.
+    static void paintStrip(QPainter& painter, const QRectF& bar, const QColor& color,
+                           const LaneLEDStripLook& look, const LaneLEDStripMetrics& metrics);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -157,8 +157,11 @@ TEST_F(TimelineCanvasViewTest, FrameHoldPopoverAppliesOneHoldOrCancels) {
         QWidget* popup = QApplication::activePopupWidget();
         auto* menu = qobject_cast<QMenu*>(popup);
         if (!menu || menu->actions().isEmpty()) return;
-        EXPECT_EQ(menu->actions().front()->text(), "Add Frame Hold…");
-        menu->setActiveAction(menu->actions().front());
+        QAction* hold = nullptr;
+        for (QAction* action : menu->actions())
+            if (action->text() == "Add Frame Hold…") hold = action;
+        ASSERT_TRUE(hold);
+        menu->setActiveAction(hold);
         QTest::keyClick(menu, Qt::Key_Return);
     });
     const QPoint onClip = at(4, int(row("screen")->top + 20));
