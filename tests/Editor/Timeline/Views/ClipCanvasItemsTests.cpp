@@ -104,8 +104,10 @@ TEST_F(ClipCanvasItemsTest, SplitHereFromTheMenuCutsAtThePlayheadAndUndoJoinsAga
     ASSERT_EQ(clipsOn("screen").size(), 2u);
     EXPECT_EQ(clipsOn("screen")[0]->end, 8);
 
-    // Off the clips (the gap 8…10) the canvas offers no menu.
-    EXPECT_FALSE(menuAt(at(9, "screen")));
+    // Off the clips, on the gap 8…10, the menu is the gap's.
+    auto gap = menuAt(at(9, "screen"));
+    ASSERT_TRUE(gap);
+    EXPECT_EQ(titles(*gap), QStringList{"Ripple Delete Gap"});
 }
 
 TEST_F(ClipCanvasItemsTest, MenuActionsReachTheStoreAndTheState) {
