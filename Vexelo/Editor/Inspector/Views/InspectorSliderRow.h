@@ -14,7 +14,8 @@ class InspectorSliderRow : public QWidget {
     Q_OBJECT
 public:
     InspectorSliderRow(const QString& label, double minimum, double maximum,
-                       const QString& helpText, QWidget* parent = nullptr);
+                       const QString& helpText, QWidget* parent = nullptr,
+                       const QString& systemImage = {});
 
     QString label() const;
     QString valueText() const;

@@ -9,6 +9,7 @@
 #include "Vexelo/Editor/Features/Media/Views/MediaLibraryCard.h"
 #include "Vexelo/Editor/Features/Privacy/Views/PrivacyTabView.h"
 #include "Vexelo/Editor/Features/Subtitles/Views/SubtitlesInspectorView.h"
+#include "Vexelo/Editor/Features/Zoom/Views/ZoomInspectorView.h"
 #include "Vexelo/Editor/Session/TimelineEditorState.h"
 #include "Vexelo/Editor/Shell/Views/EditorShellPanes.h"
 
@@ -73,8 +74,10 @@ QWidget* makeInspectorPage(InspectorTab tab, EditorContext& context,
             return annotationsPage(context, models);
         case InspectorTab::background:
             return backgroundPage(models);
-        case InspectorTab::info:
         case InspectorTab::zoom:
+            return new ZoomInspectorView(context.store, context.state, models.expandedSections,
+                                         context.focusInspector);
+        case InspectorTab::info:
         case InspectorTab::audio:
         case InspectorTab::cursor:
         case InspectorTab::keyboardOverlay:
