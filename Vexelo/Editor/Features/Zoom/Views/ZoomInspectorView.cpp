@@ -229,7 +229,12 @@ void ZoomInspectorView::syncKeyframeCard() {
     if (isSliderDragged()) return;
     m_keyframeSegment = segmentID;
     m_keyframeIDs = ids;
-    delete m_keyframeCard;
+    // The change may come from a control of the old card, still inside its own handler: the
+    // card goes once that returns.
+    if (m_keyframeCard) {
+        m_keyframeCard->hide();
+        m_keyframeCard->deleteLater();
+    }
     m_keyframeCard = nullptr;
     if (!segmentID) return;
     // The card view keeps references into its table: it lives as long as the view.
@@ -296,9 +301,13 @@ InspectorCustomRowView ZoomInspectorView::zoomLevelRow(QWidget* parent) {
         explicit ReleaseFilter(ZoomInspectorView* v, QObject* parent) : QObject(parent), view(v) {}
         bool eventFilter(QObject*, QEvent* event) override {
             if (event->type() == QEvent::MouseButtonRelease) {
+                // The drag is over before the tab shows the last value.
+                view->m_levelSlider->endDrag();
                 view->m_pacerTimer->stop();
-                if (view->m_pacer.flush(view->m_clock(), true)) view->refresh();
+                view->m_pacer.flush(view->m_clock(), true);
                 view->m_pacer.reset();
+                // What waited for the drag (a rebuilt keyframes card) is shown now.
+                view->refresh();
             }
             return false;
         }
