@@ -1,6 +1,7 @@
 #include "Vexelo/Editor/Inspector/Views/InspectorCardView.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -39,6 +40,19 @@ QLabel* cardGroupTitle(const QString& text, QWidget* parent) {
     title->setFont(font);
     return title;
 }
+
+// Passes a wheel over an unfocused menu on to the scrolling page instead of the menu.
+class CardMenuWheelGuard : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Wheel) return false;
+        auto* menu = static_cast<QWidget*>(watched);
+        if (menu->hasFocus()) return false;
+        event->ignore();
+        return true;
+    }
+};
 
 KelvarPhysicalControlSize kitToggleSize(InspectorToggleSize size) {
     switch (size) {
@@ -325,6 +339,9 @@ QWidget* InspectorCardView::Impl::menuWidget(const InspectorRow& row, const Insp
     column->setSpacing(6);
     if (!row.label.empty()) column->addWidget(cardGroupTitle(cardViewText(row.label), widget));
     auto* menu = new QComboBox(widget);
+    // The wheel scrolls the inspector: the menu changes only when opened or focused.
+    menu->setFocusPolicy(Qt::StrongFocus);
+    menu->installEventFilter(new CardMenuWheelGuard(menu));
     menu->setObjectName(cardViewText(row.objectName()));
     menu->setAccessibleName(cardViewText(row.label.empty() ? row.objectName() : row.label));
     if (!row.helpText.empty()) menu->setToolTip(cardViewText(row.helpText));

@@ -134,7 +134,10 @@ QPushButton* zoomPhysicalButton(std::string_view title, std::string_view systemI
     button->setAccessibleName(zoomViewText(title));
     button->setProperty("systemImage", zoomViewText(systemImage));
     button->setToolTip(zoomViewText(tooltip));
+    // The buttons share the card's width; a long title shrinks before the card grows.
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    button->setMinimumWidth(48);
+    button->setProperty("kelvarMinimumScale", 0.7);
     applyKelvarPhysicalButtonLook(button, KelvarPhysicalControlSize::small, false);
     return button;
 }
@@ -411,8 +414,13 @@ InspectorCustomRowView ZoomInspectorView::customRow(const InspectorRow& row, QWi
         auto* layout = new QHBoxLayout(line);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(8);
-        layout->addWidget(quickAddButton(zoomQuickAdds[1], line).widget);
-        layout->addWidget(quickAddButton(zoomQuickAdds[2], line).widget);
+        // The two share the row equally, whatever their titles' lengths.
+        // The buttons keep a reference to their entry of the table.
+        for (std::size_t i : {1u, 2u}) {
+            QWidget* button = quickAddButton(zoomQuickAdds[i], line).widget;
+            button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+            layout->addWidget(button, 1);
+        }
         return {.widget = line};
     }
     if (name == zoom_row::addKeyframeButton) {

@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
+#include <QWheelEvent>
 
 #include "../../ViewsTestApplication.h"
 #include "EditorFixtures.h"
@@ -149,6 +150,20 @@ TEST_F(ZoomInspectorViewTests, TheKeyframesCardIsNotRebuiltUnderADrag) {
     send(slider, QEvent::MouseButtonRelease, 0.3);
     // After the drag the card shows the new list.
     EXPECT_NE(view->keyframeCard(), card);
+}
+
+TEST_F(ZoomInspectorViewTests, TheWheelOverTheCurveMenuScrollsInsteadOfPicking) {
+    open(true);
+    auto* curve = view->findChild<QComboBox*>(QString::fromStdString(std::string(zoom_row::curve)));
+    ASSERT_NE(curve, nullptr);
+    const std::size_t steps = store->undoStack().size();
+    const QPointF at(10, 10);
+    QWheelEvent wheel(at, curve->mapToGlobal(at), {}, {0, -120}, Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(curve, &wheel);
+    EXPECT_EQ(curve->currentIndex(), 0);
+    EXPECT_EQ(store->undoStack().size(), steps);
+    EXPECT_EQ(selectedZoomSegment(store->project())->curve, TimelineZoomCurve::smooth);
 }
 
 TEST_F(ZoomInspectorViewTests, AQuickAddShowsTheNewSegmentsCard) {
