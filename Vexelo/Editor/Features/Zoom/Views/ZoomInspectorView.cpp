@@ -137,7 +137,7 @@ QPushButton* zoomPhysicalButton(std::string_view title, std::string_view systemI
     // The buttons share the card's width; a long title shrinks before the card grows.
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     button->setMinimumWidth(48);
-    button->setProperty("kelvarMinimumScale", 0.7);
+    button->setProperty("kelvarMinimumScale", 0.6);
     applyKelvarPhysicalButtonLook(button, KelvarPhysicalControlSize::small, false);
     return button;
 }
@@ -164,7 +164,6 @@ ZoomInspectorView::ZoomInspectorView(TimelineEditorStore& store, TimelineEditorS
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(14);
-    column->setAlignment(Qt::AlignTop);
     for (ZoomInspectorCardKind kind :
          {ZoomInspectorCardKind::segment, ZoomInspectorCardKind::screenMotion,
           ZoomInspectorCardKind::panReframe, ZoomInspectorCardKind::presets}) {
@@ -175,6 +174,9 @@ ZoomInspectorView::ZoomInspectorView(TimelineEditorStore& store, TimelineEditorS
         m_cards.push_back(view);
         column->addWidget(view);
     }
+    // A stretch keeps the cards at the top: aligning the column instead would give each card
+    // its plain size hint, cutting wrapped captions short of their height at the page's width.
+    column->addStretch(1);
 
     m_subscription = store.subscribe([this](const TimelineEditorStoreChanges& changes) {
         if (!changes.contains(TimelineEditorStoreProperty::project)) return;
@@ -338,18 +340,20 @@ InspectorCustomRowView ZoomInspectorView::keyframeHeader(const Uuid& keyframeID,
     line->addWidget(diamond);
     line->addWidget(time);
     line->addStretch(1);
-    auto* jump = new QPushButton(QStringLiteral("→"), widget);
+    auto* jump = new QPushButton(widget);
     jump->setProperty("systemImage", QStringLiteral("arrow.right"));
     jump->setToolTip(QStringLiteral("Jump to keyframe"));
     jump->setAccessibleName(QStringLiteral("Jump to keyframe"));
     jump->setFlat(true);
-    auto* remove = new QPushButton(QStringLiteral("🗑"), widget);
+    auto* remove = new QPushButton(widget);
     remove->setProperty("systemImage", QStringLiteral("trash"));
     remove->setToolTip(QStringLiteral("Delete keyframe"));
     remove->setAccessibleName(QStringLiteral("Delete keyframe"));
     remove->setFlat(true);
-    applyKelvarIconButtonLook(jump);
-    applyKelvarIconButtonLook(remove);
+    for (QPushButton* button : {jump, remove}) {
+        applyKelvarIconButtonLook(button);
+        button->setFixedSize(26, 22);
+    }
     line->addWidget(jump);
     line->addWidget(remove);
     const auto segmentID = [this] { return m_keyframeSegment; };

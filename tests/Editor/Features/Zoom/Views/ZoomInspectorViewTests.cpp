@@ -2,10 +2,13 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
+#include <QVBoxLayout>
 #include <QWheelEvent>
 
 #include "../../ViewsTestApplication.h"
@@ -164,6 +167,38 @@ TEST_F(ZoomInspectorViewTests, TheWheelOverTheCurveMenuScrollsInsteadOfPicking) 
     EXPECT_EQ(curve->currentIndex(), 0);
     EXPECT_EQ(store->undoStack().size(), steps);
     EXPECT_EQ(selectedZoomSegment(store->project())->curve, TimelineZoomCurve::smooth);
+}
+
+TEST_F(ZoomInspectorViewTests, WrappedCaptionsGetTheirWholeHeightInTheScrollingPanel) {
+    // As the inspector holds its pages: a narrow scrolling column with a stretch under them.
+    fixtures::EditorFixture f = fixtures::makeEditorFixture();
+    f.project.playhead = 13;
+    store = std::make_unique<TimelineEditorStore>(f.project);
+    QScrollArea area;
+    area.setWidgetResizable(true);
+    area.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* stack = new QWidget;
+    auto* pages = new QVBoxLayout(stack);
+    pages->setContentsMargins(0, 0, 0, 0);
+    pages->addStretch(1);
+    area.setWidget(stack);
+    auto* page = new ZoomInspectorView(*store, state, sections);
+    pages->insertWidget(0, page);
+    area.resize(300, 660);
+    area.show();
+    QApplication::processEvents();
+    // A segment without keyframes is selected and its keyframes card opened.
+    store->apply(Op::SelectZoomSegment{f.zoomSegmentB});
+    sections.insert(InspectorDisclosureSectionID::zoomKeyframes);
+    page->refresh();
+    // The layouts settle over a few turns of the event loop.
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    const QList<QLabel*> labels = page->findChildren<QLabel*>();
+    ASSERT_FALSE(labels.isEmpty());
+    for (const QLabel* label : labels)
+        if (label->isVisibleTo(page) && label->wordWrap())
+            EXPECT_GE(label->height(), label->heightForWidth(label->width()))
+                << label->text().toStdString();
 }
 
 TEST_F(ZoomInspectorViewTests, AQuickAddShowsTheNewSegmentsCard) {
