@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -127,6 +128,43 @@ private:
     std::function<void()> m_edited;
 };
 
+// A keyframe's row: its rounded frame, filled and outlined in the active colours while its
+// keyframe is selected, and a press anywhere outside its controls focusing that keyframe.
+class KeyframeRowFrame : public QObject {
+public:
+    KeyframeRowFrame(QWidget* row, std::function<bool()> selected, std::function<void()> focus)
+        : QObject(row), m_selected(std::move(selected)), m_focus(std::move(focus)) {
+        row->setAttribute(Qt::WA_StyledBackground, false);
+        if (QLayout* layout = row->layout()) layout->setContentsMargins(10, 10, 10, 10);
+        row->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* row = static_cast<QWidget*>(watched);
+        if (event->type() == QEvent::Paint) {
+            QPainter painter(row);
+            painter.setRenderHint(QPainter::Antialiasing);
+            const KelvarPalette& palette = kelvarTheme(row);
+            const bool selected = m_selected();
+            QColor fill = selected ? palette.controlActiveSoft : palette.surfacePrimary;
+            if (!selected) fill.setAlphaF(0.45f);
+            QColor stroke = selected ? palette.controlActive : palette.controlBorder;
+            if (!selected) stroke.setAlphaF(0.45f);
+            painter.setPen(QPen(stroke, 1));
+            painter.setBrush(fill);
+            painter.drawRoundedRect(QRectF(row->rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+        } else if (event->type() == QEvent::MouseButtonPress) {
+            m_focus();
+            return true;
+        }
+        return false;
+    }
+
+private:
+    std::function<bool()> m_selected;
+    std::function<void()> m_focus;
+};
+
 QPushButton* zoomPhysicalButton(std::string_view title, std::string_view systemImage,
                                 std::string_view tooltip, QWidget* parent) {
     auto* button = new QPushButton(zoomViewText(title), parent);
@@ -205,6 +243,26 @@ void ZoomInspectorView::refresh() {
         if (view->isVisibleTo(this)) view->refresh();
     if (m_keyframeCard) m_keyframeCard->refresh();
     refreshPlayheadControls();
+    scrollToPendingKeyframe();
+}
+
+void ZoomInspectorView::scrollToPendingKeyframe() {
+    if (!m_inspector.pendingKeyframeScroll || !m_keyframeCard) return;
+    const Uuid id = *m_inspector.pendingKeyframeScroll;
+    QPointer<QWidget> row = m_keyframeCard->findChild<QWidget*>(
+        zoomViewText(zoomKeyframeRowName(zoom_row::keyframePrefix, id)));
+    if (!row) return;
+    // On the next turn, once the opened card has its place: the row centred in the panel.
+    QTimer::singleShot(0, this, [this, row, id] {
+        if (m_inspector.pendingKeyframeScroll == id) m_inspector.pendingKeyframeScroll.reset();
+        if (!row) return;
+        for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+            if (auto* area = qobject_cast<QScrollArea*>(w)) {
+                const int margin = std::max(0, (area->viewport()->height() - row->height()) / 2);
+                area->ensureWidgetVisible(row, 0, margin);
+                return;
+            }
+    });
 }
 
 void ZoomInspectorView::refreshPlayheadControls() {
@@ -250,6 +308,16 @@ void ZoomInspectorView::syncKeyframeCard() {
         [this](const InspectorRow& row, QWidget* parent) { return customRow(row, parent); },
         [this] { refresh(); }, m_keyframeHost);
     m_keyframeHost->layout()->addWidget(m_keyframeCard);
+    for (const Uuid& id : ids) {
+        const QString name = zoomViewText(zoomKeyframeRowName(zoom_row::keyframePrefix, id));
+        if (auto* row = m_keyframeCard->findChild<QWidget*>(name))
+            new KeyframeRowFrame(
+                row, [this, id] { return m_inspector.isCameraKeyframeSelected(id); },
+                [this, segment = *segmentID, id] {
+                    m_inspector.focusCameraKeyframe(segment, id);
+                    refresh();
+                });
+    }
 }
 
 void ZoomInspectorView::flushPendingLevel() {
@@ -367,6 +435,8 @@ InspectorCustomRowView ZoomInspectorView::keyframeHeader(const Uuid& keyframeID,
     });
     return {.widget = widget, .refresh = [this, diamond, time, keyframeID] {
                 const bool selected = m_inspector.isCameraKeyframeSelected(keyframeID);
+                // The row's frame shows the selection too.
+                if (QWidget* row = diamond->parentWidget()->parentWidget()) row->update();
                 diamond->setText(selected ? QStringLiteral("◆") : QStringLiteral("◇"));
                 const KelvarPalette& palette = kelvarTheme(diamond);
                 QPalette p = diamond->palette();

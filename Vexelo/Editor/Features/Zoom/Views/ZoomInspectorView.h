@@ -55,6 +55,8 @@ private:
     bool isSliderDragged() const;
     void syncKeyframeCard();
     void refreshPlayheadControls();
+    // Brings the row of the keyframe just focused into the middle of the inspector's scroller.
+    void scrollToPendingKeyframe();
 
     ZoomInspector m_inspector;
     Clock m_clock;

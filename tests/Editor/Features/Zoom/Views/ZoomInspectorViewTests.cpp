@@ -139,6 +139,40 @@ TEST_F(ZoomInspectorViewTests, ATypedTimeIsOneEditOnReturnAndNoneOnFocusOut) {
     EXPECT_EQ(field->text(), QStringLiteral("5.50"));
 }
 
+TEST_F(ZoomInspectorViewTests, APressOnAKeyframesRowFocusesItAndScrollsToIt) {
+    open(true);
+    QScrollArea area;
+    area.setWidgetResizable(true);
+    area.setWidget(view.release());
+    auto* page = static_cast<ZoomInspectorView*>(area.widget());
+    area.resize(320, 400);
+    area.show();
+    sections.insert(InspectorDisclosureSectionID::zoomKeyframes);
+    page->refresh();
+    QApplication::processEvents();
+    const TimelineZoomCameraPathTarget second =
+        sortedCameraKeyframes(*selectedZoomSegment(store->project())).back();
+    const auto row = [&] {
+        return page->keyframeCard()->findChild<QWidget*>(
+            QString::fromStdString(zoomKeyframeRowName(zoom_row::keyframePrefix, second.id)));
+    };
+    ASSERT_NE(row(), nullptr);
+    const auto rowInView = [&] {
+        const QRect shown(row()->mapTo(area.viewport(), QPoint(0, 0)), row()->size());
+        return area.viewport()->rect().intersects(shown);
+    };
+    EXPECT_FALSE(rowInView());
+    // In the row's padding, away from its controls.
+    const QPointF at(3, 3);
+    QMouseEvent press(QEvent::MouseButtonPress, at, row()->mapToGlobal(at), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(row(), &press);
+    EXPECT_EQ(state.selectedZoomCameraKeyframeID, second.id);
+    EXPECT_DOUBLE_EQ(store->project().playhead, second.t);
+    EXPECT_TRUE(processEventsUntil([&] { return !page->inspector().pendingKeyframeScroll; }));
+    EXPECT_TRUE(rowInView());
+}
+
 TEST_F(ZoomInspectorViewTests, TheKeyframesCardIsNotRebuiltUnderADrag) {
     open(true);
     sections.insert(InspectorDisclosureSectionID::zoomKeyframes);
