@@ -246,6 +246,12 @@ void ZoomInspectorView::refresh() {
     scrollToPendingKeyframe();
 }
 
+void ZoomInspectorView::refreshAddKeyframeButton() {
+    if (m_addKeyframeButton && m_keyframeSegment)
+        m_addKeyframeButton->setEnabled(
+            m_inspector.canAddCameraKeyframeAtPlayhead(*m_keyframeSegment));
+}
+
 void ZoomInspectorView::scrollToPendingKeyframe() {
     if (!m_inspector.pendingKeyframeScroll || !m_keyframeCard) return;
     const Uuid id = *m_inspector.pendingKeyframeScroll;
@@ -267,6 +273,7 @@ void ZoomInspectorView::scrollToPendingKeyframe() {
 
 void ZoomInspectorView::refreshPlayheadControls() {
     for (const std::function<void()>& refresher : m_playheadRefreshers) refresher();
+    refreshAddKeyframeButton();
     // The covered message and the note follow the playhead too.
     m_cards.at(static_cast<std::size_t>(ZoomInspectorCardKind::panReframe))->refresh();
 }
@@ -506,16 +513,8 @@ InspectorCustomRowView ZoomInspectorView::customRow(const InspectorRow& row, QWi
             if (m_keyframeSegment) m_inspector.addCameraKeyframeAtPlayhead(*m_keyframeSegment);
             refresh();
         });
-        QPointer<QPushButton> guarded(button);
-        const auto enable = [this, guarded] {
-            if (guarded && m_keyframeSegment)
-                guarded->setEnabled(m_inspector.canAddCameraKeyframeAtPlayhead(*m_keyframeSegment));
-        };
-        m_playheadRefreshers.erase(
-            std::remove_if(m_playheadRefreshers.begin(), m_playheadRefreshers.end(),
-                           [](const std::function<void()>& f) { return !f; }),
-            m_playheadRefreshers.end());
-        m_playheadRefreshers.push_back(enable);
+        m_addKeyframeButton = button;
+        const auto enable = [this] { refreshAddKeyframeButton(); };
         return {.widget = button, .refresh = enable};
     }
     if (name.starts_with(zoom_row::keyframeHeaderPrefix)) {

@@ -7,6 +7,8 @@
 // when its list of keyframes changes, and never while one of the tab's sliders is dragged.
 // The zoom level slider's edits are paced to the preview's frame rate, the newest value winning.
 
+#include <QPointer>
+#include <QPushButton>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -55,6 +57,7 @@ private:
     bool isSliderDragged() const;
     void syncKeyframeCard();
     void refreshPlayheadControls();
+    void refreshAddKeyframeButton();
     // Brings the row of the keyframe just focused into the middle of the inspector's scroller.
     void scrollToPendingKeyframe();
 
@@ -71,8 +74,10 @@ private:
     KelvarSlider* m_levelSlider = nullptr;
     ZoomLevelDragPacer m_pacer;
     QTimer* m_pacerTimer = nullptr;
-    // Refreshers of the widgets that follow the playhead (the add buttons).
+    // Refreshers of the quick-add buttons, which follow the playhead.
     std::vector<std::function<void()>> m_playheadRefreshers;
+    // The keyframes card's add button, which follows it too; gone with its card.
+    QPointer<QPushButton> m_addKeyframeButton;
     Subscription m_subscription;
 };
 

@@ -173,6 +173,23 @@ TEST_F(ZoomInspectorViewTests, APressOnAKeyframesRowFocusesItAndScrollsToIt) {
     EXPECT_TRUE(rowInView());
 }
 
+TEST_F(ZoomInspectorViewTests, TheAddKeyframeButtonFollowsThePlayhead) {
+    open(true);
+    sections.insert(InspectorDisclosureSectionID::zoomKeyframes);
+    view->refresh();
+    const auto button = [&] {
+        return view->keyframeCard()->findChild<QPushButton*>(
+            QString::fromStdString(std::string(zoom_row::addKeyframeButton)));
+    };
+    ASSERT_NE(button(), nullptr);
+    // The playhead at 9 lies after the segment's 2…6; a move alone of the playhead updates it.
+    EXPECT_FALSE(button()->isEnabled());
+    store->apply(Op::SetPlayhead{4});
+    EXPECT_TRUE(button()->isEnabled());
+    store->apply(Op::SetPlayhead{6.01});
+    EXPECT_FALSE(button()->isEnabled());
+}
+
 TEST_F(ZoomInspectorViewTests, TheKeyframesCardIsNotRebuiltUnderADrag) {
     open(true);
     sections.insert(InspectorDisclosureSectionID::zoomKeyframes);
