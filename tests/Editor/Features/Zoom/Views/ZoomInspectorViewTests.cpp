@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -171,6 +172,23 @@ TEST_F(ZoomInspectorViewTests, APressOnAKeyframesRowFocusesItAndScrollsToIt) {
     EXPECT_DOUBLE_EQ(store->project().playhead, second.t);
     EXPECT_TRUE(processEventsUntil([&] { return !page->inspector().pendingKeyframeScroll; }));
     EXPECT_TRUE(rowInView());
+}
+
+TEST_F(ZoomInspectorViewTests, EveryControlHasAnAccessibleName) {
+    open(true);
+    sections.insert(InspectorDisclosureSectionID::zoomKeyframes);
+    view->refresh();
+    int controls = 0;
+    for (QWidget* widget : view->findChildren<QWidget*>()) {
+        if (!widget->isVisibleTo(view.get()) || widget->focusPolicy() == Qt::NoFocus) continue;
+        if (!qobject_cast<QAbstractButton*>(widget) && !qobject_cast<QLineEdit*>(widget) &&
+            !qobject_cast<QComboBox*>(widget) && !qobject_cast<KelvarSlider*>(widget))
+            continue;
+        ++controls;
+        EXPECT_FALSE(widget->accessibleName().isEmpty())
+            << widget->metaObject()->className() << " " << widget->objectName().toStdString();
+    }
+    EXPECT_GT(controls, 10);
 }
 
 TEST_F(ZoomInspectorViewTests, TheAddKeyframeButtonFollowsThePlayhead) {
