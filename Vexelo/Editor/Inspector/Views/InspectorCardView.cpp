@@ -380,10 +380,15 @@ QWidget* InspectorCardView::Impl::numberFieldWidget(const InspectorRow& row,
     edit->setObjectName(cardViewText(row.objectName()));
     edit->setAccessibleName(cardViewText(row.label));
     edit->setFixedWidth(52);
-    edit->setTextMargins(1, 0, 1, 0);
     QFont digits = edit->font();
     digits.setStyleHint(QFont::Monospace);
     edit->setFont(digits);
+    const KelvarPalette& palette = kelvarTheme(parent);
+    edit->setStyleSheet(
+        QStringLiteral("QLineEdit { border: none; border-radius: 5px; padding: 4px 5px; "
+                       "color: %1; background-color: %2; }")
+            .arg(palette.textPrimary.name(QColor::HexArgb),
+                 kelvarColorAtOpacity(palette.surfacePrimary, 0.7).name(QColor::HexArgb)));
     if (!row.helpText.empty()) edit->setToolTip(cardViewText(row.helpText));
     line->addWidget(edit);
     QLabel* unit = makeKelvarCaption(cardViewText(field.unit), &KelvarPalette::textMuted, widget);
