@@ -1,5 +1,7 @@
 #include "Vexelo/Editor/Inspector/InspectorCard.h"
 
+#include <fmt/format.h>
+
 #include <type_traits>
 
 #include "Vexelo/Editor/Inspector/InspectorValueText.h"
@@ -23,7 +25,8 @@ static_assert(isInspectorControlOfKind<InspectorRowKind::slider, InspectorSlider
               isInspectorControlOfKind<InspectorRowKind::custom, InspectorCustom> &&
               isInspectorControlOfKind<InspectorRowKind::group, InspectorGroup> &&
               isInspectorControlOfKind<InspectorRowKind::subcard, InspectorSubcard> &&
-              std::variant_size_v<decltype(InspectorRow::control)> == 8);
+              isInspectorControlOfKind<InspectorRowKind::numberField, InspectorNumberField> &&
+              std::variant_size_v<decltype(InspectorRow::control)> == 9);
 
 bool sendInspectorEdit(TimelineEditorStore& store, InspectorEdit edit) {
     if (!edit) return false;
@@ -77,11 +80,13 @@ std::string inspectorRowHelpText(const InspectorRow& row) {
 InspectorSliderLook inspectorSliderLook(const InspectorRow& row) {
     const auto& slider = std::get<InspectorSlider>(row.control);
     const double value = slider.value();
+    const auto [minimum, maximum] =
+        slider.range ? slider.range() : std::pair{slider.minimum, slider.maximum};
     return {row.label,
             slider.valueText ? slider.valueText() : inspectorPercentText(value),
             value,
-            slider.minimum,
-            slider.maximum,
+            minimum,
+            maximum,
             inspectorRowHelpText(row),
             isInspectorRowEnabled(row),
             inspectorRowOpacity(row)};
@@ -122,6 +127,17 @@ bool setInspectorPicker(TimelineEditorStore& store, const InspectorRow& row, int
 bool setInspectorColor(TimelineEditorStore& store, const InspectorRow& row,
                        const TimelineRGBAColor& color) {
     return sendInspectorEdit(store, std::get<InspectorColor>(row.control).edit(color));
+}
+
+std::string inspectorNumberFieldText(const InspectorRow& row) {
+    return fmt::format("{:.2f}", std::get<InspectorNumberField>(row.control).value());
+}
+
+bool setInspectorNumberField(TimelineEditorStore& store, const InspectorRow& row,
+                             std::string_view text) {
+    const std::optional<double> value = parsePlainDecimal(text);
+    if (!value) return false;
+    return sendInspectorEdit(store, std::get<InspectorNumberField>(row.control).edit(*value));
 }
 
 }  // namespace vexelo

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -34,6 +35,11 @@ struct InspectorSlider {
     // The percentage of the value when not given.
     std::function<std::string()> valueText;
     std::function<InspectorEdit(double)> edit;
+    // The bounds now, for a slider whose range follows the project; minimum and maximum when not
+    // given.
+    std::function<std::pair<double, double>()> range;
+    // The header's symbol before the label; none when empty.
+    std::string systemImage;
 };
 
 enum class InspectorToggleSize { small, regular };
@@ -64,13 +70,15 @@ struct InspectorPickerOption {
     std::string systemImage;  // empty for a title-only segment
 };
 
-// A segmented picker, under a caption with the row's label when it has one.
+// A segmented picker, or a pop-up menu, under a caption with the row's label when it has one.
 struct InspectorPicker {
     std::vector<InspectorPickerOption> options;
     // The index of the option shown selected.
     std::function<int()> selected;
     // Called only with the index of an option.
     std::function<InspectorEdit(int)> edit;
+    // A pop-up menu of the titles instead of the segments.
+    bool menu = false;
 };
 
 enum class InspectorColorWellPlacement { trailing, besideLabel };
@@ -86,6 +94,15 @@ struct InspectorColor {
 // A secondary caption: the row's label, or the getter's text (hidden while it gives none).
 struct InspectorCaption {
     std::function<std::optional<std::string>()> text;
+};
+
+// A small number field under the row's label, with its unit after it. Typed text is committed
+// on Return or when the field loses focus, once; text that is not a number sends nothing.
+struct InspectorNumberField {
+    std::string unit;
+    // Shown with two decimals.
+    std::function<double()> value;
+    std::function<InspectorEdit(double)> edit;
 };
 
 // A widget the feature writes, found by the row's name.
@@ -107,7 +124,17 @@ struct InspectorSubcard {
     std::shared_ptr<const InspectorCard> card;
 };
 
-enum class InspectorRowKind { slider, toggle, picker, color, caption, custom, group, subcard };
+enum class InspectorRowKind {
+    slider,
+    toggle,
+    picker,
+    color,
+    caption,
+    custom,
+    group,
+    subcard,
+    numberField,
+};
 
 struct InspectorRow {
     std::string label;
@@ -116,7 +143,8 @@ struct InspectorRow {
     // The row's tooltip; a slider without one gets the help text of its label.
     std::string helpText;
     std::variant<InspectorSlider, InspectorToggle, InspectorPicker, InspectorColor,
-                 InspectorCaption, InspectorCustom, InspectorGroup, InspectorSubcard>
+                 InspectorCaption, InspectorCustom, InspectorGroup, InspectorSubcard,
+                 InspectorNumberField>
         control;
     // Shown, enabled and at full opacity when not given.
     std::function<bool()> shown;
@@ -180,5 +208,10 @@ bool setInspectorToggle(TimelineEditorStore& store, const InspectorRow& row, boo
 bool setInspectorPicker(TimelineEditorStore& store, const InspectorRow& row, int index);
 bool setInspectorColor(TimelineEditorStore& store, const InspectorRow& row,
                        const TimelineRGBAColor& color);
+// The field's text as shown, with two decimals.
+std::string inspectorNumberFieldText(const InspectorRow& row);
+// Sends the edit for the typed text when it reads as a plain decimal (parsePlainDecimal).
+bool setInspectorNumberField(TimelineEditorStore& store, const InspectorRow& row,
+                             std::string_view text);
 
 }  // namespace vexelo

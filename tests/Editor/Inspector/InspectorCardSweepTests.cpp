@@ -1,14 +1,22 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "../Features/Camera/CameraInspectorTestStore.h"
 #include "EditorFixtures.h"
+#include "Vexelo/Editor/Features/Animation/PunchSegmentRows.h"
 #include "Vexelo/Editor/Features/Background/BackgroundInspector.h"
+#include "Vexelo/Editor/Features/Zoom/ZoomInspector.h"
 #include "Vexelo/Editor/Inspector/InspectorCard.h"
+#include "Vexelo/Editor/Session/TimelineEditorState.h"
+#include "Vexelo/Model/TimelineEditOperation.h"
+#include "Vexelo/TimelineEditor/Lanes/TimelineSelectionSync.h"
 
 namespace vexelo {
 namespace inspector_card_sweep_tests {
@@ -20,6 +28,10 @@ public:
     virtual ~SweptTab() = default;
     virtual TimelineEditorStore& store() = 0;
     virtual std::vector<const InspectorCard*> cards() const = 0;
+    // The range a slider is swept over, when not its own.
+    virtual std::optional<std::pair<double, double>> sweptRange(const InspectorRow&) const {
+        return std::nullopt;
+    }
 };
 
 class SweptCameraTab : public SweptTab {
@@ -47,6 +59,68 @@ private:
     fixtures::CameraInspectorTestStore m_test;
 };
 
+// The Zoom tab with a selected segment that has camera keyframes, and its keyframes card.
+class SweptZoomTab : public SweptTab {
+public:
+    SweptZoomTab() : m_store(project()), m_inspector(m_store, m_state, m_sections) {
+        const auto segment = selectedZoomSegment(m_store.project());
+        std::vector<Uuid> ids;
+        for (const auto& keyframe : sortedCameraKeyframes(*segment)) ids.push_back(keyframe.id);
+        m_keyframes = m_inspector.cameraKeyframeCard(segment->id, ids);
+    }
+    TimelineEditorStore& store() override { return m_store; }
+    std::vector<const InspectorCard*> cards() const override {
+        std::vector<const InspectorCard*> result;
+        for (ZoomInspectorCardKind kind :
+             {ZoomInspectorCardKind::segment, ZoomInspectorCardKind::screenMotion,
+              ZoomInspectorCardKind::panReframe, ZoomInspectorCardKind::presets})
+            result.push_back(&m_inspector.card(kind));
+        result.push_back(&m_keyframes);
+        return result;
+    }
+    // Below a level of 1 a keyframe frames the whole picture, which reads as 100%.
+    std::optional<std::pair<double, double>> sweptRange(const InspectorRow& row) const override {
+        if (row.objectName().starts_with(zoom_row::keyframeLevelPrefix)) return std::pair{1.0, 4.0};
+        return std::nullopt;
+    }
+
+private:
+    static TimelineProject project() {
+        fixtures::EditorFixture f = fixtures::makeEditorFixture();
+        f.project.selectedZoomSegmentID = f.zoomSegmentA;
+        return f.project;
+    }
+    TimelineEditorStore m_store;
+    TimelineEditorState m_state;
+    InspectorDisclosureSectionSet m_sections;
+    ZoomInspector m_inspector;
+    InspectorCard m_keyframes;
+};
+
+// The 3D punch rows of a selected segment made by the plain add.
+class SweptPunchRows : public SweptTab {
+public:
+    SweptPunchRows() : m_store(project()), m_card(punch3DSegmentCard(m_store)) {
+        m_store.apply(TimelineEditOperation::AddPunch3DSegment{
+            .at = 9, .style = TimelinePunch3DStyle::tiltRight});
+        // Long enough for the longest entry and exit together.
+        const auto segment = selectedPunch3DSegment(m_store.project());
+        m_store.apply(TimelineEditOperation::SetPunch3DSegmentRange{
+            .id = segment->id, .start = 5, .end = 11, .mode = TimelineClipEditMode::move});
+    }
+    TimelineEditorStore& store() override { return m_store; }
+    std::vector<const InspectorCard*> cards() const override { return {&m_card}; }
+
+private:
+    static TimelineProject project() {
+        fixtures::EditorFixture f = fixtures::makeEditorFixture();
+        f.project.punch3DSegments = {};
+        return f.project;
+    }
+    TimelineEditorStore m_store;
+    InspectorCard m_card;
+};
+
 // The Background tab in gradient mode; its sliders and colours are custom rows of its own.
 class SweptBackgroundTab : public SweptTab {
 public:
@@ -68,21 +142,22 @@ private:
     BackgroundInspector m_inspector;
 };
 
-constexpr InspectorRowKind everyEditingKind[] = {InspectorRowKind::slider, InspectorRowKind::toggle,
-                                                 InspectorRowKind::picker, InspectorRowKind::color};
-
 struct SweptTabKind {
     const char* name;
     std::function<std::unique_ptr<SweptTab>()> make;
-    // The kit's editing kinds the tab's tables hold.
-    std::vector<InspectorRowKind> edits{std::begin(everyEditingKind), std::end(everyEditingKind)};
+    // The kinds of editing rows the tab has, each of which the walk must reach.
+    std::vector<InspectorRowKind> editingKinds;
 };
 
+using K = InspectorRowKind;
+
 const SweptTabKind sweptTabs[] = {
-    {"Camera", [] { return std::make_unique<SweptCameraTab>(); }},
-    {"Background",
-     [] { return std::make_unique<SweptBackgroundTab>(); },
-     {InspectorRowKind::toggle, InspectorRowKind::picker}},
+    {"Camera",
+     [] { return std::make_unique<SweptCameraTab>(); },
+     {K::slider, K::toggle, K::picker, K::color}},
+    {"Zoom", [] { return std::make_unique<SweptZoomTab>(); }, {K::slider, K::toggle, K::picker}},
+    {"3D Punch", [] { return std::make_unique<SweptPunchRows>(); }, {K::slider, K::picker}},
+    {"Background", [] { return std::make_unique<SweptBackgroundTab>(); }, {K::toggle, K::picker}},
 };
 
 // Every row of the tab's cards, in order, by card and place.
@@ -101,8 +176,10 @@ struct SweptRow {
     Value maximum;
 };
 
+// A value derived from two stored ones (a length from its end and start) may differ in the
+// last bits.
 bool sweptEqual(double a, double b) {
-    return a == b;
+    return std::fabs(a - b) <= 1e-9 * std::max(1.0, std::fabs(b));
 }
 template <class Value>
 bool sweptEqual(const Value& a, const Value& b) {
@@ -145,10 +222,13 @@ TEST(InspectorCardSweepTests, EveryRowsBoundsGiveOneUndoStepAndReadBack) {
             switch (row->kind()) {
                 case InspectorRowKind::slider: {
                     const auto& slider = std::get<InspectorSlider>(row->control);
+                    const InspectorSliderLook look = inspectorSliderLook(*row);
+                    const auto [minimum, maximum] =
+                        tab->sweptRange(*row).value_or(std::pair{look.minimum, look.maximum});
                     sweepRow<double>(
                         store, name,
                         {slider.value, [&](double v) { return setInspectorSlider(store, *row, v); },
-                         slider.minimum, slider.maximum});
+                         minimum, maximum});
                     break;
                 }
                 case InspectorRowKind::toggle:
@@ -180,12 +260,15 @@ TEST(InspectorCardSweepTests, EveryRowsBoundsGiveOneUndoStepAndReadBack) {
                 case InspectorRowKind::custom:
                 case InspectorRowKind::group:
                 case InspectorRowKind::subcard:
-                    continue;  // no value of their own; a custom row's widget is its feature's
+                case InspectorRowKind::numberField:
+                    // No value of their own, a custom row's widget is its feature's, and a
+                    // number field takes any typed value (its tab's tests cover it).
+                    continue;
             }
             ++swept[row->kind()];
         }
         // The walk reached rows of every kind that edits.
-        for (InspectorRowKind edits : kind.edits)
+        for (InspectorRowKind edits : kind.editingKinds)
             EXPECT_GT(swept[edits], 0) << kind.name << " kind " << static_cast<int>(edits);
     }
 }

@@ -1,7 +1,10 @@
 #include "Vexelo/Editor/Inspector/Views/InspectorCardView.h"
 
+#include <QComboBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QVBoxLayout>
 #include <vector>
 
@@ -39,6 +42,19 @@ QLabel* cardGroupTitle(const QString& text, QWidget* parent) {
     title->setFont(font);
     return title;
 }
+
+// Passes a wheel over an unfocused menu on to the scrolling page instead of the menu.
+class CardMenuWheelGuard : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Wheel) return false;
+        auto* menu = static_cast<QWidget*>(watched);
+        if (menu->hasFocus()) return false;
+        event->ignore();
+        return true;
+    }
+};
 
 KelvarPhysicalControlSize kitToggleSize(InspectorToggleSize size) {
     switch (size) {
@@ -89,6 +105,9 @@ struct InspectorCardView::Impl {
     QWidget* captionWidget(const InspectorRow& row, const InspectorCaption& caption,
                            QWidget* parent);
     QWidget* groupWidget(const InspectorRow& row, const InspectorGroup& group, QWidget* parent);
+    QWidget* menuWidget(const InspectorRow& row, const InspectorPicker& picker, QWidget* parent);
+    QWidget* numberFieldWidget(const InspectorRow& row, const InspectorNumberField& field,
+                               QWidget* parent);
 };
 
 void InspectorCardView::Impl::build() {
@@ -172,6 +191,8 @@ QWidget* InspectorCardView::Impl::rowWidget(const InspectorRow& row, QWidget* pa
             return nullptr;  // addRows places it
         case InspectorRowKind::group:
             return groupWidget(row, std::get<InspectorGroup>(row.control), parent);
+        case InspectorRowKind::numberField:
+            return numberFieldWidget(row, std::get<InspectorNumberField>(row.control), parent);
         case InspectorRowKind::subcard: {
             auto* subcard = new InspectorCardView(*std::get<InspectorSubcard>(row.control).card,
                                                   store, openSections, customRows, edited, parent);
@@ -185,7 +206,8 @@ QWidget* InspectorCardView::Impl::rowWidget(const InspectorRow& row, QWidget* pa
 QWidget* InspectorCardView::Impl::sliderWidget(const InspectorRow& row,
                                                const InspectorSlider& slider, QWidget* parent) {
     auto* widget = new InspectorSliderRow(cardViewText(row.label), slider.minimum, slider.maximum,
-                                          cardViewText(inspectorRowHelpText(row)), parent);
+                                          cardViewText(inspectorRowHelpText(row)), parent,
+                                          cardViewText(slider.systemImage));
     widget->setObjectName(cardViewText(row.objectName()));
     widget->setEditGestureStore(store);
     QObject::connect(widget, &InspectorSliderRow::valueChanged, widget, [this, &row](double v) {
@@ -242,6 +264,7 @@ QWidget* InspectorCardView::Impl::toggleWidget(const InspectorRow& row,
 
 QWidget* InspectorCardView::Impl::pickerWidget(const InspectorRow& row,
                                                const InspectorPicker& picker, QWidget* parent) {
+    if (picker.menu) return menuWidget(row, picker, parent);
     std::vector<KelvarPhysicalSegmentedPicker::Option> options;
     for (const InspectorPickerOption& option : picker.options)
         options.push_back({cardViewText(option.title), cardViewText(option.helpText),
@@ -331,6 +354,88 @@ QWidget* InspectorCardView::Impl::groupWidget(const InspectorRow& row, const Ins
     if (!row.label.empty()) layout->addWidget(cardGroupTitle(cardViewText(row.label), widget));
     addRows(group.rows, widget, layout);
     if (group.axis == InspectorGroupAxis::horizontal) layout->addStretch(1);
+    return widget;
+}
+
+QWidget* InspectorCardView::Impl::menuWidget(const InspectorRow& row, const InspectorPicker& picker,
+                                             QWidget* parent) {
+    auto* widget = new QWidget(parent);
+    auto* column = new QVBoxLayout(widget);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    if (!row.label.empty()) column->addWidget(cardGroupTitle(cardViewText(row.label), widget));
+    auto* menu = new QComboBox(widget);
+    // The wheel scrolls the inspector: the menu changes only when opened or focused.
+    menu->setFocusPolicy(Qt::StrongFocus);
+    menu->installEventFilter(new CardMenuWheelGuard(menu));
+    menu->setObjectName(cardViewText(row.objectName()));
+    menu->setAccessibleName(cardViewText(row.label.empty() ? row.objectName() : row.label));
+    if (!row.helpText.empty()) menu->setToolTip(cardViewText(row.helpText));
+    for (const InspectorPickerOption& option : picker.options)
+        menu->addItem(cardViewText(option.title));
+    column->addWidget(menu);
+    // Only the user's choice edits; showing the model's index sends nothing.
+    QObject::connect(menu, &QComboBox::activated, menu, [this, &row](int index) {
+        setInspectorPicker(store, row, index);
+        changed();
+    });
+    refreshers.push_back([menu, &row, &picker] {
+        const int index = picker.selected();
+        if (menu->currentIndex() != index) menu->setCurrentIndex(index);
+        menu->setEnabled(isInspectorRowEnabled(row));
+    });
+    return widget;
+}
+
+QWidget* InspectorCardView::Impl::numberFieldWidget(const InspectorRow& row,
+                                                    const InspectorNumberField& field,
+                                                    QWidget* parent) {
+    auto* widget = new QWidget(parent);
+    auto* column = new QVBoxLayout(widget);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+    QLabel* label = makeKelvarCaption(cardViewText(row.label), &KelvarPalette::textMuted, widget);
+    QFont small = label->font();
+    small.setPointSizeF(9);
+    label->setFont(small);
+    column->addWidget(label);
+    auto* line = new QHBoxLayout;
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(2);
+    auto* edit = new QLineEdit(widget);
+    edit->setObjectName(cardViewText(row.objectName()));
+    edit->setAccessibleName(cardViewText(row.label));
+    edit->setFixedWidth(52);
+    QFont digits = edit->font();
+    digits.setStyleHint(QFont::Monospace);
+    edit->setFont(digits);
+    const KelvarPalette& palette = kelvarTheme(parent);
+    edit->setStyleSheet(
+        QStringLiteral("QLineEdit { border: none; border-radius: 5px; padding: 4px 5px; "
+                       "color: %1; background-color: %2; }")
+            .arg(palette.textPrimary.name(QColor::HexArgb),
+                 kelvarColorAtOpacity(palette.surfacePrimary, 0.7).name(QColor::HexArgb)));
+    if (!row.helpText.empty()) edit->setToolTip(cardViewText(row.helpText));
+    line->addWidget(edit);
+    QLabel* unit = makeKelvarCaption(cardViewText(field.unit), &KelvarPalette::textMuted, widget);
+    unit->setFont(small);
+    line->addWidget(unit);
+    line->addStretch(1);
+    column->addLayout(line);
+    // Return and the loss of focus both end the typing; the text goes to the store once, and
+    // only when the user changed it.
+    QObject::connect(edit, &QLineEdit::editingFinished, edit, [this, edit, &row] {
+        if (!edit->isModified()) return;
+        edit->setModified(false);
+        setInspectorNumberField(store, row, edit->text().toStdString());
+        changed();
+    });
+    refreshers.push_back([edit, &row] {
+        // The text being typed stays until it is committed.
+        if (!edit->hasFocus() || !edit->isModified())
+            edit->setText(cardViewText(inspectorNumberFieldText(row)));
+        edit->setEnabled(isInspectorRowEnabled(row));
+    });
     return widget;
 }
 

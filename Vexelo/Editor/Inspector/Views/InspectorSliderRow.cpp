@@ -9,9 +9,10 @@
 namespace vexelo {
 
 InspectorSliderRow::InspectorSliderRow(const QString& label, double minimum, double maximum,
-                                       const QString& helpText, QWidget* parent)
+                                       const QString& helpText, QWidget* parent,
+                                       const QString& systemImage)
     : QWidget(parent),
-      m_header(sliderRowHeader({}, label, {}, this)),
+      m_header(sliderRowHeader(systemImage, label, {}, this)),
       m_slider(new KelvarSlider(minimum, maximum, KelvarControlSize::small, this)) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

@@ -16,7 +16,8 @@ class InspectorSliderRow : public QWidget {
     Q_OBJECT
 public:
     InspectorSliderRow(const QString& label, double minimum, double maximum,
-                       const QString& helpText, QWidget* parent = nullptr);
+                       const QString& helpText, QWidget* parent = nullptr,
+                       const QString& systemImage = {});
     ~InspectorSliderRow() override;
 
     // Makes each drag of the slider one undo step of `store`, however many values it reports.

@@ -22,6 +22,7 @@
 #include <mutex>
 
 #include "Vexelo/Editor/Features/Privacy/PrivacyInspector.h"
+#include "Vexelo/Editor/Features/Zoom/Views/ZoomCameraFocusMarker.h"
 #include "Vexelo/Editor/Preview/PreviewActions.h"
 #include "Vexelo/Editor/Preview/PreviewPrivacyOverlays.h"
 #include "Vexelo/Editor/Session/TimelineEditorState.h"
@@ -51,7 +52,6 @@ constexpr double drawingMinimumDistance = 2;
 constexpr double pipDragMinimumDistance = 10;
 constexpr int removeBadgeSize = 16;
 constexpr double canvasCornerRadius = 2;
-constexpr double focusIndicatorSize = 40;
 // Frames held at once while playing: those composed ahead, those arriving, the one shown and
 // those the X server has not finished reading.
 constexpr int directPictureBuffers = 10;
@@ -929,18 +929,10 @@ void PreviewCanvasView::paintEvent(QPaintEvent* event) {
                 }
             if (center) {
                 clip();
-                const double radius =
-                    focusIndicatorSize / 2 * (m_gesture == Gesture::pan ? 1.08 : 1.0);
-                QColor ring(255, 255, 255);
-                ring.setAlphaF(0.9f);
-                painter.setPen(QPen(QColor(0, 0, 0, 60), 4));
-                painter.setBrush(Qt::NoBrush);
-                painter.drawEllipse(*center, radius, radius);
-                painter.setPen(QPen(ring, 2));
-                painter.drawEllipse(*center, radius, radius);
-                painter.setBrush(ring);
-                painter.setPen(Qt::NoPen);
-                painter.drawEllipse(*center, 3.0, 3.0);
+                QColor tint(255, 255, 255);
+                tint.setAlphaF(0.9f);
+                drawZoomCameraFocusMarker(painter, *center, tint, palette.shadowColor,
+                                          m_gesture == Gesture::pan);
             }
         }
     }

@@ -13,6 +13,7 @@
 #include "Vexelo/Editor/Features/Media/Views/MediaLibraryCard.h"
 #include "Vexelo/Editor/Features/Privacy/Views/PrivacyTabView.h"
 #include "Vexelo/Editor/Features/Subtitles/Views/SubtitlesInspectorView.h"
+#include "Vexelo/Editor/Features/Zoom/Views/ZoomInspectorView.h"
 #include "Vexelo/Editor/Session/TimelineEditorState.h"
 #include "Vexelo/Editor/Shell/Views/EditorShellPanes.h"
 
@@ -86,8 +87,10 @@ QWidget* makeInspectorPage(InspectorTab tab, EditorContext& context,
         case InspectorTab::keyboardOverlay:
             return new KeyboardOverlayInspectorView(context.store, models.expandedSections,
                                                     models.previewTime);
-        case InspectorTab::info:
         case InspectorTab::zoom:
+            return new ZoomInspectorView(context.store, context.state, models.expandedSections,
+                                         context.focusInspector);
+        case InspectorTab::info:
         case InspectorTab::audio:
         case InspectorTab::animation:
         case InspectorTab::ide:
