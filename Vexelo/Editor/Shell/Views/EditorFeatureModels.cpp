@@ -6,6 +6,7 @@
 #include "Vexelo/Editor/Features/Privacy/PrivacyInspector.h"
 #include "Vexelo/Editor/Features/Privacy/PrivacyLane.h"
 #include "Vexelo/Editor/Features/Subtitles/SubtitlesTab.h"
+#include "Vexelo/Editor/Features/Zoom/ZoomLane.h"
 #include "Vexelo/Editor/Playback/EditorKeyboardShortcuts.h"
 #include "Vexelo/Editor/Playback/EditorPlaybackController.h"
 #include "Vexelo/Editor/Preview/Views/PreviewCanvasView.h"
@@ -19,7 +20,8 @@ namespace vexelo {
 EditorFeatureModels::EditorFeatureModels(EditorContext& context)
     : m_context(context),
       m_assetActions(std::make_unique<VisualAssetEditorActions>(context.store)),
-      m_overlaysLane(std::make_unique<OverlaysLane>(context.store, SegmentLanePorts::of(context))) {
+      m_overlaysLane(std::make_unique<OverlaysLane>(context.store, SegmentLanePorts::of(context))),
+      m_zoomLane(std::make_unique<ZoomLane>(ZoomEditing::of(context, &m_expandedSections))) {
     QObject::connect(m_assetActions.get(), &VisualAssetEditorActions::overlaysTabRequested,
                      m_assetActions.get(), [this] {
                          if (m_context.focusInspector)
@@ -50,7 +52,7 @@ EditorInspectorPageModels EditorFeatureModels::pageModels() {
 }
 
 EditorLaneModels EditorFeatureModels::laneModels() {
-    return {*m_overlaysLane, m_privacyLane.get()};
+    return {*m_overlaysLane, m_privacyLane.get(), m_zoomLane.get()};
 }
 
 void EditorFeatureModels::fillPreviewOptions(PreviewCanvasOptions& options) {

@@ -26,6 +26,7 @@ class PrivacyLane;
 class PrivacyRegionAnalysis;
 class SubtitlesTab;
 class VisualAssetEditorActions;
+class ZoomLane;
 struct EditorKeyContext;
 struct PerformanceOverlayFigures;
 struct PreviewCanvasOptions;
@@ -65,6 +66,7 @@ private:
     BackgroundTabState m_backgroundTab;
     // The open disclosure sections, which every card shares.
     InspectorDisclosureSectionSet m_expandedSections;
+    std::unique_ptr<ZoomLane> m_zoomLane;
 };
 
 }  // namespace vexelo

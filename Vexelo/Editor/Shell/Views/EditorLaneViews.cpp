@@ -4,6 +4,7 @@
 #include "Vexelo/Editor/Features/Annotations/Views/OverlaysLaneView.h"
 #include "Vexelo/Editor/Features/Privacy/PrivacyLane.h"
 #include "Vexelo/Editor/Features/Privacy/Views/PrivacyLaneView.h"
+#include "Vexelo/Editor/Features/Zoom/Views/ZoomLaneView.h"
 #include "Vexelo/Editor/Session/EditorContext.h"
 #include "Vexelo/Editor/Timeline/Views/AgentEventsLaneView.h"
 #include "Vexelo/Editor/Timeline/Views/TimelineCanvasView.h"
@@ -38,9 +39,15 @@ void placeLaneView(TimelineTrackKind kind, TimelineCanvasView& canvas, EditorCon
             });
             return;
         }
+        case TimelineTrackKind::zoom: {
+            if (!models.zoom) return;
+            auto* view = new ZoomLaneView(*models.zoom, &canvas);
+            canvas.setLaneWidget(
+                kind, view, [view](const TimelineLaneScale& scale) { view->setLaneScale(scale); });
+            return;
+        }
         // Painted by the canvas from its layout.
         case TimelineTrackKind::screencast:
-        case TimelineTrackKind::zoom:
         case TimelineTrackKind::punch3D:
         case TimelineTrackKind::cursor:
         case TimelineTrackKind::keystrokes:

@@ -9,6 +9,7 @@ namespace vexelo {
 class OverlaysLane;
 class PrivacyLane;
 class TimelineCanvasView;
+class ZoomLane;
 struct EditorContext;
 
 // The lanes' models, owned by the editor view; they outlive the lane views.
@@ -16,6 +17,7 @@ struct EditorLaneModels {
     OverlaysLane& overlays;
     // Present only with the store's analyses.
     PrivacyLane* privacy = nullptr;
+    ZoomLane* zoom = nullptr;
 };
 
 // Gives `canvas` the view of each lane kind that has one.

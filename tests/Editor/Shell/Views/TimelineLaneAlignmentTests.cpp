@@ -11,12 +11,14 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
 #include "EditorFixtures.h"
 #include "Vexelo/Editor/Features/Annotations/Views/OverlayLaneBarView.h"
 #include "Vexelo/Editor/Features/Privacy/Views/PrivacyLaneItemView.h"
+#include "Vexelo/Editor/Features/Zoom/Views/ZoomLaneView.h"
 #include "Vexelo/Editor/Playback/Media/EditorPlaybackSession.h"
 #include "Vexelo/Editor/Session/TimelineEditorState.h"
 #include "Vexelo/Editor/Session/TimelineTimeConversions.h"
@@ -239,6 +241,19 @@ TEST_F(TimelineLaneAlignment, EveryLaneDrawsATimeWhereTheRulerDoes) {
             privacy += item.lane == "privacy";
             agent += item.lane == "agent";
         }
+        // The zoom lane paints its capsules: each from the lane's own layout.
+        const ZoomLaneView* zoomLane = canvas->findChild<ZoomLaneView*>();
+        ASSERT_TRUE(zoomLane);
+        int zoom = 0;
+        const double laneLeft = inViewport(zoomLane).left();
+        for (const ZoomLaneSegmentItem& item :
+             zoomLane->lane().layout(zoomLane->laneWidth(), 0, zoomLane->laneWidth()).segments) {
+            SCOPED_TRACE("zoom item at " + std::to_string(item.displayStart));
+            EXPECT_NEAR(laneLeft + item.x, rulerX(item.displayStart), 1.0);
+            EXPECT_NEAR(laneLeft + item.x + item.width, rulerX(item.displayEnd), 1.0);
+            ++zoom;
+        }
+        EXPECT_GE(zoom, 2);
         // Each lane kind has items to check.
         EXPECT_GE(overlays, 2);
         EXPECT_GE(privacy, 2);
@@ -278,6 +293,29 @@ TEST_F(TimelineLaneAlignment, ADragMovesAnItemByTheRulersTimeForItsDistance) {
         const TimelineRedactionDetection moved = store->project().redactionDetections.front();
         ASSERT_EQ(moved.id, redaction.id);
         EXPECT_NEAR(moved.start - redaction.start, expectedRedaction, 1e-6);
+
+        // The zoom lane is one widget: the drag starts at the capsule's middle.
+        ZoomLaneView* zoomLane = canvas->findChild<ZoomLaneView*>();
+        ASSERT_TRUE(zoomLane);
+        const TimelineZoomSegment segment = store->project().zoomSegments[0];
+        const ZoomLaneSegmentItem item =
+            zoomLane->lane().layout(zoomLane->laneWidth(), 0, zoomLane->laneWidth()).segments[0];
+        ASSERT_EQ(item.segment.id, segment.id);
+        const double expectedZoom = rulerSpan(segment.start);
+        const QPointF from(item.x + item.width / 2, 9);
+        const QPointF global = zoomLane->mapToGlobal(from.toPoint());
+        for (const auto& [type, dx, buttons] :
+             {std::tuple{QEvent::MouseButtonPress, 0.0, Qt::MouseButtons(Qt::LeftButton)},
+              std::tuple{QEvent::MouseMove, distance / 2, Qt::MouseButtons(Qt::LeftButton)},
+              std::tuple{QEvent::MouseMove, distance, Qt::MouseButtons(Qt::LeftButton)},
+              std::tuple{QEvent::MouseButtonRelease, distance, Qt::MouseButtons(Qt::NoButton)}}) {
+            QMouseEvent event(type, from + QPointF(dx, 0), from + QPointF(dx, 0),
+                              global + QPointF(dx, 0), Qt::LeftButton, buttons, Qt::NoModifier);
+            QApplication::sendEvent(zoomLane, &event);
+        }
+        const TimelineZoomSegment shifted = store->project().zoomSegments[0];
+        ASSERT_EQ(shifted.id, segment.id);
+        EXPECT_NEAR(shifted.start - segment.start, expectedZoom, 1e-6);
     }
 }
 
