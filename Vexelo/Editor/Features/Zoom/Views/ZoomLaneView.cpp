@@ -234,7 +234,7 @@ void ZoomLaneView::restoreCursor() {
     m_press->closedHand = false;
 }
 
-void ZoomLaneView::hover(const QPointF& position) {
+bool ZoomLaneView::hover(const QPointF& position) {
     const ZoomLaneHit hit = m_lane.hitTest(position.x(), position.y(), m_laneWidth);
     const bool blade = m_lane.editing().state.interactionMode == TimelineInteractionMode::blade;
     if (blade) {
@@ -256,6 +256,7 @@ void ZoomLaneView::hover(const QPointF& position) {
         setCursor(Qt::SizeHorCursor);
     else
         setCursor(Qt::OpenHandCursor);
+    return blade && hit.item;
 }
 
 void ZoomLaneView::mousePressEvent(QMouseEvent* event) {
@@ -267,9 +268,13 @@ void ZoomLaneView::mousePressEvent(QMouseEvent* event) {
 
 void ZoomLaneView::mouseMoveEvent(QMouseEvent* event) {
     if (!m_press) {
-        hover(event->position());
+        // The timeline's own hover (the preview's time) goes on beneath, but the blade's preview
+        // over a capsule is the capsule's.
+        if (!hover(event->position())) event->ignore();
         return;
     }
+    // The time under the pointer follows it during a drag too.
+    m_lane.setHoverX(event->position().x(), m_laneWidth);
     const QPointF delta = event->globalPosition() - m_press->global;
     if (!m_press->dragging && std::hypot(delta.x(), delta.y()) < dragMinimumDistance) return;
     m_press->dragging = true;
@@ -310,6 +315,7 @@ void ZoomLaneView::mouseReleaseEvent(QMouseEvent* event) {
     restoreCursor();
     const Press press = *m_press;
     m_press.reset();
+    hover(event->position());
     const Qt::KeyboardModifiers keys = event->modifiers();
     const TimelineClickModifiers modifiers{.shift = keys.testFlag(Qt::ShiftModifier),
                                            .command = keys.testFlag(Qt::ControlModifier)};

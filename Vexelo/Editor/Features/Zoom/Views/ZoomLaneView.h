@@ -48,7 +48,8 @@ private:
         bool closedHand = false;
     };
 
-    void hover(const QPointF& position);
+    // Returns whether the blade's preview took the move.
+    bool hover(const QPointF& position);
     void restoreCursor();
 
     ZoomLane& m_lane;

@@ -98,6 +98,22 @@ TEST_F(ZoomLaneViewTest, DragsMoveAndTrimOnReleaseOnly) {
     EXPECT_EQ(harness->saves, 3);
 }
 
+TEST_F(ZoomLaneViewTest, TheHoverTimeFollowsThePointerThroughADrag) {
+    make({zoomSegment(1, 2, 6)});
+    sendMouse(view.get(), QEvent::MouseMove, {300, 9}, Qt::NoButton);
+    EXPECT_EQ(harness->lane->state().zoomLaneHoverTime, 15);
+    drag(view.get(), {60, 9}, {20, 40});  // ends at x 100, the segment at 4…8
+    EXPECT_EQ(harness->range(1), std::pair(4.0, 8.0));
+    EXPECT_EQ(harness->lane->state().zoomLaneHoverTime, 5);
+    // So the menu adds its keyframe where the pointer is, and no hint shows over the segment.
+    EXPECT_FALSE(harness->lane->layout(laneWidth, 0, laneWidth).hint);
+    std::unique_ptr<QMenu> menu(timelineNativeContextMenuAt(view.get(), {100, 9}));
+    ASSERT_TRUE(menu);
+    menu->actions()[0]->trigger();
+    ASSERT_EQ(harness->segment(1).cameraPath.size(), 1u);
+    EXPECT_EQ(harness->segment(1).cameraPath[0].t, 5);
+}
+
 TEST_F(ZoomLaneViewTest, ADiamondDragsItsKeyframeAndAClickOpensIt) {
     make({zoomSegment(1, 2, 6, {3})});
     // The diamond at 3 s is at x 60; 20 points of the 80-point capsule are 1 s.
