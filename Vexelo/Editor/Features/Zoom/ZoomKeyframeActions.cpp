@@ -22,14 +22,6 @@ using Op = TimelineEditOperation;
 // Camera keyframes ease over this long when they name no time of their own.
 constexpr double defaultKeyframeEase = 0.9;
 
-std::optional<TimelineZoomSegment> zoomSegmentWithID(const TimelineProject& project,
-                                                     const Uuid& id) {
-    const std::size_t index = project.zoomSegments.indexOfStored(
-        [&](const TimelineZoomSegment& s) { return s.id == id; });
-    if (index == project.zoomSegments.size()) return std::nullopt;
-    return project.zoomSegments[index];
-}
-
 double clampUnit(double value) {
     return std::isnan(value) ? 0.5 : std::clamp(value, 0.0, 1.0);
 }
@@ -50,6 +42,14 @@ double centerYOf(const TimelineNormalizedRect& r) {
 }
 
 }  // namespace
+
+std::optional<TimelineZoomSegment> zoomSegmentWithID(const TimelineProject& project,
+                                                     const Uuid& id) {
+    const std::size_t index = project.zoomSegments.indexOfStored(
+        [&](const TimelineZoomSegment& s) { return s.id == id; });
+    if (index == project.zoomSegments.size()) return std::nullopt;
+    return project.zoomSegments[index];
+}
 
 ZoomEditing ZoomEditing::of(EditorContext& context,
                             InspectorDisclosureSectionSet* expandedSections) {

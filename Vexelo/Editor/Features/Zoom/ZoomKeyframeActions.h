@@ -20,6 +20,7 @@ namespace vexelo {
 class TimelineEditorStore;
 struct EditorContext;
 struct TimelineEditorState;
+struct TimelineProject;
 
 // The editor's parts a zoom action reaches; every function may stay empty (tests).
 struct ZoomEditing {
@@ -41,6 +42,10 @@ struct ZoomEditing {
     // The ports of `context`, read when called: the context must outlive the result.
     static ZoomEditing of(EditorContext& context, InspectorDisclosureSectionSet* expandedSections);
 };
+
+// The project's zoom segment with `id`, as the project holds it now.
+std::optional<TimelineZoomSegment> zoomSegmentWithID(const TimelineProject& project,
+                                                     const Uuid& id);
 
 // The zoom factor of a region `width` wide: 4 at 0.08 or less, else 1 / width within 0.25…4.
 double zoomFactorOfRegion(const TimelineNormalizedRect& region);

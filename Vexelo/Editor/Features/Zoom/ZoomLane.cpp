@@ -65,12 +65,14 @@ Neighbours neighboursOf(const TimelineProject& project,
     return n;
 }
 
-std::optional<TimelineZoomSegment> segmentWithID(const TimelineProject& project, const Uuid& id) {
-    const auto& lane = project.zoomSegments;
-    const std::size_t index =
-        lane.indexOfStored([&](const TimelineZoomSegment& s) { return s.id == id; });
-    if (index == lane.size()) return std::nullopt;
-    return lane[index];
+// One entry per choice, the current one marked; choosing one applies it.
+template <class Choice, std::size_t n, class Apply>
+std::vector<ZoomLaneMenuEntry> choiceEntries(const std::pair<Choice, const char*> (&choices)[n],
+                                             Choice current, Apply apply) {
+    std::vector<ZoomLaneMenuEntry> entries;
+    for (const auto& [choice, title] : choices)
+        entries.push_back({title, choice == current, [apply, choice] { apply(choice); }, {}});
+    return entries;
 }
 
 std::string formatFactor(const char* format, double factor) {
@@ -125,7 +127,7 @@ double clampedZoomGroupMoveDelta(const TimelineProject& project,
     double upper = std::numeric_limits<double>::infinity();
     bool any = false;
     for (const auto& [id, seed] : seeds) {
-        if (!segmentWithID(project, id)) continue;
+        if (!zoomSegmentWithID(project, id)) continue;
         any = true;
         const Neighbours n = neighboursOf(project, seeds, seed.start, seed.end);
         const double length = std::max(seed.end - seed.start, m);
@@ -253,7 +255,7 @@ ZoomLaneLayout ZoomLane::layout(double laneWidth, double visibleLeft, double vis
     }
     if (m_state.activeZoomSegmentID) {
         for (const auto& [id, range] : m_state.zoomSegmentPreviewRanges) {
-            if (const std::optional<TimelineZoomSegment> segment = segmentWithID(project, id)) {
+            if (const std::optional<TimelineZoomSegment> segment = zoomSegmentWithID(project, id)) {
                 addSegment(*segment);
                 blocksHint(range);
             }
@@ -377,30 +379,22 @@ std::vector<ZoomLaneMenuEntry> ZoomLane::zoomSegmentContextMenu(
         {"Auto", !manual, [this, segment] { setZoomSegmentMode(m_editing, segment, false); }, {}},
         {"Manual", manual, [this, segment] { setZoomSegmentMode(m_editing, segment, true); }, {}},
     };
-    std::vector<ZoomLaneMenuEntry> motion;
     const std::pair<TimelineZoomRampStyle, const char*> styles[] = {
         {TimelineZoomRampStyle::holdInOut, "Hold"}, {TimelineZoomRampStyle::pushIn, "Push In"}};
-    for (const auto& [style, title] : styles)
-        motion.push_back({title,
-                          segment.rampStyle == style,
-                          [this, id = segment.id, style] {
-                              store().apply(Op::SetZoomSegmentRampStyle{id, style});
-                          },
-                          {}});
-    std::vector<ZoomLaneMenuEntry> curves;
+    std::vector<ZoomLaneMenuEntry> motion = choiceEntries(
+        styles, segment.rampStyle, [this, id = segment.id](TimelineZoomRampStyle style) {
+            store().apply(Op::SetZoomSegmentRampStyle{id, style});
+        });
     const std::pair<TimelineZoomCurve, const char*> curveTitles[] = {
         {TimelineZoomCurve::smooth, "Smooth"},
         {TimelineZoomCurve::snappy, "Snappy"},
         {TimelineZoomCurve::gentle, "Gentle"},
         {TimelineZoomCurve::linear, "Linear"},
         {TimelineZoomCurve::spring, "Spring"}};
-    for (const auto& [curve, title] : curveTitles)
-        curves.push_back({title,
-                          segment.curve == curve,
-                          [this, id = segment.id, curve] {
-                              store().apply(Op::SetZoomSegmentCurve{id, curve});
-                          },
-                          {}});
+    std::vector<ZoomLaneMenuEntry> curves =
+        choiceEntries(curveTitles, segment.curve, [this, id = segment.id](TimelineZoomCurve curve) {
+            store().apply(Op::SetZoomSegmentCurve{id, curve});
+        });
     std::vector<ZoomLaneMenuEntry> menu;
     menu.push_back({"Add Keyframe Here",
                     false,
@@ -479,7 +473,8 @@ void ZoomLane::beginZoomSegmentGesture(const TimelineZoomSegment& segment) {
     for (const TimelineSelectionItem& target : targets) {
         const auto* zoom = std::get_if<TimelineSelectionItem::ZoomSegment>(&target.value);
         if (!zoom || m_state.zoomSegmentGestureSeeds.contains(zoom->value)) continue;
-        if (const std::optional<TimelineZoomSegment> found = segmentWithID(project, zoom->value)) {
+        if (const std::optional<TimelineZoomSegment> found =
+                zoomSegmentWithID(project, zoom->value)) {
             m_state.zoomSegmentGestureSeeds[found->id] = {found->start, found->end};
             m_state.zoomSegmentPreviewRanges[found->id] = {found->start, found->end};
         }
@@ -508,7 +503,7 @@ void ZoomLane::updateZoomSegmentDragPreview(const TimelineZoomSegment& segment,
         const double delta =
             clampedZoomGroupMoveDelta(project, seeds, raw, zoomSegmentMinimumLength);
         for (const auto& [id, seed] : seeds)
-            if (const std::optional<TimelineZoomSegment> found = segmentWithID(project, id))
+            if (const std::optional<TimelineZoomSegment> found = zoomSegmentWithID(project, id))
                 write(id, {found->start, found->end}, seeds, delta);
     } else {
         write(segment.id, {segment.start, segment.end}, {{segment.id, {}}}, raw);

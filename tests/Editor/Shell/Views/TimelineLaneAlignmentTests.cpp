@@ -20,6 +20,7 @@
 #include "Vexelo/Editor/Features/Privacy/Views/PrivacyLaneItemView.h"
 #include "Vexelo/Editor/Features/Zoom/Views/ZoomLaneView.h"
 #include "Vexelo/Editor/Playback/Media/EditorPlaybackSession.h"
+#include "Vexelo/Editor/Preview/Views/PreviewCanvasView.h"
 #include "Vexelo/Editor/Session/TimelineEditorState.h"
 #include "Vexelo/Editor/Session/TimelineTimeConversions.h"
 #include "Vexelo/Editor/Shell/Views/TimelineEditorView.h"
@@ -317,6 +318,35 @@ TEST_F(TimelineLaneAlignment, ADragMovesAnItemByTheRulersTimeForItsDistance) {
         ASSERT_EQ(shifted.id, segment.id);
         EXPECT_NEAR(shifted.start - segment.start, expectedZoom, 1e-6);
     }
+}
+
+// A click on a camera keyframe's diamond selects its segment, shows the Zoom tab and gives the
+// preview its framing pan, which nothing else in the editor reaches.
+TEST_F(TimelineLaneAlignment, AZoomLaneDiamondOpensTheZoomTabAndThePreviewsFramingPan) {
+    showAt(1, 0);
+    auto* preview = static_cast<PreviewCanvasView*>(view->previewPane());
+    ASSERT_TRUE(preview);
+    EXPECT_FALSE(preview->showsZoomFramingControls());
+    ZoomLaneView* zoomLane = canvas->findChild<ZoomLaneView*>();
+    ASSERT_TRUE(zoomLane);
+    const ZoomLaneSegmentItem item =
+        zoomLane->lane().layout(zoomLane->laneWidth(), 0, zoomLane->laneWidth()).segments[0];
+    ASSERT_FALSE(item.diamonds.empty());
+    const ZoomLaneDiamond& diamond = item.diamonds[0];
+    const QPointF at(diamond.x, 9);
+    for (const auto& [type, buttons] :
+         {std::pair{QEvent::MouseButtonPress, Qt::MouseButtons(Qt::LeftButton)},
+          std::pair{QEvent::MouseButtonRelease, Qt::MouseButtons(Qt::NoButton)}}) {
+        QMouseEvent event(type, at, at, zoomLane->mapToGlobal(at), Qt::LeftButton, buttons,
+                          Qt::NoModifier);
+        QApplication::sendEvent(zoomLane, &event);
+    }
+    QApplication::processEvents();
+    EXPECT_EQ(store->project().selectedZoomSegmentID, item.segment.id);
+    EXPECT_EQ(view->state().selectedZoomCameraKeyframeID, diamond.keyframe.id);
+    EXPECT_EQ(view->state().selectedInspectorTab, InspectorTab::zoom);
+    EXPECT_EQ(store->project().playhead, diamond.keyframe.t);
+    EXPECT_TRUE(preview->showsZoomFramingControls());
 }
 
 // While a bar of the overlays lane is dragged, the preview shows the playhead, not the time
