@@ -286,8 +286,9 @@ ZoomLaneHit ZoomLane::hitTest(double x, double y, double laneWidth) const {
     if (y < zoomLaneItemTop || y > zoomLaneItemTop + zoomLaneItemHeight) return hit;
     const ZoomLaneLayout shown = layout(laneWidth, x, x);
     for (auto item = shown.segments.rbegin(); item != shown.segments.rend(); ++item) {
-        // In the blade tool the capsule's blade layer lies over the diamonds.
-        if (isSelectTool()) {
+        // In the blade tool the capsule's blade layer lies over the diamonds; every other tool
+        // reaches them.
+        if (m_editing.state.interactionMode != TimelineInteractionMode::blade) {
             for (auto diamond = item->diamonds.rbegin(); diamond != item->diamonds.rend();
                  ++diamond) {
                 if (std::abs(x - diamond->x) <= zoomLaneDiamondWidth / 2) {

@@ -137,9 +137,11 @@ TEST(ZoomLaneHitTest, DiamondsThenEdgesThenBody) {
         {200, ZoomLaneHitPart::none}};
     for (const auto& [x, part] : cases) EXPECT_EQ(h.lane->hitTest(x, 9, laneWidth).part, part) << x;
     EXPECT_EQ(h.lane->hitTest(55, 19.5, laneWidth).part, ZoomLaneHitPart::none);
-    // The blade's layer lies over the diamonds.
+    // The blade's layer lies over the diamonds; drawing tools leave them clickable.
     h.state.interactionMode = TimelineInteractionMode::blade;
     EXPECT_EQ(h.lane->hitTest(80, 9, laneWidth).part, ZoomLaneHitPart::body);
+    h.state.interactionMode = TimelineInteractionMode::drawRedaction;
+    EXPECT_EQ(h.lane->hitTest(80, 9, laneWidth).part, ZoomLaneHitPart::keyframe);
 }
 
 // ---- Drags ----------------------------------------------------------------------------------

@@ -237,15 +237,17 @@ void ZoomLaneView::restoreCursor() {
 bool ZoomLaneView::hover(const QPointF& position) {
     const ZoomLaneHit hit = m_lane.hitTest(position.x(), position.y(), m_laneWidth);
     const bool blade = m_lane.editing().state.interactionMode == TimelineInteractionMode::blade;
-    if (blade) {
+    if (blade && (hit.item || m_bladeSegmentID)) {
         if (hit.item) {
             m_bladeSegmentID = hit.item->segment.id;
             m_lane.zoomSegmentBladeHover(hit.item->segment, position.x() - hit.item->x,
                                          hit.item->width);
-        } else if (m_bladeSegmentID) {
+        } else {
             m_bladeSegmentID.reset();
             m_lane.zoomSegmentBladeHover({}, std::nullopt, 0);
         }
+        // The timeline beneath draws the blade's line from the session's state.
+        if (parentWidget()) parentWidget()->update();
     }
     m_lane.setHoverX(position.x(), m_laneWidth);
     if (hit.part == ZoomLaneHitPart::none)
