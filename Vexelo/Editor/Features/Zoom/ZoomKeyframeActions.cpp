@@ -8,6 +8,7 @@
 #include "Vexelo/Editor/Features/Zoom/ZoomKeyframeScale.h"
 #include "Vexelo/Editor/Session/EditorContext.h"
 #include "Vexelo/Editor/Session/TimelineEditorState.h"
+#include "Vexelo/Editor/Timeline/TimelineLaneActions.h"
 #include "Vexelo/Model/TimelineEditOperation.h"
 #include "Vexelo/Model/TimelineOutputGeometry.h"
 #include "Vexelo/Model/TimelineProject.h"
@@ -62,7 +63,10 @@ ZoomEditing ZoomEditing::of(EditorContext& context,
     };
     editing.itemClick = [&context](const TimelineSelectionItem& item,
                                    TimelineClickModifiers modifiers) {
-        if (context.itemClick) context.itemClick(item, modifiers);
+        if (context.itemClick)
+            context.itemClick(item, modifiers);
+        else
+            applyTimelineItemClick(context.store, item, modifiers);
     };
     editing.setItemDragging = [&context](bool dragging) {
         if (context.setItemDragging) context.setItemDragging(dragging);
