@@ -443,9 +443,23 @@ bool ZoomLane::zoomSegmentMoveChanged(const TimelineZoomSegment& segment, double
     return first;
 }
 
+void ZoomLane::abandonDrag() {
+    // The tool changed during the drag: it ends without an edit, and leaves no preview behind
+    // nor the editor believing a drag still runs.
+    if (!m_state.isTimelineItemDragging) return;
+    m_state.zoomSegmentGestureSeeds.clear();
+    m_state.activeZoomSegmentID.reset();
+    m_state.zoomSegmentPreviewRanges.clear();
+    m_editing.state.activeZoomCameraKeyframeID.reset();
+    m_state.zoomCameraKeyframeDragSeedTime.reset();
+    m_state.zoomCameraKeyframePreviewTime.reset();
+    setDragging(false);
+    changed();
+}
+
 void ZoomLane::zoomSegmentMoveEnded(const TimelineZoomSegment& segment) {
-    if (!isSelectTool() || m_editing.state.activeZoomCameraKeyframeID ||
-        m_state.zoomSegmentGestureSeeds.empty())
+    if (!isSelectTool()) return abandonDrag();
+    if (m_editing.state.activeZoomCameraKeyframeID || m_state.zoomSegmentGestureSeeds.empty())
         return;
     commitZoomSegmentGesture(segment, TimelineClipEditMode::move);
     if (m_editing.save) m_editing.save();
@@ -459,7 +473,7 @@ void ZoomLane::zoomSegmentTrimChanged(const TimelineZoomSegment& segment, Timeli
 }
 
 void ZoomLane::zoomSegmentTrimEnded(const TimelineZoomSegment& segment, TimelineClipEditMode mode) {
-    if (!isSelectTool()) return;
+    if (!isSelectTool()) return abandonDrag();
     commitZoomSegmentGesture(segment, mode);
     if (m_editing.save) m_editing.save();
 }
@@ -568,7 +582,7 @@ void ZoomLane::zoomCameraKeyframeDragChanged(const TimelineZoomSegment& segment,
 
 void ZoomLane::zoomCameraKeyframeDragEnded(const TimelineZoomSegment& segment,
                                            const TimelineZoomCameraPathTarget& keyframe) {
-    if (!isSelectTool()) return;
+    if (!isSelectTool()) return abandonDrag();
     const double final = m_state.zoomCameraKeyframePreviewTime.value_or(keyframe.t);
     store().apply(Op::MoveZoomCameraKeyframe{segment.id, keyframe.id, final});
     store().apply(Op::SetPlayhead{final});

@@ -192,6 +192,7 @@ public:
 private:
     void changed();
     void setDragging(bool dragging);
+    void abandonDrag();
     void beginZoomSegmentGesture(const TimelineZoomSegment& segment);
     void updateZoomSegmentDragPreview(const TimelineZoomSegment& segment, TimelineClipEditMode mode,
                                       double translation, double laneWidth);

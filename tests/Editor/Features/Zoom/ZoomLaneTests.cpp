@@ -275,6 +275,29 @@ TEST(ZoomLaneDragTest, NothingMovesInTheBladeToolNorWhileADiamondIsDragged) {
     EXPECT_EQ(h.saves, 0);
 }
 
+TEST(ZoomLaneDragTest, AToolChangeDuringADragEndsItWithoutAnEdit) {
+    ZoomLaneHarness h({zoomSegment(1, 2, 6, {4})});
+    const TimelineZoomSegment a = h.segment(1);
+    for (int kind = 0; kind < 3; ++kind) {
+        SCOPED_TRACE(kind);
+        h.state.interactionMode = TimelineInteractionMode::select;
+        if (kind == 0) h.lane->zoomSegmentMoveChanged(a, 40, laneWidth);
+        if (kind == 1) h.lane->zoomSegmentTrimChanged(a, Mode::trimEnd, 40, laneWidth);
+        if (kind == 2) h.lane->zoomCameraKeyframeDragChanged(a, a.cameraPath[0], 10, 80);
+        h.state.interactionMode = TimelineInteractionMode::blade;
+        if (kind == 0) h.lane->zoomSegmentMoveEnded(a);
+        if (kind == 1) h.lane->zoomSegmentTrimEnded(a, Mode::trimEnd);
+        if (kind == 2) h.lane->zoomCameraKeyframeDragEnded(a, a.cameraPath[0]);
+        EXPECT_EQ(h.segment(1), a);
+        EXPECT_TRUE(h.lane->state().zoomSegmentPreviewRanges.empty());
+        EXPECT_FALSE(h.lane->state().activeZoomSegmentID);
+        EXPECT_FALSE(h.state.activeZoomCameraKeyframeID);
+        EXPECT_FALSE(h.lane->state().zoomCameraKeyframePreviewTime);
+        EXPECT_EQ(h.dragEnds, kind + 1);
+    }
+    EXPECT_EQ(h.saves, 0);
+}
+
 TEST(ZoomLaneKeyframeTest, ADiamondDragIsLiveThenMovesTheKeyframeAndThePlayhead) {
     ZoomLaneHarness h({zoomSegment(1, 2, 6, {3}), zoomSegment(2, 10, 14, {11})});
     const TimelineZoomSegment b = h.segment(2);
