@@ -4,6 +4,8 @@
 // visible, so the two should cost about the same at any zoom. Then a scrub drag on the edited
 // hour: the time from a mouse move to the repainted canvas, as a p95 over many steps, for the
 // canvas alone and inside the whole editor view (observers, sidebar and lanes following).
+// Then the zoom lane with 3,000 segments of two keyframes each: painting the part in view
+// against a lane that holds only those segments, and a body drag's mouse move to repaint.
 // Last, clip drags on the edited hour (one clip, and a group of 50 selected clips of one track):
 // mouse move to repaint as p95, against the scrub drag of the same run, and the release that
 // applies the edits, against one plain edit of the same project.
@@ -18,6 +20,7 @@
 #include <cstdio>
 
 #include "BenchUtil.h"
+#include "Vexelo/Editor/Features/Zoom/Views/ZoomLaneView.h"
 #include "Vexelo/Editor/Session/TimelineEditorState.h"
 #include "Vexelo/Editor/Shell/Views/TimelineEditorView.h"
 #include "Vexelo/Editor/Timeline/TimelinePaneLayout.h"
@@ -77,6 +80,52 @@ TimelineProject onlyVisible(const TimelineProject& hour, double scale, double sc
     p.trackClips = kept;
     return p;
 }
+
+// The hour's zoom lane: a 1 s segment with two keyframes every 1.2 s.
+TimelineProject withZoomSegments(TimelineProject p, double from = 0, double to = 3600) {
+    std::vector<TimelineZoomSegment> segments;
+    for (int i = 0; i < 3000; ++i) {
+        TimelineZoomSegment s;
+        s.id = Uuid::random();
+        s.start = i * 1.2;
+        s.end = s.start + 1;
+        if (s.end < from || s.start > to) continue;
+        s.region = {0.25, 0.25, 0.5, 0.5};
+        for (double t : {s.start + 0.3, s.start + 0.7})
+            s.cameraPath.push_back({Uuid::random(), t, {0.2, 0.2, 0.5, 0.5}});
+        segments.push_back(s);
+    }
+    p.zoomSegments = TimelineZoomSegmentLane(std::move(segments));
+    return p;
+}
+
+// A zoom lane 100 points a second wide, shown around 1800 s.
+struct ZoomLaneBench {
+    static constexpr double laneWidth = 360006;
+    static constexpr int shownWidth = 1500;
+    TimelineEditorStore store;
+    TimelineEditorState state;
+    ZoomLane lane;
+    ZoomLaneView view;
+    QImage frame{shownWidth, 20, QImage::Format_ARGB32_Premultiplied};
+    int left = int(180000 - shownWidth / 2);
+
+    explicit ZoomLaneBench(const TimelineProject& project)
+        : store(project), lane(ZoomEditing{store, state}), view(lane) {
+        view.setGeometry(0, 0, int(laneWidth), 20);
+        view.setLaneScale({project.duration, laneWidth, 0});
+    }
+
+    double paintSeconds(int frames) {
+        return bench::bestSeconds(5,
+                                  [&] {
+                                      for (int i = 0; i < frames; ++i)
+                                          view.render(&frame, QPoint(),
+                                                      QRegion(left, 0, shownWidth, 20));
+                                  }) /
+               frames;
+    }
+};
 
 struct Canvas {
     TimelineEditorStore store;
@@ -261,6 +310,51 @@ int main(int argc, char** argv) {
         }
         std::sort(edits.begin(), edits.end());
         plainEdit = edits[edits.size() / 2] * 1e3;
+    }
+    {
+        const TimelineProject zoomHour = withZoomSegments(hour);
+        ZoomLaneBench edited(zoomHour);
+        ZoomLaneBench bare(withZoomSegments(hour, 1800 - 7.5, 1800 + 7.5));
+        double hourTime = 1e9, bareTime = 1e9;
+        for (int round = 0; round < 3; ++round) {
+            hourTime = std::min(hourTime, edited.paintSeconds(frames));
+            bareTime = std::min(bareTime, bare.paintSeconds(frames));
+        }
+        std::printf(
+            "Zoom lane, %d points in view: hour %.1f us, visible only (%zu segments) "
+            "%.1f us, ratio %.2f\n",
+            ZoomLaneBench::shownWidth, hourTime * 1e6, bare.store.project().zoomSegments.size(),
+            bareTime * 1e6, hourTime / bareTime);
+        // A body drag of the segment at 1800 s (x 180000…180100), back and forth.
+        auto send = [&](QEvent::Type type, double x, Qt::MouseButtons buttons) {
+            const QPointF at(x, 9);
+            QMouseEvent e(type, at, at, at + QPointF(0, 400), Qt::LeftButton, buttons,
+                          Qt::NoModifier);
+            QApplication::sendEvent(&edited.view, &e);
+        };
+        std::vector<double> steps;
+        send(QEvent::MouseButtonPress, 180050, Qt::LeftButton);
+        for (int i = 0; i < 600; ++i) {
+            const auto start = std::chrono::steady_clock::now();
+            send(QEvent::MouseMove, 180050 + (i * 7) % 60 - 30, Qt::LeftButton);
+            // The view is not on screen: it paints the part in view as a repaint would.
+            edited.view.render(&edited.frame, QPoint(),
+                               QRegion(edited.left, 0, ZoomLaneBench::shownWidth, 20));
+            steps.push_back(
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        }
+        const bool dragged = edited.lane.state().activeZoomSegmentID.has_value();
+        send(QEvent::MouseButtonRelease, 180060, Qt::NoButton);
+        std::sort(steps.begin(), steps.end());
+        if (!dragged) {
+            std::printf("Zoom lane drag: the press did not start a segment drag\n");
+            return 1;
+        }
+        std::printf(
+            "Zoom lane drag, mouse move to repaint: p50 %.2f ms, p95 %.2f ms, "
+            "%zu undo step(s)\n",
+            steps[steps.size() / 2] * 1e3, steps[steps.size() * 95 / 100] * 1e3,
+            edited.store.undoStack().size());
     }
     for (std::size_t group : {std::size_t(1), std::size_t(50)}) {
         const auto f = clipDrag(group);

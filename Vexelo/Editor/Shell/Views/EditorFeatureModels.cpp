@@ -9,6 +9,7 @@
 #include "Vexelo/Editor/Features/Privacy/PrivacyLane.h"
 #include "Vexelo/Editor/Features/Subtitles/SubtitleLane.h"
 #include "Vexelo/Editor/Features/Subtitles/SubtitlesTab.h"
+#include "Vexelo/Editor/Features/Zoom/ZoomLane.h"
 #include "Vexelo/Editor/Playback/EditorKeyboardShortcuts.h"
 #include "Vexelo/Editor/Playback/EditorPlaybackController.h"
 #include "Vexelo/Editor/Preview/Views/PreviewCanvasView.h"
@@ -29,7 +30,8 @@ EditorFeatureModels::EditorFeatureModels(EditorContext& context)
           std::make_unique<CursorVisibilityLane>(context.store, SegmentLanePorts::of(context))),
       m_subtitleLane(std::make_unique<SubtitleLane>(context.store, SegmentLanePorts::of(context))),
       m_webcamLayoutLane(
-          std::make_unique<WebcamLayoutLane>(context.store, SegmentLanePorts::of(context))) {
+          std::make_unique<WebcamLayoutLane>(context.store, SegmentLanePorts::of(context))),
+      m_zoomLane(std::make_unique<ZoomLane>(ZoomEditing::of(context, &m_expandedSections))) {
     // The strips act by the editor's tool.
     for (SegmentStripLane* strip :
          {&m_cursorVisibilityLane->strip(), &m_subtitleLane->strip(), &m_webcamLayoutLane->strip()})
@@ -69,8 +71,8 @@ EditorInspectorPageModels EditorFeatureModels::pageModels() {
 }
 
 EditorLaneModels EditorFeatureModels::laneModels() {
-    return {*m_overlaysLane, m_privacyLane.get(), m_cursorVisibilityLane.get(),
-            m_subtitleLane.get(), m_webcamLayoutLane.get()};
+    return {*m_overlaysLane,      m_privacyLane.get(),      m_cursorVisibilityLane.get(),
+            m_subtitleLane.get(), m_webcamLayoutLane.get(), m_zoomLane.get()};
 }
 
 void EditorFeatureModels::fillPreviewOptions(PreviewCanvasOptions& options) {

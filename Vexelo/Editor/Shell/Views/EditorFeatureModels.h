@@ -29,6 +29,7 @@ class SubtitleLane;
 class SubtitlesTab;
 class VisualAssetEditorActions;
 class WebcamLayoutLane;
+class ZoomLane;
 struct EditorKeyContext;
 struct PerformanceOverlayFigures;
 struct PreviewCanvasOptions;
@@ -71,6 +72,7 @@ private:
     BackgroundTabState m_backgroundTab;
     // The open disclosure sections, which every card shares.
     InspectorDisclosureSectionSet m_expandedSections;
+    std::unique_ptr<ZoomLane> m_zoomLane;
 };
 
 }  // namespace vexelo

@@ -7,6 +7,7 @@
 #include "Vexelo/Editor/Features/Privacy/PrivacyLane.h"
 #include "Vexelo/Editor/Features/Privacy/Views/PrivacyLaneView.h"
 #include "Vexelo/Editor/Features/Subtitles/Views/SubtitleLaneView.h"
+#include "Vexelo/Editor/Features/Zoom/Views/ZoomLaneView.h"
 #include "Vexelo/Editor/Session/EditorContext.h"
 #include "Vexelo/Editor/Timeline/Views/AgentEventsLaneView.h"
 #include "Vexelo/Editor/Timeline/Views/EventMarkerLaneView.h"
@@ -89,8 +90,14 @@ void placeLaneView(TimelineTrackKind kind, TimelineCanvasView& canvas, EditorCon
         case TimelineTrackKind::subtitles:
             if (!models.subtitles) return;
             return placeStripLane(kind, canvas, new SubtitleLaneView(*models.subtitles, &canvas));
+        case TimelineTrackKind::zoom: {
+            if (!models.zoom) return;
+            auto* view = new ZoomLaneView(*models.zoom, &canvas);
+            canvas.setLaneWidget(
+                kind, view, [view](const TimelineLaneScale& scale) { view->setLaneScale(scale); });
+            return;
+        }
         // Painted by the canvas from its layout.
-        case TimelineTrackKind::zoom:
         case TimelineTrackKind::punch3D:
         case TimelineTrackKind::cursor:
         case TimelineTrackKind::webcam:

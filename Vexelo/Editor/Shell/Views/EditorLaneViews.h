@@ -12,6 +12,7 @@ class PrivacyLane;
 class SubtitleLane;
 class TimelineCanvasView;
 class WebcamLayoutLane;
+class ZoomLane;
 struct EditorContext;
 
 // The lanes' models, owned by the editor view; they outlive the lane views.
@@ -22,6 +23,7 @@ struct EditorLaneModels {
     CursorVisibilityLane* cursorVisibility = nullptr;
     SubtitleLane* subtitles = nullptr;
     WebcamLayoutLane* webcamLayout = nullptr;
+    ZoomLane* zoom = nullptr;
 };
 
 // Gives `canvas` the view of each lane kind that has one.

@@ -11,13 +11,16 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
 #include "EditorFixtures.h"
 #include "Vexelo/Editor/Features/Annotations/Views/OverlayLaneBarView.h"
 #include "Vexelo/Editor/Features/Privacy/Views/PrivacyLaneItemView.h"
+#include "Vexelo/Editor/Features/Zoom/Views/ZoomLaneView.h"
 #include "Vexelo/Editor/Playback/Media/EditorPlaybackSession.h"
+#include "Vexelo/Editor/Preview/Views/PreviewCanvasView.h"
 #include "Vexelo/Editor/Session/TimelineEditorState.h"
 #include "Vexelo/Editor/Session/TimelineTimeConversions.h"
 #include "Vexelo/Editor/Shell/Views/TimelineEditorView.h"
@@ -240,6 +243,19 @@ TEST_F(TimelineLaneAlignment, EveryLaneDrawsATimeWhereTheRulerDoes) {
             privacy += item.lane == "privacy";
             agent += item.lane == "agent";
         }
+        // The zoom lane paints its capsules: each from the lane's own layout.
+        const ZoomLaneView* zoomLane = canvas->findChild<ZoomLaneView*>();
+        ASSERT_TRUE(zoomLane);
+        int zoom = 0;
+        const double laneLeft = inViewport(zoomLane).left();
+        for (const ZoomLaneSegmentItem& item :
+             zoomLane->lane().layout(zoomLane->laneWidth(), 0, zoomLane->laneWidth()).segments) {
+            SCOPED_TRACE("zoom item at " + std::to_string(item.displayStart));
+            EXPECT_NEAR(laneLeft + item.x, rulerX(item.displayStart), 1.0);
+            EXPECT_NEAR(laneLeft + item.x + item.width, rulerX(item.displayEnd), 1.0);
+            ++zoom;
+        }
+        EXPECT_GE(zoom, 2);
         // Each lane kind has items to check.
         EXPECT_GE(overlays, 2);
         EXPECT_GE(privacy, 2);
@@ -279,7 +295,59 @@ TEST_F(TimelineLaneAlignment, ADragMovesAnItemByTheRulersTimeForItsDistance) {
         const TimelineRedactionDetection moved = store->project().redactionDetections.front();
         ASSERT_EQ(moved.id, redaction.id);
         EXPECT_NEAR(moved.start - redaction.start, expectedRedaction, 1e-6);
+
+        // The zoom lane is one widget: the drag starts at the capsule's middle.
+        ZoomLaneView* zoomLane = canvas->findChild<ZoomLaneView*>();
+        ASSERT_TRUE(zoomLane);
+        const TimelineZoomSegment segment = store->project().zoomSegments[0];
+        const ZoomLaneSegmentItem item =
+            zoomLane->lane().layout(zoomLane->laneWidth(), 0, zoomLane->laneWidth()).segments[0];
+        ASSERT_EQ(item.segment.id, segment.id);
+        const double expectedZoom = rulerSpan(segment.start);
+        const QPointF from(item.x + item.width / 2, 9);
+        const QPointF global = zoomLane->mapToGlobal(from.toPoint());
+        for (const auto& [type, dx, buttons] :
+             {std::tuple{QEvent::MouseButtonPress, 0.0, Qt::MouseButtons(Qt::LeftButton)},
+              std::tuple{QEvent::MouseMove, distance / 2, Qt::MouseButtons(Qt::LeftButton)},
+              std::tuple{QEvent::MouseMove, distance, Qt::MouseButtons(Qt::LeftButton)},
+              std::tuple{QEvent::MouseButtonRelease, distance, Qt::MouseButtons(Qt::NoButton)}}) {
+            QMouseEvent event(type, from + QPointF(dx, 0), from + QPointF(dx, 0),
+                              global + QPointF(dx, 0), Qt::LeftButton, buttons, Qt::NoModifier);
+            QApplication::sendEvent(zoomLane, &event);
+        }
+        const TimelineZoomSegment shifted = store->project().zoomSegments[0];
+        ASSERT_EQ(shifted.id, segment.id);
+        EXPECT_NEAR(shifted.start - segment.start, expectedZoom, 1e-6);
     }
+}
+
+// A click on a camera keyframe's diamond selects its segment, shows the Zoom tab and gives the
+// preview its framing pan, which nothing else in the editor reaches.
+TEST_F(TimelineLaneAlignment, AZoomLaneDiamondOpensTheZoomTabAndThePreviewsFramingPan) {
+    showAt(1, 0);
+    auto* preview = static_cast<PreviewCanvasView*>(view->previewPane());
+    ASSERT_TRUE(preview);
+    EXPECT_FALSE(preview->showsZoomFramingControls());
+    ZoomLaneView* zoomLane = canvas->findChild<ZoomLaneView*>();
+    ASSERT_TRUE(zoomLane);
+    const ZoomLaneSegmentItem item =
+        zoomLane->lane().layout(zoomLane->laneWidth(), 0, zoomLane->laneWidth()).segments[0];
+    ASSERT_FALSE(item.diamonds.empty());
+    const ZoomLaneDiamond& diamond = item.diamonds[0];
+    const QPointF at(diamond.x, 9);
+    for (const auto& [type, buttons] :
+         {std::pair{QEvent::MouseButtonPress, Qt::MouseButtons(Qt::LeftButton)},
+          std::pair{QEvent::MouseButtonRelease, Qt::MouseButtons(Qt::NoButton)}}) {
+        QMouseEvent event(type, at, at, zoomLane->mapToGlobal(at), Qt::LeftButton, buttons,
+                          Qt::NoModifier);
+        QApplication::sendEvent(zoomLane, &event);
+    }
+    QApplication::processEvents();
+    EXPECT_EQ(store->project().selectedZoomSegmentID, item.segment.id);
+    EXPECT_EQ(view->state().selectedZoomCameraKeyframeID, diamond.keyframe.id);
+    EXPECT_EQ(view->state().selectedInspectorTab, InspectorTab::zoom);
+    EXPECT_EQ(store->project().playhead, diamond.keyframe.t);
+    EXPECT_TRUE(preview->showsZoomFramingControls());
 }
 
 // While a bar of the overlays lane is dragged, the preview shows the playhead, not the time

@@ -1,0 +1,389 @@
+#include "Vexelo/Editor/Features/Zoom/Views/ZoomLaneView.h"
+
+#include <QApplication>
+#include <QHelpEvent>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QToolTip>
+#include <cmath>
+
+#include "Vexelo/Editor/Session/TimelineEditorState.h"
+#include "Vexelo/Editor/Timeline/LaneLEDStripLook.h"
+#include "Vexelo/Editor/Timeline/Views/TimelineNativeContextMenu.h"
+#include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
+#include "Vexelo/UI/Kit/KelvarPainter.h"
+#include "Vexelo/UI/Theme/KelvarPalette.h"
+#include "Vexelo/UI/Theme/KelvarThemeStore.h"
+
+namespace vexelo {
+
+namespace {
+
+constexpr double itemCornerRadius = 2;
+// A press moves this far (in points) before it becomes a drag.
+constexpr double dragMinimumDistance = 1;
+const char* const diamondTooltip = "Drag to move keyframe; click to edit its focus point";
+
+QColor withOpacity(QColor color, double opacity) {
+    color.setAlphaF(color.alphaF() * opacity);
+    return color;
+}
+
+QFont laneFont(double pointSize, QFont::Weight weight) {
+    QFont font = QApplication::font();
+    font.setPointSizeF(pointSize);
+    font.setWeight(weight);
+    return font;
+}
+
+QRectF itemRect(double x, double width) {
+    return {x, zoomLaneItemTop, width, zoomLaneItemHeight};
+}
+
+void strokeDashed(QPainter& painter, const QPainterPath& path, const QColor& color, double width,
+                  double on, double off) {
+    QPen pen(color, width, Qt::CustomDashLine, Qt::FlatCap, Qt::MiterJoin);
+    pen.setMiterLimit(10);
+    // Qt counts dashes in pen widths.
+    pen.setDashPattern({on / width, off / width});
+    painter.strokePath(path, pen);
+}
+
+void paintHint(QPainter& painter, const ZoomLaneHint& hint, const KelvarPalette& palette) {
+    const QRectF rect = itemRect(hint.x, hint.width);
+    QPainterPath path;
+    path.addRect(rect);
+    painter.fillPath(path, withOpacity(palette.controlActiveSoft, 0.55));
+    strokeDashed(painter, path, palette.controlActive, 1, 4, 3);
+    // The plus sign.
+    painter.setPen(QPen(palette.focusRing, 2, Qt::SolidLine, Qt::RoundCap));
+    const QPointF c = rect.center();
+    painter.drawLine(c - QPointF(4, 0), c + QPointF(4, 0));
+    painter.drawLine(c - QPointF(0, 4), c + QPointF(0, 4));
+}
+
+void paintGap(QPainter& painter, const ZoomLaneGapItem& gap, const KelvarPalette& palette) {
+    const QRectF rect = itemRect(gap.x, gap.width);
+    const QPainterPath path = kelvarContinuousRoundedRect(rect, itemCornerRadius);
+    painter.fillPath(path, withOpacity(palette.controlActiveSoft, gap.selected ? 0.28 : 0.12));
+    if (gap.selected)
+        strokeDashed(painter, path, withOpacity(palette.focusRing, 0.9), 1.2, 4, 4);
+    else
+        strokeDashed(painter, path, withOpacity(palette.separator, 0.28), 0.8, 4, 4);
+    if (!gap.showsIcon) return;
+    // A double-headed arrow.
+    const QColor color = withOpacity(gap.selected ? palette.focusRing : palette.iconSecondary, 0.8);
+    painter.setPen(QPen(color, 1.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    const QPointF c = rect.center();
+    painter.drawLine(c - QPointF(5, 0), c + QPointF(5, 0));
+    painter.drawPolyline(
+        QPolygonF{c + QPointF(-2.5, -2.5), c - QPointF(5, 0), c + QPointF(-2.5, 2.5)});
+    painter.drawPolyline(
+        QPolygonF{c + QPointF(2.5, -2.5), c + QPointF(5, 0), c + QPointF(2.5, 2.5)});
+}
+
+void paintDiamond(QPainter& painter, const ZoomLaneDiamond& diamond, const KelvarPalette& palette) {
+    const QPointF c(diamond.x, zoomLaneItemTop + zoomLaneItemHeight / 2);
+    constexpr double r = 4.5;
+    QPolygonF shape{c + QPointF(0, -r), c + QPointF(r, 0), c + QPointF(0, r), c + QPointF(-r, 0)};
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(withOpacity(palette.shadowColor, 0.7));
+    painter.drawPolygon(shape.translated(0, 0.5));
+    if (diamond.selected) {
+        painter.setBrush(palette.focusRing);
+        painter.drawPolygon(shape);
+    } else {
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(palette.clipLabelText, 1.6, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+        painter.drawPolygon(shape);
+    }
+}
+
+void paintLabel(QPainter& painter, const ZoomLaneSegmentItem& item, const KelvarPalette& palette) {
+    const QRectF rect = itemRect(item.x, item.width);
+    const QFont font = laneFont(9, QFont::DemiBold);
+    const QString text = QString::fromStdString(item.label);
+    const QFontMetricsF metrics(font);
+    constexpr double glyph = 8;
+    constexpr double spacing = 5;
+    const double textWidth = std::min(metrics.horizontalAdvance(text),
+                                      std::max(0.0, rect.width() - glyph - spacing - 8));
+    const double left = rect.center().x() - (glyph + spacing + textWidth) / 2;
+    const QColor color = withOpacity(palette.clipLabelText, 0.95);
+    const QColor shadow = withOpacity(palette.shadowColor, 0.55);
+    for (const auto& [offset, pen] :
+         {std::pair{QPointF(0, 0.5), shadow}, std::pair{QPointF(), color}}) {
+        painter.save();
+        painter.translate(offset);
+        // The magnifying glass: a ring and its handle.
+        painter.setPen(QPen(pen, 1.3));
+        painter.setBrush(Qt::NoBrush);
+        const QPointF ring(left + 3.2, rect.center().y() - 0.8);
+        painter.drawEllipse(ring, 2.6, 2.6);
+        painter.drawLine(ring + QPointF(1.9, 1.9), ring + QPointF(3.8, 3.8));
+        painter.setFont(font);
+        painter.drawText(QRectF(left + glyph + spacing, rect.top(), textWidth, rect.height()),
+                         Qt::AlignVCenter | Qt::AlignLeft,
+                         metrics.elidedText(text, Qt::ElideRight, textWidth));
+        painter.restore();
+    }
+}
+
+void paintSegment(QPainter& painter, const ZoomLaneSegmentItem& item,
+                  const KelvarPalette& palette) {
+    const QRectF rect = itemRect(item.x, item.width);
+    const KelvarLaneTokens& tokens = palette.laneTokensByRole[KelvarLaneRole::zoom];
+    const double alpha = item.selected ? 1 : 0.44;
+    const QPainterPath path = kelvarContinuousRoundedRect(rect, itemCornerRadius);
+    painter.fillPath(path, kelvarTopToBottom(rect, {withOpacity(tokens.bodyTop, alpha),
+                                                    withOpacity(tokens.bodyBottom, alpha)}));
+    painter.strokePath(path, QPen(withOpacity(palette.textPrimary, 0.1), 1));
+    // The LED strip along the top.
+    const LaneLEDStripLook look = laneLEDStripLook(item.selected, false,
+                                                   {.thickness = 2,
+                                                    .topInset = 2,
+                                                    .horizontalInset = 3,
+                                                    .bloomHeight = 4,
+                                                    .idleGlowRadius = 1.3,
+                                                    .selectedGlowRadius = 2.2,
+                                                    .horizontalGlowOutset = 4});
+    const QRectF bar(rect.left() + 3, rect.top() + 2, std::max(0.0, rect.width() - 6), 2);
+    if (look.haloOpacity > 0)
+        painter.fillPath(
+            kelvarContinuousRoundedRect(bar.adjusted(-1, -1, 1, look.bloomOpacity > 0 ? 2 : 1), 2),
+            withOpacity(tokens.led, look.haloOpacity));
+    painter.fillPath(kelvarContinuousRoundedRect(bar, 1), withOpacity(tokens.led, look.barOpacity));
+    if (!item.label.empty()) paintLabel(painter, item, palette);
+}
+
+}  // namespace
+
+ZoomLaneView::ZoomLaneView(ZoomLane& lane, QWidget* parent)
+    : QWidget(parent), m_lane(lane), m_playheadWatch(lane.store().project()) {
+    setAccessibleName(QStringLiteral("Zoom lane"));
+    setMouseTracking(true);
+    m_storeSubscription = lane.store().subscribe([this](const TimelineEditorStoreChanges& changes) {
+        if (!changes.contains(TimelineEditorStoreProperty::project)) return;
+        if (!m_playheadWatch.onlyPlayheadMoved(changes, m_lane.store().project())) update();
+    });
+    m_laneSubscription = lane.subscribe([this](const ZoomLaneViewState&) { update(); });
+    timelineNativeContextMenu(this, [this](const QPoint& point) { return contextMenuAt(point); });
+}
+
+ZoomLaneView::~ZoomLaneView() {
+    restoreCursor();
+}
+
+void ZoomLaneView::setLaneScale(const TimelineLaneScale& scale) {
+    if (scale.width == m_laneWidth &&
+        scale.laneContentLeadingInset == m_lane.state().laneContentLeadingInset)
+        return;
+    m_laneWidth = scale.width;
+    m_lane.setLaneContentLeadingInset(scale.laneContentLeadingInset);
+    update();
+}
+
+TimelineNativeMenu* ZoomLaneView::contextMenuAt(const QPoint& point) {
+    const ZoomLaneHit hit = m_lane.hitTest(point.x(), point.y(), m_laneWidth);
+    if (hit.part == ZoomLaneHitPart::none) return nullptr;
+    const std::vector<ZoomLaneMenuEntry> entries =
+        hit.keyframe ? m_lane.zoomCameraKeyframeContextMenu(hit.item->segment, *hit.keyframe)
+                     : m_lane.zoomSegmentContextMenu(hit.item->segment);
+    const std::function<void(TimelineNativeMenu&, const std::vector<ZoomLaneMenuEntry>&)> fill =
+        [&fill](TimelineNativeMenu& menu, const std::vector<ZoomLaneMenuEntry>& rows) {
+            for (const ZoomLaneMenuEntry& row : rows) {
+                const QString title = QString::fromStdString(row.title);
+                if (row.isDivider())
+                    menu.addSeparator();
+                else if (!row.submenu.empty())
+                    menu.addSubmenu(title,
+                                    [&](TimelineNativeMenu& sub) { fill(sub, row.submenu); });
+                else
+                    menu.addAction(new TimelineNativeMenuActionItem(title, true, row.checked,
+                                                                    row.perform, &menu));
+            }
+        };
+    auto* menu = new TimelineNativeMenu(this);
+    fill(*menu, entries);
+    return menu;
+}
+
+void ZoomLaneView::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const KelvarPalette& palette = kelvarTheme(this);
+    const QRect exposed = event->rect();
+    const ZoomLaneLayout layout = m_lane.layout(m_laneWidth, exposed.left(), exposed.right());
+    if (layout.hint) paintHint(painter, *layout.hint, palette);
+    for (const ZoomLaneGapItem& gap : layout.gaps)
+        if (!gap.selected) paintGap(painter, gap, palette);
+    for (const ZoomLaneGapItem& gap : layout.gaps)
+        if (gap.selected) paintGap(painter, gap, palette);
+    for (const ZoomLaneSegmentItem& item : layout.segments) {
+        paintSegment(painter, item, palette);
+        for (const ZoomLaneDiamond& diamond : item.diamonds)
+            paintDiamond(painter, diamond, palette);
+    }
+}
+
+void ZoomLaneView::restoreCursor() {
+    if (!m_press || !m_press->closedHand) return;
+    QApplication::restoreOverrideCursor();
+    m_press->closedHand = false;
+}
+
+bool ZoomLaneView::hover(const QPointF& position) {
+    const ZoomLaneHit hit = m_lane.hitTest(position.x(), position.y(), m_laneWidth);
+    const bool blade = m_lane.editing().state.interactionMode == TimelineInteractionMode::blade;
+    if (blade && (hit.item || m_bladeSegmentID)) {
+        if (hit.item) {
+            m_bladeSegmentID = hit.item->segment.id;
+            m_lane.zoomSegmentBladeHover(hit.item->segment, position.x() - hit.item->x,
+                                         hit.item->width);
+        } else {
+            m_bladeSegmentID.reset();
+            m_lane.zoomSegmentBladeHover({}, std::nullopt, 0);
+        }
+        // The timeline beneath draws the blade's line from the session's state.
+        if (parentWidget()) parentWidget()->update();
+    }
+    m_lane.setHoverX(position.x(), m_laneWidth);
+    if (hit.part == ZoomLaneHitPart::none)
+        unsetCursor();
+    else if (blade)
+        setCursor(Qt::CrossCursor);
+    else if (hit.part == ZoomLaneHitPart::trimStart || hit.part == ZoomLaneHitPart::trimEnd)
+        setCursor(Qt::SizeHorCursor);
+    else
+        setCursor(Qt::OpenHandCursor);
+    return blade && hit.item;
+}
+
+void ZoomLaneView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
+    m_press = Press{m_lane.hitTest(event->position().x(), event->position().y(), m_laneWidth),
+                    event->globalPosition(), event->position()};
+    event->accept();
+}
+
+void ZoomLaneView::mouseMoveEvent(QMouseEvent* event) {
+    if (!m_press) {
+        // The timeline's own hover (the preview's time) goes on beneath, but the blade's preview
+        // over a capsule is the capsule's.
+        if (!hover(event->position())) event->ignore();
+        return;
+    }
+    // The time under the pointer follows it during a drag too.
+    m_lane.setHoverX(event->position().x(), m_laneWidth);
+    const QPointF delta = event->globalPosition() - m_press->global;
+    if (!m_press->dragging && std::hypot(delta.x(), delta.y()) < dragMinimumDistance) return;
+    m_press->dragging = true;
+    const ZoomLaneHit& hit = m_press->hit;
+    if (!hit.item) return;
+    const TimelineZoomSegment& segment = hit.item->segment;
+    bool closedHand = false;
+    switch (hit.part) {
+        case ZoomLaneHitPart::keyframe:
+            m_lane.zoomCameraKeyframeDragChanged(segment, *hit.keyframe, delta.x(),
+                                                 hit.item->width);
+            closedHand = m_lane.editing().state.activeZoomCameraKeyframeID == hit.keyframe->id;
+            break;
+        case ZoomLaneHitPart::body:
+            m_lane.zoomSegmentMoveChanged(segment, delta.x(), m_laneWidth);
+            closedHand = m_lane.state().activeZoomSegmentID == segment.id;
+            break;
+        case ZoomLaneHitPart::trimStart:
+            m_lane.zoomSegmentTrimChanged(segment, TimelineClipEditMode::trimStart, delta.x(),
+                                          m_laneWidth);
+            break;
+        case ZoomLaneHitPart::trimEnd:
+            m_lane.zoomSegmentTrimChanged(segment, TimelineClipEditMode::trimEnd, delta.x(),
+                                          m_laneWidth);
+            break;
+        case ZoomLaneHitPart::none:
+            break;
+    }
+    if (closedHand && !m_press->closedHand) {
+        QApplication::setOverrideCursor(Qt::ClosedHandCursor);
+        m_press->closedHand = true;
+    }
+    event->accept();
+}
+
+void ZoomLaneView::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || !m_press) return QWidget::mouseReleaseEvent(event);
+    restoreCursor();
+    const Press press = *m_press;
+    m_press.reset();
+    hover(event->position());
+    const Qt::KeyboardModifiers keys = event->modifiers();
+    const TimelineClickModifiers modifiers{.shift = keys.testFlag(Qt::ShiftModifier),
+                                           .command = keys.testFlag(Qt::ControlModifier)};
+    const ZoomLaneHit& hit = press.hit;
+    event->accept();
+    if (m_lane.editing().state.interactionMode == TimelineInteractionMode::blade) {
+        // A click of any length cuts where the pointer lets go.
+        if (hit.item)
+            m_lane.zoomSegmentBladeCut(hit.item->segment, event->position().x() - hit.item->x,
+                                       hit.item->width);
+        return;
+    }
+    if (!hit.item) {
+        if (!press.dragging)
+            m_lane.handleLaneBackgroundClick(m_lane.timeAt(press.local.x(), m_laneWidth), modifiers,
+                                             keys.testFlag(Qt::AltModifier));
+        return;
+    }
+    const TimelineZoomSegment& segment = hit.item->segment;
+    switch (hit.part) {
+        case ZoomLaneHitPart::keyframe:
+            if (press.dragging)
+                m_lane.zoomCameraKeyframeDragEnded(segment, *hit.keyframe);
+            else
+                m_lane.zoomCameraKeyframeClicked(segment, *hit.keyframe);
+            return;
+        case ZoomLaneHitPart::body:
+            if (press.dragging)
+                m_lane.zoomSegmentMoveEnded(segment);
+            else
+                m_lane.handleZoomSegmentTap(segment, modifiers);
+            return;
+        case ZoomLaneHitPart::trimStart:
+        case ZoomLaneHitPart::trimEnd:
+            if (press.dragging)
+                m_lane.zoomSegmentTrimEnded(segment, hit.part == ZoomLaneHitPart::trimStart
+                                                         ? TimelineClipEditMode::trimStart
+                                                         : TimelineClipEditMode::trimEnd);
+            else
+                m_lane.handleZoomSegmentTap(segment, modifiers);
+            return;
+        case ZoomLaneHitPart::none:
+            return;
+    }
+}
+
+void ZoomLaneView::leaveEvent(QEvent* event) {
+    m_lane.setHoverX(std::nullopt, m_laneWidth);
+    if (m_bladeSegmentID) {
+        m_bladeSegmentID.reset();
+        m_lane.zoomSegmentBladeHover({}, std::nullopt, 0);
+    }
+    QWidget::leaveEvent(event);
+}
+
+bool ZoomLaneView::event(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const ZoomLaneHit hit = m_lane.hitTest(help->pos().x(), help->pos().y(), m_laneWidth);
+        if (hit.part == ZoomLaneHitPart::keyframe)
+            QToolTip::showText(help->globalPos(), QString::fromUtf8(diamondTooltip), this);
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+}  // namespace vexelo

@@ -1,0 +1,65 @@
+#pragma once
+
+// The zoom lane of the timeline as one widget that paints the segments in view (no widget per
+// segment: an hour holds thousands): the add hint, the gaps, the capsules with their labels and
+// LED strips, and the keyframe diamonds. A press on a diamond drags the keyframe, on a capsule's
+// edge trims it, on its body moves it; a release without movement is a click; a right click opens
+// the capsule's or the diamond's menu; in the blade tool a click cuts.
+
+#include <QPointF>
+#include <QWidget>
+#include <optional>
+
+#include "Vexelo/Editor/Features/Zoom/ZoomLane.h"
+#include "Vexelo/Editor/Session/TimelinePlayheadWatch.h"
+#include "Vexelo/Foundation/Observation.h"
+
+namespace vexelo {
+
+class TimelineNativeMenu;
+
+class ZoomLaneView : public QWidget {
+    Q_OBJECT
+public:
+    explicit ZoomLaneView(ZoomLane& lane, QWidget* parent = nullptr);
+    ~ZoomLaneView() override;
+
+    ZoomLane& lane() const { return m_lane; }
+    // The timeline's width and leading inset, so that items sit under the ruler's times.
+    void setLaneScale(const TimelineLaneScale& scale);
+    double laneWidth() const { return m_laneWidth; }
+    // The menu a right click at `point` opens; none off the items. The caller owns it.
+    TimelineNativeMenu* contextMenuAt(const QPoint& point);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    struct Press {
+        ZoomLaneHit hit;
+        QPointF global;
+        QPointF local;
+        bool dragging = false;
+        bool closedHand = false;
+    };
+
+    // Returns whether the blade's preview took the move.
+    bool hover(const QPointF& position);
+    void restoreCursor();
+
+    ZoomLane& m_lane;
+    double m_laneWidth = 0;
+    std::optional<Press> m_press;
+    // The capsule the blade hovers, by id.
+    std::optional<Uuid> m_bladeSegmentID;
+    Subscription m_storeSubscription;
+    Subscription m_laneSubscription;
+    TimelinePlayheadWatch m_playheadWatch;
+};
+
+}  // namespace vexelo
