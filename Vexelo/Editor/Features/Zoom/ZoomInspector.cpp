@@ -22,7 +22,6 @@ namespace {
 
 constexpr double minimumZoomLength = 0.08;
 constexpr double minimumZoomEase = 0.05;
-constexpr double defaultKeyframeEase = 0.9;
 constexpr double minimumZoomLevel = 0.25;
 constexpr double maximumZoomLevel = 4;
 
@@ -222,7 +221,7 @@ ZoomCameraKeyframeRowValues zoomCameraKeyframeRowValues(const TimelineZoomSegmen
         values.previousTime = previous;
         values.gap = std::max(0.0, keyframe.t - previous);
         values.shownEase =
-            std::min(values.gap, keyframe.easeDuration.value_or(defaultKeyframeEase));
+            std::min(values.gap, keyframe.easeDuration.value_or(zoomKeyframeDefaultEase));
         values.centerX = r.x + r.width / 2;
         values.centerY = r.y + r.height / 2;
         values.scale = zoomKeyframeScale(r.width);

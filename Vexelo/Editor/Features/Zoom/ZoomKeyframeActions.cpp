@@ -21,7 +21,6 @@ namespace {
 using Op = TimelineEditOperation;
 
 // Camera keyframes ease over this long when they name no time of their own.
-constexpr double defaultKeyframeEase = 0.9;
 
 double clampUnit(double value) {
     return std::isnan(value) ? 0.5 : std::clamp(value, 0.0, 1.0);
@@ -185,7 +184,7 @@ ZoomKeyframeEaseSlider zoomKeyframeEaseSlider(const TimelineZoomSegment& segment
     const double previous = index == 0 ? segment.start : segment.cameraPath[index - 1].t;
     const double gap = std::max(0.0, keyframe.t - previous);
     return {std::max(0.01, gap),
-            std::min(gap, keyframe.easeDuration.value_or(defaultKeyframeEase))};
+            std::min(gap, keyframe.easeDuration.value_or(zoomKeyframeDefaultEase))};
 }
 
 std::string zoomKeyframeLevelText(const TimelineZoomCameraPathTarget& keyframe) {
