@@ -1,5 +1,6 @@
 #include "Vexelo/Editor/Shell/Views/EditorFeatureModels.h"
 
+#include "Vexelo/Editor/Features/Animation/PunchLane.h"
 #include "Vexelo/Editor/Features/Annotations/OverlaysLane.h"
 #include "Vexelo/Editor/Features/Annotations/Views/VisualAssetEditorActions.h"
 #include "Vexelo/Editor/Features/Background/Views/BackgroundImageImport.h"
@@ -19,7 +20,8 @@ namespace vexelo {
 EditorFeatureModels::EditorFeatureModels(EditorContext& context)
     : m_context(context),
       m_assetActions(std::make_unique<VisualAssetEditorActions>(context.store)),
-      m_overlaysLane(std::make_unique<OverlaysLane>(context.store, SegmentLanePorts::of(context))) {
+      m_overlaysLane(std::make_unique<OverlaysLane>(context.store, SegmentLanePorts::of(context))),
+      m_punchLane(std::make_unique<PunchLane>(context.store, SegmentLanePorts::of(context))) {
     QObject::connect(m_assetActions.get(), &VisualAssetEditorActions::overlaysTabRequested,
                      m_assetActions.get(), [this] {
                          if (m_context.focusInspector)
@@ -50,7 +52,7 @@ EditorInspectorPageModels EditorFeatureModels::pageModels() {
 }
 
 EditorLaneModels EditorFeatureModels::laneModels() {
-    return {*m_overlaysLane, m_privacyLane.get()};
+    return {*m_overlaysLane, m_privacyLane.get(), m_punchLane.get()};
 }
 
 void EditorFeatureModels::fillPreviewOptions(PreviewCanvasOptions& options) {

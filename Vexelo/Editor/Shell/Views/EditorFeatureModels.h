@@ -24,6 +24,7 @@ class OverlaysLane;
 class PrivacyInspector;
 class PrivacyLane;
 class PrivacyRegionAnalysis;
+class PunchLane;
 class SubtitlesTab;
 class VisualAssetEditorActions;
 struct EditorKeyContext;
@@ -55,6 +56,7 @@ private:
     EditorContext& m_context;
     std::unique_ptr<VisualAssetEditorActions> m_assetActions;
     std::unique_ptr<OverlaysLane> m_overlaysLane;
+    std::unique_ptr<PunchLane> m_punchLane;
     // Present only with the store's analyses.
     std::shared_ptr<PrivacyRegionAnalysis> m_regionAnalysis;
     std::unique_ptr<PrivacyInspector> m_privacy;

@@ -8,6 +8,7 @@ namespace vexelo {
 
 class OverlaysLane;
 class PrivacyLane;
+class PunchLane;
 class TimelineCanvasView;
 struct EditorContext;
 
@@ -16,6 +17,7 @@ struct EditorLaneModels {
     OverlaysLane& overlays;
     // Present only with the store's analyses.
     PrivacyLane* privacy = nullptr;
+    PunchLane* punch = nullptr;
 };
 
 // Gives `canvas` the view of each lane kind that has one.

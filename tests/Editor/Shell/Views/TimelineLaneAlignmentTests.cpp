@@ -98,6 +98,14 @@ TimelineProject sweepProject(TimelineProject p) {
     replacement.start = 12;
     replacement.end = 12.05;
     p.textReplacementOverlays.push_back(replacement);
+    // Two 3D punch segments, the second shorter than the lane's minimum.
+    for (const auto [start, end] : {std::pair(3.0, 5.0), std::pair(9.0, 9.3)}) {
+        TimelinePunch3DSegment punch;
+        punch.id = Uuid::random();
+        punch.start = start;
+        punch.end = end;
+        p.punch3DSegments.push_back(punch);
+    }
     return p;
 }
 
@@ -360,6 +368,7 @@ TEST_F(TimelineLaneAlignment, EveryKindDragsWithinTheRulesAndUndoesExactly) {
     // The overlays and privacy lanes are there, each with its kinds.
     EXPECT_TRUE(names.contains("annotation"));
     EXPECT_TRUE(names.contains("redaction"));
+    EXPECT_TRUE(names.contains("3D punch"));
     const TimelineProject base = sweepProject(store->project());
     constexpr double laneWidth = 1000;
 
