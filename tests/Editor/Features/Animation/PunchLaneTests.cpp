@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -237,6 +238,39 @@ TEST(PunchLaneDrag, AGroupMoveIsOneUndoStepAppliedLatestFirstMovingRight) {
     EXPECT_EQ(h.range(1), (std::pair<double, double>{2, 3}));
     EXPECT_EQ(h.range(3), (std::pair<double, double>{8, 9}));
     EXPECT_EQ(h.saves, 1);
+}
+
+// The order the range edits of a release come in, recorded by a copy of the lane's kind.
+std::vector<Uuid>& editedOrder() {
+    static std::vector<Uuid> order;
+    return order;
+}
+
+TEST(PunchLaneDrag, AGroupMoveEditsTheLatestFirstMovingRightAndTheEarliestFirstMovingLeft) {
+    SegmentLaneKind recording = punch3DLaneKind();
+    recording.rangeEdit = [](const Uuid& id, const TimelineSampleTimeRange& range,
+                             TimelineClipEditMode mode) -> TimelineEditOperation {
+        editedOrder().push_back(id);
+        return Op::SetPunch3DSegmentRange{id, range.lowerBound, range.upperBound, mode};
+    };
+    for (const double points : {40.0, -40.0}) {
+        SCOPED_TRACE(points);
+        TimelineEditorStore store(
+            punchProject({punch(1, 2, 3), punch(2, 5, 6), punch(3, 8, 9), punch(4, 12, 13)}));
+        TimelineSelectionSet all;
+        for (std::uint8_t n : {1, 2, 3, 4})
+            all.insert(TimelineSelectionItem::punch3DSegment(fixtureID(n)));
+        store.apply(Op::SelectTimelineItems{all});
+        SegmentLaneViewState state;
+        SegmentLane lane(store, {}, {&recording}, state, {});
+        const SegmentLaneSpan dragged{fixtureID(3), 8, 9};
+        editedOrder().clear();
+        ASSERT_TRUE(lane.dragChanged(recording, dragged, Mode::move, points, laneWidth));
+        ASSERT_TRUE(lane.dragEnded(recording, dragged, Mode::move));
+        std::vector<Uuid> expected = {fixtureID(4), fixtureID(3), fixtureID(2), fixtureID(1)};
+        if (points < 0) std::reverse(expected.begin(), expected.end());
+        EXPECT_EQ(editedOrder(), expected);
+    }
 }
 
 TEST(PunchLaneDrag, NothingHappensOutsideTheSelectTool) {

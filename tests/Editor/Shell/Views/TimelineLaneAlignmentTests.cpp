@@ -98,14 +98,12 @@ TimelineProject sweepProject(TimelineProject p) {
     replacement.start = 12;
     replacement.end = 12.05;
     p.textReplacementOverlays.push_back(replacement);
-    // Two 3D punch segments, the second shorter than the lane's minimum.
-    for (const auto [start, end] : {std::pair(3.0, 5.0), std::pair(9.0, 9.3)}) {
-        TimelinePunch3DSegment punch;
-        punch.id = Uuid::random();
-        punch.start = start;
-        punch.end = end;
-        p.punch3DSegments.push_back(punch);
-    }
+    // A second 3D punch segment after the first, shorter than the lane's minimum.
+    TimelinePunch3DSegment punch = p.punch3DSegments.front();
+    punch.id = Uuid::random();
+    punch.start = 16.5;
+    punch.end = 16.8;
+    p.punch3DSegments.push_back(punch);
     return p;
 }
 

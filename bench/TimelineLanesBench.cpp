@@ -1,0 +1,279 @@
+// The timeline's lanes on the edited hour with every lane populated (3,000 zoom segments, 3,000
+// 3D punch segments, 2,000 overlays, 20,000 keys, 3,000 editor and 600 browser events, 900
+// cues), inside the whole editor view:
+// - painting one frame of the timeline (the canvas and the lane views on it) at several zoom
+//   levels, against the same project holding only the items that frame shows: the lanes cost
+//   what is visible, so the ratio should stay near 1;
+// - the item under the pointer on every segment lane the editor placed, on the hour against the
+//   same lookups over the visible items only: a search in sorted items, so near 1 again;
+// - a drag step on the 3D punch lane (mouse move to the repainted timeline) as a p95.
+// The lists a frame keeps and the lanes measured are tables below: a lane joins by a row.
+
+#include <QApplication>
+#include <QImage>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "BenchUtil.h"
+#include "EditCaseTable.h"
+#include "Vexelo/Editor/Features/Animation/Views/PunchLaneView.h"
+#include "Vexelo/Editor/Shell/Views/TimelineEditorView.h"
+#include "Vexelo/Editor/Timeline/SegmentLane.h"
+#include "Vexelo/Editor/Timeline/Views/SegmentLaneView.h"
+#include "Vexelo/Editor/Timeline/Views/TimelineCanvasView.h"
+#include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
+
+namespace {
+
+using namespace vexelo;
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+TimelineProject editedHour() {
+    TimelineProject p = editcases::editedHourProject(1);
+    std::vector<TimelineZoomSegment> zooms;
+    std::vector<TimelinePunch3DSegment> punches;
+    for (int i = 0; i < 3000; ++i) {
+        TimelineZoomSegment zoom;
+        zoom.id = Uuid::random();
+        zoom.start = i * 1.2;
+        zoom.end = zoom.start + 1;
+        zoom.source = "manual";
+        zoom.region = {0.25, 0.25, 0.5, 0.5};
+        zooms.push_back(zoom);
+        TimelinePunch3DSegment punch;
+        punch.id = Uuid::random();
+        punch.start = i * 1.2 + 0.1;
+        punch.end = punch.start + 1;
+        punch.style = TimelinePunch3DStyle::tiltRight;
+        punch.entryDuration = punch.exitDuration = 0.2;
+        punches.push_back(punch);
+    }
+    p.zoomSegments = zooms;
+    p.punch3DSegments = punches;
+    std::vector<TimelineAnnotation> annotations;
+    const TimelineAnnotation card = p.annotations.front();
+    for (int i = 0; i < 2000; ++i) {
+        TimelineAnnotation a = card;
+        a.id = Uuid::random();
+        a.startTime = i * 1.8;
+        a.endTime = a.startTime + 1.5;
+        annotations.push_back(a);
+    }
+    p.annotations = annotations;
+    return p;
+}
+
+// Keeps the items of a list whose span meets from…to.
+template <class Item, class List>
+void keepMeeting(List& list, double from, double to, double (*start)(const Item&),
+                 double (*end)(const Item&)) {
+    std::vector<Item> kept;
+    for (const Item& item : list)
+        if (end(item) >= from && start(item) <= to) kept.push_back(item);
+    list = kept;
+}
+
+// The lists a frame keeps of the hour: one row per populated lane.
+const std::vector<std::pair<const char*, std::function<void(TimelineProject&, double, double)>>>
+    laneLists = {
+        {"zoom segments",
+         [](TimelineProject& p, double from, double to) {
+             keepMeeting<TimelineZoomSegment>(
+                 p.zoomSegments, from, to, [](const TimelineZoomSegment& s) { return s.start; },
+                 [](const TimelineZoomSegment& s) { return s.end; });
+         }},
+        {"3D punch segments",
+         [](TimelineProject& p, double from, double to) {
+             keepMeeting<TimelinePunch3DSegment>(
+                 p.punch3DSegments, from, to,
+                 [](const TimelinePunch3DSegment& s) { return s.start; },
+                 [](const TimelinePunch3DSegment& s) { return s.end; });
+         }},
+        {"overlays",
+         [](TimelineProject& p, double from, double to) {
+             keepMeeting<TimelineAnnotation>(
+                 p.annotations, from, to, [](const TimelineAnnotation& a) { return a.startTime; },
+                 [](const TimelineAnnotation& a) { return a.endTime; });
+         }},
+        {"cues",
+         [](TimelineProject& p, double from, double to) {
+             keepMeeting<TimelineSubtitleSegment>(
+                 p.subtitleSegments, from, to,
+                 [](const TimelineSubtitleSegment& s) { return s.start; },
+                 [](const TimelineSubtitleSegment& s) { return s.end; });
+         }},
+        {"keys",
+         [](TimelineProject& p, double from, double to) {
+             keepMeeting<TimelineKeystrokeEvent>(
+                 p.keystrokeEvents, from, to, [](const TimelineKeystrokeEvent& e) { return e.t; },
+                 [](const TimelineKeystrokeEvent& e) { return e.t; });
+         }},
+        {"editor events",
+         [](TimelineProject& p, double from, double to) {
+             keepMeeting<IDERecordedEventPayload>(
+                 p.ideEvents, from, to, [](const IDERecordedEventPayload& e) { return e.t; },
+                 [](const IDERecordedEventPayload& e) { return e.t; });
+         }},
+        {"browser events",
+         [](TimelineProject& p, double from, double to) {
+             keepMeeting<BrowserRecordedEventPayload>(
+                 p.browserEvents, from, to,
+                 [](const BrowserRecordedEventPayload& e) { return e.t.value_or(0); },
+                 [](const BrowserRecordedEventPayload& e) { return e.t.value_or(0); });
+         }},
+};
+
+struct Editor {
+    TimelineEditorStore store;
+    TimelineEditorView view;
+    TimelineCanvasView* canvas = nullptr;
+    QImage frame;
+
+    Editor(const TimelineProject& project, double scale) : store(project), view(store) {
+        store.setTimelineScale(scale);
+        view.resize(1500, 970);
+        view.show();
+        QApplication::processEvents();
+        canvas = view.findChild<TimelineCanvasView*>();
+        frame = QImage(canvas->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+    }
+
+    void scrollTo(int x) {
+        canvas->horizontalScrollBar()->setValue(x);
+        QApplication::processEvents();
+    }
+    int scrollX() const { return canvas->horizontalScrollBar()->value(); }
+    // The times the viewport shows.
+    std::pair<double, double> shownTimes() const {
+        const TimelinePaneLayout& pane = canvas->pane();
+        return {pane.timeAtCanvasX(scrollX()),
+                pane.timeAtCanvasX(scrollX() + canvas->viewport()->width())};
+    }
+
+    // One frame of the timeline: the canvas and every lane view on it.
+    double paintSeconds(int frames) {
+        return bench::bestSeconds(3,
+                                  [&] {
+                                      for (int i = 0; i < frames; ++i)
+                                          canvas->viewport()->render(&frame);
+                                  }) /
+               frames;
+    }
+
+    std::vector<const SegmentLaneView*> segmentLanes() const {
+        std::vector<const SegmentLaneView*> lanes;
+        for (const SegmentLaneView* lane : canvas->findChildren<SegmentLaneView*>())
+            lanes.push_back(lane);
+        return lanes;
+    }
+};
+
+// Lookups of the item under random times of from…to on each kind of `editor`'s segment lanes.
+double lookupSeconds(const Editor& editor, double from, double to, int lookups) {
+    std::vector<SegmentLaneIndex> indexes;
+    for (const SegmentLaneView* lane : editor.segmentLanes())
+        for (const SegmentLaneKind* kind : lane->lane().kinds())
+            if (kind->items) indexes.emplace_back(kind->items(editor.store.project()));
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> at(from, to);
+    std::vector<double> times(static_cast<std::size_t>(lookups));
+    for (double& t : times) t = at(random);
+    std::size_t found = 0;
+    const double seconds = bench::bestSeconds(5, [&] {
+        for (const SegmentLaneIndex& index : indexes)
+            for (double t : times) found += index.itemAt(t).has_value();
+    });
+    bench::keep(found);
+    return seconds / double(lookups * std::max<std::size_t>(1, indexes.size()));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    const TimelineProject hour = editedHour();
+
+    std::printf("Timeline lanes in the editor view, one frame (best of 3 runs of about 0.1 s)\n");
+    std::printf("%8s %14s %14s %8s %12s %12s %8s\n", "scale", "hour us", "visible us", "ratio",
+                "hour ns", "visible ns", "ratio");
+    for (double scale : {1.0, 4.0, 12.0}) {
+        Editor edited(hour, scale);
+        edited.scrollTo(std::max(
+            0, int(edited.canvas->pane().canvasX(1800)) - edited.canvas->viewport()->width() / 2));
+        const auto [from, to] = edited.shownTimes();
+        TimelineProject small = hour;
+        for (const auto& [name, keep] : laneLists) keep(small, from, to);
+        Editor bare(small, scale);
+        bare.scrollTo(edited.scrollX());
+        // As many frames as about 0.1 s paints.
+        const auto once = Clock::now();
+        edited.canvas->viewport()->render(&edited.frame);
+        const int frames = std::clamp(int(0.1 / std::max(1e-6, secondsSince(once))), 1, 60);
+        // Alternate the runs so that load on the machine falls on both alike.
+        double hourTime = 1e9, bareTime = 1e9;
+        for (int round = 0; round < 3; ++round) {
+            hourTime = std::min(hourTime, edited.paintSeconds(frames));
+            bareTime = std::min(bareTime, bare.paintSeconds(frames));
+        }
+        const double hourLookup = lookupSeconds(edited, from, to, 20000);
+        const double bareLookup = lookupSeconds(bare, from, to, 20000);
+        std::printf("%8.2f %14.1f %14.1f %8.2f %12.1f %12.1f %8.2f\n", scale, hourTime * 1e6,
+                    bareTime * 1e6, hourTime / bareTime, hourLookup * 1e9, bareLookup * 1e9,
+                    hourLookup / bareLookup);
+    }
+
+    // A move drag of the 3D punch segment at the middle of the hour, at scale 12.
+    Editor edited(hour, 12);
+    edited.scrollTo(std::max(
+        0, int(edited.canvas->pane().canvasX(1800)) - edited.canvas->viewport()->width() / 2));
+    PunchLaneItemView* item = nullptr;
+    for (PunchLaneItemView* view : edited.canvas->findChildren<PunchLaneItemView*>()) {
+        const QPoint at = view->mapTo(edited.canvas->viewport(), view->rect().center());
+        if (view->isVisible() && edited.canvas->viewport()->rect().contains(at) &&
+            at.x() > edited.canvas->viewport()->width() / 2 && !item)
+            item = view;
+    }
+    if (!item) {
+        std::printf("No 3D punch segment shows at the middle of the hour\n");
+        return 1;
+    }
+    const std::size_t undoBefore = edited.store.undoStack().size();
+    const QPointF local = item->rect().center();
+    auto send = [&](QEvent::Type type, double dx, Qt::MouseButtons buttons) {
+        const QPointF at = local + QPointF(dx, 0);
+        QMouseEvent e(type, at, at, item->mapToGlobal(local) + QPointF(dx, 0),
+                      type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons,
+                      Qt::NoModifier);
+        QApplication::sendEvent(item, &e);
+    };
+    std::vector<double> steps;
+    send(QEvent::MouseButtonPress, 0, Qt::LeftButton);
+    for (int i = 0; i < 600; ++i) {
+        const auto start = Clock::now();
+        send(QEvent::MouseMove, (i * 7) % 80 - 40 + 2, Qt::LeftButton);
+        edited.canvas->viewport()->repaint();
+        steps.push_back(secondsSince(start));
+    }
+    send(QEvent::MouseButtonRelease, 2, Qt::NoButton);
+    std::sort(steps.begin(), steps.end());
+    std::printf(
+        "3D punch drag, mouse move to repaint: p50 %.2f ms, p95 %.2f ms (goal 8 ms); "
+        "%zu undo step(s)\n",
+        steps[steps.size() / 2] * 1e3, steps[steps.size() * 95 / 100] * 1e3,
+        edited.store.undoStack().size() - undoBefore);
+    return 0;
+}
