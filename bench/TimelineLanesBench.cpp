@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -210,7 +211,10 @@ int main(int argc, char** argv) {
     std::printf("Timeline lanes in the editor view, one frame (best of 3 runs of about 0.1 s)\n");
     std::printf("%8s %14s %14s %8s %12s %12s %8s\n", "scale", "hour us", "visible us", "ratio",
                 "hour ns", "visible ns", "ratio");
+    // "--drag": the drag alone.
+    const bool dragOnly = argc > 1 && std::string(argv[1]) == "--drag";
     for (double scale : {1.0, 4.0, 12.0}) {
+        if (dragOnly) break;
         Editor edited(hour, scale);
         edited.scrollTo(std::max(
             0, int(edited.canvas->pane().canvasX(1800)) - edited.canvas->viewport()->width() / 2));
@@ -240,25 +244,32 @@ int main(int argc, char** argv) {
     Editor edited(hour, 12);
     edited.scrollTo(std::max(
         0, int(edited.canvas->pane().canvasX(1800)) - edited.canvas->viewport()->width() / 2));
-    PunchLaneItemView* item = nullptr;
-    for (PunchLaneItemView* view : edited.canvas->findChildren<PunchLaneItemView*>()) {
-        const QPoint at = view->mapTo(edited.canvas->viewport(), view->rect().center());
-        if (view->isVisible() && edited.canvas->viewport()->rect().contains(at) &&
-            at.x() > edited.canvas->viewport()->width() / 2 && !item)
-            item = view;
+    PunchLaneView* lane = edited.canvas->findChild<PunchLaneView*>();
+    QWidget* vp = edited.canvas->viewport();
+    // The segment that starts first after the middle of what shows.
+    std::optional<QPointF> pressAt;
+    if (lane) {
+        for (const TimelinePunch3DSegment& s : edited.store.project().punch3DSegments) {
+            const QRectF r = lane->segmentRect(s.id);
+            const QPoint inViewport = lane->mapTo(vp, r.center().toPoint());
+            if (inViewport.x() > vp->width() / 2 && vp->rect().contains(inViewport)) {
+                pressAt = r.center();
+                break;
+            }
+        }
     }
-    if (!item) {
+    if (!pressAt) {
         std::printf("No 3D punch segment shows at the middle of the hour\n");
         return 1;
     }
     const std::size_t undoBefore = edited.store.undoStack().size();
-    const QPointF local = item->rect().center();
+    const QPointF local = *pressAt;
     auto send = [&](QEvent::Type type, double dx, Qt::MouseButtons buttons) {
         const QPointF at = local + QPointF(dx, 0);
-        QMouseEvent e(type, at, at, item->mapToGlobal(local) + QPointF(dx, 0),
+        QMouseEvent e(type, at, at, lane->mapToGlobal(local) + QPointF(dx, 0),
                       type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons,
                       Qt::NoModifier);
-        QApplication::sendEvent(item, &e);
+        QApplication::sendEvent(lane, &e);
     };
     std::vector<double> steps;
     send(QEvent::MouseButtonPress, 0, Qt::LeftButton);
@@ -268,8 +279,20 @@ int main(int argc, char** argv) {
         edited.canvas->viewport()->repaint();
         steps.push_back(secondsSince(start));
     }
+    // The same steps split: the moves alone, then the repaints alone.
+    std::vector<double> moves, repaints;
+    for (int i = 0; i < 300; ++i) {
+        auto start = Clock::now();
+        send(QEvent::MouseMove, (i * 7) % 80 - 40 + 2, Qt::LeftButton);
+        moves.push_back(secondsSince(start));
+        start = Clock::now();
+        edited.canvas->viewport()->repaint();
+        repaints.push_back(secondsSince(start));
+    }
     send(QEvent::MouseButtonRelease, 2, Qt::NoButton);
     std::sort(steps.begin(), steps.end());
+    std::printf("  of which the move p95 %.2f ms, the repaint p95 %.2f ms\n",
+                bench::percentile(moves, 0.95) * 1e3, bench::percentile(repaints, 0.95) * 1e3);
     std::printf(
         "3D punch drag, mouse move to repaint: p50 %.2f ms, p95 %.2f ms (goal 8 ms); "
         "%zu undo step(s)\n",

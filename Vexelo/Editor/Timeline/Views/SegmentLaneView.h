@@ -90,6 +90,8 @@ protected:
         return keepItemView<View>(id, make, update);
     }
     bool isInBuiltWindow(const TimelineSampleTimeRange& range) const;
+    // The part of the lane whose items have views, x from its left edge.
+    std::pair<double, double> builtSpan() const { return m_builtSpan; }
     // The part of the lane (x from its left edge) its parent shows; the whole lane without one.
     std::pair<double, double> visibleSpan() const;
     void moveEvent(QMoveEvent* event) override;

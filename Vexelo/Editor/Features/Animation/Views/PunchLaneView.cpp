@@ -11,8 +11,8 @@
 #include "Vexelo/Editor/Features/Animation/PunchLane.h"
 #include "Vexelo/Editor/Session/TimelineLaneScale.h"
 #include "Vexelo/Editor/Session/TimelineTimeConversions.h"
+#include "Vexelo/Editor/Timeline/LaneLEDStripLook.h"
 #include "Vexelo/Editor/Timeline/TimelineSelectionRules.h"
-#include "Vexelo/Editor/Timeline/Views/TimelineLaneLEDStrip.h"
 #include "Vexelo/Model/TimelineProject.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 #include "Vexelo/UI/Theme/KelvarPalette.h"
@@ -73,81 +73,15 @@ void drawCube(QPainter& p, const QPointF& c, double size, const QColor& color, d
     p.drawLine(QPointF(c.x() + h - d, c.y() + h), QPointF(c.x() + h, c.y() + h - d));
 }
 
-}  // namespace
-
-// ---- One segment
-// ---------------------------------------------------------------------------------
-
-PunchLaneItemView::PunchLaneItemView(PunchLane& lane, const SegmentLaneSpan& span, double laneWidth,
-                                     QWidget* parent)
-    : SegmentLaneItemView(lane.segments(), parent),
-      m_lane(lane),
-      m_span(span),
-      m_laneWidth(laneWidth),
-      m_strip(new TimelineLaneLEDStrip(QColor(), stripMetrics, this)) {
-    setCursor(Qt::OpenHandCursor);
-    setAccessibleName(QStringLiteral("3D punch segment"));
-    m_strip->setAttribute(Qt::WA_TransparentForMouseEvents);
-    setSpan(span, laneWidth);
-}
-
-PunchLaneItemView::~PunchLaneItemView() = default;
-
-void PunchLaneItemView::setSpan(const SegmentLaneSpan& span, double laneWidth) {
-    m_span = span;
-    m_laneWidth = laneWidth;
-    refresh();
-}
-
-void PunchLaneItemView::refresh() {
-    const SegmentLane& segments = m_lane.segments();
-    const TimelineSampleTimeRange shown = segments.displayedRange(punch3DLaneKind(), m_span);
-    setSegment(punch3DLaneKind(), m_span, m_laneWidth, shown);
-    const TimelineLaneScale scale = segments.scale(m_laneWidth);
-    const double x0 = scale.timelineX(shown.lowerBound);
-    const double w = std::max(minimumItemWidth, scale.timelineX(shown.upperBound) - x0);
-    setGeometry(QRect(segmentLanePoints(x0), segmentLanePoints(itemTop), segmentLanePoints(w),
-                      segmentLanePoints(itemHeight)));
-    const TimelineProject& project = m_lane.store().project();
-    m_selected = isTimelineItemSelected(project, TimelineSelectionItem::punch3DSegment(m_span.id));
-    m_badge.clear();
-    if (w > badgeMinimumWidth) {
-        for (const TimelinePunch3DSegment& segment : project.punch3DSegments)
-            if (segment.id == m_span.id)
-                m_badge = QString::fromStdString(punchStyleTitle(segment.style) + " \u00b7 " +
-                                                 punchLaneBadgeLength(shown));
-    }
-    m_strip->setColor(punchTokens(kelvarTheme(this)).led);
-    m_strip->setSelected(m_selected);
-    m_strip->setGeometry(0, 0, width(), std::min(height(), m_strip->sizeHint().height()));
-    setAccessibleDescription(m_badge);
-    update();
-}
-
-void PunchLaneItemView::paintEvent(QPaintEvent*) {
-    const KelvarPalette& palette = kelvarTheme(this);
-    const KelvarLaneTokens& tokens = punchTokens(palette);
-    const double k = m_selected ? 1 : 0.44;
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF bounds(rect());
-    QPainterPath shape;
-    shape.addRoundedRect(bounds, cornerRadius, cornerRadius);
-    QLinearGradient body(bounds.topLeft(), bounds.bottomLeft());
-    body.setColorAt(0, kelvarColorAtOpacity(tokens.bodyTop, k));
-    body.setColorAt(1, kelvarColorAtOpacity(tokens.bodyBottom, k));
-    p.fillPath(shape, body);
-    p.setPen(QPen(kelvarColorAtOpacity(palette.textPrimary, 0.1), 1));
-    p.drawRoundedRect(bounds.adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius, cornerRadius);
-    if (m_badge.isEmpty()) return;
-
-    // Cube, style, dot and length, centred, with a soft shadow below.
+// Cube, style, dot and length, centred, with a soft shadow below.
+void paintBadge(QPainter& p, const KelvarPalette& palette, const QRectF& bounds,
+                const QString& badge) {
     const QFont font = laneFont(9, QFont::DemiBold);
     const QFontMetricsF metrics(font);
     constexpr double cube = 8;
     constexpr double spacing = 5;
     const QString text =
-        metrics.elidedText(m_badge, Qt::ElideRight, std::max(0.0, bounds.width() - 20 - cube));
+        metrics.elidedText(badge, Qt::ElideRight, std::max(0.0, bounds.width() - 20 - cube));
     const double rowWidth = cube + spacing + metrics.horizontalAdvance(text);
     const double left = bounds.center().x() - rowWidth / 2;
     p.setFont(font);
@@ -162,8 +96,7 @@ void PunchLaneItemView::paintEvent(QPaintEvent*) {
     }
 }
 
-// ---- The lane
-// ------------------------------------------------------------------------------------
+}  // namespace
 
 PunchLaneView::PunchLaneView(PunchLane& lane, double laneWidth, QWidget* parent)
     : SegmentLaneView(lane.segments(), laneWidth, parent), m_lane(lane) {
@@ -175,33 +108,8 @@ PunchLaneView::PunchLaneView(PunchLane& lane, double laneWidth, QWidget* parent)
 
 PunchLaneView::~PunchLaneView() = default;
 
-PunchLaneItemView* PunchLaneView::segmentView(const Uuid& id) const {
-    return static_cast<PunchLaneItemView*>(itemViewOf(id));
-}
-
 double PunchLaneView::laneHeight() const {
     return M::secondaryRowHeight;
-}
-
-void PunchLaneView::buildItems() {
-    // Only the segments near what shows: the index finds them without walking the rest.
-    const TimelineLaneScale scale = lane().scale(laneWidth());
-    const double duration = m_lane.store().project().duration;
-    const auto [left, right] = visibleSpan();
-    const double margin = parentWidget() ? right - left : 0;
-    const double start = duration > 0 ? scale.timeSpan(left - margin - scale.timelineX(0)) : 0;
-    const double end =
-        duration > 0 ? scale.timeSpan(right + margin - scale.timelineX(0)) : duration;
-    const auto keep = [&](const SegmentLaneSpan& span) {
-        keepShownItemView<PunchLaneItemView>(
-            span.id, lane().displayedRange(punch3DLaneKind(), span),
-            [&] { return new PunchLaneItemView(m_lane, span, laneWidth(), this); },
-            [&](PunchLaneItemView& kept) { kept.setSpan(span, laneWidth()); });
-    };
-    m_lane.index().forEachOverlapping(start, end, keep);
-    // A dragged segment keeps its view wherever its preview went.
-    for (const SegmentLaneSpan& span : m_lane.index().spans())
-        if (lane().isDragging(punch3DLaneKind(), span.id) && !itemViewOf(span.id)) keep(span);
 }
 
 double PunchLaneView::timeAt(double x) const {
@@ -212,6 +120,73 @@ double PunchLaneView::timeAt(double x) const {
     return std::clamp((x - x0) / (x1 - x0), 0.0, 1.0) * scale.duration;
 }
 
+QRectF PunchLaneView::rectOf(const TimelineSampleTimeRange& shown) const {
+    const TimelineLaneScale scale = lane().scale(laneWidth());
+    const double x0 = scale.timelineX(shown.lowerBound);
+    return {x0, itemTop, std::max(minimumItemWidth, scale.timelineX(shown.upperBound) - x0),
+            itemHeight};
+}
+
+QRectF PunchLaneView::segmentRect(const Uuid& id) const {
+    for (const SegmentLaneSpan& span : m_lane.index().spans())
+        if (span.id == id) return rectOf(lane().displayedRange(punch3DLaneKind(), span));
+    return {};
+}
+
+std::optional<SegmentLaneSpan> PunchLaneView::segmentAt(double x) const {
+    const SegmentLane& segments = lane();
+    const SegmentLaneKind& kind = punch3DLaneKind();
+    std::optional<SegmentLaneSpan> found;
+    // Dragged segments show at their previews and are drawn last, on top; a seed holds the
+    // range the segment had when its drag began.
+    const SegmentLaneDrag& drag = segments.state().drag;
+    for (const auto& [id, preview] : drag.previews) {
+        const QRectF r = rectOf(preview);
+        if (const auto seed = drag.seeds.find(id);
+            seed != drag.seeds.end() && x >= r.left() && x < r.right())
+            return SegmentLaneSpan{id, seed->second.start, seed->second.end};
+    }
+    // A segment reaches at most its 14-point minimum past its end.
+    const double reach = timeAt(x) - timeAt(x - minimumItemWidth);
+    m_lane.index().forEachOverlapping(timeAt(x) - reach, timeAt(x), [&](const SegmentLaneSpan& s) {
+        if (segments.displayedRange(kind, s) != TimelineSampleTimeRange{s.start, s.end}) return;
+        const QRectF r = rectOf({s.start, s.end});
+        if (x >= r.left() && x < r.right()) found = s;
+    });
+    return found;
+}
+
+QString PunchLaneView::badgeFor(const SegmentLaneSpan& span, const TimelineSampleTimeRange& shown,
+                                double width) const {
+    if (width <= badgeMinimumWidth) return {};
+    for (const TimelinePunch3DSegment& segment : m_lane.store().project().punch3DSegments)
+        if (segment.id == span.id)
+            return QString::fromStdString(punchStyleTitle(segment.style) + " \u00b7 " +
+                                          punchLaneBadgeLength(shown));
+    return {};
+}
+
+QString PunchLaneView::badgeText(const Uuid& id) const {
+    for (const SegmentLaneSpan& span : m_lane.index().spans()) {
+        if (span.id != id) continue;
+        const TimelineSampleTimeRange shown = lane().displayedRange(punch3DLaneKind(), span);
+        return badgeFor(span, shown, rectOf(shown).width());
+    }
+    return {};
+}
+
+QMenu* PunchLaneView::makeContextMenu(const Uuid& id, QWidget* parent) {
+    TimelineSampleTimeRange shown{};
+    for (const SegmentLaneSpan& span : m_lane.index().spans())
+        if (span.id == id) shown = lane().displayedRange(punch3DLaneKind(), span);
+    return makeSegmentLaneMenu(
+        lane().menuRows(punch3DLaneKind(), id),
+        [&segments = lane(), id, shown](int action) {
+            segments.performMenuAction(punch3DLaneKind(), action, id, shown);
+        },
+        parent);
+}
+
 void PunchLaneView::paintEvent(QPaintEvent* event) {
     const KelvarPalette& palette = kelvarTheme(this);
     QPainter p(this);
@@ -220,7 +195,9 @@ void PunchLaneView::paintEvent(QPaintEvent* event) {
     const double exposedLeft = event->rect().left() - minimumGapWidth;
     const double exposedRight = event->rect().right() + minimumGapWidth;
 
-    // Gap marks over the part painted, a selected one over its neighbours.
+    // Gap marks over the part painted, a selected one over its neighbours; hundreds show at
+    // once zoomed out, so they are drawn without antialiasing.
+    p.setRenderHint(QPainter::Antialiasing, false);
     const TimelineProject& project = m_lane.store().project();
     const double exposedStart = timeAt(exposedLeft);
     const double exposedEnd = timeAt(exposedRight);
@@ -232,18 +209,14 @@ void PunchLaneView::paintEvent(QPaintEvent* event) {
             const bool selected = isTimelineItemSelected(project, TimelineSelectionItem::gap(gap));
             if (selected != selectedPass) continue;
             const QRectF mark(x0, itemTop, w, itemHeight);
-            QPainterPath shape;
-            shape.addRoundedRect(mark, cornerRadius, cornerRadius);
-            p.fillPath(shape,
-                       kelvarColorAtOpacity(palette.controlActiveSoft, selected ? 0.28 : 0.12));
             QPen dashed(selected ? kelvarColorAtOpacity(palette.focusRing, 0.9)
                                  : kelvarColorAtOpacity(palette.separator, 0.28),
                         selected ? 1.2 : 0.8, Qt::CustomDashLine, Qt::FlatCap, Qt::MiterJoin);
             // Qt counts dashes in pen widths.
             dashed.setDashPattern({4 / dashed.widthF(), 4 / dashed.widthF()});
             p.setPen(dashed);
-            p.setBrush(Qt::NoBrush);
-            p.drawPath(shape);
+            p.setBrush(kelvarColorAtOpacity(palette.controlActiveSoft, selected ? 0.28 : 0.12));
+            p.drawRoundedRect(mark.adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius, cornerRadius);
             if (w > gapGlyphMinimumWidth)
                 drawGapArrow(p, mark,
                              kelvarColorAtOpacity(
@@ -266,18 +239,94 @@ void PunchLaneView::paintEvent(QPaintEvent* event) {
         p.setRenderHint(QPainter::Antialiasing);
         drawCube(p, box.center(), 10, palette.focusRing, 1.4);
     }
+
+    p.setRenderHint(QPainter::Antialiasing);
+    // The segments over the part painted at their stored ranges, then the dragged ones at their
+    // previews, on top.
+    const SegmentLaneIndex& index = m_lane.index();
+    const KelvarLaneTokens& tokens = punchTokens(palette);
+    const auto& previews = lane().state().drag.previews;
+    const auto paintSegment = [&](const SegmentLaneSpan& span,
+                                  const TimelineSampleTimeRange& shown) {
+        const QRectF r = rectOf(shown);
+        const bool selected =
+            isTimelineItemSelected(project, TimelineSelectionItem::punch3DSegment(span.id));
+        const double k = selected ? 1 : 0.44;
+        QLinearGradient body(r.topLeft(), r.bottomLeft());
+        body.setColorAt(0, kelvarColorAtOpacity(tokens.bodyTop, k));
+        body.setColorAt(1, kelvarColorAtOpacity(tokens.bodyBottom, k));
+        p.setPen(QPen(kelvarColorAtOpacity(palette.textPrimary, 0.1), 1));
+        p.setBrush(body);
+        p.drawRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius, cornerRadius);
+        // The LED strip along the top, glowing wider when selected.
+        const QRectF strip(r.left() + stripMetrics.horizontalInset, r.top() + stripMetrics.topInset,
+                           std::max(0.0, r.width() - 2 * stripMetrics.horizontalInset),
+                           stripMetrics.thickness);
+        const double glow =
+            selected ? stripMetrics.selectedGlowRadius : stripMetrics.idleGlowRadius;
+        p.fillRect(strip.adjusted(-glow, -glow / 2, glow, glow / 2),
+                   kelvarColorAtOpacity(tokens.led, selected ? 0.35 : 0.18));
+        p.fillRect(strip, kelvarColorAtOpacity(tokens.led, selected ? 1 : 0.7));
+        const QString badge = badgeFor(span, shown, r.width());
+        if (!badge.isEmpty()) paintBadge(p, palette, r, badge);
+    };
+    index.forEachOverlapping(exposedStart, exposedEnd, [&](const SegmentLaneSpan& span) {
+        if (!previews.contains(span.id)) paintSegment(span, {span.start, span.end});
+    });
+    for (const auto& [id, preview] : previews)
+        paintSegment({id, preview.lowerBound, preview.upperBound}, preview);
 }
 
 void PunchLaneView::mousePressEvent(QMouseEvent* event) {
-    // Presses on segments are theirs; these are on empty lane space.
-    m_pressed = event->button() == Qt::LeftButton;
+    const double x = event->position().x();
+    m_pressed = segmentAt(x);
+    m_pressedOnEmpty = false;
+    if (!m_pressed) {
+        m_pressedOnEmpty = event->button() == Qt::LeftButton;
+        event->accept();
+        return;
+    }
+    // The gesture reads the press from the segment's own left edge.
+    const QRectF r = rectOf(lane().displayedRange(punch3DLaneKind(), *m_pressed));
+    const QPointF local = event->position() - QPointF(r.left(), 0);
+    const QMouseEvent onSegment(event->type(), local, local, event->globalPosition(),
+                                event->button(), event->buttons(), event->modifiers());
+    if (!m_gesture.press(onSegment, r.width(), true)) m_pressed.reset();
     event->accept();
 }
 
+void PunchLaneView::mouseMoveEvent(QMouseEvent* event) {
+    if (m_pressed) {
+        const SegmentLaneSpan span = *m_pressed;
+        m_gesture.move(*event, [&](TimelineClipEditMode mode, double deltaX, bool first) {
+            return lane().dragChanged(punch3DLaneKind(), span, mode, deltaX, laneWidth()) &&
+                   first && mode == TimelineClipEditMode::move;
+        });
+        event->accept();
+        return;
+    }
+    const double x = event->position().x();
+    updateHoverCursor(x);
+    m_lane.setHoverTime(segmentAt(x) ? std::nullopt : std::optional<double>(timeAt(x)));
+    update();
+}
+
 void PunchLaneView::mouseReleaseEvent(QMouseEvent* event) {
-    if (!m_pressed || event->button() != Qt::LeftButton) return;
-    m_pressed = false;
     event->accept();
+    if (m_pressed) {
+        const SegmentLaneSpan span = *m_pressed;
+        m_pressed.reset();
+        SegmentLane& segments = lane();
+        m_gesture.release(
+            *event,
+            [&](TimelineClipEditMode mode) { segments.dragEnded(punch3DLaneKind(), span, mode); },
+            [&](TimelineClickModifiers modifiers) {
+                segments.handleItemClick(punch3DLaneKind(), span.id, modifiers);
+            });
+        return;
+    }
+    if (!m_pressedOnEmpty || event->button() != Qt::LeftButton) return;
+    m_pressedOnEmpty = false;
     const Qt::KeyboardModifiers modifiers = event->modifiers();
     m_lane.backgroundClick(timeAt(event->position().x()),
                            {.shift = modifiers.testFlag(Qt::ShiftModifier),
@@ -285,15 +334,28 @@ void PunchLaneView::mouseReleaseEvent(QMouseEvent* event) {
                            modifiers.testFlag(Qt::AltModifier));
 }
 
-void PunchLaneView::mouseMoveEvent(QMouseEvent* event) {
-    m_lane.setHoverTime(timeAt(event->position().x()));
-    update();
+void PunchLaneView::updateHoverCursor(double x) {
+    const std::optional<SegmentLaneSpan> over = segmentAt(x);
+    if (!over || lane().state().interactionMode != TimelineInteractionMode::select) {
+        unsetCursor();
+        return;
+    }
+    const QRectF r = rectOf(lane().displayedRange(punch3DLaneKind(), *over));
+    const bool edge =
+        x < r.left() + segmentLaneEdgeHitWidth || x >= r.right() - segmentLaneEdgeHitWidth;
+    setCursor(edge ? Qt::SizeHorCursor : Qt::OpenHandCursor);
 }
 
 void PunchLaneView::leaveEvent(QEvent* event) {
     m_lane.setHoverTime(std::nullopt);
     update();
     SegmentLaneView::leaveEvent(event);
+}
+
+void PunchLaneView::contextMenuEvent(QContextMenuEvent* event) {
+    const std::optional<SegmentLaneSpan> over = segmentAt(event->pos().x());
+    if (!over) return;
+    popUpSegmentLaneMenu(makeContextMenu(over->id, this), event->globalPos());
 }
 
 }  // namespace vexelo

@@ -1,41 +1,17 @@
 #pragma once
 
-// The 3D punch lane of the timeline: one segment view per segment in or near the part shown,
-// the gap marks between segments and the ghost of the segment a click on empty space adds,
-// which follows the pointer. Clicks on empty space go to the lane's background rules.
+// The 3D punch lane of the timeline, painted: the segments over the part shown (found in the
+// lane's sorted index, so an hour of them costs what shows), the gap marks between them and the
+// ghost of the segment a click on empty space adds, which follows the pointer. A press finds the
+// segment under it the same way and runs the segment lane's click, move and trim on it; clicks
+// on empty space go to the lane's background rules; a right-click opens the segment's menu.
 
-#include "Vexelo/Editor/Timeline/Views/SegmentLaneItemView.h"
+#include "Vexelo/Editor/Timeline/Views/SegmentLaneItemGesture.h"
 #include "Vexelo/Editor/Timeline/Views/SegmentLaneView.h"
 
 namespace vexelo {
 
 class PunchLane;
-class TimelineLaneLEDStrip;
-
-class PunchLaneItemView : public SegmentLaneItemView {
-    Q_OBJECT
-public:
-    PunchLaneItemView(PunchLane& lane, const SegmentLaneSpan& span, double laneWidth,
-                      QWidget* parent = nullptr);
-    ~PunchLaneItemView() override;
-
-    void setSpan(const SegmentLaneSpan& span, double laneWidth);
-    void refresh() override;
-    bool isSelected() const { return m_selected; }
-    // The badge's words while the segment is wide enough for them, else empty.
-    const QString& badgeText() const { return m_badge; }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    PunchLane& m_lane;
-    SegmentLaneSpan m_span;
-    double m_laneWidth;
-    bool m_selected = false;
-    QString m_badge;
-    TimelineLaneLEDStrip* m_strip;
-};
 
 class PunchLaneView : public SegmentLaneView {
     Q_OBJECT
@@ -43,10 +19,18 @@ public:
     explicit PunchLaneView(PunchLane& lane, double laneWidth, QWidget* parent = nullptr);
     ~PunchLaneView() override;
 
-    PunchLaneItemView* segmentView(const Uuid& id) const;
+    // Where the segment shows now (its preview while dragged), in the lane's points; empty when
+    // it is not on the lane.
+    QRectF segmentRect(const Uuid& id) const;
+    // The segment drawn under x, the topmost where they overlap.
+    std::optional<SegmentLaneSpan> segmentAt(double x) const;
+    // The badge's words while the segment is wide enough for them, else empty.
+    QString badgeText(const Uuid& id) const;
+    // The segment's context menu; the caller owns it.
+    QMenu* makeContextMenu(const Uuid& id, QWidget* parent = nullptr);
 
 protected:
-    void buildItems() override;
+    void buildItems() override {}
     bool isCollapsed() const override { return false; }
     void toggleCollapsed() override {}
     double laneHeight() const override;
@@ -54,16 +38,25 @@ protected:
 
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     double timeAt(double x) const;
+    QRectF rectOf(const TimelineSampleTimeRange& shown) const;
+    // The range a segment shows now and the badge it shows there.
+    QString badgeFor(const SegmentLaneSpan& span, const TimelineSampleTimeRange& shown,
+                     double width) const;
+    void updateHoverCursor(double x);
 
     PunchLane& m_lane;
     Subscription m_laneSubscription;
-    bool m_pressed = false;
+    // The press on empty space, or on the segment whose gesture runs.
+    bool m_pressedOnEmpty = false;
+    std::optional<SegmentLaneSpan> m_pressed;
+    SegmentLaneItemGesture m_gesture;
 };
 
 }  // namespace vexelo

@@ -64,32 +64,32 @@ protected:
 
 TEST_F(PunchLaneViewTest, PlacesSegmentsAndShowsTheBadgeOnlyWhenWide) {
     make({punch(1, 1, 6), punch(2, 8, 8.2)});
-    ASSERT_EQ(view->itemViewCount(), 2u);
-    EXPECT_EQ(view->segmentView(fixtureID(1))->geometry(), QRect(20, 1, 100, 18));
-    // A short segment keeps 14 points.
-    EXPECT_EQ(view->segmentView(fixtureID(2))->geometry(), QRect(160, 1, 14, 18));
-    EXPECT_EQ(view->segmentView(fixtureID(1))->badgeText(), QString::fromUtf8("Tilt Right · 5.0s"));
-    EXPECT_TRUE(view->segmentView(fixtureID(2))->badgeText().isEmpty());
-    EXPECT_FALSE(view->segmentView(fixtureID(1))->accessibleName().isEmpty());
+    EXPECT_EQ(view->segmentRect(fixtureID(1)), QRectF(20, 1, 100, 18));
+    // A short segment keeps 14 points, and is found over all of them.
+    EXPECT_EQ(view->segmentRect(fixtureID(2)), QRectF(160, 1, 14, 18));
+    EXPECT_EQ(view->segmentAt(172)->id, fixtureID(2));
+    EXPECT_FALSE(view->segmentAt(175));
+    EXPECT_EQ(view->segmentAt(20)->id, fixtureID(1));
+    EXPECT_FALSE(view->segmentAt(19));
+    EXPECT_EQ(view->badgeText(fixtureID(1)), QString::fromUtf8("Tilt Right · 5.0s"));
+    EXPECT_TRUE(view->badgeText(fixtureID(2)).isEmpty());
+    EXPECT_FALSE(view->accessibleName().isEmpty());
 }
 
 TEST_F(PunchLaneViewTest, AMoveDragPreviewsLiveStopsAtTheNeighbourAndCommitsOnRelease) {
     make({punch(1, 1, 3), punch(2, 6, 8)});
-    auto* item = view->segmentView(fixtureID(1));
-    ASSERT_TRUE(item);
-    const QPointF from(20, 9);
-    sendMouse(item, QEvent::MouseButtonPress, from, Qt::LeftButton);
-    sendMouse(item, QEvent::MouseMove, from + QPointF(20, 0), Qt::LeftButton);
-    // Live: the segment's view follows, the project does not.
-    EXPECT_EQ(item->geometry().x(), 40);
+    const QPointF from(40, 9);
+    sendMouse(view.get(), QEvent::MouseButtonPress, from, Qt::LeftButton);
+    sendMouse(view.get(), QEvent::MouseMove, from + QPointF(20, 0), Qt::LeftButton);
+    // Live: the segment shows where it goes, the project keeps it until the release.
+    EXPECT_EQ(view->segmentRect(fixtureID(1)).left(), 40);
     EXPECT_EQ(range(1), (std::pair<double, double>{1, 3}));
-    EXPECT_EQ(
-        QApplication::overrideCursor() ? QApplication::overrideCursor()->shape() : Qt::ArrowCursor,
-        Qt::ClosedHandCursor);
+    ASSERT_TRUE(QApplication::overrideCursor());
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::ClosedHandCursor);
     // Far to the right it stops flush at the next segment.
-    sendMouse(item, QEvent::MouseMove, from + QPointF(400, 0), Qt::LeftButton);
-    EXPECT_EQ(item->geometry().x(), 80);
-    sendMouse(item, QEvent::MouseButtonRelease, from + QPointF(400, 0), Qt::NoButton);
+    sendMouse(view.get(), QEvent::MouseMove, from + QPointF(400, 0), Qt::LeftButton);
+    EXPECT_EQ(view->segmentRect(fixtureID(1)).left(), 80);
+    sendMouse(view.get(), QEvent::MouseButtonRelease, from + QPointF(400, 0), Qt::NoButton);
     EXPECT_EQ(range(1), (std::pair<double, double>{4, 6}));
     EXPECT_EQ(saves, 1);
     EXPECT_FALSE(QApplication::overrideCursor());
@@ -98,27 +98,33 @@ TEST_F(PunchLaneViewTest, AMoveDragPreviewsLiveStopsAtTheNeighbourAndCommitsOnRe
 
 TEST_F(PunchLaneViewTest, ATrimOnTheEdgeKeepsTheMinimumAndABadgeThatFollows) {
     make({punch(1, 1, 7)});
-    auto* item = view->segmentView(fixtureID(1));
-    const QPointF edge(item->width() - 2, 9);
-    sendMouse(item, QEvent::MouseButtonPress, edge, Qt::LeftButton);
-    sendMouse(item, QEvent::MouseMove, edge + QPointF(-20, 0), Qt::LeftButton);
-    EXPECT_EQ(item->badgeText(), QString::fromUtf8("Tilt Right · 5.0s"));
-    sendMouse(item, QEvent::MouseMove, edge + QPointF(-400, 0), Qt::LeftButton);
-    sendMouse(item, QEvent::MouseButtonRelease, edge + QPointF(-400, 0), Qt::NoButton);
+    const QPointF edge(138, 9);
+    sendMouse(view.get(), QEvent::MouseButtonPress, edge, Qt::LeftButton);
+    sendMouse(view.get(), QEvent::MouseMove, edge + QPointF(-20, 0), Qt::LeftButton);
+    EXPECT_EQ(view->badgeText(fixtureID(1)), QString::fromUtf8("Tilt Right · 5.0s"));
+    sendMouse(view.get(), QEvent::MouseMove, edge + QPointF(-400, 0), Qt::LeftButton);
+    sendMouse(view.get(), QEvent::MouseButtonRelease, edge + QPointF(-400, 0), Qt::NoButton);
     EXPECT_NEAR(range(1).first, 1, 1e-9);
     EXPECT_NEAR(range(1).second, 1.6, 1e-9);
     EXPECT_EQ(saves, 1);
 }
 
-TEST_F(PunchLaneViewTest, AClickOnEmptySpaceAddsASegmentAndTheMenuChecksTheStyle) {
+TEST_F(PunchLaneViewTest, AClickSelectsAClickOnEmptySpaceAddsAndTheMenuChecksTheStyle) {
     make({punch(1, 1, 3)});
-    sendMouse(view.get(), QEvent::MouseButtonPress, QPointF(300, 9), Qt::LeftButton);
-    sendMouse(view.get(), QEvent::MouseButtonRelease, QPointF(300, 9), Qt::NoButton);
+    sendMouse(view.get(), QEvent::MouseButtonPress, QPointF(40, 9), Qt::LeftButton);
+    sendMouse(view.get(), QEvent::MouseButtonRelease, QPointF(40, 9), Qt::NoButton);
+    EXPECT_EQ(store->project().selectedPunch3DSegmentID, fixtureID(1));
+    EXPECT_EQ(saves, 0);
+    // With a segment selected the first click on empty space clears, the next adds.
+    for (int click = 0; click < 2; ++click) {
+        sendMouse(view.get(), QEvent::MouseButtonPress, QPointF(300, 9), Qt::LeftButton);
+        sendMouse(view.get(), QEvent::MouseButtonRelease, QPointF(300, 9), Qt::NoButton);
+    }
     ASSERT_EQ(store->project().punch3DSegments.size(), 2u);
     EXPECT_EQ(store->project().punch3DSegments[1].style, TimelinePunch3DStyle::tiltRight);
-    ASSERT_TRUE(view->segmentView(store->project().punch3DSegments[1].id));
+    EXPECT_EQ(view->segmentAt(300)->id, store->project().punch3DSegments[1].id);
 
-    std::unique_ptr<QMenu> menu(view->segmentView(fixtureID(1))->makeContextMenu());
+    std::unique_ptr<QMenu> menu(view->makeContextMenu(fixtureID(1)));
     QMenu* style = nullptr;
     for (QAction* action : menu->actions())
         if (action->text() == "Style") style = action->menu();
@@ -131,32 +137,20 @@ TEST_F(PunchLaneViewTest, AClickOnEmptySpaceAddsASegmentAndTheMenuChecksTheStyle
     EXPECT_EQ(store->project().punch3DSegments[0].style, TimelinePunch3DStyle::tiltLeft);
 }
 
-// An hour of segments on a lane whose parent shows 400 points: only the segments in and near
-// what shows have views, and a scroll builds those it comes to.
-TEST_F(PunchLaneViewTest, BuildsViewsOnlyNearWhatShows) {
+// An hour of segments: the segment under a point is the one drawn there, wherever it is.
+TEST_F(PunchLaneViewTest, FindsTheSegmentUnderAPointInAnHour) {
     std::vector<TimelinePunch3DSegment> segments;
     for (int i = 0; i < 3000; ++i) segments.push_back(punch(0, i * 1.2, i * 1.2 + 1));
     for (TimelinePunch3DSegment& s : segments) s.id = Uuid::random();
-    const double width = 3600 * 20 + 6;
-    QWidget parent;
-    parent.resize(400, 40);
-    make(segments, 3600, width);
-    view->setParent(&parent);
-    view->move(0, 0);
-    parent.show();
-    view->show();
-    view->rebuild();
-    // The 400 points shown and 400 after them: 40 s, 34 segments.
-    EXPECT_GT(view->itemViewCount(), 30u);
-    EXPECT_LT(view->itemViewCount(), 40u);
-    EXPECT_FALSE(view->segmentView(store->project().punch3DSegments[1000].id));
-    view->move(-int(1000 * 1.2 * 20), 0);
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(view->segmentView(store->project().punch3DSegments[1000].id));
-    EXPECT_FALSE(view->segmentView(store->project().punch3DSegments[0].id));
-    // 400 points a side around the 400 shown: 60 s, 50 segments.
-    EXPECT_LT(view->itemViewCount(), 60u);
-    view->setParent(nullptr);
+    make(segments, 3600, 3600 * 20 + 6);
+    for (const int i : {0, 1, 1499, 2999}) {
+        const TimelinePunch3DSegment& s = store->project().punch3DSegments[std::size_t(i)];
+        const QRectF r = view->segmentRect(s.id);
+        EXPECT_EQ(r.left(), s.start * 20);
+        EXPECT_EQ(view->segmentAt(r.center().x())->id, s.id) << i;
+        // Between two segments lies nothing.
+        EXPECT_FALSE(view->segmentAt(r.right() + 1)) << i;
+    }
 }
 
 }  // namespace punch_lane_view_tests

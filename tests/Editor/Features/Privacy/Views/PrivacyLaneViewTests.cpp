@@ -77,6 +77,33 @@ TEST_F(PrivacyLaneViewTest, PlacesBlocksOnPackedRowsAtTheLaneScale) {
     EXPECT_EQ(view->height(), 20);
 }
 
+// A lane of many blocks inside a parent that shows 400 points of it: only the blocks in and near
+// what shows have views, and a scroll builds those it comes to.
+TEST_F(PrivacyLaneViewTest, BuildsBlocksOnlyNearWhatShows) {
+    std::vector<TimelineRedactionDetection> redactions;
+    for (std::uint8_t n = 1; n <= 200; ++n)
+        redactions.push_back(drawnRedaction(n, (n - 1) * 0.1, (n - 1) * 0.1 + 0.05));
+    // 2,000 points a second.
+    make(redactions, {}, 20 * 2000 + 6);
+    QWidget parent;
+    parent.resize(400, 60);
+    view->setParent(&parent);
+    parent.show();
+    view->show();
+    view->move(0, 0);
+    view->rebuild();
+    // 0 to 0.25 s: three blocks.
+    EXPECT_EQ(view->itemViewCount(), 3u);
+    EXPECT_TRUE(view->itemView(fixtureID(1)));
+    EXPECT_FALSE(view->itemView(fixtureID(101)));
+    view->move(-20000, 0);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(view->itemView(fixtureID(101)));
+    EXPECT_FALSE(view->itemView(fixtureID(1)));
+    EXPECT_LT(view->itemViewCount(), 6u);
+    view->setParent(nullptr);
+}
+
 TEST_F(PrivacyLaneViewTest, LabelsOnlyWideBlocksAndMarksUntrackedOnes) {
     TimelineRedactionDetection untracked = drawnRedaction(1, 0, 2.85);  // 57 points
     untracked.samples = {};
