@@ -211,6 +211,39 @@ int main(int argc, char** argv) {
     std::printf("Timeline lanes in the editor view, one frame (best of 3 runs of about 0.1 s)\n");
     std::printf("%8s %14s %14s %8s %12s %12s %8s\n", "scale", "hour us", "visible us", "ratio",
                 "hour ns", "visible ns", "ratio");
+    // "--shot PATH": the first minute of the hour in the editor, a few 3D punch segments of
+    // every style on it, one selected, the gap before the first selected too and the pointer
+    // over empty lane space, saved as a picture to look at.
+    if (argc > 2 && std::string(argv[1]) == "--shot") {
+        TimelineProject minute = hour;
+        for (const auto& [name, keep] : laneLists) keep(minute, 0, 60);
+        minute.duration = minute.outPoint = 60;
+        minute.playhead = 10;
+        std::vector<TimelinePunch3DSegment> punches;
+        const std::pair<double, double> spans[] = {
+            {5, 9}, {12, 12.3}, {20, 26}, {30, 31}, {38, 48}};
+        for (std::size_t i = 0; i < std::size(spans); ++i) {
+            TimelinePunch3DSegment punch;
+            punch.id = Uuid::random();
+            punch.start = spans[i].first;
+            punch.end = spans[i].second;
+            punch.style = TimelinePunch3DStyle(i % 5);
+            punches.push_back(punch);
+        }
+        minute.punch3DSegments = punches;
+        minute.selectedPunch3DSegmentID = punches[2].id;
+        minute.selectedTimelineItems = {
+            TimelineSelectionItem::gap({TimelineGapLane::punch3DSegment, std::nullopt, 0, 5})};
+        Editor edited(minute, 1);
+        if (auto* lane = edited.canvas->findChild<PunchLaneView*>()) {
+            const QPointF at(lane->segmentRect(punches[4].id).right() + 60, 9);
+            QMouseEvent move(QEvent::MouseMove, at, at, lane->mapToGlobal(at), Qt::NoButton,
+                             Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(lane, &move);
+        }
+        QApplication::processEvents();
+        return edited.view.grab().save(QString::fromLocal8Bit(argv[2])) ? 0 : 1;
+    }
     // "--drag": the drag alone.
     const bool dragOnly = argc > 1 && std::string(argv[1]) == "--drag";
     for (double scale : {1.0, 4.0, 12.0}) {

@@ -309,6 +309,8 @@ void PunchLaneView::mouseMoveEvent(QMouseEvent* event) {
     updateHoverCursor(x);
     m_lane.setHoverTime(segmentAt(x) ? std::nullopt : std::optional<double>(timeAt(x)));
     update();
+    // The canvas behind follows the pointer too (its hover line and preview).
+    event->ignore();
 }
 
 void PunchLaneView::mouseReleaseEvent(QMouseEvent* event) {
