@@ -60,7 +60,7 @@ namespace {
 
 // Views are built this many visible widths beyond each side of what shows, so that a short
 // scroll needs no rebuild.
-constexpr double builtSpanMargin = 0.25;
+constexpr double builtSpanMargin = 1;
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "EditorFixtures.h"
+#include "PunchLaneTestSegments.h"
 #include "Vexelo/Editor/Features/Animation/PunchLane.h"
 #include "Vexelo/Model/TimelineProject.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
@@ -21,15 +22,7 @@ using Op = TimelineEditOperation;
 constexpr double laneWidth = 406;
 constexpr double pointsPerSecond = 20;
 
-TimelinePunch3DSegment punch(std::uint8_t n, double start, double end) {
-    TimelinePunch3DSegment s;
-    s.id = fixtureID(n);
-    s.start = start;
-    s.end = end;
-    s.style = TimelinePunch3DStyle::tiltLeft;
-    s.entryDuration = s.exitDuration = 0;
-    return s;
-}
+using punch_lane_testing::punch;
 
 TimelineProject punchProject(std::vector<TimelinePunch3DSegment> segments, double duration = 20) {
     TimelineProject p;

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "../../ViewsTestApplication.h"
+#include "../PunchLaneTestSegments.h"
 #include "EditorFixtures.h"
 #include "Vexelo/Editor/Features/Animation/PunchLane.h"
 #include "Vexelo/Editor/Features/Animation/Views/PunchLaneView.h"
@@ -20,15 +21,7 @@ using fixtures::fixtureID;
 // 20 s over 406 points: 20 points a second.
 constexpr double laneWidth = 406;
 
-TimelinePunch3DSegment punch(std::uint8_t n, double start, double end) {
-    TimelinePunch3DSegment s;
-    s.id = fixtureID(n);
-    s.start = start;
-    s.end = end;
-    s.style = TimelinePunch3DStyle::tiltRight;
-    s.entryDuration = s.exitDuration = 0;
-    return s;
-}
+using punch_lane_testing::punch;
 
 void sendMouse(QWidget* widget, QEvent::Type type, QPointF local, Qt::MouseButtons buttons,
                Qt::KeyboardModifiers modifiers = Qt::NoModifier) {

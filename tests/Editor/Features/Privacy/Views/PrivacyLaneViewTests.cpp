@@ -92,15 +92,16 @@ TEST_F(PrivacyLaneViewTest, BuildsBlocksOnlyNearWhatShows) {
     view->show();
     view->move(0, 0);
     view->rebuild();
-    // 0 to 0.25 s: three blocks.
-    EXPECT_EQ(view->itemViewCount(), 3u);
+    // What shows and a width after it, 0 to 0.4 s: five blocks.
+    EXPECT_EQ(view->itemViewCount(), 5u);
     EXPECT_TRUE(view->itemView(fixtureID(1)));
     EXPECT_FALSE(view->itemView(fixtureID(101)));
     view->move(-20000, 0);
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(view->itemView(fixtureID(101)));
     EXPECT_FALSE(view->itemView(fixtureID(1)));
-    EXPECT_LT(view->itemViewCount(), 6u);
+    // A width each side of what shows, 9.8 to 10.4 s: seven blocks.
+    EXPECT_EQ(view->itemViewCount(), 7u);
     view->setParent(nullptr);
 }
 
