@@ -51,6 +51,15 @@ EditorInspectorPageModels EditorFeatureModels::pageModels() {
             m_subtitles.get(), m_subtitleScript, dropBackgroundImage};
 }
 
+void EditorFeatureModels::setLaneInteractionMode(TimelineInteractionMode mode) {
+    // Told at every change of the store: a lane hears only of a new tool.
+    if (m_overlaysLane->state().interactionMode != mode) m_overlaysLane->setInteractionMode(mode);
+    if (m_privacyLane && m_privacyLane->state().interactionMode != mode)
+        m_privacyLane->setInteractionMode(mode);
+    if (m_punchLane->state().interactionMode != mode)
+        m_punchLane->segments().setInteractionMode(mode);
+}
+
 EditorLaneModels EditorFeatureModels::laneModels() {
     return {*m_overlaysLane, m_privacyLane.get(), m_punchLane.get()};
 }

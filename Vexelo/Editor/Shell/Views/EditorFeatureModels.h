@@ -12,6 +12,7 @@
 #include "Vexelo/Editor/Features/Camera/CameraInspectorState.h"
 #include "Vexelo/Editor/Inspector/InspectorDisclosureSectionID.h"
 #include "Vexelo/Editor/Session/EditorContext.h"
+#include "Vexelo/Editor/Session/TimelineInteractionMode.h"
 #include "Vexelo/Editor/Shell/Views/EditorInspectorPages.h"
 #include "Vexelo/Editor/Shell/Views/EditorLaneViews.h"
 #include "Vexelo/Subtitles/Transcripts/SubtitleScriptCardState.h"
@@ -51,6 +52,8 @@ public:
     void addPerformanceFigures(PerformanceOverlayFigures& figures) const;
     // The Background tab's fields follow the project's background.
     void syncBackgroundFields();
+    // The segment lanes take drags and empty-space clicks only with the select tool.
+    void setLaneInteractionMode(TimelineInteractionMode mode);
 
 private:
     EditorContext& m_context;

@@ -253,6 +253,18 @@ TEST_F(TimelineLaneAlignment, EveryLaneDrawsATimeWhereTheRulerDoes) {
     }
 }
 
+// The editor's tool reaches every segment lane it placed: with the blade no lane drags.
+TEST_F(TimelineLaneAlignment, EverySegmentLaneFollowsTheEditorsTool) {
+    const QList<SegmentLaneView*> lanes = canvas->findChildren<SegmentLaneView*>();
+    ASSERT_GE(lanes.size(), 3u);
+    for (const TimelineInteractionMode mode :
+         {TimelineInteractionMode::blade, TimelineInteractionMode::select}) {
+        view->updateState([mode](TimelineEditorState& s) { s.interactionMode = mode; });
+        for (SegmentLaneView* lane : lanes)
+            EXPECT_EQ(lane->lane().state().interactionMode, mode) << lane->lane().kinds()[0]->name;
+    }
+}
+
 TEST_F(TimelineLaneAlignment, ADragMovesAnItemByTheRulersTimeForItsDistance) {
     constexpr double distance = 90;
     for (const LaneView shown : {LaneView{1, 0}, LaneView{3, 0.3}}) {
