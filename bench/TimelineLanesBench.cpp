@@ -8,6 +8,7 @@
 //   same lookups over the visible items only: a search in sorted items, so near 1 again;
 // - a drag step on the 3D punch lane (mouse move to the repainted timeline) as a p95.
 // The lists a frame keeps and the lanes measured are tables below: a lane joins by a row.
+// "--drag" runs the drag alone; "--shot PATH" saves a picture of the first minute instead.
 
 #include <QApplication>
 #include <QImage>
