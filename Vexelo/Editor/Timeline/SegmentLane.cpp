@@ -1,10 +1,12 @@
 #include "Vexelo/Editor/Timeline/SegmentLane.h"
 
 #include <algorithm>
+#include <limits>
 #include <unordered_set>
 #include <utility>
 
 #include "Vexelo/Editor/Session/EditorContext.h"
+#include "Vexelo/Editor/Timeline/TimelineGroupMove.h"
 #include "Vexelo/Foundation/NumericClamp.h"
 #include "Vexelo/Model/TimelineEditOperation.h"
 #include "Vexelo/Model/TimelineProject.h"
@@ -57,6 +59,34 @@ TimelineSampleTimeRange segmentLaneDragRange(TimelineClipEditMode mode, double s
         }
     }
     return {seedStart, seedEnd};
+}
+
+SegmentLaneIndex::SegmentLaneIndex(std::vector<SegmentLaneSpan> spans) : m_spans(std::move(spans)) {
+    std::stable_sort(
+        m_spans.begin(), m_spans.end(),
+        [](const SegmentLaneSpan& a, const SegmentLaneSpan& b) { return a.start < b.start; });
+    m_reach.reserve(m_spans.size());
+    double reach = -std::numeric_limits<double>::infinity();
+    for (const SegmentLaneSpan& span : m_spans)
+        m_reach.push_back(reach = std::max(reach, span.end));
+}
+
+std::size_t SegmentLaneIndex::firstReaching(double time) const {
+    return std::size_t(std::lower_bound(m_reach.begin(), m_reach.end(), time) - m_reach.begin());
+}
+
+std::optional<SegmentLaneSpan> SegmentLaneIndex::itemAt(double time) const {
+    // Walk back from the last item starting at or before `time` while an earlier one may reach it.
+    auto i = std::size_t(
+        std::upper_bound(m_spans.begin(), m_spans.end(), time,
+                         [](double t, const SegmentLaneSpan& span) { return t < span.start; }) -
+        m_spans.begin());
+    while (i > 0) {
+        --i;
+        if (m_reach[i] < time) break;
+        if (m_spans[i].end >= time) return m_spans[i];
+    }
+    return std::nullopt;
 }
 
 SegmentLane::SegmentLane(TimelineEditorStore& store, SegmentLanePorts ports,
@@ -208,29 +238,40 @@ void SegmentLane::updateDrag(const SegmentLaneKind& kind, const SegmentLaneSpan&
     SegmentLaneDrag& drag = m_state.drag;
     const double raw = finiteOr(scale(laneWidth).timeSpan(finiteOr(translation, 0)), 0);
 
-    std::vector<SegmentLaneSpan> taking;
-    double delta = raw;
+    // A move takes every seeded item, in project order; a trim the dragged item alone.
+    std::vector<SegmentLaneDragTarget> targets;
     if (mode == TimelineClipEditMode::move) {
         for (const SegmentLaneSpan& span : kind.items(project))
-            if (drag.seeds.contains(span.id)) taking.push_back(span);
+            if (const auto seed = drag.seeds.find(span.id); seed != drag.seeds.end())
+                targets.push_back({span.id, seed->second});
+    } else {
+        const auto seed = drag.seeds.find(item.id);
+        targets.push_back({item.id, seed != drag.seeds.end()
+                                        ? seed->second
+                                        : ClipGestureSeed{item.start, item.end}});
+    }
+    if (targets.empty()) return;
+
+    if (kind.dragRanges) {
+        const std::vector<TimelineSampleTimeRange> ranges =
+            kind.dragRanges(project, mode, targets, raw);
+        for (std::size_t i = 0; i < targets.size() && i < ranges.size(); ++i)
+            drag.previews[targets[i].id] = ranges[i];
+        changed();
+        return;
+    }
+    double delta = raw;
+    if (mode == TimelineClipEditMode::move) {
         // An item shorter than the minimum lands that long: the group's clamp counts it so, or
         // the project's end would part it from the others.
         std::unordered_map<Uuid, ClipGestureSeed> landing = drag.seeds;
         for (auto& [id, seed] : landing)
             seed.end = std::max(seed.end, seed.start + kind.minimumLength);
         delta = clampedGroupMoveDelta(landing, project.duration, raw, 0);
-    } else {
-        taking.push_back(item);
     }
-    if (taking.empty()) return;
-
-    for (const SegmentLaneSpan& own : taking) {
-        const auto seed = drag.seeds.find(own.id);
-        const ClipGestureSeed from =
-            seed != drag.seeds.end() ? seed->second : ClipGestureSeed{own.start, own.end};
-        drag.previews[own.id] = segmentLaneDragRange(mode, from.start, from.end, delta,
-                                                     kind.minimumLength, project.duration);
-    }
+    for (const SegmentLaneDragTarget& target : targets)
+        drag.previews[target.id] = segmentLaneDragRange(
+            mode, target.seed.start, target.seed.end, delta, kind.minimumLength, project.duration);
     changed();
 }
 
@@ -245,7 +286,10 @@ void SegmentLane::endDrag(const SegmentLaneKind& kind, const SegmentLaneSpan& it
                                        ? preview->second
                                        : TimelineSampleTimeRange{item.start, item.end}});
     } else {
-        ranges.assign(drag.previews.begin(), drag.previews.end());
+        // Moving right the latest item lands first, moving left the earliest, so that no edit
+        // lands on a place another item of the group still holds.
+        for (const Uuid& id : groupMoveEditOrder(drag.seeds, drag.previews))
+            ranges.push_back({id, drag.previews.at(id)});
     }
     // One edit per item, all of them one undo step.
     std::vector<TimelineEditOperation> edits;

@@ -60,6 +60,45 @@ TimelineSampleTimeRange segmentLaneDragRange(TimelineClipEditMode mode, double s
                                              double seedEnd, double delta, double minimumLength,
                                              double duration);
 
+// The items of a kind sorted by start, with the latest end reached so far at each: the items over
+// a span of time, and the item under a time, cost the log of the count and what is found (items
+// that overlap others add their overlap).
+class SegmentLaneIndex {
+public:
+    SegmentLaneIndex() = default;
+    explicit SegmentLaneIndex(std::vector<SegmentLaneSpan> spans);
+
+    const std::vector<SegmentLaneSpan>& spans() const { return m_spans; }
+    // The items that meet start…end, in start order.
+    template <class Visit>
+    void forEachOverlapping(double start, double end, Visit visit) const {
+        for (std::size_t i = firstReaching(start); i < m_spans.size() && m_spans[i].start <= end;
+             ++i)
+            if (m_spans[i].end >= start) visit(m_spans[i]);
+    }
+    // The empty stretches before and between the items (longer than 0.0001 s; the time after the
+    // last item is none) that meet start…end, in time order, as visit(gapStart, gapEnd).
+    template <class Visit>
+    void forEachGap(double start, double end, Visit visit) const {
+        constexpr double tolerance = 0.0001;
+        for (std::size_t i = firstReaching(start); i < m_spans.size(); ++i) {
+            const double previous = i == 0 ? 0 : m_reach[i - 1];
+            if (previous > end) break;
+            if (m_spans[i].start > previous + tolerance && m_spans[i].start >= start)
+                visit(previous, m_spans[i].start);
+        }
+    }
+    // The latest-starting item whose range holds `time`, ends included.
+    std::optional<SegmentLaneSpan> itemAt(double time) const;
+
+private:
+    // The first position whose item, or an earlier one, ends at or after `time`.
+    std::size_t firstReaching(double time) const;
+
+    std::vector<SegmentLaneSpan> m_spans;
+    std::vector<double> m_reach;
+};
+
 class SegmentLane {
 public:
     // Acts on a menu row of `kind`: the row's action code, the item, and the range the item

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Vexelo/Editor/Session/InspectorTab.h"
+#include "Vexelo/Editor/Timeline/TimelineLaneActions.h"
 #include "Vexelo/Foundation/Uuid.h"
 #include "Vexelo/Model/TimelineEditOperation.h"
 #include "Vexelo/Model/TimelineSelection.h"
@@ -29,12 +30,22 @@ struct SegmentLaneSpan {
     bool operator==(const SegmentLaneSpan&) const = default;
 };
 
+// An item a drag takes, and its range when the drag began.
+struct SegmentLaneDragTarget {
+    Uuid id;
+    ClipGestureSeed seed;
+};
+
 // One row of an item's context menu. `action` is the kind's own code for what the row does,
-// handed back to the feature's menu handler; a row without one is a divider.
+// handed back to the feature's menu handler; a row without one is a divider, unless it holds a
+// submenu of rows of its own.
 struct SegmentLaneMenuRow {
     std::string title;
     std::optional<int> action;
     bool isDestructive = false;
+    // Shown with a check mark.
+    bool isChecked = false;
+    std::vector<SegmentLaneMenuRow> submenu;
 
     bool operator==(const SegmentLaneMenuRow&) const = default;
 };
@@ -66,6 +77,12 @@ struct SegmentLaneKind {
                                        TimelineClipEditMode) = nullptr;
     // The rows of an item's context menu.
     std::vector<SegmentLaneMenuRow> (*menuRows)(const TimelineProject&, const Uuid&) = nullptr;
+    // The kind's own rule for where a drag puts the items it takes (each with its range when the
+    // drag began) after `delta` seconds, one range per target in order; none: the shared rule
+    // (the whole group kept inside the project, each item at least `minimumLength` long).
+    std::vector<TimelineSampleTimeRange> (*dragRanges)(
+        const TimelineProject&, TimelineClipEditMode,
+        const std::vector<SegmentLaneDragTarget>& targets, double delta) = nullptr;
 
     bool isDraggable() const { return rangeEdit != nullptr; }
 };

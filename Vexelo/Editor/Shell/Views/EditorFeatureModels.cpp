@@ -1,5 +1,6 @@
 #include "Vexelo/Editor/Shell/Views/EditorFeatureModels.h"
 
+#include "Vexelo/Editor/Features/Animation/PunchLane.h"
 #include "Vexelo/Editor/Features/Annotations/OverlaysLane.h"
 #include "Vexelo/Editor/Features/Annotations/Views/VisualAssetEditorActions.h"
 #include "Vexelo/Editor/Features/Background/Views/BackgroundImageImport.h"
@@ -31,6 +32,7 @@ EditorFeatureModels::EditorFeatureModels(EditorContext& context)
       m_subtitleLane(std::make_unique<SubtitleLane>(context.store, SegmentLanePorts::of(context))),
       m_webcamLayoutLane(
           std::make_unique<WebcamLayoutLane>(context.store, SegmentLanePorts::of(context))),
+      m_punchLane(std::make_unique<PunchLane>(context.store, SegmentLanePorts::of(context))),
       m_zoomLane(std::make_unique<ZoomLane>(ZoomEditing::of(context, &m_expandedSections))) {
     // The strips act by the editor's tool.
     for (SegmentStripLane* strip :
@@ -70,9 +72,19 @@ EditorInspectorPageModels EditorFeatureModels::pageModels() {
             dropBackgroundImage, &m_backgroundTab,  previewTime};
 }
 
+void EditorFeatureModels::setLaneInteractionMode(TimelineInteractionMode mode) {
+    // Told at every change of the store: a lane hears only of a new tool.
+    if (m_overlaysLane->state().interactionMode != mode) m_overlaysLane->setInteractionMode(mode);
+    if (m_privacyLane && m_privacyLane->state().interactionMode != mode)
+        m_privacyLane->setInteractionMode(mode);
+    if (m_punchLane->state().interactionMode != mode)
+        m_punchLane->segments().setInteractionMode(mode);
+}
+
 EditorLaneModels EditorFeatureModels::laneModels() {
     return {*m_overlaysLane,      m_privacyLane.get(),      m_cursorVisibilityLane.get(),
-            m_subtitleLane.get(), m_webcamLayoutLane.get(), m_zoomLane.get()};
+            m_subtitleLane.get(), m_webcamLayoutLane.get(), m_zoomLane.get(),
+            m_punchLane.get()};
 }
 
 void EditorFeatureModels::fillPreviewOptions(PreviewCanvasOptions& options) {

@@ -12,6 +12,7 @@
 #include "Vexelo/Editor/Features/Camera/CameraInspectorState.h"
 #include "Vexelo/Editor/Inspector/InspectorDisclosureSectionID.h"
 #include "Vexelo/Editor/Session/EditorContext.h"
+#include "Vexelo/Editor/Session/TimelineInteractionMode.h"
 #include "Vexelo/Editor/Shell/Views/EditorInspectorPages.h"
 #include "Vexelo/Editor/Shell/Views/EditorLaneViews.h"
 #include "Vexelo/Subtitles/Transcripts/SubtitleScriptCardState.h"
@@ -26,6 +27,7 @@ class PrivacyInspector;
 class PrivacyLane;
 class PrivacyRegionAnalysis;
 class SubtitleLane;
+class PunchLane;
 class SubtitlesTab;
 class VisualAssetEditorActions;
 class WebcamLayoutLane;
@@ -54,6 +56,8 @@ public:
     void addPerformanceFigures(PerformanceOverlayFigures& figures) const;
     // The Background tab's fields follow the project's background.
     void syncBackgroundFields();
+    // The segment lanes take drags and empty-space clicks only with the select tool.
+    void setLaneInteractionMode(TimelineInteractionMode mode);
 
 private:
     EditorContext& m_context;
@@ -62,6 +66,7 @@ private:
     std::unique_ptr<CursorVisibilityLane> m_cursorVisibilityLane;
     std::unique_ptr<SubtitleLane> m_subtitleLane;
     std::unique_ptr<WebcamLayoutLane> m_webcamLayoutLane;
+    std::unique_ptr<PunchLane> m_punchLane;
     // Present only with the store's analyses.
     std::shared_ptr<PrivacyRegionAnalysis> m_regionAnalysis;
     std::unique_ptr<PrivacyInspector> m_privacy;

@@ -1,5 +1,7 @@
 #include "Vexelo/Editor/Shell/Views/EditorLaneViews.h"
 
+#include "Vexelo/Editor/Features/Animation/PunchLane.h"
+#include "Vexelo/Editor/Features/Animation/Views/PunchLaneView.h"
 #include "Vexelo/Editor/Features/Annotations/OverlaysLane.h"
 #include "Vexelo/Editor/Features/Annotations/Views/OverlaysLaneView.h"
 #include "Vexelo/Editor/Features/Camera/Views/WebcamLayoutLaneView.h"
@@ -51,6 +53,9 @@ void placeLaneView(TimelineTrackKind kind, TimelineCanvasView& canvas, EditorCon
             return placeSegmentLane(
                 kind, canvas,
                 new PrivacyLaneView(*models.privacy, 0, PrivacyLanePalette::current(), &canvas));
+        case TimelineTrackKind::punch3D:
+            if (!models.punch) return;
+            return placeSegmentLane(kind, canvas, new PunchLaneView(*models.punch, 0, &canvas));
         case TimelineTrackKind::agent: {
             auto* view = new AgentEventsLaneView(context.store, &canvas);
             canvas.setLaneWidget(kind, view, [view](const TimelineLaneScale& scale) {
@@ -98,7 +103,6 @@ void placeLaneView(TimelineTrackKind kind, TimelineCanvasView& canvas, EditorCon
             return;
         }
         // Painted by the canvas from its layout.
-        case TimelineTrackKind::punch3D:
         case TimelineTrackKind::cursor:
         case TimelineTrackKind::webcam:
         case TimelineTrackKind::audio:

@@ -10,6 +10,7 @@ class CursorVisibilityLane;
 class OverlaysLane;
 class PrivacyLane;
 class SubtitleLane;
+class PunchLane;
 class TimelineCanvasView;
 class WebcamLayoutLane;
 class ZoomLane;
@@ -24,6 +25,7 @@ struct EditorLaneModels {
     SubtitleLane* subtitles = nullptr;
     WebcamLayoutLane* webcamLayout = nullptr;
     ZoomLane* zoom = nullptr;
+    PunchLane* punch = nullptr;
 };
 
 // Gives `canvas` the view of each lane kind that has one.

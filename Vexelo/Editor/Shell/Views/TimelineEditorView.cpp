@@ -614,6 +614,7 @@ void TimelineEditorView::Impl::placeCanvasLayers() {
 
 void TimelineEditorView::Impl::syncCanvasLayers() {
     if (canvasLayers) canvasLayers->setInteractionMode(state.interactionMode);
+    features.setLaneInteractionMode(state.interactionMode);
 }
 
 void TimelineEditorView::Impl::holdTimelineRepaints(bool held) {

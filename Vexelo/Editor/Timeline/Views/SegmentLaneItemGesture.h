@@ -58,22 +58,37 @@ private:
     bool m_pushedClosedHand = false;
 };
 
-// A menu of the lane's entries, each handed to `perform` when chosen; an entry without an action
-// is a divider, and a destructive one carries the "destructive" property for the style. The
-// caller owns the menu.
+// A menu of the lane's entries, each handed to `perform` when chosen; an entry with rows of its
+// own is a submenu of them, one without an action is a divider, a checked one shows its check
+// and a destructive one carries the "destructive" property for the style. The caller owns the
+// menu.
+template <class Entries, class Perform>
+void addSegmentLaneMenuEntries(QMenu& menu, const Entries& entries, const Perform& perform) {
+    for (const auto& entry : entries) {
+        if (!entry.submenu.empty()) {
+            addSegmentLaneMenuEntries(*menu.addMenu(QString::fromStdString(entry.title)),
+                                      entry.submenu, perform);
+            continue;
+        }
+        if (!entry.action) {
+            menu.addSeparator();
+            continue;
+        }
+        QAction* action = menu.addAction(QString::fromStdString(entry.title));
+        if (entry.isDestructive) action->setProperty("destructive", true);
+        if (entry.isChecked) {
+            action->setCheckable(true);
+            action->setChecked(true);
+        }
+        QObject::connect(action, &QAction::triggered, &menu,
+                         [perform, which = *entry.action] { perform(which); });
+    }
+}
+
 template <class Entries, class Perform>
 QMenu* makeSegmentLaneMenu(const Entries& entries, Perform perform, QWidget* parent) {
     auto* menu = new QMenu(parent);
-    for (const auto& entry : entries) {
-        if (!entry.action) {
-            menu->addSeparator();
-            continue;
-        }
-        QAction* action = menu->addAction(QString::fromStdString(entry.title));
-        if (entry.isDestructive) action->setProperty("destructive", true);
-        QObject::connect(action, &QAction::triggered, menu,
-                         [perform, which = *entry.action] { perform(which); });
-    }
+    addSegmentLaneMenuEntries(*menu, entries, perform);
     return menu;
 }
 

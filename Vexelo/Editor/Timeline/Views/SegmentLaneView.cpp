@@ -1,6 +1,8 @@
 #include "Vexelo/Editor/Timeline/Views/SegmentLaneView.h"
 
+#include <QEvent>
 #include <QPushButton>
+#include <algorithm>
 
 #include "Vexelo/Editor/Session/TimelineLaneScale.h"
 #include "Vexelo/Editor/Timeline/SegmentLane.h"
@@ -54,8 +56,53 @@ SegmentLaneItemView* SegmentLaneView::itemViewOf(const Uuid& id) const {
     return found == m_itemViews.end() ? nullptr : found->second;
 }
 
+namespace {
+
+// Views are built this many visible widths beyond each side of what shows, so that a short
+// scroll needs no rebuild.
+constexpr double builtSpanMargin = 1;
+
+}  // namespace
+
+std::pair<double, double> SegmentLaneView::visibleSpan() const {
+    const QWidget* parent = parentWidget();
+    if (!parent) return {0, std::max(m_laneWidth, double(width()))};
+    const double left = std::max(0.0, double(-x()));
+    return {left, left + parent->width()};
+}
+
+bool SegmentLaneView::isInBuiltWindow(const TimelineSampleTimeRange& range) const {
+    const TimelineLaneScale scale = m_lane.scale(m_laneWidth);
+    // Items are at least a few points wide however short; a margin of that width keeps them.
+    constexpr double slack = 16;
+    return scale.timelineX(range.upperBound) + slack >= m_builtSpan.first &&
+           scale.timelineX(range.lowerBound) - slack <= m_builtSpan.second;
+}
+
+void SegmentLaneView::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    if (parentWidget() != m_watchedParent) {
+        if (m_watchedParent) m_watchedParent->removeEventFilter(this);
+        m_watchedParent = parentWidget();
+        if (m_watchedParent) m_watchedParent->installEventFilter(this);
+    }
+    const auto [left, right] = visibleSpan();
+    if (m_built && (left < m_builtSpan.first || right > m_builtSpan.second)) rebuild();
+}
+
+bool SegmentLaneView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_watchedParent && event->type() == QEvent::Resize && m_built) {
+        const auto [left, right] = visibleSpan();
+        if (left < m_builtSpan.first || right > m_builtSpan.second) rebuild();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void SegmentLaneView::rebuild() {
     m_built = true;
+    const auto [left, right] = visibleSpan();
+    const double margin = parentWidget() ? (right - left) * builtSpanMargin : 0;
+    m_builtSpan = {left - margin, right + margin};
     m_previousViews = std::move(m_itemViews);
     m_itemViews.clear();
     buildItems();

@@ -1,17 +1,21 @@
 #pragma once
 
 // A segment lane of the timeline as a widget: expanded, one item view per item of the lane's
-// kinds; collapsed, a one-row summary that expands it when pressed. Rebuilt from the store's
-// project on every change but a move of the playhead alone; item views that survive a rebuild
-// are updated in place, so a drag in progress keeps its widget. The feature's lane view derives
+// kinds that lies in or near the part of the lane the canvas shows (an hour of items costs what
+// is on screen); collapsed, a one-row summary that expands it when pressed. Rebuilt from the
+// store's project on every change but a move of the playhead alone, and when a scroll leaves the
+// part built; item views that survive a rebuild are updated in place, so a drag in progress
+// keeps its widget, wherever its item went. The feature's lane view derives
 // from it: it makes and updates its item views, names the lane's height and summary, and paints
 // the background.
 
 #include <QString>
 #include <QWidget>
 #include <unordered_map>
+#include <utility>
 
 #include "Vexelo/Editor/Session/TimelinePlayheadWatch.h"
+#include "Vexelo/Editor/Timeline/Views/SegmentLaneItemView.h"
 #include "Vexelo/Foundation/Observation.h"
 #include "Vexelo/Foundation/Uuid.h"
 
@@ -49,7 +53,8 @@ protected:
     // the canvas first gives it one.
     void buildFirst();
 
-    // The feature's part of a rebuild: each item of the lane now, through keepItemView.
+    // The feature's part of a rebuild: each item of the lane now, through keepItemView or
+    // keepShownItemView.
     virtual void buildItems() = 0;
     virtual bool isCollapsed() const = 0;
     virtual void toggleCollapsed() = 0;
@@ -73,6 +78,25 @@ protected:
         m_itemViews.emplace(id, view);
         return view;
     }
+    // keepItemView for an item shown at `range` (seconds) when it lies in the part of the lane
+    // built now or its view is being dragged; else none, and no view.
+    template <class View, class Make, class Update>
+    View* keepShownItemView(const Uuid& id, const TimelineSampleTimeRange& range, Make make,
+                            Update update) {
+        if (!isInBuiltWindow(range)) {
+            const auto found = m_previousViews.find(id);
+            if (found == m_previousViews.end() || !found->second->isDragging()) return nullptr;
+        }
+        return keepItemView<View>(id, make, update);
+    }
+    bool isInBuiltWindow(const TimelineSampleTimeRange& range) const;
+    // The part of the lane whose items have views, x from its left edge.
+    std::pair<double, double> builtSpan() const { return m_builtSpan; }
+    // The part of the lane (x from its left edge) its parent shows; the whole lane without one.
+    std::pair<double, double> visibleSpan() const;
+    void moveEvent(QMoveEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
     // Draws every item again from the lane's state.
     void refreshItems();
     const std::unordered_map<Uuid, SegmentLaneItemView*>& itemViews() const { return m_itemViews; }
@@ -82,6 +106,9 @@ private:
     SegmentLane& m_lane;
     double m_laneWidth;
     bool m_built = false;
+    // The part of the lane whose items have views, x from its left edge.
+    std::pair<double, double> m_builtSpan{0, 0};
+    QWidget* m_watchedParent = nullptr;
     QPushButton* m_collapsedRow;
     std::unordered_map<Uuid, SegmentLaneItemView*> m_itemViews;
     std::unordered_map<Uuid, SegmentLaneItemView*> m_previousViews;

@@ -102,6 +102,12 @@ TimelineProject sweepProject(TimelineProject p) {
     replacement.start = 12;
     replacement.end = 12.05;
     p.textReplacementOverlays.push_back(replacement);
+    // A second 3D punch segment after the first, shorter than the lane's minimum.
+    TimelinePunch3DSegment punch = p.punch3DSegments.front();
+    punch.id = Uuid::random();
+    punch.start = 16.5;
+    punch.end = 16.8;
+    p.punch3DSegments.push_back(punch);
     return p;
 }
 
@@ -261,6 +267,18 @@ TEST_F(TimelineLaneAlignment, EveryLaneDrawsATimeWhereTheRulerDoes) {
         EXPECT_GE(privacy, 2);
         EXPECT_GE(agent, 2);
         holdLanesForScreenshot();
+    }
+}
+
+// The editor's tool reaches every segment lane it placed: with the blade no lane drags.
+TEST_F(TimelineLaneAlignment, EverySegmentLaneFollowsTheEditorsTool) {
+    const QList<SegmentLaneView*> lanes = canvas->findChildren<SegmentLaneView*>();
+    ASSERT_GE(lanes.size(), 3u);
+    for (const TimelineInteractionMode mode :
+         {TimelineInteractionMode::blade, TimelineInteractionMode::select}) {
+        view->updateState([mode](TimelineEditorState& s) { s.interactionMode = mode; });
+        for (SegmentLaneView* lane : lanes)
+            EXPECT_EQ(lane->lane().state().interactionMode, mode) << lane->lane().kinds()[0]->name;
     }
 }
 
@@ -429,6 +447,7 @@ TEST_F(TimelineLaneAlignment, EveryKindDragsWithinTheRulesAndUndoesExactly) {
     // The overlays and privacy lanes are there, each with its kinds.
     EXPECT_TRUE(names.contains("annotation"));
     EXPECT_TRUE(names.contains("redaction"));
+    EXPECT_TRUE(names.contains("3D punch"));
     const TimelineProject base = sweepProject(store->project());
     constexpr double laneWidth = 1000;
 

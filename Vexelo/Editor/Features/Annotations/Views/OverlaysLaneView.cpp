@@ -69,12 +69,12 @@ double OverlaysLaneView::backgroundOpacity() const {
 
 void OverlaysLaneView::buildItems() {
     for (const OverlayLaneItem& item : m_lane.overlayLaneItems()) {
-        OverlayLaneBarView* view = keepItemView<OverlayLaneBarView>(
-            item.id,
+        OverlayLaneBarView* view = keepShownItemView<OverlayLaneBarView>(
+            item.id, m_lane.displayedRange(item),
             [&] { return new OverlayLaneBarView(m_lane, item, laneWidth(), m_theme, this); },
             [&](OverlayLaneBarView& kept) { kept.setItem(item, laneWidth()); });
         // Later bars lie above earlier ones.
-        view->raise();
+        if (view) view->raise();
     }
 }
 

@@ -41,8 +41,8 @@ PrivacyLaneItemView* PrivacyLaneView::itemView(const Uuid& id) const {
 
 void PrivacyLaneView::buildItems() {
     for (const PrivacyLaneItem& item : m_lane.items())
-        keepItemView<PrivacyLaneItemView>(
-            item.id,
+        keepShownItemView<PrivacyLaneItemView>(
+            item.id, m_lane.displayRange(item),
             [&] { return new PrivacyLaneItemView(m_lane, item, laneWidth(), m_theme, this); },
             [&](PrivacyLaneItemView& kept) { kept.setItem(item, laneWidth()); });
 }

@@ -77,6 +77,34 @@ TEST_F(PrivacyLaneViewTest, PlacesBlocksOnPackedRowsAtTheLaneScale) {
     EXPECT_EQ(view->height(), 20);
 }
 
+// A lane of many blocks inside a parent that shows 400 points of it: only the blocks in and near
+// what shows have views, and a scroll builds those it comes to.
+TEST_F(PrivacyLaneViewTest, BuildsBlocksOnlyNearWhatShows) {
+    std::vector<TimelineRedactionDetection> redactions;
+    for (std::uint8_t n = 1; n <= 200; ++n)
+        redactions.push_back(drawnRedaction(n, (n - 1) * 0.1, (n - 1) * 0.1 + 0.05));
+    // 2,000 points a second.
+    make(redactions, {}, 20 * 2000 + 6);
+    QWidget parent;
+    parent.resize(400, 60);
+    view->setParent(&parent);
+    parent.show();
+    view->show();
+    view->move(0, 0);
+    view->rebuild();
+    // What shows and a width after it, 0 to 0.4 s: five blocks.
+    EXPECT_EQ(view->itemViewCount(), 5u);
+    EXPECT_TRUE(view->itemView(fixtureID(1)));
+    EXPECT_FALSE(view->itemView(fixtureID(101)));
+    view->move(-20000, 0);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(view->itemView(fixtureID(101)));
+    EXPECT_FALSE(view->itemView(fixtureID(1)));
+    // A width each side of what shows, 9.8 to 10.4 s: seven blocks.
+    EXPECT_EQ(view->itemViewCount(), 7u);
+    view->setParent(nullptr);
+}
+
 TEST_F(PrivacyLaneViewTest, LabelsOnlyWideBlocksAndMarksUntrackedOnes) {
     TimelineRedactionDetection untracked = drawnRedaction(1, 0, 2.85);  // 57 points
     untracked.samples = {};

@@ -1,0 +1,336 @@
+// The timeline's lanes on the edited hour with every lane populated (3,000 zoom segments, 3,000
+// 3D punch segments, 2,000 overlays, 20,000 keys, 3,000 editor and 600 browser events, 900
+// cues), inside the whole editor view:
+// - painting one frame of the timeline (the canvas and the lane views on it) at several zoom
+//   levels, against the same project holding only the items that frame shows: the lanes cost
+//   what is visible, so the ratio should stay near 1;
+// - the item under the pointer on every segment lane the editor placed, on the hour against the
+//   same lookups over the visible items only: a search in sorted items, so near 1 again;
+// - a drag step on the 3D punch lane (mouse move to the repainted timeline) as a p95.
+// The lists a frame keeps and the lanes measured are tables below: a lane joins by a row.
+// "--drag" runs the drag alone; "--shot PATH" saves a picture of the first minute instead.
+
+#include <QApplication>
+#include <QImage>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "BenchUtil.h"
+#include "EditCaseTable.h"
+#include "Vexelo/Editor/Features/Animation/Views/PunchLaneView.h"
+#include "Vexelo/Editor/Shell/Views/TimelineEditorView.h"
+#include "Vexelo/Editor/Timeline/SegmentLane.h"
+#include "Vexelo/Editor/Timeline/Views/SegmentLaneView.h"
+#include "Vexelo/Editor/Timeline/Views/TimelineCanvasView.h"
+#include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
+
+namespace {
+
+using namespace vexelo;
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+TimelineProject editedHour() {
+    TimelineProject p = editcases::editedHourProject(1);
+    std::vector<TimelineZoomSegment> zooms;
+    std::vector<TimelinePunch3DSegment> punches;
+    for (int i = 0; i < 3000; ++i) {
+        TimelineZoomSegment zoom;
+        zoom.id = Uuid::random();
+        zoom.start = i * 1.2;
+        zoom.end = zoom.start + 1;
+        zoom.source = "manual";
+        zoom.region = {0.25, 0.25, 0.5, 0.5};
+        zooms.push_back(zoom);
+        TimelinePunch3DSegment punch;
+        punch.id = Uuid::random();
+        punch.start = i * 1.2 + 0.1;
+        punch.end = punch.start + 1;
+        punch.style = TimelinePunch3DStyle::tiltRight;
+        punch.entryDuration = punch.exitDuration = 0.2;
+        punches.push_back(punch);
+    }
+    p.zoomSegments = zooms;
+    p.punch3DSegments = punches;
+    std::vector<TimelineAnnotation> annotations;
+    const TimelineAnnotation card = p.annotations.front();
+    for (int i = 0; i < 2000; ++i) {
+        TimelineAnnotation a = card;
+        a.id = Uuid::random();
+        a.startTime = i * 1.8;
+        a.endTime = a.startTime + 1.5;
+        annotations.push_back(a);
+    }
+    p.annotations = annotations;
+    return p;
+}
+
+// Keeps the items of a list whose span meets from…to.
+template <class Item, class List>
+void keepMeeting(List& list, double from, double to, double (*start)(const Item&),
+                 double (*end)(const Item&)) {
+    std::vector<Item> kept;
+    for (const Item& item : list)
+        if (end(item) >= from && start(item) <= to) kept.push_back(item);
+    list = kept;
+}
+
+// The lists a frame keeps of the hour: one row per populated lane.
+const std::vector<std::pair<const char*, std::function<void(TimelineProject&, double, double)>>>
+    laneLists = {
+        {"zoom segments",
+         [](TimelineProject& p, double from, double to) {
+             keepMeeting<TimelineZoomSegment>(
+                 p.zoomSegments, from, to, [](const TimelineZoomSegment& s) { return s.start; },
+                 [](const TimelineZoomSegment& s) { return s.end; });
+         }},
+        {"3D punch segments",
+         [](TimelineProject& p, double from, double to) {
+             keepMeeting<TimelinePunch3DSegment>(
+                 p.punch3DSegments, from, to,
+                 [](const TimelinePunch3DSegment& s) { return s.start; },
+                 [](const TimelinePunch3DSegment& s) { return s.end; });
+         }},
+        {"overlays",
+         [](TimelineProject& p, double from, double to) {
+             keepMeeting<TimelineAnnotation>(
+                 p.annotations, from, to, [](const TimelineAnnotation& a) { return a.startTime; },
+                 [](const TimelineAnnotation& a) { return a.endTime; });
+         }},
+        {"cues",
+         [](TimelineProject& p, double from, double to) {
+             keepMeeting<TimelineSubtitleSegment>(
+                 p.subtitleSegments, from, to,
+                 [](const TimelineSubtitleSegment& s) { return s.start; },
+                 [](const TimelineSubtitleSegment& s) { return s.end; });
+         }},
+        {"keys",
+         [](TimelineProject& p, double from, double to) {
+             keepMeeting<TimelineKeystrokeEvent>(
+                 p.keystrokeEvents, from, to, [](const TimelineKeystrokeEvent& e) { return e.t; },
+                 [](const TimelineKeystrokeEvent& e) { return e.t; });
+         }},
+        {"editor events",
+         [](TimelineProject& p, double from, double to) {
+             keepMeeting<IDERecordedEventPayload>(
+                 p.ideEvents, from, to, [](const IDERecordedEventPayload& e) { return e.t; },
+                 [](const IDERecordedEventPayload& e) { return e.t; });
+         }},
+        {"browser events",
+         [](TimelineProject& p, double from, double to) {
+             keepMeeting<BrowserRecordedEventPayload>(
+                 p.browserEvents, from, to,
+                 [](const BrowserRecordedEventPayload& e) { return e.t.value_or(0); },
+                 [](const BrowserRecordedEventPayload& e) { return e.t.value_or(0); });
+         }},
+};
+
+struct Editor {
+    TimelineEditorStore store;
+    TimelineEditorView view;
+    TimelineCanvasView* canvas = nullptr;
+    QImage frame;
+
+    Editor(const TimelineProject& project, double scale) : store(project), view(store) {
+        store.setTimelineScale(scale);
+        view.resize(1500, 970);
+        view.show();
+        QApplication::processEvents();
+        canvas = view.findChild<TimelineCanvasView*>();
+        frame = QImage(canvas->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+    }
+
+    void scrollTo(int x) {
+        canvas->horizontalScrollBar()->setValue(x);
+        QApplication::processEvents();
+    }
+    int scrollX() const { return canvas->horizontalScrollBar()->value(); }
+    // The times the viewport shows.
+    std::pair<double, double> shownTimes() const {
+        const TimelinePaneLayout& pane = canvas->pane();
+        return {pane.timeAtCanvasX(scrollX()),
+                pane.timeAtCanvasX(scrollX() + canvas->viewport()->width())};
+    }
+
+    // One frame of the timeline: the canvas and every lane view on it.
+    double paintSeconds(int frames) {
+        return bench::bestSeconds(3,
+                                  [&] {
+                                      for (int i = 0; i < frames; ++i)
+                                          canvas->viewport()->render(&frame);
+                                  }) /
+               frames;
+    }
+
+    std::vector<const SegmentLaneView*> segmentLanes() const {
+        std::vector<const SegmentLaneView*> lanes;
+        for (const SegmentLaneView* lane : canvas->findChildren<SegmentLaneView*>())
+            lanes.push_back(lane);
+        return lanes;
+    }
+};
+
+// Lookups of the item under random times of from…to on each kind of `editor`'s segment lanes.
+double lookupSeconds(const Editor& editor, double from, double to, int lookups) {
+    std::vector<SegmentLaneIndex> indexes;
+    for (const SegmentLaneView* lane : editor.segmentLanes())
+        for (const SegmentLaneKind* kind : lane->lane().kinds())
+            if (kind->items) indexes.emplace_back(kind->items(editor.store.project()));
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> at(from, to);
+    std::vector<double> times(static_cast<std::size_t>(lookups));
+    for (double& t : times) t = at(random);
+    std::size_t found = 0;
+    const double seconds = bench::bestSeconds(5, [&] {
+        for (const SegmentLaneIndex& index : indexes)
+            for (double t : times) found += index.itemAt(t).has_value();
+    });
+    bench::keep(found);
+    return seconds / double(lookups * std::max<std::size_t>(1, indexes.size()));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    const TimelineProject hour = editedHour();
+
+    std::printf("Timeline lanes in the editor view, one frame (best of 3 runs of about 0.1 s)\n");
+    std::printf("%8s %14s %14s %8s %12s %12s %8s\n", "scale", "hour us", "visible us", "ratio",
+                "hour ns", "visible ns", "ratio");
+    // "--shot PATH": the first minute of the hour in the editor, a few 3D punch segments of
+    // every style on it, one selected, the gap before the first selected too and the pointer
+    // over empty lane space, saved as a picture to look at.
+    if (argc > 2 && std::string(argv[1]) == "--shot") {
+        TimelineProject minute = hour;
+        for (const auto& [name, keep] : laneLists) keep(minute, 0, 60);
+        minute.duration = minute.outPoint = 60;
+        minute.playhead = 10;
+        std::vector<TimelinePunch3DSegment> punches;
+        const std::pair<double, double> spans[] = {
+            {5, 9}, {12, 12.3}, {20, 26}, {30, 31}, {38, 48}};
+        for (std::size_t i = 0; i < std::size(spans); ++i) {
+            TimelinePunch3DSegment punch;
+            punch.id = Uuid::random();
+            punch.start = spans[i].first;
+            punch.end = spans[i].second;
+            punch.style = TimelinePunch3DStyle(i % 5);
+            punches.push_back(punch);
+        }
+        minute.punch3DSegments = punches;
+        minute.selectedPunch3DSegmentID = punches[2].id;
+        minute.selectedTimelineItems = {
+            TimelineSelectionItem::gap({TimelineGapLane::punch3DSegment, std::nullopt, 0, 5})};
+        Editor edited(minute, 1);
+        if (auto* lane = edited.canvas->findChild<PunchLaneView*>()) {
+            const QPointF at(lane->segmentRect(punches[4].id).right() + 60, 9);
+            QMouseEvent move(QEvent::MouseMove, at, at, lane->mapToGlobal(at), Qt::NoButton,
+                             Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(lane, &move);
+        }
+        QApplication::processEvents();
+        return edited.view.grab().save(QString::fromLocal8Bit(argv[2])) ? 0 : 1;
+    }
+    // "--drag": the drag alone.
+    const bool dragOnly = argc > 1 && std::string(argv[1]) == "--drag";
+    for (double scale : {1.0, 4.0, 12.0}) {
+        if (dragOnly) break;
+        Editor edited(hour, scale);
+        edited.scrollTo(std::max(
+            0, int(edited.canvas->pane().canvasX(1800)) - edited.canvas->viewport()->width() / 2));
+        const auto [from, to] = edited.shownTimes();
+        TimelineProject small = hour;
+        for (const auto& [name, keep] : laneLists) keep(small, from, to);
+        Editor bare(small, scale);
+        bare.scrollTo(edited.scrollX());
+        // As many frames as about 0.1 s paints.
+        const auto once = Clock::now();
+        edited.canvas->viewport()->render(&edited.frame);
+        const int frames = std::clamp(int(0.1 / std::max(1e-6, secondsSince(once))), 1, 60);
+        // Alternate the runs so that load on the machine falls on both alike.
+        double hourTime = 1e9, bareTime = 1e9;
+        for (int round = 0; round < 3; ++round) {
+            hourTime = std::min(hourTime, edited.paintSeconds(frames));
+            bareTime = std::min(bareTime, bare.paintSeconds(frames));
+        }
+        const double hourLookup = lookupSeconds(edited, from, to, 20000);
+        const double bareLookup = lookupSeconds(bare, from, to, 20000);
+        std::printf("%8.2f %14.1f %14.1f %8.2f %12.1f %12.1f %8.2f\n", scale, hourTime * 1e6,
+                    bareTime * 1e6, hourTime / bareTime, hourLookup * 1e9, bareLookup * 1e9,
+                    hourLookup / bareLookup);
+    }
+
+    // A move drag of the 3D punch segment at the middle of the hour, at scale 12.
+    Editor edited(hour, 12);
+    edited.scrollTo(std::max(
+        0, int(edited.canvas->pane().canvasX(1800)) - edited.canvas->viewport()->width() / 2));
+    PunchLaneView* lane = edited.canvas->findChild<PunchLaneView*>();
+    QWidget* vp = edited.canvas->viewport();
+    // The segment that starts first after the middle of what shows.
+    std::optional<QPointF> pressAt;
+    if (lane) {
+        for (const TimelinePunch3DSegment& s : edited.store.project().punch3DSegments) {
+            const QRectF r = lane->segmentRect(s.id);
+            const QPoint inViewport = lane->mapTo(vp, r.center().toPoint());
+            if (inViewport.x() > vp->width() / 2 && vp->rect().contains(inViewport)) {
+                pressAt = r.center();
+                break;
+            }
+        }
+    }
+    if (!pressAt) {
+        std::printf("No 3D punch segment shows at the middle of the hour\n");
+        return 1;
+    }
+    const std::size_t undoBefore = edited.store.undoStack().size();
+    const QPointF local = *pressAt;
+    auto send = [&](QEvent::Type type, double dx, Qt::MouseButtons buttons) {
+        const QPointF at = local + QPointF(dx, 0);
+        QMouseEvent e(type, at, at, lane->mapToGlobal(local) + QPointF(dx, 0),
+                      type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons,
+                      Qt::NoModifier);
+        QApplication::sendEvent(lane, &e);
+    };
+    std::vector<double> steps;
+    send(QEvent::MouseButtonPress, 0, Qt::LeftButton);
+    for (int i = 0; i < 600; ++i) {
+        const auto start = Clock::now();
+        send(QEvent::MouseMove, (i * 7) % 80 - 40 + 2, Qt::LeftButton);
+        edited.canvas->viewport()->repaint();
+        steps.push_back(secondsSince(start));
+    }
+    // The same steps split: the moves alone, then the repaints alone.
+    std::vector<double> moves, repaints;
+    for (int i = 0; i < 300; ++i) {
+        auto start = Clock::now();
+        send(QEvent::MouseMove, (i * 7) % 80 - 40 + 2, Qt::LeftButton);
+        moves.push_back(secondsSince(start));
+        start = Clock::now();
+        edited.canvas->viewport()->repaint();
+        repaints.push_back(secondsSince(start));
+    }
+    send(QEvent::MouseButtonRelease, 2, Qt::NoButton);
+    std::sort(steps.begin(), steps.end());
+    std::printf("  of which the move p95 %.2f ms, the repaint p95 %.2f ms\n",
+                bench::percentile(moves, 0.95) * 1e3, bench::percentile(repaints, 0.95) * 1e3);
+    std::printf(
+        "3D punch drag, mouse move to repaint: p50 %.2f ms, p95 %.2f ms (goal 8 ms); "
+        "%zu undo step(s)\n",
+        steps[steps.size() / 2] * 1e3, steps[steps.size() * 95 / 100] * 1e3,
+        edited.store.undoStack().size() - undoBefore);
+    return 0;
+}
