@@ -40,12 +40,8 @@ TEST(CursorInspector, DefaultSettingsReadAsTheTabShowsThem) {
 TEST(CursorInspector, WholeNumbersAreCutTowardZeroAndNeverFail) {
     const std::tuple<double, double, const char*, const char*> cases[] = {
         {0.29, 100, "%", "28%"},  // 28.999999999999996 in doubles
-        {0.559, 100, "%", "55%"},
-        {0.129, 100, "%", "12%"},
-        {10.9, 1, "px", "10px"},
-        {37.9, 1, "px", "37px"},
-        {std::nan(""), 100, "%", "0%"},
-        {-0.004, 100, "%", "0%"},
+        {0.559, 100, "%", "55%"}, {0.129, 100, "%", "12%"},       {10.9, 1, "px", "10px"},
+        {37.9, 1, "px", "37px"},  {std::nan(""), 100, "%", "0%"}, {-0.004, 100, "%", "0%"},
     };
     for (const auto& [value, scale, unit, text] : cases)
         EXPECT_EQ(cursorTruncatedText(value, scale, unit), std::string(text)) << value;
