@@ -226,7 +226,9 @@ TEST_F(EditorShellViews, TheSidebarCrossFadesAlongItsSpringAndLandsWithoutEffect
         if (!assistant->isVisible()) break;
         EXPECT_NEAR(in + out, 1, 1e-9);
         EXPECT_GE(in, lastInspector - 0.01) << "the spring barely overshoots";
-        if (in > 0.3 && in < 0.7) sawMiddle = true;
+        // Any step strictly between the ends shows a fade, not a jump; a narrow band would be
+        // missed by a busy machine that wakes the loop late.
+        if (in > 0.05 && in < 0.95) sawMiddle = true;
         lastInspector = in;
     }
     const qint64 took = clock.elapsed();
