@@ -6,6 +6,8 @@
 #include <limits>
 #include <unordered_set>
 
+#include "Vexelo/Editor/Features/Animation/PunchSegmentRows.h"
+#include "Vexelo/Editor/Features/Animation/PunchSegmentRows.h"
 #include "Vexelo/Editor/Playback/PlaybackClipRules.h"
 #include "Vexelo/Editor/Timeline/TimelineLaneMetrics.h"
 #include "Vexelo/Editor/Timeline/TimelineSelectionRules.h"
@@ -128,22 +130,6 @@ std::vector<TimelineSampleTimeRange> punchLaneDragRanges(
     return ranges;
 }
 
-std::string punchStyleTitle(TimelinePunch3DStyle style) {
-    switch (style) {
-        case TimelinePunch3DStyle::tiltLeft:
-            return "Tilt Left";
-        case TimelinePunch3DStyle::tiltRight:
-            return "Tilt Right";
-        case TimelinePunch3DStyle::tiltTop:
-            return "Tilt Top";
-        case TimelinePunch3DStyle::tiltBottom:
-            return "Tilt Bottom";
-        case TimelinePunch3DStyle::parallax:
-            return "Parallax";
-    }
-    return "";
-}
-
 std::string punchLaneBadgeLength(const TimelineSampleTimeRange& shown) {
     return formatSegmentDuration(shown.lowerBound, shown.upperBound);
 }
@@ -152,7 +138,7 @@ std::vector<SegmentLaneMenuRow> punchLaneMenuRows(const TimelineProject& project
     const TimelinePunch3DSegment* segment = findSegment(project, id);
     SegmentLaneMenuRow style{.title = "Style"};
     for (const EnumCase<TimelinePunch3DStyle>& c : EnumTraits<TimelinePunch3DStyle>::cases)
-        style.submenu.push_back({.title = punchStyleTitle(c.value),
+        style.submenu.push_back({.title = std::string(punch3DStyleTitle(c.value)),
                                  .action = punchLaneStyleFirst + int(c.value),
                                  .isChecked = segment && segment->style == c.value});
     SegmentLaneMenuRow interpolation{.title = "Interpolation"};

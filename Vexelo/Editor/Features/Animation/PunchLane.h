@@ -48,8 +48,6 @@ std::vector<TimelineSampleTimeRange> punchLaneDragRanges(
 
 std::vector<SegmentLaneMenuRow> punchLaneMenuRows(const TimelineProject& project, const Uuid& id);
 
-// "Tilt Right", and the words of the badge a wide segment shows: its style and its length.
-std::string punchStyleTitle(TimelinePunch3DStyle style);
 std::string punchLaneBadgeLength(const TimelineSampleTimeRange& shown);
 
 class PunchLane {

@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "Vexelo/Editor/Features/Animation/PunchLane.h"
+#include "Vexelo/Editor/Features/Animation/PunchSegmentRows.h"
 #include "Vexelo/Editor/Session/TimelineLaneScale.h"
 #include "Vexelo/Editor/Session/TimelineTimeConversions.h"
 #include "Vexelo/Editor/Timeline/LaneLEDStripLook.h"
@@ -161,8 +162,8 @@ QString PunchLaneView::badgeFor(const SegmentLaneSpan& span, const TimelineSampl
     if (width <= badgeMinimumWidth) return {};
     for (const TimelinePunch3DSegment& segment : m_lane.store().project().punch3DSegments)
         if (segment.id == span.id)
-            return QString::fromStdString(punchStyleTitle(segment.style) + " \u00b7 " +
-                                          punchLaneBadgeLength(shown));
+            return QString::fromStdString(std::string(punch3DStyleTitle(segment.style)) +
+                                          " \u00b7 " + punchLaneBadgeLength(shown));
     return {};
 }
 
