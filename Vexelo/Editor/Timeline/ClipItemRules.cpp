@@ -53,6 +53,15 @@ double clipLabelOffsetX(double scrollX, double x0, double itemWidth) {
                     std::max(itemWidth - labelRightReserve, 0.0));
 }
 
+double clipLabelOffsetX(double scrollX, double x0, double itemWidth, double controlX0,
+                        double controlX1) {
+    double offset = clipLabelOffsetX(scrollX, x0, itemWidth);
+    // Only a control lying over the label's start pushes it.
+    if (controlX0 <= x0 + offset + 1 && controlX1 > x0 + offset)
+        offset = std::min(controlX1 - x0, std::max(itemWidth - labelRightReserve, 0.0));
+    return std::max(offset, 0.0);
+}
+
 std::optional<std::string> clipSpeedTag(const TimelineTrackClip& clip) {
     if (clip.isHold) return "Hold";
     const double speed = clip.speed;

@@ -37,6 +37,10 @@ inline constexpr double pendingClipLabelMinimumWidth = 86;
 // How far the label moves right so that it stays readable while the clip's start lies under the
 // pinned lane headers; never nearer than 150 pt to the item's right end.
 double clipLabelOffsetX(double scrollX, double x0, double itemWidth);
+// The same, also clear of a control that covers [controlX0, controlX1] from the item's left part
+// (the intro button over the first screen clip), within the same limit.
+double clipLabelOffsetX(double scrollX, double x0, double itemWidth, double controlX0,
+                        double controlX1);
 
 // "Hold" for a hold clip, nothing at speed 1, else the speed: "2x", "12x", "0.25x", "1.25x"
 // (two decimals at most, trailing zeros dropped).

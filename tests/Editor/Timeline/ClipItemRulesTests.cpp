@@ -95,6 +95,12 @@ TEST(ClipItemGeometry, ShortClipsWidenAndLabelsKeepClearOfTheHeaders) {
     // The label never comes nearer than 150 pt to the right end.
     EXPECT_EQ(clipLabelOffsetX(1000, 256, 400), 250);
     EXPECT_EQ(clipLabelOffsetX(1000, 256, 100), 0);
+    // The intro button over the clip's start pushes the label past it, under the same limit.
+    EXPECT_EQ(clipLabelOffsetX(0, 256, 400, 256, 280), 24);
+    EXPECT_EQ(clipLabelOffsetX(0, 256, 160, 256, 280), 10);
+    EXPECT_EQ(clipLabelOffsetX(300, 256, 400, 256, 280),
+              100);                                         // the headers already push it further
+    EXPECT_EQ(clipLabelOffsetX(0, 256, 400, 600, 624), 0);  // a control elsewhere does not
     EXPECT_EQ(clipLabelOffsetX(0, 256, 400), 0);
 }
 

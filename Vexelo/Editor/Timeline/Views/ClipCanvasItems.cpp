@@ -8,6 +8,7 @@
 
 #include "Vexelo/Editor/Session/TimelineEditorState.h"
 #include "Vexelo/Editor/Session/TimelineTimeConversions.h"
+#include "Vexelo/Editor/Timeline/ClipSeams.h"
 #include "Vexelo/Editor/Timeline/TimelineFrameHold.h"
 #include "Vexelo/Editor/Timeline/TimelineLaneLabels.h"
 #include "Vexelo/Editor/Timeline/TimelineLaneMetrics.h"
@@ -123,7 +124,16 @@ void TimelineCanvasView::paintClipItem(QPainter& p, const KelvarPalette& palette
         paintClipWaveform(p, palette, row.track, clip, frame, exposed);
     }
     if (g.itemWidth > clipLabelMinimumWidth) {
-        const double offset = clipLabelOffsetX(m_interaction.scrollX, left, g.itemWidth);
+        // The screen row's intro button sits over the clip at the project's start.
+        const TimelineProject& project = m_store.project();
+        const double introX = m_pane.canvasX(project.inPoint);
+        const double offset =
+            row.track.kind == TimelineTrackKind::screencast
+                ? clipLabelOffsetX(m_interaction.scrollX, left, g.itemWidth, introX,
+                                   introX + boundaryTransitionWidth(
+                                                project, TimelineBoundaryTransitionEdge::intro,
+                                                m_pane.contentWidth))
+                : clipLabelOffsetX(m_interaction.scrollX, left, g.itemWidth);
         const double y = body.top() + g.innerInset - (g.tall ? 2 : 0);
         const QRectF box(body.left() + offset + labelSpacing, y,
                          g.itemWidth - offset - 2 * labelSpacing, g.contentHeight);
