@@ -426,7 +426,7 @@ std::vector<ZoomLaneMenuEntry> ZoomLane::zoomCameraKeyframeContextMenu(
     return {{"Delete Keyframe",
              false,
              [this, segment, keyframe] {
-                 removeZoomCameraKeyframe(m_editing, segment, keyframe);
+                 removeZoomCameraKeyframe(m_editing, segment.id, keyframe.id);
                  changed();
              },
              {}}};
