@@ -265,9 +265,15 @@ double otherLaneLookupSeconds(const Editor& editor, double from, double to, int 
     for (double& t : times) t = at(random);
     const ZoomLaneView* zoom = editor.canvas->findChild<ZoomLaneView*>();
     const QList<SegmentStripView*> strips = editor.canvas->findChildren<SegmentStripView*>();
-    const QList<EventMarkerLaneView*> events = editor.canvas->findChildren<EventMarkerLaneView*>();
-    const QList<RecordedMarkerLaneView*> markers =
-        editor.canvas->findChildren<RecordedMarkerLaneView*>();
+    // The marker lanes are not meta-objects of their own: found by their C++ type.
+    std::vector<const EventMarkerLaneView*> events;
+    std::vector<const RecordedMarkerLaneView*> markers;
+    for (const QWidget* child : editor.canvas->findChildren<QWidget*>()) {
+        if (const auto* lane = dynamic_cast<const EventMarkerLaneView*>(child))
+            events.push_back(lane);
+        if (const auto* lane = dynamic_cast<const RecordedMarkerLaneView*>(child))
+            markers.push_back(lane);
+    }
     std::size_t found = 0;
     const double seconds = bench::bestSeconds(5, [&] {
         for (double t : times) {
@@ -293,7 +299,7 @@ double otherLaneLookupSeconds(const Editor& editor, double from, double to, int 
     });
     bench::keep(found);
     const std::size_t lanes =
-        (zoom ? 1 : 0) + std::size_t(strips.size() + events.size() + markers.size());
+        (zoom ? 1 : 0) + std::size_t(strips.size()) + events.size() + markers.size();
     return seconds / double(lookups * std::max<std::size_t>(1, lanes));
 }
 

@@ -4,7 +4,9 @@
 #include <QElapsedTimer>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPropertyAnimation>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <cmath>
@@ -14,6 +16,7 @@
 #include "Vexelo/Editor/Features/Zoom/Views/ZoomInspectorView.h"
 #include "Vexelo/Editor/Features/Zoom/Views/ZoomLaneView.h"
 #include "Vexelo/Editor/Features/Zoom/ZoomInspector.h"
+#include "Vexelo/Editor/Inspector/InspectorFocus.h"
 #include "Vexelo/Editor/Preview/Views/PreviewCanvasView.h"
 #include "Vexelo/Editor/Session/TimelineEditorState.h"
 #include "Vexelo/Editor/Shell/Views/TimelineEditorView.h"
@@ -308,6 +311,62 @@ TEST_F(ZoomJourney, AZoomMadeOnTheLaneAndInTheZoomTabShowsInThePreviewAsInTheExp
     store->undo();
     EXPECT_EQ(store->project().trackClips.size(), clips);
     EXPECT_EQ(store->project().trackClips, opened.trackClips);
+}
+
+// A diamond clicked on the lane opens its keyframe in the Zoom tab and scrolls the inspector to
+// that keyframe's row, however far down the card it lies.
+TEST_F(ZoomJourney, ADiamondClickedOnTheLaneScrollsTheInspectorToItsKeyframeRow) {
+    ASSERT_TRUE(canvas && zoomLane);
+    TimelineZoomSegment zoom;
+    zoom.id = Uuid::random();
+    zoom.start = 1;
+    zoom.end = 5;
+    zoom.source = "manual";
+    zoom.region = {0.25, 0.25, 0.5, 0.5};
+    for (int i = 0; i < 14; ++i)
+        zoom.cameraPath.push_back({Uuid::random(), 1.3 + 0.26 * i, {0.2, 0.2, 0.5, 0.5}});
+    TimelineProject project = store->project();
+    project.zoomSegments = {zoom};
+    store->setProject(project);
+    QApplication::processEvents();
+
+    const ZoomLaneSegmentItem item = segmentItem();
+    ASSERT_EQ(item.diamonds.size(), 14u);
+    const ZoomLaneDiamond& last = item.diamonds.back();
+    clickWidget(zoomLane, QPointF(last.x, zoomLaneItemTop + 9));
+    EXPECT_EQ(view->state().selectedZoomCameraKeyframeID, last.keyframe.id);
+    ASSERT_EQ(view->state().selectedInspectorTab, InspectorTab::zoom);
+
+    auto* tab = dynamic_cast<ZoomInspectorView*>(view->inspectorContent(InspectorTab::zoom));
+    ASSERT_TRUE(tab && tab->keyframeCard());
+    QWidget* row = nullptr;
+    for (QWidget* w : tab->keyframeCard()->findChildren<QWidget*>())
+        if (w->property("inspectorFocusKey").toString().toStdString() ==
+            inspectorKeyframeFocusKey(last.keyframe.id))
+            row = w;
+    ASSERT_TRUE(row) << "the keyframe's row carries its focus key";
+    QScrollArea* scroller = nullptr;
+    for (QWidget* w = tab->parentWidget(); w && !scroller; w = w->parentWidget())
+        scroller = qobject_cast<QScrollArea*>(w);
+    ASSERT_TRUE(scroller);
+    // The request is served on the next turn and eases the panel there.
+    QElapsedTimer waited;
+    waited.start();
+    const auto scrolling = [&] {
+        for (auto* a : scroller->findChildren<QPropertyAnimation*>())
+            if (a->state() == QAbstractAnimation::Running) return true;
+        return false;
+    };
+    while ((view->state().pendingZoomCameraKeyframeFocusID || scrolling()) &&
+           waited.elapsed() < 5000)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_FALSE(view->state().pendingZoomCameraKeyframeFocusID);
+    const int top = row->mapTo(scroller->viewport(), QPoint(0, 0)).y();
+    // Far below the panel's first screen: only a scroll brings it in.
+    EXPECT_GT(row->mapTo(scroller->widget(), QPoint(0, 0)).y(), 2 * scroller->viewport()->height());
+    EXPECT_GE(top, 0);
+    EXPECT_LE(top + row->height(), scroller->viewport()->height());
+    EXPECT_GT(scroller->verticalScrollBar()->value(), 0);
 }
 
 }  // namespace zoom_journey
