@@ -11,7 +11,7 @@
 // - a drag step on the 3D punch lane and on the zoom lane (mouse move to the repainted
 //   timeline) as a p95.
 // The lists a frame keeps and the lanes measured are tables below: a lane joins by a row.
-// "--drag" runs the drag alone; "--shot PATH" saves a picture of the first minute instead.
+// "--drag" runs the drags alone; "--shot PATH" saves a picture of the first minute instead.
 
 #include <QApplication>
 #include <QImage>
@@ -31,6 +31,7 @@
 #include "EditCaseTable.h"
 #include "Vexelo/Editor/Features/Animation/Views/PunchLaneView.h"
 #include "Vexelo/Editor/Features/Zoom/Views/ZoomLaneView.h"
+#include "Vexelo/Editor/Session/TimelineEditorState.h"
 #include "Vexelo/Editor/Shell/Views/TimelineEditorView.h"
 #include "Vexelo/Editor/Timeline/SegmentLane.h"
 #include "Vexelo/Editor/Timeline/Views/EventMarkerLaneView.h"
@@ -378,6 +379,11 @@ int main(int argc, char** argv) {
         minute.selectedTimelineItems = {
             TimelineSelectionItem::gap({TimelineGapLane::punch3DSegment, std::nullopt, 0, 5})};
         Editor edited(minute, 1);
+        // Tall, with a short preview: every lane shows in the picture.
+        edited.view.resize(1500, 1500);
+        edited.view.updateState(
+            [](TimelineEditorState& s) { s.split.previewHeightFraction = 0.2; });
+        QApplication::processEvents();
         if (auto* lane = edited.canvas->findChild<PunchLaneView*>()) {
             const QPointF at(lane->segmentRect(punches[4].id).right() + 60, 9);
             QMouseEvent move(QEvent::MouseMove, at, at, lane->mapToGlobal(at), Qt::NoButton,
@@ -387,7 +393,7 @@ int main(int argc, char** argv) {
         QApplication::processEvents();
         return edited.view.grab().save(QString::fromLocal8Bit(argv[2])) ? 0 : 1;
     }
-    // "--drag": the drag alone.
+    // "--drag": the drags alone.
     const bool dragOnly = argc > 1 && std::string(argv[1]) == "--drag";
     for (double scale : {1.0, 4.0, 12.0}) {
         if (dragOnly) break;
