@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "../../../Automation/Import/ImportPackageFixture.h"
+#include "ShellJourneySupport.h"
 #include "Vexelo/Automation/Import/SidecarResolver.h"
 #include "Vexelo/Editor/Features/Zoom/Views/ZoomInspectorView.h"
 #include "Vexelo/Editor/Features/Zoom/Views/ZoomLaneView.h"
@@ -36,45 +37,16 @@ namespace zoom_journey {
 
 using Op = TimelineEditOperation;
 
-void ensureZoomJourneyApplication() {
-    if (qApp) return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "EditorShellViewsTests";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);  // never destroyed: tearing Qt down at exit is not safe
-}
-
 QImage imageOf(const PixelBuffer& pixels) {
     return QImage(pixels.row(0), pixels.width(), pixels.height(), int(pixels.bytesPerRow()),
                   QImage::Format_RGB32)
         .copy();
 }
 
-// Mean absolute channel difference over 4 × 4 block means (a lossy encode smears sharp colour
-// edges, which block means average out).
+// The whole pictures, of one size.
 double meanPictureDifference(const QImage& a, const QImage& b) {
     if (a.size() != b.size()) return 255;
-    double sum = 0;
-    int blocks = 0;
-    for (int by = 0; by + 4 <= a.height(); by += 4)
-        for (int bx = 0; bx + 4 <= a.width(); bx += 4, ++blocks)
-            for (int c = 0; c < 3; ++c) {
-                int da = 0, db = 0;
-                for (int y = by; y < by + 4; ++y) {
-                    const auto* ra = reinterpret_cast<const QRgb*>(a.constScanLine(y));
-                    const auto* rb = reinterpret_cast<const QRgb*>(b.constScanLine(y));
-                    for (int x = bx; x < bx + 4; ++x) {
-                        const auto channel = [c](QRgb p) {
-                            return c == 0 ? qBlue(p) : c == 1 ? qGreen(p) : qRed(p);
-                        };
-                        da += channel(ra[x]);
-                        db += channel(rb[x]);
-                    }
-                }
-                sum += std::abs(da - db) / 16.0;
-            }
-    return blocks ? sum / (blocks * 3.0) : 0;
+    return shelljourney::meanBlockDifference(a, b, 0, a.height());
 }
 
 void sendMouse(QWidget* widget, QEvent::Type type, QPointF at, Qt::MouseButton button,
@@ -113,7 +85,7 @@ QAction* menuActionTitled(QMenu& menu, const QString& title) {
 // made on the lane and in the Zoom tab shows in the preview as the export draws it.
 class ZoomJourney : public testing::Test {
 protected:
-    static void SetUpTestSuite() { ensureZoomJourneyApplication(); }
+    static void SetUpTestSuite() { shelljourney::ensureJourneyApplication(); }
 
     void SetUp() override {
         importtest::PackageFixture::fill(package);
