@@ -1,14 +1,17 @@
-// The timeline's lanes on the edited hour with every lane populated (3,000 zoom segments, 3,000
-// 3D punch segments, 2,000 overlays, 20,000 keys, 3,000 editor and 600 browser events, 900
-// cues), inside the whole editor view:
+// The timeline's lanes on the edited hour with every lane populated (3,000 zoom segments with
+// camera keyframes, 3,000 3D punch segments, 2,000 overlays, 3,000 cursor visibility and 1,500
+// webcam layout segments, 20,000 keys, 3,000 editor and 600 browser events, 2,400 recorded
+// context markers, 900 cues), inside the whole editor view:
 // - painting one frame of the timeline (the canvas and the lane views on it) at several zoom
 //   levels, against the same project holding only the items that frame shows: the lanes cost
 //   what is visible, so the ratio should stay near 1;
-// - the item under the pointer on every segment lane the editor placed, on the hour against the
-//   same lookups over the visible items only: a search in sorted items, so near 1 again;
-// - a drag step on the 3D punch lane (mouse move to the repainted timeline) as a p95.
+// - the item under the pointer on every segment lane the editor placed, and on the zoom lane,
+//   the strip lanes and the marker lanes, on the hour against the same lookups over the visible
+//   items only: a search in sorted items, so near 1 again;
+// - a drag step on the 3D punch lane and on the zoom lane (mouse move to the repainted
+//   timeline) as a p95.
 // The lists a frame keeps and the lanes measured are tables below: a lane joins by a row.
-// "--drag" runs the drag alone; "--shot PATH" saves a picture of the first minute instead.
+// "--drag" runs the drags alone; "--shot PATH" saves a picture of the first minute instead.
 
 #include <QApplication>
 #include <QImage>
@@ -27,9 +30,14 @@
 #include "BenchUtil.h"
 #include "EditCaseTable.h"
 #include "Vexelo/Editor/Features/Animation/Views/PunchLaneView.h"
+#include "Vexelo/Editor/Features/Zoom/Views/ZoomLaneView.h"
+#include "Vexelo/Editor/Session/TimelineEditorState.h"
 #include "Vexelo/Editor/Shell/Views/TimelineEditorView.h"
 #include "Vexelo/Editor/Timeline/SegmentLane.h"
+#include "Vexelo/Editor/Timeline/Views/EventMarkerLaneView.h"
+#include "Vexelo/Editor/Timeline/Views/RecordedMarkerLaneView.h"
 #include "Vexelo/Editor/Timeline/Views/SegmentLaneView.h"
+#include "Vexelo/Editor/Timeline/Views/SegmentStripView.h"
 #include "Vexelo/Editor/Timeline/Views/TimelineCanvasView.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 
@@ -53,6 +61,9 @@ TimelineProject editedHour() {
         zoom.end = zoom.start + 1;
         zoom.source = "manual";
         zoom.region = {0.25, 0.25, 0.5, 0.5};
+        // Every fourth segment moves its camera: diamonds on the lane.
+        if (i % 4 == 0)
+            zoom.cameraPath = {{Uuid::random(), zoom.start + 0.5, {0.1, 0.1, 0.5, 0.5}}};
         zooms.push_back(zoom);
         TimelinePunch3DSegment punch;
         punch.id = Uuid::random();
@@ -74,6 +85,31 @@ TimelineProject editedHour() {
         annotations.push_back(a);
     }
     p.annotations = annotations;
+    std::vector<TimelineCursorVisibilitySegment> cursor;
+    for (int i = 0; i < 3000; ++i)
+        cursor.push_back({Uuid::random(), i * 1.2 + 0.3, i * 1.2 + 1.1, i % 2 == 0});
+    p.cursorVisibilitySegments = cursor;
+    std::vector<TimelineWebcamLayoutSegment> layouts;
+    const TimelineWebcamLayoutSegment layout = p.webcamLayoutSegments.front();
+    for (int i = 0; i < 1500; ++i) {
+        TimelineWebcamLayoutSegment l = layout;
+        l.id = Uuid::random();
+        l.start = i * 2.4;
+        l.end = l.start + 1.8;
+        layouts.push_back(l);
+    }
+    p.webcamLayoutEnabled = true;
+    p.webcamLayoutSegments = layouts;
+    std::vector<TimelineContextEvent> contexts;
+    const TimelineContextEvent context = p.contextEvents.front();
+    for (int i = 0; i < 2400; ++i) {
+        TimelineContextEvent e = context;
+        e.id = Uuid::random();
+        e.t = i * 1.5 + 0.2;
+        e.appName = i % 2 ? "Editor" : "Terminal";
+        contexts.push_back(e);
+    }
+    p.contextEvents = contexts;
     return p;
 }
 
@@ -127,6 +163,26 @@ const std::vector<std::pair<const char*, std::function<void(TimelineProject&, do
              keepMeeting<IDERecordedEventPayload>(
                  p.ideEvents, from, to, [](const IDERecordedEventPayload& e) { return e.t; },
                  [](const IDERecordedEventPayload& e) { return e.t; });
+         }},
+        {"cursor visibility",
+         [](TimelineProject& p, double from, double to) {
+             keepMeeting<TimelineCursorVisibilitySegment>(
+                 p.cursorVisibilitySegments, from, to,
+                 [](const TimelineCursorVisibilitySegment& s) { return s.start; },
+                 [](const TimelineCursorVisibilitySegment& s) { return s.end; });
+         }},
+        {"webcam layouts",
+         [](TimelineProject& p, double from, double to) {
+             keepMeeting<TimelineWebcamLayoutSegment>(
+                 p.webcamLayoutSegments, from, to,
+                 [](const TimelineWebcamLayoutSegment& s) { return s.start; },
+                 [](const TimelineWebcamLayoutSegment& s) { return s.end; });
+         }},
+        {"context markers",
+         [](TimelineProject& p, double from, double to) {
+             keepMeeting<TimelineContextEvent>(
+                 p.contextEvents, from, to, [](const TimelineContextEvent& e) { return e.t; },
+                 [](const TimelineContextEvent& e) { return e.t; });
          }},
         {"browser events",
          [](TimelineProject& p, double from, double to) {
@@ -201,103 +257,57 @@ double lookupSeconds(const Editor& editor, double from, double to, int lookups) 
     return seconds / double(lookups * std::max<std::size_t>(1, indexes.size()));
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    const TimelineProject hour = editedHour();
-
-    std::printf("Timeline lanes in the editor view, one frame (best of 3 runs of about 0.1 s)\n");
-    std::printf("%8s %14s %14s %8s %12s %12s %8s\n", "scale", "hour us", "visible us", "ratio",
-                "hour ns", "visible ns", "ratio");
-    // "--shot PATH": the first minute of the hour in the editor, a few 3D punch segments of
-    // every style on it, one selected, the gap before the first selected too and the pointer
-    // over empty lane space, saved as a picture to look at.
-    if (argc > 2 && std::string(argv[1]) == "--shot") {
-        TimelineProject minute = hour;
-        for (const auto& [name, keep] : laneLists) keep(minute, 0, 60);
-        minute.duration = minute.outPoint = 60;
-        minute.playhead = 10;
-        std::vector<TimelinePunch3DSegment> punches;
-        const std::pair<double, double> spans[] = {
-            {5, 9}, {12, 12.3}, {20, 26}, {30, 31}, {38, 48}};
-        for (std::size_t i = 0; i < std::size(spans); ++i) {
-            TimelinePunch3DSegment punch;
-            punch.id = Uuid::random();
-            punch.start = spans[i].first;
-            punch.end = spans[i].second;
-            punch.style = TimelinePunch3DStyle(i % 5);
-            punches.push_back(punch);
-        }
-        minute.punch3DSegments = punches;
-        minute.selectedPunch3DSegmentID = punches[2].id;
-        minute.selectedTimelineItems = {
-            TimelineSelectionItem::gap({TimelineGapLane::punch3DSegment, std::nullopt, 0, 5})};
-        Editor edited(minute, 1);
-        if (auto* lane = edited.canvas->findChild<PunchLaneView*>()) {
-            const QPointF at(lane->segmentRect(punches[4].id).right() + 60, 9);
-            QMouseEvent move(QEvent::MouseMove, at, at, lane->mapToGlobal(at), Qt::NoButton,
-                             Qt::NoButton, Qt::NoModifier);
-            QApplication::sendEvent(lane, &move);
-        }
-        QApplication::processEvents();
-        return edited.view.grab().save(QString::fromLocal8Bit(argv[2])) ? 0 : 1;
+// The same lookups on the lanes that are not segment lanes: the zoom lane's hit test, each strip
+// lane's and the nearest marker of each marker lane, at random times of from…to.
+double otherLaneLookupSeconds(const Editor& editor, double from, double to, int lookups) {
+    std::mt19937 random(11);
+    std::uniform_real_distribution<double> at(from, to);
+    std::vector<double> times(static_cast<std::size_t>(lookups));
+    for (double& t : times) t = at(random);
+    const ZoomLaneView* zoom = editor.canvas->findChild<ZoomLaneView*>();
+    const QList<SegmentStripView*> strips = editor.canvas->findChildren<SegmentStripView*>();
+    // The marker lanes are not meta-objects of their own: found by their C++ type.
+    std::vector<const EventMarkerLaneView*> events;
+    std::vector<const RecordedMarkerLaneView*> markers;
+    for (const QWidget* child : editor.canvas->findChildren<QWidget*>()) {
+        if (const auto* lane = dynamic_cast<const EventMarkerLaneView*>(child))
+            events.push_back(lane);
+        if (const auto* lane = dynamic_cast<const RecordedMarkerLaneView*>(child))
+            markers.push_back(lane);
     }
-    // "--drag": the drag alone.
-    const bool dragOnly = argc > 1 && std::string(argv[1]) == "--drag";
-    for (double scale : {1.0, 4.0, 12.0}) {
-        if (dragOnly) break;
-        Editor edited(hour, scale);
-        edited.scrollTo(std::max(
-            0, int(edited.canvas->pane().canvasX(1800)) - edited.canvas->viewport()->width() / 2));
-        const auto [from, to] = edited.shownTimes();
-        TimelineProject small = hour;
-        for (const auto& [name, keep] : laneLists) keep(small, from, to);
-        Editor bare(small, scale);
-        bare.scrollTo(edited.scrollX());
-        // As many frames as about 0.1 s paints.
-        const auto once = Clock::now();
-        edited.canvas->viewport()->render(&edited.frame);
-        const int frames = std::clamp(int(0.1 / std::max(1e-6, secondsSince(once))), 1, 60);
-        // Alternate the runs so that load on the machine falls on both alike.
-        double hourTime = 1e9, bareTime = 1e9;
-        for (int round = 0; round < 3; ++round) {
-            hourTime = std::min(hourTime, edited.paintSeconds(frames));
-            bareTime = std::min(bareTime, bare.paintSeconds(frames));
-        }
-        const double hourLookup = lookupSeconds(edited, from, to, 20000);
-        const double bareLookup = lookupSeconds(bare, from, to, 20000);
-        std::printf("%8.2f %14.1f %14.1f %8.2f %12.1f %12.1f %8.2f\n", scale, hourTime * 1e6,
-                    bareTime * 1e6, hourTime / bareTime, hourLookup * 1e9, bareLookup * 1e9,
-                    hourLookup / bareLookup);
-    }
-
-    // A move drag of the 3D punch segment at the middle of the hour, at scale 12.
-    Editor edited(hour, 12);
-    edited.scrollTo(std::max(
-        0, int(edited.canvas->pane().canvasX(1800)) - edited.canvas->viewport()->width() / 2));
-    PunchLaneView* lane = edited.canvas->findChild<PunchLaneView*>();
-    QWidget* vp = edited.canvas->viewport();
-    // The segment that starts first after the middle of what shows.
-    std::optional<QPointF> pressAt;
-    if (lane) {
-        for (const TimelinePunch3DSegment& s : edited.store.project().punch3DSegments) {
-            const QRectF r = lane->segmentRect(s.id);
-            const QPoint inViewport = lane->mapTo(vp, r.center().toPoint());
-            if (inViewport.x() > vp->width() / 2 && vp->rect().contains(inViewport)) {
-                pressAt = r.center();
-                break;
+    std::size_t found = 0;
+    const double seconds = bench::bestSeconds(5, [&] {
+        for (double t : times) {
+            if (zoom) {
+                const double x = zoom->lane().scale(zoom->laneWidth()).timelineX(t);
+                found +=
+                    zoom->lane().hitTest(x, zoomLaneItemTop + 9, zoom->laneWidth()).item ? 1 : 0;
+            }
+            for (const SegmentStripView* strip : strips)
+                found += strip->lane().hitTest(strip->laneScale(), strip->laneScale().timelineX(t))
+                             ? 1
+                             : 0;
+            for (const EventMarkerLaneView* lane : events)
+                found += lane->index()
+                             .nearest(lane->laneScale().timelineX(t), lane->laneScale(), 22)
+                             .has_value();
+            for (const RecordedMarkerLaneView* lane : markers) {
+                const double x = lane->laneScale().timelineX(t);
+                const auto [first, last] = lane->index().visible(lane->laneScale(), x - 11, x + 11);
+                found += last - first;
             }
         }
-    }
-    if (!pressAt) {
-        std::printf("No 3D punch segment shows at the middle of the hour\n");
-        return 1;
-    }
+    });
+    bench::keep(found);
+    const std::size_t lanes =
+        (zoom ? 1 : 0) + std::size_t(strips.size()) + events.size() + markers.size();
+    return seconds / double(lookups * std::max<std::size_t>(1, lanes));
+}
+
+// Mouse moves of a press-drag on `lane` at `local`, each to the repainted timeline; the release
+// ends it. Prints the p50 and p95 of the steps and the moves and repaints apart.
+void dragSteps(Editor& edited, QWidget* lane, QPointF local, const char* name) {
     const std::size_t undoBefore = edited.store.undoStack().size();
-    const QPointF local = *pressAt;
     auto send = [&](QEvent::Type type, double dx, Qt::MouseButtons buttons) {
         const QPointF at = local + QPointF(dx, 0);
         QMouseEvent e(type, at, at, lane->mapToGlobal(local) + QPointF(dx, 0),
@@ -328,9 +338,134 @@ int main(int argc, char** argv) {
     std::printf("  of which the move p95 %.2f ms, the repaint p95 %.2f ms\n",
                 bench::percentile(moves, 0.95) * 1e3, bench::percentile(repaints, 0.95) * 1e3);
     std::printf(
-        "3D punch drag, mouse move to repaint: p50 %.2f ms, p95 %.2f ms (goal 8 ms); "
+        "%s drag, mouse move to repaint: p50 %.2f ms, p95 %.2f ms (goal 8 ms); "
         "%zu undo step(s)\n",
-        steps[steps.size() / 2] * 1e3, steps[steps.size() * 95 / 100] * 1e3,
+        name, steps[steps.size() / 2] * 1e3, steps[steps.size() * 95 / 100] * 1e3,
         edited.store.undoStack().size() - undoBefore);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    const TimelineProject hour = editedHour();
+
+    std::printf("Timeline lanes in the editor view, one frame (best of 3 runs of about 0.1 s)\n");
+    std::printf("%8s %14s %14s %8s %12s %12s %8s %12s %12s %8s\n", "scale", "hour us", "visible us",
+                "ratio", "hour ns", "visible ns", "ratio", "other ns", "visible ns", "ratio");
+    // "--shot PATH": the first minute of the hour in the editor, a few 3D punch segments of
+    // every style on it, one selected, the gap before the first selected too and the pointer
+    // over empty lane space, saved as a picture to look at.
+    if (argc > 2 && std::string(argv[1]) == "--shot") {
+        TimelineProject minute = hour;
+        for (const auto& [name, keep] : laneLists) keep(minute, 0, 60);
+        minute.duration = minute.outPoint = 60;
+        minute.playhead = 10;
+        std::vector<TimelinePunch3DSegment> punches;
+        const std::pair<double, double> spans[] = {
+            {5, 9}, {12, 12.3}, {20, 26}, {30, 31}, {38, 48}};
+        for (std::size_t i = 0; i < std::size(spans); ++i) {
+            TimelinePunch3DSegment punch;
+            punch.id = Uuid::random();
+            punch.start = spans[i].first;
+            punch.end = spans[i].second;
+            punch.style = TimelinePunch3DStyle(i % 5);
+            punches.push_back(punch);
+        }
+        minute.punch3DSegments = punches;
+        minute.selectedPunch3DSegmentID = punches[2].id;
+        minute.selectedTimelineItems = {
+            TimelineSelectionItem::gap({TimelineGapLane::punch3DSegment, std::nullopt, 0, 5})};
+        Editor edited(minute, 1);
+        // Tall, with a short preview: every lane shows in the picture.
+        edited.view.resize(1500, 1500);
+        edited.view.updateState(
+            [](TimelineEditorState& s) { s.split.previewHeightFraction = 0.2; });
+        QApplication::processEvents();
+        if (auto* lane = edited.canvas->findChild<PunchLaneView*>()) {
+            const QPointF at(lane->segmentRect(punches[4].id).right() + 60, 9);
+            QMouseEvent move(QEvent::MouseMove, at, at, lane->mapToGlobal(at), Qt::NoButton,
+                             Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(lane, &move);
+        }
+        QApplication::processEvents();
+        return edited.view.grab().save(QString::fromLocal8Bit(argv[2])) ? 0 : 1;
+    }
+    // "--drag": the drags alone.
+    const bool dragOnly = argc > 1 && std::string(argv[1]) == "--drag";
+    for (double scale : {1.0, 4.0, 12.0}) {
+        if (dragOnly) break;
+        Editor edited(hour, scale);
+        edited.scrollTo(std::max(
+            0, int(edited.canvas->pane().canvasX(1800)) - edited.canvas->viewport()->width() / 2));
+        const auto [from, to] = edited.shownTimes();
+        TimelineProject small = hour;
+        for (const auto& [name, keep] : laneLists) keep(small, from, to);
+        Editor bare(small, scale);
+        bare.scrollTo(edited.scrollX());
+        // As many frames as about 0.1 s paints.
+        const auto once = Clock::now();
+        edited.canvas->viewport()->render(&edited.frame);
+        const int frames = std::clamp(int(0.1 / std::max(1e-6, secondsSince(once))), 1, 60);
+        // Alternate the runs so that load on the machine falls on both alike.
+        double hourTime = 1e9, bareTime = 1e9;
+        for (int round = 0; round < 3; ++round) {
+            hourTime = std::min(hourTime, edited.paintSeconds(frames));
+            bareTime = std::min(bareTime, bare.paintSeconds(frames));
+        }
+        const double hourLookup = lookupSeconds(edited, from, to, 20000);
+        const double bareLookup = lookupSeconds(bare, from, to, 20000);
+        const double hourOther = otherLaneLookupSeconds(edited, from, to, 5000);
+        const double bareOther = otherLaneLookupSeconds(bare, from, to, 5000);
+        std::printf("%8.2f %14.1f %14.1f %8.2f %12.1f %12.1f %8.2f %12.1f %12.1f %8.2f\n", scale,
+                    hourTime * 1e6, bareTime * 1e6, hourTime / bareTime, hourLookup * 1e9,
+                    bareLookup * 1e9, hourLookup / bareLookup, hourOther * 1e9, bareOther * 1e9,
+                    hourOther / bareOther);
+    }
+
+    // A move drag of the 3D punch segment at the middle of the hour, at scale 12.
+    Editor edited(hour, 12);
+    edited.scrollTo(std::max(
+        0, int(edited.canvas->pane().canvasX(1800)) - edited.canvas->viewport()->width() / 2));
+    PunchLaneView* lane = edited.canvas->findChild<PunchLaneView*>();
+    QWidget* vp = edited.canvas->viewport();
+    // The segment that starts first after the middle of what shows.
+    std::optional<QPointF> pressAt;
+    if (lane) {
+        for (const TimelinePunch3DSegment& s : edited.store.project().punch3DSegments) {
+            const QRectF r = lane->segmentRect(s.id);
+            const QPoint inViewport = lane->mapTo(vp, r.center().toPoint());
+            if (inViewport.x() > vp->width() / 2 && vp->rect().contains(inViewport)) {
+                pressAt = r.center();
+                break;
+            }
+        }
+    }
+    if (!pressAt) {
+        std::printf("No 3D punch segment shows at the middle of the hour\n");
+        return 1;
+    }
+    dragSteps(edited, lane, *pressAt, "3D punch");
+
+    // The same on the zoom lane: the capsule that starts first after the middle of what shows.
+    auto* zoomLane = edited.canvas->findChild<ZoomLaneView*>();
+    std::optional<QPointF> zoomAt;
+    if (zoomLane) {
+        const double middle = zoomLane->mapFrom(vp, QPoint(vp->width() / 2, 0)).x();
+        const ZoomLaneLayout shown =
+            zoomLane->lane().layout(zoomLane->laneWidth(), middle, middle + vp->width() / 2.0);
+        for (const ZoomLaneSegmentItem& item : shown.segments)
+            if (item.x > middle && item.diamonds.empty()) {
+                zoomAt = QPointF(item.x + item.width / 2, zoomLaneItemTop + 9);
+                break;
+            }
+    }
+    if (!zoomAt) {
+        std::printf("No zoom segment shows at the middle of the hour\n");
+        return 1;
+    }
+    dragSteps(edited, zoomLane, *zoomAt, "Zoom");
     return 0;
 }

@@ -34,13 +34,6 @@ std::string secondsText(double seconds) {
     return fmt::format("{:.2f}s", seconds);
 }
 
-// The lane hands its items out by value.
-std::optional<TimelineZoomSegment> findZoomSegment(const TimelineProject& project, const Uuid& id) {
-    for (TimelineZoomSegment segment : project.zoomSegments)
-        if (segment.id == id) return segment;
-    return std::nullopt;
-}
-
 const TimelineZoomCameraPathTarget* findCameraKeyframe(const TimelineZoomSegment& segment,
                                                        const Uuid& id) {
     for (const TimelineZoomCameraPathTarget& keyframe : segment.cameraPath)
@@ -238,15 +231,23 @@ std::string zoomKeyframeRowName(std::string_view prefix, const Uuid& keyframeID)
 
 ZoomInspector::ZoomInspector(TimelineEditorStore& store, TimelineEditorState& state,
                              InspectorDisclosureSectionSet& expandedSections,
-                             std::function<void(InspectorTab)> focusInspector)
-    : m_store(store),
-      m_state(state),
-      m_expandedSections(expandedSections),
-      m_focusInspector(std::move(focusInspector)) {
+                             std::function<void(InspectorTab)> focusInspector,
+                             std::function<void(const Uuid&)> focusKeyframeRow)
+    : m_store(store), m_state(state), m_editing{store, state} {
+    m_editing.focusInspector = std::move(focusInspector);
+    m_editing.expandedSections = &expandedSections;
+    setFocusKeyframeRow(std::move(focusKeyframeRow));
     m_cards.push_back(segmentCard());
     m_cards.push_back(screenMotionCard());
     m_cards.push_back(panReframeCard());
     m_cards.push_back(presetsCard());
+}
+
+void ZoomInspector::setFocusKeyframeRow(std::function<void(const Uuid&)> focusKeyframeRow) {
+    if (focusKeyframeRow)
+        m_editing.focusKeyframeRow = std::move(focusKeyframeRow);
+    else
+        m_editing.focusKeyframeRow = [this](const Uuid& id) { pendingKeyframeScroll = id; };
 }
 
 const TimelineProject& ZoomInspector::project() const {
@@ -297,16 +298,12 @@ void ZoomInspector::resetZoomLevel() {
 }
 
 InspectorEdit ZoomInspector::zoomModeEdit(const Uuid& segmentID, TimelineZoomMode mode) {
-    m_state.selectedZoomCameraKeyframeID.reset();
-    const std::optional<TimelineZoomSegment> segment = findZoomSegment(project(), segmentID);
-    if (!segment) return std::nullopt;
-    Op::SetZoomSegmentManualCenter edit{.id = segmentID};
-    if (mode == TimelineZoomMode::manual) {
-        const TimelineNormalizedRect& r = segment->region;
-        edit.x = r.x + r.width / 2;
-        edit.y = r.y + r.height / 2;
+    const std::optional<TimelineZoomSegment> segment = zoomSegmentWithID(project(), segmentID);
+    if (!segment) {
+        m_state.selectedZoomCameraKeyframeID.reset();
+        return std::nullopt;
     }
-    return edit;
+    return zoomSegmentModeEdit(m_state, *segment, mode == TimelineZoomMode::manual);
 }
 
 void ZoomInspector::setZoomMode(const Uuid& segmentID, TimelineZoomMode mode) {
@@ -554,7 +551,7 @@ bool ZoomInspector::addQuickZoom(std::string_view source, double scale) {
 // --- Camera keyframes
 
 bool ZoomInspector::canAddCameraKeyframeAtPlayhead(const Uuid& segmentID) const {
-    const std::optional<TimelineZoomSegment> segment = findZoomSegment(project(), segmentID);
+    const std::optional<TimelineZoomSegment> segment = zoomSegmentWithID(project(), segmentID);
     const double playhead = project().playhead;
     return segment && segment->start <= playhead && playhead <= segment->end;
 }
@@ -564,38 +561,19 @@ void ZoomInspector::addCameraKeyframeAtPlayhead(const Uuid& segmentID) {
 }
 
 void ZoomInspector::addCameraKeyframe(const Uuid& segmentID, double time) {
-    std::optional<TimelineZoomSegment> segment = findZoomSegment(project(), segmentID);
-    if (!segment) return;
-    const double t = std::min(segment->end, std::max(segment->start, time));
-    m_store.apply(Op::AddZoomCameraKeyframe{.segmentID = segmentID, .t = t});
-    segment = findZoomSegment(project(), segmentID);
-    if (!segment || segment->cameraPath.empty()) return;
-    const TimelineZoomCameraPathTarget* nearest = nullptr;
-    for (const TimelineZoomCameraPathTarget& keyframe : segment->cameraPath)
-        if (!nearest || std::fabs(keyframe.t - t) < std::fabs(nearest->t - t)) nearest = &keyframe;
-    focusCameraKeyframe(segmentID, nearest->id);
+    if (const std::optional<TimelineZoomSegment> segment = zoomSegmentWithID(project(), segmentID))
+        insertZoomCameraKeyframe(m_editing, *segment, time);
 }
 
 void ZoomInspector::focusCameraKeyframe(const Uuid& segmentID, const Uuid& keyframeID) {
-    const std::optional<TimelineZoomSegment> segment = findZoomSegment(project(), segmentID);
+    const std::optional<TimelineZoomSegment> segment = zoomSegmentWithID(project(), segmentID);
     if (!segment) return;
-    const TimelineZoomCameraPathTarget* keyframe = findCameraKeyframe(*segment, keyframeID);
-    if (!keyframe) return;
-    const double t = keyframe->t;
-    m_state.selectedZoomCameraKeyframeID = keyframeID;
-    m_expandedSections.insert(InspectorDisclosureSectionID::zoomKeyframes);
-    m_store.notifying([&] {
-        m_store.apply(Op::SelectZoomSegment{segmentID});
-        m_store.apply(Op::SetPlayhead{t});
-    });
-    if (m_focusInspector) m_focusInspector(InspectorTab::zoom);
-    pendingKeyframeScroll = keyframeID;
+    if (const TimelineZoomCameraPathTarget* keyframe = findCameraKeyframe(*segment, keyframeID))
+        editZoomCameraKeyframe(m_editing, *keyframe, *segment);
 }
 
 void ZoomInspector::deleteCameraKeyframe(const Uuid& segmentID, const Uuid& keyframeID) {
-    m_store.apply(Op::DeleteZoomCameraKeyframe{.segmentID = segmentID, .id = keyframeID});
-    if (m_state.selectedZoomCameraKeyframeID == keyframeID)
-        m_state.selectedZoomCameraKeyframeID.reset();
+    removeZoomCameraKeyframe(m_editing, segmentID, keyframeID);
 }
 
 bool ZoomInspector::isCameraKeyframeSelected(const Uuid& keyframeID) const {
@@ -611,7 +589,7 @@ InspectorCard ZoomInspector::cameraKeyframeCard(const Uuid& segmentID,
         InspectorDisclosure{.section = InspectorDisclosureSectionID::zoomKeyframes,
                             .summary = [this, segmentID]() -> std::optional<std::string> {
                                 const std::optional<TimelineZoomSegment> segment =
-                                    findZoomSegment(project(), segmentID);
+                                    zoomSegmentWithID(project(), segmentID);
                                 if (!segment || segment->cameraPath.empty()) return "None";
                                 return std::to_string(segment->cameraPath.size());
                             },
@@ -630,7 +608,7 @@ InspectorCard ZoomInspector::cameraKeyframeCard(const Uuid& segmentID,
         "into each keyframe.");
     hint.name = "zoomKeyframeHint";
     hint.shown = [this, segmentID] {
-        const std::optional<TimelineZoomSegment> segment = findZoomSegment(project(), segmentID);
+        const std::optional<TimelineZoomSegment> segment = zoomSegmentWithID(project(), segmentID);
         return !segment || segment->cameraPath.empty();
     };
     card.rows.push_back(std::move(hint));
@@ -641,7 +619,7 @@ InspectorCard ZoomInspector::cameraKeyframeCard(const Uuid& segmentID,
         const auto keyframe = [this, segmentID,
                                id]() -> std::optional<TimelineZoomCameraPathTarget> {
             const std::optional<TimelineZoomSegment> segment =
-                findZoomSegment(project(), segmentID);
+                zoomSegmentWithID(project(), segmentID);
             if (!segment) return std::nullopt;
             const TimelineZoomCameraPathTarget* found = findCameraKeyframe(*segment, id);
             if (!found) return std::nullopt;
@@ -649,16 +627,13 @@ InspectorCard ZoomInspector::cameraKeyframeCard(const Uuid& segmentID,
         };
         const auto values = [this, segmentID, id] {
             const std::optional<TimelineZoomSegment> segment =
-                findZoomSegment(project(), segmentID);
+                zoomSegmentWithID(project(), segmentID);
             return segment ? zoomCameraKeyframeRowValues(*segment, id)
                            : ZoomCameraKeyframeRowValues{};
         };
         const auto regionEdit = [segmentID, id](double cx, double cy,
                                                 double scale) -> InspectorEdit {
-            return Op::UpdateZoomCameraKeyframeRegion{
-                .segmentID = segmentID,
-                .id = id,
-                .region = zoomRegionRect(unitClamped(cx), unitClamped(cy), scale)};
+            return zoomCameraKeyframeRegionEdit(segmentID, id, cx, cy, scale);
         };
         InspectorGroup fields{.axis = InspectorGroupAxis::horizontal, .spacing = 8};
         fields.rows.push_back({.label = "Time",

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Vexelo/Editor/Features/Zoom/ZoomKeyframeActions.h"
 #include "Vexelo/Editor/Inspector/InspectorCard.h"
 #include "Vexelo/Editor/Session/InspectorTab.h"
 #include "Vexelo/Foundation/Uuid.h"
@@ -116,10 +117,13 @@ enum class ZoomInspectorCardKind { segment, screenMotion, panReframe, presets };
 class ZoomInspector {
 public:
     // `state` holds the selected camera keyframe; `expandedSections` the inspector's open
-    // disclosure sections; `focusInspector` shows a tab (the Zoom tab, after a keyframe focus).
+    // disclosure sections; `focusInspector` shows a tab (the Zoom tab, after a keyframe focus);
+    // `focusKeyframeRow` asks the editor to scroll to a keyframe's row (empty: the row is left
+    // in `pendingKeyframeScroll` for this tab's own view).
     ZoomInspector(TimelineEditorStore& store, TimelineEditorState& state,
                   InspectorDisclosureSectionSet& expandedSections,
-                  std::function<void(InspectorTab)> focusInspector = {});
+                  std::function<void(InspectorTab)> focusInspector = {},
+                  std::function<void(const Uuid&)> focusKeyframeRow = {});
     ZoomInspector(const ZoomInspector&) = delete;
     ZoomInspector& operator=(const ZoomInspector&) = delete;
 
@@ -170,7 +174,10 @@ public:
     void focusCameraKeyframe(const Uuid& segmentID, const Uuid& keyframeID);
     void deleteCameraKeyframe(const Uuid& segmentID, const Uuid& keyframeID);
     bool isCameraKeyframeSelected(const Uuid& keyframeID) const;
-    // The keyframe whose row the inspector is to scroll to; the view clears it when it has.
+    // Where a keyframe focus asks for its row to be scrolled to (the editor's inspector panel).
+    void setFocusKeyframeRow(std::function<void(const Uuid&)> focusKeyframeRow);
+    // The keyframe whose row the inspector is to scroll to, while no editor serves the focus;
+    // the view clears it when it has.
     std::optional<Uuid> pendingKeyframeScroll;
 
 private:
@@ -182,8 +189,8 @@ private:
 
     TimelineEditorStore& m_store;
     TimelineEditorState& m_state;
-    InspectorDisclosureSectionSet& m_expandedSections;
-    std::function<void(InspectorTab)> m_focusInspector;
+    // The keyframe actions the zoom lane runs too.
+    ZoomEditing m_editing;
     std::vector<InspectorCard> m_cards;
 };
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "Vexelo/Editor/Features/Zoom/ZoomInspector.h"
 #include "Vexelo/Editor/Features/Zoom/ZoomKeyframeScale.h"
 #include "Vexelo/Editor/Session/EditorContext.h"
 #include "Vexelo/Editor/Session/TimelineEditorState.h"
@@ -20,8 +21,6 @@ namespace {
 
 using Op = TimelineEditOperation;
 
-// Camera keyframes ease over this long when they name no time of their own.
-
 double clampUnit(double value) {
     return std::isnan(value) ? 0.5 : std::clamp(value, 0.0, 1.0);
 }
@@ -29,8 +28,8 @@ double clampUnit(double value) {
 bool applyKeyframeRegion(ZoomEditing& editing, const Uuid& segmentID,
                          const TimelineZoomCameraPathTarget& keyframe, double centerX,
                          double centerY, double factor) {
-    return editing.store.apply(Op::UpdateZoomCameraKeyframeRegion{
-        segmentID, keyframe.id, zoomRegionRect(clampUnit(centerX), clampUnit(centerY), factor)});
+    return editing.store.apply(
+        zoomCameraKeyframeRegionEdit(segmentID, keyframe.id, centerX, centerY, factor));
 }
 
 double centerXOf(const TimelineNormalizedRect& r) {
@@ -71,6 +70,9 @@ ZoomEditing ZoomEditing::of(EditorContext& context,
         if (context.setItemDragging) context.setItemDragging(dragging);
     };
     editing.expandedSections = expandedSections;
+    editing.focusKeyframeRow = [&context](const Uuid& keyframe) {
+        if (context.focusCameraKeyframe) context.focusCameraKeyframe(keyframe);
+    };
     return editing;
 }
 
@@ -83,8 +85,11 @@ void editZoomCameraKeyframe(ZoomEditing& editing, const TimelineZoomCameraPathTa
     editing.state.selectedZoomCameraKeyframeID = keyframe.id;
     if (editing.expandedSections)
         editing.expandedSections->insert(InspectorDisclosureSectionID::zoomKeyframes);
-    editing.store.apply(Op::SelectZoomSegment{segment.id});
-    editing.store.apply(Op::SetPlayhead{keyframe.t});
+    const double t = keyframe.t;
+    editing.store.notifying([&] {
+        editing.store.apply(Op::SelectZoomSegment{segment.id});
+        editing.store.apply(Op::SetPlayhead{t});
+    });
     if (editing.focusInspector) editing.focusInspector(InspectorTab::zoom);
     if (editing.focusKeyframeRow) editing.focusKeyframeRow(keyframe.id);
 }
@@ -103,25 +108,34 @@ void insertZoomCameraKeyframe(ZoomEditing& editing, const TimelineZoomSegment& s
     editZoomCameraKeyframe(editing, *nearest, *updated);
 }
 
-void removeZoomCameraKeyframe(ZoomEditing& editing, const TimelineZoomSegment& segment,
-                              const TimelineZoomCameraPathTarget& keyframe) {
-    editing.store.apply(Op::DeleteZoomCameraKeyframe{segment.id, keyframe.id});
-    if (editing.state.selectedZoomCameraKeyframeID == keyframe.id)
+void removeZoomCameraKeyframe(ZoomEditing& editing, const Uuid& segmentID, const Uuid& keyframeID) {
+    editing.store.apply(Op::DeleteZoomCameraKeyframe{segmentID, keyframeID});
+    if (editing.state.selectedZoomCameraKeyframeID == keyframeID)
         editing.state.selectedZoomCameraKeyframeID.reset();
 }
 
-void setZoomSegmentMode(ZoomEditing& editing, const TimelineZoomSegment& segment, bool manual) {
-    editing.state.selectedZoomCameraKeyframeID.reset();
+TimelineEditOperation zoomSegmentModeEdit(TimelineEditorState& state,
+                                          const TimelineZoomSegment& segment, bool manual) {
+    state.selectedZoomCameraKeyframeID.reset();
     if (manual)
-        editing.store.apply(Op::SetZoomSegmentManualCenter{segment.id, centerXOf(segment.region),
-                                                           centerYOf(segment.region)});
-    else
-        editing.store.apply(Op::SetZoomSegmentManualCenter{segment.id, std::nullopt, std::nullopt});
+        return Op::SetZoomSegmentManualCenter{segment.id, centerXOf(segment.region),
+                                              centerYOf(segment.region)};
+    return Op::SetZoomSegmentManualCenter{segment.id, std::nullopt, std::nullopt};
+}
+
+void setZoomSegmentMode(ZoomEditing& editing, const TimelineZoomSegment& segment, bool manual) {
+    editing.store.apply(zoomSegmentModeEdit(editing.state, segment, manual));
 }
 
 void setProjectEndToZoomSegmentEnd(ZoomEditing& editing, const TimelineZoomSegment& segment) {
     editing.store.apply(Op::SetProjectLength{segment.end});
     if (editing.save) editing.save();
+}
+
+TimelineEditOperation zoomCameraKeyframeRegionEdit(const Uuid& segmentID, const Uuid& keyframeID,
+                                                   double centerX, double centerY, double factor) {
+    return Op::UpdateZoomCameraKeyframeRegion{
+        segmentID, keyframeID, zoomRegionRect(clampUnit(centerX), clampUnit(centerY), factor)};
 }
 
 std::optional<double> zoomKeyframeFieldNumber(std::string_view text) {
@@ -180,17 +194,13 @@ bool applyZoomCameraKeyframeCurve(ZoomEditing& editing, const Uuid& segmentID,
 ZoomKeyframeEaseSlider zoomKeyframeEaseSlider(const TimelineZoomSegment& segment,
                                               std::size_t index) {
     if (index >= segment.cameraPath.size()) return {};
-    const TimelineZoomCameraPathTarget& keyframe = segment.cameraPath[index];
-    const double previous = index == 0 ? segment.start : segment.cameraPath[index - 1].t;
-    const double gap = std::max(0.0, keyframe.t - previous);
-    return {std::max(0.01, gap),
-            std::min(gap, keyframe.easeDuration.value_or(zoomKeyframeDefaultEase))};
+    const ZoomCameraKeyframeRowValues row =
+        zoomCameraKeyframeRowValues(segment, segment.cameraPath[index].id);
+    return {std::max(0.01, row.gap), row.shownEase};
 }
 
 std::string zoomKeyframeLevelText(const TimelineZoomCameraPathTarget& keyframe) {
-    return std::to_string(
-               static_cast<long long>(std::round(zoomFactorOfRegion(keyframe.region) * 100))) +
-           "%";
+    return zoomLevelPercentText(zoomFactorOfRegion(keyframe.region));
 }
 
 }  // namespace vexelo

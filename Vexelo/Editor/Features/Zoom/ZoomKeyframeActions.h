@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "Vexelo/Editor/Inspector/InspectorCard.h"
 #include "Vexelo/Editor/Inspector/InspectorDisclosureSectionID.h"
 #include "Vexelo/Editor/Session/InspectorTab.h"
 #include "Vexelo/Editor/Session/TimelineClickModifiers.h"
@@ -59,10 +60,11 @@ void editZoomCameraKeyframe(ZoomEditing& editing, const TimelineZoomCameraPathTa
 void insertZoomCameraKeyframe(ZoomEditing& editing, const TimelineZoomSegment& segment,
                               double time);
 // Deletes the keyframe; it is no longer the selected one.
-void removeZoomCameraKeyframe(ZoomEditing& editing, const TimelineZoomSegment& segment,
-                              const TimelineZoomCameraPathTarget& keyframe);
+void removeZoomCameraKeyframe(ZoomEditing& editing, const Uuid& segmentID, const Uuid& keyframeID);
 // Manual framing centres on the segment's region; auto clears the centre. Closes any keyframe
-// open in the inspector.
+// open in the inspector. The edit form is the mode picker's.
+TimelineEditOperation zoomSegmentModeEdit(TimelineEditorState& state,
+                                          const TimelineZoomSegment& segment, bool manual);
 void setZoomSegmentMode(ZoomEditing& editing, const TimelineZoomSegment& segment, bool manual);
 // The project ends where the segment ends, saved at once.
 void setProjectEndToZoomSegmentEnd(ZoomEditing& editing, const TimelineZoomSegment& segment);
@@ -73,6 +75,10 @@ std::optional<double> zoomKeyframeFieldNumber(std::string_view text);
 bool applyZoomCameraKeyframeTime(ZoomEditing& editing, const Uuid& segmentID,
                                  const TimelineZoomCameraPathTarget& keyframe,
                                  std::string_view text);
+// The keyframe's region centred on `centerX`, `centerY` (each within 0…1, NaN the middle) at
+// that zoom factor.
+TimelineEditOperation zoomCameraKeyframeRegionEdit(const Uuid& segmentID, const Uuid& keyframeID,
+                                                   double centerX, double centerY, double factor);
 // X and Y are percentages of the frame; the other coordinate and the zoom factor stay.
 bool applyZoomCameraKeyframeCenterX(ZoomEditing& editing, const Uuid& segmentID,
                                     const TimelineZoomCameraPathTarget& keyframe,
@@ -97,7 +103,7 @@ struct ZoomKeyframeEaseSlider {
 };
 ZoomKeyframeEaseSlider zoomKeyframeEaseSlider(const TimelineZoomSegment& segment,
                                               std::size_t index);
-// "400%": the zoom factor × 100, rounded half away from zero.
+// "400%": the zoom factor × 100, rounded half away from zero, as the Zoom tab writes levels.
 std::string zoomKeyframeLevelText(const TimelineZoomCameraPathTarget& keyframe);
 
 }  // namespace vexelo

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "Vexelo/Editor/Features/Zoom/ZoomInspector.h"
 #include "Vexelo/Editor/Session/TimelineEditorState.h"
 #include "Vexelo/Editor/Timeline/TimelineCanvasPointer.h"
 #include "Vexelo/Editor/Timeline/TimelineGroupMove.h"
@@ -386,12 +387,14 @@ std::vector<ZoomLaneMenuEntry> ZoomLane::zoomSegmentContextMenu(
         styles, segment.rampStyle, [this, id = segment.id](TimelineZoomRampStyle style) {
             store().apply(Op::SetZoomSegmentRampStyle{id, style});
         });
+    // The Zoom tab's names for the curves.
+    const auto curveTitle = [](TimelineZoomCurve curve) {
+        return std::pair{curve, zoomCurveTitle(curve).data()};
+    };
     const std::pair<TimelineZoomCurve, const char*> curveTitles[] = {
-        {TimelineZoomCurve::smooth, "Smooth"},
-        {TimelineZoomCurve::snappy, "Snappy"},
-        {TimelineZoomCurve::gentle, "Gentle"},
-        {TimelineZoomCurve::linear, "Linear"},
-        {TimelineZoomCurve::spring, "Spring"}};
+        curveTitle(TimelineZoomCurve::smooth), curveTitle(TimelineZoomCurve::snappy),
+        curveTitle(TimelineZoomCurve::gentle), curveTitle(TimelineZoomCurve::linear),
+        curveTitle(TimelineZoomCurve::spring)};
     std::vector<ZoomLaneMenuEntry> curves =
         choiceEntries(curveTitles, segment.curve, [this, id = segment.id](TimelineZoomCurve curve) {
             store().apply(Op::SetZoomSegmentCurve{id, curve});
@@ -426,7 +429,7 @@ std::vector<ZoomLaneMenuEntry> ZoomLane::zoomCameraKeyframeContextMenu(
     return {{"Delete Keyframe",
              false,
              [this, segment, keyframe] {
-                 removeZoomCameraKeyframe(m_editing, segment, keyframe);
+                 removeZoomCameraKeyframe(m_editing, segment.id, keyframe.id);
                  changed();
              },
              {}}};

@@ -87,9 +87,14 @@ QWidget* makeInspectorPage(InspectorTab tab, EditorContext& context,
         case InspectorTab::keyboardOverlay:
             return new KeyboardOverlayInspectorView(context.store, models.expandedSections,
                                                     models.previewTime);
-        case InspectorTab::zoom:
-            return new ZoomInspectorView(context.store, context.state, models.expandedSections,
-                                         context.focusInspector);
+        case InspectorTab::zoom: {
+            auto* page = new ZoomInspectorView(context.store, context.state,
+                                               models.expandedSections, context.focusInspector);
+            page->inspector().setFocusKeyframeRow([&context](const Uuid& keyframe) {
+                if (context.focusCameraKeyframe) context.focusCameraKeyframe(keyframe);
+            });
+            return page;
+        }
         case InspectorTab::info:
         case InspectorTab::audio:
         case InspectorTab::animation:

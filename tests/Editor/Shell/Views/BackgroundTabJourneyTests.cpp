@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "../../../Automation/Import/ImportPackageFixture.h"
+#include "ShellJourneySupport.h"
 #include "Vexelo/Automation/Import/SidecarResolver.h"
 #include "Vexelo/Editor/Features/Background/Views/BackgroundInspectorView.h"
 #include "Vexelo/Editor/Features/Background/Views/BackgroundPresetGrid.h"
@@ -30,35 +31,12 @@
 namespace vexelo {
 namespace background_tab_journey {
 
-void ensureJourneyApplication() {
-    if (qApp) return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "EditorShellViewsTests";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);  // never destroyed: tearing Qt down at exit is not safe
-}
+using shelljourney::ensureJourneyApplication;
 
-// Mean absolute channel difference over 4 × 4 block means of the rows of a band (the encoder's
-// halved chroma smears sharp edges, which block means average out).
+// The movie's frame read as the picture it is, without a copy.
 double meanBlockDifference(const QImage& a, const PixelBuffer& b, int firstRow, int endRow) {
-    double sum = 0;
-    int blocks = 0;
-    for (int by = firstRow; by + 4 <= endRow; by += 4)
-        for (int bx = 0; bx + 4 <= b.width(); bx += 4, ++blocks)
-            for (int c = 0; c < 3; ++c) {
-                int da = 0, db = 0;
-                for (int y = by; y < by + 4; ++y) {
-                    const QRgb* row = reinterpret_cast<const QRgb*>(a.constScanLine(y));
-                    for (int x = bx; x < bx + 4; ++x) {
-                        const QRgb p = row[x];
-                        da += c == 0 ? qBlue(p) : c == 1 ? qGreen(p) : qRed(p);
-                        db += b.row(y)[4 * x + c];
-                    }
-                }
-                sum += std::abs(da - db) / 16.0;
-            }
-    return blocks ? sum / (blocks * 3.0) : 0;
+    const QImage frame(b.row(0), b.width(), b.height(), int(b.bytesPerRow()), QImage::Format_RGB32);
+    return shelljourney::meanBlockDifference(a, frame, firstRow, endRow);
 }
 
 class BackgroundTabJourney : public testing::Test {

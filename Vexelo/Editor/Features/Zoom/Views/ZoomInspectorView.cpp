@@ -14,7 +14,9 @@
 #include <chrono>
 #include <cmath>
 
+#include "Vexelo/Editor/Inspector/InspectorFocus.h"
 #include "Vexelo/Editor/Inspector/Views/InspectorCardChrome.h"
+#include "Vexelo/Editor/Inspector/Views/InspectorFocusScroll.h"
 #include "Vexelo/Editor/Session/TimelineEditorState.h"
 #include "Vexelo/Model/TimelineProject.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
@@ -235,6 +237,10 @@ QWidget* ZoomInspectorView::card(ZoomInspectorCardKind kind) const {
 
 void ZoomInspectorView::refresh() {
     const std::vector<ZoomInspectorCardKind> shown = m_inspector.cards();
+    // The timeline's focus on a segment scrolls to its card.
+    if (const auto segment = m_inspector.selectedSegment())
+        setInspectorFocusKey(*card(ZoomInspectorCardKind::segment),
+                             inspectorFocusKey(TimelineSelectionItem::zoomSegment(segment->id)));
     for (std::size_t i = 0; i < m_cards.size(); ++i)
         m_cards[i]->setVisible(std::find(shown.begin(), shown.end(),
                                          static_cast<ZoomInspectorCardKind>(i)) != shown.end());
@@ -317,13 +323,15 @@ void ZoomInspectorView::syncKeyframeCard() {
     m_keyframeHost->layout()->addWidget(m_keyframeCard);
     for (const Uuid& id : ids) {
         const QString name = zoomViewText(zoomKeyframeRowName(zoom_row::keyframePrefix, id));
-        if (auto* row = m_keyframeCard->findChild<QWidget*>(name))
+        if (auto* row = m_keyframeCard->findChild<QWidget*>(name)) {
+            setInspectorFocusKey(*row, inspectorKeyframeFocusKey(id));
             new KeyframeRowFrame(
                 row, [this, id] { return m_inspector.isCameraKeyframeSelected(id); },
                 [this, segment = *segmentID, id] {
                     m_inspector.focusCameraKeyframe(segment, id);
                     refresh();
                 });
+        }
     }
 }
 
