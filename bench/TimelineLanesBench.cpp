@@ -305,7 +305,9 @@ double otherLaneLookupSeconds(const Editor& editor, double from, double to, int 
 }
 
 // Mouse moves of a press-drag on `lane` at `local`, each to the repainted timeline; the release
-// ends it. Prints the p50 and p95 of the steps and the moves and repaints apart.
+// ends it. A step paints what the move asked to be painted, as the window would: the region
+// the lanes invalidated, not the whole timeline. Prints the p50 and p95 of the steps and the
+// moves and repaints apart.
 void dragSteps(Editor& edited, QWidget* lane, QPointF local, const char* name) {
     const std::size_t undoBefore = edited.store.undoStack().size();
     auto send = [&](QEvent::Type type, double dx, Qt::MouseButtons buttons) {
@@ -315,12 +317,17 @@ void dragSteps(Editor& edited, QWidget* lane, QPointF local, const char* name) {
                       Qt::NoModifier);
         QApplication::sendEvent(lane, &e);
     };
+    // The window's pending paint requests, painted now.
+    auto paintAsked = [] {
+        QApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+        QApplication::sendPostedEvents(nullptr, QEvent::UpdateLater);
+    };
     std::vector<double> steps;
     send(QEvent::MouseButtonPress, 0, Qt::LeftButton);
     for (int i = 0; i < 600; ++i) {
         const auto start = Clock::now();
         send(QEvent::MouseMove, (i * 7) % 80 - 40 + 2, Qt::LeftButton);
-        edited.canvas->viewport()->repaint();
+        paintAsked();
         steps.push_back(secondsSince(start));
     }
     // The same steps split: the moves alone, then the repaints alone.
@@ -330,7 +337,7 @@ void dragSteps(Editor& edited, QWidget* lane, QPointF local, const char* name) {
         send(QEvent::MouseMove, (i * 7) % 80 - 40 + 2, Qt::LeftButton);
         moves.push_back(secondsSince(start));
         start = Clock::now();
-        edited.canvas->viewport()->repaint();
+        paintAsked();
         repaints.push_back(secondsSince(start));
     }
     send(QEvent::MouseButtonRelease, 2, Qt::NoButton);
