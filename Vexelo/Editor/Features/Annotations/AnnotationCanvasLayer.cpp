@@ -160,6 +160,15 @@ void AnnotationCanvasLayer::changed() {
 void AnnotationCanvasLayer::setInteractionMode(TimelineInteractionMode mode) {
     if (mode == m_interactionMode) return;
     m_interactionMode = mode;
+    // A drag that loses the select tool ends here as its release would have ended it: the
+    // release no longer acts, and the seeds and the closed hand would stay.
+    if (!takesPointer()) {
+        m_gesture.cancel();
+        m_pressed = false;
+        m_state.isTimelineItemDragging = false;
+        if (m_state.activeSpotlightResizeID) endSpotlightResize();
+        if (m_state.activeCanvasAnnotationID) endAnnotationCanvasMove();
+    }
     changed();
 }
 
