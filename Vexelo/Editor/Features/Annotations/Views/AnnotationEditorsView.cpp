@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <vector>
 
@@ -142,14 +143,17 @@ InspectorCustomRowView stepperRow(TimelineEditorStore& store, const AnnotationSt
                                                AnimationEditorPalette::current(), box);
         number->setObjectName(name);
         number->lineEdit()->setAccessibleName(name);
-        // A typed number is sent once, on Return or when the field loses the focus.
+        // A typed number is sent once, on Return or when the field loses the focus; the field
+        // shows the stored value again as it finishes, so the typed text is kept aside.
+        auto typed = std::make_shared<std::optional<QString>>();
+        QObject::connect(number, &AnimationValueField::textEdited, number,
+                         [typed](const QString& text) { *typed = text; });
         QObject::connect(
-            number->lineEdit(), &QLineEdit::editingFinished, number, [&store, field, number] {
-                QLineEdit* line = number->lineEdit();
-                if (!line->isModified()) return;
-                line->setModified(false);
-                const auto value =
-                    annotationNumberFromText(line->text().toStdString(), field.lower, field.upper);
+            number->lineEdit(), &QLineEdit::editingFinished, number, [&store, field, typed] {
+                if (!*typed) return;
+                const std::string text = (*typed)->toStdString();
+                typed->reset();
+                const auto value = annotationNumberFromText(text, field.lower, field.upper);
                 if (value) applyEdit(store, field.edit(*value));
             });
         layout->addWidget(number);

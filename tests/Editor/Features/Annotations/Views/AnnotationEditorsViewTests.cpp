@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <memory>
 
 #include "../../ViewsTestApplication.h"
@@ -36,6 +37,10 @@ TimelineAnnotation titleCard(std::uint8_t n) {
 
 struct AnnotationEditorsViewTest : ViewsTest {
     void SetUp() override {
+        // The menu's list is built once per run, from this fixed list when nothing read it yet.
+        setInstalledFontFamiliesSource([] {
+            return std::vector<std::string>{"DejaVu Sans", "Zed Sans"};
+        });
         TimelineProject project = fixtures::makeEditorFixture().project;
         TimelineAnnotation spotlight = titleCard(2);
         spotlight.kind.value = SpotlightStyle::defaultValue();
@@ -140,7 +145,7 @@ TEST_F(AnnotationEditorsViewTest, PositionPresetAndZOrderStepper) {
     ASSERT_TRUE(center);
     EXPECT_TRUE(center->isChecked());
     child<QPushButton>("Top Left")->click();
-    const TimelineAnnotation* a = annotationWithID(store->project(), fixtureID(1));
+    const std::optional<TimelineAnnotation> a = annotationWithID(store->project(), fixtureID(1));
     EXPECT_EQ(a->position.anchor, TimelineAnnotationAnchor::topLeft);
     EXPECT_TRUE(child<QPushButton>("Top Left")->isChecked());
     EXPECT_FALSE(child<QPushButton>("Center")->isChecked());
