@@ -14,9 +14,11 @@ namespace vexelo {
 using Op = TimelineEditOperation;
 
 std::optional<TimelineAnnotation> annotationWithID(const TimelineProject& project, const Uuid& id) {
-    for (TimelineAnnotation annotation : project.annotations)
-        if (annotation.id == id) return annotation;
-    return std::nullopt;
+    const TimelineAnnotationLane& lane = project.annotations;
+    const std::size_t index = lane.indexOfStored(
+        [&](const TimelineAnnotation& annotation) { return annotation.id == id; });
+    if (index == lane.size()) return std::nullopt;
+    return lane[index];
 }
 
 std::string annotationNumberText(double value, int decimals) {
