@@ -23,6 +23,8 @@
 #include "Vexelo/Model/TimelineEditOperation.h"
 #include "Vexelo/Model/TimelineProject.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
+#include "Vexelo/UI/Theme/KelvarPalette.h"
+#include "Vexelo/UI/Theme/KelvarThemeStore.h"
 
 namespace vexelo {
 
@@ -30,6 +32,20 @@ namespace {
 
 QString qt(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// A row's layout on its own widget, without margins.
+template <class Layout>
+Layout* marginless(QWidget* box, int spacing) {
+    auto* layout = new Layout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    return layout;
+}
+
+// The caption above or beside a field.
+QLabel* caption(const QString& text, QWidget* parent) {
+    return makeKelvarCaption(text, &KelvarPalette::textSecondary, parent);
 }
 
 void applyEdit(TimelineEditorStore& store, const InspectorEdit& edit) {
@@ -68,10 +84,8 @@ private:
 InspectorCustomRowView textRow(TimelineEditorStore& store, const AnnotationTextRow& field,
                                QWidget* parent) {
     auto* box = new QWidget(parent);
-    auto* layout = new QVBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(field.multiline ? 6 : 4);
-    layout->addWidget(new QLabel(qt(field.label), box));
+    auto* layout = marginless<QVBoxLayout>(box, field.multiline ? 6 : 4);
+    layout->addWidget(caption(qt(field.label), box));
     const QString name = qt(field.label);
     if (field.multiline) {
         auto* edit = new QPlainTextEdit(box);
@@ -121,10 +135,8 @@ InspectorCustomRowView textRow(TimelineEditorStore& store, const AnnotationTextR
 InspectorCustomRowView stepperRow(TimelineEditorStore& store, const AnnotationStepperRow& field,
                                   QWidget* parent) {
     auto* box = new QWidget(parent);
-    auto* layout = new QHBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(field.typed ? 4 : 8);
-    auto* label = new QLabel(qt(field.label), box);
+    auto* layout = marginless<QHBoxLayout>(box, field.typed ? 4 : 8);
+    auto* label = caption(qt(field.label), box);
     layout->addWidget(label);
     if (field.typed) {
         label->setFixedWidth(60);
@@ -183,10 +195,8 @@ InspectorCustomRowView stepperRow(TimelineEditorStore& store, const AnnotationSt
 InspectorCustomRowView fontRow(TimelineEditorStore& store, const AnnotationFontRow& field,
                                QWidget* parent) {
     auto* box = new QWidget(parent);
-    auto* layout = new QVBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
-    layout->addWidget(new QLabel(QStringLiteral("Font"), box));
+    auto* layout = marginless<QVBoxLayout>(box, 4);
+    layout->addWidget(caption(QStringLiteral("Font"), box));
     auto* menu = new QComboBox(box);
     menu->setObjectName(QStringLiteral("Font"));
     menu->setAccessibleName(QStringLiteral("Font"));
