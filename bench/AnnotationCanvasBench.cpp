@@ -4,7 +4,9 @@
 // - a refresh of the layer at a playback frame (which annotations show, their boxes measured
 //   as the composer measures them, a hit test), against drawing the same frame's overlay;
 // - one change of a drag (an updateAnnotation through the store, joined to the drag's one undo
-//   step, with a full history of 200 steps), against applying the same edit alone.
+//   step, with a full history of 200 steps), against applying the same edit alone;
+// - a drag step as the preview shows it (the edit, the layer's refresh and the frame composed),
+//   against composing that frame alone, p95 against p95.
 // Alternated run by run; medians of each.
 
 #include <QGuiApplication>
@@ -156,5 +158,35 @@ int main(int argc, char** argv) {
         "edit alone: %.1f us (p95 %.1f); ratio %.3f; undo depth %zu\n",
         dragMedian, bench::percentile(dragStep, 0.95), plainMedian,
         bench::percentile(plainEdit, 0.95), dragMedian / plainMedian, store.undoStack().size());
+
+    // A drag step as the preview shows it (the edit, the layer's refresh and the frame's overlay
+    // composed with the moved annotation), against composing that frame alone; alternated, p95s.
+    const double dragTime = dragged.startTime + 1;
+    std::vector<double> shownStep, composeAlone;
+    for (int run = 0; run < 400; ++run) {
+        auto start = Clock::now();
+        layer.moveAnnotationOnCanvas(1 + run % 50, 1, dragged, canvasWidth, canvasHeight);
+        const auto items = layer.items(canvasWidth, canvasHeight, dragTime);
+        std::vector<TimelineAnnotation> active;
+        for (const AnnotationCanvasItem& item : *items) active.push_back(item.annotation);
+        bench::keep(
+            AnnotationRenderer::renderOverlay(active, {}, dragTime, canvasWidth, canvasHeight));
+        shownStep.push_back(microseconds(start));
+
+        start = Clock::now();
+        const auto alone = layer.items(canvasWidth, canvasHeight, dragTime);
+        std::vector<TimelineAnnotation> frame;
+        for (const AnnotationCanvasItem& item : *alone) frame.push_back(item.annotation);
+        bench::keep(
+            AnnotationRenderer::renderOverlay(frame, {}, dragTime, canvasWidth, canvasHeight));
+        composeAlone.push_back(microseconds(start));
+    }
+    layer.endAnnotationCanvasMove();
+    const double shownP95 = bench::percentile(shownStep, 0.95);
+    const double aloneP95 = bench::percentile(composeAlone, 0.95);
+    std::printf(
+        "drag step shown (edit, layer refresh, frame composed): p95 %.1f us; composing that "
+        "frame alone: p95 %.1f us; ratio %.3f (at most 1.2)\n",
+        shownP95, aloneP95, shownP95 / aloneP95);
     return 0;
 }

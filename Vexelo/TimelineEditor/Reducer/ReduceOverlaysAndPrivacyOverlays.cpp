@@ -62,6 +62,8 @@ bool reduce(TimelineEditContext& context, const Op::UpdateAnnotation& payload) {
     if (!index || !holdsOnlyFiniteNumbers(payload.value)) return false;
     TimelineAnnotation annotation = payload.value;
     markUserEdited(annotation);
+    // A control that sets the value it shows (a stepper at its bound) leaves no undo step.
+    if (annotation == p.annotations[*index]) return false;
     p.annotations.set(*index, std::move(annotation));
     sortAnnotations(p);
     return true;

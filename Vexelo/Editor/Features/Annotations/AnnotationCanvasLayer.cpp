@@ -151,7 +151,9 @@ AnnotationCanvasLayer::AnnotationCanvasLayer(TimelineEditorStore& store,
                          handleAnnotationClick(press.annotation.id, press.modifiers);
                      }}) {}
 
-AnnotationCanvasLayer::~AnnotationCanvasLayer() = default;
+AnnotationCanvasLayer::~AnnotationCanvasLayer() {
+    endDragUndoStep();
+}
 
 void AnnotationCanvasLayer::changed() {
     m_observable.notify(m_state);
@@ -160,6 +162,15 @@ void AnnotationCanvasLayer::changed() {
 void AnnotationCanvasLayer::setInteractionMode(TimelineInteractionMode mode) {
     if (mode == m_interactionMode) return;
     m_interactionMode = mode;
+    // A drag that loses the select tool ends here as its release would have ended it: the
+    // release no longer acts, and the seeds and the closed hand would stay.
+    if (!takesPointer()) {
+        m_gesture.cancel();
+        m_pressed = false;
+        m_state.isTimelineItemDragging = false;
+        if (m_state.activeSpotlightResizeID) endSpotlightResize();
+        if (m_state.activeCanvasAnnotationID) endAnnotationCanvasMove();
+    }
     changed();
 }
 
@@ -233,23 +244,28 @@ std::optional<AnnotationCanvasHit> AnnotationCanvasLayer::hitTest(
 }
 
 std::optional<TimelineAnnotation> AnnotationCanvasLayer::currentAnnotation(const Uuid& id) const {
-    for (const TimelineAnnotation& annotation : m_store.project().annotations)
-        if (annotation.id == id) return annotation;
-    return std::nullopt;
+    // Compared where stored, so that only the one found is copied out of the lane.
+    const TimelineAnnotationLane& lane = m_store.project().annotations;
+    const std::size_t index = lane.indexOfStored(
+        [&](const TimelineAnnotation& annotation) { return annotation.id == id; });
+    if (index == lane.size()) return std::nullopt;
+    return lane[index];
 }
 
 void AnnotationCanvasLayer::applyDragEdit(const TimelineEditOperation& operation) {
-    if (!m_store.apply(operation)) return;
-    if (!m_dragHasUndoStep) {
-        m_dragHasUndoStep = true;
-        return;
-    }
     // A drag makes one change per pointer move; as undo steps of their own they would push
-    // everything done before the drag out of the history.
-    TimelineEditorStore::History history = m_store.undoStack();
-    if (history.empty()) return;
-    history.takeBack();
-    m_store.setUndoStack(std::move(history));
+    // everything done before the drag out of the history. The store's gesture keeps the first.
+    if (!m_dragHasUndoStep) {
+        m_store.beginEditGesture();
+        m_dragHasUndoStep = true;
+    }
+    m_store.apply(operation);
+}
+
+void AnnotationCanvasLayer::endDragUndoStep() {
+    if (!m_dragHasUndoStep) return;
+    m_dragHasUndoStep = false;
+    m_store.endEditGesture();
 }
 
 void AnnotationCanvasLayer::handleAnnotationClick(const Uuid& id,
@@ -267,7 +283,7 @@ void AnnotationCanvasLayer::moveAnnotationOnCanvas(double translationX, double t
         m_state.activeCanvasAnnotationID = annotation.id;
         m_state.annotationCanvasSeedPosition = annotation.position;
         m_state.showsClosedHand = true;
-        m_dragHasUndoStep = false;
+        endDragUndoStep();
         changed();
     }
     const std::optional<TimelineAnnotation> current = currentAnnotation(annotation.id);
@@ -285,7 +301,7 @@ void AnnotationCanvasLayer::endAnnotationCanvasMove() {
     m_state.activeCanvasAnnotationID.reset();
     m_state.annotationCanvasSeedPosition.reset();
     m_state.showsClosedHand = false;
-    m_dragHasUndoStep = false;
+    endDragUndoStep();
     changed();
 }
 
@@ -295,7 +311,7 @@ void AnnotationCanvasLayer::moveSpotlightOnCanvas(const CanvasPoint& location,
     if (m_state.activeCanvasAnnotationID != annotation.id) {
         m_state.activeCanvasAnnotationID = annotation.id;
         m_state.showsClosedHand = true;
-        m_dragHasUndoStep = false;
+        endDragUndoStep();
         changed();
     }
     TimelineAnnotation moved = currentAnnotation(annotation.id).value_or(annotation);
@@ -307,7 +323,7 @@ void AnnotationCanvasLayer::moveSpotlightOnCanvas(const CanvasPoint& location,
 void AnnotationCanvasLayer::endSpotlightCanvasMove() {
     m_state.activeCanvasAnnotationID.reset();
     m_state.showsClosedHand = false;
-    m_dragHasUndoStep = false;
+    endDragUndoStep();
     changed();
 }
 
@@ -322,7 +338,7 @@ void AnnotationCanvasLayer::resizeSpotlight(double translationX, double translat
         m_state.spotlightResizeSeedRect = TimelineNormalizedRect{
             annotation.position.x - style->width / 2, annotation.position.y - style->height / 2,
             style->width, style->height};
-        m_dragHasUndoStep = false;
+        endDragUndoStep();
         m_store.apply(AnnotationOp::SelectAnnotation{annotation.id});
         if (m_focusInspector) m_focusInspector();
         changed();
@@ -350,7 +366,7 @@ void AnnotationCanvasLayer::applySpotlightRect(const TimelineAnnotation& annotat
 void AnnotationCanvasLayer::endSpotlightResize() {
     m_state.activeSpotlightResizeID.reset();
     m_state.spotlightResizeSeedRect.reset();
-    m_dragHasUndoStep = false;
+    endDragUndoStep();
     changed();
     if (m_onPersist) m_onPersist();
 }

@@ -199,6 +199,8 @@ private:
     void changed();
     // Applies one change of a drag; after the drag's first, each joins its undo step.
     void applyDragEdit(const TimelineEditOperation& operation);
+    // Closes the running drag's undo step, when it has one.
+    void endDragUndoStep();
     std::optional<TimelineAnnotation> currentAnnotation(const Uuid& id) const;
 
     TimelineEditorStore& m_store;
@@ -209,7 +211,7 @@ private:
     TimelineInteractionMode m_interactionMode = TimelineInteractionMode::select;
     AnnotationCanvasGestureState m_state;
     Observable<AnnotationCanvasGestureState> m_observable;
-    // The running drag has made its undo step.
+    // The running drag holds the store's edit gesture open.
     bool m_dragHasUndoStep = false;
     bool m_pressed = false;
 

@@ -3,6 +3,7 @@
 #include <QMimeData>
 #include <QVBoxLayout>
 
+#include "Vexelo/Editor/Features/Annotations/Views/AnnotationEditorsView.h"
 #include "Vexelo/Editor/Features/Annotations/Views/CanvasAssetInspectorView.h"
 #include "Vexelo/Editor/Features/Annotations/Views/VisualAssetEditorActions.h"
 #include "Vexelo/Editor/Features/Annotations/Views/WatermarkCard.h"
@@ -42,6 +43,7 @@ QWidget* annotationsPage(EditorContext& context, EditorInspectorPageModels& mode
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new CanvasAssetInspectorView(context.store));
     layout->addWidget(new WatermarkCard(models.assetActions));
+    layout->addWidget(new AnnotationEditorsView(context.store, models.expandedSections));
     layout->addStretch(1);
     return column;
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -364,6 +365,41 @@ TEST(AnnotationCanvasLayer, OnlyTheSelectToolTakesThePointer) {
     EXPECT_FALSE(h.layer->pointerPressed({100, 70}, canvasW, canvasH, 5));
     h.layer->setInteractionMode(TimelineInteractionMode::select);
     EXPECT_TRUE(h.layer->pointerPressed({100, 70}, canvasW, canvasH, 5));
+}
+
+TEST(AnnotationCanvasLayer, ADragThatLosesTheSelectToolEndsCleanly) {
+    Harness h({titleCard(1, 0.1, 0.1, TimelineAnnotationAnchor::topLeft),
+               spotlight(2, {0.5, 0.5, 0.3, 0.3})});
+    // A move: its seeds, the closed hand and the timeline's drag flag go with the tool.
+    ASSERT_TRUE(h.layer->pointerPressed({100, 70}, canvasW, canvasH, 5));
+    h.layer->pointerMoved({130, 70});
+    ASSERT_TRUE(h.layer->state().showsClosedHand);
+    const std::size_t undoDepth = h.store->undoStack().size();
+    h.layer->setInteractionMode(TimelineInteractionMode::drawRedaction);
+    EXPECT_EQ(h.layer->state(), AnnotationCanvasGestureState{});
+    EXPECT_FALSE(h.layer->isPressed());
+    const TimelineAnnotation moved = h.annotation(1);
+    h.layer->pointerMoved({200, 70});
+    h.layer->pointerReleased({200, 70});
+    EXPECT_EQ(h.annotation(1), moved);
+    // Back on the select tool a new drag is its own undo step.
+    h.layer->setInteractionMode(TimelineInteractionMode::select);
+    ASSERT_TRUE(h.drag({130, 70}, {{150, 70}, {170, 70}}));
+    EXPECT_EQ(h.store->undoStack().size(), undoDepth + 1);
+
+    // A resize: its seed goes, and the editing state is saved as a release would.
+    h.store->apply(Op::SelectAnnotation{fixtureID(2)});
+    const auto shown = h.layer->items(canvasW, canvasH, 5);
+    const auto light = std::find_if(shown->begin(), shown->end(),
+                                    [](const auto& item) { return item.isSpotlight; });
+    const CanvasPoint corner = light->handleCentre(TimelineSpotlightResizeHandle::bottomRight);
+    ASSERT_TRUE(h.layer->pointerPressed(corner, canvasW, canvasH, 5));
+    h.layer->pointerMoved({corner.x + 20, corner.y + 20});
+    ASSERT_TRUE(h.layer->state().activeSpotlightResizeID);
+    const int persists = h.persists;
+    h.layer->setInteractionMode(TimelineInteractionMode::drawRedaction);
+    EXPECT_EQ(h.layer->state(), AnnotationCanvasGestureState{});
+    EXPECT_EQ(h.persists, persists + 1);
 }
 
 TEST(AnnotationCanvasLayer, AnAnnotationDeletedDuringItsDragStaysDeleted) {

@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <memory>
+
+#include "../../ViewsTestApplication.h"
+#include "EditorFixtures.h"
+#include "Vexelo/Editor/Features/Annotations/AnnotationStyleEditors.h"
+#include "Vexelo/Editor/Features/Annotations/Views/AnimationStepper.h"
+#include "Vexelo/Editor/Features/Annotations/Views/AnnotationAnimationSection.h"
+#include "Vexelo/Editor/Features/Annotations/Views/AnnotationEditorsView.h"
+#include "Vexelo/Model/TimelineEditOperation.h"
+#include "Vexelo/Model/TimelineProject.h"
+#include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
+
+namespace vexelo {
+namespace annotation_editors_view_tests {
+
+using fixtures::fixtureID;
+
+TimelineAnnotation titleCard(std::uint8_t n) {
+    TimelineAnnotation a;
+    a.id = fixtureID(n);
+    a.kind.value = TitleCardStyle{.text = "Hi", .fontFamily = "No Such Family", .fontSize = 40};
+    a.startTime = 1;
+    a.endTime = 4;
+    a.position = {0.5, 0.5, TimelineAnnotationAnchor::center};
+    return a;
+}
+
+struct AnnotationEditorsViewTest : ViewsTest {
+    void SetUp() override {
+        // The menu's list is built once per run, from this fixed list when nothing read it yet.
+        setInstalledFontFamiliesSource([] {
+            return std::vector<std::string>{"DejaVu Sans", "Zed Sans"};
+        });
+        TimelineProject project = fixtures::makeEditorFixture().project;
+        TimelineAnnotation spotlight = titleCard(2);
+        spotlight.kind.value = SpotlightStyle::defaultValue();
+        project.annotations = std::vector<TimelineAnnotation>{titleCard(1), spotlight};
+        project.selectedAnnotationID = fixtureID(1);
+        store = std::make_unique<TimelineEditorStore>(project);
+        window = std::make_unique<QWidget>();
+        auto* layout = new QVBoxLayout(window.get());
+        other = new QLineEdit(window.get());
+        layout->addWidget(other);
+        view = new AnnotationEditorsView(*store, sections, window.get());
+        layout->addWidget(view);
+        window->show();
+        QApplication::setActiveWindow(window.get());
+    }
+    TitleCardStyle style() const {
+        return std::get<TitleCardStyle>(
+            annotationWithID(store->project(), fixtureID(1))->kind.value);
+    }
+    template <class W>
+    W* child(const char* name) const {
+        return view->findChild<W*>(QString::fromUtf8(name));
+    }
+    std::size_t undoDepth() const { return store->undoStack().size(); }
+
+    InspectorDisclosureSectionSet sections;
+    std::unique_ptr<TimelineEditorStore> store;
+    std::unique_ptr<QWidget> window;
+    QLineEdit* other = nullptr;
+    AnnotationEditorsView* view = nullptr;
+};
+
+TEST_F(AnnotationEditorsViewTest, TypingATextIsOneUndoStepAndEachKeystrokeIsApplied) {
+    auto* text = child<QLineEdit>("Text");
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->text(), "Hi");
+    const std::size_t before = undoDepth();
+    text->setFocus();
+    QTest::keyClicks(text, "!?");
+    EXPECT_EQ(style().text, "Hi!?");
+    other->setFocus();
+    EXPECT_EQ(undoDepth(), before + 1);
+    store->undo();
+    EXPECT_EQ(style().text, "Hi");
+    EXPECT_EQ(text->text(), "Hi");
+}
+
+TEST_F(AnnotationEditorsViewTest, ASizeFieldKeepsTheTypedTextUntilReturnThenClamps) {
+    auto* size = child<QWidget>("Font Size");
+    ASSERT_TRUE(size);
+    auto* line = size->findChild<QLineEdit*>();
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->text(), "40");
+    line->setFocus();
+    line->selectAll();
+    QTest::keyClicks(line, "200");
+    EXPECT_EQ(style().fontSize, 40);
+    EXPECT_EQ(line->text(), "200");
+    QTest::keyClick(line, Qt::Key_Return);
+    EXPECT_EQ(style().fontSize, 120);
+    EXPECT_EQ(line->text(), "120");
+
+    line->selectAll();
+    QTest::keyClicks(line, "48pt");
+    other->setFocus();
+    EXPECT_EQ(style().fontSize, 120);
+
+    auto* stepper = child<AnimationStepper>("Font Size stepper");
+    ASSERT_TRUE(stepper);
+    const std::size_t before = undoDepth();
+    stepper->incrementButton()->click();
+    EXPECT_EQ(style().fontSize, 120);
+    EXPECT_EQ(undoDepth(), before);
+    stepper->decrementButton()->click();
+    EXPECT_EQ(style().fontSize, 119);
+}
+
+TEST_F(AnnotationEditorsViewTest, AMissingFamilySelectsNothingAndAPickWritesIt) {
+    auto* font = child<QComboBox>("Font");
+    ASSERT_TRUE(font);
+    EXPECT_EQ(font->currentIndex(), -1);
+    if (font->count() == 0) GTEST_SKIP() << "no fonts on this machine";
+    font->setCurrentIndex(0);
+    emit font->activated(0);
+    EXPECT_EQ(QString::fromStdString(style().fontFamily), font->itemText(0));
+}
+
+TEST_F(AnnotationEditorsViewTest, FollowsTheSelectionAndHostsTheAnimationSection) {
+    EXPECT_EQ(view->shownAnnotationID(), fixtureID(1));
+    EXPECT_TRUE(view->findChild<AnnotationAnimationSection*>());
+    store->apply(TimelineEditOperation::SelectAnnotation{fixtureID(2)});
+    QApplication::processEvents();
+    EXPECT_EQ(view->shownAnnotationID(), fixtureID(2));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(child<QLineEdit>("Text"));
+    store->apply(TimelineEditOperation::SelectAnnotation{std::nullopt});
+    EXPECT_FALSE(view->shownAnnotationID());
+}
+
+TEST_F(AnnotationEditorsViewTest, PositionPresetAndZOrderStepper) {
+    auto* center = child<QPushButton>("Center");
+    ASSERT_TRUE(center);
+    EXPECT_TRUE(center->isChecked());
+    child<QPushButton>("Top Left")->click();
+    const std::optional<TimelineAnnotation> a = annotationWithID(store->project(), fixtureID(1));
+    EXPECT_EQ(a->position.anchor, TimelineAnnotationAnchor::topLeft);
+    EXPECT_TRUE(child<QPushButton>("Top Left")->isChecked());
+    EXPECT_FALSE(child<QPushButton>("Center")->isChecked());
+    auto* z = child<AnimationStepper>("Z-Order stepper");
+    ASSERT_TRUE(z);
+    z->decrementButton()->click();
+    EXPECT_EQ(annotationWithID(store->project(), fixtureID(1))->zOrder, 0);
+    z->incrementButton()->click();
+    EXPECT_EQ(annotationWithID(store->project(), fixtureID(1))->zOrder, 1);
+    EXPECT_EQ(child<QLabel>("Z-Order value")->text(), "1");
+}
+
+}  // namespace annotation_editors_view_tests
+}  // namespace vexelo
