@@ -277,6 +277,8 @@ void ClipInfoInspectorView::showClipPart(const ClipInfoPart& part) {
     setInspectorFocusKey(*m_clipPart, inspectorFocusKey(TimelineSelectionItem::clip(*id)));
     // Below the card and the note, above the stretch.
     m_column->insertWidget(m_column->count() - 1, m_clipPart);
+    // At once, so that a focus request made in the same turn finds it.
+    m_clipPart->show();
 }
 
 }  // namespace vexelo
