@@ -1,8 +1,10 @@
 #include "Vexelo/Editor/Features/Info/Views/ClipInfoInspectorView.h"
 
+#include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
+#include <QPainter>
+#include <QPainterPath>
 #include <QVBoxLayout>
 
 #include "Vexelo/Editor/Inspector/InspectorFocus.h"
@@ -64,16 +66,37 @@ QWidget* detailRow(const RecordingDetailRow& row, QWidget* parent) {
     return line;
 }
 
-QString presetStyle(const KelvarPalette& palette, bool selected) {
-    const QColor fill =
-        selected ? kelvarColorAtOpacity(palette.controlActiveSoft, 0.6) : QColor(Qt::transparent);
-    const QColor border = kelvarColorAtOpacity(palette.controlBorder, 0.3);
-    const QColor text = selected ? palette.textPrimary : palette.textSecondary;
-    return QStringLiteral(
-               "QPushButton { padding: 4px 8px; border-radius: 5px; border: 0.5px solid "
-               "%1; background: %2; color: %3; }")
-        .arg(border.name(QColor::HexArgb), fill.name(QColor::HexArgb), text.name(QColor::HexArgb));
-}
+// A preset's button: its label with 8 points of room each side, which it gives up before the
+// label is cut when the inspector is narrow; filled while selected, always outlined.
+class PresetButton : public QAbstractButton {
+public:
+    PresetButton(const QString& title, QWidget* parent) : QAbstractButton(parent) {
+        setText(title);
+    }
+    QSize sizeHint() const override { return withRoom(16); }
+    QSize minimumSizeHint() const override { return withRoom(4); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const KelvarPalette& palette = kelvarTheme(this);
+        const bool selected = property("selected").toBool();
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25), 5, 5);
+        if (selected) painter.fillPath(shape, kelvarColorAtOpacity(palette.controlActiveSoft, 0.6));
+        painter.setPen(QPen(kelvarColorAtOpacity(palette.controlBorder, 0.3), 0.5));
+        painter.drawPath(shape);
+        painter.setPen(selected ? palette.textPrimary : palette.textSecondary);
+        painter.setFont(font());
+        painter.drawText(rect(), Qt::AlignCenter, text());
+    }
+
+private:
+    QSize withRoom(int room) const {
+        return {fontMetrics().horizontalAdvance(text()) + room, fontMetrics().height() + 8};
+    }
+};
 
 }  // namespace
 
@@ -124,18 +147,20 @@ InspectorCustomRowView ClipSpeedCardView::customRow(const InspectorRow& row, QWi
         line->setContentsMargins(0, 0, 0, 0);
         line->setSpacing(4);
         for (const ClipSpeedCardPreset& preset : clipSpeedCardPresets) {
-            auto* button = new QPushButton(qText(preset.label), widget);
+            auto* button = new PresetButton(qText(preset.label), widget);
             button->setObjectName(qText(preset.label));
             button->setAccessibleName(QStringLiteral("Speed ") + qText(preset.label));
             button->setCursor(Qt::PointingHandCursor);
             button->setFocusPolicy(Qt::TabFocus);
+            // The seven share the row; what is left over widens them alike.
+            button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
             const double speed = preset.speed;
-            connect(button, &QPushButton::clicked, this,
+            connect(button, &QAbstractButton::clicked, this,
                     [this, speed] { applyClipSpeed(m_store, m_clipID, speed); });
             line->addWidget(button);
             m_presets.push_back(button);
         }
-        line->addStretch(1);
+
     } else if (name == clip_speed_row::ripple) {
         auto* line = new QHBoxLayout(widget);
         line->setContentsMargins(0, 0, 0, 0);
@@ -178,7 +203,7 @@ void ClipSpeedCardView::refresh() {
         QAbstractButton* button = m_presets[i];
         button->setProperty("selected", selected);
         button->setFont(captionFont(selected ? QFont::Bold : QFont::Medium));
-        button->setStyleSheet(presetStyle(palette, selected));
+        button->update();
     }
     const bool ripple = project.rippleOnSpeedChange;
     m_ripple->setOn(ripple);
