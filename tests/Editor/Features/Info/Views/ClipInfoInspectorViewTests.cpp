@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
 
 #include "../../ViewsTestApplication.h"
@@ -125,6 +126,25 @@ TEST_F(ClipInfoInspectorViewTests, ResetAndTheSliderSetTheSpeed) {
     EXPECT_EQ(store.undoStack().size(), steps + 1);
     EXPECT_EQ(view.speedCard(), card);
     EXPECT_EQ(card->speedRow()->valueText(), "12x");
+}
+
+TEST_F(ClipInfoInspectorViewTests, ThePresetsFitANarrowInspectorWithTheirLabelsWhole) {
+    fixture.project.selectedClipID = fixture.screenClipA;
+    TimelineEditorStore store(fixture.project);
+    ClipInfoInspectorView view(store, open);
+    view.resize(290, 700);
+    view.show();
+    QApplication::processEvents();
+    ClipSpeedCardView* card = view.speedCard();
+    ASSERT_NE(card, nullptr);
+    // The inspector's scroller gives the page no less than this: it must not ask for more.
+    EXPECT_LE(view.minimumSizeHint().width(), 290);
+    EXPECT_EQ(view.width(), 290);
+    for (QAbstractButton* button : card->presetButtons()) {
+        SCOPED_TRACE(button->text().toStdString());
+        EXPECT_GE(button->width(), button->fontMetrics().horizontalAdvance(button->text()));
+        EXPECT_LE(button->mapTo(&view, QPoint(button->width(), 0)).x(), view.width());
+    }
 }
 
 TEST_F(ClipInfoInspectorViewTests, TheRippleToggleSetsTheProjectFlag) {
