@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
+#include <QMouseEvent>
 
 #include "../../ViewsTestApplication.h"
 #include "EditorFixtures.h"
@@ -126,6 +127,40 @@ TEST_F(ClipInfoInspectorViewTests, ResetAndTheSliderSetTheSpeed) {
     EXPECT_EQ(store.undoStack().size(), steps + 1);
     EXPECT_EQ(view.speedCard(), card);
     EXPECT_EQ(card->speedRow()->valueText(), "12x");
+}
+
+TEST_F(ClipInfoInspectorViewTests, ASpeedDragRetimesTheClipAsItGoesAndIsOneUndoStep) {
+    fixture.project.selectedClipID = fixture.screenClipA;
+    TimelineEditorStore store(fixture.project);
+    ClipInfoInspectorView view(store, open);
+    view.resize(320, 700);
+    view.show();
+    ClipSpeedCardView* card = view.speedCard();
+    ASSERT_NE(card, nullptr);
+    KelvarSlider* slider = card->speedRow()->slider();
+    const auto send = [slider](QEvent::Type type, double x, Qt::MouseButtons buttons) {
+        const QPointF at(x, slider->height() / 2.0);
+        QMouseEvent event(type, at, slider->mapToGlobal(at), Qt::LeftButton, buttons,
+                          Qt::NoModifier);
+        QApplication::sendEvent(slider, &event);
+    };
+    const std::size_t steps = store.undoStack().size();
+    const double startX = slider->width() / 2.0;
+    send(QEvent::MouseButtonPress, startX, Qt::LeftButton);
+    double last = speedOf(store, fixture.screenClipA);
+    for (int i = 1; i <= 12; ++i) {
+        send(QEvent::MouseMove, startX + i * (slider->width() / 2.0 - 2) / 12, Qt::LeftButton);
+        // Each step is applied at once, and the card, kept, shows it.
+        const double now = speedOf(store, fixture.screenClipA);
+        EXPECT_GE(now, last);
+        last = now;
+        EXPECT_EQ(view.speedCard(), card);
+    }
+    send(QEvent::MouseButtonRelease, slider->width() - 2, Qt::NoButton);
+    EXPECT_GT(speedOf(store, fixture.screenClipA), 10);
+    EXPECT_EQ(store.undoStack().size(), steps + 1);
+    store.undo();
+    EXPECT_EQ(speedOf(store, fixture.screenClipA), 1.0);
 }
 
 TEST_F(ClipInfoInspectorViewTests, ThePresetsFitANarrowInspectorWithTheirLabelsWhole) {
