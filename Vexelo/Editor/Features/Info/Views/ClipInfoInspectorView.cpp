@@ -177,6 +177,10 @@ InspectorCustomRowView ClipSpeedCardView::customRow(const InspectorRow& row, QWi
         m_rippleTitle = new QLabel(qText(rippleOnSpeedChangeTitle), widget);
         m_rippleTitle->setObjectName(QStringLiteral("rippleTitle"));
         m_rippleTitle->setFont(captionFont(QFont::Medium));
+        bindKelvarLabelColor(m_rippleTitle, [this](const KelvarPalette& palette) {
+            return m_store.project().rippleOnSpeedChange ? palette.physicalControlAccent
+                                                         : palette.textPrimary;
+        });
         texts->addWidget(m_rippleTitle);
         QLabel* description = makeKelvarCaption(qText(rippleOnSpeedChangeDescription),
                                                 &KelvarPalette::textSecondary, widget);

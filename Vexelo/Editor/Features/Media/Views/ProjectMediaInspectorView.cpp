@@ -41,6 +41,29 @@ protected:
     }
 };
 
+// The kind's symbol, 16 points in a 22-point square, in the kind's colour of the current theme.
+class MediaKindSymbol : public QWidget {
+public:
+    MediaKindSymbol(const MediaItemKindLook& look, QWidget* parent)
+        : QWidget(parent), m_look(look) {
+        setProperty("systemImage", qText(look.symbol));
+        setFixedSize(22, 22);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const KelvarPalette& palette = kelvarTheme(this);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        paintKelvarSymbol(painter, QRectF(3, 3, 16, 16), qText(m_look.symbol),
+                          m_look.color == MediaItemSymbolColor::focusRing ? palette.focusRing
+                                                                          : palette.textSecondary);
+    }
+
+private:
+    MediaItemKindLook m_look;
+};
+
 QPushButton* physicalButton(std::string_view title, std::string_view symbol, std::string_view help,
                             QWidget* parent) {
     auto* button = new QPushButton(qText(title), parent);
@@ -188,7 +211,6 @@ std::vector<QWidget*> ProjectMediaInspectorView::rows() const {
 }
 
 QWidget* ProjectMediaInspectorView::makeRow(const TimelineMediaItem& item) {
-    const KelvarPalette& palette = kelvarTheme(this);
     const MediaItemKindLook look = mediaItemKindLook(item.kind);
     auto* tile = new MediaItemTile(m_rowList);
     tile->setObjectName(QString::fromStdString(item.id.uuidString()));
@@ -199,15 +221,8 @@ QWidget* ProjectMediaInspectorView::makeRow(const TimelineMediaItem& item) {
     auto* header = new QHBoxLayout;
     header->setContentsMargins(0, 0, 0, 0);
     header->setSpacing(8);
-    auto* symbol = new QLabel(tile);
+    auto* symbol = new MediaKindSymbol(look, tile);
     symbol->setObjectName(QStringLiteral("symbol"));
-    symbol->setProperty("systemImage", qText(look.symbol));
-    symbol->setFixedSize(22, 22);
-    symbol->setAlignment(Qt::AlignCenter);
-    const QColor color =
-        look.color == MediaItemSymbolColor::focusRing ? palette.focusRing : palette.textSecondary;
-    symbol->setProperty("symbolColor", color);
-    symbol->setPixmap(kelvarSymbolIcon(qText(look.symbol), color, 16).pixmap(16, 16));
     header->addWidget(symbol, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setContentsMargins(0, 0, 0, 0);

@@ -43,11 +43,11 @@ TEST_F(ProjectMediaInspectorViewTests, RowsFollowTheLibraryInItsOrder) {
     std::vector<QWidget*> rows = view.rows();
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0]->objectName(), QString::fromStdString(fixtureID(130).uuidString()));
-    EXPECT_EQ(rows[0]->findChild<QLabel*>("symbol")->property("systemImage"), "film");
+    EXPECT_EQ(rows[0]->findChild<QWidget*>("symbol")->property("systemImage"), "film");
     EXPECT_NE(buttonOf(rows[0], "Append"), nullptr);
     EXPECT_NE(buttonOf(rows[0], "Insert at Playhead"), nullptr);
     // The project's own recording has no buttons.
-    EXPECT_EQ(rows[1]->findChild<QLabel*>("symbol")->property("systemImage"), "recordingtape");
+    EXPECT_EQ(rows[1]->findChild<QWidget*>("symbol")->property("systemImage"), "recordingtape");
     EXPECT_EQ(rows[1]->findChildren<QPushButton*>().size(), 0);
 
     TimelineProject empty = project;
