@@ -10,8 +10,10 @@
 #include "Vexelo/Editor/Features/Background/Views/BackgroundInspectorView.h"
 #include "Vexelo/Editor/Features/Camera/Views/CameraInspectorView.h"
 #include "Vexelo/Editor/Features/Cursor/Views/CursorInspectorView.h"
+#include "Vexelo/Editor/Features/Info/Views/ClipInfoInspectorView.h"
 #include "Vexelo/Editor/Features/KeyboardOverlay/Views/KeyboardOverlayInspectorView.h"
 #include "Vexelo/Editor/Features/Media/Views/MediaLibraryCard.h"
+#include "Vexelo/Editor/Features/Media/Views/ProjectMediaInspectorView.h"
 #include "Vexelo/Editor/Features/Privacy/Views/PrivacyTabView.h"
 #include "Vexelo/Editor/Features/Subtitles/Views/SubtitlesInspectorView.h"
 #include "Vexelo/Editor/Features/Zoom/Views/ZoomInspectorView.h"
@@ -43,6 +45,7 @@ QWidget* annotationsPage(EditorContext& context, EditorInspectorPageModels& mode
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new CanvasAssetInspectorView(context.store));
     layout->addWidget(new WatermarkCard(models.assetActions));
+    layout->addWidget(new MediaLibraryCard(models.assetActions));
     layout->addWidget(new AnnotationEditorsView(context.store, models.expandedSections));
     layout->addStretch(1);
     return column;
@@ -62,6 +65,14 @@ QWidget* backgroundPage(EditorContext& context, EditorInspectorPageModels& model
     return pane;
 }
 
+QWidget* mediaPage(EditorContext& context, EditorInspectorPageModels& models) {
+    TimelineEditorState& state = context.state;
+    return new ProjectMediaInspectorView(
+        context.store, {models.importMedia,
+                        models.recordSegment,
+                        {models.seekPlayers, [&state] { return state.isPlaying; }, context.save}});
+}
+
 }  // namespace
 
 QWidget* makeInspectorPage(InspectorTab tab, EditorContext& context,
@@ -71,7 +82,7 @@ QWidget* makeInspectorPage(InspectorTab tab, EditorContext& context,
             return new CameraInspectorView(context.store, models.cameraTab,
                                            context.state.showWebcamPip, models.expandedSections);
         case InspectorTab::media:
-            return new MediaLibraryCard(models.assetActions);
+            return mediaPage(context, models);
         case InspectorTab::privacy:
             if (!models.privacy) return placeholderPage(tab);
             return new PrivacyTabView(*models.privacy, context.state.interactionMode,
@@ -98,6 +109,7 @@ QWidget* makeInspectorPage(InspectorTab tab, EditorContext& context,
             return page;
         }
         case InspectorTab::info:
+            return new ClipInfoInspectorView(context.store, models.expandedSections);
         case InspectorTab::audio:
         case InspectorTab::animation:
         case InspectorTab::ide:

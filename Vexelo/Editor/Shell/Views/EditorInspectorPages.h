@@ -41,6 +41,11 @@ struct EditorInspectorPageModels {
     // Plays the project's click sound once, and the last failed sound preview's message.
     std::function<void()> previewClickSound;
     std::function<std::optional<std::string>()> soundPreviewError;
+    // The Media tab's buttons: the window's movie import and segment recording, and the seek
+    // of the preview's players.
+    std::function<void()> importMedia;
+    std::function<void()> recordSegment;
+    std::function<void(double time, bool playing)> seekPlayers;
 };
 
 // The page `tab` shows: the tab's cards, or a placeholder that says what is missing.

@@ -486,6 +486,11 @@ QWidget* TimelineEditorView::Impl::buildInspectorContent(InspectorTab tab) {
     EditorInspectorPageModels models = features.pageModels();
     models.previewClickSound = [this] { playback.previewClickSound(); };
     models.soundPreviewError = [this] { return playback.soundEffectPreviewError(); };
+    models.importMedia = options.onImportMedia;
+    models.recordSegment = options.onRecordSegment;
+    models.seekPlayers = [this](double time, bool playing) {
+        playback.controller().seekPlayers(time, playing);
+    };
     return makeInspectorPage(tab, context, models);
 }
 

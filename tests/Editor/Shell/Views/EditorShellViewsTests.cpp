@@ -399,12 +399,16 @@ TEST_F(EditorShellViews, PlayheadMovesLeaveEveryInspectorPageAloneWhileEditsReac
          }},
         {InspectorTab::media,
          [](TimelineProject& p) {
-             TimelineVisualAssetLibraryItem item;
+             TimelineMediaItem item;
              item.id = Uuid::random();
-             item.originalFilename = "logo.png";
-             item.relativePath = "assets/logo.png";
-             p.visualAssetLibrary.push_back(item);
+             item.kind = TimelineMediaItemKind::imported;
+             item.displayName = "Second take";
+             item.relativePath = "assets/media/take.mov";
+             item.duration = 3;
+             p.mediaLibrary.push_back(item);
          }},
+        {InspectorTab::info,
+         [](TimelineProject& p) { p.sourceVideoHasBakedCursor = !p.sourceVideoHasBakedCursor; }},
         {InspectorTab::privacy,
          [](TimelineProject& p) {
              p.redactionSettings.isEnabled = !p.redactionSettings.isEnabled;
