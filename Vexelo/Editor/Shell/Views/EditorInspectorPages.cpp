@@ -3,6 +3,7 @@
 #include <QMimeData>
 #include <QVBoxLayout>
 
+#include "Vexelo/Editor/Features/Animation/Views/AnimationInspectorView.h"
 #include "Vexelo/Editor/Features/Annotations/Views/CanvasAssetInspectorView.h"
 #include "Vexelo/Editor/Features/Annotations/Views/VisualAssetEditorActions.h"
 #include "Vexelo/Editor/Features/Annotations/Views/WatermarkCard.h"
@@ -90,9 +91,12 @@ QWidget* makeInspectorPage(InspectorTab tab, EditorContext& context,
         case InspectorTab::zoom:
             return new ZoomInspectorView(context.store, context.state, models.expandedSections,
                                          context.focusInspector);
+        case InspectorTab::animation:
+            return new AnimationInspectorView(
+                context.store, models.expandedSections,
+                {models.previewTransitionSound, models.soundPreviewError, context.focusInspector});
         case InspectorTab::info:
         case InspectorTab::audio:
-        case InspectorTab::animation:
         case InspectorTab::ide:
             return placeholderPage(tab);
     }
