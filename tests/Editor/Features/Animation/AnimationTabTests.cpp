@@ -124,9 +124,10 @@ TEST(AnimationTab, DurationRangesFollowTheClipsAndTheProject) {
                   r.note ? "Maximum is limited by the shorter adjacent clip so the transition "
                            "has source frames on both sides."
                          : "Transition duration centered on the clip seam.");
-        if (r.leadingLength == 0.5)
+        if (r.leadingLength == 0.5) {
             EXPECT_EQ(*clipTransitionDurationNote(f.project, t),
                       "Limited to 1.00s by the shorter adjacent clip.");
+        }
         // Without its leading clip the slider keeps its whole range.
         t.leadingClipID = fixtures::fixtureID(99);
         EXPECT_DOUBLE_EQ(clipTransitionDurationRange(f.project, t).second, 5);

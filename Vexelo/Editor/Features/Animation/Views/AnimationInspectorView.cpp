@@ -283,18 +283,24 @@ void AnimationInspectorView::rebuild() {
         m_cards.push_back(card);
     }
     // The selected transitions' columns carry their items so a timeline click scrolls to them.
+    // Looked up in the new cards: the old ones are still children until they are deleted.
     TimelineEditorStore& store = m_store;
-    if (QWidget* column = findChild<QWidget*>(qtext(effects_row::clipTransition)))
-        m_focusKeys.push_back([column, &store] {
+    const auto column = [this](std::string_view name) -> QWidget* {
+        for (InspectorCardView* card : m_cards)
+            if (auto* found = card->findChild<QWidget*>(qtext(name))) return found;
+        return nullptr;
+    };
+    if (QWidget* found = column(effects_row::clipTransition))
+        m_focusKeys.push_back([found, &store] {
             if (const auto t = selectedClipTransition(store.project()))
                 setInspectorFocusKey(
-                    *column, inspectorFocusKey(TimelineSelectionItem::clipTransition(t->id)));
+                    *found, inspectorFocusKey(TimelineSelectionItem::clipTransition(t->id)));
         });
-    if (QWidget* column = findChild<QWidget*>(qtext(effects_row::boundaryTransition)))
-        m_focusKeys.push_back([column, &store] {
+    if (QWidget* found = column(effects_row::boundaryTransition))
+        m_focusKeys.push_back([found, &store] {
             if (const auto b = selectedBoundaryTransition(store.project()))
                 setInspectorFocusKey(
-                    *column, inspectorFocusKey(TimelineSelectionItem::boundaryTransition(b->edge)));
+                    *found, inspectorFocusKey(TimelineSelectionItem::boundaryTransition(b->edge)));
         });
     for (InspectorCardView* card : m_cards) card->refresh();
     for (const auto& mark : m_focusKeys) mark();

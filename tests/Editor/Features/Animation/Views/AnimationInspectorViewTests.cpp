@@ -16,6 +16,7 @@
 #include "Vexelo/Model/TimelineProject.h"
 #include "Vexelo/TimelineEditor/Lanes/TimelineSelectionSync.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
+#include "Vexelo/UI/Kit/KelvarPhysicalButtonModifier.h"
 
 namespace vexelo {
 namespace animation_inspector_view_tests {
@@ -25,8 +26,12 @@ using Edge = TimelineBoundaryTransitionEdge;
 
 class AnimationInspectorViewTests : public ViewsTest {
 protected:
-    // Cards made again are deleted later; let them go so a lookup finds the new ones.
-    static void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+    // Cards made again are deleted later, and shown by their layout on the next turn; let both
+    // happen so a lookup finds the new ones as the user sees them.
+    static void settle() {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
 
     template <class W>
     static W* find(QWidget& view, std::string_view name) {
@@ -103,6 +108,8 @@ TEST_F(AnimationInspectorViewTests, TheIntroButtonAddsThenSelectsAndItsInspector
     EXPECT_EQ(shown, std::vector{InspectorTab::animation});
     intro = find<QPushButton>(view, "introButton");
     EXPECT_EQ(intro->text(), QStringLiteral("Intro"));
+    EXPECT_TRUE(isKelvarButtonActive(intro));
+    EXPECT_FALSE(isKelvarButtonActive(find<QPushButton>(view, "outroButton")));
     EXPECT_TRUE(find<QWidget>(view, effects_row::boundaryTransition)->isVisibleTo(&view));
     EXPECT_NE(findInspectorFocusWidget(
                   view, inspectorFocusKey(TimelineSelectionItem::boundaryTransition(Edge::intro))),
