@@ -43,7 +43,8 @@ InspectorRow inspectorGroup(std::string_view name, std::vector<InspectorRow> row
 
 }  // namespace
 
-std::vector<InspectorCard> effectsInspectorCards(TimelineEditorStore& store) {
+std::vector<InspectorCard> effectsInspectorCards(TimelineEditorStore& store,
+                                                 const SoundEffectsCatalog& catalog) {
     const auto hasClipTransition = [&store] {
         return selectedClipTransition(store.project()).has_value();
     };
@@ -61,7 +62,7 @@ std::vector<InspectorCard> effectsInspectorCards(TimelineEditorStore& store) {
               "Hover a clip seam in the screencast lane, click the diamond handle, then choose the "
               "transition style here.",
               [hasClipTransition] { return !hasClipTransition(); }),
-         inspectorGroup(effects_row::clipTransition, clipTransitionRows(store),
+         inspectorGroup(effects_row::clipTransition, clipTransitionRows(store, catalog),
                         hasClipTransition)}));
     cards.push_back(effectsCard(
         "boundaryTransitionsCard", "Intro / Outro",

@@ -16,6 +16,7 @@
 namespace vexelo {
 
 class TimelineEditorStore;
+struct SoundEffectsCatalog;
 struct TimelineProject;
 
 namespace effects_row {
@@ -33,8 +34,9 @@ inline constexpr std::string_view punchSegment = "punch3DSegmentInspector";
 inline constexpr std::string_view addSpotlight = "Add Spotlight at Playhead";
 }  // namespace effects_row
 
-// The four cards, top to bottom.
-std::vector<InspectorCard> effectsInspectorCards(TimelineEditorStore& store);
+// The four cards, top to bottom; the transition sounds are the catalogue's, which outlives them.
+std::vector<InspectorCard> effectsInspectorCards(TimelineEditorStore& store,
+                                                 const SoundEffectsCatalog& catalog);
 
 // Applies a transition at the seam nearest the playhead (the reducer finds it, or nothing).
 bool addClipTransitionAtPlayhead(TimelineEditorStore& store);

@@ -68,9 +68,8 @@ std::vector<InspectorPickerOption> directionOptions() {
     return options;
 }
 
-const std::vector<SoundEffectTrack>& transitionSounds() {
+const std::vector<SoundEffectTrack>& transitionSounds(const SoundEffectsCatalog& catalog) {
     static const std::vector<SoundEffectTrack> none;
-    const SoundEffectsCatalog& catalog = SoundEffectsCatalog::shared();
     const auto found = catalog.soundsByCategory.find(SoundEffectCategory::transition);
     return found == catalog.soundsByCategory.end() ? none : found->second;
 }
@@ -394,10 +393,9 @@ std::string boundaryTransitionDurationHelpText(TimelineBoundaryTransitionEdge ed
     return "Boundary transition duration at the " + std::string(rawValue(edge)) + " of the video.";
 }
 
-std::string clipTransitionAutomaticSoundTitle(Kind kind) {
+std::string clipTransitionAutomaticSoundTitle(Kind kind, const SoundEffectsCatalog& catalog) {
     TimelineClipTransition automatic;
     automatic.kind = kind;
-    const SoundEffectsCatalog& catalog = SoundEffectsCatalog::shared();
     const std::optional<SoundEffectTrack> track =
         catalog.track(SoundCuePlanner::transitionSoundID(automatic, catalog));
     return "Auto (" + (track ? track->title : std::string("Default")) + ")";
@@ -408,7 +406,8 @@ bool areTransitionSoundsOn(const TimelineProject& project) {
     return settings.enabled && settings.settings(SoundEffectCategory::transition).enabled;
 }
 
-std::vector<InspectorRow> clipTransitionRows(TimelineEditorStore& store) {
+std::vector<InspectorRow> clipTransitionRows(TimelineEditorStore& store,
+                                             const SoundEffectsCatalog& catalog) {
     using Value = TimelineClipTransition;
     const std::function<std::optional<Value>()> read = [&store] {
         return selectedClipTransition(store.project());
@@ -445,7 +444,8 @@ std::vector<InspectorRow> clipTransitionRows(TimelineEditorStore& store) {
         const std::optional<Value> t = read();
         return t && t->soundEnabled;
     };
-    const bool hasSounds = !transitionSounds().empty();
+    const std::vector<SoundEffectTrack>& listed = transitionSounds(catalog);
+    const bool hasSounds = !listed.empty();
     const auto soundRowsShown = [soundOn, hasSounds] { return hasSounds && soundOn(); };
     rows.push_back({.label = std::string(transition_row::playSound),
                     .helpText = inspectorToggleHelpText(transition_row::playSound),
@@ -460,30 +460,29 @@ std::vector<InspectorRow> clipTransitionRows(TimelineEditorStore& store) {
                                                },
                                                .look = InspectorToggleLook::slideRow}});
     std::vector<InspectorPickerOption> sounds{
-        {clipTransitionAutomaticSoundTitle(now ? now->kind : Kind::dissolve), {}, {}}};
-    for (const SoundEffectTrack& sound : transitionSounds())
-        sounds.push_back({sound.title, {}, {}});
+        {clipTransitionAutomaticSoundTitle(now ? now->kind : Kind::dissolve, catalog), {}, {}}};
+    for (const SoundEffectTrack& sound : listed) sounds.push_back({sound.title, {}, {}});
     rows.push_back({.label = std::string(transition_row::sound),
                     .control = InspectorPicker{
                         .options = std::move(sounds),
                         .selected =
-                            [read] {
+                            [read, &listed] {
                                 const std::optional<Value> t = read();
                                 if (!t || !t->soundID) return 0;
-                                const std::vector<SoundEffectTrack>& list = transitionSounds();
+                                const std::vector<SoundEffectTrack>& list = listed;
                                 const auto found = std::find_if(
                                     list.begin(), list.end(),
                                     [&](const SoundEffectTrack& s) { return s.id == *t->soundID; });
                                 // A sound the catalogue does not list plays the automatic one.
                                 return found == list.end() ? 0 : int(found - list.begin()) + 1;
                             },
-                        .edit = [read, write](int index) -> InspectorEdit {
+                        .edit = [read, write, &listed](int index) -> InspectorEdit {
                             std::optional<Value> t = read();
                             if (!t) return std::nullopt;
                             if (index == 0)
                                 t->soundID.reset();
                             else
-                                t->soundID = transitionSounds().at(index - 1).id;
+                                t->soundID = listed.at(index - 1).id;
                             return write(*t);
                         },
                         .menu = true},

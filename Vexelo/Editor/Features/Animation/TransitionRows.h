@@ -19,6 +19,7 @@
 namespace vexelo {
 
 class TimelineEditorStore;
+struct SoundEffectsCatalog;
 struct TimelineProject;
 
 inline constexpr std::array<TimelineClipTransitionKind, 12> transitionKinds{
@@ -76,7 +77,8 @@ std::string clipTransitionDurationHelpText(const TimelineProject& project,
 std::string boundaryTransitionDurationHelpText(TimelineBoundaryTransitionEdge edge);
 
 // The first entry of the sound picker: "Auto (" + the kind's own sound's title + ")".
-std::string clipTransitionAutomaticSoundTitle(TimelineClipTransitionKind kind);
+std::string clipTransitionAutomaticSoundTitle(TimelineClipTransitionKind kind,
+                                              const SoundEffectsCatalog& catalog);
 // The sound effects and their transition category are both on.
 bool areTransitionSoundsOn(const TimelineProject& project);
 
@@ -102,8 +104,10 @@ inline constexpr std::string_view transitionSoundsOffText =
 
 // The rows of the selected clip transition, and of the selected intro or outro transition. The
 // rows whose text depends on the kind or the limit are built for the values at the time; the
-// page builds them again when those change. Preview and delete rows are custom.
-std::vector<InspectorRow> clipTransitionRows(TimelineEditorStore& store);
+// page builds them again when those change. Preview and delete rows are custom. The sounds
+// offered are the catalogue's transition sounds; it outlives the rows.
+std::vector<InspectorRow> clipTransitionRows(TimelineEditorStore& store,
+                                             const SoundEffectsCatalog& catalog);
 std::vector<InspectorRow> boundaryTransitionRows(TimelineEditorStore& store);
 
 // The intro or outro transition the card edits: the intro's when both are selected; none when

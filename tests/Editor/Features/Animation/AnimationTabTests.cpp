@@ -182,7 +182,8 @@ TEST(AnimationTab, ClipTransitionRowsShowANewTransitionAndEditIt) {
     f.project.playhead = 10;
     TimelineEditorStore store(f.project);
     ASSERT_TRUE(addClipTransitionAtPlayhead(store));
-    const std::vector<InspectorCard> cards = effectsInspectorCards(store);
+    const SoundEffectsCatalog catalog = fixtures::transitionSoundCatalog();
+    const std::vector<InspectorCard> cards = effectsInspectorCards(store, catalog);
     const InspectorCard& card = cards.at(0);
     EXPECT_EQ(card.title, "Transitions");
     EXPECT_TRUE(isInspectorRowShown(row(card, effects_row::clipTransition)));
@@ -231,24 +232,39 @@ TEST(AnimationTab, SoundPickerStoresTheChosenSoundOrNoneForTheAutomaticOne) {
     f.project.playhead = 10;
     TimelineEditorStore store(f.project);
     ASSERT_TRUE(addClipTransitionAtPlayhead(store));
-    const std::vector<InspectorCard> cards = effectsInspectorCards(store);
+    const SoundEffectsCatalog catalog = fixtures::transitionSoundCatalog();
+    const std::vector<InspectorCard> cards = effectsInspectorCards(store, catalog);
     const InspectorRow& sound = row(cards.at(0), transition_row::sound);
     const auto& picker = std::get<InspectorPicker>(sound.control);
-    const SoundEffectsCatalog& catalog = SoundEffectsCatalog::shared();
-    const auto automatic = catalog.track("vexel-whoosh-soft");
-    EXPECT_EQ(picker.options.at(0).title,
-              "Auto (" + (automatic ? automatic->title : std::string("Default")) + ")");
+    ASSERT_EQ(picker.options.size(), 3u);
+    EXPECT_EQ(picker.options.at(0).title, "Auto (Soft whoosh)");
+    EXPECT_EQ(picker.options.at(2).title, "Deep whoosh");
     EXPECT_EQ(picker.selected(), 0);
-    const auto listed = catalog.soundsByCategory.find(SoundEffectCategory::transition);
-    if (listed == catalog.soundsByCategory.end() || listed->second.empty()) {
-        EXPECT_FALSE(isInspectorRowShown(sound));
-        return;
-    }
-    ASSERT_TRUE(setInspectorPicker(store, sound, 1));
-    EXPECT_EQ(selectedClipTransition(store.project())->soundID, listed->second.front().id);
-    EXPECT_EQ(picker.selected(), 1);
+    ASSERT_TRUE(setInspectorPicker(store, sound, 2));
+    EXPECT_EQ(selectedClipTransition(store.project())->soundID, "vexel-whoosh-deep");
+    EXPECT_EQ(picker.selected(), 2);
     ASSERT_TRUE(setInspectorPicker(store, sound, 0));
     EXPECT_FALSE(selectedClipTransition(store.project())->soundID.has_value());
+    // The automatic title follows the kind, not the chosen sound.
+    EXPECT_EQ(clipTransitionAutomaticSoundTitle(Kind::zoom, catalog), "Auto (Deep whoosh)");
+    EXPECT_EQ(clipTransitionAutomaticSoundTitle(Kind::slide, catalog), "Auto (Default)");
+}
+
+TEST(AnimationTab, WithoutTransitionSoundsOnlyTheSwitchStays) {
+    AnimationTestProject f;
+    f.project.playhead = 10;
+    TimelineEditorStore store(f.project);
+    ASSERT_TRUE(addClipTransitionAtPlayhead(store));
+    const SoundEffectsCatalog catalog;
+    const std::vector<InspectorCard> cards = effectsInspectorCards(store, catalog);
+    const InspectorCard& card = cards.at(0);
+    EXPECT_TRUE(isInspectorRowShown(row(card, transition_row::playSound)));
+    for (std::string_view name : {transition_row::sound, transition_row::soundVolume,
+                                  transition_row::previewSound, transition_row::soundsOffNote})
+        EXPECT_FALSE(isInspectorRowShown(row(card, name))) << name;
+    EXPECT_EQ(
+        std::get<InspectorPicker>(row(card, transition_row::sound).control).options.at(0).title,
+        "Auto (Default)");
 }
 
 TEST(AnimationTab, SoundPreviewWaitsForTheTransitionsCategory) {
@@ -290,7 +306,8 @@ TEST(AnimationTab, BoundaryButtonsAddOnceThenSelect) {
     EXPECT_TRUE(isBoundaryTransitionSelected(store.project(), Edge::intro));
     EXPECT_FALSE(isBoundaryTransitionSelected(store.project(), Edge::outro));
 
-    const std::vector<InspectorCard> cards = effectsInspectorCards(store);
+    const SoundEffectsCatalog catalog = fixtures::transitionSoundCatalog();
+    const std::vector<InspectorCard> cards = effectsInspectorCards(store, catalog);
     const InspectorCard& card = cards.at(1);
     EXPECT_TRUE(isInspectorRowShown(row(card, effects_row::boundaryTransition)));
     // A dissolve shows its colour and no intensity.
@@ -334,7 +351,8 @@ TEST(AnimationTab, PunchAddsAreOfferedOnlyWherePlayheadIsFree) {
     }
     store.apply(Op::SetPlayhead{plain->end + 0.01});
     EXPECT_FALSE(punch3DCoversPlayhead(store.project()));
-    const std::vector<InspectorCard> cards = effectsInspectorCards(store);
+    const SoundEffectsCatalog catalog = fixtures::transitionSoundCatalog();
+    const std::vector<InspectorCard> cards = effectsInspectorCards(store, catalog);
     EXPECT_TRUE(isInspectorRowEnabled(row(cards.at(2), effects_row::addPunch)));
     store.apply(Op::SetPlayhead{plain->start});
     EXPECT_FALSE(isInspectorRowEnabled(row(cards.at(2), effects_row::addPunch)));

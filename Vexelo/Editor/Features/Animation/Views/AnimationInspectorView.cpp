@@ -3,16 +3,17 @@
 #include <fmt/format.h>
 
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "Vexelo/Audio/Sounds/SoundEffectsCatalog.h"
 #include "Vexelo/Editor/Features/Animation/EffectsSection.h"
 #include "Vexelo/Editor/Features/Animation/TransitionRows.h"
 #include "Vexelo/Editor/Features/Animation/Views/PunchSegmentRowsView.h"
 #include "Vexelo/Editor/Inspector/InspectorFocus.h"
 #include "Vexelo/Editor/Inspector/Views/InspectorCardView.h"
 #include "Vexelo/Editor/Inspector/Views/InspectorFocusScroll.h"
+#include "Vexelo/Editor/Inspector/Views/InspectorSoundPreview.h"
 #include "Vexelo/Foundation/Enum.h"
 #include "Vexelo/Model/TimelineEditOperation.h"
 #include "Vexelo/Model/TimelineProject.h"
@@ -212,36 +213,17 @@ void AnimationInspectorView::rebuild() {
             return {.widget = button};
         }
         if (name == transition_row::previewSound) {
-            auto* block = new QWidget(parent);
-            auto* column = new QVBoxLayout(block);
-            column->setContentsMargins(0, 0, 0, 0);
-            column->setSpacing(6);
-            auto* button = new QPushButton(qtext(transition_row::previewSound), block);
-            button->setObjectName(qtext(transition_row::previewSound));
-            button->setAccessibleName(qtext(transition_row::previewSound));
-            button->setIcon(
-                kelvarSymbolIcon(QStringLiteral("play.fill"), kelvarTheme(this).textPrimary, 12));
-            auto* buttonRow = new QHBoxLayout;
-            buttonRow->addWidget(button);
-            buttonRow->addStretch(1);
-            column->addLayout(buttonRow);
-            auto* error = makeKelvarCaption({}, &KelvarPalette::destructive, block);
-            error->setObjectName(QStringLiteral("soundPreviewError"));
-            error->setWordWrap(true);
-            column->addWidget(error);
-            auto showError = [this, error, button, &row] {
-                button->setEnabled(isInspectorRowEnabled(row));
-                const std::optional<std::string> message =
-                    m_ports.soundPreviewError ? m_ports.soundPreviewError() : std::nullopt;
-                error->setVisible(message.has_value());
-                if (message) error->setText(QString::fromStdString(*message));
-            };
-            connect(button, &QPushButton::clicked, this, [this, showError] {
-                if (const auto t = selectedClipTransition(m_store.project()))
-                    if (m_ports.previewTransitionSound) m_ports.previewTransitionSound(*t);
-                showError();
-            });
-            return {.widget = block, .refresh = showError};
+            const InspectorSoundPreview preview = makeInspectorSoundPreview(
+                qtext(transition_row::previewSound),
+                [this] {
+                    if (const auto t = selectedClipTransition(m_store.project()))
+                        if (m_ports.previewTransitionSound) m_ports.previewTransitionSound(*t);
+                },
+                m_ports.soundPreviewError, parent);
+            return {.widget = preview.widget, .refresh = [preview, &row] {
+                        preview.button->setEnabled(isInspectorRowEnabled(row));
+                        preview.showError();
+                    }};
         }
         if (name == transition_row::deleteClip) {
             QHBoxLayout* layout = nullptr;
@@ -276,7 +258,9 @@ void AnimationInspectorView::rebuild() {
         }
         return {};
     };
-    for (InspectorCard& table : effectsInspectorCards(m_store)) {
+    for (InspectorCard& table :
+         effectsInspectorCards(m_store, m_ports.soundCatalog ? *m_ports.soundCatalog
+                                                             : SoundEffectsCatalog::shared())) {
         auto* card = new InspectorCardView(
             std::move(table), m_store, m_openSections, customRow, [this] { refresh(); }, this);
         m_column->addWidget(card);

@@ -21,6 +21,7 @@ namespace vexelo {
 
 class InspectorCardView;
 class TimelineEditorStore;
+struct SoundEffectsCatalog;
 struct TimelineClipTransition;
 
 struct AnimationInspectorPorts {
@@ -29,6 +30,8 @@ struct AnimationInspectorPorts {
     std::function<std::optional<std::string>()> soundPreviewError;
     // Shows another tab (the Overlays tab after a spotlight is added).
     std::function<void(InspectorTab)> showTab;
+    // The sounds offered; the shared catalogue when none.
+    const SoundEffectsCatalog* soundCatalog = nullptr;
 };
 
 class AnimationInspectorView : public QWidget {

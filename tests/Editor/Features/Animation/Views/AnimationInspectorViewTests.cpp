@@ -92,6 +92,37 @@ TEST_F(AnimationInspectorViewTests, ATransitionAtThePlayheadIsShownSwitchedAndUn
     EXPECT_TRUE(find<QWidget>(view, effects_row::transitionHint)->isVisibleTo(&view));
 }
 
+TEST_F(AnimationInspectorViewTests, PreviewSoundPlaysTheSelectedTransitionOnceSoundsAreOn) {
+    fixtures::AnimationTestProject f;
+    f.project.playhead = 10;
+    f.project.soundEffectsSettings.categorySettings[SoundEffectCategory::transition].enabled =
+        false;
+    TimelineEditorStore store(f.project);
+    ASSERT_TRUE(addClipTransitionAtPlayhead(store));
+    InspectorDisclosureSectionSet sections;
+    std::vector<Uuid> played;
+    const SoundEffectsCatalog catalog = fixtures::transitionSoundCatalog();
+    AnimationInspectorView view(
+        store, sections,
+        {.previewTransitionSound = [&](const TimelineClipTransition& t) { played.push_back(t.id); },
+         .soundPreviewError = [] { return std::optional<std::string>("The sound did not start."); },
+         .soundCatalog = &catalog});
+    view.resize(340, 1400);
+    view.show();
+    auto* preview = find<QPushButton>(view, transition_row::previewSound);
+    EXPECT_FALSE(preview->isEnabled());
+    EXPECT_TRUE(find<QWidget>(view, transition_row::soundsOffNote)->isVisibleTo(&view));
+
+    store.apply(TimelineEditOperation::SetSoundEffectCategoryEnabled{
+        .category = SoundEffectCategory::transition, .enabled = true});
+    preview = find<QPushButton>(view, transition_row::previewSound);
+    ASSERT_TRUE(preview->isEnabled());
+    EXPECT_FALSE(find<QWidget>(view, transition_row::soundsOffNote)->isVisibleTo(&view));
+    preview->click();
+    EXPECT_EQ(played, std::vector{selectedClipTransition(store.project())->id});
+    EXPECT_TRUE(find<QWidget>(view, "soundPreviewError")->isVisibleTo(&view));
+}
+
 TEST_F(AnimationInspectorViewTests, TheIntroButtonAddsThenSelectsAndItsInspectorDeletes) {
     fixtures::AnimationTestProject f;
     TimelineEditorStore store(f.project);
