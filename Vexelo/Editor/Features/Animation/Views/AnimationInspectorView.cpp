@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -110,13 +111,15 @@ void AnimationInspectorView::refresh() {
 }
 
 void AnimationInspectorView::rebuild() {
-    for (InspectorCardView* card : m_cards) {
-        m_column->removeWidget(card);
-        // A card may be the sender of the edit being told (a menu or a delete button).
-        card->hide();
-        card->deleteLater();
-    }
+    // The new cards take the old ones' place before those go, so the page keeps its height and
+    // its scroll position, and the control the user was on keeps the focus.
+    const std::vector<InspectorCardView*> old = std::move(m_cards);
     m_cards.clear();
+    const QWidget* focused = QApplication::focusWidget();
+    std::size_t focusedCard = old.size();
+    for (std::size_t i = 0; i < old.size(); ++i)
+        if (focused && old[i]->isAncestorOf(focused)) focusedCard = i;
+    const QString focusedName = focusedCard < old.size() ? focused->objectName() : QString();
     m_focusKeys.clear();
     m_builtKey = buildKey();
 
@@ -265,6 +268,16 @@ void AnimationInspectorView::rebuild() {
             std::move(table), m_store, m_openSections, customRow, [this] { refresh(); }, this);
         m_column->addWidget(card);
         m_cards.push_back(card);
+        if (isVisible()) card->show();
+    }
+    if (!focusedName.isEmpty() && focusedCard < m_cards.size())
+        if (auto* same = m_cards[focusedCard]->findChild<QWidget*>(focusedName))
+            same->setFocus(Qt::OtherFocusReason);
+    for (InspectorCardView* card : old) {
+        m_column->removeWidget(card);
+        // A card may be the sender of the edit being told (a menu or a delete button).
+        card->hide();
+        card->deleteLater();
     }
     // The selected transitions' columns carry their items so a timeline click scrolls to them.
     // Looked up in the new cards: the old ones are still children until they are deleted.

@@ -3,6 +3,8 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include "../../ViewsTestApplication.h"
 #include "../AnimationTestProject.h"
@@ -90,6 +92,33 @@ TEST_F(AnimationInspectorViewTests, ATransitionAtThePlayheadIsShownSwitchedAndUn
     store.undo();
     EXPECT_TRUE(store.project().clipTransitions.empty());
     EXPECT_TRUE(find<QWidget>(view, effects_row::transitionHint)->isVisibleTo(&view));
+}
+
+TEST_F(AnimationInspectorViewTests, AKindChangeKeepsThePlaceAndTheFocus) {
+    fixtures::AnimationTestProject f;
+    f.project.playhead = 10;
+    TimelineEditorStore store(f.project);
+    ASSERT_TRUE(addClipTransitionAtPlayhead(store));
+    InspectorDisclosureSectionSet sections;
+    QScrollArea scroller;
+    scroller.setWidgetResizable(true);
+    auto* view = new AnimationInspectorView(store, sections, {});
+    scroller.setWidget(view);
+    scroller.resize(340, 300);
+    scroller.show();
+    scroller.activateWindow();
+    settle();
+    auto* kind = find<QComboBox>(*view, transition_row::kind);
+    scroller.verticalScrollBar()->setValue(kind->mapTo(view, QPoint()).y());
+    const int place = scroller.verticalScrollBar()->value();
+    ASSERT_GT(place, 0);
+    kind->setFocus();
+    ASSERT_TRUE(kind->hasFocus());
+    emit kind->activated(9);  // Film Burn, whose colour row the cards are made again for
+    settle();
+    EXPECT_EQ(selectedClipTransition(store.project())->kind, Kind::filmBurn);
+    EXPECT_EQ(scroller.verticalScrollBar()->value(), place);
+    EXPECT_TRUE(find<QComboBox>(*view, transition_row::kind)->hasFocus());
 }
 
 TEST_F(AnimationInspectorViewTests, PreviewSoundPlaysTheSelectedTransitionOnceSoundsAreOn) {
