@@ -43,7 +43,10 @@ QPushButton* addButton(std::string_view title, std::string_view symbol, std::str
     button->setAccessibleName(qtext(title));
     button->setToolTip(qtext(help));
     button->setProperty("systemImage", qtext(symbol));
-    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // The card's width decides, never the label's: a long title shrinks and is cut rather than
+    // widen the inspector past its panel.
+    button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    button->setProperty("kelvarMinimumScale", 0.8);
     applyKelvarPhysicalButtonLook(button, KelvarPhysicalControlSize::small, false);
     return button;
 }
@@ -147,7 +150,7 @@ void AnimationInspectorView::rebuild() {
                 button->setObjectName(edge == Edge::intro ? QStringLiteral("introButton")
                                                           : QStringLiteral("outroButton"));
                 button->setProperty("systemImage", qtext(boundaryTransitionButtonSymbol(edge)));
-                button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+                button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
                 layout->addWidget(button);
                 connect(button, &QPushButton::clicked, this, [this, edge] {
                     addOrSelectBoundaryTransition(m_store, edge);
