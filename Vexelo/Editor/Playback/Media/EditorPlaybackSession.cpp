@@ -173,6 +173,10 @@ void EditorPlaybackSession::previewClickSound() {
     m_soundEffects->previewClickSound(m_store.project(), previewTime());
 }
 
+void EditorPlaybackSession::previewTransitionSound(const TimelineClipTransition& transition) {
+    m_soundEffects->previewTransitionSound(transition, m_store.project(), previewTime());
+}
+
 std::optional<std::string> EditorPlaybackSession::soundEffectPreviewError() const {
     return m_soundEffects->soundEffectPreviewError;
 }

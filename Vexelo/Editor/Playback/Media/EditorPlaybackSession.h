@@ -21,6 +21,7 @@ namespace vexelo {
 class FFmpegPreviewPlayer;
 class PlannedSoundCues;
 class PreviewSoundEffectPlayback;
+struct TimelineClipTransition;
 struct TimelineEditorObserverHooks;
 
 class EditorPlaybackSession : public PlaybackPreviewFeed {
@@ -57,6 +58,8 @@ public:
     // Plays the project's click sound once at the preview time, through the sound-effect
     // players; and the message of the last preview that failed, until one starts.
     void previewClickSound();
+    // Plays the transition's sound once at the preview time, the same way.
+    void previewTransitionSound(const TimelineClipTransition& transition);
     std::optional<std::string> soundEffectPreviewError() const;
 
 private:

@@ -3,6 +3,7 @@
 #include <QMimeData>
 #include <QVBoxLayout>
 
+#include "Vexelo/Editor/Features/Animation/Views/AnimationInspectorView.h"
 #include "Vexelo/Editor/Features/Annotations/Views/AnnotationEditorsView.h"
 #include "Vexelo/Editor/Features/Annotations/Views/CanvasAssetInspectorView.h"
 #include "Vexelo/Editor/Features/Annotations/Views/VisualAssetEditorActions.h"
@@ -108,10 +109,13 @@ QWidget* makeInspectorPage(InspectorTab tab, EditorContext& context,
             });
             return page;
         }
+        case InspectorTab::animation:
+            return new AnimationInspectorView(
+                context.store, models.expandedSections,
+                {models.previewTransitionSound, models.soundPreviewError, context.focusInspector});
         case InspectorTab::info:
             return new ClipInfoInspectorView(context.store, models.expandedSections);
         case InspectorTab::audio:
-        case InspectorTab::animation:
         case InspectorTab::ide:
             return placeholderPage(tab);
     }

@@ -20,6 +20,7 @@ class VisualAssetEditorActions;
 struct BackgroundTabState;
 struct CameraInspectorState;
 struct SubtitleScriptCardState;
+struct TimelineClipTransition;
 
 // What the pages are built over, beside the context; the editor view owns them and they outlive
 // the pages.
@@ -40,6 +41,8 @@ struct EditorInspectorPageModels {
     std::function<double()> previewTime;
     // Plays the project's click sound once, and the last failed sound preview's message.
     std::function<void()> previewClickSound;
+    // Plays a transition's sound once.
+    std::function<void(const TimelineClipTransition&)> previewTransitionSound;
     std::function<std::optional<std::string>()> soundPreviewError;
     // The Media tab's buttons: the window's movie import and segment recording, and the seek
     // of the preview's players.

@@ -485,6 +485,9 @@ void TimelineEditorView::Impl::syncVuzPresentation() {
 QWidget* TimelineEditorView::Impl::buildInspectorContent(InspectorTab tab) {
     EditorInspectorPageModels models = features.pageModels();
     models.previewClickSound = [this] { playback.previewClickSound(); };
+    models.previewTransitionSound = [this](const TimelineClipTransition& transition) {
+        playback.previewTransitionSound(transition);
+    };
     models.soundPreviewError = [this] { return playback.soundEffectPreviewError(); };
     models.importMedia = options.onImportMedia;
     models.recordSegment = options.onRecordSegment;

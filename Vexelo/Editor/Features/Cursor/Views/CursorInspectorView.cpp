@@ -13,11 +13,11 @@
 #include "Vexelo/Editor/Inspector/Views/InspectorCardView.h"
 #include "Vexelo/Editor/Inspector/Views/InspectorFocusScroll.h"
 #include "Vexelo/Editor/Inspector/Views/InspectorSlideToggleRow.h"
+#include "Vexelo/Editor/Inspector/Views/InspectorSoundPreview.h"
 #include "Vexelo/Model/TimelineEditOperation.h"
 #include "Vexelo/Model/TimelineProject.h"
 #include "Vexelo/TimelineEditor/Lanes/TimelineSelectionSync.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
-#include "Vexelo/UI/Kit/KelvarSymbols.h"
 #include "Vexelo/UI/Theme/KelvarPalette.h"
 #include "Vexelo/UI/Theme/KelvarThemeStore.h"
 
@@ -122,34 +122,10 @@ void CursorInspectorView::rebuild() {
                     }};
         }
         if (name == cursor_row::previewClickSound) {
-            auto* block = new QWidget(parent);
-            auto* column = new QVBoxLayout(block);
-            column->setContentsMargins(0, 0, 0, 0);
-            column->setSpacing(6);
-            auto* button = new QPushButton(qtext(cursor_row::previewClickSound), block);
-            button->setObjectName(qtext(cursor_row::previewClickSound));
-            button->setAccessibleName(qtext(cursor_row::previewClickSound));
-            button->setIcon(
-                kelvarSymbolIcon(QStringLiteral("play.fill"), kelvarTheme(this).textPrimary, 12));
-            auto* buttonRow = new QHBoxLayout;
-            buttonRow->addWidget(button);
-            buttonRow->addStretch(1);
-            column->addLayout(buttonRow);
-            auto* error = makeKelvarCaption({}, &KelvarPalette::destructive, block);
-            error->setObjectName(QStringLiteral("soundPreviewError"));
-            error->setWordWrap(true);
-            column->addWidget(error);
-            auto showError = [this, error] {
-                const std::optional<std::string> message =
-                    m_ports.soundPreviewError ? m_ports.soundPreviewError() : std::nullopt;
-                error->setVisible(message.has_value());
-                if (message) error->setText(QString::fromStdString(*message));
-            };
-            connect(button, &QPushButton::clicked, this, [this, showError] {
-                if (m_ports.previewClickSound) m_ports.previewClickSound();
-                showError();
-            });
-            return {.widget = block, .refresh = showError};
+            const InspectorSoundPreview preview = makeInspectorSoundPreview(
+                qtext(cursor_row::previewClickSound), m_ports.previewClickSound,
+                m_ports.soundPreviewError, parent);
+            return {.widget = preview.widget, .refresh = preview.showError};
         }
         if (name == cursor_row::segmentRange) {
             auto* line = new QWidget(parent);

@@ -1,0 +1,197 @@
+#include "Vexelo/Editor/Features/Animation/EffectsSection.h"
+
+#include <algorithm>
+
+#include "Vexelo/Editor/Features/Animation/PunchSegmentRows.h"
+#include "Vexelo/Editor/Features/Animation/TransitionRows.h"
+#include "Vexelo/Model/TimelineAnnotationPreset.h"
+#include "Vexelo/Model/TimelineEditOperation.h"
+#include "Vexelo/Model/TimelineProject.h"
+#include "Vexelo/TimelineEditor/Lanes/TimelineSelectionSync.h"
+#include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
+
+namespace vexelo {
+
+using Op = TimelineEditOperation;
+using Edge = TimelineBoundaryTransitionEdge;
+
+namespace {
+
+constexpr double spotlightLength = 3;
+
+InspectorCard effectsCard(std::string name, std::string title, std::string subtitle,
+                          std::vector<InspectorRow> rows) {
+    return {.name = std::move(name),
+            .title = std::move(title),
+            .subtitle = std::move(subtitle),
+            .rows = std::move(rows)};
+}
+
+InspectorRow hint(std::string_view name, std::string text, std::function<bool()> shown) {
+    return {.label = std::move(text),
+            .name = std::string(name),
+            .control = InspectorCaption{},
+            .shown = std::move(shown)};
+}
+
+InspectorRow inspectorGroup(std::string_view name, std::vector<InspectorRow> rows,
+                            std::function<bool()> shown) {
+    return {.name = std::string(name),
+            .control = InspectorGroup{.spacing = 10, .rows = std::move(rows)},
+            .shown = std::move(shown)};
+}
+
+}  // namespace
+
+std::vector<InspectorCard> effectsInspectorCards(TimelineEditorStore& store,
+                                                 const SoundEffectsCatalog& catalog) {
+    const auto hasClipTransition = [&store] {
+        return selectedClipTransition(store.project()).has_value();
+    };
+    const auto hasBoundaryTransition = [&store] {
+        return selectedBoundaryTransition(store.project()).has_value();
+    };
+    const auto hasPunch = [&store] { return selectedPunch3DSegment(store.project()).has_value(); };
+    const auto notCovered = [&store] { return !punch3DCoversPlayhead(store.project()); };
+
+    std::vector<InspectorCard> cards;
+    cards.push_back(effectsCard(
+        "transitionsCard", "Transitions", "Animate between adjacent screencast clips.",
+        {{.name = std::string(effects_row::addTransition), .control = InspectorCustom{}},
+         hint(effects_row::transitionHint,
+              "Hover a clip seam in the screencast lane, click the diamond handle, then choose the "
+              "transition style here.",
+              [hasClipTransition] { return !hasClipTransition(); }),
+         inspectorGroup(effects_row::clipTransition, clipTransitionRows(store, catalog),
+                        hasClipTransition)}));
+    cards.push_back(effectsCard(
+        "boundaryTransitionsCard", "Intro / Outro",
+        "Animate the video in and out at the project boundaries.",
+        {{.name = std::string(effects_row::boundaryButtons), .control = InspectorCustom{}},
+         hint(effects_row::boundaryHint,
+              "Add an intro or outro transition, then choose any transition style that works at "
+              "the start or end of the video.",
+              [hasBoundaryTransition] { return !hasBoundaryTransition(); }),
+         inspectorGroup(effects_row::boundaryTransition, boundaryTransitionRows(store),
+                        hasBoundaryTransition)}));
+    cards.push_back(
+        effectsCard("punch3DCard", "3D Punch", "Tilt the screencast at the playhead.",
+                    {{.name = std::string(effects_row::addPunch),
+                      .helpText = "Adds a right-tilting 3D punch effect at the playhead.",
+                      .control = InspectorCustom{},
+                      .enabled = notCovered},
+                     {.name = std::string(effects_row::punchPresets),
+                      .control = InspectorCustom{},
+                      .enabled = notCovered},
+                     hint(effects_row::punchCovers, "A 3D punch already covers the playhead.",
+                          [notCovered] { return !notCovered(); }),
+                     hint(effects_row::punchHint,
+                          "Select a 3D punch segment to edit tilt, depth, entry, and exit.",
+                          [hasPunch] { return !hasPunch(); }),
+                     {.name = std::string(effects_row::punchSegment),
+                      .control = InspectorCustom{},
+                      .shown = hasPunch}}));
+    cards.push_back(effectsCard(
+        "overlayEmphasisCard", "Overlay Emphasis", "Effects that live with overlays.",
+        {{.name = std::string(effects_row::addSpotlight),
+          .helpText = "Adds a timed spotlight overlay at the playhead, then opens its controls.",
+          .control = InspectorCustom{}},
+         hint("spotlightNote",
+              "Spotlight details live in Overlays because it is a timed visual layer with its own "
+              "region, shape, dim, and feather controls.",
+              {})}));
+    return cards;
+}
+
+bool addClipTransitionAtPlayhead(TimelineEditorStore& store) {
+    return store.apply(Op::AddClipTransition{store.project().playhead});
+}
+
+std::string boundaryTransitionButtonTitle(const TimelineProject& project, Edge edge) {
+    const bool has =
+        (edge == Edge::intro ? project.introTransition : project.outroTransition).has_value();
+    const std::string title = edge == Edge::intro ? "Intro" : "Outro";
+    return has ? title : "Add " + title;
+}
+
+std::string_view boundaryTransitionButtonSymbol(Edge edge) {
+    return edge == Edge::intro ? "arrow.right.to.line.compact" : "arrow.left.to.line.compact";
+}
+
+bool isBoundaryTransitionSelected(const TimelineProject& project, Edge edge) {
+    return project.selectedTimelineItems.contains(TimelineSelectionItem::boundaryTransition(edge));
+}
+
+TimelineBoundaryTransition newBoundaryTransition(Edge edge) {
+    return {.edge = edge,
+            .kind = TimelineClipTransitionKind::dissolve,
+            .duration = 0.45,
+            .easing = TimelineAnnotationEasing::easeInOut,
+            .direction = TimelineClipTransitionDirection::left,
+            .color = {0, 0, 0, 1},
+            .intensity = 1};
+}
+
+void addOrSelectBoundaryTransition(TimelineEditorStore& store, Edge edge) {
+    const TimelineProject& project = store.project();
+    const bool has =
+        (edge == Edge::intro ? project.introTransition : project.outroTransition).has_value();
+    if (has)
+        store.apply(Op::SelectBoundaryTransition{edge});
+    else
+        store.apply(Op::SetBoundaryTransition{newBoundaryTransition(edge)});
+}
+
+bool punch3DCoversPlayhead(const TimelineProject& project) {
+    const double t = project.playhead;
+    for (const TimelinePunch3DSegment& segment : project.punch3DSegments)
+        if (segment.start <= t && t <= segment.end) return true;
+    return false;
+}
+
+bool addPunch3DAtPlayhead(TimelineEditorStore& store) {
+    return store.apply(Op::AddPunch3DSegment{.at = store.project().playhead,
+                                             .style = TimelinePunch3DStyle::tiltRight});
+}
+
+void addPunch3DPreset(TimelineEditorStore& store, const Punch3DPreset& preset) {
+    store.apply(Op::AddPunch3DSegment{.at = store.project().playhead,
+                                      .style = TimelinePunch3DStyle::tiltRight});
+    const std::optional<TimelinePunch3DSegment> added = selectedPunch3DSegment(store.project());
+    if (!added) return;
+    store.apply(Op::UpdatePunch3DSegmentIntensity{.id = added->id, .intensity = preset.intensity});
+    store.apply(Op::UpdatePunch3DSegmentPerspective{
+        .id = added->id, .perspective = punch3DPerspectiveForDepth(preset.depth)});
+}
+
+std::optional<TimelineAnnotation> spotlightAtPlayhead(const TimelineProject& project) {
+    const double start = std::clamp(project.playhead, 0.0, project.duration);
+    const double end = std::min(start + spotlightLength, project.duration);
+    if (!(end > start)) return std::nullopt;
+    TimelineAnnotationKind kind{SpotlightStyle::defaultValue()};
+    if (const std::optional<Uuid> presetID = project.annotationDefaultPresets.spotlightPresetID)
+        for (const TimelineAnnotationPreset& preset : project.annotationPresets)
+            if (preset.id == *presetID)
+                if (auto styled = preset.kind.applyingStyle(kind)) kind = std::move(*styled);
+    std::int64_t zOrder = 0;
+    for (const TimelineAnnotation& annotation : project.annotations)
+        zOrder = std::max(zOrder, annotation.zOrder + 1);
+    const TimelineAnnotationAnimation& fade = TimelineAnnotationAnimation::defaultFade();
+    return TimelineAnnotation{
+        .id = Uuid::random(),
+        .kind = std::move(kind),
+        .startTime = start,
+        .endTime = end,
+        .position = {.x = 0.5, .y = 0.5, .anchor = TimelineAnnotationAnchor::center},
+        .entranceAnimation = fade,
+        .exitAnimation = fade,
+        .zOrder = zOrder,
+        .generationProvenance = std::nullopt};
+}
+
+bool addSpotlightAtPlayhead(TimelineEditorStore& store) {
+    const std::optional<TimelineAnnotation> spotlight = spotlightAtPlayhead(store.project());
+    return spotlight && store.apply(Op::AddAnnotation{*spotlight});
+}
+
+}  // namespace vexelo

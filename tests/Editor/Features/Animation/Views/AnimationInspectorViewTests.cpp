@@ -1,0 +1,212 @@
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include "../../ViewsTestApplication.h"
+#include "../AnimationTestProject.h"
+#include "Vexelo/Editor/Features/Animation/EffectsSection.h"
+#include "Vexelo/Editor/Features/Animation/TransitionRows.h"
+#include "Vexelo/Editor/Features/Animation/Views/AnimationInspectorView.h"
+#include "Vexelo/Editor/Inspector/InspectorFocus.h"
+#include "Vexelo/Editor/Inspector/Views/InspectorFocusScroll.h"
+#include "Vexelo/Editor/Inspector/Views/InspectorSliderRow.h"
+#include "Vexelo/Model/TimelineEditOperation.h"
+#include "Vexelo/Model/TimelineProject.h"
+#include "Vexelo/TimelineEditor/Lanes/TimelineSelectionSync.h"
+#include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
+#include "Vexelo/UI/Kit/KelvarPhysicalButtonModifier.h"
+
+namespace vexelo {
+namespace animation_inspector_view_tests {
+
+using Kind = TimelineClipTransitionKind;
+using Edge = TimelineBoundaryTransitionEdge;
+
+class AnimationInspectorViewTests : public ViewsTest {
+protected:
+    // Cards made again are deleted later, and shown by their layout on the next turn; let both
+    // happen so a lookup finds the new ones as the user sees them.
+    static void settle() {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+
+    template <class W>
+    static W* find(QWidget& view, std::string_view name) {
+        settle();
+        auto* found = view.findChild<W*>(QString::fromUtf8(name.data(), int(name.size())));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+};
+
+TEST_F(AnimationInspectorViewTests, ATransitionAtThePlayheadIsShownSwitchedAndUndoneStepByStep) {
+    fixtures::AnimationTestProject f;
+    f.project.playhead = 10.2;
+    TimelineEditorStore store(f.project);
+    InspectorDisclosureSectionSet sections;
+    AnimationInspectorView view(store, sections, {});
+    view.resize(340, 1400);
+    view.show();
+    EXPECT_FALSE(find<QWidget>(view, effects_row::clipTransition)->isVisibleTo(&view));
+    EXPECT_TRUE(find<QWidget>(view, effects_row::transitionHint)->isVisibleTo(&view));
+
+    const std::size_t steps = store.undoStack().size();
+    find<QPushButton>(view, effects_row::addTransition)->click();
+    const auto added = selectedClipTransition(store.project());
+    ASSERT_TRUE(added);
+    EXPECT_EQ(store.undoStack().size(), steps + 1);
+    EXPECT_TRUE(find<QWidget>(view, effects_row::clipTransition)->isVisibleTo(&view));
+    EXPECT_FALSE(find<QWidget>(view, effects_row::transitionHint)->isVisibleTo(&view));
+    EXPECT_EQ(find<InspectorSliderRow>(view, transition_row::duration)->valueText(),
+              QStringLiteral("0.45s"));
+    // The timeline's focus request finds the transition's column.
+    EXPECT_NE(findInspectorFocusWidget(
+                  view, inspectorFocusKey(TimelineSelectionItem::clipTransition(added->id))),
+              nullptr);
+
+    auto* kind = find<QComboBox>(view, transition_row::kind);
+    ASSERT_EQ(kind->count(), 12);
+    EXPECT_EQ(kind->currentText(), QStringLiteral("Cross Dissolve"));
+    emit kind->activated(3);  // Zoom Punch
+    EXPECT_EQ(selectedClipTransition(store.project())->kind, Kind::zoom);
+    EXPECT_EQ(find<InspectorSliderRow>(view, transition_row::intensity)->valueText(),
+              QStringLiteral("30%"));
+    kind = find<QComboBox>(view, transition_row::kind);
+    emit kind->activated(2);  // Slide
+    EXPECT_EQ(selectedClipTransition(store.project())->kind, Kind::slide);
+    EXPECT_TRUE(find<QWidget>(view, transition_row::direction)->isVisibleTo(&view));
+    EXPECT_EQ(store.undoStack().size(), steps + 3);
+
+    store.undo();
+    EXPECT_EQ(selectedClipTransition(store.project())->kind, Kind::zoom);
+    EXPECT_EQ(find<QComboBox>(view, transition_row::kind)->currentText(),
+              QStringLiteral("Zoom Punch"));
+    EXPECT_FALSE(find<QWidget>(view, transition_row::direction)->isVisibleTo(&view));
+    store.undo();
+    EXPECT_EQ(selectedClipTransition(store.project())->kind, Kind::dissolve);
+    store.undo();
+    EXPECT_TRUE(store.project().clipTransitions.empty());
+    EXPECT_TRUE(find<QWidget>(view, effects_row::transitionHint)->isVisibleTo(&view));
+}
+
+TEST_F(AnimationInspectorViewTests, AKindChangeKeepsThePlaceAndTheFocus) {
+    fixtures::AnimationTestProject f;
+    f.project.playhead = 10;
+    TimelineEditorStore store(f.project);
+    ASSERT_TRUE(addClipTransitionAtPlayhead(store));
+    InspectorDisclosureSectionSet sections;
+    QScrollArea scroller;
+    scroller.setWidgetResizable(true);
+    auto* view = new AnimationInspectorView(store, sections, {});
+    scroller.setWidget(view);
+    scroller.resize(340, 300);
+    scroller.show();
+    scroller.activateWindow();
+    settle();
+    auto* kind = find<QComboBox>(*view, transition_row::kind);
+    scroller.verticalScrollBar()->setValue(kind->mapTo(view, QPoint()).y());
+    const int place = scroller.verticalScrollBar()->value();
+    ASSERT_GT(place, 0);
+    kind->setFocus();
+    ASSERT_TRUE(kind->hasFocus());
+    emit kind->activated(9);  // Film Burn, whose colour row the cards are made again for
+    settle();
+    EXPECT_EQ(selectedClipTransition(store.project())->kind, Kind::filmBurn);
+    EXPECT_EQ(scroller.verticalScrollBar()->value(), place);
+    EXPECT_TRUE(find<QComboBox>(*view, transition_row::kind)->hasFocus());
+}
+
+TEST_F(AnimationInspectorViewTests, PreviewSoundPlaysTheSelectedTransitionOnceSoundsAreOn) {
+    fixtures::AnimationTestProject f;
+    f.project.playhead = 10;
+    f.project.soundEffectsSettings.categorySettings[SoundEffectCategory::transition].enabled =
+        false;
+    TimelineEditorStore store(f.project);
+    ASSERT_TRUE(addClipTransitionAtPlayhead(store));
+    InspectorDisclosureSectionSet sections;
+    std::vector<Uuid> played;
+    const SoundEffectsCatalog catalog = fixtures::transitionSoundCatalog();
+    AnimationInspectorView view(
+        store, sections,
+        {.previewTransitionSound = [&](const TimelineClipTransition& t) { played.push_back(t.id); },
+         .soundPreviewError = [] { return std::optional<std::string>("The sound did not start."); },
+         .soundCatalog = &catalog});
+    view.resize(340, 1400);
+    view.show();
+    auto* preview = find<QPushButton>(view, transition_row::previewSound);
+    EXPECT_FALSE(preview->isEnabled());
+    EXPECT_TRUE(find<QWidget>(view, transition_row::soundsOffNote)->isVisibleTo(&view));
+
+    store.apply(TimelineEditOperation::SetSoundEffectCategoryEnabled{
+        .category = SoundEffectCategory::transition, .enabled = true});
+    preview = find<QPushButton>(view, transition_row::previewSound);
+    ASSERT_TRUE(preview->isEnabled());
+    EXPECT_FALSE(find<QWidget>(view, transition_row::soundsOffNote)->isVisibleTo(&view));
+    preview->click();
+    EXPECT_EQ(played, std::vector{selectedClipTransition(store.project())->id});
+    EXPECT_TRUE(find<QWidget>(view, "soundPreviewError")->isVisibleTo(&view));
+}
+
+TEST_F(AnimationInspectorViewTests, TheIntroButtonAddsThenSelectsAndItsInspectorDeletes) {
+    fixtures::AnimationTestProject f;
+    TimelineEditorStore store(f.project);
+    InspectorDisclosureSectionSet sections;
+    std::vector<InspectorTab> shown;
+    AnimationInspectorView view(store, sections,
+                                {.showTab = [&](InspectorTab tab) { shown.push_back(tab); }});
+    view.resize(340, 1400);
+    view.show();
+    auto* intro = find<QPushButton>(view, "introButton");
+    EXPECT_EQ(intro->text(), QStringLiteral("Add Intro"));
+    intro->click();
+    ASSERT_TRUE(store.project().introTransition);
+    EXPECT_EQ(shown, std::vector{InspectorTab::animation});
+    intro = find<QPushButton>(view, "introButton");
+    EXPECT_EQ(intro->text(), QStringLiteral("Intro"));
+    EXPECT_TRUE(isKelvarButtonActive(intro));
+    EXPECT_FALSE(isKelvarButtonActive(find<QPushButton>(view, "outroButton")));
+    EXPECT_TRUE(find<QWidget>(view, effects_row::boundaryTransition)->isVisibleTo(&view));
+    EXPECT_NE(findInspectorFocusWidget(
+                  view, inspectorFocusKey(TimelineSelectionItem::boundaryTransition(Edge::intro))),
+              nullptr);
+    auto* remove = find<QPushButton>(view, transition_row::deleteBoundary);
+    EXPECT_EQ(remove->text(), QStringLiteral("Delete Intro"));
+    remove->click();
+    EXPECT_FALSE(store.project().introTransition);
+    EXPECT_EQ(find<QPushButton>(view, "introButton")->text(), QStringLiteral("Add Intro"));
+}
+
+TEST_F(AnimationInspectorViewTests, PunchButtonsWaitForAFreePlayheadAndSpotlightOpensOverlays) {
+    fixtures::AnimationTestProject f;
+    f.project.playhead = 5;
+    TimelineEditorStore store(f.project);
+    InspectorDisclosureSectionSet sections;
+    std::vector<InspectorTab> shown;
+    AnimationInspectorView view(store, sections,
+                                {.showTab = [&](InspectorTab tab) { shown.push_back(tab); }});
+    view.resize(340, 1400);
+    view.show();
+    auto* subtle = find<QPushButton>(view, "Subtle Punch");
+    ASSERT_TRUE(subtle->isEnabled());
+    subtle->click();
+    ASSERT_TRUE(selectedPunch3DSegment(store.project()));
+    EXPECT_FALSE(find<QPushButton>(view, effects_row::addPunch)->isEnabled());
+    EXPECT_TRUE(find<QWidget>(view, effects_row::punchCovers)->isVisibleTo(&view));
+    EXPECT_TRUE(find<QWidget>(view, effects_row::punchSegment)->isVisibleTo(&view));
+    // Moving the playhead off the segment offers the adds again.
+    store.apply(
+        TimelineEditOperation::SetPlayhead{selectedPunch3DSegment(store.project())->end + 1});
+    EXPECT_TRUE(find<QPushButton>(view, effects_row::addPunch)->isEnabled());
+
+    find<QPushButton>(view, effects_row::addSpotlight)->click();
+    EXPECT_TRUE(selectedAnnotation(store.project()));
+    EXPECT_EQ(shown, std::vector{InspectorTab::annotations});
+}
+
+}  // namespace animation_inspector_view_tests
+}  // namespace vexelo
