@@ -65,6 +65,14 @@ protected:
     }
 };
 
+// A card's title: subheadline, semibold, in the inherited text colour.
+QLabel* cardTitleLabel(const QString& title, QWidget* parent) {
+    auto* label = new QLabel(title, parent);
+    label->setObjectName("inspectorCardTitle");
+    label->setFont(kelvarSubheadlineFont());
+    return label;
+}
+
 }  // namespace
 
 InspectorCardChrome::InspectorCardChrome(double cornerRadius, QWidget* parent)
@@ -107,10 +115,7 @@ QWidget* inspectorCardHeader(const QString& title, const std::optional<QString>&
     auto* column = new QVBoxLayout(header);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
-    auto* titleLabel = new QLabel(title, header);
-    titleLabel->setObjectName("inspectorCardTitle");
-    titleLabel->setFont(kelvarSubheadlineFont());
-    column->addWidget(titleLabel);
+    column->addWidget(cardTitleLabel(title, header));
     if (subtitle) {
         QLabel* subtitleLabel = makeKelvarCaption(*subtitle, &KelvarPalette::textSecondary, header);
         subtitleLabel->setObjectName("inspectorCardSubtitle");
@@ -126,10 +131,7 @@ InspectorCardChrome* inspectorUnavailableCard(const QString& title, const QStrin
     QVBoxLayout* column = card->contentLayout();
     column->setContentsMargins(10, 10, 10, 10);
     column->setSpacing(8);
-    auto* titleLabel = new QLabel(title, card);
-    titleLabel->setObjectName("inspectorCardTitle");
-    titleLabel->setFont(kelvarSubheadlineFont());
-    column->addWidget(titleLabel);
+    column->addWidget(cardTitleLabel(title, card));
     QLabel* messageLabel = makeKelvarCaption(message, &KelvarPalette::textSecondary, card);
     messageLabel->setObjectName("unavailableMessage");
     column->addWidget(messageLabel);
