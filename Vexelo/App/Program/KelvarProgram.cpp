@@ -75,8 +75,8 @@ void noteTerminationSignal(int) {
 
 // The session ending (or a kill) quits the way the Quit command does, so open editors are saved
 // and the run's temporary files go, instead of the process dying where it stands. The handler
-// only writes a byte; the event loop does the rest. The signals' former handlers come back when
-// the event loop is over.
+// only writes a byte; the event loop does the rest. The signals' former handlers and mask come
+// back when the event loop is over.
 class TerminationSignalQuit {
 public:
     TerminationSignalQuit(QObject* owner, std::function<void()> quit) {
@@ -98,10 +98,17 @@ public:
         action.sa_flags = SA_RESTART;
         for (std::size_t i = 0; i < std::size(handledSignals); ++i)
             ::sigaction(handledSignals[i], &action, &m_former[i]);
+        // A launcher may hand down a signal mask that blocks them: they would stay pending, and
+        // a kill would leave the program running. A signal already pending arrives now.
+        sigset_t handled;
+        ::sigemptyset(&handled);
+        for (const int number : handledSignals) ::sigaddset(&handled, number);
+        ::pthread_sigmask(SIG_UNBLOCK, &handled, &m_formerMask);
         m_installed = true;
     }
     ~TerminationSignalQuit() {
         if (!m_installed) return;
+        ::pthread_sigmask(SIG_SETMASK, &m_formerMask, nullptr);
         for (std::size_t i = 0; i < std::size(handledSignals); ++i)
             ::sigaction(handledSignals[i], &m_former[i], nullptr);
         delete m_notifier.data();
@@ -116,6 +123,7 @@ public:
 private:
     static constexpr int handledSignals[] = {SIGTERM, SIGINT, SIGHUP};
     struct sigaction m_former[std::size(handledSignals)]{};
+    sigset_t m_formerMask{};
     QPointer<QSocketNotifier> m_notifier;
     bool m_installed = false;
 };

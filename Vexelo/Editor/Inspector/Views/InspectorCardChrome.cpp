@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "Vexelo/UI/Kit/KelvarPainter.h"
 #include "Vexelo/UI/Theme/KelvarPalette.h"
 #include "Vexelo/UI/Theme/KelvarThemeStore.h"
 
@@ -37,6 +38,41 @@ public:
     }
 };
 
+// The "Unavailable" capsule: caption semibold in the focus colour on the soft active colour.
+class UnavailableBadge : public QLabel {
+public:
+    explicit UnavailableBadge(QWidget* parent) : QLabel(QStringLiteral("Unavailable"), parent) {
+        setObjectName("unavailableBadge");
+        QFont font = kelvarCaptionFont();
+        font.setWeight(QFont::DemiBold);
+        setFont(font);
+        setContentsMargins(8, 4, 8, 4);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        bindKelvarLabelColor(this, &KelvarPalette::focusRing);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        {
+            QPainter painter(this);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(kelvarColorAtOpacity(kelvarTheme(this).controlActiveSoft, 0.5));
+            const double radius = height() / 2.0;
+            painter.drawRoundedRect(QRectF(rect()), radius, radius);
+        }
+        QLabel::paintEvent(event);
+    }
+};
+
+// A card's title: subheadline, semibold, in the inherited text colour.
+QLabel* cardTitleLabel(const QString& title, QWidget* parent) {
+    auto* label = new QLabel(title, parent);
+    label->setObjectName("inspectorCardTitle");
+    label->setFont(kelvarSubheadlineFont());
+    return label;
+}
+
 }  // namespace
 
 InspectorCardChrome::InspectorCardChrome(double cornerRadius, QWidget* parent)
@@ -52,12 +88,25 @@ void InspectorCardChrome::paintEvent(QPaintEvent*) {
     const KelvarPalette palette = kelvarTheme(this);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), m_cornerRadius,
-                        m_cornerRadius);
-    painter.fillPath(path, palette.surfacePrimary);
-    painter.setPen(QPen(kelvarColorAtOpacity(palette.controlBorder, 0.5), 1));
-    painter.drawPath(path);
+    const QRectF bounds(rect());
+    const double r = m_cornerRadius;
+    // The kit's panel surfaces and faint outline. Its drop shadows are left out: cards sit a few
+    // points apart in a scrolled column, with no room around them for an 18-point shadow.
+    const QPainterPath panel = kelvarContinuousRoundedRect(bounds, r);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(kelvarColorAtOpacity(palette.surfacePrimary, 0.94));
+    painter.drawPath(panel);
+    painter.setBrush(kelvarColorAtOpacity(palette.surfaceSecondary, 0.22));
+    painter.drawPath(panel);
+    painter.setBrush(kelvarColorAtOpacity(palette.surfaceSecondary, 0.16));
+    painter.drawPath(kelvarContinuousRoundedRect(bounds.adjusted(1, 1, -1, -1), r));
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(kelvarColorAtOpacity(palette.glassStroke, 0.18), 0.5));
+    painter.drawPath(kelvarContinuousRoundedRect(bounds.adjusted(0.25, 0.25, -0.25, -0.25), r));
+    // Kept inside the widget, which clips what lies past its edge.
+    painter.setPen(QPen(kelvarColorAtOpacity(palette.controlBorder, 0.22), 0.9, Qt::SolidLine,
+                        Qt::FlatCap, Qt::MiterJoin));
+    painter.drawPath(kelvarContinuousRoundedRect(bounds.adjusted(0.45, 0.45, -0.45, -0.45), r));
 }
 
 QWidget* inspectorCardHeader(const QString& title, const std::optional<QString>& subtitle,
@@ -66,16 +115,52 @@ QWidget* inspectorCardHeader(const QString& title, const std::optional<QString>&
     auto* column = new QVBoxLayout(header);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
-    auto* titleLabel = new QLabel(title, header);
-    titleLabel->setObjectName("inspectorCardTitle");
-    titleLabel->setFont(kelvarSubheadlineFont());
-    column->addWidget(titleLabel);
+    column->addWidget(cardTitleLabel(title, header));
     if (subtitle) {
         QLabel* subtitleLabel = makeKelvarCaption(*subtitle, &KelvarPalette::textSecondary, header);
         subtitleLabel->setObjectName("inspectorCardSubtitle");
         column->addWidget(subtitleLabel);
     }
     return header;
+}
+
+InspectorCardChrome* inspectorUnavailableCard(const QString& title, const QString& message,
+                                              QWidget* parent) {
+    auto* card = new InspectorCardChrome(9, parent);
+    card->setObjectName("unavailableCard");
+    QVBoxLayout* column = card->contentLayout();
+    column->setContentsMargins(10, 10, 10, 10);
+    column->setSpacing(8);
+    column->addWidget(cardTitleLabel(title, card));
+    QLabel* messageLabel = makeKelvarCaption(message, &KelvarPalette::textSecondary, card);
+    messageLabel->setObjectName("unavailableMessage");
+    column->addWidget(messageLabel);
+    auto* badge = new UnavailableBadge(card);
+    column->addWidget(badge, 0, Qt::AlignLeft);
+    return card;
+}
+
+QWidget* inspectorGroupLabel(const QString& label, const std::optional<QString>& detail,
+                             QWidget* parent) {
+    auto* group = new QWidget(parent);
+    auto* column = new QVBoxLayout(group);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+    QLabel* name = makeKelvarCaption(label, &KelvarPalette::textSecondary, group);
+    name->setObjectName("inspectorGroupLabelText");
+    QFont nameFont = kelvarCaptionFont();
+    nameFont.setWeight(QFont::DemiBold);
+    name->setFont(nameFont);
+    column->addWidget(name);
+    if (detail) {
+        QLabel* more = makeKelvarCaption(*detail, &KelvarPalette::textMuted, group);
+        more->setObjectName("inspectorGroupLabelDetail");
+        QFont smaller = kelvarCaptionFont();
+        smaller.setPointSizeF(std::max(1.0, smaller.pointSizeF() - 1));
+        more->setFont(smaller);
+        column->addWidget(more);
+    }
+    return group;
 }
 
 }  // namespace vexelo

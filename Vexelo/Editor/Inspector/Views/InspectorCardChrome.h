@@ -35,4 +35,14 @@ private:
 QWidget* inspectorCardHeader(const QString& title, const std::optional<QString>& subtitle,
                              QWidget* parent = nullptr);
 
+// A complete card telling that a control does not apply here: the title, the message (caption,
+// textSecondary) and an "Unavailable" badge, 8 apart, padded 10.
+InspectorCardChrome* inspectorUnavailableCard(const QString& title, const QString& message,
+                                              QWidget* parent = nullptr);
+
+// The caption naming a group of controls inside a card (caption, semibold, textSecondary) and,
+// when given, its detail below it (a size smaller, textMuted).
+QWidget* inspectorGroupLabel(const QString& label, const std::optional<QString>& detail,
+                             QWidget* parent = nullptr);
+
 }  // namespace vexelo

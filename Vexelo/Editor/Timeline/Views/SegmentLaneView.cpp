@@ -1,11 +1,11 @@
 #include "Vexelo/Editor/Timeline/Views/SegmentLaneView.h"
 
 #include <QEvent>
-#include <QPushButton>
 #include <algorithm>
 
 #include "Vexelo/Editor/Session/TimelineLaneScale.h"
 #include "Vexelo/Editor/Timeline/SegmentLane.h"
+#include "Vexelo/Editor/Timeline/Views/CollapsedLaneStrip.h"
 #include "Vexelo/Editor/Timeline/Views/SegmentLaneItemView.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 
@@ -15,10 +15,8 @@ SegmentLaneView::SegmentLaneView(SegmentLane& lane, double laneWidth, QWidget* p
     : QWidget(parent),
       m_lane(lane),
       m_laneWidth(laneWidth),
-      m_collapsedRow(new QPushButton(this)),
+      m_collapsedRow(new CollapsedLaneStrip(this)),
       m_playheadWatch(lane.store().project()) {
-    m_collapsedRow->setFlat(true);
-    m_collapsedRow->setCursor(Qt::PointingHandCursor);
     connect(m_collapsedRow, &QPushButton::clicked, this, [this] { toggleCollapsed(); });
     // Playback moves the playhead at every tick; the lane does not show it.
     m_storeSubscription = lane.store().subscribe([this](const TimelineEditorStoreChanges& changes) {
@@ -119,6 +117,7 @@ void SegmentLaneView::rebuild() {
         const QString summary = collapsedSummary();
         m_collapsedRow->setText(summary);
         m_collapsedRow->setAccessibleName(summary);
+        m_collapsedRow->setHasItems(laneHasItems());
         m_collapsedRow->setGeometry(rect());
         m_collapsedRow->raise();
     }

@@ -19,9 +19,9 @@
 #include "Vexelo/Foundation/Observation.h"
 #include "Vexelo/Foundation/Uuid.h"
 
-class QPushButton;
-
 namespace vexelo {
+
+class CollapsedLaneStrip;
 
 class SegmentLane;
 class SegmentLaneItemView;
@@ -43,7 +43,7 @@ public:
     SegmentLaneItemView* itemViewOf(const Uuid& id) const;
     std::size_t itemViewCount() const { return m_itemViews.size(); }
     // The row shown while the lane is collapsed.
-    QPushButton* collapsedRow() const { return m_collapsedRow; }
+    CollapsedLaneStrip* collapsedRow() const { return m_collapsedRow; }
 
     void rebuild();
 
@@ -61,6 +61,8 @@ protected:
     // The height the lane takes now, collapsed or not, and the collapsed row's text.
     virtual double laneHeight() const = 0;
     virtual QString collapsedSummary() const = 0;
+    // Whether the lane holds any item, shown or not; a collapsible lane says.
+    virtual bool laneHasItems() const { return false; }
     // After every rebuild and refresh.
     virtual void itemsChanged() {}
 
@@ -109,7 +111,7 @@ private:
     // The part of the lane whose items have views, x from its left edge.
     std::pair<double, double> m_builtSpan{0, 0};
     QWidget* m_watchedParent = nullptr;
-    QPushButton* m_collapsedRow;
+    CollapsedLaneStrip* m_collapsedRow;
     std::unordered_map<Uuid, SegmentLaneItemView*> m_itemViews;
     std::unordered_map<Uuid, SegmentLaneItemView*> m_previousViews;
     Subscription m_storeSubscription;

@@ -1,17 +1,15 @@
 #include "Vexelo/Editor/Features/Annotations/Views/OverlaysLaneView.h"
 
 #include <QApplication>
-#include <QIcon>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPixmap>
-#include <QPushButton>
 #include <algorithm>
 #include <cmath>
 
 #include "Vexelo/Editor/Features/Annotations/OverlaysLane.h"
 #include "Vexelo/Editor/Features/Annotations/Views/OverlayLaneBarView.h"
+#include "Vexelo/Editor/Timeline/Views/CollapsedLaneStrip.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 #include "Vexelo/UI/Kit/KelvarPainter.h"
 
@@ -19,20 +17,13 @@ namespace vexelo {
 
 namespace {
 
-// The collapsed row's leading marks: a chevron pointing right and two stacked squares.
-QIcon collapsedRowIcon(const QColor& color) {
-    const qreal scale = qApp ? qApp->devicePixelRatio() : 1;
-    QPixmap pixmap(QSize(24, 10) * scale);
-    pixmap.setDevicePixelRatio(scale);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(color, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    painter.drawPolyline(QPolygonF({QPointF(2, 1.5), QPointF(5.5, 5), QPointF(2, 8.5)}));
+// The lane's mark: two stacked squares.
+void paintOverlaysSymbol(QPainter& painter, const QRectF& box, const QColor& color) {
     painter.setPen(QPen(color, 1.1));
-    painter.drawRect(QRectF(12.5, 3.5, 6, 6));
-    painter.drawRect(QRectF(15.5, 0.5, 6, 6));
-    return QIcon(pixmap);
+    painter.setBrush(Qt::NoBrush);
+    const double side = box.width() * 0.6;
+    painter.drawRect(QRectF(box.left() + 0.5, box.bottom() - side - 0.5, side, side));
+    painter.drawRect(QRectF(box.right() - side - 0.5, box.top() + 0.5, side, side));
 }
 
 }  // namespace
@@ -40,17 +31,9 @@ QIcon collapsedRowIcon(const QColor& color) {
 OverlaysLaneView::OverlaysLaneView(OverlaysLane& lane, double laneWidth,
                                    const OverlaysLanePalette& theme, QWidget* parent)
     : SegmentLaneView(lane.segments(), laneWidth, parent), m_lane(lane), m_theme(theme) {
-    QPushButton* row = collapsedRow();
-    const QColor rowText = kelvarColorAtOpacity(m_theme.textSecondary, 0.92);
-    QFont rowFont = row->font();
-    rowFont.setPointSizeF(10);
-    rowFont.setWeight(QFont::DemiBold);
-    row->setFont(rowFont);
-    row->setIcon(collapsedRowIcon(rowText));
-    row->setIconSize(QSize(24, 10));
-    QPalette rowPalette = row->palette();
-    rowPalette.setColor(QPalette::ButtonText, rowText);
-    row->setPalette(rowPalette);
+    CollapsedLaneStrip* row = collapsedRow();
+    row->setLook(
+        {m_theme.lightBlue, m_theme.glassStroke, m_theme.textSecondary, &paintOverlaysSymbol});
     row->setToolTip(QString::fromUtf8(overlaysLaneCollapsedTooltip));
     m_laneSubscription = lane.subscribe([this](const auto&) { refreshItems(); });
     buildFirst();
@@ -63,12 +46,14 @@ OverlayLaneBarView* OverlaysLaneView::barView(const Uuid& id) const {
 }
 
 double OverlaysLaneView::backgroundOpacity() const {
-    if (m_lane.isCollapsed()) return hasItems() ? 0.1 : 0.05;
-    return hasItems() ? 0.08 : 0.04;
+    if (m_lane.isCollapsed()) return collapsedRow()->fillOpacity();
+    return m_hasItems ? 0.08 : 0.04;
 }
 
 void OverlaysLaneView::buildItems() {
-    for (const OverlayLaneItem& item : m_lane.overlayLaneItems()) {
+    const std::vector<OverlayLaneItem> items = m_lane.overlayLaneItems();
+    m_hasItems = !items.empty();
+    for (const OverlayLaneItem& item : items) {
         OverlayLaneBarView* view = keepShownItemView<OverlayLaneBarView>(
             item.id, m_lane.displayedRange(item),
             [&] { return new OverlayLaneBarView(m_lane, item, laneWidth(), m_theme, this); },

@@ -36,6 +36,7 @@ protected:
     void toggleCollapsed() override;
     double laneHeight() const override;
     QString collapsedSummary() const override;
+    bool laneHasItems() const override { return m_hasItems; }
 
 private:
     const QString& shadowKey(double radius, double opacity, quint64 color);
@@ -43,6 +44,8 @@ private:
     OverlaysLane& m_lane;
     OverlaysLanePalette m_theme;
     Subscription m_laneSubscription;
+    // Whether the lane holds any item, shown or not, as of the last build.
+    bool m_hasItems = false;
     // The shadow tiles' key as last made, with the radius, opacity and colour it names: while
     // playing, the bars under the playhead paint at every frame.
     struct ShadowKey {

@@ -13,6 +13,7 @@ PrivacyLanePalette PrivacyLanePalette::fromPalette(const QPalette& palette) {
     // No palette role means "warning"; the amber every theme uses for it.
     theme.warning = QColor(255, 159, 10);
     theme.textPrimary = palette.color(QPalette::WindowText);
+    theme.textSecondary = palette.color(QPalette::PlaceholderText);
     theme.clipLabelText = palette.color(QPalette::HighlightedText);
     theme.shadowColor = palette.color(QPalette::Shadow);
     return theme;

@@ -16,6 +16,7 @@ struct PrivacyLanePalette {
     QColor bodyTop;
     QColor warning;
     QColor textPrimary;
+    QColor textSecondary;
     QColor clipLabelText;
     QColor shadowColor;
 

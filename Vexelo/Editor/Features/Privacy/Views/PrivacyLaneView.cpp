@@ -1,18 +1,38 @@
 #include "Vexelo/Editor/Features/Privacy/Views/PrivacyLaneView.h"
 
 #include <QPainter>
-#include <QPushButton>
 #include <QTimer>
 #include <algorithm>
 
 #include "Vexelo/Editor/Features/Privacy/PrivacyInspector.h"
 #include "Vexelo/Editor/Features/Privacy/PrivacyLane.h"
 #include "Vexelo/Editor/Features/Privacy/Views/PrivacyLaneItemView.h"
+#include "Vexelo/Editor/Timeline/Views/CollapsedLaneStrip.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 #include "Vexelo/UI/Kit/KelvarPainter.h"
 #include "Vexelo/UI/Theme/KelvarPalette.h"
 
 namespace vexelo {
+
+namespace {
+
+// The lane's mark: a raised hand, four fingers over the palm.
+void paintPrivacySymbol(QPainter& painter, const QRectF& box, const QColor& color) {
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    const double finger = box.width() / 5;
+    for (int n = 0; n < 4; ++n) {
+        const double top = box.top() + (n == 0 || n == 3 ? 1.5 : 0);
+        painter.drawRoundedRect(
+            QRectF(box.left() + 1 + n * (finger + 0.3), top, finger, box.height() * 0.6),
+            finger / 2, finger / 2);
+    }
+    painter.drawRoundedRect(QRectF(box.left() + 1, box.top() + box.height() * 0.4, 4 * finger + 0.9,
+                                   box.height() * 0.6),
+                            2, 2);
+}
+
+}  // namespace
 
 PrivacyLaneView::PrivacyLaneView(PrivacyLane& lane, double laneWidth,
                                  const PrivacyLanePalette& theme, QWidget* parent)
@@ -27,6 +47,8 @@ PrivacyLaneView::PrivacyLaneView(PrivacyLane& lane, double laneWidth,
             if (block->blockState().analysing) block->advanceSpinner();
         }
     });
+    collapsedRow()->setLook(
+        {m_theme.controlActive, m_theme.glassStroke, m_theme.textSecondary, &paintPrivacySymbol});
     collapsedRow()->setToolTip(QString::fromUtf8(privacyLaneCollapsedTooltip));
     m_analysisSubscription = lane.inspector().subscribe([this](const auto&) { refreshItems(); });
     m_laneSubscription = lane.subscribe([this](const auto&) { refreshItems(); });
@@ -40,7 +62,9 @@ PrivacyLaneItemView* PrivacyLaneView::itemView(const Uuid& id) const {
 }
 
 void PrivacyLaneView::buildItems() {
-    for (const PrivacyLaneItem& item : m_lane.items())
+    const std::vector<PrivacyLaneItem> items = m_lane.items();
+    m_hasItems = !items.empty();
+    for (const PrivacyLaneItem& item : items)
         keepShownItemView<PrivacyLaneItemView>(
             item.id, m_lane.displayRange(item),
             [&] { return new PrivacyLaneItemView(m_lane, item, laneWidth(), m_theme, this); },
@@ -77,7 +101,7 @@ void PrivacyLaneView::itemsChanged() {
 
 void PrivacyLaneView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    const double opacity = hasItems() ? 0.1 : 0.05;
+    const double opacity = m_hasItems ? 0.1 : 0.05;
     kelvarPaintOutlinedRect(painter, rect(), kelvarColorAtOpacity(m_theme.controlActive, opacity),
                             kelvarColorAtOpacity(m_theme.glassStroke, 0.5));
 }

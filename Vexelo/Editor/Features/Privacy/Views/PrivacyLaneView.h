@@ -25,7 +25,7 @@ public:
     // The block of the item with `id`, when the lane shows one.
     PrivacyLaneItemView* itemView(const Uuid& id) const;
     // The strip shown while the lane is collapsed.
-    QPushButton* collapsedStrip() const { return collapsedRow(); }
+    CollapsedLaneStrip* collapsedStrip() const { return collapsedRow(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -34,6 +34,7 @@ protected:
     void toggleCollapsed() override;
     double laneHeight() const override;
     QString collapsedSummary() const override;
+    bool laneHasItems() const override { return m_hasItems; }
     // Runs the spinner timer while any block's analysis runs.
     void itemsChanged() override;
 
@@ -41,6 +42,8 @@ private:
     PrivacyLane& m_lane;
     PrivacyLanePalette m_theme;
     QTimer* m_spinnerTimer;
+    // Whether the lane holds any item, shown or not, as of the last build.
+    bool m_hasItems = false;
     Subscription m_analysisSubscription;
     Subscription m_laneSubscription;
 };

@@ -13,6 +13,7 @@
 #include "Vexelo/Editor/Features/Annotations/Views/OverlayLaneBarView.h"
 #include "Vexelo/Editor/Features/Annotations/Views/OverlaysLaneView.h"
 #include "Vexelo/Editor/Session/TimelineLaneScale.h"
+#include "Vexelo/Editor/Timeline/Views/CollapsedLaneStrip.h"
 
 namespace vexelo {
 namespace overlays_lane_view_tests {
@@ -111,6 +112,26 @@ TEST_F(OverlaysLaneViewTest, CollapsedRowSummarisesAndExpands) {
     EXPECT_FALSE(row->isVisibleTo(view.get()));
     EXPECT_TRUE(bar(1)->isVisibleTo(view.get()));
     EXPECT_DOUBLE_EQ(view->backgroundOpacity(), 0.08);
+}
+
+// An asset far past what shows has no bar view, but the lane holding it is not empty: its tint,
+// expanded and collapsed, is that of a lane with items.
+TEST_F(OverlaysLaneViewTest, TheTintCountsItemsThatAreNotShown) {
+    harness = std::make_unique<OverlaysLaneHarness>(
+        std::vector<TimelineVisualAsset>{placedAsset(1, 15, 16)}, std::vector<TimelineAnnotation>{},
+        std::nullopt);
+    view = std::make_unique<OverlaysLaneView>(*harness->lane, 20 * 2000 + 6);
+    QWidget parent;
+    parent.resize(400, 60);
+    view->setParent(&parent);
+    view->move(0, 0);
+    view->rebuild();
+    EXPECT_EQ(view->barViewCount(), 0u);
+    EXPECT_DOUBLE_EQ(view->backgroundOpacity(), 0.08);
+    harness->lane->toggleCollapsed();
+    EXPECT_EQ(view->collapsedRow()->text(), "1 asset");
+    EXPECT_DOUBLE_EQ(view->backgroundOpacity(), 0.1);
+    view->setParent(nullptr);
 }
 
 TEST_F(OverlaysLaneViewTest, DraggingTheBodyMovesAndTheEdgesTrim) {

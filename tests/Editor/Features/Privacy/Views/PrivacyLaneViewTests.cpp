@@ -9,6 +9,7 @@
 #include "../PrivacyLaneTestStore.h"
 #include "Vexelo/Editor/Features/Privacy/Views/PrivacyLaneItemView.h"
 #include "Vexelo/Editor/Features/Privacy/Views/PrivacyLaneView.h"
+#include "Vexelo/Editor/Timeline/Views/CollapsedLaneStrip.h"
 
 namespace vexelo {
 namespace privacy_lane_view_tests {
@@ -185,6 +186,26 @@ TEST_F(PrivacyLaneViewTest, TheCollapsedStripSummarisesAndExpands) {
     view->collapsedStrip()->click();
     EXPECT_FALSE(harness->lane->isCollapsed());
     EXPECT_EQ(view->size(), QSize(406, 39));
+}
+
+// The strip tells an empty lane from one with items wherever they lie: a lane whose only block is
+// far past what shows has no block view, but it is not empty.
+TEST_F(PrivacyLaneViewTest, TheCollapsedStripCountsBlocksThatAreNotShown) {
+    make({drawnRedaction(1, 15, 16)}, {}, 20 * 2000 + 6);
+    QWidget parent;
+    parent.resize(400, 60);
+    view->setParent(&parent);
+    view->move(0, 0);
+    harness->lane->toggleCollapsed();
+    view->rebuild();
+    EXPECT_EQ(view->itemViewCount(), 0u);
+    EXPECT_EQ(view->collapsedStrip()->text(), "1 manual redaction");
+    EXPECT_DOUBLE_EQ(view->collapsedStrip()->fillOpacity(), 0.1);
+
+    harness->store->apply(TimelineEditOperation::DeleteRedactionDetection{fixtureID(1)});
+    EXPECT_EQ(view->collapsedStrip()->text(), "no privacy segments");
+    EXPECT_DOUBLE_EQ(view->collapsedStrip()->fillOpacity(), 0.05);
+    view->setParent(nullptr);
 }
 
 }  // namespace privacy_lane_view_tests
