@@ -9,11 +9,13 @@
 #include "Vexelo/Editor/Features/Background/Views/BackgroundInspectorView.h"
 #include "Vexelo/Editor/Features/Camera/Views/CameraInspectorView.h"
 #include "Vexelo/Editor/Features/Cursor/Views/CursorInspectorView.h"
+#include "Vexelo/Editor/Features/IDE/Views/ActivityInspectorView.h"
 #include "Vexelo/Editor/Features/KeyboardOverlay/Views/KeyboardOverlayInspectorView.h"
 #include "Vexelo/Editor/Features/Media/Views/MediaLibraryCard.h"
 #include "Vexelo/Editor/Features/Privacy/Views/PrivacyTabView.h"
 #include "Vexelo/Editor/Features/Subtitles/Views/SubtitlesInspectorView.h"
 #include "Vexelo/Editor/Features/Zoom/Views/ZoomInspectorView.h"
+#include "Vexelo/Editor/Playback/PlaybackClipRules.h"
 #include "Vexelo/Editor/Session/TimelineEditorState.h"
 #include "Vexelo/Editor/Shell/Views/EditorShellPanes.h"
 
@@ -60,6 +62,16 @@ QWidget* backgroundPage(EditorContext& context, EditorInspectorPageModels& model
     return pane;
 }
 
+QWidget* activityPage(EditorContext& context, ActivityTabState& state) {
+    TimelineEditorStore& store = context.store;
+    // The split looks the screen clip up in the project: its files are not asked for.
+    auto screenClipAt = [&store](double time) {
+        return playbackClip(store.project(), TimelineTrackKind::screencast, time,
+                            [](const std::filesystem::path&) { return true; });
+    };
+    return new ActivityInspectorView(store, state, context.focusInspector, screenClipAt);
+}
+
 }  // namespace
 
 QWidget* makeInspectorPage(InspectorTab tab, EditorContext& context,
@@ -90,10 +102,12 @@ QWidget* makeInspectorPage(InspectorTab tab, EditorContext& context,
         case InspectorTab::zoom:
             return new ZoomInspectorView(context.store, context.state, models.expandedSections,
                                          context.focusInspector);
+        case InspectorTab::ide:
+            if (!models.activityTab) return placeholderPage(tab);
+            return activityPage(context, *models.activityTab);
         case InspectorTab::info:
         case InspectorTab::audio:
         case InspectorTab::animation:
-        case InspectorTab::ide:
             return placeholderPage(tab);
     }
     return placeholderPage(tab);

@@ -17,6 +17,7 @@ namespace vexelo {
 class PrivacyInspector;
 class SubtitlesTab;
 class VisualAssetEditorActions;
+struct ActivityTabState;
 struct BackgroundTabState;
 struct CameraInspectorState;
 struct SubtitleScriptCardState;
@@ -41,6 +42,8 @@ struct EditorInspectorPageModels {
     // Plays the project's click sound once, and the last failed sound preview's message.
     std::function<void()> previewClickSound;
     std::function<std::optional<std::string>()> soundPreviewError;
+    // The Extensions tab's collapsed sections and selected rows.
+    ActivityTabState* activityTab = nullptr;
 };
 
 // The page `tab` shows: the tab's cards, or a placeholder that says what is missing.
