@@ -1,7 +1,8 @@
 // The Extensions tab on an hour of recording with 20,000 editor and browser events (at most 30 ms
 // to build and lay out its cards on first open), against the same tab on a one-minute recording
-// with a few dozen events: the tab lists a dozen rows either way, so the ratio stays near 1. A
-// section collapsed and opened again (the tab's filter) is timed the same way.
+// with a few hundred events that shows as many rows: the tab's cost follows its rows, so the
+// ratio stays near 1. A section collapsed and opened again (the tab's filter) is timed the same
+// way.
 
 #include <QApplication>
 #include <cstdio>
@@ -90,10 +91,10 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const Figures hour = measure(withActivity(1, 15000, 5000));
-    const Figures minute = measure(withActivity(1.0 / 60, 30, 10));
+    const Figures minute = measure(withActivity(1.0 / 60, 600, 40));
     std::printf("extensions tab, hour with 20,000 events, open:   %8.3f ms (at most 30)\n",
                 hour.open * 1e3);
-    std::printf("extensions tab, one minute with 40 events, open: %8.3f ms\n", minute.open * 1e3);
+    std::printf("extensions tab, one minute with 640 events, open:%8.3f ms\n", minute.open * 1e3);
     std::printf("open ratio, hour / minute:                       %8.2f\n",
                 hour.open / minute.open);
     std::printf("section collapse, hour:                          %8.3f ms\n", hour.filter * 1e3);
