@@ -1,5 +1,6 @@
 #include "Vexelo/Editor/Features/IDE/Views/ActivityInspectorView.h"
 
+#include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -9,6 +10,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 #include "Vexelo/Editor/Inspector/Views/InspectorCardChrome.h"
@@ -53,6 +55,8 @@ QLabel* label(const QString& text, const QFont& font, QColor KelvarPalette::*col
     l->setFont(font);
     bindKelvarLabelColor(l, color);
     if (maxLines != 1) l->setWordWrap(true);
+    // A one-line text is cut at the card's edge rather than widening the inspector.
+    if (maxLines == 1) l->setMinimumWidth(1);
     if (maxLines > 1) l->setMaximumHeight(QFontMetrics(font).lineSpacing() * maxLines + 2);
     return l;
 }
@@ -67,9 +71,13 @@ public:
     }
     QSize sizeHint() const override {
         const QFontMetrics metrics(font());
-        return {metrics.horizontalAdvance(m_text) + 14, metrics.height() + 6};
+        // Two points of slack: the advance is rounded and elision compares it exactly.
+        return {metrics.horizontalAdvance(m_text) + 16, metrics.height() + 6};
     }
-    QSize minimumSizeHint() const override { return {14, sizeHint().height()}; }
+    QSize minimumSizeHint() const override {
+        const QSize hint = sizeHint();
+        return {std::min(hint.width(), 120), hint.height()};
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -81,8 +89,8 @@ protected:
         p.setBrush(kelvarColorAtOpacity(palette.surfacePrimary, 0.5));
         p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
         p.setPen(palette.textMuted);
-        const QString shown = QFontMetrics(font()).elidedText(m_text, Qt::ElideRight, width() - 14);
-        p.drawText(rect().adjusted(7, 0, -7, 0), Qt::AlignVCenter | Qt::AlignLeft, shown);
+        const QString shown = QFontMetrics(font()).elidedText(m_text, Qt::ElideRight, width() - 12);
+        p.drawText(rect().adjusted(7, 0, -5, 0), Qt::AlignVCenter | Qt::AlignLeft, shown);
     }
 
 private:
@@ -191,10 +199,19 @@ InspectorCardChrome* makeCard(const QString& title, QWidget* parent) {
     return card;
 }
 
-// Two columns of the grid's tiles: the inspector is not wide enough for three of 132 points.
-void addToGrid(QGridLayout* grid, QWidget* tile) {
+constexpr int gridSpacing = 8;
+constexpr int actionTileMinimumWidth = 132;
+constexpr int detailChipMinimumWidth = 140;
+constexpr int cardInset = 2 * InspectorCardChrome::contentPadding;
+
+// As many columns of at least `minimum` as the width holds, one at least.
+int gridColumns(int width, int minimum) {
+    return std::max(1, (width - cardInset + gridSpacing) / (minimum + gridSpacing));
+}
+
+void addToGrid(QGridLayout* grid, QWidget* tile, int columns) {
     const int n = grid->count();
-    grid->addWidget(tile, n / 2, n % 2);
+    grid->addWidget(tile, n / columns, n % columns);
 }
 
 }  // namespace
@@ -287,6 +304,9 @@ ActivityInspectorView::ActivityInspectorView(TimelineEditorStore& store, Activit
     agentBody->layout()->addWidget(
         makeKelvarCaption(QStringLiteral("Adjust transcript alignment against the recording."),
                           &KelvarPalette::textSecondary, agentBody));
+    m_agentError = makeKelvarCaption({}, &KelvarPalette::warning, agentBody);
+    m_agentError->setAccessibleName(QStringLiteral("Agent session file error"));
+    agentBody->layout()->addWidget(m_agentError);
     m_agent->contentLayout()->addWidget(agentBody);
     connect(m_agentSlider, &KelvarSlider::dragStarted, this, [this] {
         if (m_inAgentGesture) return;
@@ -308,6 +328,8 @@ ActivityInspectorView::ActivityInspectorView(TimelineEditorStore& store, Activit
         if (changes.contains(TimelineEditorStoreProperty::project) &&
             !changes.isPlayheadMoveAlone())
             refresh();
+        else if (changes.contains(TimelineEditorStoreProperty::agentSessionError))
+            refreshAgentCard();
     });
     refresh();
 }
@@ -334,16 +356,30 @@ QWidget* ActivityInspectorView::agentSessionCard() const {
 
 void ActivityInspectorView::replaceBody(InspectorCardChrome* card, QWidget*& body, QWidget* made) {
     // The old body may hold the button whose click led here: it goes once the click is done.
+    if (made) card->contentLayout()->addWidget(made);
     if (body) {
+        // Focus stays on the same control of the new body, so the inspector does not scroll
+        // away to whatever takes it next.
+        QWidget* focused = QApplication::focusWidget();
+        if (made && focused && body->isAncestorOf(focused) && !focused->objectName().isEmpty())
+            if (auto* same = made->findChild<QWidget*>(focused->objectName())) same->setFocus();
         body->hide();
         body->deleteLater();
     }
     body = made;
-    if (made) card->contentLayout()->addWidget(made);
 }
 
 void ActivityInspectorView::edited() {
     refresh();
+}
+
+void ActivityInspectorView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    const std::pair columns{gridColumns(width(), actionTileMinimumWidth),
+                            gridColumns(width(), detailChipMinimumWidth)};
+    if (columns == m_gridColumns) return;
+    m_gridColumns = columns;
+    if (m_editorActivityBody) refresh();
 }
 
 void ActivityInspectorView::refresh() {
@@ -395,6 +431,7 @@ QWidget* ActivityInspectorView::buildEditorEventsBody() {
         toggle->setFont(captionFont(QFont::DemiBold));
         toggle->setAccessibleName(qs(section.title) + QStringLiteral(" section"));
         toggle->setObjectName(qs(section.id) + QStringLiteral("Toggle"));
+        toggle->setMinimumWidth(1);
         const std::string id = section.id;
         connect(toggle, &QToolButton::clicked, this, [this, id] {
             m_inspector.toggleSectionCollapsed(id);
@@ -473,7 +510,9 @@ QWidget* ActivityInspectorView::buildEditorActivityBody(std::size_t index) {
     header->addLayout(texts, 1);
     auto* jump = new QPushButton(QStringLiteral("Jump to Event"), body);
     jump->setAccessibleName(QStringLiteral("Jump to Event"));
+    jump->setObjectName(QStringLiteral("jumpToEvent"));
     applyKelvarSecondaryButtonLook(jump);
+    jump->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(jump, &QPushButton::clicked, this, [this, index] {
         m_inspector.jumpToIDEEvent(index);
         edited();
@@ -502,7 +541,7 @@ QWidget* ActivityInspectorView::buildEditorActivityBody(std::size_t index) {
                               &KelvarPalette::textSecondary, actions));
     } else {
         auto* grid = new QGridLayout;
-        grid->setSpacing(8);
+        grid->setSpacing(gridSpacing);
         for (const IDEInspectorAction& action : list) {
             auto* tile = new ActivityTile(qs(action.title), qs(action.subtitle), false, actions);
             tile->setObjectName(qs(action.id));
@@ -510,18 +549,18 @@ QWidget* ActivityInspectorView::buildEditorActivityBody(std::size_t index) {
             const std::string id = action.id;
             connect(tile, &QAbstractButton::clicked, this,
                     [this, id, index] { m_inspector.performAction(id, index); });
-            addToGrid(grid, tile);
+            addToGrid(grid, tile, gridColumns(width(), actionTileMinimumWidth));
         }
         static_cast<QVBoxLayout*>(actions->layout())->addLayout(grid);
     }
     body->layout()->addWidget(actions);
 
     auto* details = new QGridLayout;
-    details->setSpacing(8);
+    details->setSpacing(gridSpacing);
     for (const auto& [name, value] : e.detailRows()) {
         auto* chip = new ActivityTile(qs(name), qs(value), true, body);
         chip->setEnabled(false);
-        addToGrid(details, chip);
+        addToGrid(details, chip, gridColumns(width(), detailChipMinimumWidth));
     }
     static_cast<QVBoxLayout*>(body->layout())->addLayout(details);
     return body;
@@ -573,6 +612,11 @@ void ActivityInspectorView::refreshAgentCard() {
     m_agentCount->setText(qs(agentEventCountText(project.agentEvents.size())));
     m_agentOffset->setText(qs(agentClockOffsetText(project.agentClockOffset)));
     if (!m_agentSlider->isDragging()) m_agentSlider->setValue(project.agentClockOffset);
+    const std::optional<std::string>& error = m_inspector.store().agentSessionError();
+    m_agentError->setText(error ? QStringLiteral("Could not update the agent session file: ") +
+                                      qs(*error)
+                                : QString());
+    m_agentError->setVisible(error.has_value());
 }
 
 }  // namespace vexelo

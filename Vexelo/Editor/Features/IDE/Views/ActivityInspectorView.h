@@ -60,6 +60,9 @@ public:
     QWidget* agentSessionCard() const;
     KelvarSlider* agentClockOffsetSlider() const { return m_agentSlider; }
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     QWidget* buildEditorEventsBody();
     QWidget* buildEditorActivityBody(std::size_t index);
@@ -80,8 +83,11 @@ private:
     QWidget* m_browserBody = nullptr;
     QLabel* m_agentCount = nullptr;
     QLabel* m_agentOffset = nullptr;
+    QLabel* m_agentError = nullptr;
     KelvarSlider* m_agentSlider = nullptr;
     bool m_inAgentGesture = false;
+    // The columns of the actions and the details grids at the current width.
+    std::pair<int, int> m_gridColumns{0, 0};
 };
 
 }  // namespace vexelo
