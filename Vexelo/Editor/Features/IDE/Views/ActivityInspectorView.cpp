@@ -446,7 +446,8 @@ QWidget* ActivityInspectorView::buildEditorEventsBody() {
             menuButton->setIcon(kelvarSymbolIcon(QStringLiteral("ellipsis.circle"),
                                                  kelvarTheme(this).textSecondary, 11));
             menuButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-            menuButton->setFont(captionFont());
+            // The mini control size: the section's title keeps its room.
+            menuButton->setFont(sizedFont(9, QFont::Normal));
             menuButton->setPopupMode(QToolButton::InstantPopup);
             menuButton->setAccessibleName(QStringLiteral("Bulk Actions for ") + qs(section.title));
             menuButton->setObjectName(qs(section.id) + QStringLiteral("BulkActions"));
@@ -513,6 +514,10 @@ QWidget* ActivityInspectorView::buildEditorActivityBody(std::size_t index) {
     jump->setObjectName(QStringLiteral("jumpToEvent"));
     applyKelvarSecondaryButtonLook(jump);
     jump->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // The kit's flat look draws its title at 13 pixels, with padding on both sides.
+    QFont lookFont = QApplication::font();
+    lookFont.setPixelSize(13);
+    jump->setMinimumWidth(QFontMetrics(lookFont).horizontalAdvance(jump->text()) + 36);
     connect(jump, &QPushButton::clicked, this, [this, index] {
         m_inspector.jumpToIDEEvent(index);
         edited();
