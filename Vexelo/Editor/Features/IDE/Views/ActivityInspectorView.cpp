@@ -379,7 +379,11 @@ void ActivityInspectorView::resizeEvent(QResizeEvent* event) {
                             gridColumns(width(), detailChipMinimumWidth)};
     if (columns == m_gridColumns) return;
     m_gridColumns = columns;
-    if (m_editorActivityBody) refresh();
+    // Only the selected event's grids depend on the width.
+    if (!m_editorActivityBody) return;
+    if (const auto selected =
+            selectedIDEEventIndex(m_inspector.store().project(), m_inspector.state()))
+        replaceBody(m_editorActivity, m_editorActivityBody, buildEditorActivityBody(*selected));
 }
 
 void ActivityInspectorView::refresh() {
