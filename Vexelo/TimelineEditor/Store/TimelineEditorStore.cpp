@@ -76,6 +76,7 @@ TimelineEditorStore::TimelineEditorStore(const TimelineProject& project,
       m_taskExecutor(std::move(environment.taskExecutor)),
       m_musicCatalog(std::move(environment.musicCatalog)),
       m_lifetime(std::make_shared<TimelineEditorStore*>(this)) {
+    m_agentSessionWriter = std::make_shared<AgentSessionWriter>();
     m_project.unpackLists();
     loadAnnotationPresetLibrary();
 }
@@ -147,7 +148,7 @@ bool TimelineEditorStore::apply(const TimelineEditOperation& operation) {
         m_project.shareListsEqualTo(before);
         if (reported && m_ownsPackage &&
             operation.operationCase() == TimelineEditOperationCase::setAgentClockOffset)
-            syncAgentSessionFile(m_project.packageURL, m_project);
+            agentSessionChanged();
         if (!reported) {
             // The playhead or a pruned multi-selection: shown, but neither history nor saved.
             changedUnreported(before);
@@ -173,7 +174,7 @@ bool TimelineEditorStore::applyAsOneStep(std::span<const TimelineEditOperation> 
                 syncTimelineSelection(m_project, operation);
                 if (changed && m_ownsPackage &&
                     operation.operationCase() == TimelineEditOperationCase::setAgentClockOffset)
-                    syncAgentSessionFile(m_project.packageURL, m_project);
+                    agentSessionChanged();
                 reported = reported || changed;
                 recorded = recorded || (changed && operation.isRecordedInHistory());
             }
@@ -209,7 +210,48 @@ void TimelineEditorStore::beginEditGesture() {
 
 void TimelineEditorStore::endEditGesture() {
     if (m_editGestureDepth == 0) return;
-    if (--m_editGestureDepth == 0) m_editGestureRecorded = false;
+    if (--m_editGestureDepth > 0) return;
+    m_editGestureRecorded = false;
+    if (m_agentSessionWritePending) writeAgentSessionFile();
+}
+
+void TimelineEditorStore::agentSessionChanged() {
+    // A slider drag writes the file once, where it ends.
+    if (m_editGestureDepth > 0) {
+        m_agentSessionWritePending = true;
+        return;
+    }
+    writeAgentSessionFile();
+}
+
+void TimelineEditorStore::writeAgentSessionFile() {
+    m_agentSessionWritePending = false;
+    const std::shared_ptr<AgentSessionWriter> writer = m_agentSessionWriter;
+    const std::uint64_t ticket = writer->ticket();
+    AgentSessionSnapshot snapshot = agentSessionSnapshot(m_project);
+    if (!m_taskExecutor) {
+        AgentSessionWriter::Outcome outcome = writer->write(ticket, snapshot);
+        if (outcome.written) setAgentSessionError(std::move(outcome.error));
+        return;
+    }
+    // Off the store's thread; the outcome comes back to it, while the store lives.
+    const std::shared_ptr<TimelineTaskExecutor> executor = m_taskExecutor;
+    const std::weak_ptr<TimelineEditorStore*> store = m_lifetime;
+    executor->runInBackground([writer, ticket, snapshot = std::move(snapshot), executor, store] {
+        AgentSessionWriter::Outcome outcome = writer->write(ticket, snapshot);
+        if (!outcome.written) return;
+        executor->runOnStoreThread([store, error = std::move(outcome.error)] {
+            if (const auto alive = store.lock()) (*alive)->setAgentSessionError(error);
+        });
+    });
+}
+
+void TimelineEditorStore::setAgentSessionError(std::optional<std::string> error) {
+    notifying([&] {
+        if (error == m_agentSessionError) return;
+        m_agentSessionError = std::move(error);
+        changed(Property::agentSessionError);
+    });
 }
 
 void TimelineEditorStore::undo() {
@@ -224,8 +266,7 @@ void TimelineEditorStore::undo() {
         m_project = std::move(snapshot);
         m_project.unpackLists();
         giveProjectNewRevision();
-        if (m_ownsPackage && m_project.agentClockOffset != clockOffsetLeft)
-            syncAgentSessionFile(m_project.packageURL, m_project);
+        if (m_ownsPackage && m_project.agentClockOffset != clockOffsetLeft) agentSessionChanged();
     });
 }
 
@@ -240,8 +281,7 @@ void TimelineEditorStore::redo() {
         m_project = std::move(snapshot);
         m_project.unpackLists();
         giveProjectNewRevision();
-        if (m_ownsPackage && m_project.agentClockOffset != clockOffsetLeft)
-            syncAgentSessionFile(m_project.packageURL, m_project);
+        if (m_ownsPackage && m_project.agentClockOffset != clockOffsetLeft) agentSessionChanged();
     });
 }
 

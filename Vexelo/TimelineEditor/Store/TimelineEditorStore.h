@@ -33,6 +33,7 @@ class Logger;
 // The log of the store and of the feature code working on it.
 const Logger& timelineEditorStoreLog();
 
+class AgentSessionWriter;
 class TimelineWaveformLoadTask;
 
 // Carries one operation out on the project in place and reports whether it changed the project.
@@ -77,6 +78,7 @@ enum class TimelineEditorStoreProperty : std::uint8_t {
     autoSaveTimer,
     audioWaveforms,
     waveformLoadTask,
+    agentSessionError,
 };
 
 // The properties that one store operation changed.
@@ -231,6 +233,9 @@ public:
     const std::optional<std::string>& backgroundImageError() const {
         return m_backgroundImageError;
     }
+    // Why the package's agent session file could not follow the clock offset; none once a
+    // write succeeds.
+    const std::optional<std::string>& agentSessionError() const { return m_agentSessionError; }
     void setBackgroundImageError(std::optional<std::string> error);
 
     // --- The user's annotation preset library (latest `updatedAt` first)
@@ -285,6 +290,10 @@ private:
     void loadAnnotationPresetLibrary();
     // Keeps `before` as the undo step of a recorded change, unless the running gesture has one.
     void recordUndoStep(TimelineProject before);
+    // The agent clock offset changed: the package's session file follows, once per gesture.
+    void agentSessionChanged();
+    void writeAgentSessionFile();
+    void setAgentSessionError(std::optional<std::string> error);
 
     TimelineProject m_project;
     double m_timelineScale = 1.0;
@@ -296,6 +305,9 @@ private:
     History m_redoStack;
     int m_editGestureDepth = 0;
     bool m_editGestureRecorded = false;
+    bool m_agentSessionWritePending = false;
+    std::shared_ptr<AgentSessionWriter> m_agentSessionWriter;
+    std::optional<std::string> m_agentSessionError;
     std::optional<TimelineAutosaveScheduler::TimerID> m_autoSaveTimer;
 
     // The highest revision given out: every change gets a higher one, so a project reached by

@@ -17,6 +17,7 @@
 #include "Reducer/ReducerTestSupport.h"
 #include "Vexelo/Foundation/PackageFile.h"
 #include "Vexelo/Model/AgentSession.h"
+#include "Vexelo/TimelineEditor/Store/TimelineAgentSessionSync.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 
 namespace vexelo {
@@ -675,6 +676,57 @@ TEST(ReduceOverlaysAndPrivacy, AMissingOrBrokenAgentSessionFileDoesNotStopTheEdi
         EXPECT_EQ(store.undoStack().size(), 1u);
         EXPECT_EQ(fileText(agentSessionFilePath(f.package.path())), "{\"tool\": 1}");
     }
+}
+
+TEST(ReduceOverlaysAndPrivacy, ASliderDragWritesTheAgentSessionFileOnceOffTheStoreThread) {
+    AgentClockPackage f;
+    auto executor = std::make_shared<ManualTaskExecutor>();
+    TimelineEditorStoreEnvironment environment = f.owner();
+    environment.taskExecutor = executor;
+    TimelineEditorStore store(f.project, environment);
+    const auto fileOffset = [&] { return readAgentSessionFile(f.package.path()).clockOffset; };
+
+    store.beginEditGesture();
+    for (double offset : {0.5, 1.0, 1.5}) store.apply(Op::SetAgentClockOffset{offset});
+    EXPECT_EQ(executor->pendingBackgroundWork(), 0u);
+    store.endEditGesture();
+    // One write for the whole drag, and none on the store's thread.
+    EXPECT_EQ(executor->pendingBackgroundWork(), 1u);
+    EXPECT_EQ(fileOffset(), 0);
+    executor->runUntilIdle();
+    EXPECT_EQ(fileOffset(), 1.5);
+    EXPECT_EQ(store.undoStack().size(), 1u);
+
+    // Undo writes the file again, so it matches the project.
+    store.undo();
+    executor->runUntilIdle();
+    EXPECT_EQ(fileOffset(), 0);
+    EXPECT_EQ(store.agentSessionError(), std::nullopt);
+
+    // A file that cannot be read says so, until a write succeeds.
+    writeFileAtomically(agentSessionFilePath(f.package.path()), "{\"tool\": 1}");
+    store.apply(Op::SetAgentClockOffset{2});
+    executor->runUntilIdle();
+    EXPECT_NE(store.agentSessionError(), std::nullopt);
+    writeAgentSessionFile(f.package.path(), f.envelope);
+    store.apply(Op::SetAgentClockOffset{3});
+    executor->runUntilIdle();
+    EXPECT_EQ(store.agentSessionError(), std::nullopt);
+    EXPECT_EQ(fileOffset(), 3);
+}
+
+TEST(ReduceOverlaysAndPrivacy, AnOlderAgentSessionWriteNeverOverwritesANewerOne) {
+    AgentClockPackage f;
+    AgentSessionWriter writer;
+    AgentSessionSnapshot older = agentSessionSnapshot(f.project);
+    older.clockOffset = 1;
+    AgentSessionSnapshot newer = older;
+    newer.clockOffset = 2;
+    const auto first = writer.ticket();
+    const auto second = writer.ticket();
+    EXPECT_TRUE(writer.write(second, newer).written);
+    EXPECT_FALSE(writer.write(first, older).written);
+    EXPECT_EQ(readAgentSessionFile(f.package.path()).clockOffset, 2);
 }
 
 }  // namespace

@@ -67,9 +67,11 @@ EditorInspectorPageModels EditorFeatureModels::pageModels() {
         const auto& hooks = m_context.observers.hooks();
         return hooks.previewTime ? hooks.previewTime() : m_context.store.project().playhead;
     };
-    return {*m_assetActions,     m_cameraTab,       m_expandedSections,
-            m_privacy.get(),     m_subtitles.get(), m_subtitleScript,
-            dropBackgroundImage, &m_backgroundTab,  previewTime};
+    EditorInspectorPageModels models{*m_assetActions,     m_cameraTab,       m_expandedSections,
+                                     m_privacy.get(),     m_subtitles.get(), m_subtitleScript,
+                                     dropBackgroundImage, &m_backgroundTab,  previewTime};
+    models.activityTab = &m_activityTab;
+    return models;
 }
 
 void EditorFeatureModels::setLaneInteractionMode(TimelineInteractionMode mode) {

@@ -10,6 +10,7 @@
 
 #include "Vexelo/Editor/Features/Background/BackgroundColorOperations.h"
 #include "Vexelo/Editor/Features/Camera/CameraInspectorState.h"
+#include "Vexelo/Editor/Features/IDE/ActivityInspector.h"
 #include "Vexelo/Editor/Inspector/InspectorDisclosureSectionID.h"
 #include "Vexelo/Editor/Session/EditorContext.h"
 #include "Vexelo/Editor/Session/TimelineInteractionMode.h"
@@ -75,6 +76,7 @@ private:
     SubtitleScriptCardState m_subtitleScript;
     CameraInspectorState m_cameraTab;
     BackgroundTabState m_backgroundTab;
+    ActivityTabState m_activityTab;
     // The open disclosure sections, which every card shares.
     InspectorDisclosureSectionSet m_expandedSections;
     std::unique_ptr<ZoomLane> m_zoomLane;

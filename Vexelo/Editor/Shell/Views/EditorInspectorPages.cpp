@@ -11,6 +11,7 @@
 #include "Vexelo/Editor/Features/Background/Views/BackgroundInspectorView.h"
 #include "Vexelo/Editor/Features/Camera/Views/CameraInspectorView.h"
 #include "Vexelo/Editor/Features/Cursor/Views/CursorInspectorView.h"
+#include "Vexelo/Editor/Features/IDE/Views/ActivityInspectorView.h"
 #include "Vexelo/Editor/Features/Info/Views/ClipInfoInspectorView.h"
 #include "Vexelo/Editor/Features/KeyboardOverlay/Views/KeyboardOverlayInspectorView.h"
 #include "Vexelo/Editor/Features/Media/Views/MediaLibraryCard.h"
@@ -18,6 +19,7 @@
 #include "Vexelo/Editor/Features/Privacy/Views/PrivacyTabView.h"
 #include "Vexelo/Editor/Features/Subtitles/Views/SubtitlesInspectorView.h"
 #include "Vexelo/Editor/Features/Zoom/Views/ZoomInspectorView.h"
+#include "Vexelo/Editor/Playback/PlaybackClipRules.h"
 #include "Vexelo/Editor/Session/TimelineEditorState.h"
 #include "Vexelo/Editor/Shell/Views/EditorShellPanes.h"
 
@@ -74,6 +76,16 @@ QWidget* mediaPage(EditorContext& context, EditorInspectorPageModels& models) {
                         {models.seekPlayers, [&state] { return state.isPlaying; }, context.save}});
 }
 
+QWidget* activityPage(EditorContext& context, ActivityTabState& state) {
+    TimelineEditorStore& store = context.store;
+    // The split looks the screen clip up in the project: its files are not asked for.
+    auto screenClipAt = [&store](double time) {
+        return playbackClip(store.project(), TimelineTrackKind::screencast, time,
+                            [](const std::filesystem::path&) { return true; });
+    };
+    return new ActivityInspectorView(store, state, context.focusInspector, screenClipAt);
+}
+
 }  // namespace
 
 QWidget* makeInspectorPage(InspectorTab tab, EditorContext& context,
@@ -115,8 +127,10 @@ QWidget* makeInspectorPage(InspectorTab tab, EditorContext& context,
                 {models.previewTransitionSound, models.soundPreviewError, context.focusInspector});
         case InspectorTab::info:
             return new ClipInfoInspectorView(context.store, models.expandedSections);
-        case InspectorTab::audio:
         case InspectorTab::ide:
+            if (!models.activityTab) return placeholderPage(tab);
+            return activityPage(context, *models.activityTab);
+        case InspectorTab::audio:
             return placeholderPage(tab);
     }
     return placeholderPage(tab);

@@ -17,6 +17,7 @@ namespace vexelo {
 class PrivacyInspector;
 class SubtitlesTab;
 class VisualAssetEditorActions;
+struct ActivityTabState;
 struct BackgroundTabState;
 struct CameraInspectorState;
 struct SubtitleScriptCardState;
@@ -49,6 +50,8 @@ struct EditorInspectorPageModels {
     std::function<void()> importMedia;
     std::function<void()> recordSegment;
     std::function<void(double time, bool playing)> seekPlayers;
+    // The Extensions tab's collapsed sections and selected rows.
+    ActivityTabState* activityTab = nullptr;
 };
 
 // The page `tab` shows: the tab's cards, or a placeholder that says what is missing.
