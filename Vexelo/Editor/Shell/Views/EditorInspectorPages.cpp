@@ -6,6 +6,7 @@
 #include "Vexelo/Editor/Features/Annotations/Views/CanvasAssetInspectorView.h"
 #include "Vexelo/Editor/Features/Annotations/Views/VisualAssetEditorActions.h"
 #include "Vexelo/Editor/Features/Annotations/Views/WatermarkCard.h"
+#include "Vexelo/Editor/Features/Audio/Views/AudioInspectorView.h"
 #include "Vexelo/Editor/Features/Background/Views/BackgroundInspectorView.h"
 #include "Vexelo/Editor/Features/Camera/Views/CameraInspectorView.h"
 #include "Vexelo/Editor/Features/Cursor/Views/CursorInspectorView.h"
@@ -90,8 +91,9 @@ QWidget* makeInspectorPage(InspectorTab tab, EditorContext& context,
         case InspectorTab::zoom:
             return new ZoomInspectorView(context.store, context.state, models.expandedSections,
                                          context.focusInspector);
-        case InspectorTab::info:
         case InspectorTab::audio:
+            return new AudioInspectorView(context.store, models.expandedSections);
+        case InspectorTab::info:
         case InspectorTab::animation:
         case InspectorTab::ide:
             return placeholderPage(tab);
