@@ -84,18 +84,17 @@ void AudioInspectorView::refresh() {
 }
 
 void AudioInspectorView::rebuild() {
-    if (m_trackRow) {
-        m_column->removeWidget(m_trackRow);
-        // A track button may be the sender of the selection being told.
-        m_trackRow->hide();
-        m_trackRow->deleteLater();
-        m_trackRow = nullptr;
-    }
-    for (InspectorCardView* card : m_cards) {
-        m_column->removeWidget(card);
-        card->hide();
-        card->deleteLater();
-    }
+    // A track button or tile may be the sender of the change being told, so the old widgets go
+    // later; taken out of the view now, they are not found in it meanwhile.
+    auto retire = [this](QWidget* widget) {
+        m_column->removeWidget(widget);
+        widget->hide();
+        widget->setParent(nullptr);
+        widget->deleteLater();
+    };
+    if (m_trackRow) retire(m_trackRow);
+    m_trackRow = nullptr;
+    for (InspectorCardView* card : m_cards) retire(card);
     m_cards.clear();
     m_builtFor = builtForKey(m_store.project());
     m_trackRow = makeTrackRow();
