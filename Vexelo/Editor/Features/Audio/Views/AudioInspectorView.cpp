@@ -191,13 +191,29 @@ InspectorCustomRowView AudioInspectorView::customRow(const InspectorRow& row, QW
         std::vector<std::pair<QPushButton*, AudioPreset>> tiles;
         for (std::size_t i = 0; i < audioPresetTiles.size(); ++i) {
             const AudioPresetTile& tile = audioPresetTiles[i];
-            auto* button = new QPushButton(qtext(tile.title), block);
+            // The bevelled key without a label of its own: the symbol above a title of up to
+            // two lines, which the key's one-line label cannot show.
+            auto* button = new QPushButton(block);
             button->setObjectName(qtext(tile.title));
             button->setAccessibleName(qtext(tile.title));
-            button->setProperty("systemImage", qtext(tile.systemImage));
-            button->setMinimumSize(60, 68);
+            button->setToolTip(qtext(tile.title));
             button->setMaximumWidth(120);
-            button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+            button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+            auto* label = new QVBoxLayout(button);
+            label->setContentsMargins(4, 6, 4, 6);
+            label->setSpacing(6);
+            auto* symbol = passiveLabel({}, button);
+            symbol->setObjectName(QStringLiteral("symbol"));
+            symbol->setProperty("systemImage", qtext(tile.systemImage));
+            symbol->setAlignment(Qt::AlignCenter);
+            auto* title = passiveLabel(qtext(tile.title), button);
+            title->setObjectName(QStringLiteral("title"));
+            title->setAlignment(Qt::AlignCenter);
+            title->setWordWrap(true);
+            label->addStretch(1);
+            label->addWidget(symbol);
+            label->addWidget(title);
+            label->addStretch(1);
             connect(button, &QPushButton::clicked, this, [this, preset = tile.preset] {
                 if (const InspectorEdit edit = trackPresetEdit(m_store.project(), preset))
                     m_store.apply(*edit);
@@ -219,18 +235,31 @@ InspectorCustomRowView AudioInspectorView::customRow(const InspectorRow& row, QW
         badgeRow->addWidget(badge);
         badgeRow->addStretch(1);
         column->addLayout(badgeRow);
-        return {.widget = block, .refresh = [tiles, badge, &store] {
-                    const TimelineProject& project = store.project();
-                    const std::optional<AudioPreset> match = TimelineAudioSettings::matchingPreset(
-                        audioSettingsForTrack(project, selectedAudioTrackID(project)));
-                    const bool usable = !audioTrackEditRefusal(project);
-                    for (const auto& [button, preset] : tiles) {
-                        applyKelvarPhysicalButtonLook(button, KelvarPhysicalControlSize::small,
-                                                      match == preset, 68.0);
-                        button->setEnabled(usable);
-                    }
-                    badge->setVisible(!match);
-                }};
+        return {
+            .widget = block, .refresh = [tiles, badge, &store] {
+                const TimelineProject& project = store.project();
+                const std::optional<AudioPreset> match = TimelineAudioSettings::matchingPreset(
+                    audioSettingsForTrack(project, selectedAudioTrackID(project)));
+                const bool usable = !audioTrackEditRefusal(project);
+                for (const auto& [button, preset] : tiles) {
+                    applyKelvarPhysicalButtonLook(button, KelvarPhysicalControlSize::small,
+                                                  match == preset, 68.0);
+                    button->setMinimumWidth(60);
+                    button->setEnabled(usable);
+                    const KelvarPalette& palette = kelvarTheme(button);
+                    const QColor ink = usable ? palette.neutral900 : palette.textMuted;
+                    if (auto* symbol = button->findChild<QLabel*>(QStringLiteral("symbol")))
+                        symbol->setPixmap(
+                            kelvarSymbolIcon(symbol->property("systemImage").toString(), ink, 14)
+                                .pixmap(14, 14));
+                    if (auto* title = button->findChild<QLabel*>(QStringLiteral("title")))
+                        title->setStyleSheet(
+                            QStringLiteral("QLabel { color: %1; font-size: 8pt; "
+                                           "font-weight: 500; background: transparent; }")
+                                .arg(colorName(ink)));
+                }
+                badge->setVisible(!match);
+            }};
     }
     if (name == audio_row::loudnessTargets) {
         auto* line = new QWidget(parent);
