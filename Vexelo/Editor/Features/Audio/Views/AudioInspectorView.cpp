@@ -41,7 +41,7 @@ std::vector<std::string> builtForKey(const TimelineProject& project) {
 QString capsuleStyle(const QColor& text, const QColor& fill, const QColor& stroke, int radius) {
     return QStringLiteral(
                "QPushButton { color: %1; background-color: %2; border: 1px solid %3; "
-               "border-radius: %4px; padding: 3px 6px; font-size: 9pt; font-weight: 500; }")
+               "border-radius: %4px; padding: 3px 6px; font-size: 9px; font-weight: 500; }")
         .arg(colorName(text), colorName(fill), colorName(stroke))
         .arg(radius);
 }
@@ -266,22 +266,22 @@ InspectorCustomRowView AudioInspectorView::customRow(const InspectorRow& row, QW
         auto* layout = new QHBoxLayout(line);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(12);
-        layout->addStretch(1);
         std::vector<std::pair<QPushButton*, LoudnessTarget>> buttons;
         for (const LoudnessTarget& target : loudnessTargets) {
             auto* button =
                 new QPushButton(QString::fromStdString(loudnessTargetLabel(target)), line);
             button->setObjectName(qtext(target.title));
             button->setAccessibleName(qtext(target.title));
+            // The three share the card's width rather than widening the inspector.
+            button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
             connect(button, &QPushButton::clicked, this, [this, target] {
                 if (const InspectorEdit edit = loudnessTargetEdit(m_store.project(), target))
                     m_store.apply(*edit);
                 refresh();
             });
-            layout->addWidget(button);
+            layout->addWidget(button, 1);
             buttons.emplace_back(button, target);
         }
-        layout->addStretch(1);
         return {.widget = line, .refresh = [this, buttons, &store] {
                     const KelvarPalette& palette = kelvarTheme(this);
                     const TimelineProject& project = store.project();
