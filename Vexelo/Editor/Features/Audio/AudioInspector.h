@@ -74,17 +74,17 @@ InspectorEdit loudnessTargetEdit(const TimelineProject& project, const LoudnessT
 // "Active: noise reduction, loudness." or the fixed text when every stage is off.
 std::string advancedAudioSummary(const TimelineAudioSettings& settings);
 
+// The presets' tiles in case order, titled with displayTitle.
 struct AudioPresetTile {
     AudioPreset preset;
-    std::string_view title;
     std::string_view systemImage;
 };
 inline constexpr std::array<AudioPresetTile, 5> audioPresetTiles{{
-    {AudioPreset::raw, "Raw", "waveform"},
-    {AudioPreset::podcastVoice, "Podcast Voice", "mic.fill"},
-    {AudioPreset::cleanVoiceover, "Clean Voiceover", "person.wave.2.fill"},
-    {AudioPreset::screencast, "Light Cleanup", "display"},
-    {AudioPreset::interview, "Interview", "person.2.fill"},
+    {AudioPreset::raw, "waveform"},
+    {AudioPreset::podcastVoice, "mic.fill"},
+    {AudioPreset::cleanVoiceover, "person.wave.2.fill"},
+    {AudioPreset::screencast, "display"},
+    {AudioPreset::interview, "person.2.fill"},
 }};
 
 struct SoundEffectCategoryRow {

@@ -2,6 +2,7 @@
 
 // Small sound and music catalogues and a project with two audio tracks for the Audio tab's tests.
 
+#include "EditorFixtures.h"
 #include "Vexelo/Audio/Sounds/SoundEffectsCatalog.h"
 #include "Vexelo/Audio/Sounds/TimelineBackgroundMusicCatalog.h"
 #include "Vexelo/Model/TimelineProject.h"
@@ -51,22 +52,11 @@ inline SoundEffectsCatalog soundCatalog() {
 
 inline TimelineTrack track(std::string id, TimelineTrackKind kind,
                            std::optional<std::string> source = std::nullopt) {
-    TimelineTrack t;
-    t.id = std::move(id);
-    t.kind = kind;
-    t.source = std::move(source);
-    return t;
+    return fixtures::fixtureTrack(std::move(id), kind, std::move(source));
 }
 
 inline TimelineTrackClip clip(std::string trackID, double start, double end) {
-    TimelineTrackClip c;
-    c.id = Uuid::random();
-    c.trackID = std::move(trackID);
-    c.start = start;
-    c.end = end;
-    c.sourceStart = start;
-    c.sourceEnd = end;
-    return c;
+    return fixtures::fixtureClip(Uuid::random(), std::move(trackID), start, end, start, end);
 }
 
 // Tracks screencast, audio "system" (source "system"), webcam, audio "microphone" (source

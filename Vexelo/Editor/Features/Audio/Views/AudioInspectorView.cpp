@@ -194,9 +194,9 @@ InspectorCustomRowView AudioInspectorView::customRow(const InspectorRow& row, QW
             // The bevelled key without a label of its own: the symbol above a title of up to
             // two lines, which the key's one-line label cannot show.
             auto* button = new QPushButton(block);
-            button->setObjectName(qtext(tile.title));
-            button->setAccessibleName(qtext(tile.title));
-            button->setToolTip(qtext(tile.title));
+            button->setObjectName(qtext(displayTitle(tile.preset)));
+            button->setAccessibleName(qtext(displayTitle(tile.preset)));
+            button->setToolTip(qtext(displayTitle(tile.preset)));
             button->setMaximumWidth(120);
             button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
             auto* label = new QVBoxLayout(button);
@@ -206,7 +206,7 @@ InspectorCustomRowView AudioInspectorView::customRow(const InspectorRow& row, QW
             symbol->setObjectName(QStringLiteral("symbol"));
             symbol->setProperty("systemImage", qtext(tile.systemImage));
             symbol->setAlignment(Qt::AlignCenter);
-            auto* title = passiveLabel(qtext(tile.title), button);
+            auto* title = passiveLabel(qtext(displayTitle(tile.preset)), button);
             title->setObjectName(QStringLiteral("title"));
             title->setAlignment(Qt::AlignCenter);
             title->setWordWrap(true);
