@@ -3,6 +3,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -44,6 +45,18 @@ QString capsuleStyle(const QColor& text, const QColor& fill, const QColor& strok
                "border-radius: %4px; padding: 3px 6px; font-size: 9px; font-weight: 500; }")
         .arg(colorName(text), colorName(fill), colorName(stroke))
         .arg(radius);
+}
+
+// The unselected mark: an open ring, which the symbol set does not hold.
+QPixmap ringPixmap(const QColor& color, int points) {
+    QPixmap ring(points * 2, points * 2);
+    ring.setDevicePixelRatio(2);
+    ring.fill(Qt::transparent);
+    QPainter painter(&ring);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(color, 1.5));
+    painter.drawEllipse(QRectF(1, 1, points - 2, points - 2));
+    return ring;
 }
 
 QLabel* passiveLabel(const QString& text, QWidget* parent) {
@@ -371,13 +384,11 @@ InspectorCustomRowView AudioInspectorView::customRow(const InspectorRow& row, QW
                                             : kelvarColorAtOpacity(palette.controlBorder, 0.24)),
                          colorName(palette.textPrimary), colorName(palette.textMuted)));
             if (auto* mark = button->findChild<QLabel*>(QStringLiteral("selectionMark")))
-                mark->setPixmap(kelvarSymbolIcon(selected ? QStringLiteral("checkmark.circle.fill")
-                                                          : QStringLiteral("circle"),
-                                                 selected
-                                                     ? palette.focusRing
-                                                     : kelvarColorAtOpacity(palette.textMuted, 0.8),
-                                                 13)
-                                    .pixmap(13, 13));
+                mark->setPixmap(selected
+                                    ? kelvarSymbolIcon(QStringLiteral("checkmark.circle.fill"),
+                                                       palette.focusRing, 13)
+                                          .pixmap(13, 13)
+                                    : ringPixmap(kelvarColorAtOpacity(palette.textMuted, 0.8), 13));
         }
     };
     return {.widget = list, .refresh = refreshList};
