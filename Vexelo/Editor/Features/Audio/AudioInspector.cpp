@@ -171,6 +171,8 @@ InspectorCard backgroundMusicCard(TimelineEditorStore& store,
     styles.edit = [&music](int index) -> InspectorEdit {
         return Op::SetBackgroundMusicStyle{music.styles.at(std::size_t(index)).id};
     };
+    // A pop-up: the styles' names do not fit side by side in the inspector's width.
+    styles.menu = true;
     card.rows.push_back({.label = "",
                          .name = "backgroundMusicStyle",
                          .control = std::move(styles),
