@@ -8,6 +8,7 @@
 #include "Vexelo/Editor/Features/Annotations/Views/CanvasAssetInspectorView.h"
 #include "Vexelo/Editor/Features/Annotations/Views/VisualAssetEditorActions.h"
 #include "Vexelo/Editor/Features/Annotations/Views/WatermarkCard.h"
+#include "Vexelo/Editor/Features/Audio/Views/AudioInspectorView.h"
 #include "Vexelo/Editor/Features/Background/Views/BackgroundInspectorView.h"
 #include "Vexelo/Editor/Features/Camera/Views/CameraInspectorView.h"
 #include "Vexelo/Editor/Features/Cursor/Views/CursorInspectorView.h"
@@ -131,7 +132,7 @@ QWidget* makeInspectorPage(InspectorTab tab, EditorContext& context,
             if (!models.activityTab) return placeholderPage(tab);
             return activityPage(context, *models.activityTab);
         case InspectorTab::audio:
-            return placeholderPage(tab);
+            return new AudioInspectorView(context.store, models.expandedSections);
     }
     return placeholderPage(tab);
 }

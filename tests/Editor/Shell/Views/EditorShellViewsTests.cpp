@@ -423,6 +423,7 @@ TEST_F(EditorShellViews, PlayheadMovesLeaveEveryInspectorPageAloneWhileEditsReac
              p.watermarkSettings.isEnabled = !p.watermarkSettings.isEnabled;
          }},
         {InspectorTab::background, [](TimelineProject& p) { p.backgroundSettings.padding = 0.2; }},
+        {InspectorTab::audio, [](TimelineProject& p) { p.masterVolume = 0.5; }},
     };
     auto executor = std::make_shared<ManualTaskExecutor>();
     for (const Case& c : cases) {

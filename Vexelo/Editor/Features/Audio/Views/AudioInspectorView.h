@@ -1,0 +1,56 @@
+#pragma once
+
+// The Audio tab: the row of audio tracks (a label for one, buttons for several), then Master
+// Output, Presets, Background Music, Sound Effects and Advanced Audio, built from the tab's row
+// tables and refreshed in place after every change; everything is made again only when the
+// tracks or the edited track change, as the track volume's label names the track.
+
+#include <QWidget>
+#include <string>
+#include <vector>
+
+#include "Vexelo/Editor/Inspector/InspectorDisclosureSectionID.h"
+#include "Vexelo/Foundation/Observation.h"
+
+class QVBoxLayout;
+
+namespace vexelo {
+
+class InspectorCardView;
+class TimelineEditorStore;
+struct InspectorCustomRowView;
+struct InspectorRow;
+struct SoundEffectsCatalog;
+struct TimelineBackgroundMusicCatalog;
+
+class AudioInspectorView : public QWidget {
+    Q_OBJECT
+public:
+    // The catalogues outlive the view (the shared ones by default).
+    AudioInspectorView(TimelineEditorStore& store, InspectorDisclosureSectionSet& openSections,
+                       const SoundEffectsCatalog* sounds = nullptr,
+                       const TimelineBackgroundMusicCatalog* music = nullptr,
+                       QWidget* parent = nullptr);
+    ~AudioInspectorView() override;
+
+    void refresh();
+    const std::vector<InspectorCardView*>& cards() const { return m_cards; }
+
+private:
+    void rebuild();
+    QWidget* makeTrackRow();
+    InspectorCustomRowView customRow(const InspectorRow& row, QWidget* parent);
+
+    TimelineEditorStore& m_store;
+    InspectorDisclosureSectionSet& m_openSections;
+    const SoundEffectsCatalog& m_sounds;
+    const TimelineBackgroundMusicCatalog& m_music;
+    QVBoxLayout* m_column;
+    QWidget* m_trackRow = nullptr;
+    std::vector<InspectorCardView*> m_cards;
+    // The audio track ids and the edited one the cards were made for.
+    std::vector<std::string> m_builtFor;
+    Subscription m_subscription;
+};
+
+}  // namespace vexelo

@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+
+#include "../../ViewsTestApplication.h"
+#include "../AudioTestCatalogs.h"
+#include "Vexelo/Editor/Features/Audio/AudioInspector.h"
+#include "Vexelo/Editor/Features/Audio/Views/AudioInspectorView.h"
+#include "Vexelo/Editor/Inspector/Views/InspectorSliderRow.h"
+#include "Vexelo/Model/TimelineEditOperation.h"
+#include "Vexelo/Model/TimelineProjectNormalization.h"
+#include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
+#include "Vexelo/UI/Kit/KelvarPhysicalButtonModifier.h"
+
+namespace vexelo {
+namespace {
+
+using namespace audio_test;
+
+class AudioInspectorViewTests : public ViewsTest {
+protected:
+    SoundEffectsCatalog sounds = soundCatalog();
+    TimelineBackgroundMusicCatalog music = musicCatalog();
+};
+
+TEST_F(AudioInspectorViewTests, TrackButtonsPresetTilesAndMusicRowsAreOneStepEach) {
+    TimelineEditorStore store(
+        twoAudioTrackProject(),
+        {.musicCatalog =
+             std::make_shared<TimelineBackgroundMusicCatalogIndex>(music.normalizationIndex())});
+    InspectorDisclosureSectionSet open{InspectorDisclosureSectionID::audioMusicLibrary};
+    AudioInspectorView view(store, open, &sounds, &music);
+    view.resize(324, 1600);
+    view.show();
+    QApplication::processEvents();
+    ASSERT_EQ(view.cards().size(), 5u);
+
+    auto slider = [&](const char* name) { return view.findChild<InspectorSliderRow*>(name); };
+    ASSERT_TRUE(slider("trackVolume"));
+    EXPECT_EQ(slider("trackVolume")->label(), "System Volume");
+
+    // The Mic button selects the microphone's clip: no undo step, the cards now edit that track.
+    auto* mic = view.findChild<QPushButton*>("audioTrack.microphone");
+    ASSERT_TRUE(mic);
+    const std::size_t steps = store.undoStack().size();
+    mic->click();
+    QApplication::processEvents();
+    EXPECT_EQ(store.project().selectedClipID, store.project().trackClips[2].id);
+    EXPECT_EQ(store.undoStack().size(), steps);
+    EXPECT_EQ(slider("trackVolume")->label(), "Mic Volume");
+
+    auto* podcast = view.findChild<QPushButton*>("Podcast Voice");
+    auto* badge = view.findChild<QLabel*>("audioPresetCustomBadge");
+    ASSERT_TRUE(podcast && badge);
+    EXPECT_FALSE(isKelvarButtonActive(podcast));
+    EXPECT_FALSE(badge->isVisibleTo(&view));
+    podcast->click();
+    EXPECT_EQ(store.undoStack().size(), steps + 1);
+    EXPECT_TRUE(isKelvarButtonActive(podcast));
+    EXPECT_EQ(
+        TimelineAudioSettings::matchingPreset(store.project().trackAudioSettings.at("microphone")),
+        AudioPreset::podcastVoice);
+    EXPECT_FALSE(store.project().trackAudioSettings.contains("system"));
+
+    // A change away from the preset shows the badge and no active tile.
+    TimelineAudioSettings changed = store.project().trackAudioSettings.at("microphone");
+    changed.eqHighGain = 5;
+    store.apply(TimelineEditOperation::SetTrackAudioSettings{"microphone", changed});
+    EXPECT_TRUE(badge->isVisibleTo(&view));
+    EXPECT_FALSE(isKelvarButtonActive(podcast));
+
+    auto* row = view.findChild<QPushButton*>("lofi-2");
+    ASSERT_TRUE(row);
+    EXPECT_FALSE(slider("Music Volume")->isEnabled());
+    row->click();
+    EXPECT_EQ(store.undoStack().size(), steps + 3);
+    EXPECT_EQ(store.project().backgroundMusicSelection.trackID, "lofi-2");
+    EXPECT_TRUE(row->property("selected").toBool());
+    EXPECT_TRUE(slider("Music Volume")->isEnabled());
+
+    store.undo();
+    EXPECT_FALSE(store.project().backgroundMusicSelection.trackID);
+    EXPECT_FALSE(row->property("selected").toBool());
+}
+
+TEST_F(AudioInspectorViewTests, WithoutAnAudioTrackTheTabSaysSoAndRefusesTrackEdits) {
+    TimelineProject p;
+    p.duration = 5;
+    p.outPoint = 5;
+    p.tracks = {track("screen", TimelineTrackKind::screencast)};
+    TimelineEditorStore store(p);
+    InspectorDisclosureSectionSet open;
+    AudioInspectorView view(store, open, &sounds, &music);
+    view.resize(324, 1200);
+    view.show();
+    QApplication::processEvents();
+
+    EXPECT_FALSE(view.findChild<QWidget*>("audioTrackRow"));
+    auto* message = view.findChild<QLabel*>(QString::fromUtf8(audio_row::refusal.data()));
+    ASSERT_TRUE(message);
+    EXPECT_TRUE(message->isVisibleTo(&view));
+    EXPECT_EQ(message->text().toStdString(), noAudioTrackMessage);
+    auto* podcast = view.findChild<QPushButton*>("Podcast Voice");
+    ASSERT_TRUE(podcast);
+    EXPECT_FALSE(podcast->isEnabled());
+    auto* trackVolume = view.findChild<InspectorSliderRow*>("trackVolume");
+    ASSERT_TRUE(trackVolume);
+    EXPECT_FALSE(trackVolume->isEnabled());
+    EXPECT_TRUE(store.project().trackAudioSettings.empty());
+}
+
+}  // namespace
+}  // namespace vexelo
