@@ -7,7 +7,6 @@
 #include <unordered_set>
 
 #include "Vexelo/Editor/Features/Animation/PunchSegmentRows.h"
-#include "Vexelo/Editor/Features/Animation/PunchSegmentRows.h"
 #include "Vexelo/Editor/Playback/PlaybackClipRules.h"
 #include "Vexelo/Editor/Timeline/TimelineLaneMetrics.h"
 #include "Vexelo/Editor/Timeline/TimelineSelectionRules.h"
