@@ -119,6 +119,15 @@ TEST(ReduceOverlaysAndPrivacy, AnnotationCasesReportAndTouchOnlyTheirFields) {
          [](auto&) { return Op::UpdateAnnotation{annotationAt(missing, 4, 6)}; },
          false,
          {}},
+        {"update with the values it already has",
+         nullptr,
+         [](const EditorFixture& f) {
+             for (const TimelineAnnotation& a : f.project.annotations)
+                 if (a.id == f.annotation) return Op::UpdateAnnotation{a};
+             return Op::UpdateAnnotation{};
+         },
+         false,
+         {}},
         {"update with an infinite end",
          nullptr,
          [](const EditorFixture& f) {

@@ -3,6 +3,8 @@
 #include <QMimeData>
 #include <QVBoxLayout>
 
+#include "Vexelo/Editor/Features/Annotations/Views/AddAnnotationCard.h"
+#include "Vexelo/Editor/Features/Annotations/Views/AnnotationSelectionBlock.h"
 #include "Vexelo/Editor/Features/Annotations/Views/CanvasAssetInspectorView.h"
 #include "Vexelo/Editor/Features/Annotations/Views/VisualAssetEditorActions.h"
 #include "Vexelo/Editor/Features/Annotations/Views/WatermarkCard.h"
@@ -40,8 +42,12 @@ QWidget* annotationsPage(EditorContext& context, EditorInspectorPageModels& mode
     column->setAccessibleName(tabTitle(InspectorTab::annotations));
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(14);
     layout->addWidget(new CanvasAssetInspectorView(context.store));
+    layout->addWidget(new AnnotationSelectionBlock(context.store));
     layout->addWidget(new WatermarkCard(models.assetActions));
+    layout->addWidget(new MediaLibraryCard(models.assetActions));
+    layout->addWidget(new AddAnnotationCard(context.store));
     layout->addStretch(1);
     return column;
 }
