@@ -17,6 +17,7 @@
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 #include "Vexelo/UI/Hover/KelvarTooltipModifier.h"
 #include "Vexelo/UI/Kit/KelvarPhysicalToggle.h"
+#include "Vexelo/UI/Kit/KelvarSlider.h"
 
 namespace vexelo {
 namespace inspector_card_view_tests {

@@ -117,7 +117,6 @@ void AnnotationSelectionBlock::buildOverlaysCard() {
     m_summary = new QLabel(m_overlaysCard);
     QFont digits = kelvarCaptionFont();
     digits.setStyleHint(QFont::Monospace);
-    digits.setFeature("tnum", 1);
     m_summary->setFont(digits);
     m_summary->setTextFormat(Qt::PlainText);
     bindKelvarLabelColor(m_summary, &KelvarPalette::textMuted);

@@ -70,9 +70,11 @@ void OverlayNumberField::commit() {
     const std::string typed = text().toStdString();
     // The setter may rebuild the editor that holds this field; nothing of it is read after.
     const bool committed = commitOverlayNumberText(typed, m_lower, m_upper, [this](double value) {
+        const bool changed = value != m_value;
         m_value = value;
         setText(QString::fromStdString(formatOverlayNumber(value, m_decimals)));
-        if (m_setter) m_setter(value);
+        // Leaving a field untouched is no edit.
+        if (changed && m_setter) m_setter(value);
     });
     if (!committed) setText(QString::fromStdString(formatOverlayNumber(m_value, m_decimals)));
 }

@@ -160,8 +160,9 @@ TEST_F(AnnotationsTabViewTests, ThePresetsSectionSavesListsAndReportsLibraryErro
 }
 
 TEST_F(AnnotationsTabViewTests, ANumberFieldKeepsTypedTextWhileFocusedAndCommitsOnReturnOrLeaving) {
-    QWidget window;
+    // Declared before the window: hiding it as it goes takes the focus, which commits.
     std::vector<double> committed;
+    QWidget window;
     auto* field = new OverlayNumberField(
         QStringLiteral("Font Size"), 0, 8, 200, [&](double v) { committed.push_back(v); }, &window);
     auto* other = new QLineEdit(&window);
@@ -188,6 +189,11 @@ TEST_F(AnnotationsTabViewTests, ANumberFieldKeepsTypedTextWhileFocusedAndCommits
     other->setFocus();
     QApplication::processEvents();
     EXPECT_EQ(committed, (std::vector<double>{200, 24}));
+    // Passing through without a change sends nothing.
+    field->setFocus();
+    other->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(committed.size(), 2u);
 
     field->setFocus();
     field->selectAll();
@@ -198,12 +204,12 @@ TEST_F(AnnotationsTabViewTests, ANumberFieldKeepsTypedTextWhileFocusedAndCommits
 }
 
 TEST_F(AnnotationsTabViewTests, TheFontMenuListsTheGivenFamiliesAndWritesTheChosenName) {
+    std::string chosen;
     QWidget parent;
     const std::vector<std::string> families =
         orderedAnnotationFontFamilies({"Arial", "SF Mono", "DejaVu Sans", "Helvetica Neue"});
     EXPECT_EQ(families,
               (std::vector<std::string>{"SF Mono", "Helvetica Neue", "Arial", "DejaVu Sans"}));
-    std::string chosen;
     QComboBox* menu = makeOverlayFontMenu(
         "Not Installed", [&](const std::string& name) { chosen = name; }, &parent, &families);
     EXPECT_EQ(menu->count(), 4);
