@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -25,6 +26,25 @@ QString addCardText(std::string_view text) {
 }
 
 constexpr double kindButtonHeight = 42;
+
+// The kind's symbol in the text colour the button gives the labels beside it.
+class KindSymbol : public QWidget {
+public:
+    KindSymbol(QString name, QWidget* parent) : QWidget(parent), m_name(std::move(name)) {
+        setFixedSize(20, 20);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        paintKelvarSymbol(painter, QRectF(2, 2, 16, 16), m_name,
+                          palette().color(QPalette::WindowText));
+    }
+
+private:
+    QString m_name;
+};
 
 }  // namespace
 
@@ -52,12 +72,7 @@ AddAnnotationCard::AddAnnotationCard(TimelineEditorStore& store, QWidget* parent
         auto* row = new QHBoxLayout(button);
         row->setContentsMargins(10, 4, 10, 4);
         row->setSpacing(8);
-        auto* icon = new QLabel(button);
-        icon->setFixedWidth(20);
-        icon->setAlignment(Qt::AlignCenter);
-        icon->setPixmap(kelvarSymbolIcon(addCardText(annotationKindOptionSymbol(option)),
-                                         palette.textPrimary, 16)
-                            .pixmap(16, 16));
+        auto* icon = new KindSymbol(addCardText(annotationKindOptionSymbol(option)), button);
         row->addWidget(icon);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(1);
@@ -76,7 +91,8 @@ AddAnnotationCard::AddAnnotationCard(TimelineEditorStore& store, QWidget* parent
         texts->addWidget(subtitle);
         row->addLayout(texts);
         row->addStretch(1);
-        for (QLabel* label : {icon, titleLabel, subtitle})
+        for (QWidget* label : {static_cast<QWidget*>(icon), static_cast<QWidget*>(titleLabel),
+                               static_cast<QWidget*>(subtitle)})
             label->setAttribute(Qt::WA_TransparentForMouseEvents);
         connect(button, &QPushButton::clicked, this,
                 [this, option] { addAnnotationAtPlayhead(m_store, option); });

@@ -123,9 +123,9 @@ void AnnotationPresetsSectionView::refresh() {
         presetsLabel(QStringLiteral("Presets"), titleFont, &KelvarPalette::textPrimary, m_body));
     m_defaultLine = presetsLabel(QString::fromStdString(annotationPresetsDefaultLine(listing)),
                                  smallFont(), &KelvarPalette::textMuted, m_body);
+    m_defaultLine->setWordWrap(true);
     titles->addWidget(m_defaultLine);
-    header->addLayout(titles);
-    header->addStretch(1);
+    header->addLayout(titles, 1);
     m_save = new QToolButton(m_body);
     m_save->setText(QStringLiteral("Save"));
     m_save->setIcon(kelvarSymbolIcon(QStringLiteral("plus"), kelvarTheme(this).textPrimary, 12));

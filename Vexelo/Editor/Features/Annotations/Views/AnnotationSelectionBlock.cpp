@@ -119,6 +119,7 @@ void AnnotationSelectionBlock::buildOverlaysCard() {
     digits.setStyleHint(QFont::Monospace);
     m_summary->setFont(digits);
     m_summary->setTextFormat(Qt::PlainText);
+    m_summary->setWordWrap(true);
     bindKelvarLabelColor(m_summary, &KelvarPalette::textMuted);
     m_overlaysCard->contentLayout()->addWidget(m_summary);
     m_layout->addWidget(m_overlaysCard);
