@@ -33,12 +33,6 @@ const KindOptionInfo& info(AnnotationKindOption option) {
     return kindOptionInfo[static_cast<std::size_t>(option)];
 }
 
-std::string lowercased(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
-
 const TimelineAnnotationPreset* projectPresetWithID(const TimelineProject& project,
                                                     const std::optional<Uuid>& id) {
     if (!id) return nullptr;
@@ -72,7 +66,14 @@ std::string_view annotationKindOptionSummary(AnnotationKindOption option) {
 }
 
 std::string annotationKindOptionHelpText(AnnotationKindOption option) {
-    return "Add a " + lowercased(info(option).title) + " overlay at the playhead.";
+    return "Add a " + annotationPresetCategoryLowercaseTitle(annotationPresetCategory(option)) +
+           " overlay at the playhead.";
+}
+
+std::string annotationPresetCategoryLowercaseTitle(TimelineAnnotationPresetCategory category) {
+    std::string out(annotationPresetCategoryTitle(category));
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
 }
 
 TimelineAnnotationPresetCategory annotationPresetCategory(AnnotationKindOption option) {

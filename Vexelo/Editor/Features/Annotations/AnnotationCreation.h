@@ -46,6 +46,8 @@ std::string annotationKindOptionHelpText(AnnotationKindOption option);
 TimelineAnnotationPresetCategory annotationPresetCategory(AnnotationKindOption option);
 TimelineAnnotationPresetCategory annotationPresetCategory(const TimelineAnnotationKind& kind);
 std::string_view annotationPresetCategoryTitle(TimelineAnnotationPresetCategory category);
+// "title card", as texts name the kind inside a sentence.
+std::string annotationPresetCategoryLowercaseTitle(TimelineAnnotationPresetCategory category);
 
 // One more than the largest step number among the project's step counters; 1 without any.
 std::int64_t nextAnnotationStepNumber(const TimelineProject& project);

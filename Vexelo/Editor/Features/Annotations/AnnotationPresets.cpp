@@ -1,7 +1,6 @@
 #include "Vexelo/Editor/Features/Annotations/AnnotationPresets.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "Vexelo/Editor/Features/Annotations/AnnotationCreation.h"
 #include "Vexelo/Model/TimelineProject.h"
@@ -14,12 +13,6 @@ namespace {
 
 using Edit = TimelineEditOperation;
 using Scope = TimelineAnnotationPresetScope;
-
-std::string lowercasedTitle(TimelineAnnotationPresetCategory category) {
-    std::string out(annotationPresetCategoryTitle(category));
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
 
 template <class List>
 std::span<const TimelineAnnotationPreset> presetSpan(const List& list) {
@@ -49,7 +42,7 @@ AnnotationPresetsListing annotationPresetsListing(
 }
 
 std::string annotationPresetsDefaultLine(const AnnotationPresetsListing& listing) {
-    const std::string title = lowercasedTitle(listing.category);
+    const std::string title = annotationPresetCategoryLowercaseTitle(listing.category);
     if (listing.defaultName) return "New " + title + "s use " + *listing.defaultName + ".";
     return "No default for new " + title + "s.";
 }
