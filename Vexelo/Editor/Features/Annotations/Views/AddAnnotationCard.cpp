@@ -13,6 +13,7 @@
 #include "Vexelo/Model/TimelineProject.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 #include "Vexelo/UI/Kit/KelvarPhysicalButtonModifier.h"
+#include "Vexelo/UI/Kit/KelvarPhysicalControlBody.h"
 #include "Vexelo/UI/Kit/KelvarSymbols.h"
 #include "Vexelo/UI/Theme/KelvarPalette.h"
 #include "Vexelo/UI/Theme/KelvarThemeStore.h"
@@ -27,7 +28,7 @@ QString addCardText(std::string_view text) {
 
 constexpr double kindButtonHeight = 42;
 
-// The kind's symbol in the text colour the button gives the labels beside it.
+// The kind's symbol, in the colour the bevelled key gives its labels.
 class KindSymbol : public QWidget {
 public:
     KindSymbol(QString name, QWidget* parent) : QWidget(parent), m_name(std::move(name)) {
@@ -39,11 +40,29 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         paintKelvarSymbol(painter, QRectF(2, 2, 16, 16), m_name,
-                          palette().color(QPalette::WindowText));
+                          kelvarPhysicalControlLabelColor({}));
     }
 
 private:
     QString m_name;
+};
+
+// A line of a key's label, in the key's label colour, cut with an ellipsis when the key is
+// narrower than the text.
+class KeyCaption : public QLabel {
+public:
+    using QLabel::QLabel;
+
+    QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setFont(font());
+        painter.setPen(kelvarPhysicalControlLabelColor({}));
+        const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, width());
+        painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, shown);
+    }
 };
 
 }  // namespace
@@ -70,23 +89,21 @@ AddAnnotationCard::AddAnnotationCard(TimelineEditorStore& store, QWidget* parent
         button->setMinimumHeight(int(kindButtonHeight));
         // The label is drawn by child labels over the button's body; clicks reach the button.
         auto* row = new QHBoxLayout(button);
-        row->setContentsMargins(10, 4, 10, 4);
+        row->setContentsMargins(10, 6, 10, 7);
         row->setSpacing(8);
         auto* icon = new KindSymbol(addCardText(annotationKindOptionSymbol(option)), button);
         row->addWidget(icon);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(1);
-        auto* titleLabel = new QLabel(title, button);
+        auto* titleLabel = new KeyCaption(title, button);
         QFont titleFont = kelvarCaptionFont();
         titleFont.setWeight(QFont::DemiBold);
         titleLabel->setFont(titleFont);
-        bindKelvarLabelColor(titleLabel, &KelvarPalette::textPrimary);
-        auto* subtitle = new QLabel(button);
+        auto* subtitle = new KeyCaption(button);
         QFont subtitleFont = kelvarCaptionFont();
         subtitleFont.setPointSizeF(9);
         subtitle->setFont(subtitleFont);
         subtitle->setTextFormat(Qt::PlainText);
-        bindKelvarLabelColor(subtitle, &KelvarPalette::textSecondary);
         texts->addWidget(titleLabel);
         texts->addWidget(subtitle);
         row->addLayout(texts);
