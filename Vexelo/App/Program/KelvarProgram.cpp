@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPointer>
@@ -53,6 +54,7 @@
 #include "Vexelo/Export/Pipeline/ExportTemporaryFiles.h"
 #include "Vexelo/Foundation/Log.h"
 #include "Vexelo/Foundation/ProcessMemory.h"
+#include "Vexelo/Model/TimelineAnnotationStyle.h"
 #include "Vexelo/Model/TimelineProject.h"
 #include "Vexelo/Model/TimelineProjectNormalization.h"
 #include "Vexelo/Platform/Desktop/DesktopMotionPreference.h"
@@ -267,6 +269,13 @@ int runVexelo(int argc, char** argv, const KelvarProgramOptions& options) {
     QApplication::setDesktopFileName(QStringLiteral("vexelo"));
     // The application lives in the menu bar extra: closing its last window does not end it.
     QApplication::setQuitOnLastWindowClosed(false);
+    // The annotation font menu lists what fontconfig has; read once, on first use.
+    setInstalledFontFamiliesSource([] {
+        std::vector<std::string> families;
+        for (const QString& family : QFontDatabase::families())
+            families.push_back(family.toStdString());
+        return families;
+    });
     KelvarLaunchEnvironment::setCurrent(KelvarLaunchEnvironment::ofProcess());
 
     // One Vexelo per user: a later launch hands its packages to the first and ends.

@@ -60,6 +60,8 @@ bool reduce(TimelineEditContext& context, const Op::UpdateAnnotation& payload) {
     TimelineProject& p = context.project;
     const auto index = indexOfID(p.annotations, payload.value.id);
     if (!index || !holdsOnlyFiniteNumbers(payload.value)) return false;
+    // A field committed without a change (focus leaving it) is no edit and no undo step.
+    if (p.annotations[*index] == payload.value) return false;
     TimelineAnnotation annotation = payload.value;
     markUserEdited(annotation);
     // A control that sets the value it shows (a stepper at its bound) leaves no undo step.

@@ -119,6 +119,15 @@ TEST(ReduceOverlaysAndPrivacy, AnnotationCasesReportAndTouchOnlyTheirFields) {
          [](auto&) { return Op::UpdateAnnotation{annotationAt(missing, 4, 6)}; },
          false,
          {}},
+        {"update with the values it already has",
+         nullptr,
+         [](const EditorFixture& f) {
+             for (const TimelineAnnotation& a : f.project.annotations)
+                 if (a.id == f.annotation) return Op::UpdateAnnotation{a};
+             return Op::UpdateAnnotation{};
+         },
+         false,
+         {}},
         {"update with an infinite end",
          nullptr,
          [](const EditorFixture& f) {
@@ -510,9 +519,11 @@ TEST(ReduceOverlaysAndPrivacy, EditingAGeneratedAnnotationMarksItUserEdited) {
     TimelineAnnotation generated = annotationAt(fixtureID(120), 12, 14);
     generated.generationProvenance = TimelineAnnotationGenerationProvenance{1, "browser:1", false};
     p.annotations.push_back(generated);
+    TimelineAnnotation moved = generated;
+    moved.position.x = 0.4;
 
     const std::vector<std::pair<const char*, Op>> edits = {
-        {"update", Op::UpdateAnnotation{generated}},
+        {"update", Op::UpdateAnnotation{moved}},
         {"set range", Op::SetAnnotationRange{generated.id, 12, 13, Mode::trimEnd}},
         {"apply preset", Op::ApplyAnnotationPreset{generated.id, titlePresetID}},
     };

@@ -4,7 +4,9 @@
 #include <QVBoxLayout>
 
 #include "Vexelo/Editor/Features/Animation/Views/AnimationInspectorView.h"
+#include "Vexelo/Editor/Features/Annotations/Views/AddAnnotationCard.h"
 #include "Vexelo/Editor/Features/Annotations/Views/AnnotationEditorsView.h"
+#include "Vexelo/Editor/Features/Annotations/Views/AnnotationSelectionBlock.h"
 #include "Vexelo/Editor/Features/Annotations/Views/CanvasAssetInspectorView.h"
 #include "Vexelo/Editor/Features/Annotations/Views/VisualAssetEditorActions.h"
 #include "Vexelo/Editor/Features/Annotations/Views/WatermarkCard.h"
@@ -47,10 +49,14 @@ QWidget* annotationsPage(EditorContext& context, EditorInspectorPageModels& mode
     column->setAccessibleName(tabTitle(InspectorTab::annotations));
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(14);
     layout->addWidget(new CanvasAssetInspectorView(context.store));
+    layout->addWidget(new AnnotationSelectionBlock(context.store));
+    // The selected annotation's style, timing, animation, position and layer order.
+    layout->addWidget(new AnnotationEditorsView(context.store, models.expandedSections));
     layout->addWidget(new WatermarkCard(models.assetActions));
     layout->addWidget(new MediaLibraryCard(models.assetActions));
-    layout->addWidget(new AnnotationEditorsView(context.store, models.expandedSections));
+    layout->addWidget(new AddAnnotationCard(context.store));
     layout->addStretch(1);
     return column;
 }
