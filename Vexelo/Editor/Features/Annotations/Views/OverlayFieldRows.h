@@ -100,22 +100,4 @@ private:
 QColor overlayColor(const TimelineRGBAColor& color);
 TimelineRGBAColor overlayColorComponents(const QColor& color);
 
-// The nine position cells, three to a row; a press moves the annotation there as one edit.
-class AnnotationPositionPresetGrid : public QWidget {
-    Q_OBJECT
-public:
-    AnnotationPositionPresetGrid(TimelineEditorStore& store, Uuid annotationID,
-                                 QWidget* parent = nullptr);
-
-    // Marks the cells near the annotation's position; follows the store.
-    void refresh();
-    QPushButton* cell(std::size_t index) const { return m_cells[index]; }
-
-private:
-    TimelineEditorStore& m_store;
-    Uuid m_annotationID;
-    Subscription m_subscription;
-    std::array<QPushButton*, 9> m_cells{};
-};
-
 }  // namespace vexelo

@@ -35,26 +35,4 @@ std::string overlayFontWeightTitle(TimelineAnnotationFontWeight weight) {
     return title;
 }
 
-const std::array<AnnotationPositionPreset, 9> annotationPositionPresets{{
-    {"Top Left", {0.15, 0.12, TimelineAnnotationAnchor::topLeft}},
-    {"Top", {0.5, 0.1, TimelineAnnotationAnchor::top}},
-    {"Top Right", {0.85, 0.12, TimelineAnnotationAnchor::topRight}},
-    {"Left", {0.15, 0.5, TimelineAnnotationAnchor::left}},
-    {"Center", {0.5, 0.5, TimelineAnnotationAnchor::center}},
-    {"Right", {0.85, 0.5, TimelineAnnotationAnchor::right}},
-    {"Bottom Left", {0.15, 0.88, TimelineAnnotationAnchor::bottomLeft}},
-    {"Bottom", {0.5, 0.85, TimelineAnnotationAnchor::bottom}},
-    {"Bottom Right", {0.85, 0.88, TimelineAnnotationAnchor::bottomRight}},
-}};
-
-bool isAnnotationPositionPresetActive(const AnnotationPositionPreset& preset,
-                                      const TimelineAnnotationPosition& position) {
-    return std::abs(position.x - preset.position.x) < 0.05 &&
-           std::abs(position.y - preset.position.y) < 0.05;
-}
-
-std::string annotationPositionPresetHelpText(const AnnotationPositionPreset& preset) {
-    return "Move the annotation to " + std::string(preset.label);
-}
-
 }  // namespace vexelo

@@ -29,16 +29,4 @@ inline constexpr std::array<TimelineAnnotationFontWeight, 5> allOverlayFontWeigh
     TimelineAnnotationFontWeight::semibold, TimelineAnnotationFontWeight::bold,
     TimelineAnnotationFontWeight::heavy};
 
-struct AnnotationPositionPreset {
-    std::string_view label;
-    TimelineAnnotationPosition position;
-};
-// Three rows of three, "Top Left" to "Bottom Right".
-extern const std::array<AnnotationPositionPreset, 9> annotationPositionPresets;
-// Within 0.05 of the preset in x and in y; the anchor is not compared.
-bool isAnnotationPositionPresetActive(const AnnotationPositionPreset& preset,
-                                      const TimelineAnnotationPosition& position);
-// "Move the annotation to Top Left"
-std::string annotationPositionPresetHelpText(const AnnotationPositionPreset& preset);
-
 }  // namespace vexelo

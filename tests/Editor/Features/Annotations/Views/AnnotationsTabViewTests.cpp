@@ -219,21 +219,5 @@ TEST_F(AnnotationsTabViewTests, TheFontMenuListsTheGivenFamiliesAndWritesTheChos
     EXPECT_EQ(chosen, "Arial");
 }
 
-TEST_F(AnnotationsTabViewTests, APositionCellMovesTheAnnotationAndMarksWhereItIs) {
-    open(emptyOverlaysProject());
-    addAnnotationAtPlayhead(*store, Option::callout);
-    const Uuid id = *store->project().selectedAnnotationID;
-    AnnotationPositionPresetGrid grid(*store, id);
-    // The callout starts at 0.3, 0.3: no cell is near.
-    for (std::size_t i = 0; i < 9; ++i) EXPECT_FALSE(grid.cell(i)->isChecked());
-    EXPECT_EQ(grid.cell(0)->toolTip(), QStringLiteral("Move the annotation to Top Left"));
-    grid.cell(8)->click();
-    const TimelineAnnotation moved = store->project().annotations[0];
-    EXPECT_EQ(moved.position,
-              (TimelineAnnotationPosition{0.85, 0.88, TimelineAnnotationAnchor::bottomRight}));
-    EXPECT_TRUE(grid.cell(8)->isChecked());
-    EXPECT_FALSE(grid.cell(4)->isChecked());
-}
-
 }  // namespace annotations_tab_view_tests
 }  // namespace vexelo

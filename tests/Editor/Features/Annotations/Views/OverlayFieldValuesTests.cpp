@@ -49,16 +49,8 @@ TEST(OverlayFieldValues, TypedTextCommitsOnlyAWholeNumberClampedToItsBounds) {
     }
 }
 
-TEST(OverlayFieldValues, WeightTitlesAndPositionCells) {
+TEST(OverlayFieldValues, WeightTitles) {
     EXPECT_EQ(overlayFontWeightTitle(TimelineAnnotationFontWeight::semibold), "Semibold");
-    EXPECT_EQ(annotationPositionPresets[4].label, "Center");
-    EXPECT_EQ(annotationPositionPresets[1].position.y, 0.1);
-    EXPECT_EQ(annotationPositionPresets[6].position.y, 0.88);
-    const auto& center = annotationPositionPresets[4];
-    EXPECT_TRUE(
-        isAnnotationPositionPresetActive(center, {0.53, 0.47, TimelineAnnotationAnchor::topLeft}));
-    EXPECT_FALSE(
-        isAnnotationPositionPresetActive(center, {0.55, 0.5, TimelineAnnotationAnchor::center}));
 }
 
 }  // namespace overlay_field_values_tests
