@@ -36,15 +36,6 @@ VEXELO_ROW_LOOPS void gradientRow(const ZoomCompositeSetup& s, float py, int x0,
             t[x] = 0.5f + along * inv;
         }
     }
-    if (s.backgroundMode == 3) {
-        // The animated gradient runs the stops back and forth as the phase turns.
-        const float phase = s.animationPhase * 2.0f;
-        for (int x = x0; x < x1; ++x) {
-            float v = t[x] + phase;
-            v = v - 2.0f * std::floor(v * 0.5f);
-            t[x] = v > 1.0f ? 2.0f - v : v;
-        }
-    }
     const KernelColor c0 = s.stops[0];
     for (int x = x0; x < x1; ++x) {
         r[x] = c0.r;
@@ -67,6 +58,46 @@ VEXELO_ROW_LOOPS void gradientRow(const ZoomCompositeSetup& s, float py, int x0,
             g[x] += d.g * w;
             b[x] += d.b * w;
             a[x] += d.a * w;
+        }
+    }
+}
+
+// Each layer is a gradient: the phase's sines are taken once per frame, the rows only
+// interpolate.
+VEXELO_ROW_LOOPS void animatedGradientRow(const ZoomCompositeSetup& s, float py, int x0, int x1,
+                                          KernelRowScratch& row) {
+    float* __restrict r = row.r.data();
+    float* __restrict g = row.g.data();
+    float* __restrict b = row.b.data();
+    float* __restrict a = row.a.data();
+    const AnimatedGradientLayers& L = s.animated;
+    const float invLength2 = 1.0f / std::max(L.dx * L.dx + L.dy * L.dy, 1e-6f);
+    const float along = (py - L.y0) * L.dy;
+    const KernelColor d{L.end.r - L.start.r, L.end.g - L.start.g, L.end.b - L.start.b,
+                        L.end.a - L.start.a};
+    for (int x = x0; x < x1; ++x) {
+        const float t = laneClamp(
+            ((static_cast<float>(x) + 0.5f - L.x0) * L.dx + along) * invLength2, 0.0f, 1.0f);
+        r[x] = L.start.r + d.r * t;
+        g[x] = L.start.g + d.g * t;
+        b[x] = L.start.b + d.b * t;
+        a[x] = L.start.a + d.a * t;
+    }
+    for (const AnimatedGradientGlow& glow : L.glows) {
+        const float dy = py - glow.cy;
+        if (std::fabs(dy) >= glow.radius) continue;  // the glow does not reach this row
+        const float dy2 = dy * dy;
+        const float inv = 1.0f / glow.radius;
+        const KernelColor c = glow.color;
+        for (int x = x0; x < x1; ++x) {
+            const float dx = static_cast<float>(x) + 0.5f - glow.cx;
+            const float w = std::max(1.0f - std::sqrt(dx * dx + dy2) * inv, 0.0f);
+            // Screen over premultiplied colours: s + d − s·d, alpha alike.
+            const float sr = c.r * w, sg = c.g * w, sb = c.b * w, sa = c.a * w;
+            r[x] += sr - r[x] * sr;
+            g[x] += sg - g[x] * sg;
+            b[x] += sb - b[x] * sb;
+            a[x] += sa - a[x] * sa;
         }
     }
 }
@@ -170,6 +201,35 @@ VEXELO_ROW_LOOPS void imageRow(const ZoomCompositeSetup& s, int y, int x0, int x
 
 }  // namespace
 
+AnimatedGradientLayers animatedGradientLayers(int width, int height, float phase, KernelColor start,
+                                              KernelColor end) {
+    const float W = static_cast<float>(width);
+    const float H = static_cast<float>(height);
+    const float R = std::max(W, H);
+    const float p = 2.0f * std::numbers::pi_v<float> * (phase - std::floor(phase));
+    const float w1 = 0.5f + 0.5f * std::sin(p + 0.35f);
+    const float w2 = 0.5f + 0.5f * std::sin(p + std::numbers::pi_v<float>);
+    const float w3 = 0.5f + 0.5f * std::sin(p + 1.85f);
+    auto faded = [](KernelColor c, float opacity) {
+        return KernelColor{c.r * opacity, c.g * opacity, c.b * opacity, c.a * opacity};
+    };
+    AnimatedGradientLayers L;
+    L.x0 = (0.06f + 0.08f * std::sin(p)) * W;
+    L.y0 = 0.02f * H;
+    L.dx = 0.96f * W - L.x0;
+    L.dy = (0.98f - 0.08f * std::cos(p)) * H - L.y0;
+    L.start = start;
+    L.end = end;
+    L.glows[0] = {(0.22f + 0.14f * std::sin(p)) * W, (0.3f + 0.11f * std::cos(p)) * H, 0.58f * R,
+                  faded(start, 0.4f + 0.3f * w1)};
+    L.glows[1] = {(0.78f + 0.12f * std::sin(p + 1.7f)) * W, (0.7f + 0.13f * std::cos(p + 1.1f)) * H,
+                  0.62f * R, faded(end, 0.36f + 0.28f * w2)};
+    L.glows[2] = {(0.5f + 0.1f * std::sin(p + 3.2f)) * W, (0.52f + 0.1f * std::cos(p + 2.4f)) * H,
+                  0.48f * R, faded({1, 1, 1, 1}, 0.08f + 0.1f * w3)};
+    for (AnimatedGradientGlow& glow : L.glows) glow.radius = std::max(glow.radius, 1.0f);
+    return L;
+}
+
 void backgroundRow(const ZoomCompositeSetup& s, int y, int x0, int x1, KernelRowScratch& row) {
     const float py = static_cast<float>(y) + 0.5f;
     if (s.wallpaperStyle != 0) {
@@ -178,8 +238,10 @@ void backgroundRow(const ZoomCompositeSetup& s, int y, int x0, int x1, KernelRow
     }
     switch (s.backgroundMode) {
         case 1:
-        case 3:
             gradientRow(s, py, x0, x1, row);
+            return;
+        case 3:
+            animatedGradientRow(s, py, x0, x1, row);
             return;
         case 2:
             if (s.backgroundImage) {

@@ -220,6 +220,11 @@ ZoomCompositeSetup makeZoomSetup(const ZoomCompositeTextures& t, const FrameComp
         s.wallpaperCentres[i * 2 + 1] = (baseY + 0.08f * std::sin(angle)) * H;
     }
 
+    if (s.backgroundMode == 3)
+        s.animated = animatedGradientLayers(s.width, s.height, s.animationPhase,
+                                            premultiplied(u.backgroundStartColor),
+                                            premultiplied(u.backgroundEndColor));
+
     s.contentX = u.sourceContentRect[0] * W;
     s.contentY = u.sourceContentRect[1] * H;
     s.contentW = u.sourceContentRect[2] * W;
@@ -508,6 +513,14 @@ std::vector<float> backdropInputs(const ZoomCompositeSetup& s) {
     for (const KernelColor& c : s.wallpaperColors) colour(c);
     v.insert(v.end(), s.stopPositions.begin(), s.stopPositions.end());
     v.insert(v.end(), s.wallpaperCentres.begin(), s.wallpaperCentres.end());
+    const AnimatedGradientLayers& a = s.animated;
+    v.insert(v.end(), {a.x0, a.y0, a.dx, a.dy});
+    colour(a.start);
+    colour(a.end);
+    for (const AnimatedGradientGlow& glow : a.glows) {
+        v.insert(v.end(), {glow.cx, glow.cy, glow.radius});
+        colour(glow.color);
+    }
     return v;
 }
 

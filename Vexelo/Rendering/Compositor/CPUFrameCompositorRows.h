@@ -287,6 +287,22 @@ struct DirectionVector {
     float y = 0;
 };
 
+// One of the animated gradient's soft lights: a premultiplied colour fading to nothing at its
+// radius.
+struct AnimatedGradientGlow {
+    float cx = 0, cy = 0;  // px
+    float radius = 1;      // px
+    KernelColor color;
+};
+
+// The animated gradient at one phase: a linear gradient between two points under three glows
+// in screen blending.
+struct AnimatedGradientLayers {
+    float x0 = 0, y0 = 0, dx = 0, dy = 1;  // start point and end − start, px
+    KernelColor start, end;
+    std::array<AnimatedGradientGlow, 3> glows;
+};
+
 // Everything a band needs, derived once per call from the uniform block.
 struct ZoomCompositeSetup {
     // Tells one call's cached source rows from another's.
@@ -316,6 +332,7 @@ struct ZoomCompositeSetup {
     float wallpaperSeed = 0;
     std::array<KernelColor, 4> wallpaperColors;
     std::array<float, 8> wallpaperCentres{};
+    AnimatedGradientLayers animated;
 
     // Content (the source frame in its rectangle).
     bool drawContent = true;
@@ -597,6 +614,10 @@ struct FullFrameSetup {
 };
 
 // Defined in CPUFrameCompositorBackground.cpp.
+
+// The animated gradient's layers from the frame's size and phase and the two end colours.
+AnimatedGradientLayers animatedGradientLayers(int width, int height, float phase, KernelColor start,
+                                              KernelColor end);
 
 void backgroundRow(const ZoomCompositeSetup& s, int y, int x0, int x1, KernelRowScratch& row);
 

@@ -12,6 +12,8 @@ namespace {
 
 // One animation loop of a procedural wallpaper lasts this many seconds at speed 1.
 constexpr double wallpaperLoopSeconds = 45;
+// One cycle of the animated gradient.
+constexpr double animatedGradientLoopSeconds = 10;
 
 // Into 0…hi where everything at or below 0, NaN included, becomes 0.
 double backgroundAmountUpTo(double value, double hi) {
@@ -42,7 +44,7 @@ BackgroundCompositeState BackgroundCompositeState::evaluate(const TimelineProjec
     const TimelineBackgroundSettings& s = project.backgroundSettings;
     BackgroundCompositeState state;
 
-    const Mode mode = s.mode == Mode::animatedGradient ? Mode::gradient : s.mode;
+    const Mode mode = s.mode;
     bool procedural = false;
     if (mode == Mode::wallpaper) {
         const auto preset = TimelineWallpaperImagePreset::preset(s.wallpaperPresetID);
@@ -97,7 +99,10 @@ BackgroundCompositeState BackgroundCompositeState::evaluate(const TimelineProjec
             normalizedProceduralWallpaperColors(s.proceduralWallpaperColors, s.wallpaperPresetID);
         state.proceduralWallpaperAnimated = s.proceduralWallpaperAnimated;
     }
-    if (state.proceduralWallpaperAnimated) {
+    if (mode == Mode::animatedGradient && std::isfinite(t)) {
+        state.animationPhase =
+            wrappedBackgroundValue(t, animatedGradientLoopSeconds) / animatedGradientLoopSeconds;
+    } else if (state.proceduralWallpaperAnimated) {
         const double loopTime = t * speed;
         if (std::isfinite(loopTime))
             state.animationPhase =

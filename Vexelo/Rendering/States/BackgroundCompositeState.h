@@ -18,7 +18,6 @@ struct TimelineProject;
 
 struct BackgroundCompositeState {
     bool isEnabled = false;
-    // "animatedGradient" is reported as gradient.
     TimelineBackgroundMode mode = TimelineBackgroundMode::color;
     TimelineRGBAColor startColor{0, 0, 0, 1};
     TimelineRGBAColor endColor{0, 0, 0, 1};
@@ -39,7 +38,8 @@ struct BackgroundCompositeState {
     bool proceduralWallpaperAnimated = false;
     // 0.1…2
     double proceduralWallpaperAnimationSpeed = 1;
-    // 0…1; one loop lasts 45 / speed seconds.
+    // 0…1 of the animated gradient's 10 s cycle at the output time, or of an animated
+    // procedural wallpaper's loop of 45 / speed seconds.
     double animationPhase = 0;
     double blur = 0;
     double padding = 0;

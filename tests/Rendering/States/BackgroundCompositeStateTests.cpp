@@ -40,9 +40,9 @@ TEST(BackgroundCompositeState, KeyColoursFollowTheMode) {
          Mode::gradient,
          {0, 1, 0, 1},
          {1, 1, 0, 1}},
-        {"animated gradient reads as gradient",
+        {"animated gradient keeps its mode and the outer stops",
          Mode::animatedGradient,
-         Mode::gradient,
+         Mode::animatedGradient,
          {0, 1, 0, 1},
          {1, 1, 0, 1}},
         {"colour repeats the solid colour",
@@ -67,7 +67,7 @@ TEST(BackgroundCompositeState, KeyColoursFollowTheMode) {
         EXPECT_EQ(state.startColor, row.start);
         EXPECT_EQ(state.endColor, row.end);
         EXPECT_EQ(state.gradientStops.size(), 3u);
-        // Only a wallpaper animates.
+        // Only a wallpaper and the animated gradient (at 10 s, a whole cycle) animate.
         if (row.mode != Mode::wallpaper) {
             EXPECT_EQ(state.animationPhase, 0);
         }
@@ -129,6 +129,25 @@ TEST(BackgroundCompositeState, PhaseLoopsEvery45SecondsOverTheClampedSpeed) {
     auto still = settingsIn(Mode::wallpaper);
     still.proceduralWallpaperAnimated = false;
     EXPECT_EQ(BackgroundCompositeState::evaluate(projectWith(still), 22.5).animationPhase, 0);
+}
+
+TEST(BackgroundCompositeState, AnimatedGradientPhaseIsTheTimeInItsTenSecondCycle) {
+    const struct {
+        double t, phase;
+    } rows[] = {{0, 0},       {2.5, 0.25},   {12.5, 0.25}, {9.75, 0.975},
+                {-2.5, 0.75}, {INFINITY, 0}, {NAN, 0}};
+    for (const auto& row : rows) {
+        auto s = settingsIn(Mode::animatedGradient);
+        // The wallpaper's loop and speed play no part.
+        s.proceduralWallpaperAnimated = true;
+        s.proceduralWallpaperAnimationSpeed = 2;
+        SCOPED_TRACE(testing::Message() << "t " << row.t);
+        EXPECT_NEAR(BackgroundCompositeState::evaluate(projectWith(s), row.t).animationPhase,
+                    row.phase, 1e-12);
+    }
+    auto off = settingsIn(Mode::animatedGradient);
+    off.isEnabled = false;
+    EXPECT_EQ(BackgroundCompositeState::evaluate(projectWith(off), 2.5).animationPhase, 0);
 }
 
 TEST(BackgroundCompositeState, GeometryAndFrameAmountsAreClamped) {
