@@ -322,6 +322,8 @@ void SegmentStripLane::endMove(const SegmentLaneSpan& item, double delta) {
     if (timelineActionTargetItems(m_store.project(), selection).size() < 2)
         m_store.apply(TimelineEditOperation::SelectTimelineItem{selection});
     if (m_ports.focusInspector) m_ports.focusInspector(m_kind.tab, std::nullopt);
+    // Every lane's drag is one save on release.
+    if (m_ports.save) m_ports.save();
 }
 
 void SegmentStripLane::endTrim(const SegmentLaneSpan& item, TimelineClipEditMode mode,
@@ -337,6 +339,7 @@ void SegmentStripLane::endTrim(const SegmentLaneSpan& item, TimelineClipEditMode
     m_store.apply(edit);
     m_store.apply(m_kind.select(item.id));
     if (m_ports.focusInspector) m_ports.focusInspector(m_kind.tab, std::nullopt);
+    if (m_ports.save) m_ports.save();
 }
 
 // ---- Menus -------------------------------------------------------------------------------------

@@ -3,9 +3,9 @@
 // The lighter of the two segment-lane forms, shared by the cursor-visibility strip, the subtitle
 // lane and the webcam layout lane: only a move is kept inside its limit (one shift for the whole
 // group), a trim sends the raw edge and leaves its validity to the store, nothing is selected
-// while a drag starts, the dragged item is selected when it ends, and nothing is saved. Items are
-// painted, not widgets: every read below works on index ranges found by binary search on the
-// project's list (kept sorted by start and apart by the store), so a lane of thousands of items
+// while a drag starts, the dragged item is selected when it ends, then saved as every lane drag is.
+// Items are painted, not widgets: every read below works on index ranges found by binary search on
+// the project's list (kept sorted by start and apart by the store), so a lane of thousands of items
 // costs what is visible. Lives on the store's thread.
 
 #include <cstddef>

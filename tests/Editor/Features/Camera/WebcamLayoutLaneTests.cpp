@@ -187,7 +187,7 @@ TEST(WebcamLayoutDragTest, MovesTheGroupWithinTheProjectAndShowsTheCameraTab) {
     EXPECT_EQ(h.store->undoStack().size(), undoDepth + 1);
     EXPECT_EQ(h.project().selectedTimelineItems.size(), 2u);
     EXPECT_EQ(h.focused, (std::vector<InspectorTab>{InspectorTab::camera}));
-    EXPECT_EQ(h.saves, 0);
+    EXPECT_EQ(h.saves, 1);  // saved once, on release
 }
 
 }  // namespace webcam_layout_lane_tests

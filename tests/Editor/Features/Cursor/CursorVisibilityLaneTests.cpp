@@ -215,7 +215,7 @@ TEST(CursorVisibilityDragTest, MovesAGroupByOneShiftKeptInsideTheProject) {
         // The multi-selection stays; the Cursor tab shows; nothing is saved.
         EXPECT_EQ(h.project().selectedTimelineItems.size(), 2u);
         EXPECT_EQ(h.focused, (std::vector<InspectorTab>{InspectorTab::cursor}));
-        EXPECT_EQ(h.saves, 0);
+        EXPECT_EQ(h.saves, 1);  // saved once, on release
     }
 }
 
@@ -254,7 +254,7 @@ TEST(CursorVisibilityDragTest, SelectsNothingAtTheStartAndTheDraggedSegmentAtThe
     EXPECT_EQ(h.project().selectedCursorVisibilitySegmentID, fixtureID(2));
     EXPECT_EQ(rangeOf(h, 2), (std::pair<double, double>{9, 12}));
     EXPECT_EQ(h.focused, (std::vector<InspectorTab>{InspectorTab::cursor, InspectorTab::cursor}));
-    EXPECT_EQ(h.saves, 0);
+    EXPECT_EQ(h.saves, 2);  // one save per drag: a move, then a trim
 }
 
 TEST(CursorVisibilityDragTest, TrimsSendTheRawEdgeAndNeverPreviewABackwardRange) {

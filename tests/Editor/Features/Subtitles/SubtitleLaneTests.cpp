@@ -115,7 +115,7 @@ TEST(SubtitleLaneDragTest, MovesStopAtTheEndOfTheOtherContent) {
         EXPECT_EQ(h.project().duration, 30);
         EXPECT_EQ(h.project().selectedSubtitleSegmentID, fixtureID(row.cue));
         EXPECT_EQ(h.focused, (std::vector<InspectorTab>{InspectorTab::subtitles}));
-        EXPECT_EQ(h.saves, 0);
+        EXPECT_EQ(h.saves, 1);  // saved once, on release
     }
 }
 
