@@ -65,7 +65,7 @@ TEST_F(WebcamLayoutLaneViewTest, AnAltClickOnAGapSelectsTheGap) {
     EXPECT_EQ(gap->value.end, 14);
 }
 
-TEST_F(WebcamLayoutLaneViewTest, DragsMoveAndTrimWithoutSaving) {
+TEST_F(WebcamLayoutLaneViewTest, DragsMoveAndTrimAndEachSavesOnRelease) {
     // A drag of x points shifts by x / 406 of the 20-second project.
     const double second = 406 / 20.0;
     dragFrom(view.get(), {70, 10}, {5, 41});
@@ -77,7 +77,7 @@ TEST_F(WebcamLayoutLaneViewTest, DragsMoveAndTrimWithoutSaving) {
     dragFrom(view.get(), {81, 10}, {-20});
     EXPECT_NEAR(harness->project().webcamLayoutSegments[0].start, start - 20 / second, 1e-9);
     EXPECT_EQ(harness->project().selectedWebcamLayoutSegmentID, fixtureID(51));
-    EXPECT_EQ(harness->saves, 0);
+    EXPECT_EQ(harness->saves, 2);  // the move, then the trim
 }
 
 TEST_F(WebcamLayoutLaneViewTest, ARightClickOnASegmentOpensItsMenuWithoutSelecting) {
