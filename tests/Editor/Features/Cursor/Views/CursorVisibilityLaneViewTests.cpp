@@ -68,7 +68,7 @@ TEST_F(CursorVisibilityLaneViewTest, DragsTheBodyAndTrimsTheEdges) {
     const double end = range().second;
     dragFrom(view, {219, 30}, {-10, -20});
     EXPECT_NEAR(range().second, end - 20 / second, 1e-9);
-    EXPECT_EQ(harness->saves, 0);
+    EXPECT_EQ(harness->saves, 2);  // one save per drag, on release
     EXPECT_FALSE(lane->strip().state().drag.activeID);
 }
 
