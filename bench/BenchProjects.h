@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -16,6 +17,15 @@
 #include "Vexelo/Model/TimelineProject.h"
 
 namespace vexelo::bench {
+
+// A shown track of `kind`.
+inline TimelineTrack benchTrack(std::string id, TimelineTrackKind kind) {
+    TimelineTrack t;
+    t.id = std::move(id);
+    t.kind = kind;
+    t.isVisible = true;
+    return t;
+}
 
 // `count` items spread evenly over 0…length, each made by `make(i, t)`.
 template <class T, class Make>

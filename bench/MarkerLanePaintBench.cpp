@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "BenchProjects.h"
 #include "BenchUtil.h"
 #include "Vexelo/Editor/Session/EditorContext.h"
 #include "Vexelo/Editor/Session/TimelineEditorObservers.h"
@@ -24,13 +25,7 @@ namespace {
 
 using namespace vexelo;
 
-TimelineTrack benchTrack(std::string id, TimelineTrackKind kind) {
-    TimelineTrack t;
-    t.id = std::move(id);
-    t.kind = kind;
-    t.isVisible = true;
-    return t;
-}
+using bench::benchTrack;
 
 TimelineProject recordedHour() {
     TimelineProject p;

@@ -19,6 +19,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "BenchProjects.h"
 #include "BenchUtil.h"
 #include "Vexelo/Editor/Features/Zoom/Views/ZoomLaneView.h"
 #include "Vexelo/Editor/Session/TimelineEditorState.h"
@@ -31,13 +32,7 @@ namespace {
 
 using namespace vexelo;
 
-TimelineTrack benchTrack(std::string id, TimelineTrackKind kind) {
-    TimelineTrack t;
-    t.id = std::move(id);
-    t.kind = kind;
-    t.isVisible = true;
-    return t;
-}
+using bench::benchTrack;
 
 TimelineProject editedHour() {
     TimelineProject p;
