@@ -209,7 +209,8 @@ protected:
         const KelvarFlatButtonAppearance look =
             kelvarFlatButtonAppearance(KelvarPalette::graphiteLime(), m_kind, false, false, m_fill);
         const QSizeF label = labelSize(font(), 14);
-        return {label.width() + 2 * look.horizontalPadding,
+        // The body is drawn a point in from each side (see paint): the label's room counts it.
+        return {label.width() + 2 * look.horizontalPadding + 2 * bodyInset,
                 label.height() + 2 * look.verticalPadding};
     }
 
@@ -221,7 +222,8 @@ protected:
             kelvarFlatButtonAppearance(theme, m_kind, isPressed, isHovered, m_fill);
         const QRectF bounds = QRectF(m_button->rect());
         // Room inside the widget for the soft shadow below.
-        const QRectF body = bounds.adjusted(1, 0.5, -1, -std::min(3.0, look.shadowY + 1));
+        const QRectF body =
+            bounds.adjusted(bodyInset, 0.5, -bodyInset, -std::min(3.0, look.shadowY + 1));
         const bool enabled = m_button->isEnabled();
         const double scale = 1 - 0.02 * pressed();
         kelvarDrawLayer(
@@ -249,6 +251,8 @@ protected:
     }
 
 private:
+    static constexpr double bodyInset = 1;
+
     KelvarFlatButtonKind m_kind;
     std::optional<QColor> m_fill;
 };

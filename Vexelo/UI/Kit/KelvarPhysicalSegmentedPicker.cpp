@@ -196,11 +196,27 @@ void KelvarPhysicalSegmentedPicker::layOutKeys() {
     if (m_preset == LayoutPreset::fill) {
         const double room = width() - 2.0 * rowPadding - m_itemSpacing * std::max(0, count - 1);
         const double keyWidth = count > 0 ? std::max(0.0, room / count) : 0;
+        // Equal keys, unless one label would not fit its equal share: then each key takes the
+        // row in proportion to its label, so a long label is not cut while short ones have room.
+        std::vector<double> widths(size_t(count), keyWidth);
+        double naturalTotal = 0;
+        bool cuts = false;
         for (int i = 0; i < count; ++i) {
-            const int left = int(std::lround(rowPadding + i * (keyWidth + m_itemSpacing)));
-            const int right =
-                int(std::lround(rowPadding + i * (keyWidth + m_itemSpacing) + keyWidth));
+            const double natural = m_segments[size_t(i)]->sizeHint().width();
+            naturalTotal += natural;
+            cuts = cuts || natural > keyWidth;
+            widths[size_t(i)] = natural;
+        }
+        if (cuts && naturalTotal > 0 && room > 0)
+            for (double& w : widths) w *= room / naturalTotal;
+        else
+            std::fill(widths.begin(), widths.end(), keyWidth);
+        double x = rowPadding;
+        for (int i = 0; i < count; ++i) {
+            const int left = int(std::lround(x));
+            const int right = int(std::lround(x + widths[size_t(i)]));
             m_segments[size_t(i)]->setGeometry(left, top, right - left, int(keyHeight));
+            x += widths[size_t(i)] + m_itemSpacing;
         }
         return;
     }

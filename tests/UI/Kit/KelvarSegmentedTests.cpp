@@ -37,8 +37,7 @@ void leave(QWidget* w) {
 }
 
 TEST_F(SegmentedTest, AFillingPickerSharesItsWidthAndReportsClicks) {
-    Picker picker(titled({"Linear", "Radial", "A much longer label than fits"}),
-                  Picker::LayoutPreset::fill, 34, 2, 8);
+    Picker picker(titled({"Linear", "Radial", "Conic"}), Picker::LayoutPreset::fill, 34, 2, 8);
     picker.resize(306, 34);
     picker.show();
     EXPECT_EQ(picker.height(), 34);
@@ -64,6 +63,23 @@ TEST_F(SegmentedTest, AFillingPickerSharesItsWidthAndReportsClicks) {
     // Clicking the selected key reports it again.
     QTest::mouseClick(picker.segment(1), Qt::LeftButton);
     EXPECT_EQ(picked.count(), 2);
+}
+
+TEST_F(SegmentedTest, AFillingPickerGivesALabelTooLongForItsShareTheRoomItNeeds) {
+    // Equal shares would cut "Ease In Out"; the row is shared by the labels' own widths.
+    Picker picker(titled({"Linear", "Ease In", "Ease Out", "Ease In Out"}),
+                  Picker::LayoutPreset::fill, 28, 2, 12);
+    picker.resize(340, 28);
+    picker.show();
+    const double room = 340 - 12 - 3 * 2;
+    double total = 0;
+    for (int i = 0; i < 4; ++i) {
+        total += picker.segment(i)->width();
+        EXPECT_GE(picker.segment(i)->width() + 1, picker.segment(i)->sizeHint().width()) << i;
+    }
+    EXPECT_NEAR(total, room, 2);
+    EXPECT_GT(picker.segment(3)->width(), picker.segment(0)->width());
+    EXPECT_EQ(picker.segment(0)->x(), 6);
 }
 
 TEST_F(SegmentedTest, ShortPickersKeepTheirKeysTwentyTwoHigh) {
