@@ -71,8 +71,10 @@ void KelvarPhysicalSegmentKey::setSeamShadows(bool leading, bool trailing) {
 }
 
 void KelvarPhysicalSegmentKey::setHorizontalContentPadding(double padding) {
+    if (m_horizontalContentPadding == padding) return;
     m_horizontalContentPadding = padding;
     updateGeometry();
+    update();
 }
 
 void KelvarPhysicalSegmentKey::setShrinksLabel(bool shrinks) {

@@ -23,6 +23,7 @@ public:
     void setHovered(bool hovered);
     void setSeamShadows(bool leading, bool trailing);
     void setHorizontalContentPadding(double padding);
+    double horizontalContentPadding() const { return m_horizontalContentPadding; }
     // In a filling row a label that does not fit shrinks to 0.8 of its size, then is cut.
     void setShrinksLabel(bool shrinks);
     double activeAmount() const;

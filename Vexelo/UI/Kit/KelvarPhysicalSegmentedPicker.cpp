@@ -197,20 +197,33 @@ void KelvarPhysicalSegmentedPicker::layOutKeys() {
         const double room = width() - 2.0 * rowPadding - m_itemSpacing * std::max(0, count - 1);
         const double keyWidth = count > 0 ? std::max(0.0, room / count) : 0;
         // Equal keys, unless one label would not fit its equal share: then each key takes the
-        // row in proportion to its label, so a long label is not cut while short ones have room.
-        std::vector<double> widths(size_t(count), keyWidth);
-        double naturalTotal = 0;
+        // row in proportion to its label, so a long label is not cut while short ones have room;
+        // when the labels do not fit the row even so, the keys' side padding gives way first.
+        const double padding = m_horizontalContentPadding;
+        std::vector<double> labels(size_t(count), 0);
+        double labelTotal = 0;
         bool cuts = false;
         for (int i = 0; i < count; ++i) {
-            const double natural = m_segments[size_t(i)]->sizeHint().width();
-            naturalTotal += natural;
+            KelvarPhysicalSegmentKey* key = m_segments[size_t(i)];
+            const double natural =
+                key->sizeHint().width() - 2 * key->horizontalContentPadding() + 2 * padding;
             cuts = cuts || natural > keyWidth;
-            widths[size_t(i)] = natural;
+            labels[size_t(i)] = natural - 2 * padding;
+            labelTotal += labels[size_t(i)];
         }
-        if (cuts && naturalTotal > 0 && room > 0)
-            for (double& w : widths) w *= room / naturalTotal;
-        else
-            std::fill(widths.begin(), widths.end(), keyWidth);
+        constexpr double leastPadding = 2;
+        const double fitted =
+            count > 0 ? std::clamp((room - labelTotal) / (2.0 * count), leastPadding, padding)
+                      : padding;
+        std::vector<double> widths(size_t(count), keyWidth);
+        if (cuts && room > 0) {
+            double total = 0;
+            for (int i = 0; i < count; ++i)
+                total += widths[size_t(i)] = labels[size_t(i)] + 2 * fitted;
+            for (double& w : widths) w *= room / total;
+        }
+        for (KelvarPhysicalSegmentKey* key : m_segments)
+            key->setHorizontalContentPadding(cuts ? fitted : padding);
         double x = rowPadding;
         for (int i = 0; i < count; ++i) {
             const int left = int(std::lround(x));

@@ -66,20 +66,25 @@ TEST_F(SegmentedTest, AFillingPickerSharesItsWidthAndReportsClicks) {
 }
 
 TEST_F(SegmentedTest, AFillingPickerGivesALabelTooLongForItsShareTheRoomItNeeds) {
-    // Equal shares would cut "Ease In Out"; the row is shared by the labels' own widths.
-    Picker picker(titled({"Linear", "Ease In", "Ease Out", "Ease In Out"}),
-                  Picker::LayoutPreset::fill, 28, 2, 12);
-    picker.resize(340, 28);
-    picker.show();
-    const double room = 340 - 12 - 3 * 2;
-    double total = 0;
-    for (int i = 0; i < 4; ++i) {
-        total += picker.segment(i)->width();
-        EXPECT_GE(picker.segment(i)->width() + 1, picker.segment(i)->sizeHint().width()) << i;
+    // Equal shares would cut "Ease In Out"; the row is shared by the labels' own widths, and in a
+    // row too narrow even for that the keys' side padding gives way before any label is cut.
+    for (const int width : {340, 256}) {
+        SCOPED_TRACE(width);
+        Picker picker(titled({"Linear", "Ease In", "Ease Out", "Ease In Out"}),
+                      Picker::LayoutPreset::fill, 28, 2, 12);
+        picker.resize(width, 28);
+        picker.show();
+        const double room = width - 12 - 3 * 2;
+        double total = 0;
+        for (int i = 0; i < 4; ++i) {
+            total += picker.segment(i)->width();
+            EXPECT_GE(picker.segment(i)->width() + 1, picker.segment(i)->sizeHint().width()) << i;
+            EXPECT_GE(picker.segment(i)->horizontalContentPadding(), 2);
+        }
+        EXPECT_NEAR(total, room, 2);
+        EXPECT_GT(picker.segment(3)->width(), picker.segment(0)->width());
+        EXPECT_EQ(picker.segment(0)->x(), 6);
     }
-    EXPECT_NEAR(total, room, 2);
-    EXPECT_GT(picker.segment(3)->width(), picker.segment(0)->width());
-    EXPECT_EQ(picker.segment(0)->x(), 6);
 }
 
 TEST_F(SegmentedTest, ShortPickersKeepTheirKeysTwentyTwoHigh) {
