@@ -46,11 +46,7 @@
 namespace vexelo {
 namespace annotations_audio_journey {
 
-QImage imageOf(const PixelBuffer& pixels) {
-    return QImage(pixels.row(0), pixels.width(), pixels.height(), int(pixels.bytesPerRow()),
-                  QImage::Format_RGB32)
-        .copy();
-}
+using shelljourney::imageOf;
 
 // The pictures compared inside one rectangle only.
 double regionDifference(const QImage& a, const QImage& b, const QRect& r) {
@@ -119,16 +115,9 @@ protected:
     void SetUp() override {
         importtest::PackageFixture::fill(package);
         TimelineProject project = SidecarResolver::resolve(package.package(), nullptr);
-        bool hasOverlays = false;
+        // The recording has an overlays track; the annotations need it shown.
         for (TimelineTrack& track : project.tracks)
-            if (track.kind == TimelineTrackKind::overlays) hasOverlays = track.isVisible = true;
-        if (!hasOverlays) {
-            TimelineTrack overlays;
-            overlays.id = "overlays";
-            overlays.kind = TimelineTrackKind::overlays;
-            overlays.isVisible = true;
-            project.tracks.push_back(overlays);
-        }
+            if (track.kind == TimelineTrackKind::overlays) track.isVisible = true;
         project.annotations = std::vector<TimelineAnnotation>{};
         project.selectedAnnotationID.reset();
         project.playhead = 0.4;
@@ -399,23 +388,15 @@ TEST_F(AnnotationsAudioJourney, AnnotationsSpeedVoiceAndMusicReachTheMovieAndUnd
     EXPECT_GT(regionDifference(shown, shownBare, shownCard), 10);
 
     // The movie: the annotations where the title card stands, and an audio stream.
-    TimelineExportSettings settings;
-    settings.container = TimelineExportContainer::mp4;
-    settings.fps = TimelineExportFPS::fps30;
-    settings.quality = TimelineExportQuality::high;
-    const std::filesystem::path movie = package / "annotations-journey.mp4";
-    TimelineExporter::exportMovie(store->project(), settings, movie);
-    const std::optional<CanvasSize> size = TimelineExporter::orientedNaturalSize(movie);
-    ASSERT_TRUE(size);
-    const int W = int(size->width);
-    const int H = int(size->height);
-    const std::int64_t frameIndex = std::llround(t * 30);
-    const double frameTime = double(frameIndex) / 30;
-    AssetFrameProvider exported(movie, 30, MovieTime::invalid(), true, {W, H});
-    const AssetFrame frame = exported.frame(MovieTime::make(frameIndex, 30));
-    ASSERT_TRUE(frame.buffer);
-    const QImage movieFrame = imageOf(*frame.buffer);
+    const shelljourney::ExportedFrame exported =
+        shelljourney::exportAndReadFrame(store->project(), package / "annotations-journey.mp4", t);
+    ASSERT_FALSE(exported.picture.isNull());
+    const QImage& movieFrame = exported.picture;
+    const int W = movieFrame.width();
+    const int H = movieFrame.height();
     saveShot(movieFrame, "annotations-exported-frame.png");
+    const double frameTime = exported.time;
+    const std::filesystem::path movie = package / "annotations-journey.mp4";
     const QImage withAt =
         imageOf(TimelineFrameComposer(store->project(), W, H, 30).compose(frameTime));
     const QImage bareAt = imageOf(TimelineFrameComposer(bare, W, H, 30).compose(frameTime));
