@@ -4,7 +4,15 @@
 
 #include <QApplication>
 #include <QImage>
+#include <cmath>
 #include <cstdlib>
+#include <filesystem>
+
+#include "Vexelo/Export/Pipeline/TimelineExporter.h"
+#include "Vexelo/Export/Setup/ExportOutputSize.h"
+#include "Vexelo/Model/TimelineExportSettings.h"
+#include "Vexelo/Model/TimelineProject.h"
+#include "Vexelo/Rendering/Frames/AssetFrameProvider.h"
 
 namespace vexelo::shelljourney {
 
@@ -41,6 +49,35 @@ inline double meanBlockDifference(const QImage& a, const QImage& b, int firstRow
                 sum += std::abs(da - db) / 16.0;
             }
     return blocks ? sum / (blocks * 3.0) : 0;
+}
+
+inline QImage imageOf(const PixelBuffer& pixels) {
+    return QImage(pixels.row(0), pixels.width(), pixels.height(), int(pixels.bytesPerRow()),
+                  QImage::Format_RGB32)
+        .copy();
+}
+
+// A project exported as a 30 fps MP4, and the movie's frame nearest `time`.
+struct ExportedFrame {
+    QImage picture;  // null when the movie or its frame could not be read
+    double time = 0;
+};
+
+inline ExportedFrame exportAndReadFrame(const TimelineProject& project,
+                                        const std::filesystem::path& movie, double time) {
+    TimelineExportSettings settings;
+    settings.container = TimelineExportContainer::mp4;
+    settings.fps = TimelineExportFPS::fps30;
+    settings.quality = TimelineExportQuality::high;
+    TimelineExporter::exportMovie(project, settings, movie);
+    const std::optional<CanvasSize> size = TimelineExporter::orientedNaturalSize(movie);
+    if (!size) return {};
+    const std::int64_t index = std::llround(time * 30);
+    AssetFrameProvider exported(movie, 30, MovieTime::invalid(), true,
+                                {int(size->width), int(size->height)});
+    const AssetFrame frame = exported.frame(MovieTime::make(index, 30));
+    if (!frame.buffer) return {};
+    return {imageOf(*frame.buffer), double(index) / 30};
 }
 
 }  // namespace vexelo::shelljourney

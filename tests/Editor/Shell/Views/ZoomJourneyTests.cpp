@@ -37,11 +37,7 @@ namespace zoom_journey {
 
 using Op = TimelineEditOperation;
 
-QImage imageOf(const PixelBuffer& pixels) {
-    return QImage(pixels.row(0), pixels.width(), pixels.height(), int(pixels.bytesPerRow()),
-                  QImage::Format_RGB32)
-        .copy();
-}
+using shelljourney::imageOf;
 
 // The whole pictures, of one size.
 double meanPictureDifference(const QImage& a, const QImage& b) {
@@ -229,23 +225,14 @@ TEST_F(ZoomJourney, AZoomMadeOnTheLaneAndInTheZoomTabShowsInThePreviewAsInTheExp
     EXPECT_GT(previewFlat, previewSame + 5);
 
     // The exported movie's frame at that time shows the same zoom.
-    TimelineExportSettings settings;
-    settings.container = TimelineExportContainer::mp4;
-    settings.fps = TimelineExportFPS::fps30;
-    settings.quality = TimelineExportQuality::high;
-    const std::filesystem::path movie = package / "zoom-journey.mp4";
-    TimelineExporter::exportMovie(store->project(), settings, movie);
-    const std::optional<CanvasSize> size = TimelineExporter::orientedNaturalSize(movie);
-    ASSERT_TRUE(size);
-    const int W = int(size->width);
-    const int H = int(size->height);
-    const std::int64_t frameIndex = std::llround(t * 30);
-    AssetFrameProvider exported(movie, 30, MovieTime::invalid(), true, {W, H});
-    const AssetFrame frame = exported.frame(MovieTime::make(frameIndex, 30));
-    ASSERT_TRUE(frame.buffer);
-    const QImage movieFrame = imageOf(*frame.buffer);
+    const shelljourney::ExportedFrame exported =
+        shelljourney::exportAndReadFrame(store->project(), package / "zoom-journey.mp4", t);
+    ASSERT_FALSE(exported.picture.isNull());
+    const QImage& movieFrame = exported.picture;
+    const int W = movieFrame.width();
+    const int H = movieFrame.height();
     saveShot(movieFrame, "zoom-exported-frame.png");
-    const double frameTime = double(frameIndex) / 30;
+    const double frameTime = exported.time;
     const QImage zoomedAtSize =
         imageOf(TimelineFrameComposer(store->project(), W, H, 30).compose(frameTime));
     const QImage flatAtSize = imageOf(TimelineFrameComposer(unzoomed, W, H, 30).compose(frameTime));
