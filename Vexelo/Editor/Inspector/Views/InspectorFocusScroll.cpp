@@ -1,5 +1,6 @@
 #include "Vexelo/Editor/Inspector/Views/InspectorFocusScroll.h"
 
+#include <QCoreApplication>
 #include <QPropertyAnimation>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -43,6 +44,18 @@ bool scrollInspectorToFocus(QScrollArea& scroller, QWidget& page, const std::str
     ease->setEndValue(target);
     ease->start(QAbstractAnimation::DeleteWhenStopped);
     return true;
+}
+
+void scrollInspectorToFocusRequests(QScrollArea& scroller, QWidget& page,
+                                    const std::optional<TimelineSelectionItem>& item,
+                                    const std::optional<Uuid>& keyframe) {
+    // The page shown since the request is laid out before it is measured.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    if (item)
+        scrollInspectorToFocus(scroller, page, inspectorFocusKey(*item), InspectorFocusAnchor::top);
+    if (keyframe)
+        scrollInspectorToFocus(scroller, page, inspectorKeyframeFocusKey(*keyframe),
+                               InspectorFocusAnchor::center);
 }
 
 }  // namespace vexelo

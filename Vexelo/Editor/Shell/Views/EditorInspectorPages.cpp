@@ -143,4 +143,11 @@ QWidget* makeInspectorPage(InspectorTab tab, EditorContext& context,
     return placeholderPage(tab);
 }
 
+void showPreviewTimeOnPage(InspectorTab tab, QWidget& page) {
+    // The Keyboard tab's live preview; no other page shows the preview time.
+    if (tab == InspectorTab::keyboardOverlay)
+        if (auto* keyboard = qobject_cast<KeyboardOverlayInspectorView*>(&page))
+            keyboard->refresh();
+}
+
 }  // namespace vexelo

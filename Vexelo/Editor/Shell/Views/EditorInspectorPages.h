@@ -58,4 +58,8 @@ struct EditorInspectorPageModels {
 QWidget* makeInspectorPage(InspectorTab tab, EditorContext& context,
                            EditorInspectorPageModels& models);
 
+// Tells the page of `tab` made by makeInspectorPage that the preview shows another time; the
+// pages that show the preview time read it again.
+void showPreviewTimeOnPage(InspectorTab tab, QWidget& page);
+
 }  // namespace vexelo

@@ -19,7 +19,6 @@
 #include <cmath>
 #include <map>
 
-#include "Vexelo/Editor/Features/KeyboardOverlay/Views/KeyboardOverlayInspectorView.h"
 #include "Vexelo/Editor/Inspector/InspectorRail.h"
 #include "Vexelo/Editor/Inspector/Views/InspectorFocusScroll.h"
 #include "Vexelo/Editor/Inspector/Views/InspectorTabRail.h"
@@ -534,18 +533,9 @@ void TimelineEditorView::Impl::scrollToInspectorFocus() {
     const std::optional<TimelineSelectionItem> item = state.pendingInspectorFocusItem;
     const std::optional<Uuid> keyframe = state.pendingZoomCameraKeyframeFocusID;
     if (!item && !keyframe) return;
-    // The page shown since the request is laid out before it is measured.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    const auto found = inspectorContents.find(state.selectedInspectorTab);
-    if (found != inspectorContents.end()) {
-        if (item)
-            scrollInspectorToFocus(*inspectorScroller, *found->second, inspectorFocusKey(*item),
-                                   InspectorFocusAnchor::top);
-        if (keyframe)
-            scrollInspectorToFocus(*inspectorScroller, *found->second,
-                                   inspectorKeyframeFocusKey(*keyframe),
-                                   InspectorFocusAnchor::center);
-    }
+    if (const auto found = inspectorContents.find(state.selectedInspectorTab);
+        found != inspectorContents.end())
+        scrollInspectorToFocusRequests(*inspectorScroller, *found->second, item, keyframe);
     // A request is cleared whether or not a card showed it; a newer one stays for its own turn.
     view.updateState([&](TimelineEditorState& s) {
         if (item)
@@ -614,10 +604,9 @@ void TimelineEditorView::Impl::buildCanvasLayers() {
 
 void TimelineEditorView::Impl::placeCanvasLayers() {
     if (preview && canvasLayers) canvasLayers->place(playback.previewTime());
-    // The Keyboard tab's live preview follows the time the preview shows.
-    if (const auto found = inspectorContents.find(InspectorTab::keyboardOverlay);
+    if (const auto found = inspectorContents.find(state.selectedInspectorTab);
         found != inspectorContents.end() && found->second->isVisible())
-        static_cast<KeyboardOverlayInspectorView*>(found->second)->refresh();
+        showPreviewTimeOnPage(found->first, *found->second);
 }
 
 void TimelineEditorView::Impl::syncCanvasLayers() {
