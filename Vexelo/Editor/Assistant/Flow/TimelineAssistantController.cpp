@@ -272,6 +272,8 @@ struct TimelineAssistantController::Impl : TimelineSmartEditReplying {
             if (attachments.empty()) return;
             sent = assistantImageOnlyPrompt;
         }
+        // A request still running is given up first, as a stop would.
+        if (state.planningTask) endRunningRequest();
         auto pending = assistantPendingClarification(state.messages);
         state.isSending = true;
         TimelineAssistantMessage user;
@@ -307,7 +309,6 @@ struct TimelineAssistantController::Impl : TimelineSmartEditReplying {
         state.messages.push_back(std::move(loading));
         startProgressRotation(texts, loadingID);
 
-        if (state.planningTask) state.planningTask->cancel();
         const std::uint64_t generation = ++requestGeneration;
         std::weak_ptr<Impl*> alive = lifetime;
         auto call =
@@ -433,17 +434,22 @@ struct TimelineAssistantController::Impl : TimelineSmartEditReplying {
         removeCopies(attachments);
     }
 
-    void stop() {
-        // Whatever the cancelled request still hears, it ends silently.
+    // The running request ends here: whatever its call still hears (a cancel may be heard at
+    // once, inside `cancel`), it ends silently, and its loading reply says it stopped.
+    void endRunningRequest() {
         ++requestGeneration;
         if (state.planningTask) state.planningTask->cancel();
         state.planningTask.reset();
         state.stopProgressRotation();
-        if (smartEdit && smartEdit->state().hasSmartEditAnalysisTask) makeSmartEditPass();
-        if (ports.cancelSubtitleTranscription) ports.cancelSubtitleTranscription();
         state.isSending = false;
         replaceLoadingMessage(assistantMessage(assistantStoppedText, AssistantMessageState::error));
         state.loadingMessageID.reset();
+    }
+
+    void stop() {
+        endRunningRequest();
+        if (smartEdit && smartEdit->state().hasSmartEditAnalysisTask) makeSmartEditPass();
+        if (ports.cancelSubtitleTranscription) ports.cancelSubtitleTranscription();
         changed();
     }
 
