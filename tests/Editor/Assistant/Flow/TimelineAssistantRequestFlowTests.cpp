@@ -286,6 +286,38 @@ TEST_F(AssistantFlowTest, SlashCommandIsAnsweredHereWithoutTheNetwork) {
     EXPECT_EQ(store->project().annotations.size(), annotations);
 }
 
+TEST_F(AssistantFlowTest, SlashCommandsRefuseWhatCannotBeAndReadWholeWords) {
+    struct Row {
+        const char* prompt;
+        State state;
+        std::string text;
+        // The plan's first operation's field and value, for a reply with a plan.
+        const char* field;
+        const char* value;
+    };
+    const Row rows[] = {
+        {"/speedup nan", State::clarification, "Use a finite speed, like `/speedup 1.5x`."},
+        {"/split inf", State::clarification, "Use a split time like `/split 1:30`."},
+        {"/title Context matters", State::suggestion, "", "text", "Context matters"},
+        {"/webcam rounded", State::suggestion, "", "webcamShape", "roundedRect"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.prompt);
+        submit(row.prompt);
+        EXPECT_FALSE(state().isSending);
+        EXPECT_EQ(lastMessage().state, row.state);
+        if (!row.field) {
+            EXPECT_EQ(lastMessage().text, row.text);
+            continue;
+        }
+        ASSERT_EQ(lastMessage().actions.size(), 1u);
+        const auto& plan = lastMessage().actions[0].editPlan;
+        ASSERT_TRUE(plan);
+        EXPECT_EQ(plan->operations.at(0).readString(row.field), row.value);
+    }
+    EXPECT_EQ(transport->posts, 0);
+}
+
 TEST_F(AssistantFlowTest, PicturesGoIntoTheProjectOnlyWithAnAnsweredRequest) {
     const auto picture = folder / "shot.png";
     test::writeTestPNG(picture);
