@@ -116,16 +116,21 @@ void AssistantFlowTest::TearDown() {
     std::filesystem::remove_all(folder, error);
 }
 
-void AssistantFlowTest::makeController(TimelineAssistantPlannerTimeouts timeouts) {
+void AssistantFlowTest::makeController(TimelineAssistantPlannerTimeouts timeouts,
+                                       bool storeWaveforms) {
     controller.reset();
     transport = std::make_shared<EndCountingTransport>(timeouts);
     TimelineAssistantControllerPorts ports;
     ports.plannerTransport = transport;
     ports.timers = timers;
-    ports.smartEditEnvironment = std::make_shared<ImmediateSmartEditEnvironment>();
+    if (!storeWaveforms)
+        ports.smartEditEnvironment = std::make_shared<ImmediateSmartEditEnvironment>();
     ports.startSubtitleTranscription = [this] { ++transcriptionsStarted; };
     ports.cancelSubtitleTranscription = [this] { ++transcriptionsCancelled; };
-    ports.startRedactionScan = [this] { ++scansStarted; };
+    ports.startRedactionScan = [this] {
+        if (scanRunning) throw std::runtime_error("A scan for secrets is already running.");
+        ++scansStarted;
+    };
     ports.trackUsageEvent = [this](const std::string& event, const std::string& reason) {
         events.emplace_back(event, reason);
     };

@@ -90,8 +90,10 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // A new controller over the store with these planner time-outs.
-    void makeController(TimelineAssistantPlannerTimeouts timeouts = {});
+    // A new controller over the store with these planner time-outs; the smart-edit pass reads
+    // the store's own waveforms when `storeWaveforms`.
+    void makeController(TimelineAssistantPlannerTimeouts timeouts = {},
+                        bool storeWaveforms = false);
 
     const TimelineAssistantState& state() const { return controller->assistantState(); }
     // Types the text and sends it as the composer's submit does.
@@ -128,6 +130,8 @@ protected:
     int transcriptionsStarted = 0;
     int transcriptionsCancelled = 0;
     int scansStarted = 0;
+    // The scan port refuses as the privacy tab does while a scan runs.
+    bool scanRunning = false;
 
 private:
     std::optional<std::string> m_savedBase;

@@ -84,6 +84,17 @@ TEST_F(SuggestionPasses, SmartTrimCountsWhatItFound) {
     EXPECT_EQ(store->project().autoEditSuggestions[0].kind, SK::speedUp);
 }
 
+TEST_F(SuggestionPasses, WithoutAnEnvironmentThePassReadsTheStoresWaveforms) {
+    makeController({}, true);
+    analyzer->suggestions = {suggestion(TimelineAutoEditSuggestionKind::cut, 1)};
+    command("/trim");
+    applyDraft();
+    runAnalyses();
+    EXPECT_EQ(lastMessage().text,
+              "I found 1 smart edit suggestion above in the Smart Edit section.");
+    EXPECT_TRUE(reply().actions[0].isApplied);
+}
+
 TEST_F(SuggestionPasses, FailedPassAnswersWithTheErrorAndLeavesTheDraft) {
     analyzer->failure = "The audio could not be read.";
     command("/trim");
@@ -152,6 +163,16 @@ TEST_F(SuggestionPasses, TranscriptionAndScanAreAppliedOnceStarted) {
     EXPECT_EQ(scansStarted, 1);
     EXPECT_EQ(editorState.selectedInspectorTab, InspectorTab::privacy);
     EXPECT_TRUE(lastMessage().actions[0].isApplied);
+
+    // A scan that cannot start says why and leaves its draft to be applied again.
+    submit("Hide my secrets again");
+    waitForReply();
+    const Uuid messageID = lastMessage().id;
+    scanRunning = true;
+    controller->applyAssistantAction(messageID, lastMessage().actions.at(0).id);
+    EXPECT_EQ(lastMessage().text, "A scan for secrets is already running.");
+    EXPECT_EQ(lastMessage().state, State::error);
+    EXPECT_FALSE(state().messages.at(state().messages.size() - 2).actions.at(0).isApplied);
 }
 
 }  // namespace assistant_suggestion_pass_tests
