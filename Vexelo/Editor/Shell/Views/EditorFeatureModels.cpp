@@ -1,5 +1,6 @@
 #include "Vexelo/Editor/Shell/Views/EditorFeatureModels.h"
 
+#include "Vexelo/Editor/Assistant/Flow/TimelineAssistantController.h"
 #include "Vexelo/Editor/Features/Animation/PunchLane.h"
 #include "Vexelo/Editor/Features/Annotations/OverlaysLane.h"
 #include "Vexelo/Editor/Features/Annotations/Views/VisualAssetEditorActions.h"
@@ -72,6 +73,30 @@ EditorInspectorPageModels EditorFeatureModels::pageModels() {
                                      dropBackgroundImage, &m_backgroundTab,  previewTime};
     models.activityTab = &m_activityTab;
     return models;
+}
+
+void EditorFeatureModels::fillAssistantPorts(TimelineAssistantControllerPorts& ports,
+                                             std::function<void()> changed) {
+    if (!m_subtitles || !m_privacy) return;
+    ports.startSubtitleTranscription = [this] { m_subtitles->startSubtitleTranscription(); };
+    ports.startRedactionScan = [this] { m_privacy->startRedactionScan(); };
+    ports.editorActivity = [this] {
+        TimelineAssistantActivity activity;
+        const TimelineSubtitlesTabState& subtitles = m_subtitles->state();
+        activity.isTranscribingSubtitles = subtitles.isTranscribingSubtitles;
+        activity.subtitleTranscriptionProgress = subtitles.subtitleTranscriptionProgress;
+        activity.subtitleTranscriptionError = subtitles.subtitleTranscriptionError;
+        const TimelinePrivacyInspectorState& privacy = m_privacy->state();
+        activity.redactionIsAnalyzing = privacy.redactionIsAnalyzing;
+        activity.redactionAnalysisProgress = privacy.redactionAnalysisProgress;
+        activity.redactionAnalysisStatus = privacy.redactionAnalysisStatus;
+        activity.redactionAnalysisError = privacy.redactionAnalysisError;
+        return activity;
+    };
+    m_assistantSubtitlesWatch =
+        m_subtitles->subscribe([changed](const TimelineSubtitlesTabState&) { changed(); });
+    m_assistantPrivacyWatch =
+        m_privacy->subscribe([changed](const TimelinePrivacyInspectorState&) { changed(); });
 }
 
 void EditorFeatureModels::setLaneInteractionMode(TimelineInteractionMode mode) {

@@ -16,6 +16,7 @@
 #include "Vexelo/Editor/Session/TimelineInteractionMode.h"
 #include "Vexelo/Editor/Shell/Views/EditorInspectorPages.h"
 #include "Vexelo/Editor/Shell/Views/EditorLaneViews.h"
+#include "Vexelo/Foundation/Observation.h"
 #include "Vexelo/Subtitles/Transcripts/SubtitleScriptCardState.h"
 
 class QMimeData;
@@ -34,6 +35,7 @@ class VisualAssetEditorActions;
 class WebcamLayoutLane;
 class ZoomLane;
 struct EditorKeyContext;
+struct TimelineAssistantControllerPorts;
 struct PerformanceOverlayFigures;
 struct PreviewCanvasOptions;
 
@@ -59,6 +61,9 @@ public:
     void syncBackgroundFields();
     // The segment lanes take drags and empty-space clicks only with the select tool.
     void setLaneInteractionMode(TimelineInteractionMode mode);
+    // The assistant starts the transcription and the secret scan of their tabs and shows their
+    // state; `changed` hears of every change of either.
+    void fillAssistantPorts(TimelineAssistantControllerPorts& ports, std::function<void()> changed);
 
 private:
     EditorContext& m_context;
@@ -80,6 +85,8 @@ private:
     // The open disclosure sections, which every card shares.
     InspectorDisclosureSectionSet m_expandedSections;
     std::unique_ptr<ZoomLane> m_zoomLane;
+    Subscription m_assistantSubtitlesWatch;
+    Subscription m_assistantPrivacyWatch;
 };
 
 }  // namespace vexelo

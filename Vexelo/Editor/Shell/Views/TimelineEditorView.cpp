@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
+#include <QThreadPool>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -19,6 +20,7 @@
 #include <cmath>
 #include <map>
 
+#include "Vexelo/Editor/Assistant/Flow/TimelineAssistantController.h"
 #include "Vexelo/Editor/Inspector/InspectorRail.h"
 #include "Vexelo/Editor/Inspector/Views/InspectorFocusScroll.h"
 #include "Vexelo/Editor/Inspector/Views/InspectorTabRail.h"
@@ -144,6 +146,7 @@ struct TimelineEditorView::Impl {
             this->view.updateState(
                 [dragging](TimelineEditorState& s) { s.isItemDragging = dragging; });
         };
+        makeAssistant();
     }
 
     TimelineEditorView& view;
@@ -154,11 +157,13 @@ struct TimelineEditorView::Impl {
     EditorContext context;
     EditorFeatureModels features;
     EditorPlaybackSession playback;
+    std::unique_ptr<TimelineAssistantController> assistant;
     bool hasAppeared = false;
     // Between a show and a hide that are not the window system's own (minimising).
     bool isOnScreen = false;
     std::unique_ptr<QObject> keyMonitor;
 
+    void makeAssistant();
     void appearOnScreen();
     void installKeyMonitor();
     void removeKeyMonitor();
@@ -799,6 +804,18 @@ void TimelineEditorView::Impl::removeKeyMonitor() {
     keyMonitor.reset();
 }
 
+void TimelineEditorView::Impl::makeAssistant() {
+    TimelineAssistantControllerPorts ports;
+    features.fillAssistantPorts(ports, [this] {
+        if (assistant) assistant->editorActivityChanged();
+    });
+    ports.updateEditorState = [this](const std::function<void(TimelineEditorState&)>& change) {
+        this->view.updateState(change);
+    };
+    ports.trackUsageEvent = options.sendUsageEvent;
+    assistant = std::make_unique<TimelineAssistantController>(context, std::move(ports));
+}
+
 void TimelineEditorView::Impl::appearOnScreen() {
     if (isOnScreen) return;
     isOnScreen = true;
@@ -811,6 +828,7 @@ void TimelineEditorView::hideEvent(QHideEvent* event) {
     if (event->spontaneous() || !m_impl->isOnScreen) return;
     m_impl->isOnScreen = false;
     m_impl->playback.disappear();
+    m_impl->assistant->editorDisappeared();
     m_impl->removeKeyMonitor();
 }
 

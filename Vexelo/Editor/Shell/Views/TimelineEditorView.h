@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "Vexelo/Editor/Preview/PreviewFrameSource.h"
 #include "Vexelo/Editor/Session/InspectorTab.h"
@@ -43,6 +44,8 @@ struct TimelineEditorViewOptions {
     std::unique_ptr<PreviewFrameSource> previewFrameSource;
     // The voice-over recorder; none: the system's microphone and cameras.
     std::shared_ptr<VuzCaptureController> vuzRecorder;
+    // Sends a usage event with its "reason"; none: nothing is sent.
+    std::function<void(const std::string& event, const std::string& reason)> sendUsageEvent;
 };
 
 class TimelineEditorView : public QWidget {

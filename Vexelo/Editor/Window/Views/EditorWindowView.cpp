@@ -1,6 +1,7 @@
 #include "Vexelo/Editor/Window/Views/EditorWindowView.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -16,10 +17,12 @@
 #include <QStackedWidget>
 #include <QStyle>
 #include <QStyleOptionToolBar>
+#include <QThreadPool>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "Vexelo/Capture/Sources/UsageEvents.h"
 #include "Vexelo/Capture/Telemetry/RecordingPackageLocation.h"
 #include "Vexelo/Editor/Shell/Views/TimelineEditorView.h"
 #include "Vexelo/Editor/Window/EditorWindowRules.h"
@@ -346,6 +349,16 @@ void EditorWindowView::syncEditorView() {
     options.onRecordSegment = [c] { c->recordSegmentIntoProject(); };
     options.postRecordingJob = c->postRecordingJob();
     options.analysisPasses = c->analysisPasses();
+    options.sendUsageEvent = [](const std::string& event, const std::string& reason) {
+        if (QCoreApplication::arguments().contains(QStringLiteral("-uiTesting"))) return;
+        // An append to the log is disk work: off the GUI thread, and never worth a failure.
+        QThreadPool::globalInstance()->start([event, reason] {
+            try {
+                recordUsageEvent(defaultUsageEventLogPath(), event, {{"reason", JSON(reason)}});
+            } catch (const std::exception&) {
+            }
+        });
+    };
     // The readers opened while the package was read: the first frame need not open them again.
     if (std::optional<TimelineFrameReadersAhead> readers = c->takePreviewReaders()) {
         auto source = std::make_unique<ComposedPreviewFrameSource>();
