@@ -94,6 +94,8 @@ public:
     QWidget* bottomAnchor() const { return m_bottom; }
     // How many times the end was brought into view.
     int scrollsToBottom() const { return m_scrolls; }
+    // The eased scroll of the last time, 0.2 s long.
+    QVariantAnimation* scrollAnimation() const { return m_scroll; }
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -91,6 +91,10 @@ TimelineAssistantTextBlock::Laid TimelineAssistantTextBlock::layOut(int width) c
     const QStringList paragraphs = m_text.split(QLatin1Char('\n'));
     for (int p = 0; p < paragraphs.size(); ++p) {
         QTextLayout layout(paragraphs[p], m_font);
+        // A long word (a path, an address) breaks anywhere rather than running out of the view.
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
         layout.beginLayout();
         for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
             line.setLineWidth(lineWidth);
