@@ -8,8 +8,11 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QPainter>
+#include <QPainterPath>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QTextBlock>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -100,6 +103,28 @@ private:
     }
 
     std::function<bool(const QList<QUrl>&)> m_onDrop;
+};
+
+// Turns the wheel's up and down into sideways scrolling of the attachment strip, which has no
+// scroll bar of its own.
+class TimelineAssistantSidewaysWheel : public QObject {
+public:
+    explicit TimelineAssistantSidewaysWheel(QScrollArea* strip) : QObject(strip), m_strip(strip) {
+        strip->viewport()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::Wheel) return false;
+        const QPoint delta = static_cast<QWheelEvent*>(event)->angleDelta();
+        if (delta.y() == 0 || delta.x() != 0) return false;
+        QScrollBar* bar = m_strip->horizontalScrollBar();
+        bar->setValue(bar->value() - delta.y() / 2);
+        return true;
+    }
+
+private:
+    QScrollArea* m_strip;
 };
 
 }  // namespace
@@ -252,9 +277,12 @@ void TimelineAssistantToolsPopover::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     const KelvarPalette& theme = kelvarTheme(this);
     const QRectF shape = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    painter.setBrush(theme.surfaceRaised);
+    QPainterPath outline;
+    outline.addRoundedRect(shape, 10, 10);
+    painter.fillPath(outline, theme.surfacePrimary);
+    painter.fillPath(outline, theme.surfaceRaised);
     painter.setPen(QPen(kelvarColorAtOpacity(theme.controlBorder, 0.6), 1));
-    painter.drawRoundedRect(shape, 10, 10);
+    painter.drawPath(outline);
 }
 
 void TimelineAssistantToolsPopover::hideEvent(QHideEvent* event) {
@@ -277,7 +305,7 @@ TimelineAssistantAttachmentChip::TimelineAssistantAttachmentChip(
     row->addWidget(new TimelineAssistantSymbolView(QStringLiteral("photo"), 10,
                                                    &KelvarPalette::textSecondary, this));
     const QFont font = assistantFont(10, QFont::DemiBold);
-    m_name = makeAssistantLabel(QFontMetrics(font).elidedText(name, Qt::ElideMiddle, 160), font,
+    m_name = makeAssistantLabel(QFontMetrics(font).elidedText(name, Qt::ElideMiddle, 110), font,
                                 &KelvarPalette::textSecondary, 1, false, this);
     m_name->setToolTip(name);
     row->addWidget(m_name);
@@ -391,8 +419,7 @@ void TimelineAssistantComposer::buildBox(QVBoxLayout* column) {
     strip->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     strip->setWidgetResizable(true);
-    strip->setAutoFillBackground(false);
-    strip->viewport()->setAutoFillBackground(false);
+    makeAssistantScrollAreaClear(strip);
     m_chipsStrip = new QWidget;
     m_chipsStrip->setAutoFillBackground(false);
     m_chipsLayout = new QHBoxLayout(m_chipsStrip);
@@ -400,6 +427,10 @@ void TimelineAssistantComposer::buildBox(QVBoxLayout* column) {
     m_chipsLayout->setSpacing(6);
     m_chipsLayout->addStretch(1);
     strip->setWidget(m_chipsStrip);
+    m_chipsStrip->setAutoFillBackground(false);
+    // One row of chips high.
+    strip->setFixedHeight(QFontMetrics(assistantFont(10, QFont::DemiBold)).height() + 10);
+    new TimelineAssistantSidewaysWheel(strip);
     area->addWidget(strip);
     m_attachmentError = makeAssistantLabel({}, assistantFont(10), &KelvarPalette::destructive, 1,
                                            true, m_attachmentArea);

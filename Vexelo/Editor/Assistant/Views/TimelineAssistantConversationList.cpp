@@ -127,9 +127,7 @@ TimelineAssistantConversationList::TimelineAssistantConversationList(
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    setAutoFillBackground(false);
-    viewport()->setAutoFillBackground(false);
-    m_content->setAutoFillBackground(false);
+    makeAssistantScrollAreaClear(this);
     auto* column = new QVBoxLayout(m_content);
     column->setContentsMargins(14, 14, 14, 14);
     column->setSpacing(12);
@@ -152,6 +150,8 @@ TimelineAssistantConversationList::TimelineAssistantConversationList(
     column->addWidget(m_bottom);
     column->addStretch(1);
     setWidget(m_content);
+    // Set by setWidget; the list shows the panel's surface.
+    m_content->setAutoFillBackground(false);
 
     m_scroll = new QVariantAnimation(this);
     m_scroll->setDuration(200);

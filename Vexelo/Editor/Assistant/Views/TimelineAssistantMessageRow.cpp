@@ -119,7 +119,7 @@ void TimelineAssistantMessageRow::buildAssistant() {
 
     auto* header = new QHBoxLayout;
     header->setSpacing(8);
-    header->addWidget(new TimelineAssistantSymbolView(QStringLiteral("sparkles"), 11,
+    header->addWidget(new TimelineAssistantSymbolView(QStringLiteral("sparkles"), 14,
                                                       &KelvarPalette::focusRing, this));
     header->addStretch(1);
     m_pill = new TimelineAssistantStatusPill({}, &KelvarPalette::focusRing, this);

@@ -29,9 +29,10 @@ QWidget* assistantDivider(QWidget* parent) {
 
 TimelineAssistantPanel::TimelineAssistantPanel(EditorContext& context,
                                                TimelineAssistantPanelModel& model, QWidget* parent)
-    : QWidget(parent), m_context(context), m_model(model) {
+    : KelvarPanel(10, parent), m_context(context), m_model(model) {
     setAccessibleName(QStringLiteral("Editor AI assistant"));
     auto* column = new QVBoxLayout(this);
+    // The kit's panel keeps its shadow's room in its own contents margins.
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
@@ -86,16 +87,6 @@ void TimelineAssistantPanel::setPostRecordingJob(std::optional<PostRecordingJob>
 void TimelineAssistantPanel::refresh() {
     m_list->refresh(m_job);
     m_composer->refresh();
-}
-
-void TimelineAssistantPanel::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const KelvarPalette& theme = kelvarTheme(this);
-    const QRectF shape = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    painter.setBrush(theme.surfaceSecondary);
-    painter.setPen(QPen(theme.glassStroke, 1));
-    painter.drawRoundedRect(shape, 10, 10);
 }
 
 }  // namespace vexelo

@@ -5,7 +5,7 @@
 // store's project and the post-recording job after each change of any of them, and hands every
 // press to the model.
 
-#include <QWidget>
+#include "Vexelo/UI/Kit/KelvarPanels.h"
 #include <optional>
 
 #include "Vexelo/Foundation/Observation.h"
@@ -19,7 +19,7 @@ class TimelineAssistantPanelModel;
 class TimelineAssistantSymbolButton;
 struct EditorContext;
 
-class TimelineAssistantPanel : public QWidget {
+class TimelineAssistantPanel : public KelvarPanel {
 public:
     // The panel installs the model's changed handler and listens to the context's store for as
     // long as it lives.
@@ -34,9 +34,6 @@ public:
     TimelineAssistantConversationList* conversation() const { return m_list; }
     TimelineAssistantComposer* composer() const { return m_composer; }
     TimelineAssistantSymbolButton* collapseButton() const { return m_collapse; }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
 
 private:
     EditorContext& m_context;

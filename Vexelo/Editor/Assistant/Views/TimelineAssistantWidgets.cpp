@@ -1,5 +1,6 @@
 #include "Vexelo/Editor/Assistant/Views/TimelineAssistantWidgets.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QLabel>
 #include <QPainter>
@@ -59,6 +60,16 @@ QLabel* makeAssistantLabel(const QString& text, const QFont& font, TimelineAssis
     label->setWordWrap(wrap);
     bindKelvarLabelColor(label, role, opacity);
     return label;
+}
+
+void makeAssistantScrollAreaClear(QAbstractScrollArea* area) {
+    for (QWidget* w : {static_cast<QWidget*>(area), area->viewport()}) {
+        QPalette colors = w->palette();
+        colors.setColor(QPalette::Window, Qt::transparent);
+        colors.setColor(QPalette::Base, Qt::transparent);
+        w->setPalette(colors);
+        w->setAutoFillBackground(false);
+    }
 }
 
 TimelineAssistantTextBlock::TimelineAssistantTextBlock(QString text, QFont font,

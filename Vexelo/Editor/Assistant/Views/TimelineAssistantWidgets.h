@@ -15,6 +15,7 @@
 
 #include "Vexelo/UI/Theme/KelvarPalette.h"
 
+class QAbstractScrollArea;
 class QLabel;
 class QVariantAnimation;
 
@@ -30,6 +31,9 @@ QFont assistantCaptionFont(QFont::Weight weight = QFont::Normal);
 // A label in `font` coloured by a palette role; `wrap` lets it break lines.
 QLabel* makeAssistantLabel(const QString& text, const QFont& font, TimelineAssistantColorRole role,
                            double opacity = 1, bool wrap = false, QWidget* parent = nullptr);
+
+// Lets the panel's surface show through a scroll area and its content.
+void makeAssistantScrollAreaClear(QAbstractScrollArea* area);
 
 // Text that wraps at its width and stops after `maximumLines` (none: no limit), the last line
 // ending in an ellipsis when cut.
