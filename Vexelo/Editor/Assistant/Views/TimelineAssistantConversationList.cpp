@@ -12,6 +12,7 @@
 #include "Vexelo/Editor/Assistant/Views/TimelineAssistantActionCards.h"
 #include "Vexelo/Editor/Assistant/Views/TimelineAssistantMessageRow.h"
 #include "Vexelo/Editor/Assistant/Views/TimelineAssistantPanelText.h"
+#include "Vexelo/Editor/Assistant/Views/TimelineAssistantRowStack.h"
 #include "Vexelo/Editor/Assistant/Views/TimelineAssistantWidgets.h"
 #include "Vexelo/Editor/Playback/PlaybackClipRules.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
@@ -133,11 +134,8 @@ TimelineAssistantConversationList::TimelineAssistantConversationList(
     column->setSpacing(12);
     buildChips(column);
     buildIntro(column);
-    m_rowsBox = new QWidget(m_content);
-    m_rowsLayout = new QVBoxLayout(m_rowsBox);
-    m_rowsLayout->setContentsMargins(0, 0, 0, 0);
-    m_rowsLayout->setSpacing(12);
-    column->addWidget(m_rowsBox);
+    m_rowStack = new TimelineAssistantRowStack(12, m_content);
+    column->addWidget(m_rowStack);
     auto* statusBox = new QWidget(m_content);
     m_statusLayout = new QVBoxLayout(statusBox);
     m_statusLayout->setContentsMargins(0, 0, 0, 0);
@@ -290,13 +288,16 @@ bool TimelineAssistantConversationList::reconcileRows(
         auto found = m_rowsByID.find(message.id);
         TimelineAssistantMessageRow* row;
         if (found == m_rowsByID.end()) {
-            row = new TimelineAssistantMessageRow(m_model, m_store, m_rowsBox);
+            row = new TimelineAssistantMessageRow(m_model, m_store, m_rowStack);
             m_rowsByID.emplace(message.id, row);
             ++m_rowsMade;
             changed = true;
         } else {
             row = found->second;
-            changed = changed || !(row->message() == message);
+            if (!(row->message() == message)) {
+                changed = true;
+                m_rowStack->markChanged(row);
+            }
         }
         row->showMessage(message, canUndo);
         next.push_back(row);
@@ -314,16 +315,10 @@ bool TimelineAssistantConversationList::reconcileRows(
         m_rowsByID = std::move(kept);
         changed = true;
     }
-    // Appending leaves the rows before in place; only rows not at their index move.
-    for (std::size_t i = 0; i < next.size(); ++i) {
-        QLayoutItem* item = m_rowsLayout->itemAt(int(i));
-        if (item && item->widget() == next[i]) continue;
-        m_rowsLayout->removeWidget(next[i]);
-        m_rowsLayout->insertWidget(int(i), next[i]);
-        next[i]->show();
-        changed = true;
-    }
+    changed = changed || next != m_order;
     m_order = std::move(next);
+    m_rowStack->setRows(std::vector<QWidget*>(m_order.begin(), m_order.end()));
+    m_rowStack->placeRows();
     return changed;
 }
 

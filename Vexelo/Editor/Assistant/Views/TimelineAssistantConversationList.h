@@ -25,6 +25,7 @@ namespace vexelo {
 
 class TimelineAssistantMessageRow;
 class TimelineAssistantProgressBar;
+class TimelineAssistantRowStack;
 class TimelineAssistantSpinner;
 class TimelineAssistantStatusPill;
 class TimelineAssistantSuggestionCard;
@@ -78,6 +79,7 @@ public:
     std::vector<TimelineAssistantMessageRow*> rows() const;
     // How many rows were made since the list was.
     int rowsMade() const { return m_rowsMade; }
+    TimelineAssistantRowStack* rowStack() const { return m_rowStack; }
     TimelineAssistantValueChip* timeChip() const { return m_timeChip; }
     TimelineAssistantValueChip* selectionChip() const { return m_selectionChip; }
     // Null while hidden.
@@ -117,8 +119,7 @@ private:
     TimelineAssistantStatusPill* m_review = nullptr;
     QWidget* m_intro = nullptr;
     std::vector<QPushButton*> m_introButtons;
-    QWidget* m_rowsBox = nullptr;
-    QVBoxLayout* m_rowsLayout = nullptr;
+    TimelineAssistantRowStack* m_rowStack = nullptr;
     std::unordered_map<Uuid, TimelineAssistantMessageRow*> m_rowsByID;
     std::vector<TimelineAssistantMessageRow*> m_order;
     int m_rowsMade = 0;

@@ -71,6 +71,7 @@ void TimelineAssistantMarkdownView::setMarkdown(const std::string& markdown) {
                             QTextDocument::MarkdownFeatures(QTextDocument::MarkdownDialectGitHub |
                                                             QTextDocument::MarkdownNoHTML));
     styleDocument();
+    m_heights = {{{-1, 0}, {-1, 0}}};
     m_document->setTextWidth(std::max(1, width()));
     setAccessibleDescription(m_document->toPlainText());
     updateGeometry();
@@ -134,8 +135,13 @@ void TimelineAssistantMarkdownView::styleDocument() {
 
 double TimelineAssistantMarkdownView::documentHeight(int width) const {
     if (m_document->isEmpty()) return 1;
+    for (const auto& [w, h] : m_heights)
+        if (w == width) return h;
     if (m_document->textWidth() != width) m_document->setTextWidth(width);
-    return m_document->size().height();
+    const double height = m_document->size().height();
+    m_heights[1] = m_heights[0];
+    m_heights[0] = {width, height};
+    return height;
 }
 
 int TimelineAssistantMarkdownView::heightForWidth(int width) const {

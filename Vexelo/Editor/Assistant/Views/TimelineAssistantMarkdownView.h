@@ -7,7 +7,9 @@
 
 #include <QTextDocument>
 #include <QWidget>
+#include <array>
 #include <string>
+#include <utility>
 
 namespace vexelo {
 
@@ -49,6 +51,9 @@ private:
     double documentHeight(int width) const;
 
     TimelineAssistantMarkdownDocument* m_document;
+    // The heights of the last widths asked, so that measuring a row of a long conversation again
+    // does not lay its document out again.
+    mutable std::array<std::pair<int, double>, 2> m_heights{{{-1, 0}, {-1, 0}}};
     std::string m_markdown;
     bool m_hasMarkdown = false;
     int m_loadCount = 0;

@@ -63,6 +63,11 @@ QWidget* TimelineAssistantMessageRow::workingRow() const {
 
 void TimelineAssistantMessageRow::showMessage(const TimelineAssistantMessage& message,
                                               bool canUndo) {
+    // Only cards read the project; a row without them shows the same for the same message.
+    if (m_message && m_builtRole == message.role && message.actions.empty() &&
+        m_shownCanUndo == canUndo && *m_message == message)
+        return;
+    m_shownCanUndo = canUndo;
     if (m_builtRole != message.role) {
         // A row is made for one message; only a changed role starts it over.
         qDeleteAll(findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));

@@ -53,6 +53,7 @@ private:
     const TimelineEditorStore& m_store;
     std::optional<TimelineAssistantMessage> m_message;
     std::optional<TimelineAssistantRole> m_builtRole;
+    bool m_shownCanUndo = false;
 
     QWidget* m_bubble = nullptr;
     TimelineAssistantTextBlock* m_bubbleText = nullptr;

@@ -5,11 +5,11 @@
 // store's project and the post-recording job after each change of any of them, and hands every
 // press to the model.
 
-#include "Vexelo/UI/Kit/KelvarPanels.h"
 #include <optional>
 
 #include "Vexelo/Foundation/Observation.h"
 #include "Vexelo/Protocol/PostRecording/PostRecordingJob.h"
+#include "Vexelo/UI/Kit/KelvarPanels.h"
 
 namespace vexelo {
 

@@ -90,12 +90,14 @@ TimelineAssistantTextBlock::TimelineAssistantTextBlock(QString text, QFont font,
 void TimelineAssistantTextBlock::setText(const QString& text) {
     if (text == m_text) return;
     m_text = text;
+    m_laid.reset();
     setAccessibleName(m_text);
     updateGeometry();
     update();
 }
 
-TimelineAssistantTextBlock::Laid TimelineAssistantTextBlock::layOut(int width) const {
+const TimelineAssistantTextBlock::Laid& TimelineAssistantTextBlock::layOut(int width) const {
+    if (m_laid && m_laid->first == width) return m_laid->second;
     Laid laid;
     const QFontMetrics metrics(m_font);
     const int lineWidth = std::max(1, width);
@@ -126,7 +128,8 @@ TimelineAssistantTextBlock::Laid TimelineAssistantTextBlock::layOut(int width) c
     if (laid.cut && !laid.lines.empty())
         laid.lines.back() = metrics.elidedText(laid.lines.back() + QStringLiteral("\u2026"),
                                                Qt::ElideRight, lineWidth);
-    return laid;
+    m_laid.emplace(width, std::move(laid));
+    return m_laid->second;
 }
 
 int TimelineAssistantTextBlock::shownLineCount() const {
@@ -153,7 +156,7 @@ void TimelineAssistantTextBlock::paintEvent(QPaintEvent*) {
     painter.setFont(m_font);
     painter.setPen(roleColor(this, m_role, 1));
     const int spacing = QFontMetrics(m_font).lineSpacing();
-    const Laid laid = layOut(width());
+    const Laid& laid = layOut(width());
     for (std::size_t i = 0; i < laid.lines.size(); ++i)
         painter.drawText(QRect(0, int(i) * spacing, width(), spacing),
                          Qt::AlignLeft | Qt::AlignVCenter, laid.lines[i]);

@@ -59,9 +59,12 @@ private:
         std::vector<QString> lines;
         bool cut = false;
     };
-    Laid layOut(int width) const;
+    // Laid out again only for a new width or text: a long conversation asks every row's height
+    // whenever one row is added.
+    const Laid& layOut(int width) const;
 
     QString m_text;
+    mutable std::optional<std::pair<int, Laid>> m_laid;
     QFont m_font;
     TimelineAssistantColorRole m_role;
     std::optional<int> m_maximumLines;

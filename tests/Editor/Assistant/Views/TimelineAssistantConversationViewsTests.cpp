@@ -12,6 +12,7 @@
 #include "Vexelo/Editor/Assistant/Views/TimelineAssistantMarkdownView.h"
 #include "Vexelo/Editor/Assistant/Views/TimelineAssistantMessageRow.h"
 #include "Vexelo/Editor/Assistant/Views/TimelineAssistantPanelText.h"
+#include "Vexelo/Editor/Assistant/Views/TimelineAssistantRowStack.h"
 #include "Vexelo/Editor/Assistant/Views/TimelineAssistantWidgets.h"
 
 namespace vexelo::assistant_views_test {
@@ -306,12 +307,23 @@ TEST_F(AssistantConversationTest, RowsAreKeptByIDAndOnlyNewOnesAreMade) {
     EXPECT_EQ(list->rowsMade(), 2);
     EXPECT_EQ(list->introCard(), nullptr);
 
+    // Twenty more, then one: only the new row is measured, not the conversation again.
+    for (int i = 0; i < 20; ++i) model.state.messages.push_back(reply("More", State::suggestion));
+    list->refresh(job);
+    // Until the scroll bar has come with the longer list (a narrower list measures every row).
+    for (int i = 0; i < 4; ++i) QApplication::processEvents();
+    ASSERT_TRUE(list->verticalScrollBar()->isVisible());
+    const int measured = list->rowStack()->measuredRows();
     model.state.messages.push_back(reply("Working", State::loading));
+    list->refresh(job);
+    QApplication::processEvents();
+    EXPECT_LE(list->rowStack()->measuredRows() - measured, 2);
+    model.state.messages.erase(model.state.messages.begin() + 2, model.state.messages.end() - 1);
     list->refresh(job);
     ASSERT_EQ(list->rows().size(), 3u);
     EXPECT_EQ(list->rows()[0], first[0]);
     EXPECT_EQ(list->rows()[1], first[1]);
-    EXPECT_EQ(list->rowsMade(), 3);
+    EXPECT_EQ(list->rowsMade(), 23);
     // The unchanged reply was not laid out again.
     EXPECT_EQ(first[1]->markdownView()->loadCount(), 1);
 
@@ -326,7 +338,9 @@ TEST_F(AssistantConversationTest, RowsAreKeptByIDAndOnlyNewOnesAreMade) {
     list->refresh(job);
     ASSERT_EQ(list->rows().size(), 3u);
     EXPECT_NE(list->rows()[2], loading);
-    EXPECT_EQ(list->rowsMade(), 4);
+    EXPECT_EQ(list->rowsMade(), 24);
+    // Rows are stacked in order, 12 apart.
+    EXPECT_EQ(list->rows()[1]->geometry().top(), list->rows()[0]->geometry().bottom() + 13);
     EXPECT_EQ(list->rows()[2]->markdownView()->markdown(), "Stopped.");
 
     model.state.messages.erase(model.state.messages.begin());

@@ -30,13 +30,13 @@ std::vector<PanelState> panelStates() {
         {"intro", [](FakeAssistantPanelModel&) {}},
         {"reply-with-cards",
          [](FakeAssistantPanelModel& m) {
-             TimelineAssistantActionDraft title = draft(Kind::addTitleCard, false,
-                                                        "Adds a title card over the first 3 s.");
+             TimelineAssistantActionDraft title =
+                 draft(Kind::addTitleCard, false, "Adds a title card over the first 3 s.");
              title.text = "Context matters";
              title.startTime = 0;
              title.endTime = 3;
-             TimelineAssistantActionDraft webcam = draft(Kind::setWebcamPipPosition, true,
-                                                         "Moves the webcam to the top left.");
+             TimelineAssistantActionDraft webcam =
+                 draft(Kind::setWebcamPipPosition, true, "Moves the webcam to the top left.");
              webcam.positionPreset = TimelineAssistantPositionPreset::topLeft;
              m.state.messages = {
                  userMessage("Add an intro title and move my webcam out of the way"),
@@ -54,9 +54,9 @@ std::vector<PanelState> panelStates() {
          }},
         {"error",
          [](FakeAssistantPanelModel& m) {
-             m.state.messages = {userMessage("Make it pop"),
-                                 reply("The planner refused the request: the prompt is too vague.",
-                                       State::error)};
+             m.state.messages = {
+                 userMessage("Make it pop"),
+                 reply("The planner refused the request: the prompt is too vague.", State::error)};
              m.activity.subtitleTranscriptionError = "The audio track could not be read.";
          }},
         {"attachments",
@@ -111,8 +111,8 @@ TEST_F(AssistantViewsTest, PanelStatesFitTheSidebar) {
                 }
             if (sideways) continue;
             const QRect at(w->mapTo(frame, QPoint(0, 0)), w->size());
-            const std::string name = (w->accessibleName() + " " + w->property("text").toString())
-                                         .toStdString();
+            const std::string name =
+                (w->accessibleName() + " " + w->property("text").toString()).toStdString();
             EXPECT_GE(at.left(), 0) << name;
             EXPECT_LE(at.right(), frame->rect().right()) << name;
             if (frame == &panel) {
