@@ -258,6 +258,10 @@ TimelineAssistantToolsPopover::TimelineAssistantToolsPopover(TimelineAssistantPa
 }
 
 void TimelineAssistantToolsPopover::showBelow(const QWidget* anchor) {
+    // A window of its own: it takes the theme of the editor's window.
+    if (KelvarThemeContainer* editor = KelvarThemeContainer::of(anchor);
+        editor && editor->store() && !KelvarThemeContainer::of(this))
+        new KelvarThemeContainer(this, *editor->store());
     adjustSize();
     const QPoint below = anchor->mapToGlobal(QPoint(0, anchor->height() + 4));
     QPoint at = below;

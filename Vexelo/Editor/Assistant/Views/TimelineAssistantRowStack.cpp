@@ -55,11 +55,12 @@ int TimelineAssistantRowStack::rowHeight(QWidget* row, int width) const {
 void TimelineAssistantRowStack::placeRows() {
     m_placingPending = false;
     const int w = width();
+    std::size_t first = m_rows.size();
     if (w != m_width) {
         std::fill(m_changed.begin(), m_changed.end(), 1);
         m_width = w;
+        first = 0;
     }
-    std::size_t first = m_rows.size();
     for (std::size_t i = 0; i < m_rows.size(); ++i) {
         if (!m_changed[i]) continue;
         m_changed[i] = 0;

@@ -339,8 +339,13 @@ TEST_F(AssistantConversationTest, RowsAreKeptByIDAndOnlyNewOnesAreMade) {
     ASSERT_EQ(list->rows().size(), 3u);
     EXPECT_NE(list->rows()[2], loading);
     EXPECT_EQ(list->rowsMade(), 24);
-    // Rows are stacked in order, 12 apart.
+    // Rows are stacked in order, 12 apart, as wide as the list, also after it is widened.
     EXPECT_EQ(list->rows()[1]->geometry().top(), list->rows()[0]->geometry().bottom() + 13);
+    list->resize(520, 500);
+    for (int i = 0; i < 4; ++i) QApplication::processEvents();
+    EXPECT_GT(list->rowStack()->width(), 400);
+    for (TimelineAssistantMessageRow* row : list->rows())
+        EXPECT_EQ(row->width(), list->rowStack()->width());
     EXPECT_EQ(list->rows()[2]->markdownView()->markdown(), "Stopped.");
 
     model.state.messages.erase(model.state.messages.begin());
