@@ -72,11 +72,13 @@ void TimelineAssistantMessageRow::showMessage(const TimelineAssistantMessage& me
         // A row is made for one message; only a changed role starts it over.
         qDeleteAll(findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
         delete layout();
-        m_bubble = m_pill = nullptr;
+        m_bubble = nullptr;
         m_bubbleText = nullptr;
+        m_pill = nullptr;
         m_undo = nullptr;
-        m_working = m_markdown = nullptr;
+        m_working = nullptr;
         m_workingText = nullptr;
+        m_markdown = nullptr;
         m_actionList = nullptr;
         m_listDrafts.clear();
         m_listIssues.clear();

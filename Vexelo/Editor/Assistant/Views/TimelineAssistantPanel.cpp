@@ -29,7 +29,7 @@ QWidget* assistantDivider(QWidget* parent) {
 
 TimelineAssistantPanel::TimelineAssistantPanel(EditorContext& context,
                                                TimelineAssistantPanelModel& model, QWidget* parent)
-    : KelvarPanel(10, parent), m_context(context), m_model(model) {
+    : KelvarPanel(10, parent), m_model(model) {
     setAccessibleName(QStringLiteral("Editor AI assistant"));
     auto* column = new QVBoxLayout(this);
     // The kit's panel keeps its shadow's room in its own contents margins.

@@ -36,7 +36,6 @@ public:
     TimelineAssistantSymbolButton* collapseButton() const { return m_collapse; }
 
 private:
-    EditorContext& m_context;
     TimelineAssistantPanelModel& m_model;
     std::optional<PostRecordingJob> m_job;
     TimelineAssistantConversationList* m_list;
