@@ -667,8 +667,9 @@ void TimelineAssistantComposer::promptEdited() {
 }
 
 bool TimelineAssistantComposer::handleKeyPress(QKeyEvent* event) {
-    if (event->isAutoRepeat()) return false;
     const bool isReturn = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    // A held key acts once; a held Return neither sends again nor types line breaks.
+    if (event->isAutoRepeat()) return isReturn;
     if (isReturn && (event->modifiers() & Qt::ShiftModifier)) {
         m_prompt->textCursor().insertText(QStringLiteral("\n"));
         return true;

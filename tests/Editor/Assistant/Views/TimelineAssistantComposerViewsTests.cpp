@@ -1,5 +1,6 @@
 #include <QDragEnterEvent>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMimeData>
 #include <QTest>
@@ -90,6 +91,13 @@ TEST_F(AssistantComposerTest, ReturnAcceptsTheHighlightOrSendsAndShiftReturnBrea
     type("second");
     EXPECT_EQ(model.state.draftPrompt, "first\nsecond");
     EXPECT_FALSE(model.called("submit") && model.calls.back() == "submit");
+
+    // A held Return sends once and types nothing.
+    model.calls.clear();
+    QKeyEvent held(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r", true);
+    QApplication::sendEvent(composer->promptField(), &held);
+    EXPECT_FALSE(model.called("submit"));
+    EXPECT_EQ(composer->promptField()->toPlainText(), "first\nsecond");
 
     // Nothing to send: Return does nothing.
     composer->promptField()->setPlainText(" \n ");
