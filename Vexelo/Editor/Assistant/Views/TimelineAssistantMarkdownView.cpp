@@ -6,6 +6,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextFrame>
+#include <QTextLayout>
 #include <cmath>
 
 #include "Vexelo/Editor/Assistant/Views/TimelineAssistantWidgets.h"
@@ -20,6 +21,7 @@ const QColor replyQuoteText(238, 241, 225, int(0.78 * 255));
 const QColor replyLink(204, 239, 118);
 const QColor replyInlineCode(255, 255, 255, int(0.08 * 255));
 const QColor replyCodeBlock(0, 0, 0, int(0.32 * 255));
+const QColor replyQuoteBar(205, 240, 120, int(0.45 * 255));
 
 constexpr double replyPoints = 12;
 constexpr double replyCodePoints = 11.5;
@@ -97,6 +99,11 @@ void TimelineAssistantMarkdownView::styleDocument() {
             blockFormat.setTopMargin(0.55 * em);
             blockFormat.setBottomMargin(0.55 * em);
             blockFormat.setBackground(replyCodeBlock);
+        } else if (isQuote) {
+            blockFormat.setTopMargin(0.55 * em);
+            blockFormat.setBottomMargin(0.55 * em);
+            blockFormat.setLeftMargin(0.8 * em + 2);
+            blockFormat.setIndent(0);
         } else if (inList) {
             blockFormat.setTopMargin(0.18 * em);
             blockFormat.setBottomMargin(0.18 * em);
@@ -173,6 +180,15 @@ void TimelineAssistantMarkdownView::paintEvent(QPaintEvent*) {
     context.palette.setColor(QPalette::Text, replyText);
     context.clip = rect();
     m_document->documentLayout()->draw(&painter, context);
+    // The bar beside a quotation, which block formats cannot draw.
+    for (QTextBlock block = m_document->begin(); block.isValid(); block = block.next()) {
+        const QTextBlockFormat format = block.blockFormat();
+        if (format.property(QTextFormat::BlockQuoteLevel).toInt() <= 0) continue;
+        const QTextLayout* lines = block.layout();
+        if (!lines) continue;
+        const QRectF box = lines->boundingRect().translated(lines->position());
+        painter.fillRect(QRectF(0, box.top(), 2, box.height()), replyQuoteBar);
+    }
 }
 
 }  // namespace vexelo

@@ -41,7 +41,7 @@ std::vector<PanelState> panelStates() {
              m.state.messages = {
                  userMessage("Add an intro title and move my webcam out of the way"),
                  reply("I can do **two** things:\n\n- add a title card\n- move the webcam\n\n"
-                       "Use `Apply All` to do both.",
+                       "> The title shows for 3 s.\n\nUse `Apply All` to do both.",
                        State::suggestion, {title, webcam})};
          }},
         {"loading",
