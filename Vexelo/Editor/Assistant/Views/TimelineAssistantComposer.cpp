@@ -13,6 +13,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTextDocument>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <algorithm>
@@ -311,7 +312,8 @@ TimelineAssistantAttachmentChip::TimelineAssistantAttachmentChip(
     const QFont font = assistantFont(10, QFont::DemiBold);
     m_name = makeAssistantLabel(QFontMetrics(font).elidedText(name, Qt::ElideMiddle, 110), font,
                                 &KelvarPalette::textSecondary, 1, false, this);
-    m_name->setToolTip(name);
+    // A file's name is the user's, not markup: a tooltip would read "<img …>" as a picture.
+    m_name->setToolTip(Qt::convertFromPlainText(name));
     row->addWidget(m_name);
     m_remove = new TimelineAssistantSymbolButton(
         {QStringLiteral("xmark"), 8, &KelvarPalette::textSecondary, 12},

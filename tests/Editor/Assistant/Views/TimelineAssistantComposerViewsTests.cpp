@@ -172,13 +172,18 @@ TEST_F(AssistantComposerTest, AttachmentChipsErrorLinePickerAndDrops) {
     EXPECT_EQ(composer->attachmentArea(), nullptr);
     TimelineAssistantPlannerAttachment a, b;
     a.filename = "Screenshot 2026-12-27 at 10.41.52.png";
-    b.filename = "b.jpg";
+    b.filename = "<img src=\"file:///etc/hostname\">.jpg";
     model.state.imageAttachments = {a, b};
     model.state.attachmentError = "You can attach up to 4 images.";
     model.changed();
     ASSERT_NE(composer->attachmentArea(), nullptr);
     ASSERT_EQ(composer->attachmentChips().size(), 2u);
     EXPECT_EQ(composer->attachmentErrorLabel()->text(), "You can attach up to 4 images.");
+    // A name that looks like markup is shown as its text.
+    QLabel* name = composer->attachmentChips()[1]->nameLabel();
+    EXPECT_EQ(name->textFormat(), Qt::PlainText);
+    EXPECT_FALSE(name->toolTip().contains("<img")) << name->toolTip().toStdString();
+    EXPECT_TRUE(name->toolTip().contains("&lt;img"));
     QTest::mouseClick(composer->attachmentChips()[1]->removeButton(), Qt::LeftButton);
     EXPECT_TRUE(model.called("removeImage:" + b.id.uuidString()));
 
