@@ -21,6 +21,7 @@
 #include <map>
 
 #include "Vexelo/Editor/Assistant/Flow/TimelineAssistantController.h"
+#include "Vexelo/Editor/Assistant/Views/TimelineAssistantPanel.h"
 #include "Vexelo/Editor/Inspector/InspectorRail.h"
 #include "Vexelo/Editor/Inspector/Views/InspectorFocusScroll.h"
 #include "Vexelo/Editor/Inspector/Views/InspectorTabRail.h"
@@ -326,9 +327,9 @@ void TimelineEditorView::Impl::build() {
     inspectorPanel->setFixedWidth(inspectorPanelWidth);
     sidebarRow->addWidget(inspectorPanel);
 
-    assistantPanel = new EditorPlaceholderPane(
-        QStringLiteral("Timeline assistant"),
-        QStringLiteral("Requests to the planner and its replies will show here."), sidebar);
+    auto* assistantView = new TimelineAssistantPanel(context, *assistant, sidebar);
+    assistantView->setPostRecordingJob(options.postRecordingJob);
+    assistantPanel = assistantView;
     // Both sides in one cell: while they cross-fade they lie over each other.
     auto* sidebarLayout = new QGridLayout(sidebar);
     sidebarLayout->setContentsMargins(0, 0, 0, 0);
