@@ -273,6 +273,53 @@ void VexelExtensionManager::finish(const std::filesystem::path& data, std::funct
         });
 }
 
+void VexelExtensionManager::refuse(const std::string& message, const std::function<void()>& done) {
+    set(lastErrorMessage, std::optional<std::string>(message));
+    publish();
+    if (done) done();
+}
+
+std::map<std::string, std::string> VexelExtensionManager::toolEnvironment() const {
+    auto environment = m_environment.processEnvironment;
+    if (m_environment.places.home) environment["HOME"] = m_environment.places.home->string();
+    return environment;
+}
+
+void VexelExtensionManager::begin(const VexelSupportedEditor& editor, OperationKind kind,
+                                  Prepared prepared, std::function<void()> done) {
+    set(activeEditorOperationID, std::optional<std::string>(editor.editorID));
+    set(activeOperationKind, std::optional<OperationKind>(kind));
+    set(lastInstallMessage, std::optional<std::string>());
+    publish();
+    const std::string prefix =
+        kind == OperationKind::install ? installPrefix(editor) : removalPrefix(editor);
+    if (const auto* error = std::get_if<EditorExtensionError>(&prepared.access)) {
+        fail(prefix, *error, {}, std::move(done));
+        return;
+    }
+    const auto folder = std::get<std::filesystem::path>(prepared.access);
+    const std::string cli = *prepared.status.cliURL;
+    offMainThread<std::filesystem::path>(
+        this,
+        [parent = m_environment.privateFolderParent, id = editor.editorID] {
+            return makePrivateFolder(parent, id);
+        },
+        [this, editor, kind, prefix, cli, folder,
+         done = std::move(done)](std::filesystem::path data) mutable {
+            if (data.empty()) {
+                fail(prefix,
+                     {kind == OperationKind::install ? editorExtensionInstallErrorDomain
+                                                     : editorExtensionUninstallErrorDomain,
+                      3, "Vexelo could not make a private folder for the editor's tool."},
+                     data, std::move(done));
+            } else if (kind == OperationKind::install) {
+                installWithTool(editor, cli, folder, data, std::move(done));
+            } else {
+                uninstallWithTool(editor, cli, folder, data, std::move(done));
+            }
+        });
+}
+
 void VexelExtensionManager::installBundledExtension(const std::string& editorID,
                                                     std::function<void()> done) {
     const VexelSupportedEditor* found = findSupportedEditor(editorID);
@@ -282,40 +329,18 @@ void VexelExtensionManager::installBundledExtension(const std::string& editorID,
     }
     const VexelSupportedEditor editor = *found;
     if (!bundledExtension) {
-        set(lastErrorMessage,
-            std::optional<std::string>("Vexelo could not find the bundled Vexelo extension."));
-        publish();
-        if (done) done();
+        refuse("Vexelo could not find the bundled Vexelo extension.", done);
         return;
     }
     prepare(editor, [this, editor, done = std::move(done)](Prepared prepared) mutable {
         if (!prepared.status.cliURL) {
-            set(lastErrorMessage,
-                std::optional<std::string>(editor.displayName +
-                                           " is not available for automatic install on this "
-                                           "computer."));
-            publish();
-            if (done) done();
+            refuse(editor.displayName +
+                       " is not available for automatic install on this "
+                       "computer.",
+                   done);
             return;
         }
-        set(activeEditorOperationID, std::optional<std::string>(editor.editorID));
-        set(activeOperationKind, std::optional<OperationKind>(OperationKind::install));
-        set(lastInstallMessage, std::optional<std::string>());
-        publish();
-        if (const auto* error = std::get_if<EditorExtensionError>(&prepared.access)) {
-            fail(installPrefix(editor), *error, {}, std::move(done));
-            return;
-        }
-        const auto folder = std::get<std::filesystem::path>(prepared.access);
-        const std::string cli = *prepared.status.cliURL;
-        offMainThread<std::filesystem::path>(
-            this,
-            [parent = m_environment.privateFolderParent, id = editor.editorID] {
-                return makePrivateFolder(parent, id);
-            },
-            [this, editor, cli, folder, done = std::move(done)](std::filesystem::path data) {
-                installWithTool(editor, cli, folder, data, std::move(done));
-            });
+        begin(editor, OperationKind::install, std::move(prepared), std::move(done));
     });
 }
 
@@ -324,19 +349,16 @@ void VexelExtensionManager::installWithTool(const VexelSupportedEditor& editor,
                                             const std::filesystem::path& folder,
                                             const std::filesystem::path& data,
                                             std::function<void()> done) {
-    if (data.empty() || !bundledExtension) {
+    if (!bundledExtension) {
         fail(installPrefix(editor),
              {editorExtensionInstallErrorDomain, 3,
-              bundledExtension ? "Vexelo could not make a private folder for the editor's tool."
-                               : "Vexelo could not find the bundled Vexelo extension."},
+              "Vexelo could not find the bundled Vexelo extension."},
              data, std::move(done));
         return;
     }
     const BundledVexelExtensionInfo package = *bundledExtension;
-    auto environment = m_environment.processEnvironment;
-    if (m_environment.places.home) environment["HOME"] = m_environment.places.home->string();
     runEditorCommand(
-        this, cli, installArguments(package.vsixURL, folder, data), environment,
+        this, cli, installArguments(package.vsixURL, folder, data), toolEnvironment(),
         m_environment.commandTimeLimit,
         [this, editor, folder, data, package, done = std::move(done)](EditorCommandResult result) {
             if (const auto* error = std::get_if<EditorExtensionError>(&result)) {
@@ -380,29 +402,10 @@ void VexelExtensionManager::uninstallExtension(const std::string& editorID,
         else if (!prepared.status.installedVersion)
             refusal = "Vexelo is not currently installed in " + name + ".";
         if (refusal) {
-            set(lastErrorMessage, std::move(refusal));
-            publish();
-            if (done) done();
+            refuse(*refusal, done);
             return;
         }
-        set(activeEditorOperationID, std::optional<std::string>(editor.editorID));
-        set(activeOperationKind, std::optional<OperationKind>(OperationKind::uninstall));
-        set(lastInstallMessage, std::optional<std::string>());
-        publish();
-        if (const auto* error = std::get_if<EditorExtensionError>(&prepared.access)) {
-            fail(removalPrefix(editor), *error, {}, std::move(done));
-            return;
-        }
-        const auto folder = std::get<std::filesystem::path>(prepared.access);
-        const std::string cli = *prepared.status.cliURL;
-        offMainThread<std::filesystem::path>(
-            this,
-            [parent = m_environment.privateFolderParent, id = editor.editorID] {
-                return makePrivateFolder(parent, id);
-            },
-            [this, editor, cli, folder, done = std::move(done)](std::filesystem::path data) {
-                uninstallWithTool(editor, cli, folder, data, std::move(done));
-            });
+        begin(editor, OperationKind::uninstall, std::move(prepared), std::move(done));
     });
 }
 
@@ -411,17 +414,9 @@ void VexelExtensionManager::uninstallWithTool(const VexelSupportedEditor& editor
                                               const std::filesystem::path& folder,
                                               const std::filesystem::path& data,
                                               std::function<void()> done) {
-    if (data.empty()) {
-        fail(removalPrefix(editor),
-             {editorExtensionUninstallErrorDomain, 3,
-              "Vexelo could not make a private folder for the editor's tool."},
-             data, std::move(done));
-        return;
-    }
-    auto environment = m_environment.processEnvironment;
-    if (m_environment.places.home) environment["HOME"] = m_environment.places.home->string();
     runEditorCommand(
-        this, cli, uninstallArguments(folder, data), environment, m_environment.commandTimeLimit,
+        this, cli, uninstallArguments(folder, data), toolEnvironment(),
+        m_environment.commandTimeLimit,
         [this, editor, folder, data, done = std::move(done)](EditorCommandResult result) mutable {
             const auto* error = std::get_if<EditorExtensionError>(&result);
             if (!error) {
@@ -519,10 +514,7 @@ void VexelExtensionManager::copyInstallCommand(const std::string& editorID,
     }
     const VexelSupportedEditor editor = *found;
     if (!bundledExtension) {
-        set(lastErrorMessage,
-            std::optional<std::string>("Vexelo could not find the bundled Vexelo extension."));
-        publish();
-        if (done) done();
+        refuse("Vexelo could not find the bundled Vexelo extension.", done);
         return;
     }
     prepare(editor, [this, editor, done = std::move(done)](Prepared prepared) {

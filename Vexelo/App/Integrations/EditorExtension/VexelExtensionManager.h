@@ -107,6 +107,13 @@ private:
     void set(T& field, T value);
     void publish();
     void prepare(const VexelSupportedEditor& editor, std::function<void(Prepared)> next);
+    // The checks passed: marks the operation running and runs the tool with a fresh private
+    // user-data folder.
+    void begin(const VexelSupportedEditor& editor, OperationKind kind, Prepared prepared,
+               std::function<void()> done);
+    std::map<std::string, std::string> toolEnvironment() const;
+    // An operation that stops before it starts its work, with this failure.
+    void refuse(const std::string& message, const std::function<void()>& done);
     void installWithTool(const VexelSupportedEditor& editor, const std::string& cli,
                          const std::filesystem::path& folder, const std::filesystem::path& data,
                          std::function<void()> done);
