@@ -237,14 +237,27 @@ bool VexelExtensionManager::isRemoteNewer() const {
     return vexelo::isRemoteNewer(bundledExtension, remoteRelease);
 }
 
-void VexelExtensionManager::prepare(const VexelSupportedEditor& editor,
-                                    std::function<void(Prepared)> next) {
+void VexelExtensionManager::prepare(
+    const std::string& editorID, bool needsPackage, std::function<void()> done,
+    std::function<void(const VexelSupportedEditor&, Prepared, std::function<void()>)> next) {
+    const VexelSupportedEditor* found = findSupportedEditor(editorID);
+    if (!found) {
+        if (done) done();
+        return;
+    }
+    if (needsPackage && !bundledExtension) {
+        refuse("Vexelo could not find the bundled Vexelo extension.", done);
+        return;
+    }
+    const VexelSupportedEditor editor = *found;
     offMainThread<Prepared>(
         this,
         [editor, places = m_environment.places] {
             return Prepared{editorStatus(editor, places), extensionDirectoryAccess(editor, places)};
         },
-        std::move(next));
+        [editor, next = std::move(next), done = std::move(done)](Prepared prepared) mutable {
+            next(editor, std::move(prepared), std::move(done));
+        });
 }
 
 void VexelExtensionManager::fail(const std::string& prefix, const EditorExtensionError& error,
@@ -322,26 +335,18 @@ void VexelExtensionManager::begin(const VexelSupportedEditor& editor, OperationK
 
 void VexelExtensionManager::installBundledExtension(const std::string& editorID,
                                                     std::function<void()> done) {
-    const VexelSupportedEditor* found = findSupportedEditor(editorID);
-    if (!found) {
-        if (done) done();
-        return;
-    }
-    const VexelSupportedEditor editor = *found;
-    if (!bundledExtension) {
-        refuse("Vexelo could not find the bundled Vexelo extension.", done);
-        return;
-    }
-    prepare(editor, [this, editor, done = std::move(done)](Prepared prepared) mutable {
-        if (!prepared.status.cliURL) {
-            refuse(editor.displayName +
-                       " is not available for automatic install on this "
-                       "computer.",
-                   done);
-            return;
-        }
-        begin(editor, OperationKind::install, std::move(prepared), std::move(done));
-    });
+    prepare(editorID, true, std::move(done),
+            [this](const VexelSupportedEditor& editor, Prepared prepared,
+                   std::function<void()> done) mutable {
+                if (!prepared.status.cliURL) {
+                    refuse(editor.displayName +
+                               " is not available for automatic install on this "
+                               "computer.",
+                           done);
+                    return;
+                }
+                begin(editor, OperationKind::install, std::move(prepared), std::move(done));
+            });
 }
 
 void VexelExtensionManager::installWithTool(const VexelSupportedEditor& editor,
@@ -388,25 +393,21 @@ void VexelExtensionManager::installWithTool(const VexelSupportedEditor& editor,
 
 void VexelExtensionManager::uninstallExtension(const std::string& editorID,
                                                std::function<void()> done) {
-    const VexelSupportedEditor* found = findSupportedEditor(editorID);
-    if (!found) {
-        if (done) done();
-        return;
-    }
-    const VexelSupportedEditor editor = *found;
-    prepare(editor, [this, editor, done = std::move(done)](Prepared prepared) mutable {
-        const std::string& name = editor.displayName;
-        std::optional<std::string> refusal;
-        if (!prepared.status.cliURL)
-            refusal = name + " is not available for automatic removal on this computer.";
-        else if (!prepared.status.installedVersion)
-            refusal = "Vexelo is not currently installed in " + name + ".";
-        if (refusal) {
-            refuse(*refusal, done);
-            return;
-        }
-        begin(editor, OperationKind::uninstall, std::move(prepared), std::move(done));
-    });
+    prepare(editorID, false, std::move(done),
+            [this](const VexelSupportedEditor& editor, Prepared prepared,
+                   std::function<void()> done) mutable {
+                const std::string& name = editor.displayName;
+                std::optional<std::string> refusal;
+                if (!prepared.status.cliURL)
+                    refusal = name + " is not available for automatic removal on this computer.";
+                else if (!prepared.status.installedVersion)
+                    refusal = "Vexelo is not currently installed in " + name + ".";
+                if (refusal) {
+                    refuse(*refusal, done);
+                    return;
+                }
+                begin(editor, OperationKind::uninstall, std::move(prepared), std::move(done));
+            });
 }
 
 void VexelExtensionManager::uninstallWithTool(const VexelSupportedEditor& editor,
@@ -507,40 +508,33 @@ void VexelExtensionManager::poll(std::shared_ptr<Wait> wait) {
 
 void VexelExtensionManager::copyInstallCommand(const std::string& editorID,
                                                std::function<void()> done) {
-    const VexelSupportedEditor* found = findSupportedEditor(editorID);
-    if (!found) {
-        if (done) done();
-        return;
-    }
-    const VexelSupportedEditor editor = *found;
-    if (!bundledExtension) {
-        refuse("Vexelo could not find the bundled Vexelo extension.", done);
-        return;
-    }
-    prepare(editor, [this, editor, done = std::move(done)](Prepared prepared) {
-        const std::string& name = editor.displayName;
-        if (!prepared.status.cliURL) {
-            set(lastErrorMessage,
-                std::optional<std::string>(
-                    name + " is not available for command-line install on this computer."));
-        } else if (!editor.extensionDirectoryPath) {
-            set(lastErrorMessage, std::optional<std::string>("Vexelo does not know where " + name +
-                                                             " stores extensions."));
-        } else if (!bundledExtension) {
-            set(lastErrorMessage,
-                std::optional<std::string>("Vexelo could not find the bundled Vexelo extension."));
-        } else {
-            if (m_environment.copyText)
-                m_environment.copyText(editorExtensionInstallCommand(
-                    *prepared.status.cliURL, *editor.extensionDirectoryPath,
-                    bundledExtension->vsixURL.string()));
-            set(lastErrorMessage, std::optional<std::string>());
-            set(lastInstallMessage, std::optional<std::string>(
-                                        "Copied " + name + " install command to the clipboard."));
-        }
-        publish();
-        if (done) done();
-    });
+    prepare(
+        editorID, true, std::move(done),
+        [this](const VexelSupportedEditor& editor, Prepared prepared, std::function<void()> done) {
+            const std::string& name = editor.displayName;
+            if (!prepared.status.cliURL) {
+                set(lastErrorMessage,
+                    std::optional<std::string>(
+                        name + " is not available for command-line install on this computer."));
+            } else if (!editor.extensionDirectoryPath) {
+                set(lastErrorMessage, std::optional<std::string>("Vexelo does not know where " +
+                                                                 name + " stores extensions."));
+            } else if (!bundledExtension) {
+                set(lastErrorMessage, std::optional<std::string>(
+                                          "Vexelo could not find the bundled Vexelo extension."));
+            } else {
+                if (m_environment.copyText)
+                    m_environment.copyText(editorExtensionInstallCommand(
+                        *prepared.status.cliURL, *editor.extensionDirectoryPath,
+                        bundledExtension->vsixURL.string()));
+                set(lastErrorMessage, std::optional<std::string>());
+                set(lastInstallMessage,
+                    std::optional<std::string>("Copied " + name +
+                                               " install command to the clipboard."));
+            }
+            publish();
+            if (done) done();
+        });
 }
 
 void VexelExtensionManager::openExtensionPage(const std::string& editorID) {

@@ -106,7 +106,12 @@ private:
     template <class T>
     void set(T& field, T value);
     void publish();
-    void prepare(const VexelSupportedEditor& editor, std::function<void(Prepared)> next);
+    // Looks the editor up (an id that is not in the table ends the operation at once, with no
+    // change), stops without a shipped package when the operation needs one, and hands on the
+    // editor's status read afresh.
+    void prepare(
+        const std::string& editorID, bool needsPackage, std::function<void()> done,
+        std::function<void(const VexelSupportedEditor&, Prepared, std::function<void()>)> next);
     // The checks passed: marks the operation running and runs the tool with a fresh private
     // user-data folder.
     void begin(const VexelSupportedEditor& editor, OperationKind kind, Prepared prepared,
