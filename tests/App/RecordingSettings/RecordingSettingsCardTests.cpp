@@ -400,6 +400,7 @@ TEST(RecordingSettingsCard, EditorCardsShareTheirTroubleshootingAndCopyAQuotedCo
     EditorExtensionEnvironment environment;
     environment.places = {root / "home", {root / "bin"}};
     environment.resourcesDirectory = root / "share";
+    environment.privateFolderParent = root / "run";
     environment.copyText = [&fixture](const std::string& text) {
         fixture->copied.push_back(QString::fromStdString(text));
     };
@@ -448,6 +449,20 @@ TEST(RecordingSettingsCard, EditorCardsShareTheirTroubleshootingAndCopyAQuotedCo
                   (root / "share/VexelExtension/it").string() +
                   "'\\''s.vsix' --force; rm -rf \"$tmpdir\"");
     EXPECT_EQ(manager->lastInstallMessage, "Copied VS Code install command to the clipboard.");
+
+    // Reinstalling runs VS Code's tool; the card shows the outcome once the folder lists it.
+    f.click(f.button(QStringLiteral("Reinstall")));
+    ASSERT_TRUE(test::pumpEventsUntil([&] {
+        return manager->lastInstallMessage == "Installed Vexelo 1.2.0 in VS Code." &&
+               !manager->activeEditorOperationID;
+    }));
+    f.settle();
+    bool shown = false;
+    for (auto* label : f.card->findChildren<QLabel*>())
+        shown = shown || (label->text() == "Installed Vexelo 1.2.0 in VS Code." &&
+                          label->isVisibleTo(f.card.get()));
+    EXPECT_TRUE(shown);
+    saveCard(*f.card, QStringLiteral("editor-extension-cards"));
 }
 
 TEST(RecordingSettingsMenu, ThemeListMarksTheCurrentThemeAndPicksAnother) {
