@@ -68,19 +68,24 @@ std::optional<std::filesystem::path> findCommandLineTool(const VexelSupportedEdi
     return std::nullopt;
 }
 
+std::optional<std::filesystem::path> expectedExtensionsFolder(const VexelSupportedEditor& editor,
+                                                              const EditorDiscoveryPlaces& places) {
+    if (!editor.extensionDirectoryPath || !places.home) return std::nullopt;
+    return (*places.home / *editor.extensionDirectoryPath).lexically_normal();
+}
+
 std::variant<std::filesystem::path, EditorExtensionError> extensionDirectoryAccess(
     const VexelSupportedEditor& editor, const EditorDiscoveryPlaces& places) {
-    if (!editor.extensionDirectoryPath || !places.home)
+    const auto folder = expectedExtensionsFolder(editor, places);
+    if (!folder)
         return EditorExtensionError{
             editorExtensionAccessErrorDomain, 2,
             "Vexelo does not know where " + editor.displayName + " stores extensions."};
-    const std::filesystem::path folder =
-        (*places.home / *editor.extensionDirectoryPath).lexically_normal();
-    if (!isUsableFolder(folder))
+    if (!isUsableFolder(*folder))
         return EditorExtensionError{editorExtensionAccessErrorDomain, 5,
                                     "Vexelo cannot open the " + editor.displayName +
-                                        " extensions folder at " + folder.string() + "."};
-    return folder;
+                                        " extensions folder at " + folder->string() + "."};
+    return *folder;
 }
 
 VexelEditorInstallStatus editorStatus(const VexelSupportedEditor& editor,
@@ -88,14 +93,15 @@ VexelEditorInstallStatus editorStatus(const VexelSupportedEditor& editor,
     VexelEditorInstallStatus status;
     status.editor = editor;
     if (const auto tool = findCommandLineTool(editor, places)) status.cliURL = tool->string();
-    const auto access = extensionDirectoryAccess(editor, places);
-    if (const auto* folder = std::get_if<std::filesystem::path>(&access)) {
+    // A folder that can be read but not changed still tells what is installed.
+    if (const auto folder = expectedExtensionsFolder(editor, places)) {
         std::error_code error;
         if (std::filesystem::is_directory(*folder, error)) status.appURL = folder->string();
         status.installedVersion = installedExtensionVersion(*folder);
     }
     status.hasExtensionDirectoryAccess =
-        std::holds_alternative<std::filesystem::path>(access) || !editor.extensionDirectoryPath;
+        !editor.extensionDirectoryPath ||
+        std::holds_alternative<std::filesystem::path>(extensionDirectoryAccess(editor, places));
     return status;
 }
 

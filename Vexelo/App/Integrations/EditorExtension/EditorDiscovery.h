@@ -60,7 +60,11 @@ std::vector<std::filesystem::path> searchPathFolders(const std::string& pathVari
 std::optional<std::filesystem::path> findCommandLineTool(const VexelSupportedEditor& editor,
                                                          const EditorDiscoveryPlaces& places);
 
-// The editor's extensions folder as the install and the status read it, or why there is none.
+// The home folder joined with the editor's extensions folder; none without either.
+std::optional<std::filesystem::path> expectedExtensionsFolder(const VexelSupportedEditor& editor,
+                                                              const EditorDiscoveryPlaces& places);
+// That folder when the install may change it (it is a folder of this user's, or not there yet),
+// or why not.
 std::variant<std::filesystem::path, EditorExtensionError> extensionDirectoryAccess(
     const VexelSupportedEditor& editor, const EditorDiscoveryPlaces& places);
 

@@ -335,8 +335,14 @@ TEST(EditorExtensionManager, RefusalsBeforeAnyToolRuns) {
     scratch.addEditorTool("devin", {});
     scratch.addShippedPackage("1.2.0");
     scratch.addInstalledExtension(".cursor", "1.2.0");  // installed, but no Cursor tool
+    // VS Code's tool is there, but its extensions folder is a file.
+    scratch.addEditorTool("code", {});
+    test::writeFile(scratch.extensions(".vscode"), "");
     VexelExtensionManager manager(scratch.environment());
     ASSERT_TRUE(runUntilDone([&](auto done) { manager.refresh(done); }));
+    EXPECT_FALSE(statusOf(manager, "vscode").hasExtensionDirectoryAccess);
+    EXPECT_TRUE(statusOf(manager, "cursor").hasExtensionDirectoryAccess);
+    EXPECT_EQ(statusOf(manager, "cursor").installedVersion, "1.2.0");
     using Operation = void (VexelExtensionManager::*)(const std::string&, std::function<void()>);
     const Operation installing = &VexelExtensionManager::installBundledExtension;
     const Operation removing = &VexelExtensionManager::uninstallExtension;
@@ -344,7 +350,7 @@ TEST(EditorExtensionManager, RefusalsBeforeAnyToolRuns) {
     const struct {
         Operation operation;
         const char* editorID;
-        const char* error;
+        std::string error;
     } rows[] = {
         {installing, "cursor", "Cursor is not available for automatic install on this computer."},
         {removing, "cursor", "Cursor is not available for automatic removal on this computer."},
@@ -353,12 +359,16 @@ TEST(EditorExtensionManager, RefusalsBeforeAnyToolRuns) {
          "Could not install the Vexelo extension in Devin: Vexelo does not know where Devin "
          "stores extensions."},
         {removing, "devin", "Vexelo is not currently installed in Devin."},
+        {installing, "vscode",
+         "Could not install the Vexelo extension in VS Code: Vexelo cannot open the VS Code "
+         "extensions folder at " +
+             scratch.extensions(".vscode").string() + "."},
         {copying, "devin", "Vexelo does not know where Devin stores extensions."},
     };
     for (const auto& row : rows) {
         manager.lastErrorMessage.reset();
         ASSERT_TRUE(runUntilDone([&](auto done) { (manager.*row.operation)(row.editorID, done); }));
-        EXPECT_EQ(manager.lastErrorMessage, row.error);
+        EXPECT_EQ(manager.lastErrorMessage, row.error) << row.editorID;
         EXPECT_EQ(manager.activeEditorOperationID, std::nullopt);
     }
     EXPECT_EQ(scratch.logText(), "") << "no tool ran";
