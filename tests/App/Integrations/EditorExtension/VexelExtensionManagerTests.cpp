@@ -439,7 +439,9 @@ TEST(EditorExtensionManager, NotifiesOnlyWhenAValueChanges) {
     int ended = 0;
     ASSERT_TRUE(runUntilDone([&](auto done) {
         const auto end = [&, done] {
-            if (++ended == 1) EXPECT_FALSE(manager.isRefreshing);
+            if (++ended == 1) {
+                EXPECT_FALSE(manager.isRefreshing);
+            }
             if (ended == 2) done();
         };
         manager.refresh(end);
