@@ -115,67 +115,6 @@ public:
     }
 };
 
-class NoEditorExtensionManager final : public VexelExtensionManager {
-public:
-    NoEditorExtensionManager(std::function<void(const std::string&)> copyText,
-                             std::function<void(const std::string&)> openURL)
-        : m_copyText(std::move(copyText)), m_openURL(std::move(openURL)) {}
-
-    void openExtensionPage(const std::string& editorID) override {
-        const auto* status = find(editorID);
-        const auto url = status ? extensionPageURL(status->editor) : std::nullopt;
-        if (!url) {
-            lastErrorMessage = "This editor cannot open the Vexelo marketplace listing directly.";
-        } else {
-            lastErrorMessage.reset();
-            if (m_openURL) m_openURL(*url);
-        }
-        Q_EMIT changed();
-    }
-    void installBundledExtension(const std::string& editorID) override {
-        const auto* status = find(editorID);
-        if (!status) return;
-        if (!bundledExtension)
-            lastErrorMessage = "Vexelo could not find the bundled Vexelo extension.";
-        else if (!status->cliURL)
-            lastErrorMessage = status->editor.displayName +
-                               " is not available for automatic install on this computer.";
-        Q_EMIT changed();
-    }
-    void copyInstallCommand(const std::string& editorID) override {
-        const auto* status = find(editorID);
-        if (!status) return;
-        const auto outcome = editorExtensionCopyCommand(*status, bundledExtension);
-        if (outcome.command && m_copyText) {
-            m_copyText(*outcome.command);
-            lastInstallMessage = outcome.message;
-            lastErrorMessage.reset();
-        } else {
-            lastErrorMessage = outcome.message;
-        }
-        Q_EMIT changed();
-    }
-    void uninstallExtension(const std::string& editorID) override {
-        const auto* status = find(editorID);
-        if (!status) return;
-        const std::string& name = status->editor.displayName;
-        if (!status->cliURL)
-            lastErrorMessage = name + " is not available for automatic removal on this computer.";
-        else if (!status->installedVersion)
-            lastErrorMessage = "Vexelo is not currently installed in " + name + ".";
-        Q_EMIT changed();
-    }
-
-private:
-    const VexelEditorInstallStatus* find(const std::string& editorID) const {
-        for (const auto& status : editorStatuses)
-            if (status.editor.editorID == editorID) return &status;
-        return nullptr;
-    }
-    std::function<void(const std::string&)> m_copyText;
-    std::function<void(const std::string&)> m_openURL;
-};
-
 class NoBrowserAutomationRuntimeManager final : public BrowserAutomationRuntimeManager {
 public:
     void load() override {
@@ -211,8 +150,10 @@ IntegrationManagers unavailableIntegrationManagers(
     managers.browserExtensions = std::make_shared<NoBrowserExtensionManager>();
     managers.mcpInstaller = std::make_shared<NoMCPInstallManager>();
     managers.agentSkills = std::make_shared<NoAgentSkillManager>();
-    managers.editorExtensions =
-        std::make_shared<NoEditorExtensionManager>(std::move(copyText), std::move(openURL));
+    EditorExtensionEnvironment nowhere;
+    nowhere.copyText = std::move(copyText);
+    nowhere.openURL = std::move(openURL);
+    managers.editorExtensions = std::make_shared<VexelExtensionManager>(std::move(nowhere));
     managers.browserAutomation = std::make_shared<NoBrowserAutomationRuntimeManager>();
     return managers;
 }

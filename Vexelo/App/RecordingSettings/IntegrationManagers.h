@@ -5,8 +5,9 @@
 // extension manager and the browser automation runtime. Each is an observable object on the main
 // thread; the panels read its values, call its operations and redraw on `changed`.
 //
-// This build installs none of them: `unavailableIntegrationManagers()` gives managers that find
-// nothing installed and answer every install with the reason it cannot be done here.
+// This build installs none of them but the editor extension: `unavailableIntegrationManagers()`
+// gives managers that find nothing installed and answer every install with the reason it cannot
+// be done here, and an editor extension manager that looks nowhere.
 
 #include <QObject>
 #include <cstdint>
@@ -18,6 +19,7 @@
 #include <variant>
 #include <vector>
 
+#include "Vexelo/App/Integrations/EditorExtension/VexelExtensionManager.h"
 #include "Vexelo/Foundation/Date.h"
 
 namespace vexelo {
@@ -117,54 +119,6 @@ public:
 
     virtual void refreshStatuses() = 0;
     virtual void install(VexelAgentSkillClient client) = 0;
-
-Q_SIGNALS:
-    void changed();
-};
-
-// The editor extension.
-struct VexelSupportedEditor {
-    std::string editorID;
-    std::string displayName;
-    std::vector<std::string> appNames;
-    std::vector<std::string> cliNames;
-    std::optional<std::string> extensionDirectoryPath;
-    std::optional<std::string> extensionDeepLinkScheme;
-    bool operator==(const VexelSupportedEditor&) const = default;
-};
-
-struct VexelEditorInstallStatus {
-    VexelSupportedEditor editor;
-    std::optional<std::string> appURL;
-    std::optional<std::string> cliURL;
-    std::optional<std::string> installedVersion;
-    bool operator==(const VexelEditorInstallStatus&) const = default;
-};
-
-struct BundledVexelExtensionInfo {
-    std::string version;
-    std::string vsixPath;
-    bool operator==(const BundledVexelExtensionInfo&) const = default;
-};
-
-class VexelExtensionManager : public QObject {
-    Q_OBJECT
-public:
-    enum class OperationKind { install, uninstall };
-    using QObject::QObject;
-    std::optional<BundledVexelExtensionInfo> bundledExtension;
-    std::vector<VexelEditorInstallStatus> editorStatuses;
-    std::optional<std::string> activeEditorOperationID;
-    std::optional<OperationKind> activeOperationKind;
-    std::optional<std::string> lastInstallMessage;
-    std::optional<std::string> lastErrorMessage;
-    // The newest release on the public registry, once known.
-    std::optional<std::string> remoteReleaseVersion;
-
-    virtual void openExtensionPage(const std::string& editorID) = 0;
-    virtual void installBundledExtension(const std::string& editorID) = 0;
-    virtual void copyInstallCommand(const std::string& editorID) = 0;
-    virtual void uninstallExtension(const std::string& editorID) = 0;
 
 Q_SIGNALS:
     void changed();

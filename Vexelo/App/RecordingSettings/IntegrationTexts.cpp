@@ -41,35 +41,6 @@ std::string ideEventName(const std::optional<IDEBridgeEventType>& type) {
     return "event";
 }
 
-// Dotted numbers compared part by part ("1.10.0" after "1.9.2"); a part that is not a number
-// counts as 0.
-bool versionIsNewer(const std::string& candidate, const std::string& than) {
-    auto parts = [](const std::string& text) {
-        std::vector<long long> numbers;
-        std::size_t start = 0;
-        while (start <= text.size()) {
-            const std::size_t dot = text.find('.', start);
-            const std::string part =
-                text.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
-            long long value = 0;
-            for (const char c : part) {
-                if (!std::isdigit(static_cast<unsigned char>(c))) break;
-                value = value * 10 + (c - '0');
-            }
-            numbers.push_back(value);
-            if (dot == std::string::npos) break;
-            start = dot + 1;
-        }
-        return numbers;
-    };
-    auto a = parts(candidate);
-    auto b = parts(than);
-    const std::size_t n = std::max(a.size(), b.size());
-    a.resize(n, 0);
-    b.resize(n, 0);
-    return a > b;
-}
-
 }  // namespace
 
 std::string ideBridgeStatusLabel(const IDEBridgeStatusInputs& inputs) {
@@ -320,43 +291,6 @@ std::optional<SettingsMessageLine> settingsMessageLine(
     return std::nullopt;
 }
 
-EditorExtensionBadgeState editorExtensionBadgeState(
-    const std::optional<std::string>& connectedVersion,
-    const std::optional<std::string>& installedVersion, bool editorFound) {
-    using Kind = EditorExtensionBadgeState::Kind;
-    if (hasText(connectedVersion)) return {Kind::connected, *connectedVersion, false};
-    if (hasText(installedVersion)) return {Kind::onDisk, *installedVersion, false};
-    return {Kind::notInstalled, {}, !editorFound};
-}
-
-std::string editorExtensionStatusSentence(const std::string& name,
-                                          const EditorExtensionBadgeState& state) {
-    using Kind = EditorExtensionBadgeState::Kind;
-    switch (state.kind) {
-        case Kind::connected:
-            return name + " is connected and running Vexelo " + state.version + ".";
-        case Kind::onDisk:
-            return "Vexelo " + state.version + " is on disk for " + name +
-                   " but is not connected. Reload the editor window, or install from Open VSX if "
-                   "it is missing.";
-        case Kind::notInstalled:
-            if (state.editorMissing)
-                return "Vexelo could not find a compatible " + name + " install.";
-            return name +
-                   " is installed. Add the Vexelo extension from Open VSX to stream editor "
-                   "context.";
-    }
-    return {};
-}
-
-std::string editorExtensionNextStepSentence(const std::string& name,
-                                            const EditorExtensionBadgeState& state) {
-    const std::string reload = "reload the " + name + " window (Cmd+Shift+P → Reload Window)";
-    if (state.kind == EditorExtensionBadgeState::Kind::connected)
-        return "After a marketplace update, " + reload + " so the new build reconnects.";
-    return "Install or update from Open VSX, then " + reload + " to connect.";
-}
-
 SettingsChip editorExtensionBadgeChip(const EditorExtensionBadgeState& state) {
     using Kind = EditorExtensionBadgeState::Kind;
     switch (state.kind) {
@@ -407,69 +341,12 @@ bool canRemoveEditorExtension(const VexelEditorInstallStatus& status,
     return status.cliURL && status.installedVersion && !manager.activeEditorOperationID;
 }
 
-std::optional<std::string> extensionPageURL(const VexelSupportedEditor& editor) {
-    if (!editor.extensionDeepLinkScheme || editor.extensionDeepLinkScheme->empty())
-        return std::nullopt;
-    return *editor.extensionDeepLinkScheme + ":extension/vexelo.vexelo";
-}
-
-std::string publicListingHost() {
-    return "open-vsx.org";
-}
-
-std::string publicListingURL() {
-    return "https://" + publicListingHost() + "/extension/vexelo/vexelo";
-}
-
-std::optional<std::string> remoteReleaseSummary(const VexelExtensionManager& manager) {
-    if (!manager.remoteReleaseVersion) return std::nullopt;
-    if (manager.bundledExtension &&
-        versionIsNewer(*manager.remoteReleaseVersion, manager.bundledExtension->version))
-        return "Remote extension " + *manager.remoteReleaseVersion + " is newer than the bundled " +
-               manager.bundledExtension->version + " release.";
-    return "Bundled extension matches the latest remote release.";
-}
-
 std::vector<VexelEditorInstallStatus> foundEditors(
     const std::vector<VexelEditorInstallStatus>& all) {
     std::vector<VexelEditorInstallStatus> found;
     for (const auto& status : all)
         if (status.appURL || status.cliURL) found.push_back(status);
     return found;
-}
-
-std::string shellQuoted(const std::string& text) {
-    std::string out = "'";
-    for (const char c : text) {
-        if (c == '\'')
-            out += "'\\''";
-        else
-            out += c;
-    }
-    return out + "'";
-}
-
-std::string editorExtensionInstallCommand(const std::string& cliPath,
-                                          const std::string& extensionsFolder,
-                                          const std::string& vsixPath) {
-    return shellQuoted(cliPath) + " --extensions-dir " + shellQuoted(extensionsFolder) +
-           " --install-extension " + shellQuoted(vsixPath);
-}
-
-EditorExtensionCommandOutcome editorExtensionCopyCommand(
-    const VexelEditorInstallStatus& status,
-    const std::optional<BundledVexelExtensionInfo>& bundledExtension) {
-    const std::string& name = status.editor.displayName;
-    if (!bundledExtension)
-        return {std::nullopt, "Vexelo could not find the bundled Vexelo extension."};
-    if (!status.cliURL)
-        return {std::nullopt,
-                name + " is not available for command-line install on this computer."};
-    if (!status.editor.extensionDirectoryPath)
-        return {std::nullopt, "Vexelo does not know where " + name + " stores extensions."};
-    return {editorExtensionInstallCommand(*status.cliURL, *status.editor.extensionDirectoryPath,
-                                          bundledExtension->vsixPath),
-            "Copied " + name + " install command to the clipboard."};
 }
 
 }  // namespace vexelo

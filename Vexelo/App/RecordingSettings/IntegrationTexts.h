@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Vexelo/App/Integrations/EditorExtension/EditorExtensionTexts.h"
 #include "Vexelo/App/RecordingSettings/IntegrationManagers.h"
 #include "Vexelo/Foundation/Date.h"
 #include "Vexelo/Model/IDEBridgeEditorSnapshot.h"
@@ -93,21 +94,7 @@ std::optional<SettingsMessageLine> browserAutomationMessageLine(
 std::optional<SettingsMessageLine> settingsMessageLine(
     const std::optional<std::string>& errorMessage, const std::optional<std::string>& message);
 
-// Editor extension cards.
-struct EditorExtensionBadgeState {
-    enum class Kind { connected, onDisk, notInstalled };
-    Kind kind = Kind::notInstalled;
-    std::string version;
-    bool editorMissing = false;
-    bool operator==(const EditorExtensionBadgeState&) const = default;
-};
-EditorExtensionBadgeState editorExtensionBadgeState(
-    const std::optional<std::string>& connectedVersion,
-    const std::optional<std::string>& installedVersion, bool editorFound);
-std::string editorExtensionStatusSentence(const std::string& name,
-                                          const EditorExtensionBadgeState& state);
-std::string editorExtensionNextStepSentence(const std::string& name,
-                                            const EditorExtensionBadgeState& state);
+// Editor extension cards (their states and sentences are the extension manager's).
 SettingsChip editorExtensionBadgeChip(const EditorExtensionBadgeState& state);
 // One open editor connection: the editor name of its latest snapshot and its announced version.
 struct EditorConnectionInfo {
@@ -129,34 +116,8 @@ bool canInstallBundledExtension(const VexelEditorInstallStatus& status,
                                 const VexelExtensionManager& manager);
 bool canRemoveEditorExtension(const VexelEditorInstallStatus& status,
                               const VexelExtensionManager& manager);
-// "<scheme>:extension/vexelo.vexelo", or nothing for an editor without a scheme.
-std::optional<std::string> extensionPageURL(const VexelSupportedEditor& editor);
-// The extension's page on the public registry, and its host.
-std::string publicListingURL();
-std::string publicListingHost();
-// How the bundled package compares with the registry's newest release; nothing while no remote
-// release is known.
-std::optional<std::string> remoteReleaseSummary(const VexelExtensionManager& manager);
 // Editors the cards are for: those found as an application or a command-line tool.
 std::vector<VexelEditorInstallStatus> foundEditors(
     const std::vector<VexelEditorInstallStatus>& all);
-
-// A shell word that the shell reads back as exactly `text` (single quotes; a quote inside ends
-// the quoting, is escaped and reopens it).
-std::string shellQuoted(const std::string& text);
-// The command that installs a VSIX with an editor's command-line tool into its extensions
-// folder, every path quoted.
-std::string editorExtensionInstallCommand(const std::string& cliPath,
-                                          const std::string& extensionsFolder,
-                                          const std::string& vsixPath);
-
-// What "Copy Install Command" puts on the clipboard for an editor, or why it cannot.
-struct EditorExtensionCommandOutcome {
-    std::optional<std::string> command;
-    std::string message;  // the success or the failure text
-};
-EditorExtensionCommandOutcome editorExtensionCopyCommand(
-    const VexelEditorInstallStatus& status,
-    const std::optional<BundledVexelExtensionInfo>& bundledExtension);
 
 }  // namespace vexelo

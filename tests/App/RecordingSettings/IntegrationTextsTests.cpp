@@ -198,50 +198,6 @@ TEST(AgentAPIPanel, CodexConfigReadsBackAsTheExactPathForHostileNames) {
     if (!checked) GTEST_SKIP() << "No TOML reader (python3 tomllib) to read the text back";
 }
 
-TEST(EditorExtensionCard, InstallCommandQuotesEveryPathForTheShell) {
-    for (const char* raw : hostilePaths) {
-        if (std::string(raw).find('\0') != std::string::npos) continue;
-        EXPECT_EQ(shellOutput("printf %s " + shellQuoted(raw)).toStdString(), raw) << raw;
-    }
-    // The whole command: each path arrives as one argument, and nothing of it runs.
-    QTemporaryDir scratch;
-    const QString folder = scratch.filePath(QStringLiteral("it's a \"tool\" $(x)"));
-    ASSERT_TRUE(QDir().mkpath(folder));
-    const QString tool = folder + QStringLiteral("/code");
-    {
-        QFile script(tool);
-        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write("#!/bin/sh\nfor a in \"$@\"; do printf '[%s]' \"$a\"; done\n");
-        script.close();
-        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
-    const std::string marker = (scratch.path() + "/pwned").toStdString();
-    const std::string extensions = "/home/me/.x; touch " + marker;
-    const std::string vsix = "/tmp/x'; touch " + marker + "; echo '.vsix";
-    const std::string command = editorExtensionInstallCommand(tool.toStdString(), extensions, vsix);
-    EXPECT_EQ(shellOutput(command).toStdString(),
-              "[--extensions-dir][" + extensions + "][--install-extension][" + vsix + "]");
-    EXPECT_FALSE(QFile::exists(QString::fromStdString(marker)));
-
-    VexelEditorInstallStatus status;
-    status.editor = {"vscode", "VS Code", {"Code"}, {"code"}, "/home/me/.vscode/extensions",
-                     "vscode"};
-    const BundledVexelExtensionInfo bundled{"1.2.0", "/opt/vexelo/share/vexelo.vsix"};
-    EXPECT_EQ(editorExtensionCopyCommand(status, std::nullopt).message,
-              "Vexelo could not find the bundled Vexelo extension.");
-    EXPECT_EQ(editorExtensionCopyCommand(status, bundled).message,
-              "VS Code is not available for command-line install on this computer.");
-    status.cliURL = "/usr/bin/code";
-    const auto outcome = editorExtensionCopyCommand(status, bundled);
-    EXPECT_EQ(outcome.message, "Copied VS Code install command to the clipboard.");
-    EXPECT_EQ(outcome.command,
-              "'/usr/bin/code' --extensions-dir '/home/me/.vscode/extensions' "
-              "--install-extension '/opt/vexelo/share/vexelo.vsix'");
-    status.editor.extensionDirectoryPath.reset();
-    EXPECT_EQ(editorExtensionCopyCommand(status, bundled).message,
-              "Vexelo does not know where VS Code stores extensions.");
-}
-
 TEST(AgentDemoSkillPanel, ChipCountsInstalledClientsAndButtonsFollowEachState) {
     using Client = VexelAgentSkillClient;
     const VexelAgentSkillInstallStatus none{Client::cursor, "/h/.cursor/skills/r/SKILL.md", false,
@@ -302,15 +258,7 @@ TEST(BrowserAutomationRuntimePanel, ChipNodeLineAndMessageLine) {
     EXPECT_EQ(settingsMessageLine("bad", "good"), (SettingsMessageLine{"bad", true}));
 }
 
-class FixedExtensionManager final : public VexelExtensionManager {
-public:
-    void openExtensionPage(const std::string&) override {}
-    void installBundledExtension(const std::string&) override {}
-    void copyInstallCommand(const std::string&) override {}
-    void uninstallExtension(const std::string&) override {}
-};
-
-TEST(EditorExtensionCard, BadgeSentencesAndTroubleshootingButtons) {
+TEST(EditorExtensionCard, BadgeChipsAndTroubleshootingButtons) {
     using Kind = EditorExtensionBadgeState::Kind;
     const VexelSupportedEditor cursor{"cursor",   "Cursor",     {"Cursor Nightly"},
                                       {"cursor"}, std::nullopt, "cursor"};
@@ -320,38 +268,17 @@ TEST(EditorExtensionCard, BadgeSentencesAndTroubleshootingButtons) {
     EXPECT_EQ(connectedExtensionVersion(cursor, connections), "1.3.0");
     EXPECT_EQ(connectedExtensionVersion(cursor, {{"Windsurf", "2"}}), std::nullopt);
 
-    const auto connected = editorExtensionBadgeState("1.3.0", "1.2.0", true);
-    EXPECT_EQ(connected, (EditorExtensionBadgeState{Kind::connected, "1.3.0", false}));
-    EXPECT_EQ(editorExtensionBadgeChip(connected), (SettingsChip{"Connected 1.3.0", true}));
-    EXPECT_EQ(editorExtensionStatusSentence("Cursor", connected),
-              "Cursor is connected and running Vexelo 1.3.0.");
-    EXPECT_EQ(editorExtensionNextStepSentence("Cursor", connected),
-              "After a marketplace update, reload the Cursor window (Cmd+Shift+P → Reload Window) "
-              "so the new build reconnects.");
-    const auto onDisk = editorExtensionBadgeState("", "1.2.0", true);
-    EXPECT_EQ(editorExtensionBadgeChip(onDisk), (SettingsChip{"On disk", false}));
-    EXPECT_EQ(editorExtensionStatusSentence("Cursor", onDisk),
-              "Vexelo 1.2.0 is on disk for Cursor but is not connected. Reload the editor window, "
-              "or install from Open VSX if it is missing.");
-    EXPECT_EQ(editorExtensionNextStepSentence("Cursor", onDisk),
-              "Install or update from Open VSX, then reload the Cursor window (Cmd+Shift+P → "
-              "Reload Window) to connect.");
-    const auto detected = editorExtensionBadgeState(std::nullopt, std::nullopt, true);
-    EXPECT_EQ(editorExtensionBadgeChip(detected), (SettingsChip{"Detected", false}));
-    EXPECT_EQ(editorExtensionStatusSentence("Cursor", detected),
-              "Cursor is installed. Add the Vexelo extension from Open VSX to stream editor "
-              "context.");
-    const auto missing = editorExtensionBadgeState(std::nullopt, std::nullopt, false);
-    EXPECT_EQ(editorExtensionBadgeChip(missing), (SettingsChip{"Not Found", false}));
-    EXPECT_EQ(editorExtensionStatusSentence("Cursor", missing),
-              "Vexelo could not find a compatible Cursor install.");
+    EXPECT_EQ(editorExtensionBadgeChip({Kind::connected, "1.3.0", false}),
+              (SettingsChip{"Connected 1.3.0", true}));
+    EXPECT_EQ(editorExtensionBadgeChip({Kind::onDisk, "1.2.0", false}),
+              (SettingsChip{"On disk", false}));
+    EXPECT_EQ(editorExtensionBadgeChip({Kind::notInstalled, {}, false}),
+              (SettingsChip{"Detected", false}));
+    EXPECT_EQ(editorExtensionBadgeChip({Kind::notInstalled, {}, true}),
+              (SettingsChip{"Not Found", false}));
 
-    EXPECT_EQ(extensionPageURL(cursor), "cursor:extension/vexelo.vexelo");
-    EXPECT_EQ(extensionPageURL({"x", "X", {}, {}, std::nullopt, std::nullopt}), std::nullopt);
-    EXPECT_TRUE(publicListingURL().ends_with("/extension/vexelo/vexelo"));
-
-    FixedExtensionManager manager;
-    VexelEditorInstallStatus status{cursor, std::nullopt, "/usr/bin/cursor", std::nullopt};
+    VexelExtensionManager manager;
+    VexelEditorInstallStatus status{cursor, std::nullopt, "/usr/bin/cursor", false, std::nullopt};
     using Button = EditorExtensionInstallButton;
     EXPECT_EQ(bundledExtensionAction(status, manager),
               (Button{"Unavailable", "arrow.down.circle"}));
@@ -359,7 +286,7 @@ TEST(EditorExtensionCard, BadgeSentencesAndTroubleshootingButtons) {
     status.installedVersion = "1.2.0";
     EXPECT_EQ(bundledExtensionAction(status, manager),
               (Button{"Unavailable", "arrow.triangle.2.circlepath"}));
-    manager.bundledExtension = BundledVexelExtensionInfo{"1.2.0", "/x.vsix"};
+    manager.bundledExtension = BundledVexelExtensionInfo{"1.2.0", "x.vsix", "/x.vsix"};
     EXPECT_EQ(bundledExtensionAction(status, manager),
               (Button{"Reinstall", "arrow.triangle.2.circlepath"}));
     status.installedVersion = "1.10.0";
@@ -382,20 +309,10 @@ TEST(EditorExtensionCard, BadgeSentencesAndTroubleshootingButtons) {
     manager.activeOperationKind = VexelExtensionManager::OperationKind::uninstall;
     EXPECT_EQ(bundledExtensionAction(status, manager), (Button{"Removing…", "trash"}));
 
-    // A registry release newer than the bundled one, compared by number.
-    manager.remoteReleaseVersion = "1.10.0";
-    EXPECT_EQ(remoteReleaseSummary(manager),
-              "Remote extension 1.10.0 is newer than the bundled 1.2.0 release.");
-    manager.remoteReleaseVersion = "1.2.0";
-    EXPECT_EQ(remoteReleaseSummary(manager),
-              "Bundled extension matches the latest remote release.");
-    manager.remoteReleaseVersion.reset();
-    EXPECT_EQ(remoteReleaseSummary(manager), std::nullopt);
-
     // Only editors found on the machine get a card.
     const std::vector<VexelEditorInstallStatus> all{
-        {cursor, std::nullopt, std::nullopt, std::nullopt},
-        {cursor, "/opt/cursor", std::nullopt, std::nullopt}};
+        {cursor, std::nullopt, std::nullopt, false, std::nullopt},
+        {cursor, "/opt/cursor", std::nullopt, false, std::nullopt}};
     EXPECT_EQ(foundEditors(all).size(), 1u);
 }
 

@@ -4,7 +4,9 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
+#include <fstream>
 
 #include "PulseAudioServer.h"
 #include "RecordingWindowTestSupport.h"
@@ -68,7 +70,8 @@ public:
 };
 
 struct CardFixture {
-    explicit CardFixture(std::shared_ptr<BrowserAutomationRuntimeManager> runtime = nullptr) {
+    explicit CardFixture(std::shared_ptr<BrowserAutomationRuntimeManager> runtime = nullptr,
+                         std::shared_ptr<VexelExtensionManager> editors = nullptr) {
         state = std::make_unique<RecordingWindowState>(windowFixture.environment());
         RecordingSettingsEnvironment environment;
         environment.ideBridge = windowFixture.ideBridge.get();
@@ -79,6 +82,7 @@ struct CardFixture {
         environment.managers = unavailableIntegrationManagers(
             [this](const std::string& text) { copied.push_back(QString::fromStdString(text)); });
         if (runtime) environment.managers.browserAutomation = std::move(runtime);
+        if (editors) environment.managers.editorExtensions = std::move(editors);
         card = std::make_unique<RecordingSettingsCard>(*state, std::move(environment));
         card->resize(370, 900);
         card->show();
@@ -376,27 +380,40 @@ TEST(RecordingSettingsCard, AgentAPICopiesTheConfigurationsAndReportsWhatCannotB
 }
 
 TEST(RecordingSettingsCard, EditorCardsShareTheirTroubleshootingAndCopyAQuotedCommand) {
-    CardFixture f;
-    auto& manager = *f.card->environment().managers.editorExtensions;
-    manager.bundledExtension = BundledVexelExtensionInfo{"1.2.0", "/opt/v/it's.vsix"};
-    manager.editorStatuses = {
-        {{"vscode", "VS Code", {"Code"}, {"code"}, "/home/me/.vscode/extensions", "vscode"},
-         std::nullopt,
-         "/usr/bin/code",
-         "1.2.0"},
-        {{"cursor", "Cursor", {}, {"cursor"}, std::nullopt, "cursor"},
-         "/opt/Cursor",
-         std::nullopt,
-         std::nullopt},
-        {{"windsurf", "Windsurf", {}, {}, std::nullopt, std::nullopt},
-         std::nullopt,
-         std::nullopt,
-         std::nullopt}};
+    // A home folder with VS Code's extension 1.2.0 on disk and Cursor's folder without its
+    // tool; VS Code's tool on the search path; a shipped package whose name holds a quote.
+    QTemporaryDir scratch;
+    const std::filesystem::path root = scratch.path().toStdString();
+    const auto write = [](const std::filesystem::path& path, const std::string& text) {
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path) << text;
+    };
+    write(root / "home/.vscode/extensions/extensions.json",
+          R"([{"identifier":{"id":"vexelo.vexelo"},"version":"1.2.0"}])");
+    std::filesystem::create_directories(root / "home/.cursor/extensions");
+    write(root / "bin/code", "#!/bin/sh\n");
+    std::filesystem::permissions(root / "bin/code", std::filesystem::perms::owner_all);
+    write(root / "share/VexelExtension/vexelo-extension-bundle.json",
+          R"({"bundleVersion":"1.2.0","vsixFileName":"it's.vsix"})");
+    write(root / "share/VexelExtension/it's.vsix", "");
+    CardFixture* fixture = nullptr;
+    EditorExtensionEnvironment environment;
+    environment.places = {root / "home", {root / "bin"}};
+    environment.resourcesDirectory = root / "share";
+    environment.privateFolderParent = root / "run";
+    environment.copyText = [&fixture](const std::string& text) {
+        fixture->copied.push_back(QString::fromStdString(text));
+    };
+    auto manager = std::make_shared<VexelExtensionManager>(std::move(environment));
+    CardFixture f(nullptr, manager);
+    fixture = &f;
     f.open(RecordingSettingsTab::advanced);
+    ASSERT_TRUE(test::pumpEventsUntil([&] { return !manager->isRefreshing; }));
+    f.settle();
     ASSERT_NE(f.find(QStringLiteral("editor-extension-vscode")), nullptr);
     ASSERT_NE(f.find(QStringLiteral("editor-extension-cursor")), nullptr);
-    // An editor found neither as an application nor as a tool gets no card.
-    EXPECT_EQ(f.find(QStringLiteral("editor-extension-windsurf")), nullptr);
+    // An editor found neither by its folder nor by its tool gets no card.
+    EXPECT_EQ(f.find(QStringLiteral("editor-extension-devin")), nullptr);
     auto chipsOf = [&](const char* id) {
         QStringList texts;
         for (auto* chip : f.find(QString::fromUtf8(id))->findChildren<KelvarChip*>())
@@ -423,11 +440,29 @@ TEST(RecordingSettingsCard, EditorCardsShareTheirTroubleshootingAndCopyAQuotedCo
     ASSERT_NE(vscodeCopy, nullptr);
     EXPECT_NE(f.button(QStringLiteral("Reinstall")), nullptr);
     f.click(vscodeCopy);
+    ASSERT_TRUE(test::pumpEventsUntil([&] { return manager->lastInstallMessage.has_value(); }));
     ASSERT_EQ(f.copied.size(), 1u);
-    EXPECT_EQ(f.copied[0],
-              "'/usr/bin/code' --extensions-dir '/home/me/.vscode/extensions' "
-              "--install-extension '/opt/v/it'\\''s.vsix'");
-    EXPECT_EQ(manager.lastInstallMessage, "Copied VS Code install command to the clipboard.");
+    EXPECT_EQ(f.copied[0].toStdString(),
+              "tmpdir=$(mktemp -d) && '" + (root / "bin/code").string() +
+                  "' --user-data-dir \"$tmpdir\" --extensions-dir \"$HOME/.vscode/extensions\" "
+                  "--install-extension '" +
+                  (root / "share/VexelExtension/it").string() +
+                  "'\\''s.vsix' --force; rm -rf \"$tmpdir\"");
+    EXPECT_EQ(manager->lastInstallMessage, "Copied VS Code install command to the clipboard.");
+
+    // Reinstalling runs VS Code's tool; the card shows the outcome once the folder lists it.
+    f.click(f.button(QStringLiteral("Reinstall")));
+    ASSERT_TRUE(test::pumpEventsUntil([&] {
+        return manager->lastInstallMessage == "Installed Vexelo 1.2.0 in VS Code." &&
+               !manager->activeEditorOperationID;
+    }));
+    f.settle();
+    bool shown = false;
+    for (auto* label : f.card->findChildren<QLabel*>())
+        shown = shown || (label->text() == "Installed Vexelo 1.2.0 in VS Code." &&
+                          label->isVisibleTo(f.card.get()));
+    EXPECT_TRUE(shown);
+    saveCard(*f.card, QStringLiteral("editor-extension-cards"));
 }
 
 TEST(RecordingSettingsMenu, ThemeListMarksTheCurrentThemeAndPicksAnother) {

@@ -211,6 +211,13 @@ RecordingSettingsEnvironment RecordingSettingsEnvironment::application() {
         [open = environment.openURL](const std::string& url) {
             open(QString::fromStdString(url));
         });
+    environment.managers.editorExtensions = VexelExtensionManager::shared(
+        [copy = environment.copyText](const std::string& text) {
+            copy(QString::fromStdString(text));
+        },
+        [open = environment.openURL](const std::string& url) {
+            open(QString::fromStdString(url));
+        });
     return environment;
 }
 

@@ -703,6 +703,7 @@ QWidget* buildAdvancedSettings(RecordingSettingsCard& card, SettingsRefreshList&
     layout->addWidget(browserAutomationCard(card, refresh));
     layout->addWidget(agentSkillCard(card, refresh));
     auto manager = env.managers.editorExtensions;
+    manager->refresh();
     QPointer<RecordingSettingsCard> guard(&card);
     auto* editors = new SettingsRebuildingBox(
         refresh, 12,
