@@ -18,6 +18,7 @@
 #include <variant>
 #include <vector>
 
+#include "Vexelo/App/Integrations/BrowserRuntime/BrowserAutomationRuntimeManager.h"
 #include "Vexelo/Foundation/Date.h"
 
 namespace vexelo {
@@ -170,45 +171,7 @@ Q_SIGNALS:
     void changed();
 };
 
-// The browser automation runtime.
-struct BrowserAutomationRuntimeDescriptor {
-    std::string version;
-    std::int64_t protocolVersion = 0;
-    std::string architecture;
-    std::string nodePath;
-    bool enabled = false;
-    Date installedAt;
-    bool operator==(const BrowserAutomationRuntimeDescriptor&) const = default;
-};
-
-struct BrowserAutomationRuntimeState {
-    enum class Kind { installed, updateRequired, failed, notInstalled, downloading };
-    Kind kind = Kind::notInstalled;
-    bool enabled = false;  // of `installed`
-    std::string text;      // the installed version of `updateRequired`, the message of `failed`
-    bool operator==(const BrowserAutomationRuntimeState&) const = default;
-};
-
-inline constexpr const char* pinnedBrowserAutomationNodeVersion = "24.13.0";
-
-class BrowserAutomationRuntimeManager : public QObject {
-    Q_OBJECT
-public:
-    using QObject::QObject;
-    BrowserAutomationRuntimeState state;
-    std::optional<BrowserAutomationRuntimeDescriptor> descriptor;
-    std::optional<std::string> lastMessage;
-
-    virtual void load() = 0;
-    // Calls `done` on the main thread when the install has ended, however it ended.
-    virtual void install(std::function<void()> done) = 0;
-    virtual void setEnabled(bool enabled) = 0;
-    virtual void remove() = 0;
-    virtual std::optional<std::int64_t> installedNodeSize() const = 0;
-
-Q_SIGNALS:
-    void changed();
-};
+// The browser automation runtime: Integrations/BrowserRuntime/BrowserAutomationRuntimeManager.h.
 
 // The agent bridge as the "Agent API" card sees it.
 struct AgentBridgeStatus {
