@@ -1,8 +1,13 @@
 #include "Vexelo/App/Integrations/BrowserRuntime/BrowserAutomationRuntimeInspection.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <system_error>
 
-#include "Vexelo/App/Integrations/BrowserRuntime/NodeExecutableValidation.h"
 #include "Vexelo/Foundation/PackageFile.h"
 #include "Vexelo/Protocol/Endpoint/VexelAgentEndpoint.h"
 
@@ -31,6 +36,35 @@ void removeItem(const fs::path& path, bool withContents) {
     if (error) throw FileError("Could not delete " + path.string() + ": " + error.message() + ".");
 }
 
+// The folder, made when missing; one call when it exists, as it nearly always does.
+void ensureFolder(const fs::path& folder) {
+    if (::mkdir(folder.c_str(), 0755) == 0 || errno == EEXIST) return;
+    createFolders(folder);
+}
+
+// The descriptor's text; nothing when there is no file. Throws FileError.
+std::optional<std::string> readDescriptorText(const fs::path& file) {
+    const FileDescriptor input(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (!input.valid() && errno == ENOENT) return std::nullopt;
+    struct stat status {};
+    if (!input.valid() || ::fstat(input.get(), &status) != 0)
+        throw FileError("Could not read " + file.string() + ": " + std::strerror(errno) + ".");
+    if (!S_ISREG(status.st_mode) || std::size_t(status.st_size) > maximumDescriptorBytes)
+        throw FileError(file.string() + " is not a descriptor file.");
+    std::string text(std::size_t(status.st_size), '\0');
+    std::size_t got = 0;
+    while (got < text.size()) {
+        const ssize_t n = ::read(input.get(), text.data() + got, text.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0)
+            throw FileError("Could not read " + file.string() + ": " + std::strerror(errno) + ".");
+        if (n == 0) break;
+        got += std::size_t(n);
+    }
+    text.resize(got);
+    return text;
+}
+
 }  // namespace
 
 std::optional<std::int64_t> fileSize(const fs::path& path) {
@@ -46,20 +80,20 @@ BrowserAutomationRuntimeInspection inspectBrowserAutomationRuntime(
     try {
         if (home.empty() || !home.is_absolute())
             throw FileError("the home folder is not known (HOME is not an absolute path).");
-        createFolders(VexelAgentEndpoint::agentAPIDirectory(home));
-        const fs::path file = browserAutomationDescriptorPath(home);
-        std::error_code error;
-        if (!fs::exists(fs::symlink_status(file, error)))
-            return {State::of(State::Kind::notInstalled), {}, {}};
-        const auto decoded =
-            decodeBrowserAutomationDescriptor(readFileText(file, maximumDescriptorBytes));
-        if (decoded.architecture != architecture || !isExecutableRegularFile(decoded.nodePath))
+        ensureFolder(VexelAgentEndpoint::agentAPIDirectory(home));
+        const auto text = readDescriptorText(browserAutomationDescriptorPath(home));
+        if (!text) return {State::of(State::Kind::notInstalled), {}, {}};
+        const auto decoded = decodeBrowserAutomationDescriptor(*text);
+        // One look at the node answers both whether it runs and its size.
+        struct stat node {};
+        if (decoded.architecture != architecture || ::lstat(decoded.nodePath.c_str(), &node) != 0 ||
+            !S_ISREG(node.st_mode) || (node.st_mode & 0111) == 0)
             return {State::of(State::Kind::notInstalled), {}, {}};
         const State state = decoded.version != currentVersion ||
                                     decoded.protocolVersion != browserAutomationProtocolVersion
                                 ? State::updateRequired(decoded.version)
                                 : State::installed(decoded.enabled);
-        return {state, decoded, fileSize(decoded.nodePath)};
+        return {state, decoded, std::int64_t(node.st_size)};
     } catch (const std::exception& failure) {
         return {
             State::failed(std::string("Could not inspect Browser Automation: ") + failure.what()),
