@@ -5,8 +5,9 @@
 // extension manager and the browser automation runtime. Each is an observable object on the main
 // thread; the panels read its values, call its operations and redraw on `changed`.
 //
-// This build installs none of them: `unavailableIntegrationManagers()` gives managers that find
-// nothing installed and answer every install with the reason it cannot be done here.
+// `unavailableIntegrationManagers()` gives managers that find nothing installed and answer every
+// install with the reason it cannot be done here; the application's runtime manager is the real
+// one (Integrations/BrowserRuntime).
 
 #include <QObject>
 #include <cstdint>

@@ -15,6 +15,7 @@
 
 #include "Vexelo/App/Integrations/BrowserRuntime/BrowserAutomationRuntimeError.h"
 #include "Vexelo/App/Integrations/BrowserRuntime/BrowserAutomationRuntimeInspection.h"
+#include "Vexelo/App/Integrations/BrowserRuntime/BrowserAutomationRuntimeTexts.h"
 #include "Vexelo/App/Integrations/BrowserRuntime/RuntimeArchiveExtraction.h"
 #include "Vexelo/App/Integrations/BrowserRuntime/RuntimeFileDigest.h"
 #include "Vexelo/App/Integrations/BrowserRuntime/RuntimeProcess.h"
@@ -63,10 +64,6 @@ bool writeAll(const FileDescriptor& file, const QByteArray& data) {
         left -= n;
     }
     return true;
-}
-
-std::string megabytes(std::int64_t bytes) {
-    return std::to_string(bytes / 1'000'000) + " MB";
 }
 
 }  // namespace
@@ -146,7 +143,7 @@ void InstallingBrowserAutomationRuntimeManager::Worker::download(
             job->received += data.size();
             if (job->received > job->maximumBytes)
                 job->refusal =
-                    "The runtime archive is larger than " + megabytes(job->maximumBytes) + ".";
+                    "The runtime archive is larger than " + fileSizeText(job->maximumBytes) + ".";
             else if (!writeAll(job->file, data))
                 job->refusal =
                     "Could not write " + job->archive.string() + ": " + std::strerror(errno) + ".";

@@ -128,6 +128,7 @@ protected:
         };
         environment.runtimeVersion = test::machineNodeVersion();
         environment.downloadStallLimit = stallLimit;
+        environment.maximumArchiveBytes = maximumBytes;
         environment.now = [this] { return Date{now}; };
         manager = std::make_unique<InstallingBrowserAutomationRuntimeManager>(environment);
         return *manager;
@@ -170,6 +171,7 @@ protected:
     BrowserAutomationRuntimeRelease release;
     std::string architecture = test::machineName();
     std::chrono::milliseconds stallLimit{60000};
+    std::int64_t maximumBytes = std::int64_t{512} << 20;
     double now = 800000000.5;
     std::unique_ptr<InstallingBrowserAutomationRuntimeManager> manager;
 };
@@ -296,9 +298,12 @@ TEST_F(BrowserRuntimeManager, AnArchiveThatIsNotTheReleaseIsRefusedAndTheOldRunt
          "The runtime archive holds an entry outside its folder: ../../../escaped-by-archive."},
         {"a script for node", "/" + script, "", test::machineName(),
          "The downloaded Node executable is not an ELF binary."},
+        {"larger than allowed", "/node.tgz", "", test::machineName(),
+         "The runtime archive is larger than 999 bytes."},
         {"another processor", "/node.tgz", "", "sparc64",
          "Browser Automation is not available for architecture 'sparc64'."},
     };
+    maximumBytes = 999;
     auto& m = make();
     for (const Case& c : cases) {
         architecture = c.architecture;
