@@ -55,8 +55,7 @@ Q_SIGNALS:
     void changed();
 };
 
-// The application's manager, made on first use (it reads the descriptor then) and kept while the
-// application runs.
+// The application's manager, made on first use and kept while the application runs.
 std::shared_ptr<BrowserAutomationRuntimeManager> sharedBrowserAutomationRuntimeManager();
 
 }  // namespace vexelo
