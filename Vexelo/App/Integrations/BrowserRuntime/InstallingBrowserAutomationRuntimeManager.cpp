@@ -420,16 +420,17 @@ std::string machineName() {
     return ::uname(&names) == 0 ? std::string(names.machine) : std::string();
 }
 
-// The settings' address, else the one npm uses (asked of npm itself, which also reads its
-// environment and every configuration file), else the user's ~/.npmrc when npm is missing.
-std::string registryAddress(const fs::path& home) {
-    const QString configured =
-        QSettings().value(QString::fromUtf8(browserAutomationRegistrySettingKey)).toString();
-    if (!configured.trimmed().isEmpty()) return configured.trimmed().toStdString();
+}  // namespace
+
+std::string browserAutomationRegistryAddress(const std::string& configured, const fs::path& home,
+                                             const std::string& npmProgram,
+                                             std::chrono::milliseconds npmTimeLimit) {
+    const QString setting = QString::fromStdString(configured).trimmed();
+    if (!setting.isEmpty()) return setting.toStdString();
     std::string npmFailure;
     try {
-        const auto output = runProcessWithTimeLimit("npm", {"config", "get", "registry"},
-                                                    std::chrono::seconds(20), home);
+        const auto output =
+            runProcessWithTimeLimit(npmProgram, {"config", "get", "registry"}, npmTimeLimit, home);
         const std::string address =
             QString::fromStdString(output.standardOutput).trimmed().toStdString();
         if (!address.empty() && address != "undefined") return address;
@@ -445,15 +446,16 @@ std::string registryAddress(const fs::path& home) {
         (npmFailure.empty() ? std::string(".") : " (" + npmFailure + ")."));
 }
 
-}  // namespace
-
 BrowserAutomationRuntimeEnvironment BrowserAutomationRuntimeEnvironment::application() {
     BrowserAutomationRuntimeEnvironment environment;
     // $HOME as every program here takes it, never the password database's entry.
     if (const char* home = std::getenv("HOME"); home && *home == '/') environment.home = home;
     environment.architecture = [] { return machineName(); };
     environment.release = [home = environment.home](const std::string& architecture) {
-        return defaultRelease(architecture, registryAddress(home));
+        const QString configured =
+            QSettings().value(QString::fromUtf8(browserAutomationRegistrySettingKey)).toString();
+        return defaultRelease(architecture,
+                              browserAutomationRegistryAddress(configured.toStdString(), home));
     };
     environment.now = [] { return Date::now(); };
     return environment;

@@ -41,6 +41,16 @@ struct BrowserAutomationRuntimeEnvironment {
     static BrowserAutomationRuntimeEnvironment application();
 };
 
+// Where the runtime is downloaded from: the `configured` address when there is one, else the
+// registry npm itself uses (`npm config get registry` run in `home`, which also reads npm's
+// environment and every configuration file), else the `registry=` line of `home`'s ".npmrc"
+// when npm cannot answer. Blocks while npm runs. Throws BrowserAutomationRuntimeError when none
+// names one.
+std::string browserAutomationRegistryAddress(
+    const std::string& configured, const std::filesystem::path& home,
+    const std::string& npmProgram = "npm",
+    std::chrono::milliseconds npmTimeLimit = std::chrono::seconds(20));
+
 class InstallingBrowserAutomationRuntimeManager final : public BrowserAutomationRuntimeManager {
 public:
     explicit InstallingBrowserAutomationRuntimeManager(

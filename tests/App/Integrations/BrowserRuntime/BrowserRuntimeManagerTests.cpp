@@ -13,6 +13,7 @@
 
 #include "RuntimeArchiveFixtures.h"
 #include "Vexelo/App/Integrations/BrowserRuntime/BrowserAutomationRuntimeError.h"
+#include "Vexelo/App/Integrations/BrowserRuntime/BrowserAutomationRuntimeInspection.h"
 #include "Vexelo/App/Integrations/BrowserRuntime/InstallingBrowserAutomationRuntimeManager.h"
 #include "Vexelo/App/Integrations/BrowserRuntime/RuntimeFileDigest.h"
 #include "Vexelo/App/Integrations/BrowserRuntime/RuntimeProcess.h"
@@ -349,6 +350,104 @@ TEST_F(BrowserRuntimeManager, ASecondInstallWaitsForNothingAndASilentServerEndsT
     EXPECT_EQ(server->requests, 1);
     EXPECT_EQ(m.state, State::failed("The download stopped: nothing arrived for 0.3 seconds."));
     EXPECT_TRUE(runtimeItems().empty());
+}
+
+TEST_F(BrowserRuntimeManager, FailedWritesAndRemovalsSayWhyAndKeepWhatWasKnown) {
+    auto& m = make();
+    const fs::path file = browserAutomationDescriptorPath(home);
+    // A runtime on record, as an install leaves it.
+    auto onRecord = [&](const std::string& name) -> fs::path {
+        const fs::path folder = runtimes() / name;
+        fs::create_directories(folder);
+        fs::copy_file("/bin/true", folder / "node");
+        writeBrowserAutomationDescriptor(
+            home, {test::machineNodeVersion(), 1, test::machineName(), (folder / "node").string(),
+                   false, Date{2}, sha256Hex("/bin/true")});
+        await([&](auto done) { m.refresh(done); });
+        EXPECT_EQ(m.state, State::installed(false)) << name;
+        return folder;
+    };
+    const fs::path first = onRecord("runtime-A");
+    const auto known = m.descriptor;
+
+    // A folder where the file should be: neither a write nor a deletion can replace it.
+    fs::remove(file);
+    fs::create_directories(file / "in-the-way");
+    await([&](auto done) { m.setEnabled(true, done); });
+    EXPECT_EQ(m.state.text.rfind("Could not update Browser Automation: ", 0), 0u) << m.state.text;
+    EXPECT_EQ(m.descriptor, known);
+    EXPECT_EQ(m.lastMessage, std::nullopt);
+    await([&](auto done) { m.remove(done); });
+    EXPECT_EQ(m.state.text.rfind("Could not remove Browser Automation: ", 0), 0u) << m.state.text;
+    EXPECT_EQ(m.descriptor, known);
+    EXPECT_TRUE(fs::exists(first / "node"));
+    fs::remove_all(file);
+    await([&](auto done) { m.remove(done); });
+    EXPECT_EQ(m.state, State::of(State::Kind::notInstalled));
+    EXPECT_FALSE(fs::exists(first));
+
+    // After a failed install no node is known, so only the file goes; a read first finds both.
+    const fs::path second = onRecord("runtime-B");
+    release.archiveURL = server->url("/missing.tgz");
+    install();
+    EXPECT_EQ(m.state, State::failed("Download failed with HTTP 404."));
+    await([&](auto done) { m.remove(done); });
+    EXPECT_EQ(m.lastMessage, "Removed Browser Automation.");
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_TRUE(fs::exists(second / "node"));
+    fs::remove_all(second);
+    const fs::path third = onRecord("runtime-C");
+    await([&](auto done) { m.remove(done); });
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_FALSE(fs::exists(third));
+}
+
+TEST(BrowserRuntimeRegistry, TheSettingElseWhatNpmSaysElseTheNpmrc) {
+    const fs::path home = test::makeTemporaryFolder("runtime-registry");
+    auto script = [&](const std::string& name, const std::string& body) {
+        const fs::path program = home / name;
+        std::ofstream(program) << "#!/bin/sh\n" << body << "\n";
+        fs::permissions(program, fs::perms(0755));
+        return program.string();
+    };
+    const std::string answers = script("npm-answers", "echo \"https://npm.example$(pwd)\"");
+    const std::string undefinedAnswer = script("npm-undefined", "echo undefined");
+    const std::string fails = script("npm-fails", "echo 'npm broke' >&2; exit 1");
+    const std::string hangs = script("npm-hangs", "exec sleep 30");
+    const std::string missing = (home / "no-npm").string();
+    struct Case {
+        const char* name;
+        std::string configured;
+        std::string npm;
+        std::string npmrc;  // empty: no file
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"the setting first", " https://setting.example ", answers, "registry=https://rc.example",
+         "https://setting.example"},
+        {"npm, asked in the home folder", "", answers, "registry=https://rc.example",
+         "https://npm.example" + home.string()},
+        {"npm without an answer", "", undefinedAnswer, "registry=https://rc.example",
+         "https://rc.example"},
+        {"no npm", "", missing, "registry=https://rc.example", "https://rc.example"},
+        {"npm that hangs", "", hangs, "registry = \"https://rc.example\"", "https://rc.example"},
+        {"nothing anywhere", "", fails, "",
+         "Vexelo could not find the npm registry to download the runtime from: set registry in "
+         "~/.npmrc or install npm (npm broke)."},
+    };
+    for (const Case& c : cases) {
+        fs::remove(home / ".npmrc");
+        if (!c.npmrc.empty()) std::ofstream(home / ".npmrc") << c.npmrc << "\n";
+        std::string got;
+        try {
+            got = browserAutomationRegistryAddress(c.configured, home, c.npm,
+                                                   std::chrono::milliseconds(300));
+        } catch (const BrowserAutomationRuntimeError& error) {
+            got = error.what();
+        }
+        EXPECT_EQ(got, c.expected) << c.name;
+    }
+    fs::remove_all(home);
 }
 
 TEST(BrowserRuntimeProcess, EveryChildHasATimeLimitAndItsFailureSaysWhy) {
