@@ -44,7 +44,7 @@ void writeRuntimeArchive(const fs::path& path, const std::vector<ArchiveEntry>& 
         std::unique_ptr<archive_entry, decltype(&archive_entry_free)> entry(archive_entry_new(),
                                                                             archive_entry_free);
         archive_entry_set_pathname(entry.get(), e.path.c_str());
-        archive_entry_set_perm(entry.get(), e.kind == ArchiveEntry::Kind::folder ? 0755 : 0755);
+        archive_entry_set_perm(entry.get(), 0755);
         std::string bytes = e.contents;
         if (!e.source.empty()) {
             std::ifstream in(e.source, std::ios::binary);
