@@ -112,6 +112,8 @@ void InstallingBrowserAutomationRuntimeManager::Worker::download(
     std::shared_ptr<InstallJob> job, std::function<void(Staged)> staged,
     std::function<void(std::string)> failed) {
     try {
+        if (!job->release)
+            throw BrowserAutomationRuntimeError("No runtime release is known to this manager.");
         job->chosen = job->release(job->architecture);
         const fs::path folder = browserAutomationDirectory(job->home);
         std::error_code error;
