@@ -5,9 +5,10 @@
 // extension manager and the browser automation runtime. Each is an observable object on the main
 // thread; the panels read its values, call its operations and redraw on `changed`.
 //
-// This build installs none of them but the editor extension: `unavailableIntegrationManagers()`
-// gives managers that find nothing installed and answer every install with the reason it cannot
-// be done here, and an editor extension manager that looks nowhere.
+// `unavailableIntegrationManagers()` gives managers that find nothing installed and answer every
+// install with the reason it cannot be done here, and an editor extension manager that looks
+// nowhere; the application's runtime and editor extension managers are the real ones
+// (Integrations/BrowserRuntime, Integrations/EditorExtension).
 
 #include <QObject>
 #include <cstdint>
@@ -19,6 +20,7 @@
 #include <variant>
 #include <vector>
 
+#include "Vexelo/App/Integrations/BrowserRuntime/BrowserAutomationRuntimeManager.h"
 #include "Vexelo/App/Integrations/EditorExtension/VexelExtensionManager.h"
 #include "Vexelo/Foundation/Date.h"
 
@@ -124,45 +126,11 @@ Q_SIGNALS:
     void changed();
 };
 
-// The browser automation runtime.
-struct BrowserAutomationRuntimeDescriptor {
-    std::string version;
-    std::int64_t protocolVersion = 0;
-    std::string architecture;
-    std::string nodePath;
-    bool enabled = false;
-    Date installedAt;
-    bool operator==(const BrowserAutomationRuntimeDescriptor&) const = default;
-};
-
-struct BrowserAutomationRuntimeState {
-    enum class Kind { installed, updateRequired, failed, notInstalled, downloading };
-    Kind kind = Kind::notInstalled;
-    bool enabled = false;  // of `installed`
-    std::string text;      // the installed version of `updateRequired`, the message of `failed`
-    bool operator==(const BrowserAutomationRuntimeState&) const = default;
-};
-
-inline constexpr const char* pinnedBrowserAutomationNodeVersion = "24.13.0";
-
-class BrowserAutomationRuntimeManager : public QObject {
-    Q_OBJECT
-public:
-    using QObject::QObject;
-    BrowserAutomationRuntimeState state;
-    std::optional<BrowserAutomationRuntimeDescriptor> descriptor;
-    std::optional<std::string> lastMessage;
-
-    virtual void load() = 0;
-    // Calls `done` on the main thread when the install has ended, however it ended.
-    virtual void install(std::function<void()> done) = 0;
-    virtual void setEnabled(bool enabled) = 0;
-    virtual void remove() = 0;
-    virtual std::optional<std::int64_t> installedNodeSize() const = 0;
-
 Q_SIGNALS:
-    void changed();
+void changed();
 };
+
+// The browser automation runtime: Integrations/BrowserRuntime/BrowserAutomationRuntimeManager.h.
 
 // The agent bridge as the "Agent API" card sees it.
 struct AgentBridgeStatus {

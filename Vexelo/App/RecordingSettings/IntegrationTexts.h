@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Vexelo/App/Integrations/BrowserRuntime/BrowserAutomationRuntimeTexts.h"
 #include "Vexelo/App/Integrations/EditorExtension/EditorExtensionTexts.h"
 #include "Vexelo/App/RecordingSettings/IntegrationManagers.h"
 #include "Vexelo/Foundation/Date.h"
@@ -73,15 +74,7 @@ bool agentSkillActionActive(const VexelAgentSkillInstallStatus& status);
 // The skill's own folder: the destination without "SKILL.md".
 std::string agentSkillFolderPath(const VexelAgentSkillInstallStatus& status);
 
-// Browser automation runtime.
-std::string browserAutomationStatusLabel(const BrowserAutomationRuntimeState& state);
-bool browserAutomationChipActive(const std::optional<BrowserAutomationRuntimeDescriptor>& d);
-// "Node 24.13.0 · 96.3 MB", or nothing without a descriptor or a size.
-std::optional<std::string> browserAutomationNodeLine(
-    const std::optional<BrowserAutomationRuntimeDescriptor>& descriptor,
-    std::optional<std::int64_t> nodeSize);
-// A byte count in decimal units, as file sizes are shown: "96.3 MB", "512 bytes".
-std::string fileSizeText(std::int64_t bytes);
+// Browser automation runtime (its chip and node line: BrowserAutomationRuntimeTexts.h).
 // The message line: a failure's text (a warning), else the last message.
 struct SettingsMessageLine {
     std::string text;

@@ -1,14 +1,17 @@
 #include "Vexelo/VexelMCP/Browser/BrowserAutomationRuntime.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 
+#include <QCryptographicHash>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "Vexelo/Protocol/Endpoint/VexelAgentEndpoint.h"
 #include "Vexelo/VexelMCP/Messages/JSONValue.h"
@@ -42,7 +45,34 @@ void checkOwnership(const fs::path& file, const struct stat& status, const std::
                               "Recording Settings \u2192 Advanced.");
 }
 
+bool isSHA256Hex(const std::string& text) {
+    return text.size() == 64 && text.find_first_not_of("0123456789abcdef") == std::string::npos;
+}
+
 }  // namespace
+
+std::string fileSHA256Hex(const fs::path& file) {
+    const int input = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (input < 0)
+        throw MCPRuntimeError(
+            "Browser Automation runtime cannot be read: " + std::string(std::strerror(errno)) +
+            ". Reinstall the runtime from Recording Settings \u2192 Advanced.");
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    std::vector<char> chunk(std::size_t{1} << 20);
+    ssize_t got = 0;
+    while ((got = ::read(input, chunk.data(), chunk.size())) != 0) {
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) break;
+        hash.addData(QByteArrayView(chunk.data(), got));
+    }
+    const int readError = got < 0 ? errno : 0;
+    ::close(input);
+    if (readError)
+        throw MCPRuntimeError(
+            "Browser Automation runtime cannot be read: " + std::string(std::strerror(readError)) +
+            ". Reinstall the runtime from Recording Settings \u2192 Advanced.");
+    return hash.result().toHex().toStdString();
+}
 
 void checkTrustedRuntimeFile(const fs::path& file) {
     struct stat status {};
@@ -89,16 +119,18 @@ BrowserAutomationRuntimeResolver::Descriptor BrowserAutomationRuntimeResolver::l
         const JSONValue* architecture = value.member("architecture");
         const JSONValue* node = value.member("nodePath");
         const JSONValue* enabled = value.member("enabled");
+        const JSONValue* digest = value.member("nodeSHA256");
         const double protocolNumber =
             protocol && protocol->asNumber() ? *protocol->asNumber() : std::nan("");
         // A whole number; NaN when missing.
         if (!version || !version->asString() || !std::isfinite(protocolNumber) ||
             std::trunc(protocolNumber) != protocolNumber || !architecture ||
             !architecture->asString() || !node || !node->asString() || !enabled ||
-            !enabled->asBool())
+            !enabled->asBool() || !digest || !digest->asString() ||
+            !isSHA256Hex(*digest->asString()))
             throw MCPRuntimeError(invalidMetadata);
-        return Descriptor{*version->asString(), protocolNumber, *architecture->asString(),
-                          *node->asString(), *enabled->asBool()};
+        return Descriptor{*version->asString(), protocolNumber,     *architecture->asString(),
+                          *node->asString(),    *enabled->asBool(), *digest->asString()};
     } catch (const JSONReadError&) {
         throw MCPRuntimeError(invalidMetadata);
     }
@@ -134,6 +166,11 @@ BrowserAutomationRuntimeResolver::Launch BrowserAutomationRuntimeResolver::resol
         throw MCPRuntimeError(
             "Browser Automation is incomplete. Reinstall it from Vexelo "
             "Recording Settings \u2192 Advanced.");
+    // The node the application installed and checked, not one put in its place since.
+    if (fileSHA256Hex(node) != descriptor.nodeSHA256)
+        throw MCPRuntimeError(
+            "Browser Automation runtime has changed since it was installed. Reinstall it from "
+            "Vexelo Recording Settings \u2192 Advanced.");
     const auto script = sidecarScriptPath();
     if (!script)
         throw MCPRuntimeError(

@@ -19,6 +19,8 @@ public:
         std::string architecture;
         std::string nodePath;
         bool enabled = false;
+        // The installed node's SHA-256: a node that differs from it is never run.
+        std::string nodeSHA256;
     };
 
     struct Launch {
@@ -50,6 +52,10 @@ private:
     std::filesystem::path m_home;
     std::filesystem::path m_resources;
 };
+
+// The SHA-256 of a file's contents in lowercase hexadecimal, read in chunks. Throws
+// MCPRuntimeError when the file cannot be read.
+std::string fileSHA256Hex(const std::filesystem::path& file);
 
 // Refuses to run a file that another user could have changed: it must exist, belong to this
 // user or to the system, and be writable by its owner only (the folder holding it too).

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/utsname.h>
 
 #include <QComboBox>
 #include <QMenu>
@@ -6,10 +7,12 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <filesystem>
 #include <fstream>
 
 #include "PulseAudioServer.h"
 #include "RecordingWindowTestSupport.h"
+#include "Vexelo/App/Integrations/BrowserRuntime/InstallingBrowserAutomationRuntimeManager.h"
 #include "Vexelo/App/RecordingSettings/RecordingSettingsTexts.h"
 #include "Vexelo/App/RecordingSettings/Views/RecordingSettingsCard.h"
 #include "Vexelo/App/RecordingSettings/Views/RecordingSettingsMenu.h"
@@ -18,6 +21,7 @@
 #include "Vexelo/UI/Kit/KelvarPhysicalSegmentedPicker.h"
 #include "Vexelo/UI/Kit/KelvarPhysicalSlideToggle.h"
 #include "Vexelo/UI/Theme/KelvarThemeStore.h"
+#include "XvfbServer.h"
 
 namespace vexelo {
 namespace recordingsettingscardtests {
@@ -348,6 +352,41 @@ TEST(RecordingSettingsCard, BrowserAutomationSwitchMirrorsTheStoredFlag) {
               "Not installed");
     EXPECT_EQ(f.find<QLabel>(QStringLiteral("browser-automation-message"))->text(),
               "Removed Browser Automation.");
+}
+
+TEST(RecordingSettingsCard, BrowserAutomationSwitchTakesTheFlagTheManagerReadsLater) {
+    // An enabled runtime on record; the manager reads it off the main thread, after the row is
+    // made.
+    namespace fs = std::filesystem;
+    test::recordingWindowApplication();
+    const fs::path home =
+        fs::temp_directory_path() /
+        ("vexelo-card-runtime-" + std::to_string(QCoreApplication::applicationPid()));
+    const fs::path folder = browserAutomationDirectory(home) / "runtime-24.13.0-A";
+    fs::create_directories(folder);
+    fs::copy_file("/bin/true", folder / "node", fs::copy_options::overwrite_existing);
+    utsname names{};
+    ::uname(&names);
+    const std::string machine = names.machine;
+    std::ofstream(browserAutomationDescriptorPath(home)) << browserAutomationDescriptorText(
+        {"24.13.0", 1, machine, (folder / "node").string(), true, Date{1}, std::string(64, 'a')});
+    BrowserAutomationRuntimeEnvironment environment;
+    environment.home = home;
+    environment.architecture = [machine] { return machine; };
+    auto runtime = std::make_shared<InstallingBrowserAutomationRuntimeManager>(environment);
+    {
+        CardFixture f(runtime);
+        f.open(RecordingSettingsTab::advanced);
+        ASSERT_TRUE(test::pumpEventsUntil([&] { return f.state->browserAutomationEnabled(); }));
+        ASSERT_TRUE(test::pumpEventsUntil([&] {
+            auto* toggle = f.toggle(QStringLiteral("Enable Browser Automation"));
+            return toggle && toggle->isOn();
+        }));
+        // Taking the stored flag writes nothing back.
+        EXPECT_EQ(runtime->lastMessage, std::nullopt);
+    }
+    runtime.reset();
+    fs::remove_all(home);
 }
 
 TEST(RecordingSettingsCard, AgentAPICopiesTheConfigurationsAndReportsWhatCannotBeInstalled) {

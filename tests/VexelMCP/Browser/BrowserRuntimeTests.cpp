@@ -42,12 +42,16 @@ protected:
         std::ofstream(VexelAgentEndpoint::agentAPIDirectory(home) / "browser-automation.json")
             << json;
     }
+    // The digest is the node's own unless one is given.
     std::string descriptor(const std::string& node, bool enabled = true,
                            const std::string& protocol = "1",
-                           const std::string& architecture = machine()) {
+                           const std::string& architecture = machine(),
+                           std::optional<std::string> digest = std::nullopt) {
+        if (!digest) digest = fs::exists(node) ? fileSHA256Hex(node) : std::string(64, '0');
         return R"({"version":"20.1","protocolVersion":)" + protocol + R"(,"architecture":")" +
                architecture + R"(","nodePath":")" + node + R"(","enabled":)" +
-               (enabled ? "true" : "false") + R"(,"installedAt":"2026-01-01"})";
+               (enabled ? "true" : "false") + R"(,"installedAt":"2026-01-01","nodeSHA256":")" +
+               *digest + R"("})";
     }
     std::string message(const BrowserAutomationRuntimeResolver& resolver) {
         try {
@@ -94,6 +98,17 @@ TEST_F(BrowserRuntimeTest, TheRecordDecidesWhetherTheSidecarRunsAndWithWhichNode
         {descriptor((home / "not-a-program").string()),
          "Browser Automation is incomplete. Reinstall it from Vexelo Recording Settings → "
          "Advanced."},
+        // The record names the node it installed by its digest; a digest is required.
+        {descriptor(node, true, "1", machine(), std::string(64, 'a')),
+         "Browser Automation runtime has changed since it was installed. Reinstall it from "
+         "Vexelo Recording Settings → Advanced."},
+        {descriptor(node, true, "1", machine(), "not-a-digest"),
+         "Browser Automation installation metadata is invalid. Reinstall it from Vexelo "
+         "Recording Settings → Advanced."},
+        {R"({"version":"20.1","protocolVersion":1,"architecture":")" + machine() +
+             R"(","nodePath":"/bin/sh","enabled":true})",
+         "Browser Automation installation metadata is invalid. Reinstall it from Vexelo "
+         "Recording Settings → Advanced."},
         {descriptor(node), "launches"},
     };
     for (const Case& c : cases) {
@@ -113,6 +128,21 @@ TEST_F(BrowserRuntimeTest, TheRecordDecidesWhetherTheSidecarRunsAndWithWhichNode
     EXPECT_TRUE(summary.installed);
     EXPECT_TRUE(summary.enabled);
     EXPECT_EQ(summary.runtimeVersion, "20.1");
+}
+
+TEST_F(BrowserRuntimeTest, TheNodeDigestIsTheSHA256OfItsBytes) {
+    std::ofstream(home / "abc") << "abc";
+    EXPECT_EQ(fileSHA256Hex(home / "abc"),
+              "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    // Swapping the file for another after the install is what the digest catches.
+    const fs::path node = home / "node";
+    fs::copy_file("/bin/sh", node);
+    describe(descriptor(node));
+    BrowserAutomationRuntimeResolver resolver(home, resources);
+    EXPECT_EQ(message(resolver), "launches");
+    fs::remove(node);
+    fs::copy_file("/bin/true", node);
+    EXPECT_NE(message(resolver).find("has changed since it was installed"), std::string::npos);
 }
 
 TEST_F(BrowserRuntimeTest, ANodeOthersCanChangeIsNeverRun) {

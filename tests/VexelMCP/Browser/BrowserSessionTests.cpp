@@ -89,7 +89,8 @@ TEST(BrowserSession, AnAgentDrivesAPrivateBrowserThroughTheSidecar) {
     fs::create_directories(VexelAgentEndpoint::agentAPIDirectory(home));
     std::ofstream(VexelAgentEndpoint::agentAPIDirectory(home) / "browser-automation.json")
         << R"({"version":"system","protocolVersion":1,"architecture":")" << VEXELO_MACHINE
-        << R"(","nodePath":")" << VEXELO_NODE << R"(","enabled":true})";
+        << R"(","nodePath":")" << VEXELO_NODE << R"(","enabled":true,"nodeSHA256":")"
+        << fileSHA256Hex(VEXELO_NODE) << R"("})";
     PageServer server;
     PuppeteerBrowserBackend backend({home, VEXELO_RESOURCES, {}});
 

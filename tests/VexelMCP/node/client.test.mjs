@@ -3,6 +3,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
+import { createHash } from 'node:crypto';
 import { existsSync, mkdtempSync, mkdirSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { machine, tmpdir } from 'node:os';
@@ -180,6 +181,7 @@ test('the browser starts without a display in the environment and says why when 
   mkdirSync(endpointFolder(), { recursive: true });
   writeFileSync(join(endpointFolder(), 'browser-automation.json'), JSON.stringify({
     version: 'system', protocolVersion: 1, architecture: machine(), nodePath: process.execPath, enabled: true,
+    nodeSHA256: createHash('sha256').update(readFileSync(process.execPath)).digest('hex'),
   }));
   const publish = (extra) => writeFileSync(join(endpointFolder(), 'agent-bridge.json'),
     JSON.stringify({ host: '127.0.0.1', port: 9, token: 'T', ...extra }));

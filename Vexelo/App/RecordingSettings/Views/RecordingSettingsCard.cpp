@@ -218,6 +218,7 @@ RecordingSettingsEnvironment RecordingSettingsEnvironment::application() {
         [open = environment.openURL](const std::string& url) {
             open(QString::fromStdString(url));
         });
+    environment.managers.browserAutomation = sharedBrowserAutomationRuntimeManager();
     return environment;
 }
 

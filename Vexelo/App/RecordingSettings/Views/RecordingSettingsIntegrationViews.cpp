@@ -447,8 +447,17 @@ QWidget* browserAutomationCard(RecordingSettingsCard& card, SettingsRefreshList&
     // switch (whoever makes it) is written back.
     auto lastSeen = std::make_shared<bool>(state.browserAutomationEnabled());
     manager->load();
-    state.setBrowserAutomationEnabled(manager->descriptor && manager->descriptor->enabled);
-    refresh.push_back([manager, &state, lastSeen] {
+    auto stored = std::make_shared<bool>(manager->descriptor && manager->descriptor->enabled);
+    state.setBrowserAutomationEnabled(*stored);
+    refresh.push_back([manager, &state, lastSeen, stored] {
+        // A descriptor read after the row was made (the manager reads it off the main thread)
+        // seeds the switch as the one read before did.
+        if (const bool now = manager->descriptor && manager->descriptor->enabled; now != *stored) {
+            *stored = now;
+            state.setBrowserAutomationEnabled(now);
+            *lastSeen = now;
+            return;
+        }
         if (*lastSeen == state.browserAutomationEnabled()) return;
         *lastSeen = state.browserAutomationEnabled();
         manager->setEnabled(*lastSeen);
