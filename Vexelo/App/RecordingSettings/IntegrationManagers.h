@@ -126,10 +126,6 @@ Q_SIGNALS:
     void changed();
 };
 
-Q_SIGNALS:
-void changed();
-};
-
 // The browser automation runtime: Integrations/BrowserRuntime/BrowserAutomationRuntimeManager.h.
 
 // The agent bridge as the "Agent API" card sees it.

@@ -8,13 +8,6 @@
 
 namespace vexelo {
 
-std::string durationText(std::chrono::milliseconds duration) {
-    const auto tenths = (duration.count() + 50) / 100;
-    if (tenths == 10) return "1 second";
-    return std::to_string(tenths / 10) + (tenths % 10 ? "." + std::to_string(tenths % 10) : "") +
-           " seconds";
-}
-
 RuntimeProcessOutput runProcessWithTimeLimit(const std::string& program,
                                              const std::vector<std::string>& arguments,
                                              std::chrono::milliseconds timeLimit,

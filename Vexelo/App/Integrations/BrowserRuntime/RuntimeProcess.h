@@ -9,10 +9,9 @@
 #include <string>
 #include <vector>
 
-namespace vexelo {
+#include "Vexelo/Foundation/DurationText.h"
 
-// "0.2 seconds", "1 second", "15 seconds".
-std::string durationText(std::chrono::milliseconds duration);
+namespace vexelo {
 
 struct RuntimeProcessOutput {
     std::string standardOutput;

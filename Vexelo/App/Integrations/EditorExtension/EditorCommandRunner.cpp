@@ -44,15 +44,6 @@ EditorExtensionError processError(int code, std::string description) {
 
 }  // namespace
 
-std::string durationText(std::chrono::milliseconds duration) {
-    const auto ms = duration.count();
-    if (ms >= 60'000 && ms % 60'000 == 0)
-        return std::to_string(ms / 60'000) + (ms == 60'000 ? " minute" : " minutes");
-    if (ms % 1000 == 0) return std::to_string(ms / 1000) + (ms == 1000 ? " second" : " seconds");
-    const auto tenths = (ms + 50) / 100;
-    return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " seconds";
-}
-
 void runEditorCommand(QObject* owner, const std::filesystem::path& executable,
                       const std::vector<std::string>& arguments,
                       const std::map<std::string, std::string>& environment,

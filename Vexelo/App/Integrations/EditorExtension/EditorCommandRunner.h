@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Vexelo/App/Integrations/EditorExtension/EditorExtensionError.h"
+#include "Vexelo/Foundation/DurationText.h"
 
 class QObject;
 
@@ -36,8 +37,5 @@ void runEditorCommand(QObject* owner, const std::filesystem::path& executable,
                       const std::map<std::string, std::string>& environment,
                       std::chrono::milliseconds timeLimit,
                       std::function<void(EditorCommandResult)> done);
-
-// "2 minutes", "20 seconds", "0.5 seconds".
-std::string durationText(std::chrono::milliseconds duration);
 
 }  // namespace vexelo
