@@ -1,0 +1,131 @@
+"""The coach-mark tour as a user takes it, through the accessibility tree: "Replay Tutorial" in
+the Help menu starts the tour over the start chooser; "New Recording" opens the setup; "Next"
+walks the source and audio steps; at the record step the user opens an existing project (a
+second launch hands it over), and the tour goes on in its "Project" window through the preview,
+the clips, the zoom lane, Privacy, Background and Export, where "Done" ends it. A screenshot of
+every coach mark goes to the folder given. Run by run-tour-journey under Xvfb and a session bus.
+Arguments: the Vexelo program, the project package, the screenshot folder."""
+
+import os
+import subprocess
+import sys
+import time
+
+import pyatspi
+
+
+def wait_for(what, find, timeout=20):
+    end = time.time() + timeout
+    while time.time() < end:
+        found = find()
+        if found is not None:
+            return found
+        time.sleep(0.2)
+    print(f"FAIL: {what} did not appear within {timeout} s")
+    sys.exit(1)
+
+
+def application(name):
+    for app in pyatspi.Registry.getDesktop(0):
+        if app is not None and app.name == name:
+            return app
+    return None
+
+
+def walk(node):
+    try:
+        yield node
+        for child in node:
+            yield from walk(child)
+    except Exception:
+        return
+
+
+def showing(node):
+    try:
+        return node.getState().contains(pyatspi.STATE_SHOWING)
+    except Exception:
+        return False
+
+
+def find(root, role, name, shown=True):
+    for node in walk(root):
+        try:
+            if node.getRoleName() == role and node.name == name and (not shown or showing(node)):
+                return node
+        except Exception:
+            continue
+    return None
+
+
+def press(node, what):
+    action = node.queryAction()
+    for i in range(action.nActions):
+        if action.getName(i) in ("Press", "press", "click", "Click", "Toggle") or i == 0:
+            action.doAction(i)
+            print(f"pressed {what}")
+            return
+    print(f"FAIL: {what} offers no action")
+    sys.exit(1)
+
+
+def shoot(folder, number):
+    # The card moves into place over a fifth of a second; the screenshot waits for it.
+    time.sleep(0.6)
+    path = os.path.join(folder, f"tour-step-{number:02d}.png")
+    subprocess.run(["import", "-window", "root", path], check=True)
+    print(f"screenshot {path}")
+
+
+def wait_for_step(app, number, count=10):
+    return wait_for(f"the coach mark of step {number}",
+                    lambda: find(app, "label", f"Step {number} of {count}"))
+
+
+def main():
+    program, package, shots = sys.argv[1], sys.argv[2], sys.argv[3]
+    app = wait_for("the Vexelo application", lambda: application("Vexelo"))
+    window = wait_for("the recording window", lambda: find(app, "frame", "Vexelo"))
+    wait_for("the start chooser", lambda: find(window, "push button", "New Recording"))
+    if find(app, "label", "Step 1 of 10") is not None:
+        print("FAIL: the tour runs before it was asked for")
+        sys.exit(1)
+
+    help_menu = wait_for("the Help menu", lambda: find(window, "menu", "Help", shown=False))
+    press(help_menu, "Help")
+    replay = wait_for("Replay Tutorial",
+                      lambda: find(app, "menu item", "Replay Tutorial", shown=False))
+    press(replay, "Replay Tutorial")
+
+    wait_for_step(app, 1)
+    shoot(shots, 1)
+    press(wait_for("New Recording", lambda: find(window, "push button", "New Recording")),
+          "New Recording")
+    for number in (2, 3):
+        wait_for_step(app, number)
+        shoot(shots, number)
+        press(wait_for("Next", lambda: find(window, "push button", "Next")), f"Next on {number}")
+    wait_for_step(app, 4)
+    shoot(shots, 4)
+
+    # The user opens an existing project instead of recording: the tour follows to its window.
+    subprocess.Popen([program, package], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    name = os.path.splitext(os.path.basename(package))[0]
+    project = wait_for(f"the Project window of {name}", lambda: find(app, "frame", name),
+                       timeout=40)
+    for number in range(5, 11):
+        wait_for_step(project, number, 10)
+        if find(window, "label", f"Step {number} of 10") is not None:
+            print(f"FAIL: the recording window shows step {number} too")
+            sys.exit(1)
+        shoot(shots, number)
+        button = "Done" if number == 10 else "Next"
+        press(wait_for(button, lambda: find(project, "push button", button)),
+              f"{button} on {number}")
+    wait_for("the end of the tour",
+             lambda: True if find(app, "label", "Step 10 of 10") is None else None)
+    print("PASS")
+
+
+if __name__ == "__main__":
+    main()
