@@ -170,7 +170,6 @@ public:
         m_dots = new TutorialProgressDots(this);
         footer->addWidget(m_dots, 0, Qt::AlignVCenter);
         footer->addSpacing(12);
-        footer->addStretch(1);
         m_hint = new QLabel(QString::fromLatin1(tutorialActionHint), this);
         m_hint->setWordWrap(true);
         m_hint->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -256,9 +255,12 @@ TutorialOverlay::TutorialOverlay(QWidget* content, TutorialSurface surface,
       m_coordinator(coordinator),
       m_anchors(std::move(anchors)),
       m_reduceMotion(std::move(reduceMotion)) {
-    m_scrim = new TutorialScrimView(content);
+    // The coach mark sits beside the content rather than inside it: a stacked content shows
+    // only its pages to assistive technology, and the card must be reachable.
+    QWidget* host = content->parentWidget() ? content->parentWidget() : content;
+    m_scrim = new TutorialScrimView(host);
     m_scrim->hide();
-    m_card = new TutorialCalloutCard(content);
+    m_card = new TutorialCalloutCard(host);
     m_card->hide();
     connect(m_card->skip(), &QPushButton::clicked, this, &TutorialOverlay::askToSkip);
     connect(m_card->advance(), &QPushButton::clicked, &m_coordinator,
@@ -307,7 +309,8 @@ QPushButton* TutorialOverlay::advanceButton() const {
 }
 
 bool TutorialOverlay::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_content && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+    if (watched == m_content && (event->type() == QEvent::Resize || event->type() == QEvent::Move ||
+                                 event->type() == QEvent::Show))
         refresh();
     return QObject::eventFilter(watched, event);
 }
@@ -340,7 +343,7 @@ void TutorialOverlay::refresh() {
     }
     const bool reduceMotion = m_reduceMotion && m_reduceMotion();
     m_placement = tutorialCalloutPlacement(step->anchor, anchorRect, size, m_card->height());
-    m_scrim->setGeometry(QRect(QPoint(0, 0), m_content->size()));
+    m_scrim->setGeometry(QRect(contentOrigin(), m_content->size()));
     m_scrim->setPlacement(m_placement, !reduceMotion);
     const bool stepChanged = m_shownIndex && *m_shownIndex != index;
     placeCard(m_placement.cardCenter, stepChanged && !reduceMotion);
@@ -354,8 +357,9 @@ void TutorialOverlay::refresh() {
 }
 
 void TutorialOverlay::placeCard(QPointF center, bool animated) {
-    const QPoint target(int(std::round(center.x() - m_card->width() / 2.0)),
-                        int(std::round(center.y() - m_card->height() / 2.0)));
+    const QPoint target =
+        contentOrigin() + QPoint(int(std::round(center.x() - m_card->width() / 2.0)),
+                                 int(std::round(center.y() - m_card->height() / 2.0)));
     if (animated) {
         m_cardMove->stop();
         m_cardMove->setStartValue(m_card->pos());
@@ -369,6 +373,10 @@ void TutorialOverlay::placeCard(QPointF center, bool animated) {
         return;
     m_cardMove->stop();
     m_card->move(target);
+}
+
+QPoint TutorialOverlay::contentOrigin() const {
+    return m_scrim->parentWidget() == m_content ? QPoint() : m_content->pos();
 }
 
 void TutorialOverlay::askToSkip() {

@@ -55,6 +55,8 @@ protected:
 private:
     void askToSkip();
     void placeCard(QPointF center, bool animated);
+    // Where the content's top-left corner is in the coach mark's parent.
+    QPoint contentOrigin() const;
 
     QPointer<QWidget> m_content;
     TutorialSurface m_surface;

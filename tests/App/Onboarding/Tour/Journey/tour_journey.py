@@ -22,6 +22,8 @@ def wait_for(what, find, timeout=20):
             return found
         time.sleep(0.2)
     print(f"FAIL: {what} did not appear within {timeout} s")
+    if len(sys.argv) > 3:
+        subprocess.run(["import", "-window", "root", os.path.join(sys.argv[3], "failure.png")])
     sys.exit(1)
 
 
@@ -91,12 +93,13 @@ def main():
         print("FAIL: the tour runs before it was asked for")
         sys.exit(1)
 
-    help_menu = wait_for("the Help menu", lambda: find(window, "menu", "Help", shown=False))
+    help_menu = wait_for("the Help menu", lambda: find(window, "menu item", "Help"))
     press(help_menu, "Help")
     replay = wait_for("Replay Tutorial",
                       lambda: find(app, "menu item", "Replay Tutorial", shown=False))
     press(replay, "Replay Tutorial")
-
+    # The menu the item was chosen from closes as a click elsewhere would close it.
+    subprocess.run(["xdotool", "key", "Escape"], check=False)
     wait_for_step(app, 1)
     shoot(shots, 1)
     press(wait_for("New Recording", lambda: find(window, "push button", "New Recording")),
