@@ -60,6 +60,10 @@ const PlacementCase placementCases[] = {
      QPointF(104, 100)},
 };
 
+void PrintTo(const PlacementCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class TutorialCalloutPlacementTest : public testing::TestWithParam<PlacementCase> {};
 
 TEST_P(TutorialCalloutPlacementTest, PlacesTheCardBesideTheAnchor) {
