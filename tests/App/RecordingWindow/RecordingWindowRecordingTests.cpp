@@ -9,7 +9,6 @@
 #include "CaptureEngineTestSupport.h"
 #include "PulseAudioServer.h"
 #include "RecordingWindowTestSupport.h"
-#include "Vexelo/App/Onboarding/Tour/TutorialCoordinator.h"
 #include "Vexelo/App/RecordingWindow/Views/NativeToolbarActionButton.h"
 #include "Vexelo/App/RecordingWindow/Views/RecordingWindow.h"
 #include "Vexelo/Capture/Sources/X11CaptureSourcePlatform.h"
@@ -194,8 +193,7 @@ TEST(RecordingWindowRecording, TheRecordButtonRecordsPausesResumesAndStopsIntoIt
     // Both recordings start "in the same second".
     const QDateTime sameSecond(QDate(2026, 5, 6), QTime(7, 8, 9));
     environment.now = [sameSecond] { return sameSecond; };
-    TutorialCoordinator tutorial(fixture.settings.get());
-    environment.tutorial = &tutorial;
+    TutorialCoordinator& tutorial = *fixture.tutorial;
     auto window = std::make_unique<RecordingWindow>(std::move(environment));
     window->show();
     RecordingWindowState& state = window->state();

@@ -12,19 +12,17 @@ bool pump(const std::function<bool()>& done) {
     return test::pumpEventsUntil(done, std::chrono::seconds(5));
 }
 
-// A window over the fakes driving a tour of its own, kept in the fixture's settings.
+// A window over the fakes with the fixture's own tour, kept in the fixture's settings.
 struct TutorialWindow {
-    TutorialWindow() : tutorial(fixture.settings.get()) {
+    TutorialWindow() : tutorial(*fixture.tutorial) {
         fixture.settings->setValue("Vexel.hasCompletedOnboarding", true);
-        RecordingWindowEnvironment environment = fixture.environment();
-        environment.tutorial = &tutorial;
-        state = std::make_unique<RecordingWindowState>(std::move(environment));
+        state = std::make_unique<RecordingWindowState>(fixture.environment());
     }
 
     TutorialStepID step() const { return tutorial.currentStep()->id; }
 
     RecordingWindowFixture fixture;
-    TutorialCoordinator tutorial;
+    TutorialCoordinator& tutorial;
     std::unique_ptr<RecordingWindowState> state;
 };
 
