@@ -13,6 +13,11 @@ import time
 
 import pyatspi
 
+# The tree walk of the first-launch journey.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..",
+                                "Shell", "Journey"))
+from first_launch_journey import application, showing, walk  # noqa: E402
+
 
 def wait_for(what, find, timeout=20):
     end = time.time() + timeout
@@ -25,29 +30,6 @@ def wait_for(what, find, timeout=20):
     if len(sys.argv) > 3:
         subprocess.run(["import", "-window", "root", os.path.join(sys.argv[3], "failure.png")])
     sys.exit(1)
-
-
-def application(name):
-    for app in pyatspi.Registry.getDesktop(0):
-        if app is not None and app.name == name:
-            return app
-    return None
-
-
-def walk(node):
-    try:
-        yield node
-        for child in node:
-            yield from walk(child)
-    except Exception:
-        return
-
-
-def showing(node):
-    try:
-        return node.getState().contains(pyatspi.STATE_SHOWING)
-    except Exception:
-        return False
 
 
 def find(root, role, name, shown=True):
@@ -74,7 +56,8 @@ def press(node, what):
 def shoot(folder, number):
     # The card moves into place over a fifth of a second; the screenshot waits for it.
     time.sleep(0.6)
-    path = os.path.join(folder, f"tour-step-{number:02d}.png")
+    name = f"tour-step-{number:02d}" if number else "tour-skip-question"
+    path = os.path.join(folder, f"{name}.png")
     subprocess.run(["import", "-window", "root", path], check=True)
     print(f"screenshot {path}")
 
@@ -107,6 +90,15 @@ def main():
     for number in (2, 3):
         wait_for_step(app, number)
         shoot(shots, number)
+        if number == 2:
+            # "Skip" asks first; "Keep Going" leaves the tour where it was.
+            press(wait_for("Skip", lambda: find(window, "push button", "Skip tutorial")), "Skip")
+            keep = wait_for("the skip question", lambda: find(app, "push button", "Keep Going"))
+            shoot(shots, 0)
+            press(keep, "Keep Going")
+            wait_for("the question to close",
+                     lambda: True if find(app, "push button", "Keep Going") is None else None)
+            wait_for_step(app, 2)
         press(wait_for("Next", lambda: find(window, "push button", "Next")), f"Next on {number}")
     wait_for_step(app, 4)
     shoot(shots, 4)
