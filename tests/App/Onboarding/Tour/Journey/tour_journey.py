@@ -2,8 +2,8 @@
 the Help menu starts the tour over the start chooser; "New Recording" opens the setup; "Next"
 walks the source and audio steps; at the record step the user opens an existing project (a
 second launch hands it over), and the tour goes on in its "Project" window through the preview,
-the clips, the zoom lane, Privacy, Background and Export, where "Done" ends it. A screenshot of
-every coach mark goes to the folder given. Run by run-tour-journey under Xvfb and a session bus.
+the clips, the zoom lane (hidden before, shown again for its step), Privacy, Background and
+Export, where "Done" ends it. A screenshot of every coach mark goes to the folder given. Run by run-tour-journey under Xvfb and a session bus.
 Arguments: the Vexelo program, the project package, the screenshot folder."""
 
 import os
@@ -36,6 +36,16 @@ def find(root, role, name, shown=True):
     for node in walk(root):
         try:
             if node.getRoleName() == role and node.name == name and (not shown or showing(node)):
+                return node
+        except Exception:
+            continue
+    return None
+
+
+def find_named(root, name):
+    for node in walk(root):
+        try:
+            if node.name == name and showing(node):
                 return node
         except Exception:
             continue
@@ -113,7 +123,18 @@ def main():
         if find(window, "label", f"Step {number} of 10") is not None:
             print(f"FAIL: the recording window shows step {number} too")
             sys.exit(1)
+        if number == 7:
+            wait_for("the zoom lane shown again for its step",
+                     lambda: find_named(project, "Zoom lane"))
         shoot(shots, number)
+        if number == 6 and find_named(project, "Zoom lane") is not None:
+            # With the zoom lane hidden, its step shows it again.
+            press(wait_for("the zoom lane's eye",
+                           lambda: find(project, "push button", "Hide the zoom lane")),
+                  "Hide the zoom lane")
+        if number == 6:
+            wait_for("the zoom lane to be hidden",
+                     lambda: True if find_named(project, "Zoom lane") is None else None)
         button = "Done" if number == 10 else "Next"
         press(wait_for(button, lambda: find(project, "push button", button)),
               f"{button} on {number}")
