@@ -43,9 +43,10 @@ QString standardizedPackagePath(const QString& path) {
 
 // The tour over a "Project" window: its coach marks, the hand-over from the recording window
 // once the window has opened a project, and the zoom lane shown for the step that points at it.
-void attachEditorTutorial(EditorWindowView* window, TutorialCoordinator& tutorial) {
+void attachEditorTutorial(EditorWindowView* window, TutorialCoordinator& tutorial,
+                          std::function<bool()> reduceMotion) {
     new TutorialOverlay(window->centralWidget(), TutorialSurface::editor, tutorial,
-                        editorTutorialAnchors);
+                        editorTutorialAnchors, std::move(reduceMotion));
     EditorWindowController* controller = &window->controller();
     auto openedStore = std::make_shared<const TimelineEditorStore*>(nullptr);
     QObject::connect(controller, &EditorWindowController::projectChanged, window,
@@ -363,7 +364,7 @@ EditorWindowView* KelvarApp::makeProjectWindow(const QString& path,
             });
     new KelvarThemeContainer(window, m_themeStore);
     installMainMenu(window);
-    attachEditorTutorial(window, TutorialCoordinator::shared());
+    attachEditorTutorial(window, TutorialCoordinator::shared(), m_services.reduceMotion);
     return window;
 }
 
