@@ -16,7 +16,6 @@
 
 #include "Vexelo/App/Onboarding/Tour/TutorialCoordinator.h"
 #include "Vexelo/UI/Kit/KelvarPhysicalButtonModifier.h"
-#include "Vexelo/UI/Kit/KelvarSymbols.h"
 #include "Vexelo/UI/Theme/KelvarPalette.h"
 #include "Vexelo/UI/Theme/KelvarThemeStore.h"
 
@@ -116,10 +115,17 @@ protected:
             painter.drawRoundedRect(*s, radius, radius);
         }
         if (const auto& arrow = m_placement.arrowCenter) {
-            const QIcon icon =
-                kelvarSymbolIcon(QStringLiteral("arrow.up"), theme.controlActive, 16);
-            const QRectF box(arrow->x() - 8, arrow->y() - 8, 16, 16);
-            icon.paint(&painter, box.toRect());
+            // An upward arrow 16 high, pointing at the toolbar, on a soft shadow.
+            QPainterPath path;
+            path.moveTo(*arrow + QPointF(0, 7));
+            path.lineTo(*arrow + QPointF(0, -7));
+            path.moveTo(*arrow + QPointF(-5.5, -1.5));
+            path.lineTo(*arrow + QPointF(0, -7));
+            path.lineTo(*arrow + QPointF(5.5, -1.5));
+            painter.strokePath(path, QPen(kelvarColorAtOpacity(theme.shadowColor, 0.5), 4.5,
+                                          Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            painter.strokePath(
+                path, QPen(theme.controlActive, 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         }
     }
 
