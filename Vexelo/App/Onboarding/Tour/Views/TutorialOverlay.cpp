@@ -4,12 +4,12 @@
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
-#include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -271,14 +271,6 @@ TutorialOverlay::TutorialOverlay(QWidget* content, TutorialSurface surface,
     connect(m_card->skip(), &QPushButton::clicked, this, &TutorialOverlay::askToSkip);
     connect(m_card->advance(), &QPushButton::clicked, &m_coordinator,
             &TutorialCoordinator::advance);
-    // Return moves on from a step with a button, as a default button would.
-    m_returnKey = new QShortcut(QKeySequence(Qt::Key_Return), content);
-    m_enterKey = new QShortcut(QKeySequence(Qt::Key_Enter), content);
-    for (QShortcut* key : {m_returnKey, m_enterKey}) {
-        key->setContext(Qt::WindowShortcut);
-        key->setEnabled(false);
-        connect(key, &QShortcut::activated, &m_coordinator, &TutorialCoordinator::advance);
-    }
     m_follow = new QTimer(this);
     m_follow->setInterval(anchorFollowMilliseconds);
     connect(m_follow, &QTimer::timeout, this, &TutorialOverlay::refresh);
@@ -291,6 +283,10 @@ TutorialOverlay::TutorialOverlay(QWidget* content, TutorialSurface surface,
     connect(&m_coordinator, &TutorialCoordinator::currentStepIndexChanged, this,
             &TutorialOverlay::refresh);
     content->installEventFilter(this);
+    // Return moves on from a step with a button, as a dialog's default button does: once the
+    // focused control has passed the key on to its window.
+    m_keyWindow = content->window();
+    if (m_keyWindow != content) m_keyWindow->installEventFilter(this);
     refresh();
 }
 
@@ -311,10 +307,18 @@ QPushButton* TutorialOverlay::skipButton() const {
 }
 
 QPushButton* TutorialOverlay::advanceButton() const {
-    return m_card->advance()->isVisibleTo(m_card) ? m_card->advance() : nullptr;
+    return isShown() && m_card->advance()->isVisibleTo(m_card) ? m_card->advance() : nullptr;
 }
 
 bool TutorialOverlay::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_keyWindow && event->type() == QEvent::KeyPress && advanceButton()) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            m_coordinator.advance();
+            return true;
+        }
+    }
     if (watched == m_content && (event->type() == QEvent::Resize || event->type() == QEvent::Move ||
                                  event->type() == QEvent::Show))
         refresh();
@@ -325,8 +329,6 @@ void TutorialOverlay::refresh() {
     if (!m_content) return;
     const TutorialStep* step = m_coordinator.currentStep();
     const bool shows = step && step->surface == m_surface;
-    for (QShortcut* key : {m_returnKey, m_enterKey})
-        key->setEnabled(shows && step->advance == TutorialAdvanceMode::nextButton);
     if (!shows) {
         m_shownIndex.reset();
         m_cardMove->stop();

@@ -18,7 +18,6 @@
 class QLabel;
 
 class QPushButton;
-class QShortcut;
 class QTimer;
 class QVariantAnimation;
 
@@ -65,8 +64,7 @@ private:
     std::function<bool()> m_reduceMotion;
     TutorialScrimView* m_scrim = nullptr;
     TutorialCalloutCard* m_card = nullptr;
-    QShortcut* m_returnKey = nullptr;
-    QShortcut* m_enterKey = nullptr;
+    QPointer<QWidget> m_keyWindow;
     QTimer* m_follow = nullptr;
     QVariantAnimation* m_cardMove = nullptr;
     QPointer<QMessageBox> m_skipConfirmation;

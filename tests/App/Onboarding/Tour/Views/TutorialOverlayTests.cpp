@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
@@ -112,7 +113,18 @@ TEST_F(TutorialOverlayTest, NextAndReturnMoveOnAndTheLastStepSaysDone) {
     EXPECT_EQ(overlay->advanceButton()->text(), QStringLiteral("Next"));
     QTest::mouseClick(overlay->advanceButton(), Qt::LeftButton);
     EXPECT_EQ(coordinator.currentStepIndex(), 2);
-    QTest::keyClick(&content, Qt::Key_Return);
+    // Return in a text field is the field's first, then moves on, as a default button would.
+    auto* field = new QLineEdit(&content);
+    field->setGeometry(600, 650, 200, 24);
+    field->show();
+    field->setFocus();
+    int returns = 0;
+    QObject::connect(field, &QLineEdit::returnPressed, [&returns] { ++returns; });
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(returns, 1);
+    EXPECT_EQ(coordinator.currentStepIndex(), 3);
+    // An action step has no default button.
+    QTest::keyClick(field, Qt::Key_Return);
     EXPECT_EQ(coordinator.currentStepIndex(), 3);
 
     // The last step on an editor overlay: "Done" finishes the tour.
