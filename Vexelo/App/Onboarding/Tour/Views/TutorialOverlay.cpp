@@ -292,6 +292,8 @@ TutorialOverlay::TutorialOverlay(QWidget* content, TutorialSurface surface,
 
 TutorialOverlay::~TutorialOverlay() {
     if (m_skipConfirmation) m_skipConfirmation->deleteLater();
+    delete m_scrim.data();
+    delete m_card.data();
 }
 
 bool TutorialOverlay::isShown() const {

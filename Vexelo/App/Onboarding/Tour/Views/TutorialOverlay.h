@@ -62,8 +62,9 @@ private:
     TutorialCoordinator& m_coordinator;
     TutorialAnchorSource m_anchors;
     std::function<bool()> m_reduceMotion;
-    TutorialScrimView* m_scrim = nullptr;
-    TutorialCalloutCard* m_card = nullptr;
+    // Beside the content in its parent: gone with the overlay, or with the window first.
+    QPointer<TutorialScrimView> m_scrim;
+    QPointer<TutorialCalloutCard> m_card;
     QPointer<QWidget> m_keyWindow;
     QTimer* m_follow = nullptr;
     QVariantAnimation* m_cardMove = nullptr;
