@@ -324,6 +324,7 @@ int runVexelo(int argc, char** argv, const KelvarProgramOptions& options) {
     // Read from the desktop without waiting; the window looks again when it changes.
     const DesktopMotionPreference motion;
     recordingServices.reduceMotion = [&motion] { return motion.reducesMotion(); };
+    services.reduceMotion = recordingServices.reduceMotion;
     QObject::connect(&motion, &DesktopMotionPreference::changed, &refreshRecordingWindow);
     recordingServices.bundleValue = &bundleInfoValue;
     services.editorWindowEnvironment = [&app] { return editorWindowEnvironment(app); };

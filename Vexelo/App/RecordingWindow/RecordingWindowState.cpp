@@ -19,6 +19,7 @@
 #include "Vexelo/Agent/Requests/VexelRecordingRequests.h"
 #include "Vexelo/Agent/Requests/VexelRequestBus.h"
 #include "Vexelo/App/AreaSelection/AreaSelectionGeometry.h"
+#include "Vexelo/App/Onboarding/Tour/TutorialCoordinator.h"
 #include "Vexelo/App/RecordingSetup/SetupPreviewStream.h"
 #include "Vexelo/App/WindowStaging/RecordingWindowStaging.h"
 #include "Vexelo/App/WindowStaging/WindowStagingTexts.h"
@@ -109,6 +110,7 @@ RecordingWindowState::RecordingWindowState(RecordingWindowEnvironment environmen
     if (!env.menuBarState) env.menuBarState = &MenuBarState::shared();
     if (!env.recordingCoordinator) env.recordingCoordinator = &RecordingCoordinator::shared();
     if (!env.performancePolicy) env.performancePolicy = &PerformancePolicyStore::shared();
+    if (!env.tutorial) env.tutorial = &TutorialCoordinator::shared();
     if (!env.recentProjects.bus) env.recentProjects.bus = &env.menuBarState->bus();
     if (!env.recentProjects.settings) env.recentProjects.settings = env.settings;
     if (!env.schedule)
@@ -153,6 +155,8 @@ RecordingWindowState::RecordingWindowState(RecordingWindowEnvironment environmen
             [this](const CaptureSourceItem& source) { m_setupPreview->start(source); });
     observeServices();
     connectBus();
+    connect(&tutorial(), &TutorialCoordinator::currentStepIndexChanged, this,
+            &RecordingWindowState::handleTutorialStepChange);
 }
 
 RecordingWindowState::~RecordingWindowState() {
@@ -578,6 +582,8 @@ void RecordingWindowState::handleRecordingConfigChange(const RecordingConfig& be
 
 void RecordingWindowState::handleRecordingStateChange() {
     CaptureEngine& engine = captureEngine();
+    // Whoever started the recording, the tour's record step is done.
+    if (engine.isRecording()) advanceTutorialPast(TutorialStepID::recordButton);
     engine.refreshKeyboardCaptureAvailability();
     // The recording takes the camera over; afterwards its preview starts afresh.
     if (engine.isRecording()) m_cameraPreview.reset();
@@ -876,6 +882,8 @@ void RecordingWindowState::enterRecordingSetup(std::function<void(bool)> done) {
                                             ? SourceSelectionMode::window
                                             : SourceSelectionMode::display);
         state.notifyChanged();
+        // The tour's first step moves on once the setup it points to is open.
+        state.advanceTutorialPast(TutorialStepID::chooserNewRecording);
         if (done) done(provider.permissionGranted());
     });
 }
@@ -919,7 +927,7 @@ void RecordingWindowState::consumeLaunchIntent(std::function<void()> done) {
         case RecordingWindowLaunchIntent::replayTutorial:
             if (captureEngine().isRecording()) break;
             refreshCaptureEnvironment(true, [weak, done = std::move(done)] {
-                if (auto self = weak.lock()) (*self)->setStartStep(ContentStartStep::chooser);
+                if (auto self = weak.lock()) (*self)->replayTutorial();
                 if (done) done();
             });
             return;
@@ -1488,7 +1496,25 @@ void RecordingWindowState::handleReplayTutorialRequest() {
     m_environment.launchCoordinator->clearIfPending(RecordingWindowLaunchIntent::replayTutorial);
     if (captureEngine().isRecording()) return;
     refreshCaptureEnvironment(true);
+    replayTutorial();
+}
+
+void RecordingWindowState::replayTutorial() {
     setStartStep(ContentStartStep::chooser);
+    tutorial().restart();
+}
+
+void RecordingWindowState::advanceTutorialPast(TutorialStepID step) {
+    const TutorialStep* current = tutorial().currentStep();
+    if (current && current->id == step) tutorial().advance();
+}
+
+void RecordingWindowState::handleTutorialStepChange() {
+    // The audio step points at the audio tab's inputs: they must be on screen.
+    const TutorialStep* current = tutorial().currentStep();
+    if (current && current->surface == TutorialSurface::recording &&
+        current->id == TutorialStepID::audioToggles)
+        setSelectedSettingsTab(RecordingSettingsTab::audio);
 }
 
 void RecordingWindowState::handleOpenProjectRequest(const std::filesystem::path& packageURL) {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "Vexelo/Agent/Requests/RecordingWindowLaunch.h"
+#include "Vexelo/App/Onboarding/Tour/TutorialStep.h"
 #include "Vexelo/App/RecordingWindow/RecentProjects.h"
 #include "Vexelo/App/RecordingWindow/RecordingOutputLocations.h"
 #include "Vexelo/App/RecordingWindow/RecordingWindowSizes.h"
@@ -43,6 +44,7 @@ class PerformancePolicyStore;
 class PermissionsCoordinator;
 class RecordingCoordinator;
 class SetupPreviewStream;
+class TutorialCoordinator;
 class VexelRequestBus;
 class WindowResizeHelperClient;
 class WindowStagingSystem;
@@ -113,6 +115,8 @@ struct RecordingWindowEnvironment {
     std::function<std::optional<CaptureContentFilter>(CaptureSourceType)> contentFilter;
     // The window helper the agents' window commands use; none: the application's.
     const WindowResizeHelperClient* windowHelper = nullptr;
+    // The coach-mark tour this window drives; none: the shared one.
+    TutorialCoordinator* tutorial = nullptr;
 
     RecordingWindowEnvironment();
     RecordingWindowEnvironment(RecordingWindowEnvironment&&) noexcept;
@@ -164,6 +168,7 @@ public:
     }
     MenuBarState& menuBarState() const { return *m_environment.menuBarState; }
     const RecentProjectsEnvironment& recentProjects() const { return m_environment.recentProjects; }
+    TutorialCoordinator& tutorial() const { return *m_environment.tutorial; }
 
     // Window state. Setters of watched values run their reactions on a change.
     const std::optional<CaptureSourceItem>& selectedSource() const { return m_selectedSource; }
@@ -358,6 +363,11 @@ private:
     void handleWebcamSourceToggle();
     void handleMicrophoneSourceToggle();
     void handleRecordingStateChange();
+    // The tour's steps that this window moves on or prepares.
+    void advanceTutorialPast(TutorialStepID step);
+    void handleTutorialStepChange();
+    // A replay shows the start chooser and starts the tour again.
+    void replayTutorial();
     void handleRecordingConfigChange(const RecordingConfig& before);
     void syncRecordingConfigFromToggles();
     void applyPerformancePolicy();

@@ -193,6 +193,7 @@ TEST(RecordingWindowRecording, TheRecordButtonRecordsPausesResumesAndStopsIntoIt
     // Both recordings start "in the same second".
     const QDateTime sameSecond(QDate(2026, 5, 6), QTime(7, 8, 9));
     environment.now = [sameSecond] { return sameSecond; };
+    TutorialCoordinator& tutorial = *fixture.tutorial;
     auto window = std::make_unique<RecordingWindow>(std::move(environment));
     window->show();
     RecordingWindowState& state = window->state();
@@ -215,10 +216,14 @@ TEST(RecordingWindowRecording, TheRecordButtonRecordsPausesResumesAndStopsIntoIt
         std::chrono::seconds(5)));
     test::pumpEventsUntil([] { return false; }, std::chrono::milliseconds(200));
     ASSERT_TRUE(record->isEnabled());
+    // The tour waits on its record step for a recording to start.
+    tutorial.restart();
+    tutorial.setCurrentStepIndex(3);
     record->click();
     ASSERT_TRUE(
         test::pumpEventsUntil([&] { return engine.isRecording(); }, std::chrono::seconds(15)))
         << state.errorMessage().value_or("");
+    EXPECT_EQ(tutorial.currentStepIndex(), 4) << "the record step moves on once recording";
     EXPECT_TRUE(fixture.menuBarState.isRecording());
     EXPECT_EQ(state.microphoneLevelStatus(), MicrophoneLevelMonitorStatus::idle())
         << "the recording owns the microphone";

@@ -19,6 +19,7 @@
 #include "Vexelo/Agent/Requests/RecordingCoordinator.h"
 #include "Vexelo/Agent/Requests/VexelRecordingRequests.h"
 #include "Vexelo/Agent/Requests/VexelRequestBus.h"
+#include "Vexelo/App/Onboarding/Tour/TutorialCoordinator.h"
 #include "Vexelo/App/RecordingWindow/RecordingWindowState.h"
 #include "Vexelo/Automation/Import/PerformancePolicyStore.h"
 #include "Vexelo/Capture/Bridges/BrowserBridge.h"
@@ -129,6 +130,7 @@ struct RecordingWindowFixture {
         browserOptions.port = 0;
         browserBridge = std::make_unique<BrowserBridge>(browserOptions);
         policy = std::make_unique<PerformancePolicyStore>(nullptr);
+        tutorial = std::make_unique<TutorialCoordinator>(settings.get());
     }
 
     RecordingWindowEnvironment environment() {
@@ -154,6 +156,8 @@ struct RecordingWindowFixture {
         environment.recordingCoordinator = &coordinator;
         environment.menuBarState = &menuBarState;
         environment.launchCoordinator = &launch;
+        // A tour of the window's own: the shared one would carry a replay into later tests.
+        environment.tutorial = tutorial.get();
         environment.settings = settings.get();
         environment.recentProjects.settings = settings.get();
         environment.recentProjects.bus = &bus;
@@ -188,6 +192,7 @@ struct RecordingWindowFixture {
     std::unique_ptr<IDEBridge> ideBridge;
     std::unique_ptr<BrowserBridge> browserBridge;
     std::unique_ptr<PerformancePolicyStore> policy;
+    std::unique_ptr<TutorialCoordinator> tutorial;
     VexelRequestBus bus;
     MenuBarState menuBarState{bus};
     RecordingCoordinator coordinator;

@@ -35,6 +35,8 @@
 #include "Vexelo/Agent/Requests/VexelRequestBus.h"
 #include "Vexelo/App/AreaSelection/AreaSelectionGeometry.h"
 #include "Vexelo/App/AreaSelection/Views/AreaSelectionOverlayView.h"
+#include "Vexelo/App/Onboarding/Tour/TutorialCoordinator.h"
+#include "Vexelo/App/Onboarding/Tour/Views/TutorialOverlay.h"
 #include "Vexelo/App/RecordingSettings/Views/RecordingSettingsCard.h"
 #include "Vexelo/App/RecordingSettings/Views/RecordingSettingsMenu.h"
 #include "Vexelo/App/RecordingSetup/Views/PermissionBanners.h"
@@ -182,6 +184,20 @@ RecordingWindow::RecordingWindow(RecordingWindowEnvironment environment, QWidget
     setCentralWidget(m_screens);
 
     m_countdown = new RecordingCountdownOverlay(m_screens);
+    // The tour's coach marks over the content, under the toolbar its record step points up at.
+    new TutorialOverlay(
+        m_screens, TutorialSurface::recording, m_state->tutorial(),
+        [this](const QWidget* content) {
+            TutorialAnchorRects anchors = kitTutorialAnchors(content);
+            if (const auto picker = tutorialVisibleRect(m_sourcePicker, content))
+                anchors[TutorialAnchorID::sourcePicker] = *picker;
+            // The whole audio tab, not only its first switch.
+            if (const auto audio = tutorialVisibleRect(
+                    tutorialMarkedSubtree(content, TutorialAnchorID::audioToggles), content))
+                anchors[TutorialAnchorID::audioToggles] = *audio;
+            return anchors;
+        },
+        [this] { return m_state->reduceMotion(); });
 
     // The first frame is the compact class's; the setup class re-frames it when it applies.
     resize(static_cast<int>(chooserWindowSize.width), static_cast<int>(chooserWindowSize.height));
@@ -309,6 +325,7 @@ QWidget* RecordingWindow::buildChooserScreen() {
     auto* newRecording = chooserButton(QStringLiteral("New Recording"),
                                        QStringLiteral("record.circle"), true, actions);
     newRecording->setObjectName(QStringLiteral("chooser-new-recording"));
+    setPhysicalControlTutorialAnchorID(newRecording, QStringLiteral("chooserNewRecording"));
     connect(newRecording, &QPushButton::clicked, this, [this] { m_state->enterRecordingSetup(); });
     actionLayout->addWidget(newRecording);
     auto* fromVideo = chooserButton(QStringLiteral("New Project from Video…"),

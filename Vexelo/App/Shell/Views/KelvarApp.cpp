@@ -18,6 +18,8 @@
 #include "Vexelo/Agent/Requests/MenuBarState.h"
 #include "Vexelo/Agent/Requests/RecordingCoordinator.h"
 #include "Vexelo/Agent/Sessions/VexelProjectWindowRegistry.h"
+#include "Vexelo/App/Onboarding/Tour/TutorialCoordinator.h"
+#include "Vexelo/App/Onboarding/Tour/Views/TutorialOverlay.h"
 #include "Vexelo/App/Shell/State/AppUpdater.h"
 #include "Vexelo/App/Shell/State/KelvarAgentAPITexts.h"
 #include "Vexelo/App/Shell/State/KelvarApplicationDelegate.h"
@@ -27,6 +29,8 @@
 #include "Vexelo/Editor/Window/EditorSessionWriter.h"
 #include "Vexelo/Editor/Window/Views/EditorWindowView.h"
 #include "Vexelo/Foundation/FileURL.h"
+#include "Vexelo/TimelineEditor/Import/TimelineMediaImport.h"
+#include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 #include "Vexelo/UI/Theme/KelvarThemeStore.h"
 
 namespace vexelo {
@@ -35,6 +39,32 @@ namespace {
 
 QString standardizedPackagePath(const QString& path) {
     return QString::fromStdString(standardizedFileURL(path.toStdString()).string());
+}
+
+// The tour over a "Project" window: its coach marks, the hand-over from the recording window
+// once the window has opened a project, and the zoom lane shown for the step that points at it.
+void attachEditorTutorial(EditorWindowView* window, TutorialCoordinator& tutorial,
+                          std::function<bool()> reduceMotion) {
+    new TutorialOverlay(window->centralWidget(), TutorialSurface::editor, tutorial,
+                        editorTutorialAnchors, std::move(reduceMotion));
+    EditorWindowController* controller = &window->controller();
+    auto openedStore = std::make_shared<const TimelineEditorStore*>(nullptr);
+    QObject::connect(controller, &EditorWindowController::projectChanged, window,
+                     [controller, &tutorial, openedStore] {
+                         const TimelineEditorStore* store = controller->timelineEditorStore();
+                         if (!controller->hasProject() || store == *openedStore) return;
+                         *openedStore = store;
+                         tutorial.jumpToEditorSurface();
+                     });
+    QObject::connect(&tutorial, &TutorialCoordinator::currentStepIndexChanged, window,
+                     [controller, &tutorial] {
+                         const TutorialStep* step = tutorial.currentStep();
+                         TimelineEditorStore* store = controller->timelineEditorStore();
+                         if (!step || step->anchor != TutorialAnchorID::zoomLane || !store ||
+                             !controller->hasProject())
+                             return;
+                         revealTrack(*store, TimelineTrackKind::zoom);
+                     });
 }
 
 // The menu bar extra's menu and the dialogs have no themed window of their own: they follow the
@@ -334,6 +364,7 @@ EditorWindowView* KelvarApp::makeProjectWindow(const QString& path,
             });
     new KelvarThemeContainer(window, m_themeStore);
     installMainMenu(window);
+    attachEditorTutorial(window, TutorialCoordinator::shared(), m_services.reduceMotion);
     return window;
 }
 

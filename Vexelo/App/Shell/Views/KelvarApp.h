@@ -57,6 +57,8 @@ public:
         std::function<bool(const QString& failures)> confirmQuitWithUnsavedEditors;
         // What a "Project" window works with; the defaults without one.
         std::function<EditorWindowEnvironment()> editorWindowEnvironment;
+        // The desktop's reduce-motion setting, which stills the tour's coach marks; none: off.
+        std::function<bool()> reduceMotion;
         // Whether the desktop has a notification area for the status icon; none: Qt's answer.
         // Without one, closing the last window quits, as nothing else would show Vexelo.
         std::function<bool()> isSystemTrayAvailable;

@@ -114,6 +114,8 @@ public:
     TimelineLaneHeaderView(TimelineEditorStore& store, const TimelineTrack& track, QWidget* parent)
         : QWidget(parent), m_track(track) {
         setAccessibleName(qs(laneTitle(track)) + QStringLiteral(" lane header"));
+        if (track.kind == TimelineTrackKind::screencast)
+            setAccessibleDescription(QStringLiteral("Screen recording lane"));
         setToolTip(qs(laneTitle(track)));
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(22, 0, 0, 0);

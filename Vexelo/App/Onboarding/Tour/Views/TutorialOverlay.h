@@ -1,0 +1,77 @@
+#pragma once
+
+// The tour's coach mark over one window's content: a dimming scrim with a cut-out and a ring
+// around the highlighted control, an arrow for the record step, and the callout card with the
+// step counter, "Skip" (which asks first), the step's texts, progress dots and "Next"/"Done" or
+// the action hint. Each window shows only the steps of its own surface. Only the card takes
+// clicks; everything else reaches the window underneath, the highlighted control included.
+
+#include <QMessageBox>
+#include <QObject>
+#include <QPointer>
+#include <functional>
+#include <optional>
+
+#include "Vexelo/App/Onboarding/Tour/TutorialCalloutPlacement.h"
+#include "Vexelo/App/Onboarding/Tour/Views/TutorialAnchors.h"
+
+class QLabel;
+
+class QPushButton;
+class QTimer;
+class QVariantAnimation;
+
+namespace vexelo {
+
+class TutorialCoordinator;
+class TutorialScrimView;
+class TutorialCalloutCard;
+
+class TutorialOverlay : public QObject {
+    Q_OBJECT
+public:
+    // Lives as long as `content`, over which it lays itself. `reduceMotion` (none: off) stills
+    // the card's move between steps and the ring's glow.
+    TutorialOverlay(QWidget* content, TutorialSurface surface, TutorialCoordinator& coordinator,
+                    TutorialAnchorSource anchors, std::function<bool()> reduceMotion = {});
+    ~TutorialOverlay() override;
+
+    // Reads the coordinator and the anchors again and places the coach mark.
+    void refresh();
+
+    bool isShown() const;
+    const TutorialCalloutPlacement& placement() const { return m_placement; }
+    QWidget* card() const;
+    QPushButton* skipButton() const;
+    // None on an action step.
+    QPushButton* advanceButton() const;
+    // Open while the skip question is asked.
+    QMessageBox* skipConfirmation() const { return m_skipConfirmation; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void askToSkip();
+    void placeCard(QPointF center, bool animated);
+    // Where the content's top-left corner is in the coach mark's parent.
+    QPoint contentOrigin() const;
+
+    QPointer<QWidget> m_content;
+    TutorialSurface m_surface;
+    TutorialCoordinator& m_coordinator;
+    TutorialAnchorSource m_anchors;
+    std::function<bool()> m_reduceMotion;
+    // Beside the content in its parent: gone with the overlay, or with the window first.
+    QPointer<TutorialScrimView> m_scrim;
+    QPointer<TutorialCalloutCard> m_card;
+    QPointer<QWidget> m_keyWindow;
+    QTimer* m_follow = nullptr;
+    QVariantAnimation* m_cardMove = nullptr;
+    QPointer<QMessageBox> m_skipConfirmation;
+    TutorialCalloutPlacement m_placement;
+    // The step the card shows, so that a move to another step animates and a relayout does not.
+    std::optional<int> m_shownIndex;
+};
+
+}  // namespace vexelo
