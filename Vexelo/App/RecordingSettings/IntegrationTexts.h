@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "Vexelo/App/Integrations/BrowserExtension/BrowserExtensionTexts.h"
+#include "Vexelo/App/Integrations/MCP/VexelMCPTexts.h"
 #include "Vexelo/App/RecordingSettings/IntegrationManagers.h"
 #include "Vexelo/Foundation/Date.h"
 #include "Vexelo/Model/IDEBridgeEditorSnapshot.h"
@@ -49,28 +51,12 @@ struct BrowserTelemetryInputs {
 };
 SettingsChip browserTelemetryStatusChip(const BrowserTelemetryInputs& inputs, Date now);
 std::string browserTelemetryStatusDetail(const BrowserTelemetryInputs& inputs, Date now);
-std::string browserInstallActionTitle(BrowserTelemetryBrowser browser,
-                                      const BrowserInstallAvailability& availability);
-std::string browserInstallHelpText(BrowserTelemetryBrowser browser,
-                                   const BrowserInstallAvailability& availability);
-// The note under an unavailable browser's button.
-std::string browserUnavailableNote(BrowserTelemetryBrowser browser);
 
 // Agent API.
 std::string agentAPIStatusDetail(const AgentBridgeStatus& status);
-std::string mcpClientStatusText(const VexelMCPClientInstallState& state, VexelMCPClient client,
-                                const std::optional<std::string>& successMessage);
-std::string cursorStatusText(const VexelMCPClientInstallState& state);
-bool mcpClientButtonEnabled(const VexelMCPClientInstallState& state);
-bool cursorButtonEnabled(const VexelMCPClientInstallState& state);
-std::string displayName(VexelMCPClient client);
 
 // Agent demo skill.
 SettingsChip agentSkillInstalledChip(const std::vector<VexelAgentSkillInstallStatus>& statuses);
-std::string agentSkillActionTitle(const VexelAgentSkillInstallStatus& status);
-bool agentSkillActionActive(const VexelAgentSkillInstallStatus& status);
-// The skill's own folder: the destination without "SKILL.md".
-std::string agentSkillFolderPath(const VexelAgentSkillInstallStatus& status);
 
 // Browser automation runtime.
 std::string browserAutomationStatusLabel(const BrowserAutomationRuntimeState& state);
