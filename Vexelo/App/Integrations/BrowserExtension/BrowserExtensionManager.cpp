@@ -90,6 +90,9 @@ BrowserExtensionManager::BrowserExtensionManager(BrowserExtensionEnvironment env
     refresh();
 }
 
+BrowserExtensionManager::BrowserExtensionManager(QObject* parent)
+    : QObject(parent), m_work(std::make_unique<IntegrationWorkQueue>(this)) {}
+
 BrowserExtensionManager::~BrowserExtensionManager() {
     m_work.reset();
 }

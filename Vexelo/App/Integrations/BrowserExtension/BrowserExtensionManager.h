@@ -53,6 +53,8 @@ class BrowserExtensionManager : public QObject {
 public:
     explicit BrowserExtensionManager(BrowserExtensionEnvironment environment,
                                      QObject* parent = nullptr);
+    // Without browsers to look for, and without a first look: finds nothing.
+    explicit BrowserExtensionManager(QObject* parent = nullptr);
     ~BrowserExtensionManager() override;
 
     // Found browsers' programs.
@@ -62,16 +64,16 @@ public:
 
     // Safari before Chrome, only those found.
     std::vector<BrowserTelemetryBrowser> installedBrowsers() const;
-    BrowserInstallAvailability installAvailability(BrowserTelemetryBrowser browser) const;
+    virtual BrowserInstallAvailability installAvailability(BrowserTelemetryBrowser browser) const;
     std::string installActionTitle(BrowserTelemetryBrowser browser) const;
     // The configured listing: the environment's VEXEL_CHROME_EXTENSION_WEBSTORE_URL, else the
     // build's value; only an http or https address counts.
     std::optional<std::string> chromeWebStoreURL() const;
 
     // Looks for the browsers again and writes the status line.
-    void refresh();
+    virtual void refresh();
     // Refreshes, then does what the browser's install button offers.
-    void performInstallAction(BrowserTelemetryBrowser browser);
+    virtual void performInstallAction(BrowserTelemetryBrowser browser);
 
     bool isBusy() const;
 

@@ -101,6 +101,9 @@ VexelAgentSkillManager::VexelAgentSkillManager(VexelAgentSkillEnvironment enviro
     refreshStatuses();
 }
 
+VexelAgentSkillManager::VexelAgentSkillManager(QObject* parent)
+    : QObject(parent), m_work(std::make_unique<IntegrationWorkQueue>(this)) {}
+
 VexelAgentSkillManager::~VexelAgentSkillManager() {
     m_work.reset();
 }

@@ -51,14 +51,16 @@ public:
     // Looks at the installed copies at once.
     explicit VexelAgentSkillManager(VexelAgentSkillEnvironment environment,
                                     QObject* parent = nullptr);
+    // Without a home folder, and without a first look: finds nothing and installs nothing.
+    explicit VexelAgentSkillManager(QObject* parent = nullptr);
     ~VexelAgentSkillManager() override;
 
     std::vector<VexelAgentSkillInstallStatus> statuses;
     std::optional<std::string> lastMessage;
     std::optional<std::string> lastErrorMessage;
 
-    void refreshStatuses();
-    void install(VexelAgentSkillClient client);
+    virtual void refreshStatuses();
+    virtual void install(VexelAgentSkillClient client);
 
     bool isBusy() const;
 

@@ -114,6 +114,9 @@ VexelMCPInstallManager::VexelMCPInstallManager(VexelMCPInstallEnvironment enviro
       m_environment(std::move(environment)),
       m_work(std::make_unique<IntegrationWorkQueue>(this)) {}
 
+VexelMCPInstallManager::VexelMCPInstallManager(QObject* parent)
+    : VexelMCPInstallManager(VexelMCPInstallEnvironment{}, parent) {}
+
 VexelMCPInstallManager::~VexelMCPInstallManager() {
     m_work.reset();
 }

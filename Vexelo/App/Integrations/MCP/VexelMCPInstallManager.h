@@ -54,6 +54,8 @@ class VexelMCPInstallManager : public QObject {
 public:
     explicit VexelMCPInstallManager(VexelMCPInstallEnvironment environment,
                                     QObject* parent = nullptr);
+    // Without a home folder: finds nothing and installs nothing.
+    explicit VexelMCPInstallManager(QObject* parent = nullptr);
     ~VexelMCPInstallManager() override;
 
     VexelMCPClientInstallState claudeState;
@@ -63,9 +65,9 @@ public:
     std::optional<std::string> codexSuccessMessage;
 
     // Looks again at the three configurations.
-    void refreshStatuses();
-    void install(VexelMCPClient client, const std::string& helperPath);
-    void installInCursor(const std::string& helperPath);
+    virtual void refreshStatuses();
+    virtual void install(VexelMCPClient client, const std::string& helperPath);
+    virtual void installInCursor(const std::string& helperPath);
 
     // A refresh or an install is still on its way.
     bool isBusy() const;
