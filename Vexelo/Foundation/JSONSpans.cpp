@@ -2,6 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <cstdint>
+#include <cstring>
+
 #include "Vexelo/Foundation/UTF8.h"
 
 namespace vexelo {
@@ -87,6 +90,9 @@ public:
     void string(std::string* decoded) {
         expect('"');
         while (true) {
+            const std::size_t run = plainRun();
+            if (decoded) decoded->append(m_text.substr(m_at, run));
+            m_at += run;
             if (atEnd()) fail("unterminated string");
             const unsigned char c = static_cast<unsigned char>(m_text[m_at]);
             if (c == '"') {
@@ -111,39 +117,42 @@ public:
         }
     }
 
-    std::vector<JSONMemberSpan> members(std::size_t depth) {
-        std::vector<JSONMemberSpan> found;
+    // An object's members, listed into `found` when it is given.
+    void members(std::size_t depth, std::vector<JSONMemberSpan>* found) {
         expect('{');
         skipBlanks();
         if (peek() == '}') {
             ++m_at;
-            return found;
+            return;
         }
         while (true) {
             skipBlanks();
             JSONMemberSpan member;
             member.keyBegin = m_at;
             if (peek() != '"') unexpected();
-            string(&member.name);
+            string(found ? &member.name : nullptr);
             skipBlanks();
             expect(':');
             member.value = value(depth + 1);
-            found.push_back(std::move(member));
+            if (found) found->push_back(std::move(member));
             skipBlanks();
             if (peek() == ',') {
                 ++m_at;
                 continue;
             }
             expect('}');
-            return found;
+            return;
         }
     }
+
+    // Where the top-level object's members go, when asked for.
+    std::vector<JSONMemberSpan>* topMembers = nullptr;
 
 private:
     void container(std::size_t depth, char close) {
         if (depth >= m_maximumDepth) fail("values nested too deeply");
         if (close == '}') {
-            members(depth);
+            members(depth, depth == 0 ? topMembers : nullptr);
             return;
         }
         expect('[');
@@ -167,6 +176,31 @@ private:
     void literal(std::string_view word) {
         if (m_text.substr(m_at, word.size()) != word) unexpected();
         m_at += word.size();
+    }
+
+    // How many bytes from here need no look of their own inside a string: printable ASCII other
+    // than the quote and the backslash. Eight at a time, as most of a file is such text.
+    std::size_t plainRun() const {
+        const char* p = m_text.data() + m_at;
+        const std::size_t n = m_text.size() - m_at;
+        constexpr std::uint64_t ones = 0x0101010101010101u;
+        constexpr std::uint64_t highs = 0x8080808080808080u;
+        std::size_t i = 0;
+        for (; i + 8 <= n; i += 8) {
+            std::uint64_t w;
+            std::memcpy(&w, p + i, 8);
+            const std::uint64_t quote = w ^ (ones * '"');
+            const std::uint64_t backslash = w ^ (ones * '\\');
+            const std::uint64_t special = ((quote - ones) & ~quote) |
+                                          ((backslash - ones) & ~backslash) |
+                                          ((w - ones * 0x20) & ~w) | w;
+            if (special & highs) break;
+        }
+        for (; i < n; ++i) {
+            const auto c = static_cast<unsigned char>(p[i]);
+            if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80) break;
+        }
+        return i;
     }
 
     bool digit() const { return peek() >= '0' && peek() <= '9'; }
@@ -273,8 +307,10 @@ private:
 
 }  // namespace
 
-JSONValueSpan scanJSONDocument(std::string_view text, std::size_t maximumDepth) {
+JSONValueSpan scanJSONDocument(std::string_view text, std::size_t maximumDepth,
+                               std::vector<JSONMemberSpan>* topMembers) {
     JSONSpanScanner scanner(text, 0, maximumDepth);
+    scanner.topMembers = topMembers;
     const JSONValueSpan span = scanner.value(0);
     scanner.skipBlanks();
     if (!scanner.atEnd()) scanner.fail("text after the value");
@@ -283,7 +319,9 @@ JSONValueSpan scanJSONDocument(std::string_view text, std::size_t maximumDepth) 
 
 std::vector<JSONMemberSpan> jsonObjectMembers(std::string_view text, const JSONValueSpan& object) {
     JSONSpanScanner scanner(text, object.begin, std::size_t(-1));
-    return scanner.members(0);
+    std::vector<JSONMemberSpan> found;
+    scanner.members(0, &found);
+    return found;
 }
 
 std::string jsonStringLiteral(std::string_view text) {

@@ -39,8 +39,10 @@ struct JSONMemberSpan {
 };
 
 // The span of the one value the text holds, with blanks around it allowed. Fails with
-// JSONSyntaxError at the first fault, or where nesting goes deeper than `maximumDepth`.
-JSONValueSpan scanJSONDocument(std::string_view text, std::size_t maximumDepth = 256);
+// JSONSyntaxError at the first fault, or where nesting goes deeper than `maximumDepth`. When
+// the value is an object and `topMembers` is given, its members go there, from the same pass.
+JSONValueSpan scanJSONDocument(std::string_view text, std::size_t maximumDepth = 256,
+                               std::vector<JSONMemberSpan>* topMembers = nullptr);
 
 // The members of an object value of a text that scanJSONDocument accepted, in text order.
 std::vector<JSONMemberSpan> jsonObjectMembers(std::string_view text, const JSONValueSpan& object);

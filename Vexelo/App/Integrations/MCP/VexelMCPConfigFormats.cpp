@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Vexelo/Foundation/JSONSpans.h"
+#include "Vexelo/Foundation/JSONTextScan.h"
 #include "Vexelo/Foundation/UTF8.h"
 
 namespace vexelo {
@@ -337,9 +338,10 @@ std::string percentEncoded(std::string_view text) {
 bool hasServerEntry(const std::optional<std::string>& bytes) {
     if (!bytes) return false;
     try {
-        const JSONValueSpan top = scanJSONDocument(*bytes);
+        std::vector<JSONMemberSpan> topMembers;
+        const JSONValueSpan top = scanJSONDocument(*bytes, maximumJSONNestingDepth, &topMembers);
         if (top.kind != JSONSpanKind::object) return false;
-        const auto* servers = lastMember(jsonObjectMembers(*bytes, top), namesServers);
+        const auto* servers = lastMember(topMembers, namesServers);
         if (!servers || servers->value.kind != JSONSpanKind::object) return false;
         return lastMember(jsonObjectMembers(*bytes, servers->value), namesServer) != nullptr;
     } catch (const JSONSyntaxError&) {
@@ -354,8 +356,9 @@ std::string mergedClaudeConfig(const std::optional<std::string>& bytes,
     if (!bytes || bytes->empty()) return freshClaudeConfig(helperPath);
     const std::string_view text = *bytes;
     JSONValueSpan top;
+    std::vector<JSONMemberSpan> topMembers;
     try {
-        top = scanJSONDocument(text);
+        top = scanJSONDocument(text, maximumJSONNestingDepth, &topMembers);
     } catch (const JSONSyntaxError& error) {
         throw VexelMCPConfigError(std::string("~/.claude.json is not valid JSON: ") + error.what() +
                                   ".");
@@ -363,7 +366,6 @@ std::string mergedClaudeConfig(const std::optional<std::string>& bytes,
     if (top.kind != JSONSpanKind::object)
         throw VexelMCPConfigError("~/.claude.json is not a valid JSON object.");
 
-    const auto topMembers = jsonObjectMembers(text, top);
     const JSONLayout layout = layoutOf(text, topMembers);
     const auto* servers = lastMember(topMembers, namesServers);
     if (!servers) {
