@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+#include <random>
+
 #include "Vexelo/Foundation/JSONSpans.h"
 
 namespace vexelo {
@@ -76,6 +79,34 @@ TEST(JSONSpans, StringLiteralsEscapeWhatJSONCannotHoldPlainly) {
     EXPECT_EQ(jsonStringLiteral("a\"b\\c/d\n\x01"
                                 "é"),
               "\"a\\\"b\\\\c/d\\n\\u0001é\"");
+}
+
+// Texts made of fragments that each stress one rule (string text around eight-byte runs, escapes,
+// bytes that are not UTF-8, numbers, nesting) are accepted exactly when a strict parser accepts
+// them.
+TEST(JSONSpans, AcceptExactlyWhatAStrictParserAccepts) {
+    const std::string fragments[] = {
+        "{",   "}",         "[",           "]",        ":",        ",",    " ",       "\n",
+        "\"",  "\"abcdefg", "hijklmnop\"", "\\\"",     "\\\\",     "\\n",  "\\u00e9", "\\u0041",
+        "\\q", "\x01",      "\x7f",        "\xc3\xa9", "\xe2\x9c", "\xff", "0",       "-",
+        "1.5", "e+3",       "true",        "nul",      "null",     "x"};
+    std::mt19937 random(62);
+    int accepted = 0;
+    for (int round = 0; round < 20000; ++round) {
+        std::string text;
+        const int count = 1 + int(random() % 12);
+        for (int i = 0; i < count; ++i) text += fragments[random() % std::size(fragments)];
+        bool scanned = true;
+        try {
+            scanJSONDocument(text);
+        } catch (const JSONSyntaxError&) {
+            scanned = false;
+        }
+        accepted += scanned;
+        ASSERT_EQ(scanned, nlohmann::json::accept(text)) << text;
+    }
+    // The fragments make enough valid texts for the comparison to mean something.
+    EXPECT_GT(accepted, 200);
 }
 
 }  // namespace
