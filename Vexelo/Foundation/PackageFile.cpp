@@ -154,7 +154,9 @@ FileDescriptor openRegularFileForReading(const std::filesystem::path& path) {
     return fd;
 }
 
-AtomicFileWriter::AtomicFileWriter(const std::filesystem::path& path) : m_path(path) {
+AtomicFileWriter::AtomicFileWriter(const std::filesystem::path& path,
+                                   std::optional<mode_t> newFileMode)
+    : m_path(path) {
     const std::string name = path.filename().string();
     if (name.empty() || name == "." || name == "..")
         throw FileError(fmt::format("Could not write \"{}\": it names no file", path.string()));
@@ -166,8 +168,12 @@ AtomicFileWriter::AtomicFileWriter(const std::filesystem::path& path) : m_path(p
 
     struct stat existing {};
     if (::fstatat(m_folder.get(), name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0 &&
-        S_ISREG(existing.st_mode))
+        S_ISREG(existing.st_mode)) {
         m_keptMode = existing.st_mode & 07777;
+        m_keptOwner = std::pair{existing.st_uid, existing.st_gid};
+    } else if (newFileMode) {
+        m_keptMode = *newFileMode & 07777;
+    }
 
     for (int attempt = 0; attempt < 16 && !m_file.valid(); ++attempt) {
         m_temporary = temporaryFilePrefix(name) + Uuid::random().uuidString().substr(0, 8);
@@ -228,6 +234,14 @@ void AtomicFileWriter::write(std::string_view text) {
 
 void AtomicFileWriter::commit() {
     if (!m_file.valid()) throw std::logic_error("AtomicFileWriter: committed twice");
+    // A file someone else owns is not silently taken over: keeping its owner must succeed.
+    if (m_keptOwner) {
+        struct stat written {};
+        if (::fstat(m_file.get(), &written) != 0) fail("Could not read the owner of", errno);
+        if ((written.st_uid != m_keptOwner->first || written.st_gid != m_keptOwner->second) &&
+            ::fchown(m_file.get(), m_keptOwner->first, m_keptOwner->second) != 0)
+            fail("Could not keep the owner of", errno);
+    }
     if (m_keptMode && ::fchmod(m_file.get(), *m_keptMode) != 0)
         fail("Could not set the permissions of", errno);
     if (::fsync(m_file.get()) != 0) fail("Could not flush", errno);
@@ -239,8 +253,9 @@ void AtomicFileWriter::commit() {
     ::fsync(m_folder.get());
 }
 
-void writeFileAtomically(const std::filesystem::path& path, std::string_view contents) {
-    AtomicFileWriter file(path);
+void writeFileAtomically(const std::filesystem::path& path, std::string_view contents,
+                         std::optional<mode_t> newFileMode) {
+    AtomicFileWriter file(path, newFileMode);
     file.write(contents);
     file.commit();
 }

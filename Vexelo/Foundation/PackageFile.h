@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "Vexelo/Foundation/Coding.h"
 #include "Vexelo/Foundation/FileDescriptor.h"
@@ -31,16 +32,18 @@ FileDescriptor openRegularFileForReading(const std::filesystem::path& path);
 
 // Writes through a temporary file in the same folder, flushed to disk and renamed over the
 // target, so a reader sees the old file or the new one, never a torn one. The file keeps the
-// mode of the one it replaces; a new file gets the umask's. Temporaries that an interrupted
-// earlier write of the same file left behind are removed.
-void writeFileAtomically(const std::filesystem::path& path, std::string_view contents);
+// mode and the owner of the one it replaces; a new file gets `newFileMode`, or the umask's.
+// Temporaries that an interrupted earlier write of the same file left behind are removed.
+void writeFileAtomically(const std::filesystem::path& path, std::string_view contents,
+                         std::optional<mode_t> newFileMode = std::nullopt);
 
 // The same, with the contents handed over in pieces, so a large file needs no buffer of its
 // size. Nothing replaces the target before commit(); a writer that is destroyed uncommitted
 // (a failure part-way) removes its temporary and leaves the old file as it was.
 class AtomicFileWriter {
 public:
-    explicit AtomicFileWriter(const std::filesystem::path& path);
+    explicit AtomicFileWriter(const std::filesystem::path& path,
+                              std::optional<mode_t> newFileMode = std::nullopt);
     ~AtomicFileWriter();
     AtomicFileWriter(const AtomicFileWriter&) = delete;
     AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
@@ -57,6 +60,7 @@ private:
     FileDescriptor m_file;
     std::string m_temporary;
     std::optional<mode_t> m_keptMode;
+    std::optional<std::pair<uid_t, gid_t>> m_keptOwner;
 };
 
 // Reads a whole regular file of at most `limit` bytes; also removes the file's stale

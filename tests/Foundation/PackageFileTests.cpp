@@ -218,5 +218,26 @@ TEST_F(PackageFileTest, SavingKeepsTheFileModeAndNewFilesFollowTheUmask) {
     }
 }
 
+TEST_F(PackageFileTest, ANewFileCanBePrivateAndAnExistingOneKeepsItsOwner) {
+    const fs::path path = m_folder / "config.json";
+    writeFileAtomically(path, "1", 0600);
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+    // The mode asked for a new file does not change an existing one.
+    ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+    writeFileAtomically(path, "2", 0600);
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0644u);
+
+    if (::geteuid() != 0) GTEST_SKIP() << "giving a file to another owner needs root";
+    ASSERT_EQ(::chown(path.c_str(), 4321, 4322), 0);
+    writeFileAtomically(path, "3");
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, 4321u);
+    EXPECT_EQ(info.st_gid, 4322u);
+    EXPECT_EQ(readFileText(path), "3");
+}
+
 }  // namespace
 }  // namespace vexelo

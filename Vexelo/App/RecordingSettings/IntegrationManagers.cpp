@@ -8,112 +8,11 @@
 
 namespace vexelo {
 
-std::string displayName(BrowserTelemetryBrowser browser) {
-    return browser == BrowserTelemetryBrowser::safari ? "Safari" : "Chrome";
-}
-
-std::string displayName(VexelAgentSkillClient client) {
-    switch (client) {
-        case VexelAgentSkillClient::cursor:
-            return "Cursor";
-        case VexelAgentSkillClient::claude:
-            return "Claude Code";
-        case VexelAgentSkillClient::codex:
-            return "Codex";
-    }
-    return {};
-}
-
-std::vector<BrowserTelemetryBrowser> BrowserExtensionManager::installedBrowsers() const {
-    std::vector<BrowserTelemetryBrowser> found;
-    for (auto browser : {BrowserTelemetryBrowser::safari, BrowserTelemetryBrowser::chrome})
-        if (appURLs.count(browser)) found.push_back(browser);
-    return found;
-}
-
 namespace {
 
 // Installing is left to a later version; until then each install says so.
-constexpr const char* mcpInstallUnavailable =
-    "Automatic installation is not available in this version of Vexelo. Copy the MCP config "
-    "below instead.";
-constexpr const char* skillInstallUnavailable =
-    "the demo skill is not included in this version of Vexelo.";
 constexpr const char* runtimeInstallUnavailable =
     "Browser Automation cannot be downloaded in this version of Vexelo.";
-
-class NoBrowserExtensionManager final : public BrowserExtensionManager {
-public:
-    BrowserInstallAvailability installAvailability(BrowserTelemetryBrowser) const override {
-        return {};
-    }
-    void refresh() override {
-        appURLs.clear();
-        lastErrorMessage.reset();
-        std::string found;
-        for (auto browser : installedBrowsers())
-            found += (found.empty() ? "" : ", ") + displayName(browser);
-        lastStatusMessage = found.empty() ? "No supported browsers were found on this computer."
-                                          : "Browser status refreshed for " + found + ".";
-        Q_EMIT changed();
-    }
-    void performInstallAction(BrowserTelemetryBrowser browser) override {
-        refresh();
-        lastErrorMessage.reset();
-        lastStatusMessage = browserUnavailableNote(browser);
-        Q_EMIT changed();
-    }
-};
-
-class NoMCPInstallManager final : public VexelMCPInstallManager {
-public:
-    void refreshStatuses() override {
-        claudeState =
-            VexelMCPClientInstallState::of(VexelMCPClientInstallState::Kind::notInstalled);
-        codexState = VexelMCPClientInstallState::of(VexelMCPClientInstallState::Kind::notInstalled);
-        // No Cursor is looked for, so none is found.
-        cursorState = VexelMCPClientInstallState::of(VexelMCPClientInstallState::Kind::unavailable);
-        Q_EMIT changed();
-    }
-    void install(VexelMCPClient client, const std::string& helperPath) override {
-        auto& state = client == VexelMCPClient::claudeCode ? claudeState : codexState;
-        state = VexelMCPClientInstallState::failedWith(isExecutable(helperPath)
-                                                           ? mcpInstallUnavailable
-                                                           : "The bundled MCP helper is missing.");
-        Q_EMIT changed();
-    }
-    void installInCursor(const std::string& helperPath) override {
-        cursorState = VexelMCPClientInstallState::failedWith(
-            isExecutable(helperPath) ? "The install link could not be created."
-                                     : "The bundled MCP helper is missing.");
-        Q_EMIT changed();
-    }
-
-private:
-    static bool isExecutable(const std::string& path) {
-        const QFileInfo info(QString::fromStdString(path));
-        return info.isFile() && info.isExecutable();
-    }
-};
-
-class NoAgentSkillManager final : public VexelAgentSkillManager {
-public:
-    void refreshStatuses() override {
-        const auto home = VexelAgentEndpoint::userHomeDirectory().value_or("/");
-        auto destination = [&](const char* folder) {
-            return (home / folder / "skills" / "record-vexelo-demo" / "SKILL.md").string();
-        };
-        statuses = {{VexelAgentSkillClient::cursor, destination(".cursor"), false, false},
-                    {VexelAgentSkillClient::claude, destination(".claude"), false, false},
-                    {VexelAgentSkillClient::codex, destination(".codex"), false, false}};
-        Q_EMIT changed();
-    }
-    void install(VexelAgentSkillClient client) override {
-        lastErrorMessage = "Could not install the demo skill for " + displayName(client) + ": " +
-                           skillInstallUnavailable;
-        Q_EMIT changed();
-    }
-};
 
 class NoBrowserAutomationRuntimeManager final : public BrowserAutomationRuntimeManager {
 public:
@@ -147,9 +46,11 @@ IntegrationManagers unavailableIntegrationManagers(
     std::function<void(const std::string&)> copyText,
     std::function<void(const std::string&)> openURL) {
     IntegrationManagers managers;
-    managers.browserExtensions = std::make_shared<NoBrowserExtensionManager>();
-    managers.mcpInstaller = std::make_shared<NoMCPInstallManager>();
-    managers.agentSkills = std::make_shared<NoAgentSkillManager>();
+    // Without a home folder or browsers to look at, nothing is found and nothing installs.
+    managers.browserExtensions =
+        std::make_shared<BrowserExtensionManager>(BrowserExtensionEnvironment{});
+    managers.mcpInstaller = std::make_shared<VexelMCPInstallManager>(VexelMCPInstallEnvironment{});
+    managers.agentSkills = std::make_shared<VexelAgentSkillManager>(VexelAgentSkillEnvironment{});
     EditorExtensionEnvironment nowhere;
     nowhere.copyText = std::move(copyText);
     nowhere.openURL = std::move(openURL);

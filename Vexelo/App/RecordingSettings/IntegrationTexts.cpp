@@ -94,48 +94,6 @@ std::string browserTelemetryStatusDetail(const BrowserTelemetryInputs& inputs, D
     return "Vexelo could not start the local browser telemetry bridge.";
 }
 
-std::string browserInstallActionTitle(BrowserTelemetryBrowser browser,
-                                      const BrowserInstallAvailability& availability) {
-    using Kind = BrowserInstallAvailability::Kind;
-    switch (availability.kind) {
-        case Kind::webStore:
-            return "Open Chrome Web Store";
-        case Kind::localDevelopment:
-            return "Reveal Extension Folder";
-        case Kind::safariSettings:
-            return "Open Safari Extensions";
-        case Kind::unavailable:
-            return browser == BrowserTelemetryBrowser::chrome ? "Extension Coming Soon"
-                                                              : "Unavailable";
-    }
-    return {};
-}
-
-std::string browserUnavailableNote(BrowserTelemetryBrowser browser) {
-    return browser == BrowserTelemetryBrowser::chrome
-               ? "The Chrome extension isn't published yet. It'll be installable right here as "
-                 "soon as it's live."
-               : "Safari was not found on this computer. Install or enable Safari to use "
-                 "Vexelo browser telemetry there.";
-}
-
-std::string browserInstallHelpText(BrowserTelemetryBrowser browser,
-                                   const BrowserInstallAvailability& availability) {
-    using Kind = BrowserInstallAvailability::Kind;
-    switch (availability.kind) {
-        case Kind::webStore:
-            return "Open the Vexelo Chrome extension listing";
-        case Kind::localDevelopment:
-            return "Reveal the unpacked extension folder and copy its path for Chrome Developer "
-                   "Mode";
-        case Kind::safariSettings:
-            return "Open Safari Extensions settings to enable Vexelo Browser Telemetry";
-        case Kind::unavailable:
-            return browserUnavailableNote(browser);
-    }
-    return {};
-}
-
 std::string agentAPIStatusDetail(const AgentBridgeStatus& status) {
     if (hasText(status.listenerErrorDescription)) return *status.listenerErrorDescription;
     if (status.listenerReady)
@@ -144,89 +102,11 @@ std::string agentAPIStatusDetail(const AgentBridgeStatus& status) {
     return "Vexelo could not start the local Agent API bridge.";
 }
 
-std::string displayName(VexelMCPClient client) {
-    return client == VexelMCPClient::claudeCode ? "Claude Code" : "Codex";
-}
-
-std::string mcpClientStatusText(const VexelMCPClientInstallState& state, VexelMCPClient client,
-                                const std::optional<std::string>& successMessage) {
-    using Kind = VexelMCPClientInstallState::Kind;
-    const std::string name = displayName(client);
-    switch (state.kind) {
-        case Kind::checking:
-            return "Checking " + name + "…";
-        case Kind::unavailable:
-            return name + " is unavailable.";
-        case Kind::notInstalled:
-            return client == VexelMCPClient::claudeCode
-                       ? "Install Vexelo for every Claude Code project. One-time access to your "
-                         "home folder is required."
-                       : "Install Vexelo for Codex. One-time access to your home folder is "
-                         "required.";
-        case Kind::installing:
-            return "Installing Vexelo for " + name + "…";
-        case Kind::awaitingConfirmation:
-            return "Confirm the installation in " + name + ".";
-        case Kind::installed:
-            return successMessage ? *successMessage
-                                  : "Installed. Start a new " + name + " session to load it.";
-        case Kind::failed:
-            return "Could not install for " + name + ": " + state.message;
-    }
-    return {};
-}
-
-std::string cursorStatusText(const VexelMCPClientInstallState& state) {
-    using Kind = VexelMCPClientInstallState::Kind;
-    switch (state.kind) {
-        case Kind::checking:
-            return "Checking Cursor…";
-        case Kind::unavailable:
-            return "Cursor is not installed. Install and launch Cursor first.";
-        case Kind::notInstalled:
-            return "Open Cursor's one-click installer for the Vexelo tools.";
-        case Kind::installing:
-            return "Opening Cursor…";
-        case Kind::awaitingConfirmation:
-            return "Confirm the installation in Cursor, then start a new agent session.";
-        case Kind::installed:
-            return "Installed for Cursor.";
-        case Kind::failed:
-            return "Could not open Cursor's installer: " + state.message;
-    }
-    return {};
-}
-
-bool mcpClientButtonEnabled(const VexelMCPClientInstallState& state) {
-    using Kind = VexelMCPClientInstallState::Kind;
-    return state.kind == Kind::unavailable || state.kind == Kind::notInstalled ||
-           state.kind == Kind::installed || state.kind == Kind::failed;
-}
-
-bool cursorButtonEnabled(const VexelMCPClientInstallState& state) {
-    using Kind = VexelMCPClientInstallState::Kind;
-    return state.kind == Kind::notInstalled || state.kind == Kind::awaitingConfirmation ||
-           state.kind == Kind::installed || state.kind == Kind::failed;
-}
-
 SettingsChip agentSkillInstalledChip(const std::vector<VexelAgentSkillInstallStatus>& statuses) {
     const auto installed = std::count_if(statuses.begin(), statuses.end(),
                                          [](const auto& status) { return status.isInstalled; });
     if (installed < 1) return {"Not installed", false};
     return {"Installed for " + std::to_string(installed), true};
-}
-
-std::string agentSkillActionTitle(const VexelAgentSkillInstallStatus& status) {
-    if (status.updateAvailable) return "Update";
-    return status.isInstalled ? "Reinstall" : "Install";
-}
-
-bool agentSkillActionActive(const VexelAgentSkillInstallStatus& status) {
-    return !status.isInstalled || status.updateAvailable;
-}
-
-std::string agentSkillFolderPath(const VexelAgentSkillInstallStatus& status) {
-    return std::filesystem::path(status.destinationURL).parent_path().string();
 }
 
 std::optional<SettingsMessageLine> browserAutomationMessageLine(

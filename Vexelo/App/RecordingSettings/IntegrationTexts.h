@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "Vexelo/App/Integrations/BrowserExtension/BrowserExtensionTexts.h"
 #include "Vexelo/App/Integrations/BrowserRuntime/BrowserAutomationRuntimeTexts.h"
 #include "Vexelo/App/Integrations/EditorExtension/EditorExtensionTexts.h"
+#include "Vexelo/App/Integrations/MCP/VexelMCPTexts.h"
 #include "Vexelo/App/RecordingSettings/IntegrationManagers.h"
 #include "Vexelo/Foundation/Date.h"
 #include "Vexelo/Model/IDEBridgeEditorSnapshot.h"
@@ -51,28 +53,12 @@ struct BrowserTelemetryInputs {
 };
 SettingsChip browserTelemetryStatusChip(const BrowserTelemetryInputs& inputs, Date now);
 std::string browserTelemetryStatusDetail(const BrowserTelemetryInputs& inputs, Date now);
-std::string browserInstallActionTitle(BrowserTelemetryBrowser browser,
-                                      const BrowserInstallAvailability& availability);
-std::string browserInstallHelpText(BrowserTelemetryBrowser browser,
-                                   const BrowserInstallAvailability& availability);
-// The note under an unavailable browser's button.
-std::string browserUnavailableNote(BrowserTelemetryBrowser browser);
 
 // Agent API.
 std::string agentAPIStatusDetail(const AgentBridgeStatus& status);
-std::string mcpClientStatusText(const VexelMCPClientInstallState& state, VexelMCPClient client,
-                                const std::optional<std::string>& successMessage);
-std::string cursorStatusText(const VexelMCPClientInstallState& state);
-bool mcpClientButtonEnabled(const VexelMCPClientInstallState& state);
-bool cursorButtonEnabled(const VexelMCPClientInstallState& state);
-std::string displayName(VexelMCPClient client);
 
 // Agent demo skill.
 SettingsChip agentSkillInstalledChip(const std::vector<VexelAgentSkillInstallStatus>& statuses);
-std::string agentSkillActionTitle(const VexelAgentSkillInstallStatus& status);
-bool agentSkillActionActive(const VexelAgentSkillInstallStatus& status);
-// The skill's own folder: the destination without "SKILL.md".
-std::string agentSkillFolderPath(const VexelAgentSkillInstallStatus& status);
 
 // Browser automation runtime (its chip and node line: BrowserAutomationRuntimeTexts.h).
 // The message line: a failure's text (a warning), else the last message.

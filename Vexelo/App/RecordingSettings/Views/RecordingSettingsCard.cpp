@@ -17,8 +17,11 @@
 #include <map>
 
 #include "Vexelo/Agent/Bridge/VexelAgentBridge.h"
+#include "Vexelo/App/Integrations/BrowserExtension/Views/BrowserExtensionForApplication.h"
+#include "Vexelo/App/Integrations/MCP/Views/MCPIntegrationsForApplication.h"
 #include "Vexelo/App/RecordingSettings/RecordingSettingsTexts.h"
 #include "Vexelo/App/Shell/State/KelvarAgentAPITexts.h"
+#include "Vexelo/App/Shell/State/KelvarBundleInfo.h"
 #include "Vexelo/Automation/Import/PerformancePolicyStore.h"
 #include "Vexelo/Capture/Bridges/BrowserBridge.h"
 #include "Vexelo/Capture/Bridges/IDEBridge.h"
@@ -219,6 +222,14 @@ RecordingSettingsEnvironment RecordingSettingsEnvironment::application() {
             open(QString::fromStdString(url));
         });
     environment.managers.browserAutomation = sharedBrowserAutomationRuntimeManager();
+    environment.managers.mcpInstaller = applicationMCPInstallManager();
+    environment.managers.agentSkills = applicationAgentSkillManager();
+    environment.managers.browserExtensions = applicationBrowserExtensionManager(
+        [](const std::string& key) -> std::optional<std::string> {
+            const QVariant value = KelvarBundleInfo::value(QString::fromStdString(key));
+            if (value.typeId() != QMetaType::QString) return std::nullopt;
+            return value.toString().toStdString();
+        });
     return environment;
 }
 

@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+
+#include "IntegrationTestSupport.h"
+#include "Vexelo/App/Integrations/BrowserExtension/BrowserExtensionManager.h"
+
+namespace vexelo {
+namespace {
+
+using Browser = BrowserTelemetryBrowser;
+using Kind = BrowserInstallAvailability::Kind;
+
+class BrowserExtensionFixture : public ::testing::Test {
+protected:
+    BrowserExtensionFixture() { test::ensureCoreApplication(); }
+
+    BrowserExtensionManager& manager() {
+        if (!m_manager) {
+            BrowserExtensionEnvironment environment;
+            environment.findBrowsers = [this] { return browsers; };
+            environment.environmentValue = [this](const std::string& name) {
+                return name == "VEXEL_CHROME_EXTENSION_WEBSTORE_URL" ? environmentURL
+                                                                     : std::nullopt;
+            };
+            environment.bundleValue = [this](const std::string& key) {
+                return key == "VexelChromeExtensionWebStoreURL" ? bundleURL : std::nullopt;
+            };
+            environment.developmentFolder = [this] { return developmentFolder; };
+            environment.openURL = [this](const std::string& url) { done.push_back("open " + url); };
+            environment.copyText = [this](const std::string& text) {
+                done.push_back("copy " + text);
+            };
+            environment.revealFolder = [this](const std::string& f) {
+                done.push_back("show " + f);
+            };
+            m_manager = std::make_unique<BrowserExtensionManager>(std::move(environment));
+            EXPECT_TRUE(test::settle(*m_manager));
+        }
+        return *m_manager;
+    }
+
+    void press(Browser browser) {
+        manager().performInstallAction(browser);
+        ASSERT_TRUE(test::settle(manager()));
+    }
+
+    std::map<Browser, std::string> browsers;
+    std::optional<std::string> environmentURL;
+    std::optional<std::string> bundleURL;
+    std::optional<std::string> developmentFolder;
+    std::vector<std::string> done;
+
+private:
+    std::unique_ptr<BrowserExtensionManager> m_manager;
+};
+
+TEST_F(BrowserExtensionFixture, StatusLineNamesWhatWasFound) {
+    EXPECT_TRUE(manager().installedBrowsers().empty());
+    EXPECT_EQ(manager().lastStatusMessage, "No supported browsers were found on this computer.");
+
+    browsers = {{Browser::chrome, "/usr/bin/chromium"}};
+    manager().refresh();
+    ASSERT_TRUE(test::settle(manager()));
+    EXPECT_EQ(manager().installedBrowsers(), std::vector{Browser::chrome});
+    EXPECT_EQ(manager().lastStatusMessage,
+              "Browser status refreshed for Chrome. If you just installed the Chrome extension, "
+              "reload an existing Chrome tab or open a new page, then interact with it to "
+              "connect.");
+
+    // A browser that went away is dropped.
+    browsers.clear();
+    manager().refresh();
+    ASSERT_TRUE(test::settle(manager()));
+    EXPECT_TRUE(manager().appURLs.empty());
+}
+
+TEST_F(BrowserExtensionFixture, ChromesRouteFollowsTheConfiguredListingThenTheSourceTree) {
+    const struct {
+        const char* name;
+        std::optional<std::string> environment, bundle, folder;
+        BrowserInstallAvailability expected;
+        const char* title;
+    } cases[] = {
+        {"nothing configured", {}, {}, {}, {Kind::unavailable, {}}, "Extension Coming Soon"},
+        {"the build's listing",
+         {},
+         "https://store.example/vexelo",
+         "/src/ext",
+         {Kind::webStore, "https://store.example/vexelo"},
+         "Open Chrome Web Store"},
+        {"the environment first",
+         "https://env.example/x",
+         "https://store.example/vexelo",
+         {},
+         {Kind::webStore, "https://env.example/x"},
+         "Open Chrome Web Store"},
+        {"a bad variable falls through",
+         "not a url",
+         "https://store.example/vexelo",
+         {},
+         {Kind::webStore, "https://store.example/vexelo"},
+         "Open Chrome Web Store"},
+        {"only web addresses",
+         "file:///etc/passwd",
+         "javascript:alert(1)",
+         {},
+         {Kind::unavailable, {}},
+         "Extension Coming Soon"},
+        {"the development folder",
+         {},
+         {},
+         "/src/browser-extension/chrome",
+         {Kind::localDevelopment, "/src/browser-extension/chrome"},
+         "Reveal Extension Folder"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        environmentURL = c.environment;
+        bundleURL = c.bundle;
+        developmentFolder = c.folder;
+        manager().refresh();
+        ASSERT_TRUE(test::settle(manager()));
+        // Whether Chrome is installed plays no part.
+        EXPECT_EQ(manager().installAvailability(Browser::chrome), c.expected);
+        EXPECT_EQ(manager().installActionTitle(Browser::chrome), c.title);
+    }
+    EXPECT_EQ(manager().installAvailability(Browser::safari).kind, Kind::unavailable);
+    EXPECT_EQ(manager().installActionTitle(Browser::safari), "Unavailable");
+}
+
+TEST_F(BrowserExtensionFixture, TheButtonOpensCopiesOrExplains) {
+    browsers = {{Browser::chrome, "/usr/bin/chromium"}};
+    bundleURL = "https://store.example/vexelo";
+    press(Browser::chrome);
+    EXPECT_EQ(done, std::vector<std::string>{"open https://store.example/vexelo"});
+    EXPECT_EQ(manager().lastStatusMessage->rfind("Browser status refreshed for Chrome.", 0), 0u);
+
+    done.clear();
+    bundleURL.reset();
+    developmentFolder = "/src/browser-extension/chrome";
+    press(Browser::chrome);
+    EXPECT_EQ(done, (std::vector<std::string>{"copy /src/browser-extension/chrome",
+                                              "show /src/browser-extension/chrome"}));
+    EXPECT_EQ(manager().lastStatusMessage,
+              "Copied the extension folder path and revealed it in the file manager.");
+
+    done.clear();
+    developmentFolder.reset();
+    press(Browser::chrome);
+    EXPECT_TRUE(done.empty());
+    EXPECT_EQ(manager().lastStatusMessage,
+              "The Chrome extension isn't published yet. It'll be installable right here as soon "
+              "as it's live.");
+    EXPECT_EQ(manager().lastErrorMessage, std::nullopt);
+}
+
+TEST(ChromeExtensionFolder, TheNearestCopyAboveWins) {
+    test::TemporaryHome tree;
+    const auto root = tree.path();
+    test::writeAll(root / "browser-extension" / "chrome" / "manifest.json", "{}");
+    test::writeAll(root / "a" / "browser-extension" / "chrome" / "manifest.json", "{}");
+    std::filesystem::create_directories(root / "a" / "b" / "c");
+    std::filesystem::create_directories(root / "x" / "browser-extension" / "chrome");
+    EXPECT_EQ(chromeExtensionFolderAbove((root / "a" / "b" / "c").string()),
+              (root / "a" / "browser-extension" / "chrome").string());
+    // A folder without its manifest is no extension.
+    EXPECT_EQ(chromeExtensionFolderAbove((root / "x").string()),
+              (root / "browser-extension" / "chrome").string());
+}
+
+}  // namespace
+}  // namespace vexelo
