@@ -10,9 +10,9 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolBar>
 #include <QUrl>
-#include <QVariantAnimation>
 #include <fstream>
 
 #include "RecordingWindowTestSupport.h"
@@ -145,15 +145,17 @@ TEST(RecordingWindowView, TheChoosersGlowFollowsTheDesktopsMotionPreference) {
     RecordingWindow window(std::move(environment));
     window.show();
     ASSERT_TRUE(settle([&] { return window.size() == QSize(560, 700); }));
-    auto* glow = window.findChild<QVariantAnimation*>(QString(), Qt::FindDirectChildrenOnly);
-    ASSERT_NE(glow, nullptr);
-    EXPECT_EQ(glow->state(), QAbstractAnimation::Running);
+    auto* chooser = window.findChild<QWidget*>("chooser-screen");
+    ASSERT_NE(chooser, nullptr);
+    auto* nextStep = chooser->findChild<QTimer*>("welcome-glow-step");
+    ASSERT_NE(nextStep, nullptr);
+    EXPECT_TRUE(nextStep->isActive());
     reduce = true;
     window.refresh();
-    EXPECT_EQ(glow->state(), QAbstractAnimation::Paused);
+    EXPECT_FALSE(nextStep->isActive());
     reduce = false;
     window.refresh();
-    EXPECT_EQ(glow->state(), QAbstractAnimation::Running);
+    EXPECT_TRUE(nextStep->isActive());
 }
 
 TEST(RecordingWindowView, TheChooserFillsTheWindowGlowsAndTakesDroppedVideos) {

@@ -18,7 +18,6 @@ class QPushButton;
 class QStackedWidget;
 class QToolBar;
 class QToolButton;
-class QVariantAnimation;
 class QVBoxLayout;
 
 namespace vexelo {
@@ -96,7 +95,6 @@ private:
     RecordingCountdownOverlay* m_countdown = nullptr;
     QMessageBox* m_alert = nullptr;
     QWidget* m_chooserScreen = nullptr;
-    QVariantAnimation* m_welcomeGlow = nullptr;
     std::optional<bool> m_appliedCompact;
     int m_shownRecentRefreshID = -1;
     bool m_appeared = false;
