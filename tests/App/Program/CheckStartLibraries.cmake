@@ -1,0 +1,26 @@
+# Fails when PROGRAM needs (in the NEEDED entries READELF lists) a library matching NOT_AT_START:
+# one loaded only when its feature is first used, whose load would delay every start.
+#   cmake -DPROGRAM=<file> -DREADELF=<readelf> -DNOT_AT_START=<regex> -P CheckStartLibraries.cmake
+execute_process(COMMAND ${READELF} -d ${PROGRAM} RESULT_VARIABLE status OUTPUT_VARIABLE dynamic
+                ERROR_VARIABLE errors)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "readelf failed on ${PROGRAM}: ${errors}")
+endif()
+string(REGEX MATCHALL "\\(NEEDED\\)[^\n]*\\[[^]\n]+\\]" entries "${dynamic}")
+set(needed)
+foreach(entry IN LISTS entries)
+  string(REGEX REPLACE ".*\\[([^]]+)\\]$" "\\1" library "${entry}")
+  list(APPEND needed ${library})
+endforeach()
+if(NOT needed MATCHES "libc\\.so")
+  message(FATAL_ERROR "no NEEDED entries read from ${PROGRAM}:\n${dynamic}")
+endif()
+set(wrong)
+foreach(library IN LISTS needed)
+  if(library MATCHES "${NOT_AT_START}")
+    list(APPEND wrong ${library})
+  endif()
+endforeach()
+if(wrong)
+  message(FATAL_ERROR "${PROGRAM} loads at start what it should load on first use: ${wrong}")
+endif()
