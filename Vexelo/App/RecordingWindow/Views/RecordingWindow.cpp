@@ -246,7 +246,9 @@ RecordingWindow::RecordingWindow(RecordingWindowEnvironment environment, QWidget
     m_screens = new QStackedWidget(this);
     m_screens->addWidget(buildOnboardingScreen());
     m_screens->addWidget(buildChooserScreen());
-    m_screens->addWidget(buildSetupScreen());
+    // The setup screen, the costliest, is made when first shown (showSetupScreen): a start on
+    // the chooser or the onboarding maps its window without it.
+    m_screens->addWidget(new QWidget);
     setCentralWidget(m_screens);
 
     m_countdown = new RecordingCountdownOverlay(m_screens);
@@ -554,11 +556,25 @@ void RecordingWindow::rebuildScreens() {
     }
     m_screens->addWidget(buildOnboardingScreen());
     m_screens->addWidget(buildChooserScreen());
-    m_screens->addWidget(buildSetupScreen());
+    m_screens->addWidget(new QWidget);
+    m_setupScreenBuilt = false;
+    if (current == 2) showSetupScreen();
     m_screens->setCurrentIndex(current);
     m_shownRecentRefreshID = -1;
     m_countdown->raise();
     refresh();
+}
+
+void RecordingWindow::showSetupScreen() {
+    if (!m_setupScreenBuilt) {
+        m_setupScreenBuilt = true;
+        QWidget* pending = m_screens->widget(2);
+        m_screens->insertWidget(2, buildSetupScreen());
+        m_screens->removeWidget(pending);
+        pending->deleteLater();
+        m_countdown->raise();
+    }
+    m_screens->setCurrentIndex(2);
 }
 
 void RecordingWindow::showEvent(QShowEvent* event) {
@@ -598,7 +614,7 @@ void RecordingWindow::refresh() {
     else if (compact)
         m_screens->setCurrentIndex(1);
     else
-        m_screens->setCurrentIndex(2);
+        showSetupScreen();
     configureWindowChrome(compact);
     refreshToolbar(compact);
     if (m_screens->currentIndex() == 1) {

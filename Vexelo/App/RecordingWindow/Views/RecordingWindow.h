@@ -64,6 +64,8 @@ private:
     QWidget* buildOnboardingScreen();
     QWidget* buildChooserScreen();
     QWidget* buildSetupScreen();
+    // Makes the setup screen the first time, then shows it.
+    void showSetupScreen();
     void fillSettingsMenu(QMenu& menu);
     void rebuildScreens();
     void refreshToolbar(bool compact);
@@ -98,6 +100,7 @@ private:
     std::optional<bool> m_appliedCompact;
     int m_shownRecentRefreshID = -1;
     bool m_appeared = false;
+    bool m_setupScreenBuilt = false;
 };
 
 }  // namespace vexelo
