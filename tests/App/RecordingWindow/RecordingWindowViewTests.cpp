@@ -62,6 +62,7 @@ TEST(RecordingWindowView, ThreeScreensTwoSizeClassesAndTheToolbarOfTheSetup) {
     ASSERT_TRUE(settle([&] { return window.size() == QSize(560, 700); })) << window.size().width();
     EXPECT_EQ(window.screens()->currentWidget()->objectName(), "onboarding-screen");
     EXPECT_FALSE(window.toolbar()->isVisible()) << "the compact class has no toolbar";
+    EXPECT_EQ(window.sourcePicker(), nullptr) << "the setup screen waits until it is shown";
     saveScreenshot(window, "onboarding");
 
     auto* next = window.findChild<QPushButton*>("onboarding-continue");
@@ -102,6 +103,7 @@ TEST(RecordingWindowView, ThreeScreensTwoSizeClassesAndTheToolbarOfTheSetup) {
     ASSERT_TRUE(settle([&] { return window.size().width() >= 1400; })) << window.size().width();
     ASSERT_TRUE(settle([&] { return window.state().selectedSource().has_value(); }));
     EXPECT_EQ(window.screens()->currentWidget()->objectName(), "setup-screen");
+    EXPECT_NE(window.sourcePicker(), nullptr);
     EXPECT_TRUE(window.toolbar()->isVisible());
     EXPECT_GE(window.contentWidget()->height(), 780);
     EXPECT_EQ(window.minimumWidth(), 1240);
