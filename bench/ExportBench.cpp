@@ -3,12 +3,28 @@
 //
 // - a plain libx264 encode of the export's own output frames read as YUV (decoded from the
 //   exported movie by another process and piped in), in a process of its own at the same preset,
-//   bit rate and key-frame interval: the encoder's floor;
+//   bit rate and key-frame interval: the encoder's floor, of which only the encoding process's CPU
+//   counts;
 // - for the composition cases, an ffmpeg filtergraph that makes the same composition from the
-//   same inputs (the background, the padded rounded frame, the zooms, the camera circle and the
-//   sound), in a process of its own, with the same encoder settings;
-// - the earlier baseline, kept so its change shows: a bare encode of already-decoded frames
-//   through the export's own movie writer, which converts them from BGRA first.
+//   same inputs (the background, the padded rounded frame, the zooms, the camera circle, the
+//   synthetic pointer and the sound), in a process of its own, with the same encoder settings,
+//   frame count and sound (AAC, two channels, 48 kHz, the same bit rate). Its still pictures (the
+//   background, the masks, the pointer) are read at the output's frame rate and converted to their
+//   pixel format once, before they repeat;
+// - for the cases without a composition, the earlier baseline, kept so its change shows: a bare
+//   encode of already-decoded frames through the export's own movie writer, which converts them
+//   from BGRA first.
+//
+// Where the work cannot be the same: the export eases into and out of each zoom and enlarges the
+// whole frame (its corners and the pointer with it), where the filtergraph crops the zoom's region
+// for the segment and scales it into the unchanged frame; the export smooths the pointer's path
+// from the sidecar's samples, where the filtergraph moves the pointer along the formula those
+// samples were made from, over the unzoomed frame. The same work per frame, not the same picture.
+//
+// The composition cases ("1080compose", 1080p for [seconds at 1080p]; "1080long", 1080p for
+// [long export seconds]; "2160compose", 4K for [seconds at 4K]) print, after their rounds, one
+// line "export/filtergraph R, export/plain R" of the medians, with the load averages before and
+// after.
 //
 // The memory measure exports the full project at 1080p for [seconds at 1080p] (the rounds) and
 // once for [long export seconds] between them, each in a process of its own, and prints the long
@@ -16,23 +32,20 @@
 //
 // Each case runs an export that is not counted (a process's first meets memory the machine has
 // not touched lately, which some virtual machines hand over slowly), then its export and its
-// baselines alternately for several rounds, and prints every round and the medians. CPU is user +
-// system time of the process concerned (of this process for the export and the bare encode, of the
-// child for the others), per second of output.
+// baselines alternately for several rounds (the order turning each round), and prints every round
+// and the medians. CPU is user + system time of the process concerned (of this process for the
+// export and the bare encode, of the child for the others), per second of output.
 //
 //     ExportBench [seconds at 1080p] [seconds at 4K] [long export seconds] [work folder]
 //     (defaults: 60, 10, 600, $TMPDIR/vexelo-export-bench; inputs are kept between runs)
 //
-// VEXELO_EXPORT_BENCH_CASES (a list of "1080h264", "1080hevc", "2160h264", "1080compose",
-// "2160compose", "memory") runs only those measures; VEXELO_EXPORT_BENCH_ROUNDS (default 3) sets
-// the rounds; VEXELO_EXPORT_BENCH_EXPORT_ONLY set runs the exports alone, for a profiler to see
-// nothing else; VEXELO_EXPORT_BENCH_PRINT_GRAPH set prints the filtergraph on stderr;
+// VEXELO_EXPORT_BENCH_CASES (a list of "1080compose", "1080long", "2160compose", "1080h264",
+// "1080hevc", "2160h264", "memory") runs only those measures; VEXELO_EXPORT_BENCH_ROUNDS (default
+// 5) sets the rounds; VEXELO_EXPORT_BENCH_EXPORT_ONLY set runs the exports alone, for a profiler
+// to see nothing else; VEXELO_EXPORT_BENCH_PRINT_GRAPH set prints the filtergraph on stderr;
 // VEXELO_EXPORT_BENCH_CAPTURE set to a file runs one export of each case that also writes its
-// composed frames there as raw NV12 (before their encode), to encode them apart. The
-// filtergraph's zooms hold the zoom's region in the content frame for the segment, where the
-// export eases in and out and enlarges the frame itself: the same work, not the same picture.
-// The full project adds the synthetic pointer, annotations and burnt-in subtitles to the
-// composition, which the filtergraph does not make.
+// composed frames there as raw NV12 (before their encode), to encode them apart. The full
+// project adds annotations, burnt-in subtitles and click pulses to the composition.
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -66,6 +79,7 @@
 #include "Vexelo/Model/TimelineProject.h"
 #include "Vexelo/Rendering/Composition/FrameCompositorSetup.h"
 #include "Vexelo/Rendering/Compositor/FrameCompositor.h"
+#include "Vexelo/Rendering/Compositor/SyntheticCursorCatalog.h"
 #include "Vexelo/Rendering/Frames/AssetFrameProvider.h"
 
 extern char** environ;
@@ -185,7 +199,9 @@ TimelineProject benchProject(const fs::path& package, int seconds) {
     project.backgroundSettings.cornerRadius = 0.02;
     project.backgroundSettings.shadow = 0.5;
     project.backgroundSettings.shadowBlur = 0.4;
+    // The recording has no pointer of its own: the export draws it.
     project.sourceVideoHasBakedCursor = false;
+    project.cursorSettings.syntheticCursorEnabled = true;
     addBenchZooms(project, seconds);
     for (int start = 0; start + 3 <= seconds; start += 6) {
         TitleCardStyle style;
@@ -217,16 +233,17 @@ TimelineProject benchProject(const fs::path& package, int seconds) {
 }
 
 // The composition alone, as the filtergraph makes it: the background, the padded rounded frame,
-// the zooms, the camera circle and the sound; no pointer, annotations or subtitles.
+// the zooms, the camera circle, the synthetic pointer and the sound; no annotations or subtitles.
 TimelineProject compositionProject(const fs::path& package, int seconds) {
     TimelineProject project = benchProject(package, seconds);
     project.backgroundSettings.shadow = 0;
-    project.sourceVideoHasBakedCursor = true;
     project.annotations.clear();
     project.subtitleSegments.clear();
-    // The bench's zooms alone, none of those the import derived from the clicks.
+    // The bench's zooms alone, none of those the import derived from the clicks; no clicks, whose
+    // pulses and sounds the filtergraph does not make.
     project.zoomSegments = decltype(project.zoomSegments){};
     addBenchZooms(project, seconds);
+    project.clickEvents = decltype(project.clickEvents){};
     return project;
 }
 
@@ -457,6 +474,7 @@ std::vector<std::string> filtergraphCommand(const TimelineProject& project, cons
     PixelBuffer background(width, height);
     FrameCompositorConfig backgroundOnly = setup.config;
     backgroundOnly.webcamRect.reset();
+    backgroundOnly.cursorPos = {-1, -1};
     FrameCompositor(1).render(background, PixelBuffer(width, height), nullptr, nullptr, nullptr,
                               nullptr, backgroundOnly);
     QImage(background.data(), width, height, qsizetype(background.bytesPerRow()),
@@ -464,6 +482,24 @@ std::vector<std::string> filtergraphCommand(const TimelineProject& project, cons
         .save(QString::fromStdString((folder / "background.png").string()));
     saveMask(folder / "frame.png", contentW, contentH, setup.geometry.sourceCornerRadius);
     saveMask(folder / "camera.png", cameraSide, cameraSide, cameraSide / 2.0);
+    // The synthetic pointer at the export's size, moved along the sidecar's path over the content
+    // frame (the export also follows the zoom and smooths the path: the same work per frame).
+    const SyntheticCursorAsset pointer = SyntheticCursorCatalog::asset(setup.config.cursorKind);
+    const int pointerW = std::max(2, int(std::lround(setup.config.cursorSizePx[0]))),
+              pointerH = std::max(2, int(std::lround(setup.config.cursorSizePx[1])));
+    if (pointer.image.isNull() || setup.config.cursorPos[0] < 0)
+        throw std::runtime_error("the bench project shows no pointer");
+    pointer.image.scaled(pointerW, pointerH, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+        .convertToFormat(QImage::Format_ARGB32)
+        .save(QString::fromStdString((folder / "pointer.png").string()));
+    const auto along = [](int origin, int extent, const char* path, double hot) {
+        return "'" + std::to_string(origin) + "+" + std::to_string(extent) + "*(" + path + ")-" +
+               std::to_string(int(std::lround(hot))) + "'";
+    };
+    const std::string pointerX =
+        along(contentX, contentW, "0.3+0.2*sin(t*0.7)", setup.config.cursorHotSpotPx[0]);
+    const std::string pointerY =
+        along(contentY, contentH, "0.5+0.2*cos(t*0.5)", setup.config.cursorHotSpotPx[1]);
 
     // The screen in stretches: plain, and zoomed where a zoom segment runs.
     std::vector<std::pair<double, double>> stretches;
@@ -510,17 +546,21 @@ std::vector<std::string> filtergraphCommand(const TimelineProject& project, cons
     }
     for (std::size_t i = 0; i < stretches.size(); ++i) graph += "[p" + std::to_string(i) + "]";
     graph += "concat=n=" + std::to_string(stretches.size()) + ":v=1:a=0,format=yuva420p[screen];";
-    const std::string still = "loop=loop=-1:size=1:start=0,setpts=N/30/TB";
-    graph += "[2:v]" + still + ",format=yuv420p[back];";
-    graph += "[3:v]" + still + ",format=gray[frameMask];";
-    graph += "[4:v]" + still + ",format=gray[cameraMask];";
+    // Each still converted once, then repeated at the output's frame rate.
+    const std::string still = ",loop=loop=-1:size=1:start=0,setpts=N/30/TB";
+    graph += "[2:v]format=yuv420p" + still + "[back];";
+    graph += "[3:v]format=gray" + still + "[frameMask];";
+    graph += "[4:v]format=gray" + still + "[cameraMask];";
+    graph += "[5:v]format=yuva420p" + still + "[pointer];";
     graph += "[screen][frameMask]alphamerge[card];";
     graph += "[1:v]crop=ih:ih,scale=" + std::to_string(cameraSide) + ":" +
              std::to_string(cameraSide) + ",format=yuva420p[cam];";
     graph += "[cam][cameraMask]alphamerge[circle];";
     graph += "[back][card]overlay=" + std::to_string(contentX) + ":" + std::to_string(contentY) +
              ":shortest=1[framed];";
-    graph += "[framed][circle]overlay=" + std::to_string(cameraX) + ":" + std::to_string(cameraY) +
+    graph += "[framed][pointer]overlay=x=" + pointerX + ":y=" + pointerY +
+             ":eval=frame:shortest=1[pointed];";
+    graph += "[pointed][circle]overlay=" + std::to_string(cameraX) + ":" + std::to_string(cameraY) +
              ":shortest=1,format=" + (codec == TimelineExportCodec::hevc ? "yuv420p" : "nv12") +
              "[out]";
 
@@ -532,24 +572,19 @@ std::vector<std::string> filtergraphCommand(const TimelineProject& project, cons
                                      "-i",
                                      (package / "recording.mov").string(),
                                      "-i",
-                                     (package / "webcam.mov").string(),
-                                     "-i",
-                                     (folder / "background.png").string(),
-                                     "-i",
-                                     (folder / "frame.png").string(),
-                                     "-i",
-                                     (folder / "camera.png").string(),
-                                     "-filter_complex",
-                                     graph,
-                                     "-map",
-                                     "[out]",
-                                     "-map",
-                                     "0:a",
-                                     "-t",
-                                     std::to_string(seconds)};
+                                     (package / "webcam.mov").string()};
+    // Stills read as one picture each at the output's rate: the graph's links, and so the
+    // output, run at 30 frames a second, not the picture reader's 25.
+    for (const char* still : {"background.png", "frame.png", "camera.png", "pointer.png"})
+        command.insert(command.end(), {"-framerate", "30", "-i", (folder / still).string()});
+    command.insert(command.end(),
+                   {"-filter_complex", graph, "-map", "[out]", "-map", "0:a", "-frames:v",
+                    std::to_string(exportFrameCount(seconds, 30)), "-t", std::to_string(seconds)});
     for (const std::string& option : encoderOptions(codec, width, height))
         command.push_back(option);
-    command.insert(command.end(), {"-c:a", "aac", "-b:a", "192000", out.string()});
+    // The export's sound: AAC of two channels at 48 kHz and its bit rate.
+    command.insert(command.end(),
+                   {"-c:a", "aac", "-b:a", "192000", "-ac", "2", "-ar", "48000", out.string()});
     if (std::getenv("VEXELO_EXPORT_BENCH_PRINT_GRAPH")) std::fprintf(stderr, "%s\n", graph.c_str());
     return command;
 }
@@ -563,7 +598,33 @@ double median(std::vector<double> values) {
 
 int benchRounds() {
     const char* rounds = std::getenv("VEXELO_EXPORT_BENCH_ROUNDS");
-    return rounds && std::atoi(rounds) > 0 ? std::atoi(rounds) : 3;
+    return rounds && std::atoi(rounds) > 0 ? std::atoi(rounds) : 5;
+}
+
+// The machine's load averages over 1, 5 and 15 minutes: other work slows the same CPU time.
+std::string loadAverages() {
+    double one = -1, five = -1, fifteen = -1;
+    if (std::FILE* file = std::fopen("/proc/loadavg", "r")) {
+        if (std::fscanf(file, "%lf %lf %lf", &one, &five, &fifteen) != 3) one = -1;
+        std::fclose(file);
+    }
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f %.2f %.2f", one, five, fifteen);
+    return text;
+}
+
+// Frames of the movie's video stream, counted by ffprobe; -1 when it cannot tell.
+long movieFrameCount(const fs::path& movie) {
+    const std::string command =
+        "ffprobe -v error -select_streams v:0 -count_packets -show_entries stream=nb_read_packets "
+        "-of csv=p=0 '" +
+        movie.string() + "'";
+    std::FILE* probe = ::popen(command.c_str(), "r");
+    if (!probe) return -1;
+    long frames = -1;
+    if (std::fscanf(probe, "%ld", &frames) != 1) frames = -1;
+    ::pclose(probe);
+    return frames;
 }
 
 // One case: rounds of the export, the plain encode of its frames, the filtergraph (for the
@@ -608,7 +669,19 @@ void throughput(const fs::path& work, const char* name, int width, int height, i
             name, warmUp.cpuSeconds / seconds, double(frames) / warmUp.seconds, warmUp.pageFaults);
         std::fflush(stdout);
     }
+    const std::string loadBefore = loadAverages();
+    const fs::path graphMovie = work / (std::string(name) + "-filtergraph.mp4");
     for (int round = 0; round < benchRounds(); ++round) {
+        // The order turns round by round, so neither side always meets a cache or a neighbour's
+        // work the other left.
+        const bool exportFirst = round % 2 == 0;
+        double filtergraph = -1;
+        const auto runFiltergraph = [&] {
+            if (!composition) return;
+            mark("filtergraph start", name);
+            filtergraph = waitForCPUSeconds(spawnProgram(graph, -1, -1));
+        };
+        if (!exportFirst) runFiltergraph();
         mark("export start", name);
         const Measure exported = exportSeconds(project, benchSettings(codec), exportMovie);
         if (std::getenv("VEXELO_EXPORT_BENCH_EXPORT_ONLY")) {
@@ -621,33 +694,48 @@ void throughput(const fs::path& work, const char* name, int width, int height, i
         mark("plain start", name);
         const double plain = plainEncodeCPUSeconds(exportMovie, width, height, codec,
                                                    work / (std::string(name) + "-plain.mp4"));
-        double filtergraph = -1;
-        if (composition) {
-            mark("filtergraph start", name);
-            filtergraph = waitForCPUSeconds(spawnProgram(graph, -1, -1));
-        }
-        mark("bare start", name);
-        const Measure bare = bareEncodeSeconds(package / "recording.mov", width, height, frames,
-                                               codec, work / (std::string(name) + "-bare.mp4"));
-        mark("bare end", name);
+        if (exportFirst) runFiltergraph();
         if (plain <= 0 || (composition && filtergraph <= 0))
             throw std::runtime_error("a baseline of " + std::string(name) + " failed");
+        if (composition && round == 0) {
+            const long graphFrames = movieFrameCount(graphMovie),
+                       exportFrames = movieFrameCount(exportMovie);
+            if (graphFrames != frames || exportFrames != frames)
+                throw std::runtime_error("frame counts differ: export " +
+                                         std::to_string(exportFrames) + ", filtergraph " +
+                                         std::to_string(graphFrames) + ", expected " +
+                                         std::to_string(frames));
+        }
+        // The earlier baseline, for the cases without a composition.
+        Measure bare;
+        if (!composition) {
+            mark("bare start", name);
+            bare = bareEncodeSeconds(package / "recording.mov", width, height, frames, codec,
+                                     work / (std::string(name) + "-bare.mp4"));
+            mark("bare end", name);
+        }
         exportCPU.push_back(exported.cpuSeconds / seconds);
         plainCPU.push_back(plain / seconds);
-        if (composition) graphCPU.push_back(filtergraph / seconds);
-        bareCPU.push_back(bare.cpuSeconds / seconds);
-        oldRatio.push_back(bare.seconds / exported.seconds);
-        std::printf(
-            "%-16s round %d  CPU s per output s: export %.2f  plain encode %.2f  filtergraph %s  "
-            "bare writer encode %.2f  |  export/plain %.2f  export/filtergraph %s  "
-            "export/bare %.2f  old fps ratio %.2f  (export %.1f fps, page faults %ld)\n",
-            name, round + 1, exportCPU.back(), plainCPU.back(),
-            composition ? std::to_string(graphCPU.back()).substr(0, 5).c_str() : "-",
-            bareCPU.back(), exportCPU.back() / plainCPU.back(),
-            composition ? std::to_string(exportCPU.back() / graphCPU.back()).substr(0, 4).c_str()
-                        : "-",
-            exportCPU.back() / bareCPU.back(), oldRatio.back(), double(frames) / exported.seconds,
-            exported.pageFaults);
+        if (composition) {
+            graphCPU.push_back(filtergraph / seconds);
+            std::printf(
+                "%-16s round %d  CPU s per output s: export %.2f  plain encode %.2f  filtergraph "
+                "%.2f  |  export/plain %.2f  export/filtergraph %.2f  (export %.1f fps, page "
+                "faults %ld, load %s)\n",
+                name, round + 1, exportCPU.back(), plainCPU.back(), graphCPU.back(),
+                exportCPU.back() / plainCPU.back(), exportCPU.back() / graphCPU.back(),
+                double(frames) / exported.seconds, exported.pageFaults, loadAverages().c_str());
+        } else {
+            bareCPU.push_back(bare.cpuSeconds / seconds);
+            oldRatio.push_back(bare.seconds / exported.seconds);
+            std::printf(
+                "%-16s round %d  CPU s per output s: export %.2f  plain encode %.2f  bare writer "
+                "encode %.2f  |  export/plain %.2f  export/bare %.2f  old fps ratio %.2f  (export "
+                "%.1f fps, page faults %ld)\n",
+                name, round + 1, exportCPU.back(), plainCPU.back(), bareCPU.back(),
+                exportCPU.back() / plainCPU.back(), exportCPU.back() / bareCPU.back(),
+                oldRatio.back(), double(frames) / exported.seconds, exported.pageFaults);
+        }
         std::fflush(stdout);
     }
     if (exportCPU.empty()) return;
@@ -655,16 +743,23 @@ void throughput(const fs::path& work, const char* name, int width, int height, i
     for (std::size_t i = 0; i < exportCPU.size(); ++i) {
         toPlain.push_back(exportCPU[i] / plainCPU[i]);
         if (composition) toGraph.push_back(exportCPU[i] / graphCPU[i]);
-        toBare.push_back(exportCPU[i] / bareCPU[i]);
+        if (!composition) toBare.push_back(exportCPU[i] / bareCPU[i]);
     }
-    std::printf(
-        "%-16s median of %zu  CPU ratio export/plain encode %.2f  export/filtergraph %s  "
-        "export/bare writer encode %.2f  old fps ratio %.2f  |  CPU s per output s: export "
-        "%.2f plain %.2f filtergraph %s bare %.2f\n",
-        name, exportCPU.size(), median(toPlain),
-        composition ? std::to_string(median(toGraph)).substr(0, 4).c_str() : "-", median(toBare),
-        median(oldRatio), median(exportCPU), median(plainCPU),
-        composition ? std::to_string(median(graphCPU)).substr(0, 4).c_str() : "-", median(bareCPU));
+    if (composition) {
+        std::printf(
+            "%s %d s, median of %zu: export/filtergraph %.2f, export/plain %.2f  |  CPU s per "
+            "output s: export %.2f filtergraph %.2f plain %.2f  (load %s before, %s after)\n",
+            name, seconds, exportCPU.size(), median(toGraph), median(toPlain), median(exportCPU),
+            median(graphCPU), median(plainCPU), loadBefore.c_str(), loadAverages().c_str());
+    } else {
+        std::printf(
+            "%-16s median of %zu  CPU ratio export/plain encode %.2f  export/bare writer encode "
+            "%.2f  old fps ratio %.2f  |  CPU s per output s: export %.2f plain %.2f bare %.2f  "
+            "(load %s before, %s after)\n",
+            name, exportCPU.size(), median(toPlain), median(toBare), median(oldRatio),
+            median(exportCPU), median(plainCPU), median(bareCPU), loadBefore.c_str(),
+            loadAverages().c_str());
+    }
     std::fflush(stdout);
 }
 
@@ -751,6 +846,8 @@ int main(int argc, char** argv) {
     if (wanted("1080compose"))
         throughput(work, "1080p30 compose", 1920, 1080, seconds1080, TimelineExportCodec::h264,
                    true);
+    if (wanted("1080long"))
+        throughput(work, "1080p30 long", 1920, 1080, longSeconds, TimelineExportCodec::h264, true);
     if (wanted("2160compose"))
         throughput(work, "2160p30 compose", 3840, 2160, seconds4K, TimelineExportCodec::h264, true);
     if (wanted("1080h264"))

@@ -1,11 +1,19 @@
 # Runs PROGRAM and fails when it does not exit 0, or when a shared library it needs (the NEEDED
-# entries READELF lists) is one a helper program must not load.
-#   cmake -DPROGRAM=<file> -DREADELF=<readelf> -P CheckLinkedLibraries.cmake
+# entries READELF lists) is one a helper program must not load. FORBIDDEN, when given, names
+# other libraries by a regular expression; NO_RUN=ON only reads the listing.
+#   cmake -DPROGRAM=<file> -DREADELF=<readelf> [-DFORBIDDEN=<regex>] [-DNO_RUN=ON]
+#         -P CheckLinkedLibraries.cmake
 set(forbidden "^lib(Qt6(Gui|Widgets|OpenGL|Multimedia|Svg)|X11|Xext|xcb|av(codec|format|util|device|filter)|sw(scale|resample)|pulse)[.-]")
+if(DEFINED FORBIDDEN)
+  set(forbidden "${FORBIDDEN}")
+endif()
 
-execute_process(COMMAND ${PROGRAM} RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
-if(NOT status EQUAL 0)
-  message(FATAL_ERROR "${PROGRAM} exited with ${status}:\n${output}")
+if(NOT NO_RUN)
+  execute_process(COMMAND ${PROGRAM} RESULT_VARIABLE status OUTPUT_VARIABLE output
+                  ERROR_VARIABLE output)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${PROGRAM} exited with ${status}:\n${output}")
+  endif()
 endif()
 
 execute_process(COMMAND ${READELF} -d ${PROGRAM} RESULT_VARIABLE status OUTPUT_VARIABLE dynamic
@@ -30,6 +38,6 @@ foreach(library IN LISTS needed)
   endif()
 endforeach()
 if(wrong)
-  message(FATAL_ERROR "${PROGRAM} needs libraries a helper program must not load: ${wrong}")
+  message(FATAL_ERROR "${PROGRAM} needs libraries it must not load: ${wrong}")
 endif()
 message(STATUS "${PROGRAM} needs only: ${needed}")

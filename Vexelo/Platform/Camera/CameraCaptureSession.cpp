@@ -2,12 +2,13 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
-#include <libavdevice/avdevice.h>
+#include <libavdevice/version_major.h>
 #include <libavformat/avformat.h>
 #include <libavutil/imgutils.h>
 #include <libswscale/swscale.h>
 }
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <pthread.h>
 #include <unistd.h>
@@ -21,6 +22,29 @@ extern "C" {
 #include "Vexelo/Foundation/FileDescriptor.h"
 
 namespace vexelo {
+
+namespace {
+
+// The capture devices' library, with the hundred-odd libraries it brings (device and filter
+// back ends), is loaded the first time a camera opens rather than with the program: it would
+// cost every start tens of milliseconds before the first window. The name is the one this
+// build was compiled against.
+bool registerCaptureDevices() {
+    static const bool registered = [] {
+        const std::string library = "libavdevice.so." + std::to_string(LIBAVDEVICE_VERSION_MAJOR);
+        void* handle = ::dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!handle) return false;
+        using RegisterAll = void (*)();
+        auto registerAll = reinterpret_cast<RegisterAll>(::dlsym(handle, "avdevice_register_all"));
+        if (!registerAll) return false;
+        registerAll();
+        // Kept loaded: the formats it registered point into it.
+        return true;
+    }();
+    return registered;
+}
+
+}  // namespace
 
 std::string_view cameraSessionPresetName(CameraSessionPreset preset) {
     switch (preset) {
@@ -139,8 +163,7 @@ struct CameraCaptureSession::Reader {
     }
 
     std::string open(const CameraDevice& device, std::optional<CameraFormat> size) {
-        static std::once_flag registered;
-        std::call_once(registered, [] { avdevice_register_all(); });
+        if (!registerCaptureDevices()) return "The camera input library is not available.";
         const AVInputFormat* inputFormat = av_find_input_format(device.inputFormatName().c_str());
         if (!inputFormat) return "No input format " + device.inputFormatName() + ".";
         format = avformat_alloc_context();

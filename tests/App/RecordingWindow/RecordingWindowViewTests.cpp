@@ -10,9 +10,9 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolBar>
 #include <QUrl>
-#include <QVariantAnimation>
 #include <fstream>
 
 #include "RecordingWindowTestSupport.h"
@@ -62,6 +62,7 @@ TEST(RecordingWindowView, ThreeScreensTwoSizeClassesAndTheToolbarOfTheSetup) {
     ASSERT_TRUE(settle([&] { return window.size() == QSize(560, 700); })) << window.size().width();
     EXPECT_EQ(window.screens()->currentWidget()->objectName(), "onboarding-screen");
     EXPECT_FALSE(window.toolbar()->isVisible()) << "the compact class has no toolbar";
+    EXPECT_EQ(window.sourcePicker(), nullptr) << "the setup screen waits until it is shown";
     saveScreenshot(window, "onboarding");
 
     auto* next = window.findChild<QPushButton*>("onboarding-continue");
@@ -102,6 +103,7 @@ TEST(RecordingWindowView, ThreeScreensTwoSizeClassesAndTheToolbarOfTheSetup) {
     ASSERT_TRUE(settle([&] { return window.size().width() >= 1400; })) << window.size().width();
     ASSERT_TRUE(settle([&] { return window.state().selectedSource().has_value(); }));
     EXPECT_EQ(window.screens()->currentWidget()->objectName(), "setup-screen");
+    EXPECT_NE(window.sourcePicker(), nullptr);
     EXPECT_TRUE(window.toolbar()->isVisible());
     EXPECT_GE(window.contentWidget()->height(), 780);
     EXPECT_EQ(window.minimumWidth(), 1240);
@@ -145,15 +147,17 @@ TEST(RecordingWindowView, TheChoosersGlowFollowsTheDesktopsMotionPreference) {
     RecordingWindow window(std::move(environment));
     window.show();
     ASSERT_TRUE(settle([&] { return window.size() == QSize(560, 700); }));
-    auto* glow = window.findChild<QVariantAnimation*>(QString(), Qt::FindDirectChildrenOnly);
-    ASSERT_NE(glow, nullptr);
-    EXPECT_EQ(glow->state(), QAbstractAnimation::Running);
+    auto* chooser = window.findChild<QWidget*>("chooser-screen");
+    ASSERT_NE(chooser, nullptr);
+    auto* nextStep = chooser->findChild<QTimer*>("welcome-glow-step");
+    ASSERT_NE(nextStep, nullptr);
+    EXPECT_TRUE(nextStep->isActive());
     reduce = true;
     window.refresh();
-    EXPECT_EQ(glow->state(), QAbstractAnimation::Paused);
+    EXPECT_FALSE(nextStep->isActive());
     reduce = false;
     window.refresh();
-    EXPECT_EQ(glow->state(), QAbstractAnimation::Running);
+    EXPECT_TRUE(nextStep->isActive());
 }
 
 TEST(RecordingWindowView, TheChooserFillsTheWindowGlowsAndTakesDroppedVideos) {

@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -23,8 +24,9 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <filesystem>
 #include <thread>
 #include <vector>
@@ -46,6 +48,7 @@
 #include "Vexelo/App/RecordingWindow/RecentProjects.h"
 #include "Vexelo/App/RecordingWindow/Views/NativeToolbarActionButton.h"
 #include "Vexelo/App/RecordingWindow/Views/RecordingWindowScene.h"
+#include "Vexelo/App/RecordingWindow/WelcomeGlowBreathing.h"
 #include "Vexelo/App/SourcePicker/Views/SourcePickerView.h"
 #include "Vexelo/App/WindowStaging/Views/WindowSizeMenuButton.h"
 #include "Vexelo/Capture/Engine/CaptureEngine.h"
@@ -102,45 +105,110 @@ QFont fontOf(int pointSize, QFont::Weight weight) {
     return font;
 }
 
-// The chooser's backdrop: three soft radial glows painted at paint time from the palette.
+// The chooser's backdrop: three soft radial glows over the window's chrome, breathing between
+// their rest and glow values. Each step of the breath is drawn once into a picture of a quarter
+// of the size, kept, and scaled over the screen when painted: the glows are soft enough that the
+// smaller picture shows the same, and a breath step costs one scaled copy instead of three
+// gradients over the whole screen.
 class ChooserGlowBackground : public QWidget {
 public:
-    using QWidget::QWidget;
+    explicit ChooserGlowBackground(QWidget* parent = nullptr) : QWidget(parent), m_nextStep(this) {
+        m_nextStep.setObjectName(QStringLiteral("welcome-glow-step"));
+        m_nextStep.setSingleShot(true);
+        connect(&m_nextStep, &QTimer::timeout, this, [this] { advance(); });
+    }
 
-    // 0 to 1: where the welcome glow stands in its slow swing.
-    void setGlowPhase(double phase) {
-        m_phase = phase;
-        update();
+    // Breathes while `on`, going on from where it stopped; holds its step otherwise.
+    void setBreathing(bool on) {
+        if (on == m_clock.isValid()) return;
+        if (on) {
+            m_clock.start();
+            advance();
+        } else {
+            m_breathedSeconds += m_clock.elapsed() / 1000.0;
+            m_clock.invalidate();
+            m_nextStep.stop();
+        }
     }
 
 protected:
     void paintEvent(QPaintEvent*) override {
-        const auto colors = RecordingWindowColors::of(this);
         QPainter painter(this);
-        painter.fillRect(rect(), colors.windowChrome);
-        const double w = width();
-        const double h = height();
-        const double s = std::max(w, h);
-        // The glows breathe: brighter and a little wider at one end of the swing.
-        const double swing = 0.75 + 0.25 * m_phase;
-        auto glow = [&](QPointF centre, double endRadius,
-                        std::initializer_list<std::pair<double, QColor>> stops) {
-            QRadialGradient gradient(centre, endRadius);
-            for (const auto& [at, color] : stops) gradient.setColorAt(at, color);
-            gradient.setColorAt(1.0, Qt::transparent);
-            painter.fillRect(rect(), gradient);
-        };
-        glow({0.43 * w, 0.44 * h}, 0.42 * s * (0.94 + 0.06 * m_phase),
-             {{0.0, kelvarColorAtOpacity(colors.controlActiveSoft, 0.24 * swing)},
-              {0.5, kelvarColorAtOpacity(colors.controlActiveSoft, 0.05 * swing)}});
-        glow({0.13 * w, 0.34 * h}, 220,
-             {{0.0, kelvarColorAtOpacity(colors.focusRing, 0.08 * swing)}});
-        glow({0.62 * w, 0.58 * h}, 180,
-             {{0.0, kelvarColorAtOpacity(colors.physicalControlGlow, 0.04 * swing)}});
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(rect(), stepPicture(m_step));
     }
 
 private:
-    double m_phase = 0;
+    static constexpr int pictureScale = 4;
+
+    void advance() {
+        const double seconds = m_breathedSeconds + m_clock.elapsed() / 1000.0;
+        const int step = WelcomeGlowBreathing::stepAt(seconds);
+        if (step != m_step) {
+            m_step = step;
+            update();
+        }
+        const double wait = WelcomeGlowBreathing::nextChangeAfter(seconds) - seconds;
+        m_nextStep.start(std::max(1, int(std::ceil(wait * 1000))));
+    }
+
+    // The step's picture, made the first time it is shown at this size in these colours.
+    const QImage& stepPicture(int step) {
+        const auto colors = RecordingWindowColors::of(this);
+        const std::array<QRgb, 4> inks{colors.windowChrome.rgba(), colors.controlActiveSoft.rgba(),
+                                       colors.focusRing.rgba(), colors.physicalControlGlow.rgba()};
+        if (m_picturesSize != size() || m_picturesInks != inks) {
+            m_pictures.assign(WelcomeGlowBreathing::steps + 1, QImage());
+            m_picturesSize = size();
+            m_picturesInks = inks;
+        }
+        QImage& picture = m_pictures[std::size_t(step)];
+        if (picture.isNull()) picture = drawnStep(WelcomeGlowBreathing::phaseOfStep(step), colors);
+        return picture;
+    }
+
+    // The three gradients between their rest (phase 0) and glow (phase 1) values, the first at
+    // the back, each from its colours to clear over the screen.
+    QImage drawnStep(double phase, const RecordingWindowColors& colors) const {
+        const double w = std::max(1, width());
+        const double h = std::max(1, height());
+        const double s = std::max(w, h);
+        QImage picture(std::max(1, int(std::ceil(w / pictureScale))),
+                       std::max(1, int(std::ceil(h / pictureScale))), QImage::Format_RGB32);
+        picture.fill(colors.windowChrome);
+        QPainter painter(&picture);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.scale(1.0 / pictureScale, 1.0 / pictureScale);
+        const auto at = [phase](double rest, double glow) { return rest + (glow - rest) * phase; };
+        const auto glow = [&](QPointF centre, double startRadius, double endRadius,
+                              std::initializer_list<QColor> inks) {
+            QRadialGradient gradient(centre, endRadius, centre, startRadius);
+            const double gap = 1.0 / double(inks.size());
+            double stop = 0;
+            for (const QColor& ink : inks) {
+                gradient.setColorAt(stop, ink);
+                stop += gap;
+            }
+            gradient.setColorAt(1.0, Qt::transparent);
+            painter.fillRect(QRectF(0, 0, w, h), gradient);
+        };
+        glow({at(0.43, 0.58) * w, at(0.44, 0.34) * h}, at(8, 24), at(0.42, 0.58) * s,
+             {kelvarColorAtOpacity(colors.controlActiveSoft, at(0.24, 0.42)),
+              kelvarColorAtOpacity(colors.controlActiveSoft, at(0.05, 0.12))});
+        glow({at(0.13, 0.22) * w, at(0.34, 0.24) * h}, 0, at(220, 340),
+             {kelvarColorAtOpacity(colors.focusRing, at(0.08, 0.2))});
+        glow({at(0.62, 0.72) * w, at(0.58, 0.68) * h}, 0, at(180, 300),
+             {kelvarColorAtOpacity(colors.physicalControlGlow, at(0.04, 0.14))});
+        return picture;
+    }
+
+    int m_step = 0;
+    QTimer m_nextStep;
+    QElapsedTimer m_clock;
+    double m_breathedSeconds = 0;
+    std::vector<QImage> m_pictures;
+    QSize m_picturesSize;
+    std::array<QRgb, 4> m_picturesInks{};
 };
 
 // Local files among dropped items; none when no item names one.
@@ -180,7 +248,9 @@ RecordingWindow::RecordingWindow(RecordingWindowEnvironment environment, QWidget
     m_screens = new QStackedWidget(this);
     m_screens->addWidget(buildOnboardingScreen());
     m_screens->addWidget(buildChooserScreen());
-    m_screens->addWidget(buildSetupScreen());
+    // The setup screen, the costliest, is made when first shown (showSetupScreen): a start on
+    // the chooser or the onboarding maps its window without it.
+    m_screens->addWidget(new QWidget);
     setCentralWidget(m_screens);
 
     m_countdown = new RecordingCountdownOverlay(m_screens);
@@ -503,11 +573,25 @@ void RecordingWindow::rebuildScreens() {
     }
     m_screens->addWidget(buildOnboardingScreen());
     m_screens->addWidget(buildChooserScreen());
-    m_screens->addWidget(buildSetupScreen());
+    m_screens->addWidget(new QWidget);
+    m_setupScreenBuilt = false;
+    if (current == 2) showSetupScreen();
     m_screens->setCurrentIndex(current);
     m_shownRecentRefreshID = -1;
     m_countdown->raise();
     refresh();
+}
+
+void RecordingWindow::showSetupScreen() {
+    if (!m_setupScreenBuilt) {
+        m_setupScreenBuilt = true;
+        QWidget* pending = m_screens->widget(2);
+        m_screens->insertWidget(2, buildSetupScreen());
+        m_screens->removeWidget(pending);
+        pending->deleteLater();
+        m_countdown->raise();
+    }
+    m_screens->setCurrentIndex(2);
 }
 
 void RecordingWindow::showEvent(QShowEvent* event) {
@@ -547,7 +631,7 @@ void RecordingWindow::refresh() {
     else if (compact)
         m_screens->setCurrentIndex(1);
     else
-        m_screens->setCurrentIndex(2);
+        showSetupScreen();
     configureWindowChrome(compact);
     refreshToolbar(compact);
     if (m_screens->currentIndex() == 1) {
@@ -556,11 +640,9 @@ void RecordingWindow::refresh() {
     }
     // The glow repaints only what is shown: it waits while another screen is up, and stays
     // still once the desktop asks for reduced motion.
-    if (m_welcomeGlow) {
-        const bool moves = m_screens->currentIndex() == 1 && !m_state->reduceMotion();
-        if (!moves && m_welcomeGlow->state() == QAbstractAnimation::Running) m_welcomeGlow->pause();
-        if (moves && m_welcomeGlow->state() == QAbstractAnimation::Paused) m_welcomeGlow->resume();
-    }
+    if (auto* glow = dynamic_cast<ChooserGlowBackground*>(m_chooserScreen))
+        glow->setBreathing(m_state->welcomeGlowPhase() && m_screens->currentIndex() == 1 &&
+                           !m_state->reduceMotion());
     if (m_screens->currentIndex() == 2) refreshSetup();
     if (m_appliedCompact != compact) {
         m_appliedCompact = compact;
@@ -593,26 +675,8 @@ void RecordingWindow::configureWindowChrome(bool isStartLayout) {
 }
 
 void RecordingWindow::showWelcomeGlow() {
-    if (m_state->reduceMotion()) return;
-    m_state->setWelcomeGlowPhase(true);
-    if (m_welcomeGlow) return;
-    // A slow swing there and back, for as long as the window lives.
-    m_welcomeGlow = new QVariantAnimation(this);
-    m_welcomeGlow->setStartValue(0.0);
-    m_welcomeGlow->setEndValue(1.0);
-    m_welcomeGlow->setDuration(6500);
-    m_welcomeGlow->setEasingCurve(QEasingCurve::InOutQuad);
-    connect(m_welcomeGlow, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-        if (auto* glow = dynamic_cast<ChooserGlowBackground*>(m_chooserScreen))
-            glow->setGlowPhase(value.toDouble());
-    });
-    connect(m_welcomeGlow, &QVariantAnimation::finished, this, [this] {
-        m_welcomeGlow->setDirection(m_welcomeGlow->direction() == QAbstractAnimation::Forward
-                                        ? QAbstractAnimation::Backward
-                                        : QAbstractAnimation::Forward);
-        m_welcomeGlow->start();
-    });
-    m_welcomeGlow->start();
+    // Once set, the phase keeps the glow breathing while the chooser is shown.
+    if (!m_state->reduceMotion()) m_state->setWelcomeGlowPhase(true);
 }
 
 void RecordingWindow::dragEnterEvent(QDragEnterEvent* event) {

@@ -18,7 +18,6 @@ class QPushButton;
 class QStackedWidget;
 class QToolBar;
 class QToolButton;
-class QVariantAnimation;
 class QVBoxLayout;
 
 namespace vexelo {
@@ -65,6 +64,8 @@ private:
     QWidget* buildOnboardingScreen();
     QWidget* buildChooserScreen();
     QWidget* buildSetupScreen();
+    // Makes the setup screen the first time, then shows it.
+    void showSetupScreen();
     void fillSettingsMenu(QMenu& menu);
     void rebuildScreens();
     void refreshToolbar(bool compact);
@@ -96,10 +97,10 @@ private:
     RecordingCountdownOverlay* m_countdown = nullptr;
     QMessageBox* m_alert = nullptr;
     QWidget* m_chooserScreen = nullptr;
-    QVariantAnimation* m_welcomeGlow = nullptr;
     std::optional<bool> m_appliedCompact;
     int m_shownRecentRefreshID = -1;
     bool m_appeared = false;
+    bool m_setupScreenBuilt = false;
 };
 
 }  // namespace vexelo
