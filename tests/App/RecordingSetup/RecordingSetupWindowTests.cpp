@@ -280,9 +280,10 @@ TEST(RecordingSetupBanners, TheInputMonitoringHintStandsOnlyOnceTheScreenCanBeRe
     RecordingWindow window(std::move(environment));
     window.show();
     RecordingWindowState& state = window.state();
+    // The setup screen, with its banners, is made when it is first shown.
+    state.setStartStep(ContentStartStep::recordingSetup);
     auto* banners = window.findChild<PermissionBanners*>("permission-banners");
     ASSERT_TRUE(banners);
-    state.setStartStep(ContentStartStep::recordingSetup);
     EXPECT_FALSE(banners->inputMonitoringHint()->isVisible()) << "the screen is not read yet";
     bool entered = false;
     state.enterRecordingSetup([&](bool) { entered = true; });
