@@ -546,11 +546,7 @@ void TimelineAssistantComposer::refreshPopup() {
     std::vector<std::string> triggers;
     for (const TimelineAssistantCommandDefinition& row : rows) triggers.push_back(row.trigger);
     if (triggers != m_shownTriggers) {
-        for (TimelineAssistantCommandRow* row : m_commandRows) {
-            row->hide();
-            row->setParent(nullptr);
-            row->deleteLater();
-        }
+        for (TimelineAssistantCommandRow* row : m_commandRows) retireAssistantWidget(row);
         m_commandRows.clear();
         for (std::size_t i = 0; i < rows.size(); ++i) {
             auto* row = new TimelineAssistantCommandRow(rows[i], int(i), m_popup);
@@ -577,11 +573,7 @@ void TimelineAssistantComposer::refreshAttachments() {
     std::vector<Uuid> ids;
     for (const TimelineAssistantPlannerAttachment& a : state.imageAttachments) ids.push_back(a.id);
     if (ids != m_shownAttachments) {
-        for (TimelineAssistantAttachmentChip* chip : m_chips) {
-            chip->hide();
-            chip->setParent(nullptr);
-            chip->deleteLater();
-        }
+        for (TimelineAssistantAttachmentChip* chip : m_chips) retireAssistantWidget(chip);
         m_chips.clear();
         for (const TimelineAssistantPlannerAttachment& attachment : state.imageAttachments) {
             auto* chip = new TimelineAssistantAttachmentChip(m_model, attachment, m_chipsStrip);

@@ -307,11 +307,7 @@ bool TimelineAssistantConversationList::reconcileRows(
         std::unordered_map<Uuid, TimelineAssistantMessageRow*> kept;
         for (std::size_t i = 0; i < messages.size(); ++i) kept.emplace(messages[i].id, next[i]);
         for (auto& [id, row] : m_rowsByID)
-            if (!kept.count(id)) {
-                row->hide();
-                row->setParent(nullptr);
-                row->deleteLater();
-            }
+            if (!kept.count(id)) retireAssistantWidget(row);
         m_rowsByID = std::move(kept);
         changed = true;
     }
@@ -324,11 +320,7 @@ bool TimelineAssistantConversationList::reconcileRows(
 
 void TimelineAssistantConversationList::showSuggestions(
     const CowVector<TimelineAutoEditSuggestion>& suggestions) {
-    for (TimelineAssistantSuggestionCard* card : m_suggestionCards) {
-        card->hide();
-        card->setParent(nullptr);
-        card->deleteLater();
-    }
+    for (TimelineAssistantSuggestionCard* card : m_suggestionCards) retireAssistantWidget(card);
     m_suggestionCards.clear();
     for (const TimelineAutoEditSuggestion& suggestion : suggestions) {
         auto* card = new TimelineAssistantSuggestionCard(m_model, suggestion, m_suggestions);
