@@ -156,6 +156,17 @@ TimelineAssistantConversationList::TimelineAssistantConversationList(
     m_scroll->setEasingCurve(QEasingCurve::OutCubic);
     connect(m_scroll, &QVariantAnimation::valueChanged, this,
             [this](const QVariant& value) { verticalScrollBar()->setValue(value.toInt()); });
+    // Rows are measured again on later turns (a reply that replaced its loading row, a new width):
+    // once brought to its end, the list keeps to the end as it grows, until the user scrolls.
+    QScrollBar* bar = verticalScrollBar();
+    connect(bar, &QScrollBar::rangeChanged, this, [this](int, int maximum) {
+        if (!m_followsEnd) return;
+        if (m_scroll->state() == QAbstractAnimation::Running)
+            m_scroll->setEndValue(maximum);
+        else
+            verticalScrollBar()->setValue(maximum);
+    });
+    connect(bar, &QAbstractSlider::actionTriggered, this, [this] { m_followsEnd = false; });
 }
 
 TimelineAssistantConversationList::~TimelineAssistantConversationList() = default;
@@ -343,6 +354,7 @@ void TimelineAssistantConversationList::scheduleScrollToBottom() {
     // On a later turn, once the new rows are laid out.
     QTimer::singleShot(0, this, [this] {
         m_scrollPending = false;
+        m_followsEnd = true;
         ++m_scrolls;
         m_content->layout()->activate();
         QScrollBar* bar = verticalScrollBar();

@@ -172,6 +172,13 @@ protected:
         return lastRow();
     }
 
+    // Whether the whole widget lies inside the conversation's visible part.
+    bool isInView(const QWidget* widget) const {
+        const QWidget* viewport = panel->conversation()->viewport();
+        const QRect place(widget->mapTo(viewport, QPoint(0, 0)), widget->size());
+        return viewport->rect().contains(place);
+    }
+
     // Waits until the preview shows a picture at `time` and no newer one follows for a while.
     bool waitForPreviewAt(double time) const {
         QSignalSpy shown(preview, &PreviewCanvasView::pictureShown);
@@ -329,6 +336,12 @@ TEST_F(AssistantJourney, PlannerRepliesAreAppliedAllAtOnceRefusalsReadAndPicture
     EXPECT_NE(reply->markdownView()->markdown().find("That clip is locked; unlock it first."),
               std::string::npos)
         << reply->markdownView()->markdown();
+    // The list has brought the whole reply into view.
+    EXPECT_TRUE(isInView(reply->markdownView()))
+        << "reply at "
+        << reply->markdownView()->mapTo(panel->conversation()->viewport(), QPoint()).y()
+        << " height " << reply->markdownView()->height() << " in "
+        << panel->conversation()->viewport()->height();
     EXPECT_EQ(store->project().annotations, before.annotations);
     shot("planner-refused");
 
@@ -343,7 +356,6 @@ TEST_F(AssistantJourney, PlannerRepliesAreAppliedAllAtOnceRefusalsReadAndPicture
     ASSERT_TRUE(waitFor(
         [&] { return composer->imageImporter() && composer->imageImporter()->isVisible(); }));
     QFileDialog* picker = composer->imageImporter();
-    shot("picker");
     // The name typed into the picker's name field, as a user does, once the folder is read.
     picker->setDirectory(QString::fromStdString(pictures.path().string()));
     auto* name = picker->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
@@ -352,6 +364,7 @@ TEST_F(AssistantJourney, PlannerRepliesAreAppliedAllAtOnceRefusalsReadAndPicture
     QTest::keyClicks(name, QStringLiteral("screen-detail.png"));
     QPushButton* open = buttons->button(QDialogButtonBox::Open);
     ASSERT_TRUE(waitFor([&] { return open->isEnabled(); })) << "the picker takes the typed name";
+    saveShot(picker->grab().toImage(), "assistant-picker.png");
     QTest::mouseClick(open, Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return composer->attachmentChips().size() == 1; }))
         << composer->attachmentErrorLabel()->text().toStdString();
