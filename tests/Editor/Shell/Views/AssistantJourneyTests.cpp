@@ -20,6 +20,7 @@
 #include <string>
 
 #include "../../../Automation/Import/ImportPackageFixture.h"
+#include "../../../Support/ProjectPrinting.h"
 #include "../../Assistant/Client/PlannerStandIn.h"
 #include "ShellJourneySupport.h"
 #include "Vexelo/Automation/Import/SidecarResolver.h"
@@ -318,11 +319,18 @@ TEST_F(AssistantJourney, PlannerRepliesAreAppliedAllAtOnceRefusalsReadAndPicture
     ASSERT_TRUE(reply && reply->actionList());
     EXPECT_EQ(reply->message().state, TimelineAssistantMessageState::applied);
     shot("planner-applied");
-    store->undo();
+    // The toolbar's Undo, once.
+    QWidget* undo = nullptr;
+    for (QWidget* w : view->timelineToolbarRow()->findChildren<QWidget*>())
+        if (w->accessibleName() == QStringLiteral("Undo") && w->isVisible()) undo = w;
+    ASSERT_TRUE(undo);
+    QTest::mouseClick(undo, Qt::LeftButton, {}, undo->rect().center());
     QApplication::processEvents();
     EXPECT_EQ(store->undoStack().size(), steps);
-    EXPECT_EQ(store->project().annotations, before.annotations);
-    EXPECT_EQ(store->project().playhead, before.playhead);
+    // Everything but the count of edits, which only goes up.
+    TimelineProject undone = store->project();
+    undone.revision = before.revision;
+    EXPECT_EQ(projectDifferences(undone, before), "");
 
     // A request the planner refuses: its own words show in the reply.
     planner.setScript(
