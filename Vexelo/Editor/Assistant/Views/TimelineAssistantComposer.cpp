@@ -28,6 +28,10 @@ namespace vexelo {
 
 namespace {
 
+// A picture's usual name shows whole, and a chip with its symbol and remove button still fits the
+// strip of the sidebar's panel.
+constexpr int assistantAttachmentNameWidth = 220;
+
 constexpr int composerMaximumLines = 4;
 constexpr int toolsPopoverWidth = 260;
 
@@ -310,8 +314,9 @@ TimelineAssistantAttachmentChip::TimelineAssistantAttachmentChip(
     row->addWidget(new TimelineAssistantSymbolView(QStringLiteral("photo"), 10,
                                                    &KelvarPalette::textSecondary, this));
     const QFont font = assistantFont(10, QFont::DemiBold);
-    m_name = makeAssistantLabel(QFontMetrics(font).elidedText(name, Qt::ElideMiddle, 110), font,
-                                &KelvarPalette::textSecondary, 1, false, this);
+    m_name = makeAssistantLabel(
+        QFontMetrics(font).elidedText(name, Qt::ElideMiddle, assistantAttachmentNameWidth), font,
+        &KelvarPalette::textSecondary, 1, false, this);
     // A file's name is the user's, not markup: a tooltip would read "<img …>" as a picture.
     m_name->setToolTip(Qt::convertFromPlainText(name));
     row->addWidget(m_name);

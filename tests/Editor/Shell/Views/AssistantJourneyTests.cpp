@@ -341,8 +341,8 @@ TEST_F(AssistantJourney, PlannerRepliesAreAppliedAllAtOnceRefusalsReadAndPicture
     EXPECT_EQ(planner.requests().size(), 2u);
     EXPECT_EQ(reply->message().state, TimelineAssistantMessageState::error);
     ASSERT_TRUE(reply->markdownView() && reply->markdownView()->isVisible());
-    EXPECT_NE(reply->markdownView()->markdown().find("That clip is locked; unlock it first."),
-              std::string::npos)
+    EXPECT_TRUE(reply->markdownView()->document().toPlainText().contains(
+        QStringLiteral("That clip is locked; unlock it first.")))
         << reply->markdownView()->markdown();
     // The list has brought the whole reply into view.
     EXPECT_TRUE(isInView(reply->markdownView()))
@@ -379,7 +379,7 @@ TEST_F(AssistantJourney, PlannerRepliesAreAppliedAllAtOnceRefusalsReadAndPicture
     const TimelineAssistantAttachmentChip* chip = composer->attachmentChips().front();
     ASSERT_TRUE(chip->isVisible());
     EXPECT_EQ(chip->accessibleName(), QStringLiteral("Attached image screen-detail.png"));
-    EXPECT_FALSE(chip->nameLabel()->text().isEmpty());
+    EXPECT_EQ(chip->nameLabel()->text(), QStringLiteral("screen-detail.png"));
     EXPECT_TRUE(chip->removeButton() && chip->removeButton()->isVisible());
     EXPECT_TRUE(store->project().annotations.empty()) << "nothing is imported before a reply";
     shot("attached");
