@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QVariantAnimation>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -147,7 +148,9 @@ protected:
     // Types into the prompt field as a user does and presses Return.
     void send(const QString& text) {
         auto* field = panel->composer()->promptField();
-        field->setFocus();
+        if (!field->hasFocus())
+            QTest::mouseClick(field->viewport(), Qt::LeftButton, {},
+                              field->viewport()->rect().center());
         QTest::keyClicks(field, text);
         QApplication::processEvents();
         QTest::keyClick(field, Qt::Key_Return);
@@ -226,7 +229,20 @@ TEST_F(AssistantJourney, ATitleCommandAppliedShowsInThePreviewAndItsUndoTakesItA
     openAssistantFromTheToolbar();
     shot("opened");
 
-    send(QStringLiteral("/title Intro"));
+    // A click into the prompt field, then the command: the popup offers it while it is typed, and
+    // the rest of the text closes it.
+    auto* field = panel->composer()->promptField();
+    QTest::mouseClick(field->viewport(), Qt::LeftButton, {}, field->viewport()->rect().center());
+    EXPECT_TRUE(field->hasFocus());
+    QTest::keyClicks(field, QStringLiteral("/ti"));
+    QApplication::processEvents();
+    QWidget* popup = panel->composer()->commandPopup();
+    ASSERT_TRUE(popup && popup->isVisible());
+    const auto offered = panel->composer()->commandRows();
+    EXPECT_TRUE(std::any_of(offered.begin(), offered.end(),
+                            [](auto* row) { return row->definition().trigger == "/title"; }));
+    shot("command-popup");
+    send(QStringLiteral("tle Intro"));
     TimelineAssistantMessageRow* reply = waitForReply();
     ASSERT_TRUE(reply);
     EXPECT_TRUE(planner.requests().empty()) << "a slash command is answered here";
