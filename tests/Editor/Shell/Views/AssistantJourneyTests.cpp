@@ -399,6 +399,25 @@ TEST_F(AssistantJourney, PlannerRepliesAreAppliedAllAtOnceRefusalsReadAndPicture
     EXPECT_TRUE(chip->removeButton() && chip->removeButton()->isVisible());
     EXPECT_TRUE(store->project().annotations.empty()) << "nothing is imported before a reply";
     shot("attached");
+
+    // Sent with the prompt; once the planner has answered, the picture joins the project's media
+    // and its private copy is gone.
+    const std::filesystem::path copies = runtime.path() / "VexelAssistantAttachments";
+    EXPECT_FALSE(std::filesystem::is_empty(copies));
+    const std::size_t media = store->project().visualAssetLibrary.size();
+    planner.setScript({.body = plannerAnswer("A bright intro picture.", "[]")});
+    send(QStringLiteral("Use this picture for the intro"));
+    reply = waitForReply();
+    ASSERT_TRUE(reply);
+    ASSERT_EQ(planner.requests().size(), 3u);
+    const std::string& sent = planner.requests().back().body;
+    EXPECT_NE(sent.find(R"("filename":"screen-detail.png")"), std::string::npos);
+    EXPECT_NE(sent.find(R"("mediaType":"image/png")"), std::string::npos);
+    EXPECT_TRUE(composer->attachmentChips().empty());
+    ASSERT_TRUE(waitFor([&] { return store->project().visualAssetLibrary.size() == media + 1; }))
+        << "the picture is imported once the reply is kept";
+    EXPECT_TRUE(std::filesystem::is_empty(copies));
+    shot("picture-sent");
 }
 
 }  // namespace assistant_journey
