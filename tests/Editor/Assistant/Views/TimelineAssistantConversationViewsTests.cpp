@@ -4,6 +4,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QVariantAnimation>
+#include <QWheelEvent>
 
 #include "AssistantViewsFixture.h"
 #include "Vexelo/Editor/Assistant/TimelineAssistantPanelActions.h"
@@ -503,6 +504,19 @@ TEST_F(AssistantConversationTest, ReplyTallerThanItsLoadingRowEndsInView) {
     const QWidget* last = list->rows().back();
     const int bottom = last->mapTo(list->viewport(), QPoint(0, last->height())).y();
     EXPECT_LE(bottom, list->viewport()->height());
+
+    // Once the user has scrolled up, the list stays where they put it while it grows.
+    const QPointF at(100, 100);
+    QWheelEvent wheel(at, list->viewport()->mapToGlobal(at), QPoint(0, 0), QPoint(0, 240),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(list->viewport(), &wheel);
+    const int read = bar->value();
+    const int end = bar->maximum();
+    ASSERT_LT(read, end);
+    list->resize(260, 500);
+    for (int i = 0; i < 4; ++i) QApplication::processEvents();
+    EXPECT_GT(bar->maximum(), end);
+    EXPECT_EQ(bar->value(), read);
 }
 
 }  // namespace conversation_views_tests
