@@ -3,13 +3,11 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialogButtonBox>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QVariantAnimation>
@@ -183,18 +181,8 @@ protected:
         return viewport->rect().contains(place);
     }
 
-    // Waits until the preview shows a picture at `time` and no newer one follows for a while.
     bool waitForPreviewAt(double time) const {
-        QSignalSpy shown(preview, &PreviewCanvasView::pictureShown);
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < 20000) {
-            if (!preview->picture().isNull() && std::abs(preview->pictureTime() - time) < 1e-9 &&
-                !shown.wait(400))
-                return true;
-            shown.wait(200);
-        }
-        return false;
+        return shelljourney::waitForPreviewAt(*preview, time);
     }
     QImage shownPicture() const { return preview->picture().convertToFormat(QImage::Format_RGB32); }
     QImage composed(const TimelineProject& project, const QImage& like, double t) const {
