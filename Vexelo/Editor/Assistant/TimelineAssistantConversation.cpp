@@ -1,11 +1,38 @@
 #include "Vexelo/Editor/Assistant/TimelineAssistantConversation.h"
 
+#include "Vexelo/Editor/Assistant/TimelineAssistantText.h"
+
 namespace vexelo {
 
 const std::vector<TimelineAssistantPositionPreset>& allTimelineAssistantPositionPresets() {
     static const std::vector<TimelineAssistantPositionPreset> presets =
         allCases<TimelineAssistantPositionPreset>();
     return presets;
+}
+
+std::string assistantPositionPresetText(TimelineAssistantPositionPreset preset) {
+    using P = TimelineAssistantPositionPreset;
+    switch (preset) {
+        case P::topLeft:
+            return "Top Left";
+        case P::topCenter:
+            return "Top Center";
+        case P::topRight:
+            return "Top Right";
+        case P::center:
+            return "Center";
+        case P::bottomLeft:
+            return "Bottom Left";
+        case P::bottomCenter:
+            return "Bottom Center";
+        case P::bottomRight:
+            return "Bottom Right";
+    }
+    return {};
+}
+
+std::string assistantSubtitlePositionText(SubtitlePosition position) {
+    return assistantCapitalized(rawValue(position));
 }
 
 TimelineAssistantActionDraft::TimelineAssistantActionDraft() = default;

@@ -100,6 +100,10 @@ using TimelineAssistantPositionPreset = VexelAgentPositionPreset;
 
 // The seven presets in declaration order.
 const std::vector<TimelineAssistantPositionPreset>& allTimelineAssistantPositionPresets();
+// The preset as replies and cards name it to the user: "Top Left", "Center".
+std::string assistantPositionPresetText(TimelineAssistantPositionPreset preset);
+// The subtitle position as replies and cards name it: "Bottom".
+std::string assistantSubtitlePositionText(SubtitlePosition position);
 
 struct TimelineAssistantActionDraft {
     Uuid id = Uuid::random();

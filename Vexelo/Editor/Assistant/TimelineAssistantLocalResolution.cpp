@@ -42,33 +42,6 @@ Draft draftOf(Kind kind, std::string summary) {
     return draft;
 }
 
-std::string_view positionTitle(TimelineAssistantPositionPreset preset) {
-    using P = TimelineAssistantPositionPreset;
-    switch (preset) {
-        case P::topLeft:
-            return "Top Left";
-        case P::topCenter:
-            return "Top Center";
-        case P::topRight:
-            return "Top Right";
-        case P::center:
-            return "Center";
-        case P::bottomLeft:
-            return "Bottom Left";
-        case P::bottomCenter:
-            return "Bottom Center";
-        case P::bottomRight:
-            return "Bottom Right";
-    }
-    return {};
-}
-
-std::string capitalisedPosition(SubtitlePosition position) {
-    std::string text(rawValue(position));
-    if (!text.empty()) text[0] = static_cast<char>(text[0] - 'a' + 'A');
-    return text;
-}
-
 std::string withDashesAsHyphens(std::string_view text) {
     return assistantReplacingAll(assistantReplacingAll(text, "\u2013", "-"), "\u2014", "-");
 }
@@ -109,8 +82,9 @@ struct DraftBuilder {
         return draft;
     }
     Draft operator()(const LocalCommand::SubtitlePositionCommand& c) const {
-        Draft draft = draftOf(Kind::setSubtitlePosition,
-                              "Move subtitles to " + capitalisedPosition(c.position) + ".");
+        Draft draft =
+            draftOf(Kind::setSubtitlePosition,
+                    "Move subtitles to " + assistantSubtitlePositionText(c.position) + ".");
         draft.subtitlePosition = c.position;
         return draft;
     }
@@ -129,7 +103,7 @@ struct DraftBuilder {
     }
     Draft operator()(const LocalCommand::WebcamPosition& c) const {
         Draft draft = draftOf(Kind::setWebcamPipPosition,
-                              "Move the webcam to " + std::string(positionTitle(c.preset)) + ".");
+                              "Move the webcam to " + assistantPositionPresetText(c.preset) + ".");
         draft.positionPreset = c.preset;
         return draft;
     }

@@ -91,4 +91,11 @@ bool assistantContains(std::string_view text, std::string_view part) {
     return text.find(part) != std::string_view::npos;
 }
 
+std::string assistantCapitalized(std::string_view text) {
+    std::string capitalized(text);
+    if (!capitalized.empty() && capitalized[0] >= 'a' && capitalized[0] <= 'z')
+        capitalized[0] = char(capitalized[0] - 'a' + 'A');
+    return capitalized;
+}
+
 }  // namespace vexelo

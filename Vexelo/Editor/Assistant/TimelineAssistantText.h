@@ -24,5 +24,7 @@ std::optional<double> readAssistantDecimal(std::string_view text);
 std::string assistantReplacingAll(std::string_view text, std::string_view from,
                                   std::string_view to);
 bool assistantContains(std::string_view text, std::string_view part);
+// The text with its first letter in upper case when that is an ASCII letter: "bottom" → "Bottom".
+std::string assistantCapitalized(std::string_view text);
 
 }  // namespace vexelo

@@ -45,6 +45,17 @@ TEST(TimelineAssistantConversation, PositionPresetsAreListedInDeclarationOrder) 
     EXPECT_EQ(presets.back(), TimelineAssistantPositionPreset::bottomRight);
 }
 
+// Replies and the panel's cards show these words, so a place reads the same in both.
+TEST(TimelineAssistantConversation, PlacesAreNamedInTheUsersWords) {
+    std::vector<std::string> presets;
+    for (auto preset : allTimelineAssistantPositionPresets())
+        presets.push_back(assistantPositionPresetText(preset));
+    EXPECT_EQ(presets, (std::vector<std::string>{"Top Left", "Top Center", "Top Right", "Center",
+                                                 "Bottom Left", "Bottom Center", "Bottom Right"}));
+    EXPECT_EQ(assistantSubtitlePositionText(SubtitlePosition::bottom), "Bottom");
+    EXPECT_EQ(assistantSubtitlePositionText(SubtitlePosition::top), "Top");
+}
+
 TimelineAssistantActionDraft sampleDraft() {
     TimelineAssistantActionDraft draft;
     draft.kind = TimelineAssistantActionKind::editPlan;

@@ -15,14 +15,24 @@ TimelineAssistantSurface::Look cardLook() {
     return {8, &KelvarPalette::timelineCanvasBackground, 0.55, &KelvarPalette::controlBorder, 0.35};
 }
 
-QHBoxLayout* cardHeader(const QString& title, QWidget* card, QVBoxLayout* column) {
+// A card's padded column and its header row, which starts with the card's title.
+struct CardLayout {
+    QVBoxLayout* column;
+    QHBoxLayout* header;
+};
+
+CardLayout cardLayout(const QString& title, QWidget* card) {
+    card->setAccessibleName(title);
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(10, 10, 10, 10);
+    column->setSpacing(8);
     auto* header = new QHBoxLayout;
     header->setSpacing(8);
     header->addWidget(makeAssistantLabel(title, assistantCaptionFont(QFont::DemiBold),
                                          &KelvarPalette::textPrimary, 1, false, card));
     header->addStretch(1);
     column->addLayout(header);
-    return header;
+    return {column, header};
 }
 
 void addNote(const QString& text, QFont::Weight weight, TimelineAssistantColorRole role,
@@ -59,12 +69,7 @@ TimelineAssistantActionCard::TimelineAssistantActionCard(TimelineAssistantPanelM
                                                          bool canUndo, QWidget* parent)
     : TimelineAssistantSurface(cardLook(), parent), m_actionID(draft.id) {
     const QString title = QString::fromStdString(assistantActionTitle(draft));
-    setAccessibleName(title);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(10, 10, 10, 10);
-    column->setSpacing(8);
-
-    QHBoxLayout* header = cardHeader(title, this, column);
+    const auto [column, header] = cardLayout(title, this);
     if (draft.isApplied)
         header->addWidget(
             new TimelineAssistantStatusPill(QStringLiteral("Applied"), &KelvarPalette::focusRing));
@@ -173,11 +178,7 @@ TimelineAssistantSuggestionCard::TimelineAssistantSuggestionCard(
     QWidget* parent)
     : TimelineAssistantSurface(cardLook(), parent), m_suggestion(suggestion) {
     const QString title = QString::fromStdString(assistantSuggestionKindTitle(suggestion.kind));
-    setAccessibleName(title);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(10, 10, 10, 10);
-    column->setSpacing(8);
-    QHBoxLayout* header = cardHeader(title, this, column);
+    const auto [column, header] = cardLayout(title, this);
     if (auto confidence = assistantPercentText(suggestion.confidence))
         header->addWidget(new TimelineAssistantStatusPill(QString::fromStdString(*confidence),
                                                           &KelvarPalette::focusRing));

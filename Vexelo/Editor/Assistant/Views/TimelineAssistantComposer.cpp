@@ -28,6 +28,10 @@ namespace vexelo {
 
 namespace {
 
+// A picture's usual name shows whole, and a chip with its symbol and remove button still fits the
+// strip of the sidebar's panel.
+constexpr int assistantAttachmentNameWidth = 220;
+
 constexpr int composerMaximumLines = 4;
 constexpr int toolsPopoverWidth = 260;
 
@@ -310,8 +314,9 @@ TimelineAssistantAttachmentChip::TimelineAssistantAttachmentChip(
     row->addWidget(new TimelineAssistantSymbolView(QStringLiteral("photo"), 10,
                                                    &KelvarPalette::textSecondary, this));
     const QFont font = assistantFont(10, QFont::DemiBold);
-    m_name = makeAssistantLabel(QFontMetrics(font).elidedText(name, Qt::ElideMiddle, 110), font,
-                                &KelvarPalette::textSecondary, 1, false, this);
+    m_name = makeAssistantLabel(
+        QFontMetrics(font).elidedText(name, Qt::ElideMiddle, assistantAttachmentNameWidth), font,
+        &KelvarPalette::textSecondary, 1, false, this);
     // A file's name is the user's, not markup: a tooltip would read "<img …>" as a picture.
     m_name->setToolTip(Qt::convertFromPlainText(name));
     row->addWidget(m_name);
@@ -546,11 +551,7 @@ void TimelineAssistantComposer::refreshPopup() {
     std::vector<std::string> triggers;
     for (const TimelineAssistantCommandDefinition& row : rows) triggers.push_back(row.trigger);
     if (triggers != m_shownTriggers) {
-        for (TimelineAssistantCommandRow* row : m_commandRows) {
-            row->hide();
-            row->setParent(nullptr);
-            row->deleteLater();
-        }
+        for (TimelineAssistantCommandRow* row : m_commandRows) retireAssistantWidget(row);
         m_commandRows.clear();
         for (std::size_t i = 0; i < rows.size(); ++i) {
             auto* row = new TimelineAssistantCommandRow(rows[i], int(i), m_popup);
@@ -577,11 +578,7 @@ void TimelineAssistantComposer::refreshAttachments() {
     std::vector<Uuid> ids;
     for (const TimelineAssistantPlannerAttachment& a : state.imageAttachments) ids.push_back(a.id);
     if (ids != m_shownAttachments) {
-        for (TimelineAssistantAttachmentChip* chip : m_chips) {
-            chip->hide();
-            chip->setParent(nullptr);
-            chip->deleteLater();
-        }
+        for (TimelineAssistantAttachmentChip* chip : m_chips) retireAssistantWidget(chip);
         m_chips.clear();
         for (const TimelineAssistantPlannerAttachment& attachment : state.imageAttachments) {
             auto* chip = new TimelineAssistantAttachmentChip(m_model, attachment, m_chipsStrip);

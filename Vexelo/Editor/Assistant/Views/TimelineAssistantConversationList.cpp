@@ -156,6 +156,17 @@ TimelineAssistantConversationList::TimelineAssistantConversationList(
     m_scroll->setEasingCurve(QEasingCurve::OutCubic);
     connect(m_scroll, &QVariantAnimation::valueChanged, this,
             [this](const QVariant& value) { verticalScrollBar()->setValue(value.toInt()); });
+    // Rows are measured again on later turns (a reply that replaced its loading row, a new width):
+    // once brought to its end, the list keeps to the end as it grows, until the user scrolls.
+    QScrollBar* bar = verticalScrollBar();
+    connect(bar, &QScrollBar::rangeChanged, this, [this](int, int maximum) {
+        if (!m_followsEnd) return;
+        if (m_scroll->state() == QAbstractAnimation::Running)
+            m_scroll->setEndValue(maximum);
+        else
+            verticalScrollBar()->setValue(maximum);
+    });
+    connect(bar, &QAbstractSlider::actionTriggered, this, [this] { m_followsEnd = false; });
 }
 
 TimelineAssistantConversationList::~TimelineAssistantConversationList() = default;
@@ -307,11 +318,7 @@ bool TimelineAssistantConversationList::reconcileRows(
         std::unordered_map<Uuid, TimelineAssistantMessageRow*> kept;
         for (std::size_t i = 0; i < messages.size(); ++i) kept.emplace(messages[i].id, next[i]);
         for (auto& [id, row] : m_rowsByID)
-            if (!kept.count(id)) {
-                row->hide();
-                row->setParent(nullptr);
-                row->deleteLater();
-            }
+            if (!kept.count(id)) retireAssistantWidget(row);
         m_rowsByID = std::move(kept);
         changed = true;
     }
@@ -324,11 +331,7 @@ bool TimelineAssistantConversationList::reconcileRows(
 
 void TimelineAssistantConversationList::showSuggestions(
     const CowVector<TimelineAutoEditSuggestion>& suggestions) {
-    for (TimelineAssistantSuggestionCard* card : m_suggestionCards) {
-        card->hide();
-        card->setParent(nullptr);
-        card->deleteLater();
-    }
+    for (TimelineAssistantSuggestionCard* card : m_suggestionCards) retireAssistantWidget(card);
     m_suggestionCards.clear();
     for (const TimelineAutoEditSuggestion& suggestion : suggestions) {
         auto* card = new TimelineAssistantSuggestionCard(m_model, suggestion, m_suggestions);
@@ -351,6 +354,7 @@ void TimelineAssistantConversationList::scheduleScrollToBottom() {
     // On a later turn, once the new rows are laid out.
     QTimer::singleShot(0, this, [this] {
         m_scrollPending = false;
+        m_followsEnd = true;
         ++m_scrolls;
         m_content->layout()->activate();
         QScrollBar* bar = verticalScrollBar();

@@ -133,6 +133,8 @@ private:
     QWidget* m_bottom = nullptr;
     QVariantAnimation* m_scroll = nullptr;
     bool m_scrollPending = false;
+    // Whether the list keeps to its end while its rows are measured.
+    bool m_followsEnd = false;
     int m_scrolls = 0;
 };
 

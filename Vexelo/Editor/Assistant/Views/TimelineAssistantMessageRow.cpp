@@ -194,9 +194,7 @@ void TimelineAssistantMessageRow::showAssistant(const TimelineAssistantMessage& 
         return;
     // The pressed button may be inside the old list: it goes once its click has returned.
     if (m_actionList) {
-        m_actionList->hide();
-        m_actionList->setParent(nullptr);
-        m_actionList->deleteLater();
+        retireAssistantWidget(m_actionList);
         m_actionList = nullptr;
         m_listDrafts.clear();
         m_listIssues.clear();

@@ -3,18 +3,13 @@
 #include <cmath>
 #include <cstdio>
 
+#include "Vexelo/Editor/Assistant/TimelineAssistantText.h"
 #include "Vexelo/Editor/Playback/PlaybackClipRules.h"
 #include "Vexelo/Model/TimelineProject.h"
 
 namespace vexelo {
 
 namespace {
-
-std::string capitalizedRawValue(std::string_view raw) {
-    std::string text(raw);
-    if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] = char(text[0] - 'a' + 'A');
-    return text;
-}
 
 // Whole numbers beyond this cannot be counted exactly, nor cast to an integer safely.
 constexpr double largestCountedValue = 9.0e15;
@@ -66,33 +61,8 @@ std::string assistantActionTitle(const TimelineAssistantActionDraft& draft) {
     return {};
 }
 
-std::string assistantPositionPresetText(TimelineAssistantPositionPreset preset) {
-    using P = TimelineAssistantPositionPreset;
-    switch (preset) {
-        case P::topLeft:
-            return "Top Left";
-        case P::topCenter:
-            return "Top Center";
-        case P::topRight:
-            return "Top Right";
-        case P::center:
-            return "Center";
-        case P::bottomLeft:
-            return "Bottom Left";
-        case P::bottomCenter:
-            return "Bottom Center";
-        case P::bottomRight:
-            return "Bottom Right";
-    }
-    return {};
-}
-
 std::string assistantSubtitleStyleText(TimelineSubtitleStylePreset preset) {
-    return capitalizedRawValue(rawValue(preset));
-}
-
-std::string assistantSubtitlePositionText(SubtitlePosition position) {
-    return capitalizedRawValue(rawValue(position));
+    return assistantCapitalized(rawValue(preset));
 }
 
 std::string assistantNumericValueText(double value) {

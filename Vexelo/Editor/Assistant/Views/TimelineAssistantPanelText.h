@@ -18,9 +18,7 @@ namespace vexelo {
 struct TimelineProject;
 
 std::string assistantActionTitle(const TimelineAssistantActionDraft& draft);
-std::string assistantPositionPresetText(TimelineAssistantPositionPreset preset);
 std::string assistantSubtitleStyleText(TimelineSubtitleStylePreset preset);
-std::string assistantSubtitlePositionText(SubtitlePosition position);
 // Two significant digits and an "x": 0.5x, 12x, 1.5e+02x.
 std::string assistantNumericValueText(double value);
 std::string assistantSuggestionKindTitle(TimelineAutoEditSuggestionKind kind);

@@ -72,6 +72,12 @@ void makeAssistantScrollAreaClear(QAbstractScrollArea* area) {
     }
 }
 
+void retireAssistantWidget(QWidget* widget) {
+    widget->hide();
+    widget->setParent(nullptr);
+    widget->deleteLater();
+}
+
 TimelineAssistantTextBlock::TimelineAssistantTextBlock(QString text, QFont font,
                                                        TimelineAssistantColorRole role,
                                                        std::optional<int> maximumLines,

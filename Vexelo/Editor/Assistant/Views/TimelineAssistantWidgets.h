@@ -35,6 +35,10 @@ QLabel* makeAssistantLabel(const QString& text, const QFont& font, TimelineAssis
 // Lets the panel's surface show through a scroll area and its content.
 void makeAssistantScrollAreaClear(QAbstractScrollArea* area);
 
+// Takes a widget off the panel at once and deletes it on a later turn: the button whose click is
+// running may be inside it.
+void retireAssistantWidget(QWidget* widget);
+
 // Text that wraps at its width and stops after `maximumLines` (none: no limit), the last line
 // ending in an ellipsis when cut.
 class TimelineAssistantTextBlock : public QWidget {

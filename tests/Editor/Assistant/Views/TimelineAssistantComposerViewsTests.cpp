@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMimeData>
+#include <QScrollArea>
 #include <QTest>
 
 #include "AssistantViewsFixture.h"
@@ -166,6 +167,27 @@ TEST_F(AssistantComposerTest, SendBecomesStopWhileBusy) {
     model.changed();
     EXPECT_TRUE(send->isEnabled());
     EXPECT_EQ(send->toolTip(), "Send");
+}
+
+// A picture's usual name shows whole; a long one is shortened in the middle so that its chip
+// still fits the strip with its remove button.
+TEST_F(AssistantComposerTest, AttachmentNamesShowWholeUnlessTheChipWouldOverflowTheStrip) {
+    TimelineAssistantPlannerAttachment usual, long_;
+    usual.filename = "screen-detail.png";
+    long_.filename = "Screenshot 2026-12-27 at 10.41.52 of the whole second display, cropped.png";
+    model.state.imageAttachments = {usual, long_};
+    model.changed();
+    QApplication::processEvents();
+    ASSERT_EQ(composer->attachmentChips().size(), 2u);
+    EXPECT_EQ(composer->attachmentChips()[0]->nameLabel()->text(), "screen-detail.png");
+    const TimelineAssistantAttachmentChip* chip = composer->attachmentChips()[1];
+    const QString shown = chip->nameLabel()->text();
+    EXPECT_TRUE(shown.startsWith("Screenshot") && shown.endsWith("cropped.png") &&
+                shown.contains(QChar(0x2026)))
+        << shown.toStdString();
+    const auto* strip = qobject_cast<const QScrollArea*>(composer->findChild<QScrollArea*>());
+    ASSERT_TRUE(strip);
+    EXPECT_LE(chip->sizeHint().width(), strip->viewport()->width());
 }
 
 TEST_F(AssistantComposerTest, AttachmentChipsErrorLinePickerAndDrops) {

@@ -4,6 +4,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QVariantAnimation>
+#include <QWheelEvent>
 
 #include "AssistantViewsFixture.h"
 #include "Vexelo/Editor/Assistant/TimelineAssistantPanelActions.h"
@@ -473,6 +474,49 @@ TEST_F(AssistantConversationTest, EndComesIntoViewAfterMessagesChange) {
     list->refresh(job);
     QApplication::processEvents();
     EXPECT_EQ(list->scrollsToBottom(), before + 1);
+}
+
+// A reply that comes back in place of its loading row, taller than that row, ends in view: the
+// list follows the end as the rows are measured after the scroll has begun.
+TEST_F(AssistantConversationTest, ReplyTallerThanItsLoadingRowEndsInView) {
+    QApplication::processEvents();
+    for (int i = 0; i < 12; ++i) {
+        model.state.messages.push_back(userMessage("Prompt " + std::to_string(i)));
+        model.state.messages.push_back(reply("Reply number " + std::to_string(i), State::applied));
+    }
+    model.state.messages.push_back(userMessage("Delete the locked clip"));
+    model.state.messages.push_back(reply("Reading your request.", State::loading));
+    list->refresh(job);
+    QVariantAnimation* scroll = list->scrollAnimation();
+    for (int i = 0; i < 4; ++i) QApplication::processEvents();
+    scroll->setCurrentTime(scroll->duration());
+
+    model.state.messages.back().state = State::error;
+    model.state.messages.back().text =
+        "The assistant planner is unavailable right now.\n\nThat clip is locked; unlock it "
+        "first, then ask again for the edit you wanted.";
+    list->refresh(job);
+    for (int i = 0; i < 4; ++i) QApplication::processEvents();
+    scroll->setCurrentTime(scroll->duration());
+    QApplication::processEvents();
+    QScrollBar* bar = list->verticalScrollBar();
+    EXPECT_EQ(bar->value(), bar->maximum());
+    const QWidget* last = list->rows().back();
+    const int bottom = last->mapTo(list->viewport(), QPoint(0, last->height())).y();
+    EXPECT_LE(bottom, list->viewport()->height());
+
+    // Once the user has scrolled up, the list stays where they put it while it grows.
+    const QPointF at(100, 100);
+    QWheelEvent wheel(at, list->viewport()->mapToGlobal(at), QPoint(0, 0), QPoint(0, 240),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(list->viewport(), &wheel);
+    const int read = bar->value();
+    const int end = bar->maximum();
+    ASSERT_LT(read, end);
+    list->resize(260, 500);
+    for (int i = 0; i < 4; ++i) QApplication::processEvents();
+    EXPECT_GT(bar->maximum(), end);
+    EXPECT_EQ(bar->value(), read);
 }
 
 }  // namespace conversation_views_tests

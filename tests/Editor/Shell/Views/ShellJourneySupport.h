@@ -3,11 +3,14 @@
 // What the editor journeys share: their application and the comparison of two pictures.
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QImage>
+#include <QSignalSpy>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 
+#include "Vexelo/Editor/Preview/Views/PreviewCanvasView.h"
 #include "Vexelo/Export/Pipeline/TimelineExporter.h"
 #include "Vexelo/Export/Setup/ExportOutputSize.h"
 #include "Vexelo/Model/TimelineExportSettings.h"
@@ -49,6 +52,20 @@ inline double meanBlockDifference(const QImage& a, const QImage& b, int firstRow
                 sum += std::abs(da - db) / 16.0;
             }
     return blocks ? sum / (blocks * 3.0) : 0;
+}
+
+// Waits until the preview shows a picture at `time` and no newer one follows for a while.
+inline bool waitForPreviewAt(const PreviewCanvasView& preview, double time) {
+    QSignalSpy shown(&preview, &PreviewCanvasView::pictureShown);
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 20000) {
+        if (!preview.picture().isNull() && std::abs(preview.pictureTime() - time) < 1e-9 &&
+            !shown.wait(400))
+            return true;
+        shown.wait(200);
+    }
+    return false;
 }
 
 inline QImage imageOf(const PixelBuffer& pixels) {

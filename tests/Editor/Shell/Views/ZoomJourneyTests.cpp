@@ -8,7 +8,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QSignalSpy>
 #include <cmath>
 
 #include "../../../Automation/Import/ImportPackageFixture.h"
@@ -112,18 +111,8 @@ protected:
     }
     TimelineZoomSegment segment() const { return store->project().zoomSegments.front(); }
 
-    // Waits until the preview shows a picture at `time` and no newer one follows for a while.
     bool waitForPreviewAt(double time) const {
-        QSignalSpy shown(preview, &PreviewCanvasView::pictureShown);
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < 20000) {
-            if (!preview->picture().isNull() && std::abs(preview->pictureTime() - time) < 1e-9 &&
-                !shown.wait(400))
-                return true;
-            shown.wait(200);
-        }
-        return false;
+        return shelljourney::waitForPreviewAt(*preview, time);
     }
     static void saveShot(const QImage& image, const char* name) {
         if (const QByteArray dir = qgetenv("VEXELO_JOURNEY_SHOTS"); !dir.isEmpty())
