@@ -24,6 +24,7 @@
 #include "Vexelo/App/WindowStaging/WindowStagingTexts.h"
 #include "Vexelo/Automation/Import/PerformancePolicyStore.h"
 #include "Vexelo/Automation/Planning/PerformancePolicy.h"
+#include "Vexelo/Capture/Bridges/BrowserBridge.h"
 #include "Vexelo/Capture/Devices/CameraSelection.h"
 #include "Vexelo/Capture/Devices/CaptureMainQueue.h"
 #include "Vexelo/Capture/Devices/MicrophoneLevelMonitor.h"
@@ -97,6 +98,7 @@ RecordingWindowEnvironment RecordingWindowEnvironment::application() {
         if (auto strong = provider.lock()) return strong->contentFilter(source);
         return std::nullopt;
     };
+    environment.browserBridge = &BrowserBridge::shared();
     return environment;
 }
 
@@ -958,7 +960,14 @@ void RecordingWindowState::openPendingProjects() {
 
 void RecordingWindowState::completeOnboarding() {
     settings().setValue(hasCompletedOnboardingKey, true);
+    settings().remove(onboardingStepKey);
     setStartStep(ContentStartStep::chooser);
+}
+
+void RecordingWindowState::setDidRequestScreenRecording() {
+    if (m_didRequestScreenRecording) return;
+    m_didRequestScreenRecording = true;
+    notifyChanged();
 }
 
 bool RecordingWindowState::canCreateProjectFromVideos() const {

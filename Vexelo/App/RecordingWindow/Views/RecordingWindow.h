@@ -24,6 +24,7 @@ class QVBoxLayout;
 namespace vexelo {
 
 class NativeToolbarActionButton;
+class OnboardingScreen;
 class SourcePickerView;
 class PermissionBanners;
 class RecordingCountdownOverlay;
@@ -44,6 +45,7 @@ public:
     QWidget* contentWidget() const;
     SourcePickerView* sourcePicker() const { return m_sourcePicker; }
     AreaSelectionOverlayView* areaOverlay() const { return m_areaOverlay; }
+    OnboardingScreen* onboardingScreen() const { return m_onboarding; }
 
     // "Select Area" / "Edit Area": opens the area overlay over the chosen display, or says in
     // the window's alert why it cannot.
@@ -96,6 +98,8 @@ private:
     RecordingCountdownOverlay* m_countdown = nullptr;
     QMessageBox* m_alert = nullptr;
     QWidget* m_chooserScreen = nullptr;
+    OnboardingScreen* m_onboarding = nullptr;
+    bool m_onboardingShown = false;
     QVariantAnimation* m_welcomeGlow = nullptr;
     std::optional<bool> m_appliedCompact;
     int m_shownRecentRefreshID = -1;
