@@ -39,11 +39,13 @@ QPushButton* onboardingButton(const QString& title, const QString& symbol,
     return button;
 }
 
-// Return presses the step's default button while it is enabled.
+// Return presses the step's default button while it is enabled; only the shown step's keys are
+// on (the window has one Return).
 void bindReturnKey(QWidget* step, QPushButton* button) {
     for (int key : {Qt::Key_Return, Qt::Key_Enter}) {
         auto* shortcut = new QShortcut(QKeySequence(key), step);
-        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        shortcut->setContext(Qt::WindowShortcut);
+        shortcut->setObjectName(QStringLiteral("onboarding-return"));
         QObject::connect(shortcut, &QShortcut::activated, button, [button] {
             if (button->isEnabled() && button->isVisible()) button->click();
         });
@@ -423,6 +425,11 @@ void OnboardingScreen::refreshBrowserCards() {
 
 void OnboardingScreen::refresh() {
     m_steps->setCurrentIndex(onboardingStepIndex(m_state.onboardingStep()));
+    for (int index = 0; index < m_steps->count(); ++index)
+        for (auto* shortcut : m_steps->widget(index)->findChildren<QShortcut*>(
+                 QStringLiteral("onboarding-return"), Qt::FindDirectChildrenOnly))
+            shortcut->setEnabled(index == m_steps->currentIndex() &&
+                                 m_state.startStep() == ContentStartStep::onboarding);
     const PermissionsCoordinator& permissions = m_state.permissionsCoordinator();
 
     const PermissionState screen = permissions.screenRecording();
