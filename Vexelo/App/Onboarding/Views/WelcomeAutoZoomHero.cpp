@@ -515,18 +515,71 @@ bool WelcomeAutoZoomHero::ensurePictures() {
         fill.setColorAt(1, at(theme.surfaceRaised, 0.85));
         painter.fillPath(outline, fill);
     }
+    // Opaque pictures are copied, not blended.
+    m_backdrop = QPixmap::fromImage(m_backdrop.toImage().convertToFormat(QImage::Format_RGB32));
+    m_backdrop.setDevicePixelRatio(dpr);
+    // The frame's backdrop under the mock screen, which is not opaque everywhere.
+    auto paintScreen = [&](QImage& image, double scale, Layout& into) {
+        image = QImage((QSizeF(w, h) * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&image);
+        painter.scale(scale, scale);
+        QLinearGradient fill(0, 0, 0, h);
+        fill.setColorAt(0, theme.surfaceSecondary);
+        fill.setColorAt(0.5, theme.surfacePrimary);
+        fill.setColorAt(1, at(theme.surfaceRaised, 0.85));
+        painter.fillRect(QRectF(0, 0, w, h), theme.windowChrome);
+        painter.fillRect(QRectF(0, 0, w, h), fill);
+        MockScreenPainter{theme, w, h}.paint(painter, into);
+        painter.end();
+        image = image.convertToFormat(QImage::Format_RGB32);
+        image.setDevicePixelRatio(scale);
+    };
 
-    // The mock screen, sharp enough for the deepest zoom.
-    const double screenScale = dpr * 2;
-    m_screen = QImage((QSizeF(w, h) * screenScale).toSize(), QImage::Format_ARGB32_Premultiplied);
-    m_screen.fill(Qt::transparent);
-    *m_layout = Layout{};
+    // The frame's edge, laid over the content: what lies outside the rounded corners, the
+    // outline and the rim light at the top, cut into four strips along the sides so that a
+    // frame blends only them.
     {
-        QPainter painter(&m_screen);
-        painter.scale(screenScale, screenScale);
-        MockScreenPainter{theme, w, h}.paint(painter, *m_layout);
+        QPixmap edge((QSizeF(size()) * dpr).toSize());
+        edge.setDevicePixelRatio(dpr);
+        edge.fill(Qt::transparent);
+        QPainter painter(&edge);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath outside;
+        outside.addRect(QRectF(rect()));
+        painter.setClipPath(outside.subtracted(outline));
+        painter.drawPixmap(QPointF(0, 0), m_backdrop);
+        painter.setClipping(false);
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(at(theme.separator, 0.5), 1));
+        painter.drawPath(outline);
+        QLinearGradient rim(frame.topLeft(), QPointF(frame.left(), frame.center().y()));
+        rim.setColorAt(0, at(theme.glassHighlight, 0.32));
+        rim.setColorAt(1, Qt::transparent);
+        painter.setPen(QPen(QBrush(rim), 1));
+        painter.drawPath(outline);
+        painter.end();
+        const QRect outer = frame.toAlignedRect().adjusted(-1, -1, 1, 1);
+        const int band = static_cast<int>(std::ceil(radius)) + 2;
+        const QRect strips[] = {
+            QRect(outer.left(), outer.top(), outer.width(), band),
+            QRect(outer.left(), outer.bottom() - band + 1, outer.width(), band),
+            QRect(outer.left(), outer.top() + band, band, outer.height() - 2 * band),
+            QRect(outer.right() - band + 1, outer.top() + band, band, outer.height() - 2 * band)};
+        for (int index = 0; index < 4; ++index) {
+            const QRect device(QPointF(strips[index].topLeft() * dpr).toPoint(),
+                               QSizeF(QSizeF(strips[index].size()) * dpr).toSize());
+            QPixmap strip = edge.copy(device);
+            strip.setDevicePixelRatio(dpr);
+            m_edges[index] = {QPointF(strips[index].topLeft()), strip};
+        }
     }
-    m_screen.setDevicePixelRatio(screenScale);
+    // The mock screen, sharp enough for the deepest zoom, and at the display's own resolution
+    // for unzoomed frames.
+    *m_layout = Layout{};
+    paintScreen(m_screen, dpr * 2, *m_layout);
+    Layout unused;
+    paintScreen(m_flatScreen, dpr, unused);
+    const double screenScale = dpr * 2;
     const Layout& layout = *m_layout;
     {
         QPainterPath shape;
@@ -574,6 +627,13 @@ bool WelcomeAutoZoomHero::ensurePictures() {
         mask.setColorAt((inner + 1) / 2, Qt::transparent);
         mask.setColorAt(1, at(scrim, 0.88));
         painter.fillPath(kelvarContinuousRoundedRect(QRectF(0, 0, w, h), radius), mask);
+        // With the sheen under it, for the frames where the camera is fully on the target: one
+        // blend instead of two.
+        QPixmap& both = m_sheenAndVignettes[static_cast<int>(target)];
+        both = overlayPixmap(QSizeF(w, h));
+        QPainter combined(&both);
+        combined.drawPixmap(QPointF(0, 0), m_sheen);
+        combined.drawPixmap(QPointF(0, 0), vignette);
     }
     // The reticles, centred in their pictures.
     for (HeroTarget target : {HeroTarget::targetA, HeroTarget::targetB}) {
@@ -627,19 +687,6 @@ bool WelcomeAutoZoomHero::ensurePictures() {
         }
         painter.drawImage(QRectF(pad, pad, c, c), tinted);
     }
-    // The frame's outline and its rim light at the top.
-    m_rim = overlayPixmap(QSizeF(size()));
-    {
-        QPainter painter(&m_rim);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(at(theme.separator, 0.5), 1));
-        painter.drawPath(outline);
-        QLinearGradient rim(frame.topLeft(), QPointF(frame.left(), frame.center().y()));
-        rim.setColorAt(0, at(theme.glassHighlight, 0.32));
-        rim.setColorAt(1, Qt::transparent);
-        painter.setPen(QPen(QBrush(rim), 1));
-        painter.drawPath(outline);
-    }
     m_picturesValid = true;
     setAttribute(Qt::WA_OpaquePaintEvent, true);
     return true;
@@ -680,6 +727,20 @@ void WelcomeAutoZoomHero::advance() {
 void WelcomeAutoZoomHero::paintEvent(QPaintEvent* event) {
     if (m_capturing || !m_picturesValid) return;
     QPainter painter(this);
+    // In bands of 48 rows: the painter hands a blend of more rows to its worker threads, and for
+    // pictures this small waking them costs more than the blend.
+    const QRect bounds = event->region().boundingRect();
+    for (int top = bounds.top(); top <= bounds.bottom(); top += 48) {
+        const QRegion band = event->region() & QRect(bounds.left(), top, bounds.width(), 48);
+        if (band.isEmpty()) continue;
+        painter.save();
+        painter.setClipRegion(band);
+        paintFrame(painter, band);
+        painter.restore();
+    }
+}
+
+void WelcomeAutoZoomHero::paintFrame(QPainter& painter, const QRegion& region) {
     const bool still = m_frozen.has_value() || reduced();
     const HeroAnimationValues values = still ? currentValues() : m_shown;
     const double t = still ? now() : m_shownTime;
@@ -687,16 +748,26 @@ void WelcomeAutoZoomHero::paintEvent(QPaintEvent* event) {
     const Layout& layout = *m_layout;
     const KelvarPalette& theme = kelvarTheme(this);
 
-    painter.drawPixmap(event->rect(), m_backdrop,
-                       QRectF(QRectF(event->rect()).topLeft() * m_backdrop.devicePixelRatio(),
-                              QSizeF(event->rect().size()) * m_backdrop.devicePixelRatio()));
     const QRectF frame = frameRect();
     const double w = frame.width();
     const double h = frame.height();
     const double m = std::min(w, h);
     const double v = std::clamp(values.vignette, 0.0, 1.0);
     const auto& geometry = heroTargetGeometry(values.activeTarget);
-    painter.setClipPath(kelvarContinuousRoundedRect(frame, 0.042 * m), Qt::IntersectClip);
+    // The backdrop only where the zoomed screen leaves it visible.
+    const QPointF anchorInFrame(values.anchorX * w, values.anchorY * h);
+    const QRectF screenRect =
+        QRectF(anchorInFrame * (1 - values.scale), QSizeF(w, h) * values.scale)
+            .translated(frame.topLeft() + QPointF(w * v * geometry.panX, h * v * geometry.panY));
+    const QRect covered = screenRect.intersected(frame).toAlignedRect().adjusted(1, 1, -1, -1);
+    const double backdropScale = m_backdrop.devicePixelRatio();
+    for (const QRect& part : region - QRegion(covered))
+        painter.drawPixmap(
+            part, m_backdrop,
+            QRectF(QPointF(part.topLeft()) * backdropScale, QSizeF(part.size()) * backdropScale));
+    // A plain rectangle clip: a rounded one would send every blend below through a clip mask.
+    // The rounded corners are laid back over the content at the end.
+    painter.setClipRect(frame, Qt::IntersectClip);
     painter.translate(frame.topLeft());
 
     // The camera: zoomed about the anchor, then panned toward the middle.
@@ -706,8 +777,10 @@ void WelcomeAutoZoomHero::paintEvent(QPaintEvent* event) {
     painter.translate(anchor);
     painter.scale(values.scale, values.scale);
     painter.translate(-anchor);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, values.scale != 1);
-    painter.drawImage(QRectF(0, 0, w, h), m_screen);
+    const bool zoomed = values.scale != 1 || v != 0;
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, zoomed);
+    // Unzoomed, the copy at the display's own resolution is a plain copy.
+    painter.drawImage(QPointF(0, 0), zoomed ? m_screen : m_flatScreen);
     painter.setRenderHint(QPainter::Antialiasing);
     const double focus = values.reticleOpacity;
     const bool onButton = values.activeTarget == HeroTarget::targetA;
@@ -753,13 +826,18 @@ void WelcomeAutoZoomHero::paintEvent(QPaintEvent* event) {
     painter.drawEllipse(layout.recDot);
     painter.restore();
 
-    painter.setCompositionMode(QPainter::CompositionMode_Screen);
-    painter.drawPixmap(QPointF(0, 0), m_sheen);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    if (v > 0) {
-        painter.setOpacity(v);
-        painter.drawPixmap(QPointF(0, 0), m_vignettes[static_cast<int>(values.activeTarget)]);
-        painter.setOpacity(1);
+    // A light laid over the top half; drawn over, not screened: the same to the eye for a
+    // highlight this faint, and the blend the painter does fastest.
+    const int target = static_cast<int>(values.activeTarget);
+    if (v >= 1) {
+        painter.drawPixmap(QPointF(0, 0), m_sheenAndVignettes[target]);
+    } else {
+        painter.drawPixmap(QPointF(0, 0), m_sheen);
+        if (v > 0) {
+            painter.setOpacity(v);
+            painter.drawPixmap(QPointF(0, 0), m_vignettes[target]);
+            painter.setOpacity(1);
+        }
     }
     const QPointF overlay(w * (geometry.centerX + v * geometry.panX),
                           h * (geometry.centerY + v * geometry.panY));
@@ -787,7 +865,7 @@ void WelcomeAutoZoomHero::paintEvent(QPaintEvent* event) {
     painter.drawPixmap(pointerRect(values).topLeft() - frame.topLeft(), m_pointer);
     painter.resetTransform();
     painter.setClipping(false);
-    painter.drawPixmap(QPointF(0, 0), m_rim);
+    for (const auto& [origin, strip] : m_edges) painter.drawPixmap(origin, strip);
 }
 
 }  // namespace vexelo

@@ -9,6 +9,7 @@
 // motion is not reduced, and repaints only what moved (just the pointer while the camera rests).
 
 #include <QImage>
+#include <QPainter>
 #include <QPixmap>
 #include <QTimer>
 #include <QWidget>
@@ -65,6 +66,7 @@ protected:
 
 private:
     void updateTimer();
+    void paintFrame(QPainter& painter, const QRegion& region);
     void invalidatePictures();
     bool reduced() const;
     double now() const;
@@ -89,11 +91,13 @@ private:
     bool m_picturesPending = false;
     QPixmap m_backdrop;
     QImage m_screen;
+    QImage m_flatScreen;
     QPixmap m_sheen;
-    QPixmap m_rim;
     std::array<QPixmap, 2> m_vignettes;
+    std::array<QPixmap, 2> m_sheenAndVignettes;
     std::array<QPixmap, 2> m_reticles;
     QPixmap m_pointer;
+    std::array<std::pair<QPointF, QPixmap>, 4> m_edges;
     QPixmap m_ctaGlow;
     QPixmap m_tokenGlow;
     QPixmap m_caretGlow;
