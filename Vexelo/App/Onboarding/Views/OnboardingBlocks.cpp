@@ -203,12 +203,19 @@ void OnboardingStepIndicator::paintEvent(QPaintEvent*) {
     }
 }
 
-void relaunchVexelo(std::function<void(const QString& reason)> failed) {
+void relaunchVexelo(QWidget* from, std::function<void(const QString& reason)> failed) {
+    // The other windows close first, so open projects are saved (or their owner keeps them,
+    // and then nothing is relaunched).
+    const QWidget* own = from ? from->window() : nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window == own || !window->isVisible() || window->windowType() == Qt::Popup) continue;
+        if (!window->close()) return;
+    }
     QStringList arguments = QCoreApplication::arguments();
     if (!arguments.isEmpty()) arguments.removeFirst();
-    arguments.removeAll(QStringLiteral("--relaunched"));
+    arguments.removeAll(QString::fromUtf8(relaunchedArgument));
     // The new one waits for this one's single-instance socket instead of handing over to it.
-    arguments.append(QStringLiteral("--relaunched"));
+    arguments.append(QString::fromUtf8(relaunchedArgument));
     QProcess process;
     process.setProgram(QCoreApplication::applicationFilePath());
     process.setArguments(arguments);
@@ -254,7 +261,7 @@ OnboardingRestartNotice::OnboardingRestartNotice(const QString& title, const QSt
             onRelaunch();
             return;
         }
-        relaunchVexelo([this](const QString& reason) {
+        relaunchVexelo(this, [this](const QString& reason) {
             m_failure->setText(reason);
             m_failure->show();
         });

@@ -99,9 +99,13 @@ private:
     int m_current;
 };
 
-// Starts a new Vexelo that takes over once this one has quit; this one quits only after the
-// new one has started. `failed` hears why it could not start (this one then stays).
-void relaunchVexelo(std::function<void(const QString& reason)> failed = {});
+// The argument of a launch that takes over from the instance that started it.
+inline constexpr const char* relaunchedArgument = "--relaunched";
+
+// Closes the other windows (a project that is kept open stops the relaunch), starts a new
+// Vexelo that takes over once this one has quit, and quits only after it has started. `failed`
+// hears why it could not start (this one then stays).
+void relaunchVexelo(QWidget* from, std::function<void(const QString& reason)> failed = {});
 
 // The notice that a relaunch finishes a grant, with its "Relaunch Vexelo" button.
 class OnboardingRestartNotice : public QWidget {
