@@ -21,6 +21,15 @@ bool pump(const std::function<bool()>& done) {
     return test::pumpEventsUntil(done, std::chrono::seconds(5));
 }
 
+// With VEXELO_SCREENSHOTS set to a folder, the screen is saved there to be looked at.
+void saveScreenshot(QWidget& widget, const char* name) {
+    const QByteArray folder = qgetenv("VEXELO_SCREENSHOTS");
+    if (folder.isEmpty()) return;
+    // Laid out as it would be on screen before it is drawn.
+    test::pumpEventsUntil([] { return false; }, std::chrono::milliseconds(100));
+    widget.grab().save(QString::fromUtf8(folder) + "/" + name + ".png");
+}
+
 // A screen shown at the window's compact size, refreshed whenever the state changes.
 struct ShownScreen {
     explicit ShownScreen(OnboardingFixture& fixture) : state(fixture.environment()) {
@@ -77,6 +86,7 @@ TEST(OnboardingScreen, TheScreenRecordingCardGatesContinueAndShowsTheRestartNoti
 
     enable->click();
     EXPECT_TRUE(shown.screen->restartNotice()->isVisible());
+    saveScreenshot(*shown.screen, "onboarding-screen-recording-asked");
     fixture.platform->screen = true;
     bool refreshed = false;
     shown.state.refreshCaptureEnvironment(false, [&] { refreshed = true; });
@@ -115,6 +125,7 @@ TEST(OnboardingScreen, TheBrowserSectionShowsOnlyFoundBrowsers) {
         if (button->text() != "Refresh") install = button;
     ASSERT_TRUE(install);
     EXPECT_FALSE(install->isEnabled()) << "nothing to offer for Chrome yet";
+    saveScreenshot(*card, "onboarding-chrome-card");
 }
 
 TEST(OnboardingScreen, TheIllustrationAnimatesOnlyWhileShownAndMotionIsNotReduced) {

@@ -74,14 +74,41 @@ QHBoxLayout* centredRow(QWidget* widget, int widest) {
     return row;
 }
 
+// A scroll area's content whose wrapped texts keep their height: at the width it is given it
+// asks for the height its layout needs there, so the area scrolls instead of squeezing it.
+class OnboardingScrollContent : public QWidget {
+public:
+    using QWidget::QWidget;
+    void fitHeight() {
+        if (layout() && width() > 0) setMinimumHeight(layout()->totalHeightForWidth(width()));
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        fitHeight();
+    }
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::LayoutRequest) fitHeight();
+        return QWidget::event(event);
+    }
+};
+
 QScrollArea* stepScrollArea(QWidget* content, QWidget* parent) {
     auto* scroll = new QScrollArea(parent);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Transparent, with the theme's thin scroller knob.
+    const QColor knob = kelvarTheme(parent).scrollerKnob;
     scroll->setStyleSheet(
-        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget "
-                       "{ background: transparent; }"));
+        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"
+                       "QScrollBar:vertical { background: transparent; width: 8px; margin: 0; }"
+                       "QScrollBar::handle:vertical { background: %1; border-radius: 3px; "
+                       "min-height: 24px; margin: 0 2px; }"
+                       "QScrollBar::add-line, QScrollBar::sub-line { height: 0; }"
+                       "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }")
+            .arg(knob.name(QColor::HexArgb)));
     scroll->setWidget(content);
     return scroll;
 }
@@ -180,7 +207,7 @@ QWidget* OnboardingScreen::buildRequiredStep() {
                        "this is optional."),
         step));
 
-    auto* list = new QWidget;
+    auto* list = new OnboardingScrollContent;
     auto* listLayout = new QVBoxLayout(list);
     listLayout->setContentsMargins(28, 0, 28, 4);
     listLayout->setSpacing(14);
@@ -239,7 +266,7 @@ QWidget* OnboardingScreen::buildOptionalStep() {
                        "Settings."),
         step));
 
-    auto* list = new QWidget;
+    auto* list = new OnboardingScrollContent;
     auto* listLayout = new QVBoxLayout(list);
     listLayout->setContentsMargins(28, 0, 28, 4);
     listLayout->setSpacing(18);
