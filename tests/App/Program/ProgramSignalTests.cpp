@@ -36,6 +36,26 @@ std::optional<int> statusWithin(pid_t pid, int ms) {
     return status;
 }
 
+// A launch's environment: a fresh account in `root` (with its private "runtime" folder) on the
+// X server `display`.
+std::vector<std::string> programVariables(const std::string& root, const std::string& display) {
+    return {"HOME=" + root,
+            "XDG_RUNTIME_DIR=" + root + "/runtime",
+            "XDG_CONFIG_HOME=" + root + "/config",
+            "XDG_DATA_HOME=" + root + "/data",
+            "XDG_CACHE_HOME=" + root + "/cache",
+            "DISPLAY=" + display,
+            "QT_QPA_PLATFORM=xcb",
+            "PATH=" + qEnvironmentVariable("PATH").toStdString()};
+}
+
+std::vector<char*> environmentOf(std::vector<std::string>& variables) {
+    std::vector<char*> environment;
+    for (std::string& variable : variables) environment.push_back(variable.data());
+    environment.push_back(nullptr);
+    return environment;
+}
+
 // Whether something listens on the local socket at `path`.
 bool socketAnswers(const std::string& path) {
     const int handle = ::socket(AF_UNIX, SOCK_STREAM, 0);
@@ -63,17 +83,8 @@ TEST(VexeloSignals, TerminationAndInterruptQuitCleanlyThoughTheLauncherBlockedTh
         ASSERT_TRUE(home.isValid());
         const std::string root = home.path().toStdString();
         ASSERT_EQ(::mkdir((root + "/runtime").c_str(), 0700), 0);
-        std::vector<std::string> variables{"HOME=" + root,
-                                           "XDG_RUNTIME_DIR=" + root + "/runtime",
-                                           "XDG_CONFIG_HOME=" + root + "/config",
-                                           "XDG_DATA_HOME=" + root + "/data",
-                                           "XDG_CACHE_HOME=" + root + "/cache",
-                                           "DISPLAY=" + server->display(),
-                                           "QT_QPA_PLATFORM=xcb",
-                                           "PATH=" + qEnvironmentVariable("PATH").toStdString()};
-        std::vector<char*> environment;
-        for (std::string& variable : variables) environment.push_back(variable.data());
-        environment.push_back(nullptr);
+        std::vector<std::string> variables = programVariables(root, server->display());
+        std::vector<char*> environment = environmentOf(variables);
 
         posix_spawnattr_t attributes;
         ASSERT_EQ(::posix_spawnattr_init(&attributes), 0);
@@ -113,17 +124,8 @@ TEST(VexeloRelaunch, TheNewInstanceTakesOverOnlyAfterTheOldOneHasQuit) {
     ASSERT_TRUE(home.isValid());
     const std::string root = home.path().toStdString();
     ASSERT_EQ(::mkdir((root + "/runtime").c_str(), 0700), 0);
-    std::vector<std::string> variables{"HOME=" + root,
-                                       "XDG_RUNTIME_DIR=" + root + "/runtime",
-                                       "XDG_CONFIG_HOME=" + root + "/config",
-                                       "XDG_DATA_HOME=" + root + "/data",
-                                       "XDG_CACHE_HOME=" + root + "/cache",
-                                       "DISPLAY=" + server->display(),
-                                       "QT_QPA_PLATFORM=xcb",
-                                       "PATH=" + qEnvironmentVariable("PATH").toStdString()};
-    std::vector<char*> environment;
-    for (std::string& variable : variables) environment.push_back(variable.data());
-    environment.push_back(nullptr);
+    std::vector<std::string> variables = programVariables(root, server->display());
+    std::vector<char*> environment = environmentOf(variables);
     char program[] = VEXELO_PROGRAM;
     char uiTesting[] = "-uiTesting";
     char relaunched[] = "--relaunched";
