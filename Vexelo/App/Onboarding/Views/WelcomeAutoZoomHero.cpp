@@ -117,6 +117,7 @@ QFont pixelFont(double pixels, QFont::Weight weight, bool monospaced = false) {
 // Where the moving parts of the mock screen lie, in its own coordinates.
 struct WelcomeAutoZoomHero::Layout {
     QRectF cta;
+    QFont ctaFont;
     QRectF token;
     QColor tokenColor;
     QRectF caret;
@@ -127,6 +128,22 @@ struct WelcomeAutoZoomHero::Layout {
 };
 
 namespace {
+
+// The call to action: drawn apart from the rest, above its glow.
+void paintCallToAction(QPainter& p, const QRectF& cta, const QFont& font,
+                       const KelvarPalette& theme) {
+    QLinearGradient fill(cta.topLeft(), cta.bottomRight());
+    fill.setColorAt(0, theme.controlActive);
+    fill.setColorAt(1, theme.controlActiveSoft);
+    const QPainterPath shape = kelvarContinuousRoundedRect(cta, cta.height() / 2);
+    p.fillPath(shape, fill);
+    p.setPen(QPen(at(theme.glassHighlight, 0.32), 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(shape);
+    p.setFont(font);
+    p.setPen(at(theme.windowChrome, 0.92));
+    p.drawText(cta, Qt::AlignCenter | Qt::TextSingleLine, QStringLiteral("Try Demo"));
+}
 
 struct MockScreenPainter {
     const KelvarPalette& theme;
@@ -173,7 +190,7 @@ struct MockScreenPainter {
         capsule(p, QRectF(x, y, available * fraction, height), color);
     }
 
-    void productPane(QPainter& p, const QRectF& pane, QRectF& cta) const {
+    void productPane(QPainter& p, const QRectF& pane, QRectF& cta, QFont& ctaFitted) const {
         const double pw = pane.width();
         const double ph = pane.height();
         const QPainterPath shape = kelvarContinuousRoundedRect(pane, 0.055 * pw);
@@ -229,16 +246,7 @@ struct MockScreenPainter {
             textWidth = QFontMetricsF(fitted).horizontalAdvance(title);
         }
         cta = QRectF(inner.left(), y, std::min(box, textWidth + 28), ctaHeight);
-        QLinearGradient ctaFill(cta.topLeft(), cta.bottomRight());
-        ctaFill.setColorAt(0, theme.controlActive);
-        ctaFill.setColorAt(1, theme.controlActiveSoft);
-        const QPainterPath ctaShape = kelvarContinuousRoundedRect(cta, cta.height() / 2);
-        p.fillPath(ctaShape, ctaFill);
-        p.setPen(QPen(at(theme.glassHighlight, 0.32), 1));
-        p.drawPath(ctaShape);
-        p.setFont(fitted);
-        p.setPen(at(theme.windowChrome, 0.92));
-        p.drawText(cta, Qt::AlignCenter | Qt::TextSingleLine, title);
+        ctaFitted = fitted;
         const double linesX = inner.left() + box + 0.055 * pw;
         const double available = std::max(0.0, inner.right() - linesX);
         const double linesY = cta.center().y() - (5 + 0.018 * ph + 5) / 2;
@@ -312,7 +320,7 @@ struct MockScreenPainter {
         titleBar(p, tb, layout.recDot);
         p.fillRect(QRectF(0, tb, w, 1), at(theme.separator, 0.45));
         const double x0 = 0.055 * w + (0.89 * w - 0.885 * w) / 2;
-        productPane(p, QRectF(x0, top, 0.43 * w, ph), layout.cta);
+        productPane(p, QRectF(x0, top, 0.43 * w, ph), layout.cta, layout.ctaFont);
         codePane(p, QRectF(x0 + 0.465 * w, top, 0.42 * w, ph), layout);
     }
 };
@@ -518,6 +526,13 @@ bool WelcomeAutoZoomHero::ensurePictures() {
     // Opaque pictures are copied, not blended.
     m_backdrop = QPixmap::fromImage(m_backdrop.toImage().convertToFormat(QImage::Format_RGB32));
     m_backdrop.setDevicePixelRatio(dpr);
+    auto overlayImage = [](QSizeF size, double scale) {
+        QImage image((size * scale).toSize().expandedTo(QSize(1, 1)),
+                     QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        image.setDevicePixelRatio(scale);
+        return image;
+    };
     // The frame's backdrop under the mock screen, which is not opaque everywhere.
     auto paintScreen = [&](QImage& image, double scale, Layout& into) {
         image = QImage((QSizeF(w, h) * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
@@ -580,6 +595,16 @@ bool WelcomeAutoZoomHero::ensurePictures() {
     Layout unused;
     paintScreen(m_flatScreen, dpr, unused);
     const double screenScale = dpr * 2;
+    {
+        const QRectF box = m_layout->cta.adjusted(-1, -1, 1, 1);
+        m_ctaPicture = overlayImage(box.size(), screenScale);
+        QPainter painter(&m_ctaPicture);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        // The picture's pixel ratio scales the painter already.
+        painter.translate(-box.topLeft());
+        paintCallToAction(painter, m_layout->cta, m_layout->ctaFont, theme);
+    }
     const Layout& layout = *m_layout;
     {
         QPainterPath shape;
@@ -778,22 +803,19 @@ void WelcomeAutoZoomHero::paintFrame(QPainter& painter, const QRegion& region) {
     painter.scale(values.scale, values.scale);
     painter.translate(-anchor);
     const bool zoomed = values.scale != 1 || v != 0;
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, zoomed);
-    // Unzoomed, the copy at the display's own resolution is a plain copy.
+    // Unzoomed, the copy at the display's own resolution is a plain copy. Zoomed, the picture
+    // of twice the resolution is sampled without filtering: at the zooms shown (up to 1.85) it
+    // looks the same, and filtering every pixel was most of a frame's work.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     painter.drawImage(QPointF(0, 0), zoomed ? m_screen : m_flatScreen);
     painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const double focus = values.reticleOpacity;
     const bool onButton = values.activeTarget == HeroTarget::targetA;
     painter.setOpacity(callToActionGlowOpacity(onButton, focus));
-    if (painter.opacity() > 0.001) {
-        // The glow lies under the button: draw it, then the button again on top.
-        painter.drawPixmap(layout.ctaGlowOrigin, m_ctaGlow);
-        painter.setOpacity(1);
-        painter.drawImage(
-            layout.cta.adjusted(-1, -1, 1, 1), m_screen,
-            QRectF(layout.cta.adjusted(-1, -1, 1, 1).topLeft() * m_screen.devicePixelRatio(),
-                   layout.cta.adjusted(-1, -1, 1, 1).size() * m_screen.devicePixelRatio()));
-    }
+    if (painter.opacity() > 0.001) painter.drawPixmap(layout.ctaGlowOrigin, m_ctaGlow);
+    painter.setOpacity(1);
+    painter.drawImage(layout.cta.adjusted(-1, -1, 1, 1).topLeft(), m_ctaPicture);
     const bool tokenHighlighted = isCodeTokenHighlighted(0, true, values.activeTarget);
     const double tint = codeTokenTint(tokenHighlighted, focus);
     if (tokenHighlighted && focus > 0) {
@@ -845,11 +867,17 @@ void WelcomeAutoZoomHero::paintFrame(QPainter& painter, const QRegion& region) {
         const QPixmap& reticle = m_reticles[static_cast<int>(values.activeTarget)];
         const QSizeF size = reticle.deviceIndependentSize();
         painter.save();
-        painter.translate(overlay);
-        painter.scale(values.reticleSettle, values.reticleSettle);
         painter.setOpacity(values.reticleOpacity);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawPixmap(QPointF(-size.width() / 2, -size.height() / 2), reticle);
+        if (values.reticleSettle == 1) {
+            // At rest (most of the time it shows): a copy, not a resampling.
+            painter.drawPixmap((overlay - QPointF(size.width() / 2, size.height() / 2)).toPoint(),
+                               reticle);
+        } else {
+            painter.translate(overlay);
+            painter.scale(values.reticleSettle, values.reticleSettle);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.drawPixmap(QPointF(-size.width() / 2, -size.height() / 2), reticle);
+        }
         painter.restore();
     }
     const double ping = 0.72 * (1 - values.clickPing) * values.reticleOpacity;

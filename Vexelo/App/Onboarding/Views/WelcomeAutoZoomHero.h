@@ -92,6 +92,7 @@ private:
     QPixmap m_backdrop;
     QImage m_screen;
     QImage m_flatScreen;
+    QImage m_ctaPicture;
     QPixmap m_sheen;
     std::array<QPixmap, 2> m_vignettes;
     std::array<QPixmap, 2> m_sheenAndVignettes;
