@@ -113,8 +113,10 @@ int main(int argc, char** argv) {
     const double busy = bench::percentile(moving, 0.5);
     const double added = std::max(0.0, busy - idle);
     std::printf("welcome illustration, %d runs of %.1f s each (medians)\n", runs, seconds);
-    std::printf("  frames painted per second while animating: %.1f\n",
-                bench::percentile(rates, 0.5));
+    std::printf(
+        "  repaints per second while animating (partial ones too; none while nothing visible "
+        "moves): %.1f\n",
+        bench::percentile(rates, 0.5));
     std::printf("  CPU, still (baseline):  %.2f%% of one core\n", idle * 100);
     std::printf("  CPU, animating:         %.2f%% of one core\n", busy * 100);
     std::printf("  added by the animation: %.2f%% of one core = %.2f x the 5%% budget\n",

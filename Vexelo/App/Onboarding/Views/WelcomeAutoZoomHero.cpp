@@ -741,11 +741,59 @@ QRegion WelcomeAutoZoomHero::movingRegion(const HeroAnimationValues& values) con
     return region;
 }
 
+QTransform WelcomeAutoZoomHero::cameraTransform(const HeroAnimationValues& values) const {
+    const QRectF frame = frameRect();
+    const double v = std::clamp(values.vignette, 0.0, 1.0);
+    const auto& geometry = heroTargetGeometry(values.activeTarget);
+    const QPointF anchor(values.anchorX * frame.width(), values.anchorY * frame.height());
+    QTransform camera;
+    camera.translate(frame.left() + frame.width() * v * geometry.panX,
+                     frame.top() + frame.height() * v * geometry.panY);
+    camera.translate(anchor.x(), anchor.y());
+    camera.scale(values.scale, values.scale);
+    camera.translate(-anchor.x(), -anchor.y());
+    return camera;
+}
+
+bool WelcomeAutoZoomHero::looksTheSame(const HeroAnimationValues& a,
+                                       const HeroAnimationValues& b) const {
+    // Changes below a level of opacity or half a device pixel of movement show nothing.
+    constexpr double opacityStep = 1.0 / 255;
+    if (a.activeTarget != b.activeTarget ||
+        std::abs(a.reticleOpacity - b.reticleOpacity) > opacityStep ||
+        std::abs(a.vignette - b.vignette) > opacityStep ||
+        std::abs(a.clickPing - b.clickPing) > opacityStep ||
+        std::abs(a.reticleSettle - b.reticleSettle) > 0.001)
+        return false;
+    const double limit = 0.5 / devicePixelRatioF();
+    const QRectF frame = frameRect();
+    const QTransform first = cameraTransform(a);
+    const QTransform second = cameraTransform(b);
+    for (const QPointF& corner :
+         {QPointF(0, 0), QPointF(frame.width(), 0), QPointF(0, frame.height()),
+          QPointF(frame.width(), frame.height())})
+        if (QLineF(first.map(corner), second.map(corner)).length() > limit) return false;
+    return QLineF(pointerRect(a).center(), pointerRect(b).center()).length() <= limit;
+}
+
 void WelcomeAutoZoomHero::advance() {
     const HeroAnimationValues next = currentValues();
-    QRegion dirty = movingRegion(m_shown) + movingRegion(next);
-    m_shown = next;
     m_shownTime = now();
+    if (m_picturesValid && looksTheSame(m_shown, next)) {
+        // Nothing the eye can tell moved (the zoom's plateau, the slow push of a hold): only
+        // the blinking caret and the recording dot, where the camera shows them. The frame
+        // painted last stays the reference, so slow drifts still add up to a repaint.
+        const QTransform camera = cameraTransform(m_shown);
+        const QRect frame = frameRect().toAlignedRect();
+        QRegion dirty;
+        for (const QRectF& part :
+             {m_layout->caret.adjusted(-10, -10, 10, 10), m_layout->recDot.adjusted(-2, -2, 2, 2)})
+            dirty += camera.mapRect(part).toAlignedRect().intersected(frame);
+        update(dirty);
+        return;
+    }
+    const QRegion dirty = movingRegion(m_shown) + movingRegion(next);
+    m_shown = next;
     update(dirty);
 }
 

@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QTimer>
+#include <QTransform>
 #include <QWidget>
 #include <array>
 #include <functional>
@@ -72,6 +73,8 @@ private:
     double now() const;
     QRegion movingRegion(const HeroAnimationValues& values) const;
     QRectF pointerRect(const HeroAnimationValues& values) const;
+    QTransform cameraTransform(const HeroAnimationValues& values) const;
+    bool looksTheSame(const HeroAnimationValues& a, const HeroAnimationValues& b) const;
 
     std::optional<HeroAnimationValues> m_frozen;
     bool m_forceReduceMotion = false;
