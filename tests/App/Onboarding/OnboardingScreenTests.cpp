@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QPaintEvent>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
@@ -172,6 +173,48 @@ TEST(OnboardingScreen, TheIllustrationKeepsItsShapeAndWidth) {
         EXPECT_LE(frame.width(), 460) << width;
         EXPECT_TRUE(QRectF(hero.rect()).contains(frame)) << width;
     }
+}
+
+// Records the regions of the paints a widget gets.
+class PaintRecorder : public QObject {
+public:
+    std::vector<QRegion> painted;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            painted.push_back(static_cast<QPaintEvent*>(event)->region());
+        return false;
+    }
+};
+
+TEST(OnboardingScreen, TheIllustrationRepaintsOnlyWhatMoves) {
+    OnboardingFixture fixture;  // the application
+    WelcomeAutoZoomHero hero;
+    double clock = 0;
+    hero.setClock([&] { return clock; });
+    hero.resize(430, hero.heightForWidth(430));
+    hero.show();
+    ASSERT_TRUE(pump([&] { return hero.ensurePictures(); }));
+    PaintRecorder recorder;
+    hero.installEventFilter(&recorder);
+    const QRect frame = hero.frameRect().toAlignedRect();
+    const auto largest = [&](double phase) {
+        recorder.painted.clear();
+        clock = phase;
+        hero.advance();
+        test::pumpEventsUntil([] { return false; }, std::chrono::milliseconds(30));
+        int area = 0;
+        for (const QRegion& region : recorder.painted) {
+            int covered = 0;
+            for (const QRect& rect : region& frame) covered += rect.width() * rect.height();
+            area = std::max(area, covered);
+        }
+        return double(area) / (frame.width() * frame.height());
+    };
+    largest(0.5);
+    EXPECT_LT(largest(0.52), 0.1) << "the pointer travels: its own rectangle and the dot's";
+    EXPECT_GT(largest(1.3), 0.95) << "the zoom moves everything";
+    largest(1.7);
+    EXPECT_LT(largest(1.72), 0.1) << "the zoom's plateau: nothing the eye could tell apart";
 }
 
 TEST(OnboardingBlocks, TitleLineAndIndicator) {
