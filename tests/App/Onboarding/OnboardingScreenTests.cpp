@@ -165,6 +165,7 @@ TEST(OnboardingScreen, TheIllustrationAnimatesOnlyWhileShownAndMotionIsNotReduce
 }
 
 TEST(OnboardingScreen, TheIllustrationKeepsItsShapeAndWidth) {
+    test::recordingWindowApplication();
     WelcomeAutoZoomHero hero;
     for (int width : {300, 430, 700}) {
         hero.resize(width, hero.heightForWidth(width));
@@ -187,7 +188,7 @@ public:
 };
 
 TEST(OnboardingScreen, TheIllustrationRepaintsOnlyWhatMoves) {
-    OnboardingFixture fixture;  // the application
+    test::recordingWindowApplication();
     WelcomeAutoZoomHero hero;
     double clock = 0;
     hero.setClock([&] { return clock; });
@@ -218,6 +219,7 @@ TEST(OnboardingScreen, TheIllustrationRepaintsOnlyWhatMoves) {
 }
 
 TEST(OnboardingBlocks, TitleLineAndIndicator) {
+    test::recordingWindowApplication();
     OnboardingPermissionTitleLine line("Camera", "Optional");
     line.show();
     line.setState(PermissionState::granted);
