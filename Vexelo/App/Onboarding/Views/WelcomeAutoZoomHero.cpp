@@ -626,7 +626,7 @@ bool WelcomeAutoZoomHero::ensurePictures() {
         pixmap.fill(Qt::transparent);
         return pixmap;
     };
-    // The sheen, screened over the top half.
+    // The sheen over the top half.
     m_sheen = overlayPixmap(QSizeF(w, h / 2));
     {
         QPainter painter(&m_sheen);
