@@ -11,6 +11,7 @@
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QLocalSocket>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -19,6 +20,7 @@
 #include <QStandardPaths>
 #include <QStringList>
 #include <QVariant>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -36,6 +38,8 @@
 #include "Vexelo/Agent/Requests/MenuBarState.h"
 #include "Vexelo/Agent/Requests/RecordingWindowLaunch.h"
 #include "Vexelo/Agent/Sessions/VexelProjectWindowRegistry.h"
+#include "Vexelo/App/Integrations/BrowserExtension/Views/BrowserExtensionForApplication.h"
+#include "Vexelo/App/Onboarding/Tour/TutorialCoordinator.h"
 #include "Vexelo/App/RecordingWindow/RecentProjects.h"
 #include "Vexelo/App/RecordingWindow/Views/RecordingWindowScene.h"
 #include "Vexelo/App/Shell/State/AppUpdater.h"
@@ -281,7 +285,17 @@ int runVexelo(int argc, char** argv, const KelvarProgramOptions& options) {
     // One Vexelo per user: a later launch hands its packages to the first and ends.
     const QStringList packages = packageArguments(QApplication::arguments());
     KelvarSingleInstance instance;
-    if (instance.handOffToRunningInstance(packages)) return 0;
+    // A relaunch takes over from the instance that started it, which quits once it has: the
+    // socket is waited for, not handed to.
+    const bool relaunched = QApplication::arguments().contains(QStringLiteral("--relaunched"));
+    if (!relaunched && instance.handOffToRunningInstance(packages)) return 0;
+    for (int attempt = 0; relaunched && attempt < 100; ++attempt) {
+        QLocalSocket probe;
+        probe.connectToServer(instance.socketPath());
+        if (!probe.waitForConnected(100)) break;
+        probe.abort();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
     if (!instance.listen())
         Logger("App").error("Another launch cannot reach this one: {}",
                             instance.errorText().toStdString());
@@ -327,6 +341,9 @@ int runVexelo(int argc, char** argv, const KelvarProgramOptions& options) {
     services.reduceMotion = recordingServices.reduceMotion;
     QObject::connect(&motion, &DesktopMotionPreference::changed, &refreshRecordingWindow);
     recordingServices.bundleValue = &bundleInfoValue;
+    // The onboarding lists the browsers the shared manager finds, and starts the tour when it ends.
+    recordingServices.browserExtensions = applicationBrowserExtensionManager(&bundleInfoValue);
+    recordingServices.startProductTutorial = [] { TutorialCoordinator::shared().startIfNeeded(); };
     services.editorWindowEnvironment = [&app] { return editorWindowEnvironment(app); };
     services.openRecordingWindow = [recordingServices] {
         return openRecordingWindowScene(recordingServices);

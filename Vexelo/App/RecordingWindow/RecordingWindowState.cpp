@@ -10,6 +10,8 @@
 #include <QThreadPool>
 #include <QTimer>
 #include <algorithm>
+#include <deque>
+#include <mutex>
 #include <set>
 #include <thread>
 #include <utility>
@@ -25,6 +27,7 @@
 #include "Vexelo/App/WindowStaging/WindowStagingTexts.h"
 #include "Vexelo/Automation/Import/PerformancePolicyStore.h"
 #include "Vexelo/Automation/Planning/PerformancePolicy.h"
+#include "Vexelo/Capture/Bridges/BrowserBridge.h"
 #include "Vexelo/Capture/Devices/CameraSelection.h"
 #include "Vexelo/Capture/Devices/CaptureMainQueue.h"
 #include "Vexelo/Capture/Devices/MicrophoneLevelMonitor.h"
@@ -98,6 +101,7 @@ RecordingWindowEnvironment RecordingWindowEnvironment::application() {
         if (auto strong = provider.lock()) return strong->contentFilter(source);
         return std::nullopt;
     };
+    environment.browserBridge = &BrowserBridge::shared();
     return environment;
 }
 
@@ -966,7 +970,14 @@ void RecordingWindowState::openPendingProjects() {
 
 void RecordingWindowState::completeOnboarding() {
     settings().setValue(hasCompletedOnboardingKey, true);
+    settings().remove(onboardingStepKey);
     setStartStep(ContentStartStep::chooser);
+}
+
+void RecordingWindowState::setDidRequestScreenRecording() {
+    if (m_didRequestScreenRecording) return;
+    m_didRequestScreenRecording = true;
+    notifyChanged();
 }
 
 bool RecordingWindowState::canCreateProjectFromVideos() const {
@@ -1114,14 +1125,37 @@ void RecordingWindowState::sendUsageEvent(const std::string& name,
     if (QCoreApplication::arguments().contains(QStringLiteral("-uiTesting"))) return;
     std::string path = m_environment.usageEventLogPath.empty() ? defaultUsageEventLogPath()
                                                                : m_environment.usageEventLogPath;
-    // An append to the log is disk work: off the main thread, and never worth a failure.
-    QThreadPool::globalInstance()->start(
-        [path = std::move(path), name, properties = std::move(properties)] {
+    // An append to the log is disk work: off the main thread, and never worth a failure. The
+    // events wait in one queue that whichever worker runs first empties in order, so the log
+    // keeps the order they were sent in.
+    struct PendingEvent {
+        std::string path;
+        std::string name;
+        UsageEventProperties properties;
+    };
+    static std::mutex queueLock;
+    static std::mutex writeLock;
+    static std::deque<PendingEvent> queue;
+    {
+        const std::lock_guard<std::mutex> lock(queueLock);
+        queue.push_back({std::move(path), name, std::move(properties)});
+    }
+    QThreadPool::globalInstance()->start([] {
+        const std::lock_guard<std::mutex> writing(writeLock);
+        for (;;) {
+            PendingEvent event;
+            {
+                const std::lock_guard<std::mutex> lock(queueLock);
+                if (queue.empty()) return;
+                event = std::move(queue.front());
+                queue.pop_front();
+            }
             try {
-                recordUsageEvent(path, name, properties);
+                recordUsageEvent(event.path, event.name, event.properties);
             } catch (const std::exception&) {
             }
-        });
+        }
+    });
 }
 
 void RecordingWindowState::setRecordingCountdownRunner(CountdownRunner runner) {

@@ -35,6 +35,8 @@ class QSettings;
 
 namespace vexelo {
 
+class BrowserBridge;
+class BrowserExtensionManager;
 class CameraDiscovery;
 class CaptureEngine;
 class CaptureSourceProvider;
@@ -117,6 +119,12 @@ struct RecordingWindowEnvironment {
     const WindowResizeHelperClient* windowHelper = nullptr;
     // The coach-mark tour this window drives; none: the shared one.
     TutorialCoordinator* tutorial = nullptr;
+    // The onboarding's: the browser bridge it starts when shown (none: it starts none), the
+    // browser extensions it lists (none: no browser is found), and the tour it starts when it
+    // ends unless the tour was completed before (none: there is no tour).
+    BrowserBridge* browserBridge = nullptr;
+    std::shared_ptr<BrowserExtensionManager> browserExtensions;
+    std::function<void()> startProductTutorial;
 
     RecordingWindowEnvironment();
     RecordingWindowEnvironment(RecordingWindowEnvironment&&) noexcept;
@@ -212,6 +220,8 @@ public:
     OnboardingStep onboardingStep() const { return m_onboardingStep; }
     void setOnboardingStep(OnboardingStep step);
     bool didRequestScreenRecording() const { return m_didRequestScreenRecording; }
+    // Set by the Screen Recording request; never set back.
+    void setDidRequestScreenRecording();
     bool showContextDebugOverlay() const { return m_showContextDebugOverlay; }
     const std::optional<CaptureSourceRect>& selectedSourceContentRect() const {
         return m_selectedSourceContentRect;
@@ -262,8 +272,13 @@ public:
     void recheckCaptureEnvironment(bool forceSourceRefresh, std::function<void()> done = {});
     // The appear action: opens every package handed over before the window listened.
     void openPendingProjects();
-    // Completes the onboarding: the chooser comes next.
+    // Completes the onboarding: stored as done, its step forgotten, the chooser next.
     void completeOnboarding();
+    const RecordingWindowEnvironment& environment() const { return m_environment; }
+    // The user defaults the window reads and writes.
+    QSettings& settings() const;
+    // Not sent under "-uiTesting".
+    void sendUsageEvent(const std::string& name, UsageEventProperties properties) const;
     // "New Project from Video…": asks for movies, then makes and opens their project.
     bool canCreateProjectFromVideos() const;
     void chooseVideosForNewProject();
@@ -381,7 +396,6 @@ private:
     void reconcileAreaSelection(const CaptureSourceItem& item);
     void refuseMicrophone();
     void resetAfterRecording();
-    void sendUsageEvent(const std::string& name, UsageEventProperties properties) const;
     std::string sourceKindName() const;
     // The steps of a start, in order; each gives up with the state's start flag cleared.
     void continueStartWithPermissions(CaptureSourceItem source, std::function<void()> done);
@@ -393,7 +407,6 @@ private:
     void bindMicrophoneLevelCallbacks();
     void bringProjectWindowToFront(const std::filesystem::path& packageURL, int attempt);
     void runCountdown(int remaining, std::function<void()> then);
-    QSettings& settings() const;
     // Runs `work` later on the main thread while this state lives.
     void later(int milliseconds, std::function<void(RecordingWindowState&)> work);
     // The agents' window commands run against this, off the main thread.

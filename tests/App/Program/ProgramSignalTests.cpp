@@ -5,13 +5,16 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <QByteArray>
 #include <QTemporaryDir>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,6 +36,39 @@ std::optional<int> statusWithin(pid_t pid, int ms) {
     return status;
 }
 
+// A launch's environment: a fresh account in `root` (with its private "runtime" folder) on the
+// X server `display`.
+std::vector<std::string> programVariables(const std::string& root, const std::string& display) {
+    return {"HOME=" + root,
+            "XDG_RUNTIME_DIR=" + root + "/runtime",
+            "XDG_CONFIG_HOME=" + root + "/config",
+            "XDG_DATA_HOME=" + root + "/data",
+            "XDG_CACHE_HOME=" + root + "/cache",
+            "DISPLAY=" + display,
+            "QT_QPA_PLATFORM=xcb",
+            "PATH=" + qEnvironmentVariable("PATH").toStdString()};
+}
+
+std::vector<char*> environmentOf(std::vector<std::string>& variables) {
+    std::vector<char*> environment;
+    for (std::string& variable : variables) environment.push_back(variable.data());
+    environment.push_back(nullptr);
+    return environment;
+}
+
+// Whether something listens on the local socket at `path`.
+bool socketAnswers(const std::string& path) {
+    const int handle = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    if (handle < 0) return false;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+    const bool connected =
+        ::connect(handle, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    ::close(handle);
+    return connected;
+}
+
 struct SignalCase {
     const char* name;
     int signal;
@@ -47,17 +83,8 @@ TEST(VexeloSignals, TerminationAndInterruptQuitCleanlyThoughTheLauncherBlockedTh
         ASSERT_TRUE(home.isValid());
         const std::string root = home.path().toStdString();
         ASSERT_EQ(::mkdir((root + "/runtime").c_str(), 0700), 0);
-        std::vector<std::string> variables{"HOME=" + root,
-                                           "XDG_RUNTIME_DIR=" + root + "/runtime",
-                                           "XDG_CONFIG_HOME=" + root + "/config",
-                                           "XDG_DATA_HOME=" + root + "/data",
-                                           "XDG_CACHE_HOME=" + root + "/cache",
-                                           "DISPLAY=" + server->display(),
-                                           "QT_QPA_PLATFORM=xcb",
-                                           "PATH=" + qEnvironmentVariable("PATH").toStdString()};
-        std::vector<char*> environment;
-        for (std::string& variable : variables) environment.push_back(variable.data());
-        environment.push_back(nullptr);
+        std::vector<std::string> variables = programVariables(root, server->display());
+        std::vector<char*> environment = environmentOf(variables);
 
         posix_spawnattr_t attributes;
         ASSERT_EQ(::posix_spawnattr_init(&attributes), 0);
@@ -85,6 +112,68 @@ TEST(VexeloSignals, TerminationAndInterruptQuitCleanlyThoughTheLauncherBlockedTh
         EXPECT_TRUE(WIFEXITED(*status));
         EXPECT_EQ(WIFEXITED(*status) ? WEXITSTATUS(*status) : -1, 0);
     }
+}
+
+// A relaunch ("--relaunched") waits for the instance that started it instead of handing over to
+// it, and takes the single-instance socket only once that one has quit: a later launch then
+// hands over to the new one.
+TEST(VexeloRelaunch, TheNewInstanceTakesOverOnlyAfterTheOldOneHasQuit) {
+    auto server = test::XvfbServer::start();
+    if (!server) GTEST_SKIP() << "Xvfb does not start here";
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const std::string root = home.path().toStdString();
+    ASSERT_EQ(::mkdir((root + "/runtime").c_str(), 0700), 0);
+    std::vector<std::string> variables = programVariables(root, server->display());
+    std::vector<char*> environment = environmentOf(variables);
+    char program[] = VEXELO_PROGRAM;
+    char uiTesting[] = "-uiTesting";
+    char relaunched[] = "--relaunched";
+    const auto launch = [&](std::vector<char*> arguments) {
+        arguments.insert(arguments.begin(), program);
+        arguments.push_back(nullptr);
+        pid_t pid = 0;
+        EXPECT_EQ(
+            ::posix_spawn(&pid, program, nullptr, nullptr, arguments.data(), environment.data()),
+            0);
+        return pid;
+    };
+    const auto end = [](pid_t pid) {
+        if (statusWithin(pid, 0)) return;
+        ::kill(pid, SIGTERM);
+        if (!statusWithin(pid, 30'000)) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+    };
+    const std::string socket = root + "/runtime/vexelo-instance";
+    struct stat before {};
+
+    const pid_t old = launch({uiTesting});
+    EXPECT_EQ(server->xdotool("search --sync --onlyvisible --class Vexelo > /dev/null"), 0);
+    ASSERT_EQ(::stat(socket.c_str(), &before), 0);
+    const pid_t next = launch({uiTesting, relaunched});
+    EXPECT_FALSE(statusWithin(next, 1500)) << "the relaunch did not hand over and end";
+    struct stat during {};
+    ASSERT_EQ(::stat(socket.c_str(), &during), 0);
+    EXPECT_EQ(during.st_ino, before.st_ino) << "the old instance keeps its socket while it runs";
+
+    end(old);
+    // The new one comes up and listens; a third launch hands over to it and ends at once.
+    // The old one is gone: whoever answers on the socket now is the relaunched one.
+    bool answers = false;
+    for (int attempt = 0; attempt < 80 && !answers; ++attempt) {
+        answers = socketAnswers(socket);
+        if (!answers) ::usleep(250'000);
+    }
+    ASSERT_TRUE(answers) << "the relaunched instance never listened";
+    const pid_t later = launch({uiTesting});
+    const std::optional<int> third = statusWithin(later, 10'000);
+    if (!third) end(later);
+    ASSERT_TRUE(third) << "a later launch did not hand over to the relaunched instance";
+    EXPECT_TRUE(WIFEXITED(*third) && WEXITSTATUS(*third) == 0);
+    EXPECT_FALSE(statusWithin(next, 0)) << "the relaunched instance runs on";
+    end(next);
 }
 
 }  // namespace

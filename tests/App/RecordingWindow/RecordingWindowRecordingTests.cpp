@@ -275,9 +275,11 @@ TEST(RecordingWindowRecording, TheRecordButtonRecordsPausesResumesAndStopsIntoIt
     EXPECT_EQ(fixture.openedProjects.back(), second);
     EXPECT_GT(fs::file_size(second / "recording.mov"), 0u);
     EXPECT_EQ(fs::file_size(first / "recording.mov"), firstMovieSize);
+    // The window came up on the onboarding's welcome before the recordings.
     EXPECT_EQ(fixture.usageEventNames(),
-              (std::vector<std::string>{"recording_started", "recording_completed",
-                                        "recording_started", "recording_completed"}));
+              (std::vector<std::string>{"onboarding_step_viewed", "recording_started",
+                                        "recording_completed", "recording_started",
+                                        "recording_completed"}));
     window.reset();
     world.webcam->stop();
 }

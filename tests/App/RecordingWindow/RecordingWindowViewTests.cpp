@@ -65,10 +65,14 @@ TEST(RecordingWindowView, ThreeScreensTwoSizeClassesAndTheToolbarOfTheSetup) {
     EXPECT_EQ(window.sourcePicker(), nullptr) << "the setup screen waits until it is shown";
     saveScreenshot(window, "onboarding");
 
-    auto* next = window.findChild<QPushButton*>("onboarding-continue");
-    ASSERT_TRUE(next);
-    next->click();
-    letEventsRun();
+    // The welcome, the Screen Recording step (granted here) and the optional setup.
+    for (const char* id : {"onboarding-get-started", "onboarding-required-continue",
+                           "onboarding-optional-continue"}) {
+        auto* next = window.findChild<QPushButton*>(id);
+        ASSERT_TRUE(next) << id;
+        next->click();
+        letEventsRun();
+    }
     EXPECT_EQ(window.screens()->currentWidget()->objectName(), "chooser-screen");
     EXPECT_EQ(window.size(), QSize(560, 700));
     EXPECT_TRUE(fixture.settings->value("Vexel.hasCompletedOnboarding").toBool());

@@ -39,6 +39,8 @@
 #include "Vexelo/App/AreaSelection/Views/AreaSelectionOverlayView.h"
 #include "Vexelo/App/Onboarding/Tour/TutorialCoordinator.h"
 #include "Vexelo/App/Onboarding/Tour/Views/TutorialOverlay.h"
+#include "Vexelo/App/Onboarding/Views/OnboardingScreen.h"
+#include "Vexelo/App/Onboarding/Views/WelcomeAutoZoomHero.h"
 #include "Vexelo/App/RecordingSettings/Views/RecordingSettingsCard.h"
 #include "Vexelo/App/RecordingSettings/Views/RecordingSettingsMenu.h"
 #include "Vexelo/App/RecordingSetup/Views/PermissionBanners.h"
@@ -335,28 +337,9 @@ QWidget* RecordingWindow::buildOnboardingScreen() {
     auto* screen = new ChooserGlowBackground;
     screen->setObjectName(QStringLiteral("onboarding-screen"));
     auto* layout = new QVBoxLayout(screen);
-    layout->setContentsMargins(40, 40, 40, 40);
-    layout->setSpacing(16);
-    layout->addStretch();
-    auto* title = new QLabel(QStringLiteral("Welcome to Vexelo"), screen);
-    bindKelvarLabelColor(title, &KelvarPalette::textPrimary);
-    title->setFont(fontOf(22, QFont::Bold));
-    title->setAlignment(Qt::AlignCenter);
-    layout->addWidget(title);
-    auto* text = new QLabel(
-        QStringLiteral("Record your screen, camera and voice, then edit and export the demo. "
-                       "Vexelo needs to see the screen to record it."),
-        screen);
-    bindKelvarLabelColor(text, &KelvarPalette::textSecondary);
-    text->setWordWrap(true);
-    text->setAlignment(Qt::AlignCenter);
-    layout->addWidget(text);
-    auto* continueButton =
-        chooserButton(QStringLiteral("Continue"), QStringLiteral("arrow.up.forward"), true, screen);
-    continueButton->setObjectName(QStringLiteral("onboarding-continue"));
-    connect(continueButton, &QPushButton::clicked, this, [this] { m_state->completeOnboarding(); });
-    layout->addWidget(continueButton);
-    layout->addStretch();
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_onboarding = new OnboardingScreen(*m_state, {}, screen);
+    layout->addWidget(m_onboarding);
     return screen;
 }
 
@@ -597,6 +580,9 @@ void RecordingWindow::showSetupScreen() {
 void RecordingWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     RecordingWindowRegistry::shared().window = this;
+    // Shown again from the tray: the onboarding comes up anew.
+    if (!event->spontaneous()) m_onboardingShown = false;
+    refresh();
     if (!m_appeared) {
         m_appeared = true;
         // The window manager may have framed the window its own way: fit it to its class.
@@ -634,6 +620,17 @@ void RecordingWindow::refresh() {
         showSetupScreen();
     configureWindowChrome(compact);
     refreshToolbar(compact);
+    if (m_onboarding) {
+        m_onboarding->hero()->setReduceMotion(m_state->reduceMotion());
+        m_onboarding->refresh();
+        // Each appearance of the onboarding, not each rebuild of its widgets, prepares it once.
+        const bool showsOnboarding = m_screens->currentIndex() == 0 && isVisible();
+        if (showsOnboarding && !m_onboardingShown) {
+            m_onboardingShown = true;
+            m_onboarding->flow().prepare();
+        }
+        m_onboardingShown = showsOnboarding;
+    }
     if (m_screens->currentIndex() == 1) {
         showWelcomeGlow();
         refreshChooser();

@@ -23,6 +23,7 @@ class QVBoxLayout;
 namespace vexelo {
 
 class NativeToolbarActionButton;
+class OnboardingScreen;
 class SourcePickerView;
 class PermissionBanners;
 class RecordingCountdownOverlay;
@@ -43,6 +44,7 @@ public:
     QWidget* contentWidget() const;
     SourcePickerView* sourcePicker() const { return m_sourcePicker; }
     AreaSelectionOverlayView* areaOverlay() const { return m_areaOverlay; }
+    OnboardingScreen* onboardingScreen() const { return m_onboarding; }
 
     // "Select Area" / "Edit Area": opens the area overlay over the chosen display, or says in
     // the window's alert why it cannot.
@@ -97,6 +99,8 @@ private:
     RecordingCountdownOverlay* m_countdown = nullptr;
     QMessageBox* m_alert = nullptr;
     QWidget* m_chooserScreen = nullptr;
+    OnboardingScreen* m_onboarding = nullptr;
+    bool m_onboardingShown = false;
     std::optional<bool> m_appliedCompact;
     int m_shownRecentRefreshID = -1;
     bool m_appeared = false;

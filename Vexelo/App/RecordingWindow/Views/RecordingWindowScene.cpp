@@ -45,6 +45,9 @@ QWidget* openRecordingWindowScene(
         environment.activateApplication = services.activateApplication;
     if (services.bundleValue) environment.bundleValue = services.bundleValue;
     if (services.reduceMotion) environment.reduceMotion = services.reduceMotion;
+    if (services.browserExtensions) environment.browserExtensions = services.browserExtensions;
+    if (services.startProductTutorial)
+        environment.startProductTutorial = services.startProductTutorial;
     if (services.createProjectFromVideos)
         environment.createProjectFromVideos = services.createProjectFromVideos;
     if (services.chooseVideos)

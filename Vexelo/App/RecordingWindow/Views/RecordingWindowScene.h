@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,6 +13,8 @@
 class QWidget;
 
 namespace vexelo {
+
+class BrowserExtensionManager;
 
 // What the recording window asks of the application around it.
 struct RecordingWindowServices {
@@ -31,6 +34,11 @@ struct RecordingWindowServices {
     std::function<std::optional<std::string>(const std::string& key)> bundleValue;
     // The desktop's reduce-motion preference, asked each time the window refreshes.
     std::function<bool()> reduceMotion;
+    // The onboarding's: the shared browser extension manager its browser cards read (none: no
+    // browser is listed), and the coach-mark tour it starts when it ends, unless the tour was
+    // completed before (none: no tour).
+    std::shared_ptr<BrowserExtensionManager> browserExtensions;
+    std::function<void()> startProductTutorial;
 };
 
 // The scene "recording-window": creates the window on first use (and after it was closed) and

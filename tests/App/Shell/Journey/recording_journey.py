@@ -36,8 +36,10 @@ def main():
     for _ in range(10):
         if find(window, "push button", "New Recording") is not None:
             break
-        step = wait_for("an onboarding step", lambda: find(window, "push button", "Continue"))
-        press(step, "Continue")
+        step = wait_for("an onboarding step",
+                        lambda: find(window, "push button", "Get Started") or
+                        find(window, "push button", "Continue"))
+        press(step, step.name)
         time.sleep(0.5)
     start = wait_for("the start chooser", lambda: find(window, "push button", "New Recording"))
     press(start, "New Recording")

@@ -1,0 +1,126 @@
+#include "Vexelo/App/Onboarding/OnboardingRules.h"
+
+namespace vexelo {
+
+int onboardingStepIndex(OnboardingStep step) {
+    switch (step) {
+        case OnboardingStep::welcome:
+            return 0;
+        case OnboardingStep::required:
+            return 1;
+        case OnboardingStep::optional:
+            return 2;
+    }
+    return 0;
+}
+
+std::string onboardingStepIndicatorLabel(int current) {
+    return "Step " + std::to_string(current + 1) + " of 3";
+}
+
+SettingsChip onboardingPermissionChip(PermissionState state) {
+    switch (state) {
+        case PermissionState::granted:
+            return {"Enabled", true};
+        case PermissionState::notDetermined:
+            return {"Not Set", false};
+        case PermissionState::denied:
+            return {"Needs Settings", false};
+        case PermissionState::optionalNotGranted:
+            return {"Optional", false};
+    }
+    return {"Not Set", false};
+}
+
+bool showsOnboardingRequirementTag(PermissionState state) {
+    return state != PermissionState::granted;
+}
+
+OnboardingRequirementTone onboardingRequirementTone(const std::string& requirement) {
+    return requirement == onboardingRequired ? OnboardingRequirementTone::destructive
+                                             : OnboardingRequirementTone::neutral;
+}
+
+std::optional<std::string> screenRecordingButtonTitle(PermissionState state) {
+    if (state == PermissionState::granted || state == PermissionState::denied) return std::nullopt;
+    return std::string("Enable");
+}
+
+std::string onboardingRequiredContinueTitle(PermissionState screenRecording) {
+    return onboardingRequiredContinueEnabled(screenRecording)
+               ? "Continue"
+               : "Enable Screen Recording to Continue";
+}
+
+bool onboardingRequiredContinueEnabled(PermissionState screenRecording) {
+    return screenRecording == PermissionState::granted;
+}
+
+bool showsScreenRecordingRestartNotice(bool didRequestScreenRecording, PermissionState state) {
+    return didRequestScreenRecording && state != PermissionState::granted;
+}
+
+const std::array<OnboardingPermissionRow, 4>& onboardingPermissionRows() {
+    static const std::array<OnboardingPermissionRow, 4> rows = {{
+        {OnboardingPermission::microphone, "mic", "Microphone",
+         "Records your voice narration alongside the screen."},
+        {OnboardingPermission::camera, "camera", "Camera",
+         "Adds a webcam overlay to your recording."},
+        {OnboardingPermission::inputMonitoring, "keyboard", "Input Monitoring",
+         "Captures keystrokes and scrolls locally to power smarter auto-edits and zoom. This "
+         "metadata stays on your device."},
+        {OnboardingPermission::accessibility, "macwindow.on.rectangle", "Accessibility",
+         "Lets the window helper resize and reveal app windows for clean, consistent demo "
+         "recordings."},
+    }};
+    return rows;
+}
+
+PermissionState onboardingPermissionState(const PermissionsCoordinator& permissions,
+                                          OnboardingPermission permission) {
+    switch (permission) {
+        case OnboardingPermission::microphone:
+            return permissions.microphone();
+        case OnboardingPermission::camera:
+            return permissions.camera();
+        case OnboardingPermission::inputMonitoring:
+            return permissions.inputMonitoring();
+        case OnboardingPermission::accessibility:
+            return permissions.accessibility();
+    }
+    return PermissionState::notDetermined;
+}
+
+std::optional<std::string> onboardingPermissionButtonTitle(OnboardingPermission permission,
+                                                           PermissionState state) {
+    if (permission == OnboardingPermission::accessibility) return std::nullopt;
+    if (state == PermissionState::granted || state == PermissionState::denied) return std::nullopt;
+    return std::string("Enable");
+}
+
+std::string onboardingBrowserCardTitle(BrowserTelemetryBrowser browser) {
+    return displayName(browser) + " Browser";
+}
+
+std::string onboardingBrowserCardDescription(BrowserTelemetryBrowser browser) {
+    return "Streams page and tab context from " + displayName(browser) +
+           " to enrich auto-edits while recording in the browser.";
+}
+
+std::vector<SettingsChip> onboardingBrowserChips(BrowserTelemetryBrowser browser,
+                                                 const BrowserExtensionManager& manager,
+                                                 const BrowserTelemetryInputs& telemetry,
+                                                 Date now) {
+    std::vector<SettingsChip> chips{browserTelemetryStatusChip(telemetry, now)};
+    if (manager.appURLs.count(browser)) chips.push_back({displayName(browser) + " Found", true});
+    return chips;
+}
+
+std::optional<OnboardingMessageLine> onboardingBrowserMessageLine(
+    const BrowserExtensionManager& manager) {
+    if (manager.lastErrorMessage) return OnboardingMessageLine{*manager.lastErrorMessage, true};
+    if (manager.lastStatusMessage) return OnboardingMessageLine{*manager.lastStatusMessage, false};
+    return std::nullopt;
+}
+
+}  // namespace vexelo

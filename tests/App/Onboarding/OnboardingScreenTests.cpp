@@ -1,0 +1,246 @@
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPaintEvent>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
+
+#include "OnboardingTestSupport.h"
+#include "Vexelo/App/Onboarding/Views/OnboardingBlocks.h"
+#include "Vexelo/App/Onboarding/Views/OnboardingScreen.h"
+#include "Vexelo/App/Onboarding/Views/WelcomeAutoZoomHero.h"
+#include "Vexelo/UI/Kit/KelvarPanels.h"
+#include "Vexelo/UI/Kit/KelvarPhysicalButtonModifier.h"
+
+namespace vexelo {
+namespace onboardingscreentests {
+
+using test::OnboardingFixture;
+
+bool pump(const std::function<bool()>& done) {
+    return test::pumpEventsUntil(done, std::chrono::seconds(5));
+}
+
+// With VEXELO_SCREENSHOTS set to a folder, the screen is saved there to be looked at.
+void saveScreenshot(QWidget& widget, const char* name) {
+    const QByteArray folder = qgetenv("VEXELO_SCREENSHOTS");
+    if (folder.isEmpty()) return;
+    // Laid out as it would be on screen before it is drawn.
+    test::pumpEventsUntil([] { return false; }, std::chrono::milliseconds(100));
+    widget.grab().save(QString::fromUtf8(folder) + "/" + name + ".png");
+}
+
+// A screen shown at the window's compact size, refreshed whenever the state changes.
+struct ShownScreen {
+    explicit ShownScreen(OnboardingFixture& fixture) : state(fixture.environment()) {
+        screen = std::make_unique<OnboardingScreen>(state);
+        screen->resize(560, 656);
+        QObject::connect(&state, &RecordingWindowState::changed, screen.get(),
+                         [this] { screen->refresh(); });
+        screen->show();
+        screen->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(screen.get()));
+        screen->flow().prepare();
+    }
+    QWidget* step() const { return screen->steps()->currentWidget(); }
+
+    RecordingWindowState state;
+    std::unique_ptr<OnboardingScreen> screen;
+};
+
+TEST(OnboardingScreen, TheButtonsAndReturnWalkTheStepsToTheChooser) {
+    OnboardingFixture fixture;
+    ShownScreen shown(fixture);
+    EXPECT_EQ(shown.step()->objectName(), "onboarding-welcome");
+    QTest::keyClick(shown.step(), Qt::Key_Return);
+    EXPECT_EQ(shown.step()->objectName(), "onboarding-required") << "Return presses Get Started";
+    auto* next = shown.screen->requiredContinueButton();
+    ASSERT_TRUE(next->isEnabled()) << "the screen can be recorded here";
+    EXPECT_EQ(next->text(), "Continue");
+    EXPECT_TRUE(isKelvarButtonActive(next));
+    next->click();
+    EXPECT_EQ(shown.step()->objectName(), "onboarding-optional");
+    shown.screen->skipButton()->click();
+    EXPECT_EQ(shown.state.startStep(), ContentStartStep::chooser);
+    EXPECT_EQ(fixture.onboardingEvents(),
+              (std::vector<std::string>{"welcome", "required", "optional", "completed"}));
+}
+
+TEST(OnboardingScreen, TheScreenRecordingCardGatesContinueAndShowsTheRestartNotice) {
+    OnboardingFixture fixture;
+    fixture.platform->screen = false;
+    fixture.settings->setValue("Vexel.onboardingStep", "required");
+    ShownScreen shown(fixture);
+    ASSERT_EQ(shown.step()->objectName(), "onboarding-required");
+    auto* next = shown.screen->requiredContinueButton();
+    auto* enable = shown.screen->screenRecordingButton();
+    EXPECT_FALSE(next->isEnabled());
+    EXPECT_FALSE(isKelvarButtonActive(next));
+    EXPECT_EQ(next->text(), "Enable Screen Recording to Continue");
+    EXPECT_TRUE(enable->isVisible());
+    EXPECT_EQ(enable->text(), "Enable");
+    EXPECT_FALSE(shown.screen->restartNotice()->isVisible()) << "nothing asked yet";
+    QTest::keyClick(shown.step(), Qt::Key_Return);
+    EXPECT_EQ(shown.step()->objectName(), "onboarding-required")
+        << "Return does nothing until the screen can be recorded";
+
+    enable->click();
+    EXPECT_TRUE(shown.screen->restartNotice()->isVisible());
+    saveScreenshot(*shown.screen, "onboarding-screen-recording-asked");
+    fixture.platform->screen = true;
+    bool refreshed = false;
+    shown.state.refreshCaptureEnvironment(false, [&] { refreshed = true; });
+    ASSERT_TRUE(pump([&] { return refreshed; }));
+    EXPECT_FALSE(enable->isVisible());
+    EXPECT_FALSE(shown.screen->restartNotice()->isVisible());
+    EXPECT_TRUE(next->isEnabled());
+    EXPECT_TRUE(isKelvarButtonActive(next));
+    EXPECT_EQ(next->text(), "Continue");
+    EXPECT_EQ(shown.step()->objectName(), "onboarding-required") << "it waits for Continue";
+}
+
+TEST(OnboardingScreen, TheBrowserSectionShowsOnlyFoundBrowsers) {
+    OnboardingFixture fixture;
+    fixture.settings->setValue("Vexel.onboardingStep", "optional");
+    ShownScreen shown(fixture);
+    ASSERT_EQ(shown.step()->objectName(), "onboarding-optional");
+    EXPECT_FALSE(shown.screen->browserSection()->isVisible()) << "no browser found";
+
+    fixture.browsers->appURLs[BrowserTelemetryBrowser::chrome] = "/usr/bin/chromium";
+    fixture.browsers->refresh();
+    ASSERT_TRUE(shown.screen->browserSection()->isVisible());
+    QWidget* card =
+        shown.screen->browserSection()->findChild<QWidget*>("onboarding-browser-chrome");
+    ASSERT_TRUE(card);
+    EXPECT_FALSE(shown.screen->browserSection()->findChild<QWidget*>("onboarding-browser-safari"));
+    QStringList texts;
+    for (auto* label : card->findChildren<QLabel*>())
+        if (label->isVisibleTo(card)) texts << label->text();
+    EXPECT_TRUE(texts.contains("Chrome Browser"));
+    EXPECT_TRUE(texts.contains("Chrome Found"));
+    EXPECT_TRUE(texts.contains(
+        QString::fromStdString(browserUnavailableNote(BrowserTelemetryBrowser::chrome))));
+    QPushButton* install = nullptr;
+    for (auto* button : card->findChildren<QPushButton*>())
+        if (button->text() != "Refresh") install = button;
+    ASSERT_TRUE(install);
+    EXPECT_FALSE(install->isEnabled()) << "nothing to offer for Chrome yet";
+    saveScreenshot(*card, "onboarding-chrome-card");
+}
+
+TEST(OnboardingScreen, TheIllustrationAnimatesOnlyWhileShownAndMotionIsNotReduced) {
+    OnboardingFixture fixture;
+    ShownScreen shown(fixture);
+    WelcomeAutoZoomHero* hero = shown.screen->hero();
+    ASSERT_TRUE(pump([&] { return hero->isVisible(); }));
+    EXPECT_TRUE(hero->isAnimating());
+    EXPECT_TRUE(hero->recordingPulse());
+    EXPECT_TRUE(hero->accessibleName().isEmpty());
+    EXPECT_TRUE(hero->testAttribute(Qt::WA_TransparentForMouseEvents));
+
+    hero->setReduceMotion(true);
+    EXPECT_FALSE(hero->isAnimating());
+    EXPECT_FALSE(hero->recordingPulse());
+    EXPECT_EQ(hero->currentValues(), staticHeroValues());
+    double clock = 100;
+    hero->setClock([&] { return clock; });
+    clock = 150;
+    hero->setReduceMotion(false);
+    EXPECT_TRUE(hero->isAnimating());
+    clock = 150.5;
+    EXPECT_EQ(hero->currentValues(), heroValues(0.5)) << "the loop begins again from its start";
+
+    shown.screen->getStartedButton()->click();
+    EXPECT_FALSE(hero->isAnimating()) << "hidden with its step";
+
+    WelcomeAutoZoomHero frozen;
+    HeroAnimationValues values = heroValues(6.5);
+    frozen.setFrozenValues(values);
+    frozen.resize(430, frozen.heightForWidth(430));
+    frozen.show();
+    EXPECT_FALSE(frozen.isAnimating());
+    EXPECT_FALSE(frozen.recordingPulse());
+    EXPECT_EQ(frozen.currentValues(), values);
+}
+
+TEST(OnboardingScreen, TheIllustrationKeepsItsShapeAndWidth) {
+    test::recordingWindowApplication();
+    WelcomeAutoZoomHero hero;
+    for (int width : {300, 430, 700}) {
+        hero.resize(width, hero.heightForWidth(width));
+        const QRectF frame = hero.frameRect();
+        EXPECT_NEAR(frame.width() / frame.height(), 1.6, 1e-9) << width;
+        EXPECT_LE(frame.width(), 460) << width;
+        EXPECT_TRUE(QRectF(hero.rect()).contains(frame)) << width;
+    }
+}
+
+// Records the regions of the paints a widget gets.
+class PaintRecorder : public QObject {
+public:
+    std::vector<QRegion> painted;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            painted.push_back(static_cast<QPaintEvent*>(event)->region());
+        return false;
+    }
+};
+
+TEST(OnboardingScreen, TheIllustrationRepaintsOnlyWhatMoves) {
+    test::recordingWindowApplication();
+    WelcomeAutoZoomHero hero;
+    double clock = 0;
+    hero.setClock([&] { return clock; });
+    hero.resize(430, hero.heightForWidth(430));
+    hero.show();
+    ASSERT_TRUE(pump([&] { return hero.ensurePictures(); }));
+    PaintRecorder recorder;
+    hero.installEventFilter(&recorder);
+    const QRect frame = hero.frameRect().toAlignedRect();
+    const auto largest = [&](double phase) {
+        recorder.painted.clear();
+        clock = phase;
+        hero.advance();
+        test::pumpEventsUntil([] { return false; }, std::chrono::milliseconds(30));
+        int area = 0;
+        for (const QRegion& region : recorder.painted) {
+            int covered = 0;
+            for (const QRect& rect : region& frame) covered += rect.width() * rect.height();
+            area = std::max(area, covered);
+        }
+        return double(area) / (frame.width() * frame.height());
+    };
+    largest(0.5);
+    EXPECT_LT(largest(0.52), 0.1) << "the pointer travels: its own rectangle and the dot's";
+    EXPECT_GT(largest(1.3), 0.95) << "the zoom moves everything";
+    largest(1.7);
+    EXPECT_LT(largest(1.72), 0.1) << "the zoom's plateau: nothing the eye could tell apart";
+}
+
+TEST(OnboardingBlocks, TitleLineAndIndicator) {
+    test::recordingWindowApplication();
+    OnboardingPermissionTitleLine line("Camera", "Optional");
+    line.show();
+    line.setState(PermissionState::granted);
+    EXPECT_FALSE(line.tag()->isVisible()) << "granted: no requirement tag";
+    EXPECT_EQ(line.chip()->text(), "Enabled");
+    EXPECT_TRUE(line.chip()->isActive());
+    line.setState(PermissionState::optionalNotGranted);
+    EXPECT_TRUE(line.tag()->isVisible());
+    EXPECT_EQ(line.tag()->text(), "Optional");
+    EXPECT_EQ(line.chip()->text(), "Optional");
+    EXPECT_FALSE(line.chip()->isActive());
+
+    OnboardingStepIndicator indicator(1);
+    EXPECT_EQ(indicator.accessibleName(), "Step 2 of 3");
+    indicator.resize(indicator.sizeHint());
+    const QImage dots = indicator.grab().toImage();
+    // The middle dot (from 14) is the 20-point one: 16 points in it is still lit, unlike the
+    // gap before it.
+    EXPECT_EQ(dots.pixelColor(30, 3), dots.pixelColor(18, 3));
+    EXPECT_NE(dots.pixelColor(30, 3), dots.pixelColor(10, 3));
+}
+
+}  // namespace onboardingscreentests
+}  // namespace vexelo
