@@ -2,12 +2,13 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
-#include <libavdevice/avdevice.h>
+#include <libavdevice/version.h>
 #include <libavformat/avformat.h>
 #include <libavutil/imgutils.h>
 #include <libswscale/swscale.h>
 }
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <pthread.h>
 #include <unistd.h>
@@ -17,6 +18,7 @@ extern "C" {
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 #include "Vexelo/Foundation/FileDescriptor.h"
 
@@ -138,9 +140,25 @@ struct CameraCaptureSession::Reader {
         return static_cast<Reader*>(reader)->stopping.load() ? 1 : 0;
     }
 
+    // The device formats come with their library, loaded on the first open: it brings the whole
+    // filter library and some eighty more with it, which every start of the program paid for.
+    static std::optional<std::string> registerDeviceFormats() {
+        static const std::optional<std::string> failure = []() -> std::optional<std::string> {
+            const std::string name = "libavdevice.so." + std::to_string(LIBAVDEVICE_VERSION_MAJOR);
+            void* library = ::dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
+            if (!library)
+                return "The camera library could not be loaded: " + std::string(::dlerror());
+            auto* registerAll =
+                reinterpret_cast<void (*)()>(::dlsym(library, "avdevice_register_all"));
+            if (!registerAll) return "The camera library " + name + " has no device list.";
+            registerAll();
+            return std::nullopt;
+        }();
+        return failure;
+    }
+
     std::string open(const CameraDevice& device, std::optional<CameraFormat> size) {
-        static std::once_flag registered;
-        std::call_once(registered, [] { avdevice_register_all(); });
+        if (const std::optional<std::string> failure = registerDeviceFormats()) return *failure;
         const AVInputFormat* inputFormat = av_find_input_format(device.inputFormatName().c_str());
         if (!inputFormat) return "No input format " + device.inputFormatName() + ".";
         format = avformat_alloc_context();

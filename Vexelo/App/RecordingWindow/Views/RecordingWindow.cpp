@@ -13,7 +13,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
-#include <QRadialGradient>
 #include <QScreen>
 #include <QScrollArea>
 #include <QSplitter>
@@ -23,7 +22,6 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
 #include <algorithm>
 #include <filesystem>
 #include <thread>
@@ -44,6 +42,7 @@
 #include "Vexelo/App/RecordingWindow/RecentProjects.h"
 #include "Vexelo/App/RecordingWindow/Views/NativeToolbarActionButton.h"
 #include "Vexelo/App/RecordingWindow/Views/RecordingWindowScene.h"
+#include "Vexelo/App/RecordingWindow/Views/WelcomeGlowBackground.h"
 #include "Vexelo/App/SourcePicker/Views/SourcePickerView.h"
 #include "Vexelo/App/WindowStaging/Views/WindowSizeMenuButton.h"
 #include "Vexelo/Capture/Engine/CaptureEngine.h"
@@ -99,47 +98,6 @@ QFont fontOf(int pointSize, QFont::Weight weight) {
     font.setWeight(weight);
     return font;
 }
-
-// The chooser's backdrop: three soft radial glows painted at paint time from the palette.
-class ChooserGlowBackground : public QWidget {
-public:
-    using QWidget::QWidget;
-
-    // 0 to 1: where the welcome glow stands in its slow swing.
-    void setGlowPhase(double phase) {
-        m_phase = phase;
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        const auto colors = RecordingWindowColors::of(this);
-        QPainter painter(this);
-        painter.fillRect(rect(), colors.windowChrome);
-        const double w = width();
-        const double h = height();
-        const double s = std::max(w, h);
-        // The glows breathe: brighter and a little wider at one end of the swing.
-        const double swing = 0.75 + 0.25 * m_phase;
-        auto glow = [&](QPointF centre, double endRadius,
-                        std::initializer_list<std::pair<double, QColor>> stops) {
-            QRadialGradient gradient(centre, endRadius);
-            for (const auto& [at, color] : stops) gradient.setColorAt(at, color);
-            gradient.setColorAt(1.0, Qt::transparent);
-            painter.fillRect(rect(), gradient);
-        };
-        glow({0.43 * w, 0.44 * h}, 0.42 * s * (0.94 + 0.06 * m_phase),
-             {{0.0, kelvarColorAtOpacity(colors.controlActiveSoft, 0.24 * swing)},
-              {0.5, kelvarColorAtOpacity(colors.controlActiveSoft, 0.05 * swing)}});
-        glow({0.13 * w, 0.34 * h}, 220,
-             {{0.0, kelvarColorAtOpacity(colors.focusRing, 0.08 * swing)}});
-        glow({0.62 * w, 0.58 * h}, 180,
-             {{0.0, kelvarColorAtOpacity(colors.physicalControlGlow, 0.04 * swing)}});
-    }
-
-private:
-    double m_phase = 0;
-};
 
 // Local files among dropped items; none when no item names one.
 std::vector<std::filesystem::path> droppedFiles(const QMimeData* data) {
@@ -246,7 +204,7 @@ void RecordingWindow::fillSettingsMenu(QMenu& menu) {
 }
 
 QWidget* RecordingWindow::buildOnboardingScreen() {
-    auto* screen = new ChooserGlowBackground;
+    auto* screen = new WelcomeGlowBackground;
     screen->setObjectName(QStringLiteral("onboarding-screen"));
     auto* layout = new QVBoxLayout(screen);
     layout->setContentsMargins(40, 40, 40, 40);
@@ -275,9 +233,10 @@ QWidget* RecordingWindow::buildOnboardingScreen() {
 }
 
 QWidget* RecordingWindow::buildChooserScreen() {
-    auto* screen = new ChooserGlowBackground;
+    auto* screen = new WelcomeGlowBackground;
     screen->setObjectName(QStringLiteral("chooser-screen"));
     m_chooserScreen = screen;
+    m_chooserGlow = screen;
     const auto colors = RecordingWindowColors::of(this);
     auto* column = new QVBoxLayout(screen);
     column->setContentsMargins(40, 0, 40, 0);
@@ -537,13 +496,10 @@ void RecordingWindow::refresh() {
         showWelcomeGlow();
         refreshChooser();
     }
-    // The glow repaints only what is shown: it waits while another screen is up, and stays
-    // still once the desktop asks for reduced motion.
-    if (m_welcomeGlow) {
-        const bool moves = m_screens->currentIndex() == 1 && !m_state->reduceMotion();
-        if (!moves && m_welcomeGlow->state() == QAbstractAnimation::Running) m_welcomeGlow->pause();
-        if (moves && m_welcomeGlow->state() == QAbstractAnimation::Paused) m_welcomeGlow->resume();
-    }
+    // The glow breathes while the chooser is shown (it waits by itself while another screen is
+    // up), and stays at rest once the desktop asks for reduced motion.
+    if (m_chooserGlow)
+        m_chooserGlow->setBreathing(m_state->welcomeGlowPhase() && !m_state->reduceMotion());
     if (m_screens->currentIndex() == 2) refreshSetup();
     if (m_appliedCompact != compact) {
         m_appliedCompact = compact;
@@ -578,24 +534,6 @@ void RecordingWindow::configureWindowChrome(bool isStartLayout) {
 void RecordingWindow::showWelcomeGlow() {
     if (m_state->reduceMotion()) return;
     m_state->setWelcomeGlowPhase(true);
-    if (m_welcomeGlow) return;
-    // A slow swing there and back, for as long as the window lives.
-    m_welcomeGlow = new QVariantAnimation(this);
-    m_welcomeGlow->setStartValue(0.0);
-    m_welcomeGlow->setEndValue(1.0);
-    m_welcomeGlow->setDuration(6500);
-    m_welcomeGlow->setEasingCurve(QEasingCurve::InOutQuad);
-    connect(m_welcomeGlow, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-        if (auto* glow = dynamic_cast<ChooserGlowBackground*>(m_chooserScreen))
-            glow->setGlowPhase(value.toDouble());
-    });
-    connect(m_welcomeGlow, &QVariantAnimation::finished, this, [this] {
-        m_welcomeGlow->setDirection(m_welcomeGlow->direction() == QAbstractAnimation::Forward
-                                        ? QAbstractAnimation::Backward
-                                        : QAbstractAnimation::Forward);
-        m_welcomeGlow->start();
-    });
-    m_welcomeGlow->start();
 }
 
 void RecordingWindow::dragEnterEvent(QDragEnterEvent* event) {

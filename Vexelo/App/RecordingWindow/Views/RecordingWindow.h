@@ -18,7 +18,6 @@ class QPushButton;
 class QStackedWidget;
 class QToolBar;
 class QToolButton;
-class QVariantAnimation;
 class QVBoxLayout;
 
 namespace vexelo {
@@ -29,6 +28,7 @@ class PermissionBanners;
 class RecordingCountdownOverlay;
 class RecordingDashboard;
 class RecordingSetupColumn;
+class WelcomeGlowBackground;
 
 class RecordingWindow : public QMainWindow {
     Q_OBJECT
@@ -96,7 +96,7 @@ private:
     RecordingCountdownOverlay* m_countdown = nullptr;
     QMessageBox* m_alert = nullptr;
     QWidget* m_chooserScreen = nullptr;
-    QVariantAnimation* m_welcomeGlow = nullptr;
+    WelcomeGlowBackground* m_chooserGlow = nullptr;
     std::optional<bool> m_appliedCompact;
     int m_shownRecentRefreshID = -1;
     bool m_appeared = false;
