@@ -15,6 +15,7 @@
 //
 //   StartIdleBench [rounds] [idle seconds]
 //   StartIdleBench --first-map COMMAND [ARGUMENT...]   one start on $DISPLAY, its time in ms
+//   StartIdleBench --make-project FOLDER               the bench's project, to look at by hand
 
 #include <fcntl.h>
 #include <poll.h>
@@ -298,6 +299,11 @@ int timeOneStart(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], "--first-map") == 0) return timeOneStart(argc, argv);
+    if (argc > 2 && std::strcmp(argv[1], "--make-project") == 0) {
+        const std::optional<fs::path> made = makeProject(argv[2]);
+        if (made) std::printf("%s\n", made->c_str());
+        return made ? 0 : 1;
+    }
     const int rounds = argc > 1 ? std::max(3, std::atoi(argv[1])) : 11;
     const double idleSeconds = argc > 2 ? std::max(2.0, std::atof(argv[2])) : 10;
 

@@ -23,7 +23,7 @@ double easedAt(double seconds) {
 // The progress, 0 to 1, at which the curve reaches `value`; the curve only rises.
 double progressOfEased(double value) {
     double low = 0, high = 1;
-    for (int i = 0; i < 48; ++i) {
+    for (int i = 0; i < 32; ++i) {
         const double middle = (low + high) / 2;
         (welcomeGlowEaseInOut(middle) < value ? low : high) = middle;
     }
@@ -37,7 +37,7 @@ double welcomeGlowEaseInOut(double progress) {
     if (progress >= 1) return 1;
     // The curve's parameter for this progress: x(t) rises from 0 to 1.
     double low = 0, high = 1;
-    for (int i = 0; i < 48; ++i) {
+    for (int i = 0; i < 32; ++i) {
         const double middle = (low + high) / 2;
         (cubicBezier(middle, 0.42, 0.58) < progress ? low : high) = middle;
     }

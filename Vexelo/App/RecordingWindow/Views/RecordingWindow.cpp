@@ -137,6 +137,7 @@ RecordingWindow::RecordingWindow(RecordingWindowEnvironment environment, QWidget
     m_screens->addWidget(buildOnboardingScreen());
     m_screens->addWidget(buildChooserScreen());
     m_screens->addWidget(buildSetupScreen());
+    m_screensTheme = kelvarTheme(this).id;
     setCentralWidget(m_screens);
 
     m_countdown = new RecordingCountdownOverlay(m_screens);
@@ -431,7 +432,9 @@ QWidget* RecordingWindow::buildSetupScreen() {
 }
 
 bool RecordingWindow::event(QEvent* event) {
-    if (event->type() == kelvarThemeChangeEventType()) rebuildScreens();
+    // A window joining its theme finds its screens made with that theme already, most often.
+    if (event->type() == kelvarThemeChangeEventType() && kelvarTheme(this).id != m_screensTheme)
+        rebuildScreens();
     return QMainWindow::event(event);
 }
 
@@ -446,6 +449,7 @@ void RecordingWindow::rebuildScreens() {
     m_screens->addWidget(buildOnboardingScreen());
     m_screens->addWidget(buildChooserScreen());
     m_screens->addWidget(buildSetupScreen());
+    m_screensTheme = kelvarTheme(this).id;
     m_screens->setCurrentIndex(current);
     m_shownRecentRefreshID = -1;
     m_countdown->raise();

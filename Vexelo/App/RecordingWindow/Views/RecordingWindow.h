@@ -10,6 +10,7 @@
 
 #include "Vexelo/App/AreaSelection/Views/AreaSelectionOverlayView.h"
 #include "Vexelo/App/RecordingWindow/RecordingWindowState.h"
+#include "Vexelo/UI/Theme/KelvarThemeID.h"
 
 class QLabel;
 class QMenu;
@@ -100,6 +101,8 @@ private:
     std::optional<bool> m_appliedCompact;
     int m_shownRecentRefreshID = -1;
     bool m_appeared = false;
+    // The theme the screens were made with.
+    KelvarThemeID m_screensTheme = KelvarThemeID::graphiteLime;
 };
 
 }  // namespace vexelo
