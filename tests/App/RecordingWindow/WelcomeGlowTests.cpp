@@ -147,6 +147,23 @@ TEST(WelcomeGlowBackground, WaitsWhileHiddenAndRestsWhenItStopsBreathing) {
     EXPECT_EQ(fixture.glow->scheduledFrameMilliseconds(), -1);
 }
 
+TEST(WelcomeGlowBackground, DrawsNoFrameWhileItsWindowIsCovered) {
+    GlowWindow fixture;
+    fixture.glow->setBreathing(true);
+    fixture.window.show();
+    fixture.glow->advanceFrame();
+    ASSERT_GE(fixture.glow->scheduledFrameMilliseconds(), 1);
+    fixture.glow->setObscured(true);
+    EXPECT_EQ(fixture.glow->scheduledFrameMilliseconds(), -1);
+    const int level = fixture.glow->level();
+    fixture.now += WelcomeGlowBreathing::swingSeconds / 2;
+    fixture.glow->advanceFrame();
+    EXPECT_EQ(fixture.glow->level(), level) << "a covered layer stays as it was";
+    fixture.glow->setObscured(false);
+    EXPECT_NE(fixture.glow->level(), level) << "uncovered, it shows where the swing stands now";
+    EXPECT_GE(fixture.glow->scheduledFrameMilliseconds(), 1);
+}
+
 // Rest shows the rest picture, the top of the swing the glow picture, and halfway lies between.
 TEST(WelcomeGlowBackground, DrawsItsPicturesAtTheStepsOpacity) {
     GlowWindow fixture;

@@ -1,6 +1,11 @@
 #include "Vexelo/App/RecordingWindow/Views/WelcomeGlowBackground.h"
 
+#include <xcb/xcb.h>
+
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QRadialGradient>
@@ -88,6 +93,43 @@ double steadySeconds() {
 
 }  // namespace
 
+// Asks X to report when the layer's window is wholly covered, and tells the layer.
+class WelcomeGlowWindowWatch : public QAbstractNativeEventFilter {
+public:
+    WelcomeGlowWindowWatch(WelcomeGlowBackground& layer, xcb_connection_t* connection,
+                           xcb_window_t window)
+        : m_layer(layer), m_window(window) {
+        // Added to the events Qt asked for, which a plain change would replace.
+        xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(
+            connection, xcb_get_window_attributes(connection, window), nullptr);
+        if (!attributes) return;
+        const std::uint32_t mask = attributes->your_event_mask | XCB_EVENT_MASK_VISIBILITY_CHANGE;
+        free(attributes);
+        xcb_change_window_attributes(connection, window, XCB_CW_EVENT_MASK, &mask);
+        xcb_flush(connection);
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+    ~WelcomeGlowWindowWatch() override {
+        if (QCoreApplication* application = QCoreApplication::instance())
+            application->removeNativeEventFilter(this);
+    }
+    xcb_window_t window() const { return m_window; }
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type != "xcb_generic_event_t") return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) != XCB_VISIBILITY_NOTIFY) return false;
+        const auto* visibility = static_cast<const xcb_visibility_notify_event_t*>(message);
+        if (visibility->window == m_window)
+            m_layer.setObscured(visibility->state == XCB_VISIBILITY_FULLY_OBSCURED);
+        return false;
+    }
+
+private:
+    WelcomeGlowBackground& m_layer;
+    xcb_window_t m_window;
+};
+
 QImage welcomeGlowPicture(const KelvarPalette& palette, QSize logicalSize, double devicePixelRatio,
                           bool glowPhase) {
     const QSize pixels = (QSizeF(logicalSize) * devicePixelRatio).toSize();
@@ -148,6 +190,17 @@ WelcomeGlowBackground::WelcomeGlowBackground(QWidget* parent)
     connect(&m_frame, &QTimer::timeout, this, &WelcomeGlowBackground::advanceFrame);
 }
 
+WelcomeGlowBackground::~WelcomeGlowBackground() = default;
+
+void WelcomeGlowBackground::setObscured(bool obscured) {
+    if (m_obscured == obscured) return;
+    m_obscured = obscured;
+    if (obscured)
+        m_frame.stop();
+    else if (m_breathing && isVisible())
+        advanceFrame();
+}
+
 void WelcomeGlowBackground::setClock(Clock clock) {
     m_clock = std::move(clock);
 }
@@ -164,7 +217,7 @@ void WelcomeGlowBackground::setBreathing(bool breathing) {
         return;
     }
     m_breathingStart = m_clock();
-    if (isVisible()) scheduleFrame();
+    if (isVisible() && !m_obscured) scheduleFrame();
 }
 
 int WelcomeGlowBackground::scheduledFrameMilliseconds() const {
@@ -172,7 +225,7 @@ int WelcomeGlowBackground::scheduledFrameMilliseconds() const {
 }
 
 void WelcomeGlowBackground::advanceFrame() {
-    if (!m_breathing || !isVisible()) {
+    if (!m_breathing || !isVisible() || m_obscured) {
         m_frame.stop();
         return;
     }
@@ -250,7 +303,18 @@ void WelcomeGlowBackground::resizeEvent(QResizeEvent* event) {
 
 void WelcomeGlowBackground::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (m_breathing) scheduleFrame();
+    auto* x11 = QGuiApplication::platformName() == QLatin1String("xcb")
+                    ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>()
+                    : nullptr;
+    if (x11 && x11->connection()) {
+        const auto shownIn = static_cast<xcb_window_t>(window()->winId());
+        if (!m_windowWatch || m_windowWatch->window() != shownIn) {
+            m_obscured = false;
+            m_windowWatch =
+                std::make_unique<WelcomeGlowWindowWatch>(*this, x11->connection(), shownIn);
+        }
+    }
+    if (m_breathing && !m_obscured) scheduleFrame();
 }
 
 void WelcomeGlowBackground::hideEvent(QHideEvent* event) {

@@ -11,6 +11,7 @@
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <memory>
 
 #include "Vexelo/App/RecordingWindow/WelcomeGlowBreathing.h"
 
@@ -23,12 +24,15 @@ struct KelvarPalette;
 QImage welcomeGlowPicture(const KelvarPalette& palette, QSize logicalSize, double devicePixelRatio,
                           bool glowPhase);
 
+class WelcomeGlowWindowWatch;
+
 class WelcomeGlowBackground : public QWidget {
 public:
     // Seconds on a steady clock.
     using Clock = std::function<double()>;
 
     explicit WelcomeGlowBackground(QWidget* parent = nullptr);
+    ~WelcomeGlowBackground() override;
 
     // Breathing, the layer swings between its two pictures while it is shown; otherwise it stays
     // at rest.
@@ -39,6 +43,11 @@ public:
     int levels() const { return m_breathingRule.levels; }
     // Milliseconds until the next frame; -1 when none is due.
     int scheduledFrameMilliseconds() const;
+
+    // Whether the layer's window is wholly covered by others (as X reports it, without a
+    // compositor): then no frame is drawn, as nothing of it would be seen.
+    void setObscured(bool obscured);
+    bool isObscured() const { return m_obscured; }
 
     void setClock(Clock clock);
     // What the frame timer runs: the step at the clock's time, repainted when it changed, and the
@@ -59,6 +68,8 @@ private:
     Clock m_clock;
     QTimer m_frame;
     bool m_breathing = false;
+    bool m_obscured = false;
+    std::unique_ptr<WelcomeGlowWindowWatch> m_windowWatch;
     double m_breathingStart = 0;
     int m_level = 0;
     WelcomeGlowBreathing m_breathingRule;
