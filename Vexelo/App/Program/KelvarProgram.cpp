@@ -135,17 +135,22 @@ private:
 };
 
 // Exports killed in an earlier run left their sound mixes and, in the default export folder,
-// their partial movies; exports still running elsewhere hold theirs locked.
-void removeStaleExportFiles() {
+// their partial movies; exports still running elsewhere hold theirs locked. Any thread: it only
+// reads and removes files.
+void removeStaleExportFiles(const std::optional<std::filesystem::path>& moviesFolder) {
     std::error_code noTemporaryFolder;
     const std::filesystem::path temporary = std::filesystem::temp_directory_path(noTemporaryFolder);
     if (!noTemporaryFolder)
         TimelineExporter::removeStaleExportFiles(temporary, TimelineExporter::audioMixPrefix);
+    if (moviesFolder)
+        TimelineExporter::removeStaleExportFiles(*moviesFolder / "Vexelo",
+                                                 TimelineExporter::partialMoviePrefix);
+}
+
+std::optional<std::filesystem::path> moviesFolder() {
     const QStringList movies = QStandardPaths::standardLocations(QStandardPaths::MoviesLocation);
-    if (!movies.isEmpty() && !movies.front().isEmpty())
-        TimelineExporter::removeStaleExportFiles(
-            std::filesystem::path(movies.front().toStdString()) / "Vexelo",
-            TimelineExporter::partialMoviePrefix);
+    if (movies.isEmpty() || movies.front().isEmpty()) return std::nullopt;
+    return std::filesystem::path(movies.front().toStdString());
 }
 
 // The packages named on the command line, as absolute paths: a running Vexelo may have
@@ -300,7 +305,6 @@ int runVexelo(int argc, char** argv, const KelvarProgramOptions& options) {
         Logger("App").error("Another launch cannot reach this one: {}",
                             instance.errorText().toStdString());
 
-    removeStaleExportFiles();
     AppUpdater& updater = AppUpdater::shared();
     KelvarThemeStore& themeStore = KelvarThemeStore::shared();
     VexelProjectWindowRegistry::shared().setPlatform(
@@ -387,10 +391,6 @@ int runVexelo(int argc, char** argv, const KelvarProgramOptions& options) {
                              shell.openURLs(handed);
                      });
 
-    // What runs that ended mid-render (killed, crashed) left in their staging folders goes now,
-    // off the GUI thread: a cut-off export can be gigabytes.
-    std::thread([] { removeEndedAgentRunFolders(agentRunFoldersBase()); }).detach();
-
     // An agent's delete closes the package's window first; its rename moves the window along.
     VexelAgentSessionManager& agentSessions = VexelAgentSessionManager::shared();
     agentSessions.closeWindowsOfPackage = [&app](const std::filesystem::path& package) {
@@ -412,13 +412,18 @@ int runVexelo(int argc, char** argv, const KelvarProgramOptions& options) {
         app->openProjectWindow(QString::fromStdString(package.string()));
     };
 
+    // The first window comes first; what it does not need waits until it is shown.
+    shell.start();
+    // What earlier runs left behind goes off the GUI thread: a cut-off export can be gigabytes.
+    std::thread([movies = moviesFolder()] {
+        removeStaleExportFiles(movies);
+        removeEndedAgentRunFolders(agentRunFoldersBase());
+    }).detach();
     QSettings settings;
     runRegularLaunchSteps(settings, {QString(), [] {
                                          IDEBridge::shared().start();
                                          VexelAgentBridge::shared().start();
                                      }});
-
-    shell.start();
     if (!packages.isEmpty()) shell.openURLs(packages);
     if (options.started)
         options.started(qobject_cast<QWidget*>(RecordingWindowRegistry::shared().window.data()));

@@ -1,25 +1,33 @@
 #pragma once
 
-// The start chooser's breathing glow over time: an ease-in-out swing of 6.5 s from its rest
-// values to its glow values and back, forever. The glow is shown in a fixed number of steps,
-// each a little apart from the next (a soft glow moved by a couple of pixels looks continuous),
-// so the chooser repaints once per step and sleeps between them instead of at the display's
-// rate.
+// The start chooser's glow breathes between its rest picture and its glow picture: an ease-in-out
+// swing of 6.5 s there and back, for as long as the chooser is shown. It is shown in whole steps
+// of the largest colour change between the two pictures, so a frame is due only when some pixel
+// would change, and never sooner than the display can show one.
 
-namespace vexelo::WelcomeGlowBreathing {
+#include <limits>
 
-inline constexpr double swingSeconds = 6.5;
-// Steps of one swing: a step moves the largest glow by about three pixels of a glow three
-// hundred wide and changes its brightest colour by about one level in 256.
-inline constexpr int steps = 32;
+namespace vexelo {
 
-// 0 (rest) to 1 (glow) at `seconds` since the breathing began.
-double phaseAt(double seconds);
-// The step shown at `seconds`, 0 to `steps`.
-int stepAt(double seconds);
-// The phase a step shows.
-double phaseOfStep(int step);
-// The first time after `seconds` at which the step shown changes.
-double nextChangeAfter(double seconds);
+// The ease-in-out timing curve (a cubic Bézier through (0.42, 0) and (0.58, 1)) at `progress`,
+// 0 to 1.
+double welcomeGlowEaseInOut(double progress);
 
-}  // namespace vexelo::WelcomeGlowBreathing
+struct WelcomeGlowBreathing {
+    static constexpr double swingSeconds = 6.5;
+    static constexpr double never = std::numeric_limits<double>::infinity();
+
+    // Steps from the rest picture (0) to the glow picture (`levels`): the largest difference of
+    // one colour channel between the two pictures, in 8-bit steps. None: nothing to breathe.
+    int levels = 0;
+    // The display's frame interval.
+    double displayFrameSeconds = 1.0 / 60;
+
+    // The step shown `seconds` after the breathing began.
+    int levelAt(double seconds) const;
+    // When the next frame is due after `seconds`: the moment the step changes, but at least one
+    // display frame later; `never` when there are no steps.
+    double nextFrameAt(double seconds) const;
+};
+
+}  // namespace vexelo

@@ -2,7 +2,7 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
-#include <libavdevice/version_major.h>
+#include <libavdevice/version.h>
 #include <libavformat/avformat.h>
 #include <libavutil/imgutils.h>
 #include <libswscale/swscale.h>
@@ -18,33 +18,11 @@ extern "C" {
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 #include "Vexelo/Foundation/FileDescriptor.h"
 
 namespace vexelo {
-
-namespace {
-
-// The capture devices' library, with the hundred-odd libraries it brings (device and filter
-// back ends), is loaded the first time a camera opens rather than with the program: it would
-// cost every start tens of milliseconds before the first window. The name is the one this
-// build was compiled against.
-bool registerCaptureDevices() {
-    static const bool registered = [] {
-        const std::string library = "libavdevice.so." + std::to_string(LIBAVDEVICE_VERSION_MAJOR);
-        void* handle = ::dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (!handle) return false;
-        using RegisterAll = void (*)();
-        auto registerAll = reinterpret_cast<RegisterAll>(::dlsym(handle, "avdevice_register_all"));
-        if (!registerAll) return false;
-        registerAll();
-        // Kept loaded: the formats it registered point into it.
-        return true;
-    }();
-    return registered;
-}
-
-}  // namespace
 
 std::string_view cameraSessionPresetName(CameraSessionPreset preset) {
     switch (preset) {
@@ -162,8 +140,25 @@ struct CameraCaptureSession::Reader {
         return static_cast<Reader*>(reader)->stopping.load() ? 1 : 0;
     }
 
+    // The device formats come with their library, loaded on the first open: it brings the whole
+    // filter library and some eighty more with it, which every start of the program paid for.
+    static std::optional<std::string> registerDeviceFormats() {
+        static const std::optional<std::string> failure = []() -> std::optional<std::string> {
+            const std::string name = "libavdevice.so." + std::to_string(LIBAVDEVICE_VERSION_MAJOR);
+            void* library = ::dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
+            if (!library)
+                return "The camera library could not be loaded: " + std::string(::dlerror());
+            auto* registerAll =
+                reinterpret_cast<void (*)()>(::dlsym(library, "avdevice_register_all"));
+            if (!registerAll) return "The camera library " + name + " has no device list.";
+            registerAll();
+            return std::nullopt;
+        }();
+        return failure;
+    }
+
     std::string open(const CameraDevice& device, std::optional<CameraFormat> size) {
-        if (!registerCaptureDevices()) return "The camera input library is not available.";
+        if (const std::optional<std::string> failure = registerDeviceFormats()) return *failure;
         const AVInputFormat* inputFormat = av_find_input_format(device.inputFormatName().c_str());
         if (!inputFormat) return "No input format " + device.inputFormatName() + ".";
         format = avformat_alloc_context();

@@ -19,6 +19,7 @@
 #include "Vexelo/App/RecordingWindow/Views/NativeToolbarActionButton.h"
 #include "Vexelo/App/RecordingWindow/Views/RecordingWindow.h"
 #include "Vexelo/App/RecordingWindow/Views/RecordingWindowScene.h"
+#include "Vexelo/App/RecordingWindow/Views/WelcomeGlowBackground.h"
 #include "Vexelo/UI/Theme/KelvarPalette.h"
 #include "Vexelo/UI/Theme/KelvarThemeStore.h"
 
@@ -140,8 +141,8 @@ TEST(RecordingWindowView, ThreeScreensTwoSizeClassesAndTheToolbarOfTheSetup) {
     EXPECT_FALSE(window.state().errorMessage());
 }
 
-// The desktop may ask for reduced motion while the chooser glows: the glow stops where it is
-// and goes on once motion is allowed again.
+// The desktop may ask for reduced motion while the chooser glows: the glow goes back to rest
+// and breathes again once motion is allowed.
 TEST(RecordingWindowView, TheChoosersGlowFollowsTheDesktopsMotionPreference) {
     test::RecordingWindowFixture fixture;
     fixture.settings->setValue("Vexel.hasCompletedOnboarding", true);
@@ -151,17 +152,16 @@ TEST(RecordingWindowView, TheChoosersGlowFollowsTheDesktopsMotionPreference) {
     RecordingWindow window(std::move(environment));
     window.show();
     ASSERT_TRUE(settle([&] { return window.size() == QSize(560, 700); }));
-    auto* chooser = window.findChild<QWidget*>("chooser-screen");
-    ASSERT_NE(chooser, nullptr);
-    auto* nextStep = chooser->findChild<QTimer*>("welcome-glow-step");
-    ASSERT_NE(nextStep, nullptr);
-    EXPECT_TRUE(nextStep->isActive());
+    auto* glow = window.findChild<WelcomeGlowBackground*>(QStringLiteral("chooser-screen"));
+    ASSERT_NE(glow, nullptr);
+    EXPECT_TRUE(glow->isBreathing());
     reduce = true;
     window.refresh();
-    EXPECT_FALSE(nextStep->isActive());
+    EXPECT_FALSE(glow->isBreathing());
+    EXPECT_EQ(glow->level(), 0);
     reduce = false;
     window.refresh();
-    EXPECT_TRUE(nextStep->isActive());
+    EXPECT_TRUE(glow->isBreathing());
 }
 
 TEST(RecordingWindowView, TheChooserFillsTheWindowGlowsAndTakesDroppedVideos) {

@@ -14,7 +14,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
-#include <QRadialGradient>
 #include <QScreen>
 #include <QScrollArea>
 #include <QSplitter>
@@ -50,7 +49,7 @@
 #include "Vexelo/App/RecordingWindow/RecentProjects.h"
 #include "Vexelo/App/RecordingWindow/Views/NativeToolbarActionButton.h"
 #include "Vexelo/App/RecordingWindow/Views/RecordingWindowScene.h"
-#include "Vexelo/App/RecordingWindow/WelcomeGlowBreathing.h"
+#include "Vexelo/App/RecordingWindow/Views/WelcomeGlowBackground.h"
 #include "Vexelo/App/SourcePicker/Views/SourcePickerView.h"
 #include "Vexelo/App/WindowStaging/Views/WindowSizeMenuButton.h"
 #include "Vexelo/Capture/Engine/CaptureEngine.h"
@@ -107,112 +106,6 @@ QFont fontOf(int pointSize, QFont::Weight weight) {
     return font;
 }
 
-// The chooser's backdrop: three soft radial glows over the window's chrome, breathing between
-// their rest and glow values. Each step of the breath is drawn once into a picture of a quarter
-// of the size, kept, and scaled over the screen when painted: the glows are soft enough that the
-// smaller picture shows the same, and a breath step costs one scaled copy instead of three
-// gradients over the whole screen.
-class ChooserGlowBackground : public QWidget {
-public:
-    explicit ChooserGlowBackground(QWidget* parent = nullptr) : QWidget(parent), m_nextStep(this) {
-        m_nextStep.setObjectName(QStringLiteral("welcome-glow-step"));
-        m_nextStep.setSingleShot(true);
-        connect(&m_nextStep, &QTimer::timeout, this, [this] { advance(); });
-    }
-
-    // Breathes while `on`, going on from where it stopped; holds its step otherwise.
-    void setBreathing(bool on) {
-        if (on == m_clock.isValid()) return;
-        if (on) {
-            m_clock.start();
-            advance();
-        } else {
-            m_breathedSeconds += m_clock.elapsed() / 1000.0;
-            m_clock.invalidate();
-            m_nextStep.stop();
-        }
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(rect(), stepPicture(m_step));
-    }
-
-private:
-    static constexpr int pictureScale = 4;
-
-    void advance() {
-        const double seconds = m_breathedSeconds + m_clock.elapsed() / 1000.0;
-        const int step = WelcomeGlowBreathing::stepAt(seconds);
-        if (step != m_step) {
-            m_step = step;
-            update();
-        }
-        const double wait = WelcomeGlowBreathing::nextChangeAfter(seconds) - seconds;
-        m_nextStep.start(std::max(1, int(std::ceil(wait * 1000))));
-    }
-
-    // The step's picture, made the first time it is shown at this size in these colours.
-    const QImage& stepPicture(int step) {
-        const auto colors = RecordingWindowColors::of(this);
-        const std::array<QRgb, 4> inks{colors.windowChrome.rgba(), colors.controlActiveSoft.rgba(),
-                                       colors.focusRing.rgba(), colors.physicalControlGlow.rgba()};
-        if (m_picturesSize != size() || m_picturesInks != inks) {
-            m_pictures.assign(WelcomeGlowBreathing::steps + 1, QImage());
-            m_picturesSize = size();
-            m_picturesInks = inks;
-        }
-        QImage& picture = m_pictures[std::size_t(step)];
-        if (picture.isNull()) picture = drawnStep(WelcomeGlowBreathing::phaseOfStep(step), colors);
-        return picture;
-    }
-
-    // The three gradients between their rest (phase 0) and glow (phase 1) values, the first at
-    // the back, each from its colours to clear over the screen.
-    QImage drawnStep(double phase, const RecordingWindowColors& colors) const {
-        const double w = std::max(1, width());
-        const double h = std::max(1, height());
-        const double s = std::max(w, h);
-        QImage picture(std::max(1, int(std::ceil(w / pictureScale))),
-                       std::max(1, int(std::ceil(h / pictureScale))), QImage::Format_RGB32);
-        picture.fill(colors.windowChrome);
-        QPainter painter(&picture);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.scale(1.0 / pictureScale, 1.0 / pictureScale);
-        const auto at = [phase](double rest, double glow) { return rest + (glow - rest) * phase; };
-        const auto glow = [&](QPointF centre, double startRadius, double endRadius,
-                              std::initializer_list<QColor> inks) {
-            QRadialGradient gradient(centre, endRadius, centre, startRadius);
-            const double gap = 1.0 / double(inks.size());
-            double stop = 0;
-            for (const QColor& ink : inks) {
-                gradient.setColorAt(stop, ink);
-                stop += gap;
-            }
-            gradient.setColorAt(1.0, Qt::transparent);
-            painter.fillRect(QRectF(0, 0, w, h), gradient);
-        };
-        glow({at(0.43, 0.58) * w, at(0.44, 0.34) * h}, at(8, 24), at(0.42, 0.58) * s,
-             {kelvarColorAtOpacity(colors.controlActiveSoft, at(0.24, 0.42)),
-              kelvarColorAtOpacity(colors.controlActiveSoft, at(0.05, 0.12))});
-        glow({at(0.13, 0.22) * w, at(0.34, 0.24) * h}, 0, at(220, 340),
-             {kelvarColorAtOpacity(colors.focusRing, at(0.08, 0.2))});
-        glow({at(0.62, 0.72) * w, at(0.58, 0.68) * h}, 0, at(180, 300),
-             {kelvarColorAtOpacity(colors.physicalControlGlow, at(0.04, 0.14))});
-        return picture;
-    }
-
-    int m_step = 0;
-    QTimer m_nextStep;
-    QElapsedTimer m_clock;
-    double m_breathedSeconds = 0;
-    std::vector<QImage> m_pictures;
-    QSize m_picturesSize;
-    std::array<QRgb, 4> m_picturesInks{};
-};
-
 // Local files among dropped items; none when no item names one.
 std::vector<std::filesystem::path> droppedFiles(const QMimeData* data) {
     std::vector<std::filesystem::path> files;
@@ -253,6 +146,7 @@ RecordingWindow::RecordingWindow(RecordingWindowEnvironment environment, QWidget
     // The setup screen, the costliest, is made when first shown (showSetupScreen): a start on
     // the chooser or the onboarding maps its window without it.
     m_screens->addWidget(new QWidget);
+    m_screensTheme = kelvarTheme(this).id;
     setCentralWidget(m_screens);
 
     m_countdown = new RecordingCountdownOverlay(m_screens);
@@ -334,7 +228,7 @@ void RecordingWindow::fillSettingsMenu(QMenu& menu) {
 }
 
 QWidget* RecordingWindow::buildOnboardingScreen() {
-    auto* screen = new ChooserGlowBackground;
+    auto* screen = new WelcomeGlowBackground;
     screen->setObjectName(QStringLiteral("onboarding-screen"));
     auto* layout = new QVBoxLayout(screen);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -344,9 +238,10 @@ QWidget* RecordingWindow::buildOnboardingScreen() {
 }
 
 QWidget* RecordingWindow::buildChooserScreen() {
-    auto* screen = new ChooserGlowBackground;
+    auto* screen = new WelcomeGlowBackground;
     screen->setObjectName(QStringLiteral("chooser-screen"));
     m_chooserScreen = screen;
+    m_chooserGlow = screen;
     const auto colors = RecordingWindowColors::of(this);
     auto* column = new QVBoxLayout(screen);
     column->setContentsMargins(40, 0, 40, 0);
@@ -542,7 +437,9 @@ QWidget* RecordingWindow::buildSetupScreen() {
 }
 
 bool RecordingWindow::event(QEvent* event) {
-    if (event->type() == kelvarThemeChangeEventType()) rebuildScreens();
+    // A window joining its theme finds its screens made with that theme already, most often.
+    if (event->type() == kelvarThemeChangeEventType() && kelvarTheme(this).id != m_screensTheme)
+        rebuildScreens();
     return QMainWindow::event(event);
 }
 
@@ -559,6 +456,7 @@ void RecordingWindow::rebuildScreens() {
     m_screens->addWidget(new QWidget);
     m_setupScreenBuilt = false;
     if (current == 2) showSetupScreen();
+    m_screensTheme = kelvarTheme(this).id;
     m_screens->setCurrentIndex(current);
     m_shownRecentRefreshID = -1;
     m_countdown->raise();
@@ -635,11 +533,10 @@ void RecordingWindow::refresh() {
         showWelcomeGlow();
         refreshChooser();
     }
-    // The glow repaints only what is shown: it waits while another screen is up, and stays
-    // still once the desktop asks for reduced motion.
-    if (auto* glow = dynamic_cast<ChooserGlowBackground*>(m_chooserScreen))
-        glow->setBreathing(m_state->welcomeGlowPhase() && m_screens->currentIndex() == 1 &&
-                           !m_state->reduceMotion());
+    // The glow breathes while the chooser is shown (it waits by itself while another screen is
+    // up), and stays at rest once the desktop asks for reduced motion.
+    if (m_chooserGlow)
+        m_chooserGlow->setBreathing(m_state->welcomeGlowPhase() && !m_state->reduceMotion());
     if (m_screens->currentIndex() == 2) refreshSetup();
     if (m_appliedCompact != compact) {
         m_appliedCompact = compact;
@@ -672,8 +569,8 @@ void RecordingWindow::configureWindowChrome(bool isStartLayout) {
 }
 
 void RecordingWindow::showWelcomeGlow() {
-    // Once set, the phase keeps the glow breathing while the chooser is shown.
-    if (!m_state->reduceMotion()) m_state->setWelcomeGlowPhase(true);
+    if (m_state->reduceMotion()) return;
+    m_state->setWelcomeGlowPhase(true);
 }
 
 void RecordingWindow::dragEnterEvent(QDragEnterEvent* event) {

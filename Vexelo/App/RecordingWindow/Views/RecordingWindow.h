@@ -10,6 +10,7 @@
 
 #include "Vexelo/App/AreaSelection/Views/AreaSelectionOverlayView.h"
 #include "Vexelo/App/RecordingWindow/RecordingWindowState.h"
+#include "Vexelo/UI/Theme/KelvarThemeID.h"
 
 class QLabel;
 class QMenu;
@@ -29,6 +30,7 @@ class PermissionBanners;
 class RecordingCountdownOverlay;
 class RecordingDashboard;
 class RecordingSetupColumn;
+class WelcomeGlowBackground;
 
 class RecordingWindow : public QMainWindow {
     Q_OBJECT
@@ -101,10 +103,13 @@ private:
     QWidget* m_chooserScreen = nullptr;
     OnboardingScreen* m_onboarding = nullptr;
     bool m_onboardingShown = false;
+    WelcomeGlowBackground* m_chooserGlow = nullptr;
     std::optional<bool> m_appliedCompact;
     int m_shownRecentRefreshID = -1;
     bool m_appeared = false;
     bool m_setupScreenBuilt = false;
+    // The theme the screens were made with.
+    KelvarThemeID m_screensTheme = KelvarThemeID::graphiteLime;
 };
 
 }  // namespace vexelo

@@ -138,6 +138,8 @@ KelvarApp::KelvarApp(Services services, AppUpdater& updater, KelvarThemeStore& t
 
 void KelvarApp::start() {
     applyThemeToApplication(m_themeStore.palette());
+    // The window first: the status icon may wait on the session bus.
+    openRecordingWindow();
     m_statusMenu = std::make_unique<QMenu>();
     m_statusMenu->setObjectName(QStringLiteral("menuBarExtraMenu"));
     m_statusMenu->setAccessibleName(QStringLiteral("Vexelo"));
@@ -151,7 +153,6 @@ void KelvarApp::start() {
             });
     refreshStatusIcon();
     m_statusItem->show();
-    openRecordingWindow();
 }
 
 KelvarMenuBarImage KelvarApp::statusImage() const {

@@ -1,0 +1,380 @@
+// Cold start and idle CPU of the Vexelo program against a minimal Qt Widgets program
+// (QtMenuLabelWindow: a main window with a menu bar and a label), both started as processes under
+// a private Xvfb without a window manager, each run in an account of its own (private HOME and
+// XDG folders, no session bus).
+//
+// Cold start: from the spawn to the first MapNotify of a top-level window of the spawned process,
+// seen through SubstructureNotify on the root window (the window names its process in
+// _NET_WM_PID). Runs alternate between the two programs and the medians are compared; once on a
+// fresh account (a first launch: the onboarding step) and once on an account with a project
+// (onboarding done, one project in the user's videos folder, which the start chooser lists).
+//
+// Idle: the process's user and system CPU (utime + stime of /proc/<pid>/stat, all its threads)
+// over a stretch of seconds once its start has settled, as a share of one core: the start
+// chooser with nothing happening, and a project window open and paused.
+//
+//   StartIdleBench [rounds] [idle seconds]
+//   StartIdleBench --first-map COMMAND [ARGUMENT...]   one start on $DISPLAY, its time in ms
+//   StartIdleBench --make-project FOLDER               the bench's project, to look at by hand
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "../tests/Support/TestMedia.h"
+#include "BenchUtil.h"
+#include "ServerProcess.h"
+#include "Vexelo/Automation/Import/ImportedMediaProjectBuilder.h"
+#include "XvfbServer.h"
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+// Watches the root window of one X display for top-level windows being mapped.
+class TopLevelMapWatch {
+public:
+    explicit TopLevelMapWatch(const std::string& display) {
+        m_connection = xcb_connect(display.c_str(), nullptr);
+        if (xcb_connection_has_error(m_connection)) return;
+        m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+        const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        // Checked, so the selection is in force before anything is started.
+        free(xcb_request_check(m_connection, xcb_change_window_attributes_checked(
+                                                 m_connection, m_root, XCB_CW_EVENT_MASK, &mask)));
+        const char name[] = "_NET_WM_PID";
+        xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
+            m_connection, xcb_intern_atom(m_connection, 0, sizeof name - 1, name), nullptr);
+        if (atom) m_pidAtom = atom->atom;
+        free(atom);
+    }
+    ~TopLevelMapWatch() { xcb_disconnect(m_connection); }
+    TopLevelMapWatch(const TopLevelMapWatch&) = delete;
+    TopLevelMapWatch& operator=(const TopLevelMapWatch&) = delete;
+
+    bool isConnected() const { return !xcb_connection_has_error(m_connection) && m_pidAtom; }
+
+    // Forgets what an earlier run left queued.
+    void drain() {
+        while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection)) free(event);
+    }
+
+    // When the `count`-th top-level window of `pid` was mapped; none at the deadline.
+    std::optional<Clock::time_point> waitForMaps(pid_t pid, int count, Clock::time_point deadline) {
+        int seen = 0;
+        for (;;) {
+            while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection)) {
+                const Clock::time_point arrived = Clock::now();
+                const bool counts =
+                    (event->response_type & 0x7f) == XCB_MAP_NOTIFY &&
+                    isTopLevelOf(*reinterpret_cast<xcb_map_notify_event_t*>(event), pid);
+                free(event);
+                if (counts && ++seen == count) return arrived;
+            }
+            if (xcb_connection_has_error(m_connection)) return std::nullopt;
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+            if (left.count() <= 0) return std::nullopt;
+            pollfd readable{xcb_get_file_descriptor(m_connection), POLLIN, 0};
+            ::poll(&readable, 1, static_cast<int>(left.count()));
+        }
+    }
+
+private:
+    bool isTopLevelOf(const xcb_map_notify_event_t& map, pid_t pid) {
+        // Menus and tooltips are not windows of their own.
+        if (map.event != m_root || map.override_redirect) return false;
+        if (windowPid(map.window) == pid) return true;
+        // Under a window manager the mapped child of the root is its frame around the client.
+        xcb_query_tree_reply_t* tree =
+            xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, map.window), nullptr);
+        if (!tree) return false;
+        const xcb_window_t* children = xcb_query_tree_children(tree);
+        bool found = false;
+        for (int i = 0; i < xcb_query_tree_children_length(tree) && !found; ++i)
+            found = windowPid(children[i]) == pid;
+        free(tree);
+        return found;
+    }
+
+    pid_t windowPid(xcb_window_t window) {
+        xcb_get_property_reply_t* property = xcb_get_property_reply(
+            m_connection,
+            xcb_get_property(m_connection, 0, window, m_pidAtom, XCB_ATOM_CARDINAL, 0, 1), nullptr);
+        pid_t pid = -1;
+        if (property && property->format == 32 && xcb_get_property_value_length(property) == 4)
+            pid = static_cast<pid_t>(
+                *static_cast<const std::uint32_t*>(xcb_get_property_value(property)));
+        free(property);
+        return pid;
+    }
+
+    xcb_connection_t* m_connection = nullptr;
+    xcb_window_t m_root = 0;
+    xcb_atom_t m_pidAtom = 0;
+};
+
+// A private home with its XDG folders, removed when done.
+class Account {
+public:
+    enum class Kind { fresh, withProject };
+
+    Account(Kind kind, const fs::path& project) {
+        std::string pattern = (fs::temp_directory_path() / "vexelo-start-idle-XXXXXX").string();
+        m_home = ::mkdtemp(pattern.data());
+        fs::create_directories(m_home / ".config/Vexelo");
+        fs::create_directories(m_home / "run");
+        fs::permissions(m_home / "run", fs::perms::owner_all);
+        if (kind == Kind::withProject) {
+            std::ofstream(m_home / ".config/Vexelo/Vexelo.conf")
+                << "[General]\nVexel.hasCompletedOnboarding=true\n";
+            m_package = m_home / "Videos/Vexelo" / project.filename();
+            fs::create_directories(m_package.parent_path());
+            fs::copy(project, m_package, fs::copy_options::recursive);
+        }
+    }
+    ~Account() {
+        std::error_code ignored;
+        fs::remove_all(m_home, ignored);
+    }
+    Account(const Account&) = delete;
+    Account& operator=(const Account&) = delete;
+
+    const fs::path& package() const { return m_package; }
+    fs::path log() const { return m_home / "output.log"; }
+
+    std::vector<std::string> environment(const std::string& display) const {
+        std::vector<std::string> kept;
+        for (char** entry = environ; *entry; ++entry) {
+            const std::string variable = *entry;
+            const auto named = [&](const char* prefix) { return variable.rfind(prefix, 0) == 0; };
+            if (named("DISPLAY=") || named("HOME=") || named("XDG_") || named("QT_") ||
+                named("DBUS_SESSION_BUS_ADDRESS=") || named("SESSION_MANAGER="))
+                continue;
+            kept.push_back(variable);
+        }
+        const std::string home = m_home.string();
+        kept.insert(
+            kept.end(),
+            {"DISPLAY=" + display, "HOME=" + home, "XDG_CONFIG_HOME=" + home + "/.config",
+             "XDG_DATA_HOME=" + home + "/.local/share", "XDG_CACHE_HOME=" + home + "/.cache",
+             "XDG_RUNTIME_DIR=" + home + "/run", "QT_QPA_PLATFORM=xcb"});
+        return kept;
+    }
+
+private:
+    fs::path m_home;
+    fs::path m_package;
+};
+
+pid_t spawn(const std::vector<std::string>& command, const std::vector<std::string>& environment,
+            const fs::path& log) {
+    std::vector<char*> argv, envp;
+    for (const std::string& a : command) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    for (const std::string& e : environment) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(),
+                                     O_WRONLY | O_CREAT | O_APPEND, 0600);
+    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    pid_t pid = 0;
+    const int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    return failed ? -1 : pid;
+}
+
+// Milliseconds from the spawn to the first top-level map; -1 when none came.
+double timeToFirstMap(TopLevelMapWatch& watch, const std::vector<std::string>& command,
+                      const Account& account, const std::string& display) {
+    watch.drain();
+    const Clock::time_point start = Clock::now();
+    const pid_t pid = spawn(command, account.environment(display), account.log());
+    if (pid <= 0) return -1;
+    const auto mapped = watch.waitForMaps(pid, 1, start + std::chrono::seconds(30));
+    vexelo::test::stopServerProcess(pid);
+    if (!mapped) return -1;
+    return std::chrono::duration<double, std::milli>(*mapped - start).count();
+}
+
+double processCPUSeconds(pid_t pid) {
+    return vexelo::bench::statCPUSeconds("/proc/" + std::to_string(pid) + "/stat");
+}
+
+// Percent of one core the process used over `seconds`, counted once `windows` top-level windows
+// were mapped and `settle` seconds more passed; -1 when it did not get there or ended early.
+double idleShare(TopLevelMapWatch& watch, const std::vector<std::string>& command,
+                 const Account& account, const std::string& display, int windows, double settle,
+                 double seconds) {
+    watch.drain();
+    const pid_t pid = spawn(command, account.environment(display), account.log());
+    if (pid <= 0) return -1;
+    double share = -1;
+    if (watch.waitForMaps(pid, windows, Clock::now() + std::chrono::seconds(60))) {
+        std::this_thread::sleep_for(std::chrono::duration<double>(settle));
+        const double before = processCPUSeconds(pid);
+        const Clock::time_point from = Clock::now();
+        std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+        const double after = processCPUSeconds(pid);
+        const double elapsed = std::chrono::duration<double>(Clock::now() - from).count();
+        if (before >= 0 && after >= 0) share = (after - before) / elapsed * 100;
+    }
+    vexelo::test::stopServerProcess(pid);
+    return share;
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? -1 : values[values.size() / 2];
+}
+
+std::string loadAverage() {
+    std::ifstream file("/proc/loadavg");
+    double one = 0, five = 0, fifteen = 0;
+    file >> one >> five >> fifteen;
+    char text[64];
+    std::snprintf(text, sizeof text, "load %.2f %.2f %.2f", one, five, fifteen);
+    return text;
+}
+
+// A project of a ten-second screen-like recording, made once for every account that has one.
+std::optional<fs::path> makeProject(const fs::path& folder) {
+    const fs::path movie = folder / "recording.mp4";
+    if (!vexelo::testmedia::runFFmpeg({"-f", "lavfi", "-i", "testsrc2=s=1280x720:r=30:d=10", "-c:v",
+                                       "libx264", "-preset", "ultrafast", "-g", "60", "-pix_fmt",
+                                       "yuv420p", movie.string()}))
+        return std::nullopt;
+    try {
+        return vexelo::ImportedMediaProjectBuilder::createProject({movie}, nullptr, folder);
+    } catch (const std::exception& error) {
+        std::printf("the project could not be made: %s\n", error.what());
+        return std::nullopt;
+    }
+}
+
+int timeOneStart(int argc, char** argv) {
+    const char* display = std::getenv("DISPLAY");
+    if (argc < 3 || !display) {
+        std::fprintf(stderr,
+                     "usage: DISPLAY=:N StartIdleBench --first-map COMMAND [ARGUMENT...]\n");
+        return 2;
+    }
+    TopLevelMapWatch watch(display);
+    if (!watch.isConnected()) {
+        std::fprintf(stderr, "no X display at %s\n", display);
+        return 1;
+    }
+    std::vector<std::string> command(argv + 2, argv + argc);
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry; ++entry) environment.emplace_back(*entry);
+    const Clock::time_point start = Clock::now();
+    const pid_t pid = spawn(command, environment, "/dev/null");
+    if (pid <= 0) return 1;
+    const auto mapped = watch.waitForMaps(pid, 1, start + std::chrono::seconds(30));
+    vexelo::test::stopServerProcess(pid);
+    if (!mapped) return 1;
+    std::printf("%.1f\n", std::chrono::duration<double, std::milli>(*mapped - start).count());
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], "--first-map") == 0) return timeOneStart(argc, argv);
+    if (argc > 2 && std::strcmp(argv[1], "--make-project") == 0) {
+        const std::optional<fs::path> made = makeProject(argv[2]);
+        if (made) std::printf("%s\n", made->c_str());
+        return made ? 0 : 1;
+    }
+    const int rounds = argc > 1 ? std::max(3, std::atoi(argv[1])) : 11;
+    const double idleSeconds = argc > 2 ? std::max(2.0, std::atof(argv[2])) : 10;
+
+    auto server = vexelo::test::XvfbServer::start(1920, 1080);
+    if (!server) {
+        std::puts("Xvfb did not start; nothing measured.");
+        return 0;
+    }
+    const std::string display = server->display();
+    TopLevelMapWatch watch(display);
+    if (!watch.isConnected()) {
+        std::puts("the X display could not be watched; nothing measured.");
+        return 1;
+    }
+    std::string pattern = (fs::temp_directory_path() / "vexelo-start-idle-project-XXXXXX").string();
+    const fs::path projectFolder = ::mkdtemp(pattern.data());
+    const std::optional<fs::path> project = makeProject(projectFolder);
+    if (!project) {
+        std::puts("the bench project could not be made; nothing measured.");
+        return 1;
+    }
+
+    const std::vector<std::string> vexelo = {VEXELO_PROGRAM};
+    const std::vector<std::string> qtWindow = {QT_MENU_LABEL_PROGRAM};
+    std::printf(
+        "cold start to the first mapped window, median of %d alternated runs "
+        "(private HOME and XDG folders, no window manager):\n",
+        rounds);
+    for (const Account::Kind kind : {Account::Kind::fresh, Account::Kind::withProject}) {
+        const std::string before = loadAverage();
+        std::vector<double> ours, floor;
+        // One of each first, untimed, so that both find their libraries in the page cache.
+        for (int i = -1; i < rounds; ++i) {
+            const Account qtAccount(Account::Kind::fresh, *project);
+            const double qt = timeToFirstMap(watch, qtWindow, qtAccount, display);
+            const Account account(kind, *project);
+            const double v = timeToFirstMap(watch, vexelo, account, display);
+            if (i < 0) continue;
+            if (qt > 0) floor.push_back(qt);
+            if (v > 0) ours.push_back(v);
+        }
+        const double v = median(ours), qt = median(floor);
+        std::printf(
+            "  %-20s Vexelo first window / Qt menu+label window %.2f  (%.1f ms / %.1f ms; "
+            "%s, then %s; goal at most 2.5)\n",
+            kind == Account::Kind::fresh ? "fresh account" : "account with project", v / qt, v, qt,
+            before.c_str(), loadAverage().c_str());
+    }
+
+    std::printf("idle CPU over %.0f s once settled, percent of one core:\n", idleSeconds);
+    {
+        const std::string before = loadAverage();
+        const Account qtAccount(Account::Kind::fresh, *project);
+        const double qt = idleShare(watch, qtWindow, qtAccount, display, 1, 2, idleSeconds);
+        const Account account(Account::Kind::withProject, *project);
+        const double chooser = idleShare(watch, vexelo, account, display, 1, 3, idleSeconds);
+        std::printf(
+            "  start chooser shown          %6.2f %%  (goal at most 2%%; Qt menu+label "
+            "window %.2f %%; %s)\n",
+            chooser, qt, before.c_str());
+    }
+    {
+        const std::string before = loadAverage();
+        const Account account(Account::Kind::withProject, *project);
+        // The recording window comes up first, then the project's.
+        const double paused = idleShare(watch, {VEXELO_PROGRAM, account.package().string()},
+                                        account, display, 2, 5, idleSeconds);
+        std::printf("  project window open, paused  %6.2f %%  (goal at most 1%%; %s)\n", paused,
+                    before.c_str());
+    }
+    std::error_code ignored;
+    fs::remove_all(projectFolder, ignored);
+    return 0;
+}

@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+
+#include <QPaintEvent>
+#include <QPushButton>
+#include <QWidget>
+#include <cmath>
+#include <map>
+
+#include "RecordingWindowTestSupport.h"
+#include "Vexelo/App/RecordingWindow/Views/WelcomeGlowBackground.h"
+#include "Vexelo/App/RecordingWindow/WelcomeGlowBreathing.h"
+#include "Vexelo/UI/Theme/KelvarThemeStore.h"
+
+namespace vexelo {
+namespace welcomeglowtests {
+
+TEST(WelcomeGlowBreathing, SwingsThereAndBackEveryStepSwing) {
+    const WelcomeGlowBreathing breathing{40, 1.0 / 60};
+    const double swing = WelcomeGlowBreathing::swingSeconds;
+    const struct {
+        double seconds;
+        int level;
+    } cases[] = {{0, 0},         {swing / 2, 20}, {swing, 40}, {1.5 * swing, 20},
+                 {2 * swing, 0}, {3 * swing, 40}, {0.1, 0},    {swing - 0.1, 40}};
+    for (const auto& c : cases) EXPECT_EQ(breathing.levelAt(c.seconds), c.level) << c.seconds;
+}
+
+// Frames come only when the step changes, one step at a time, and the cycle holds each step
+// twice (once up, once down).
+TEST(WelcomeGlowBreathing, AFrameIsDueExactlyWhenTheStepChanges) {
+    const WelcomeGlowBreathing breathing{40, 1.0 / 60};
+    double at = 0;
+    int level = breathing.levelAt(at), frames = 0;
+    while (at < 2 * WelcomeGlowBreathing::swingSeconds) {
+        const double next = breathing.nextFrameAt(at);
+        ASSERT_GE(next - at, breathing.displayFrameSeconds - 1e-9);
+        const int shown = breathing.levelAt(next);
+        ASSERT_EQ(std::abs(shown - level), 1) << "at " << next << " s";
+        // Nothing changes between two frames.
+        EXPECT_EQ(breathing.levelAt((at + next) / 2), level);
+        level = shown;
+        at = next;
+        ++frames;
+    }
+    EXPECT_EQ(frames, 2 * 40 + 1) << "each step once up and once down, into the next swing";
+}
+
+TEST(WelcomeGlowBreathing, NeverFasterThanTheDisplayAndNeverWithoutSteps) {
+    const WelcomeGlowBreathing fine{5000, 1.0 / 60};
+    for (double at = 0; at < 13; at += 0.37)
+        EXPECT_GE(fine.nextFrameAt(at) - at, 1.0 / 60 - 1e-9) << at;
+    const WelcomeGlowBreathing flat{0, 1.0 / 60};
+    EXPECT_EQ(flat.nextFrameAt(1), WelcomeGlowBreathing::never);
+    EXPECT_EQ(flat.levelAt(3), 0);
+}
+
+TEST(WelcomeGlowBreathing, EasesInAndOut) {
+    EXPECT_EQ(welcomeGlowEaseInOut(0), 0);
+    EXPECT_NEAR(welcomeGlowEaseInOut(0.5), 0.5, 1e-9);
+    EXPECT_NEAR(welcomeGlowEaseInOut(1), 1, 1e-9);
+    // Slow at both ends, symmetric about the middle.
+    EXPECT_LT(welcomeGlowEaseInOut(0.1), 0.1 / 2);
+    EXPECT_NEAR(welcomeGlowEaseInOut(0.2) + welcomeGlowEaseInOut(0.8), 1, 1e-9);
+}
+
+// Counts paint events and the area painted per widget.
+class PaintLog : public QObject {
+public:
+    std::map<QObject*, QRegion> painted;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            painted[watched] += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+};
+
+void runPaints() {
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+}
+
+struct GlowWindow {
+    QApplication& application = test::recordingWindowApplication();
+    QWidget window;
+    QWidget* toolbar = new QWidget(&window);
+    WelcomeGlowBackground* glow = new WelcomeGlowBackground(&window);
+    QPushButton* button = new QPushButton(QStringLiteral("New Recording"), glow);
+    double now = 100;
+
+    GlowWindow() {
+        window.resize(300, 360);
+        toolbar->setGeometry(0, 0, 300, 40);
+        glow->setGeometry(0, 40, 300, 320);
+        button->setGeometry(50, 100, 200, 40);
+        glow->setClock([this] { return now; });
+    }
+};
+
+TEST(WelcomeGlowBackground, AFrameRepaintsOnlyTheGlowAndOnlyWhenItsStepChanges) {
+    GlowWindow fixture;
+    fixture.glow->setBreathing(true);
+    fixture.window.show();
+    runPaints();
+    // The first frame makes the glow picture and learns the steps.
+    fixture.glow->advanceFrame();
+    ASSERT_GT(fixture.glow->levels(), 10);
+    runPaints();
+
+    PaintLog log;
+    QCoreApplication::instance()->installEventFilter(&log);
+    fixture.now += WelcomeGlowBreathing::swingSeconds / 2;
+    fixture.glow->advanceFrame();
+    runPaints();
+    ASSERT_TRUE(log.painted.count(fixture.glow));
+    EXPECT_TRUE(QRegion(fixture.glow->rect()).subtracted(log.painted[fixture.glow]).isEmpty());
+    EXPECT_FALSE(log.painted.count(fixture.toolbar)) << "the window's other parts stay";
+    EXPECT_FALSE(log.painted.count(&fixture.window));
+
+    log.painted.clear();
+    fixture.glow->advanceFrame();
+    runPaints();
+    EXPECT_TRUE(log.painted.empty()) << "the same step again draws nothing";
+    QCoreApplication::instance()->removeEventFilter(&log);
+
+    const WelcomeGlowBreathing rule{fixture.glow->levels(), 1.0 / 60};
+    const double at = WelcomeGlowBreathing::swingSeconds / 2;
+    EXPECT_EQ(fixture.glow->scheduledFrameMilliseconds(),
+              static_cast<int>(std::ceil((rule.nextFrameAt(at) - at) * 1000)));
+}
+
+TEST(WelcomeGlowBackground, WaitsWhileHiddenAndRestsWhenItStopsBreathing) {
+    GlowWindow fixture;
+    fixture.window.show();
+    runPaints();
+    EXPECT_EQ(fixture.glow->scheduledFrameMilliseconds(), -1) << "at rest nothing is due";
+    fixture.glow->setBreathing(true);
+    EXPECT_GE(fixture.glow->scheduledFrameMilliseconds(), 1);
+    fixture.glow->hide();
+    EXPECT_EQ(fixture.glow->scheduledFrameMilliseconds(), -1);
+    fixture.glow->show();
+    EXPECT_GE(fixture.glow->scheduledFrameMilliseconds(), 1);
+    fixture.glow->advanceFrame();
+    fixture.now += WelcomeGlowBreathing::swingSeconds;
+    fixture.glow->advanceFrame();
+    EXPECT_EQ(fixture.glow->level(), fixture.glow->levels());
+    fixture.glow->setBreathing(false);
+    EXPECT_EQ(fixture.glow->level(), 0);
+    EXPECT_EQ(fixture.glow->scheduledFrameMilliseconds(), -1);
+}
+
+TEST(WelcomeGlowBackground, DrawsNoFrameWhileItsWindowIsCovered) {
+    GlowWindow fixture;
+    fixture.glow->setBreathing(true);
+    fixture.window.show();
+    fixture.glow->advanceFrame();
+    ASSERT_GE(fixture.glow->scheduledFrameMilliseconds(), 1);
+    fixture.glow->setObscured(true);
+    EXPECT_EQ(fixture.glow->scheduledFrameMilliseconds(), -1);
+    const int level = fixture.glow->level();
+    fixture.now += WelcomeGlowBreathing::swingSeconds / 2;
+    fixture.glow->advanceFrame();
+    EXPECT_EQ(fixture.glow->level(), level) << "a covered layer stays as it was";
+    fixture.glow->setObscured(false);
+    EXPECT_NE(fixture.glow->level(), level) << "uncovered, it shows where the swing stands now";
+    EXPECT_GE(fixture.glow->scheduledFrameMilliseconds(), 1);
+}
+
+// Rest shows the rest picture, the top of the swing the glow picture, and halfway lies between.
+TEST(WelcomeGlowBackground, DrawsItsPicturesAtTheStepsOpacity) {
+    GlowWindow fixture;
+    fixture.window.show();
+    runPaints();
+    const QSize size = fixture.glow->size();
+    const QImage rest = welcomeGlowPicture(kelvarTheme(fixture.glow), size, 1, false);
+    const QImage glow = welcomeGlowPicture(kelvarTheme(fixture.glow), size, 1, true);
+    const QPoint probe(size.width() * 3 / 5, size.height() / 3);
+    ASSERT_NE(rest.pixel(probe), glow.pixel(probe)) << "the probe lies where the glow moves";
+    fixture.button->hide();
+    EXPECT_EQ(fixture.glow->grab().toImage().pixel(probe), rest.pixel(probe));
+    fixture.glow->setBreathing(true);
+    fixture.glow->advanceFrame();
+    fixture.now += WelcomeGlowBreathing::swingSeconds;
+    fixture.glow->advanceFrame();
+    EXPECT_EQ(fixture.glow->grab().toImage().pixel(probe), glow.pixel(probe));
+    fixture.now += WelcomeGlowBreathing::swingSeconds / 2;
+    fixture.glow->advanceFrame();
+    const QRgb middle = fixture.glow->grab().toImage().pixel(probe);
+    EXPECT_NEAR(qRed(middle), (qRed(rest.pixel(probe)) + qRed(glow.pixel(probe))) / 2.0, 2);
+    EXPECT_NEAR(qGreen(middle), (qGreen(rest.pixel(probe)) + qGreen(glow.pixel(probe))) / 2.0, 2);
+}
+
+}  // namespace welcomeglowtests
+}  // namespace vexelo
