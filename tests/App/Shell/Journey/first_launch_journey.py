@@ -10,7 +10,7 @@ import time
 import pyatspi
 
 
-def wait_for(what, find, timeout=20):
+def wait_for(what, find, timeout=20, on_failure=None):
     end = time.time() + timeout
     while time.time() < end:
         found = find()
@@ -18,6 +18,8 @@ def wait_for(what, find, timeout=20):
             return found
         time.sleep(0.2)
     print(f"FAIL: {what} did not appear within {timeout} s")
+    if on_failure is not None:
+        on_failure()
     sys.exit(1)
 
 
@@ -44,10 +46,10 @@ def showing(node):
         return False
 
 
-def find(root, role, name=None, contains=None):
+def find(root, role, name=None, contains=None, shown=True):
     for node in walk(root):
         try:
-            if node.getRoleName() != role or not showing(node):
+            if node.getRoleName() != role or (shown and not showing(node)):
                 continue
             if name is not None and node.name != name:
                 continue
@@ -59,10 +61,20 @@ def find(root, role, name=None, contains=None):
     return None
 
 
+def find_named(root, name):
+    for node in walk(root):
+        try:
+            if node.name == name and showing(node):
+                return node
+        except Exception:
+            continue
+    return None
+
+
 def press(node, what):
     action = node.queryAction()
     for i in range(action.nActions):
-        if action.getName(i) in ("Press", "press", "click", "Click", "SetFocus") or i == 0:
+        if action.getName(i) in ("Press", "press", "click", "Click", "Toggle", "SetFocus") or i == 0:
             action.doAction(i)
             print(f"pressed {what}")
             return

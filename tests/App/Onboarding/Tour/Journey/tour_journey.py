@@ -11,56 +11,20 @@ import subprocess
 import sys
 import time
 
-import pyatspi
-
-# The tree walk of the first-launch journey.
+# The tree walk and the presses of the first-launch journey.
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..",
                                 "Shell", "Journey"))
-from first_launch_journey import application, showing, walk  # noqa: E402
+import first_launch_journey as shared  # noqa: E402
+from first_launch_journey import application, find, find_named, press  # noqa: E402
+
+
+def failure_screenshot():
+    if len(sys.argv) > 3:
+        subprocess.run(["import", "-window", "root", os.path.join(sys.argv[3], "failure.png")])
 
 
 def wait_for(what, find, timeout=20):
-    end = time.time() + timeout
-    while time.time() < end:
-        found = find()
-        if found is not None:
-            return found
-        time.sleep(0.2)
-    print(f"FAIL: {what} did not appear within {timeout} s")
-    if len(sys.argv) > 3:
-        subprocess.run(["import", "-window", "root", os.path.join(sys.argv[3], "failure.png")])
-    sys.exit(1)
-
-
-def find(root, role, name, shown=True):
-    for node in walk(root):
-        try:
-            if node.getRoleName() == role and node.name == name and (not shown or showing(node)):
-                return node
-        except Exception:
-            continue
-    return None
-
-
-def find_named(root, name):
-    for node in walk(root):
-        try:
-            if node.name == name and showing(node):
-                return node
-        except Exception:
-            continue
-    return None
-
-
-def press(node, what):
-    action = node.queryAction()
-    for i in range(action.nActions):
-        if action.getName(i) in ("Press", "press", "click", "Click", "Toggle") or i == 0:
-            action.doAction(i)
-            print(f"pressed {what}")
-            return
-    print(f"FAIL: {what} offers no action")
-    sys.exit(1)
+    return shared.wait_for(what, find, timeout, on_failure=failure_screenshot)
 
 
 def shoot(folder, number):
