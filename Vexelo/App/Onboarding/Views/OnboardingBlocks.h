@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <functional>
 
+#include "Vexelo/App/RecordingSetup/Views/VexeloRelaunch.h"
 #include "Vexelo/Capture/Sources/PermissionsCoordinator.h"
 
 class QBoxLayout;
@@ -98,14 +99,6 @@ protected:
 private:
     int m_current;
 };
-
-// The argument of a launch that takes over from the instance that started it.
-inline constexpr const char* relaunchedArgument = "--relaunched";
-
-// Closes the other windows (a project that is kept open stops the relaunch), starts a new
-// Vexelo that takes over once this one has quit, and quits only after it has started. `failed`
-// hears why it could not start (this one then stays).
-void relaunchVexelo(QWidget* from, std::function<void(const QString& reason)> failed = {});
 
 // The notice that a relaunch finishes a grant, with its "Relaunch Vexelo" button.
 class OnboardingRestartNotice : public QWidget {

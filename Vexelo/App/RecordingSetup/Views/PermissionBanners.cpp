@@ -5,12 +5,11 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QProcess>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include "Vexelo/App/RecordingSetup/Views/RecordingSetupBinding.h"
+#include "Vexelo/App/RecordingSetup/Views/VexeloRelaunch.h"
 #include "Vexelo/App/RecordingWindow/RecordingWindowState.h"
 #include "Vexelo/Capture/Engine/CaptureEngine.h"
 #include "Vexelo/Capture/Sources/SystemSettingsPanes.h"
@@ -109,10 +108,7 @@ void paintSettingsCardBackground(QPainter& painter, const QRectF& rect, const QW
 }
 
 void PermissionBanners::relaunchApplication() {
-    QStringList arguments = QCoreApplication::arguments();
-    if (!arguments.isEmpty()) arguments.removeFirst();
-    QProcess::startDetached(QCoreApplication::applicationFilePath(), arguments);
-    QTimer::singleShot(0, QCoreApplication::instance(), [] { QCoreApplication::quit(); });
+    relaunchVexelo(QApplication::activeWindow());
 }
 
 PermissionBanners::PermissionBanners(RecordingWindowState& state, QWidget* parent)

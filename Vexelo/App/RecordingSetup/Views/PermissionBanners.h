@@ -24,7 +24,7 @@ public:
     QWidget* restartNotice() const { return m_restartNotice; }
     QWidget* inputMonitoringHint() const { return m_inputMonitoringHint; }
 
-    // Starts the program again as a new process, then quits this one.
+    // Starts the program again as a new process, which takes over once this one has quit.
     static void relaunchApplication();
 
 private:
