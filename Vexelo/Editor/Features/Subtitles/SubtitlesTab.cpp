@@ -92,6 +92,15 @@ void SubtitlesTab::startSubtitleTranscription() {
                                  });
 }
 
+void SubtitlesTab::cancelSubtitleTranscription() {
+    if (!m_run) return;
+    m_run->cancelled = true;
+    m_run.reset();
+    m_state.isTranscribingSubtitles = false;
+    m_state.subtitleTranscriptionTask.reset();
+    changed();
+}
+
 void SubtitlesTab::reportProgress(const std::shared_ptr<Run>& run, double fraction) {
     if (m_run != run || run->cancelled) return;
     m_state.subtitleTranscriptionProgress =

@@ -53,6 +53,9 @@ public:
     // Cancels a running run and starts a new one; returns at once. A project that has no cues yet
     // may be answered from the transcription cache; a re-transcription always runs afresh.
     void startSubtitleTranscription();
+    // Stops the running run at its next progress report; it then installs nothing and reports
+    // no error. Nothing happens when none runs.
+    void cancelSubtitleTranscription();
     // "Transcribe Audio" without cues, "Re-transcribe" with some.
     std::string transcriptionButtonTitle() const;
     bool isTranscriptionButtonEnabled() const { return !m_state.isTranscribingSubtitles; }

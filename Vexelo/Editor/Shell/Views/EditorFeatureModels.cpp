@@ -79,6 +79,7 @@ void EditorFeatureModels::fillAssistantPorts(TimelineAssistantControllerPorts& p
                                              std::function<void()> changed) {
     if (!m_subtitles || !m_privacy) return;
     ports.startSubtitleTranscription = [this] { m_subtitles->startSubtitleTranscription(); };
+    ports.cancelSubtitleTranscription = [this] { m_subtitles->cancelSubtitleTranscription(); };
     ports.startRedactionScan = [this] { m_privacy->startRedactionScan(); };
     ports.editorActivity = [this] {
         TimelineAssistantActivity activity;

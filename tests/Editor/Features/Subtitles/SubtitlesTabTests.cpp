@@ -149,6 +149,21 @@ TEST_F(SubtitlesTabTest, AReplacedRunsLateFailureLeavesTheNewerRunRunning) {
     EXPECT_FALSE(state().subtitleTranscriptionError);
 }
 
+TEST_F(SubtitlesTabTest, ACancelledRunStopsAtItsReportAndLeavesNoErrorOrCues) {
+    transcriber->scripts.push_back({{0.5}, {cue(1, 1, 2, "Late")}, {}});
+    tab->startSubtitleTranscription();
+    tab->cancelSubtitleTranscription();
+    EXPECT_FALSE(state().isTranscribingSubtitles);
+    EXPECT_FALSE(state().subtitleTranscriptionTask);
+    EXPECT_TRUE(tab->isTranscriptionButtonEnabled());
+    executor->runUntilIdle();
+    EXPECT_TRUE(cueTexts().empty()) << "the run stopped at its report";
+    EXPECT_FALSE(state().subtitleTranscriptionError);
+    EXPECT_FALSE(state().isTranscribingSubtitles);
+    tab->cancelSubtitleTranscription();  // none runs: nothing happens
+    EXPECT_FALSE(state().subtitleTranscriptionError);
+}
+
 TEST_F(SubtitlesTabTest, ATabClosedMidRunIgnoresTheOutcome) {
     transcriber->scripts.push_back({{0.5}, {cue(1, 1, 2, "Late")}, {}});
     tab->startSubtitleTranscription();
