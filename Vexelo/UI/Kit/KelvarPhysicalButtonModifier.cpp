@@ -7,6 +7,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QPainter>
 #include <QPointer>
+#include <algorithm>
 #include <cmath>
 
 #include "Vexelo/UI/Hover/PointerCursorModifier.h"
@@ -81,12 +82,9 @@ protected:
 
     void paintLabel(QPainter& painter, const QRectF& rect, const QFont& naturalFont,
                     double symbolSize, const QColor& color) const {
-        QFont font = naturalFont;
-        if (const double floor = minimumTextScale(); floor < 1) {
-            const double wide = labelSize(naturalFont, symbolSize).width();
-            if (wide > rect.width() && wide > 0)
-                font = scaledFont(naturalFont, std::max(floor, rect.width() / wide));
-        }
+        const QFont font =
+            kelvarFittedLabelFont(naturalFont, m_button->text(), hasPicture() ? symbolSize + 6 : 0,
+                                  rect.width(), minimumTextScale());
         const QSizeF natural = labelSize(font, symbolSize);
         const double width = std::min(natural.width(), rect.width());
         double x = rect.center().x() - width / 2;
@@ -106,9 +104,10 @@ protected:
         painter.save();
         painter.setFont(font);
         painter.setPen(color);
-        painter.drawText(QRectF(x, rect.top(), room, rect.height()),
-                         Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
-                         metrics.elidedText(text, Qt::ElideRight, room));
+        const QString shown = kelvarFittedLabelText(font, text, room);
+        painter.drawText(
+            QRectF(x, rect.top(), std::max(room, metrics.horizontalAdvance(shown)), rect.height()),
+            Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, shown);
         painter.restore();
     }
 
@@ -361,6 +360,27 @@ void applyKelvarSecondaryButtonLook(QAbstractButton* button) {
 
 void applyKelvarIconButtonLook(QAbstractButton* button) {
     replaceLook(button, new FlatButtonLook(button, KelvarFlatButtonKind::icon, std::nullopt));
+}
+
+QFont kelvarFittedLabelFont(const QFont& natural, const QString& text, double symbolWidth,
+                            double room, double minimumScale) {
+    const double floor = minimumScale > 0 && minimumScale < 1 ? minimumScale : 1;
+    const double textWidth = text.isEmpty() ? 0 : QFontMetricsF(natural).horizontalAdvance(text);
+    if (floor >= 1 || textWidth <= 0 || symbolWidth + textWidth <= room) return natural;
+    // The symbol keeps its size; only the text shrinks.
+    const double scale = std::clamp((room - symbolWidth) / textWidth, floor, 1.0);
+    QFont font = natural;
+    if (font.pixelSize() > 0)
+        font.setPixelSize(std::max(1, int(std::floor(font.pixelSize() * scale))));
+    else
+        font.setPointSizeF(font.pointSizeF() * scale);
+    return font;
+}
+
+QString kelvarFittedLabelText(const QFont& font, const QString& text, double room) {
+    const QFontMetricsF metrics(font);
+    if (metrics.horizontalAdvance(text) <= room + 0.5) return text;
+    return metrics.elidedText(text, Qt::ElideRight, room);
 }
 
 void setKelvarOpacity(QWidget* widget, double opacity) {

@@ -1,3 +1,4 @@
+#include <QFontMetricsF>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -59,6 +60,33 @@ TEST(KelvarSpring, RisesOvershootsByItsDampingAndSettlesInItsTime) {
     }
     // The sidebar's spring settles in under half a second.
     EXPECT_NEAR(kelvarSpringSettleSeconds(0.32, 0.84), 0.456, 0.001);
+}
+
+TEST_F(ToggleTest, ButtonLabelsShrinkTheirTextBesideTheSymbolAndCutOnlyWhatDoesNotFit) {
+    QFont natural;
+    natural.setPixelSize(13);
+    const QString title = QStringLiteral("Smooth Zoom");
+    const double advance = QFontMetricsF(natural).horizontalAdvance(title);
+    const double symbol = 16 + 6;
+
+    // A text exactly as wide as its room, or within rounding of it, is drawn whole.
+    EXPECT_EQ(kelvarFittedLabelText(natural, title, advance), title);
+    EXPECT_EQ(kelvarFittedLabelText(natural, title, advance - 0.25), title);
+    const QString cut = kelvarFittedLabelText(natural, title, advance * 0.6);
+    EXPECT_NE(cut, title);
+    EXPECT_TRUE(cut.endsWith(QChar(0x2026)));
+
+    // With room for both the natural font stays; with less, only the text shrinks, so that it
+    // fits beside the symbol instead of being cut at a font still too wide.
+    EXPECT_EQ(kelvarFittedLabelFont(natural, title, symbol, symbol + advance, 0.6).pixelSize(), 13);
+    const double room = symbol + advance * 0.8;
+    const QFont shrunk = kelvarFittedLabelFont(natural, title, symbol, room, 0.6);
+    EXPECT_LT(shrunk.pixelSize(), 13);
+    EXPECT_LE(symbol + QFontMetricsF(shrunk).horizontalAdvance(title), room + 0.5);
+    EXPECT_EQ(kelvarFittedLabelText(shrunk, title, room - symbol), title);
+    // Never below the floor, and not at all without one.
+    EXPECT_GE(kelvarFittedLabelFont(natural, title, symbol, symbol + 5, 0.6).pixelSize(), 7);
+    EXPECT_EQ(kelvarFittedLabelFont(natural, title, symbol, symbol + 5, 1).pixelSize(), 13);
 }
 
 TEST(KelvarPhysicalControlMetricsTable, GivesEachSizeItsLengths) {
