@@ -75,29 +75,36 @@ EditorInspectorPageModels EditorFeatureModels::pageModels() {
     return models;
 }
 
-void EditorFeatureModels::fillAssistantPorts(TimelineAssistantControllerPorts& ports,
-                                             std::function<void()> changed) {
+void EditorFeatureModels::makeAssistant(
+    std::function<void(const std::function<void(TimelineEditorState&)>&)> updateState,
+    std::function<void(const std::string& event, const std::string& reason)> sendUsageEvent) {
+    TimelineAssistantControllerPorts ports;
+    ports.updateEditorState = std::move(updateState);
+    ports.trackUsageEvent = std::move(sendUsageEvent);
+    if (m_subtitles && m_privacy) {
+        ports.startSubtitleTranscription = [this] { m_subtitles->startSubtitleTranscription(); };
+        ports.cancelSubtitleTranscription = [this] { m_subtitles->cancelSubtitleTranscription(); };
+        ports.startRedactionScan = [this] { m_privacy->startRedactionScan(); };
+        ports.editorActivity = [this] {
+            TimelineAssistantActivity activity;
+            const TimelineSubtitlesTabState& subtitles = m_subtitles->state();
+            activity.isTranscribingSubtitles = subtitles.isTranscribingSubtitles;
+            activity.subtitleTranscriptionProgress = subtitles.subtitleTranscriptionProgress;
+            activity.subtitleTranscriptionError = subtitles.subtitleTranscriptionError;
+            const TimelinePrivacyInspectorState& privacy = m_privacy->state();
+            activity.redactionIsAnalyzing = privacy.redactionIsAnalyzing;
+            activity.redactionAnalysisProgress = privacy.redactionAnalysisProgress;
+            activity.redactionAnalysisStatus = privacy.redactionAnalysisStatus;
+            activity.redactionAnalysisError = privacy.redactionAnalysisError;
+            return activity;
+        };
+    }
+    m_assistant = std::make_unique<TimelineAssistantController>(m_context, std::move(ports));
     if (!m_subtitles || !m_privacy) return;
-    ports.startSubtitleTranscription = [this] { m_subtitles->startSubtitleTranscription(); };
-    ports.cancelSubtitleTranscription = [this] { m_subtitles->cancelSubtitleTranscription(); };
-    ports.startRedactionScan = [this] { m_privacy->startRedactionScan(); };
-    ports.editorActivity = [this] {
-        TimelineAssistantActivity activity;
-        const TimelineSubtitlesTabState& subtitles = m_subtitles->state();
-        activity.isTranscribingSubtitles = subtitles.isTranscribingSubtitles;
-        activity.subtitleTranscriptionProgress = subtitles.subtitleTranscriptionProgress;
-        activity.subtitleTranscriptionError = subtitles.subtitleTranscriptionError;
-        const TimelinePrivacyInspectorState& privacy = m_privacy->state();
-        activity.redactionIsAnalyzing = privacy.redactionIsAnalyzing;
-        activity.redactionAnalysisProgress = privacy.redactionAnalysisProgress;
-        activity.redactionAnalysisStatus = privacy.redactionAnalysisStatus;
-        activity.redactionAnalysisError = privacy.redactionAnalysisError;
-        return activity;
-    };
-    m_assistantSubtitlesWatch =
-        m_subtitles->subscribe([changed](const TimelineSubtitlesTabState&) { changed(); });
-    m_assistantPrivacyWatch =
-        m_privacy->subscribe([changed](const TimelinePrivacyInspectorState&) { changed(); });
+    m_assistantSubtitlesWatch = m_subtitles->subscribe(
+        [this](const TimelineSubtitlesTabState&) { m_assistant->editorActivityChanged(); });
+    m_assistantPrivacyWatch = m_privacy->subscribe(
+        [this](const TimelinePrivacyInspectorState&) { m_assistant->editorActivityChanged(); });
 }
 
 void EditorFeatureModels::setLaneInteractionMode(TimelineInteractionMode mode) {

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "Vexelo/Editor/Features/Background/BackgroundColorOperations.h"
 #include "Vexelo/Editor/Features/Camera/CameraInspectorState.h"
@@ -35,7 +36,7 @@ class VisualAssetEditorActions;
 class WebcamLayoutLane;
 class ZoomLane;
 struct EditorKeyContext;
-struct TimelineAssistantControllerPorts;
+class TimelineAssistantController;
 struct PerformanceOverlayFigures;
 struct PreviewCanvasOptions;
 
@@ -61,9 +62,13 @@ public:
     void syncBackgroundFields();
     // The segment lanes take drags and empty-space clicks only with the select tool.
     void setLaneInteractionMode(TimelineInteractionMode mode);
-    // The assistant starts the transcription and the secret scan of their tabs and shows their
-    // state; `changed` hears of every change of either.
-    void fillAssistantPorts(TimelineAssistantControllerPorts& ports, std::function<void()> changed);
+    // The editor's assistant, which starts the transcription and the secret scan of their tabs
+    // and shows their state. `updateState` changes the session state and lets the editor catch
+    // up; `sendUsageEvent` (may be empty) sends an event with its "reason".
+    void makeAssistant(
+        std::function<void(const std::function<void(TimelineEditorState&)>&)> updateState,
+        std::function<void(const std::string& event, const std::string& reason)> sendUsageEvent);
+    TimelineAssistantController& assistant() { return *m_assistant; }
 
 private:
     EditorContext& m_context;
@@ -85,6 +90,7 @@ private:
     // The open disclosure sections, which every card shares.
     InspectorDisclosureSectionSet m_expandedSections;
     std::unique_ptr<ZoomLane> m_zoomLane;
+    std::unique_ptr<TimelineAssistantController> m_assistant;
     Subscription m_assistantSubtitlesWatch;
     Subscription m_assistantPrivacyWatch;
 };

@@ -12,7 +12,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
-#include <QThreadPool>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -147,7 +146,11 @@ struct TimelineEditorView::Impl {
             this->view.updateState(
                 [dragging](TimelineEditorState& s) { s.isItemDragging = dragging; });
         };
-        makeAssistant();
+        features.makeAssistant(
+            [this](const std::function<void(TimelineEditorState&)>& change) {
+                this->view.updateState(change);
+            },
+            options.sendUsageEvent);
     }
 
     TimelineEditorView& view;
@@ -158,13 +161,11 @@ struct TimelineEditorView::Impl {
     EditorContext context;
     EditorFeatureModels features;
     EditorPlaybackSession playback;
-    std::unique_ptr<TimelineAssistantController> assistant;
     bool hasAppeared = false;
     // Between a show and a hide that are not the window system's own (minimising).
     bool isOnScreen = false;
     std::unique_ptr<QObject> keyMonitor;
 
-    void makeAssistant();
     void appearOnScreen();
     void installKeyMonitor();
     void removeKeyMonitor();
@@ -327,7 +328,7 @@ void TimelineEditorView::Impl::build() {
     inspectorPanel->setFixedWidth(inspectorPanelWidth);
     sidebarRow->addWidget(inspectorPanel);
 
-    auto* assistantView = new TimelineAssistantPanel(context, *assistant, sidebar);
+    auto* assistantView = new TimelineAssistantPanel(context, features.assistant(), sidebar);
     assistantView->setPostRecordingJob(options.postRecordingJob);
     assistantPanel = assistantView;
     // Both sides in one cell: while they cross-fade they lie over each other.
@@ -805,18 +806,6 @@ void TimelineEditorView::Impl::removeKeyMonitor() {
     keyMonitor.reset();
 }
 
-void TimelineEditorView::Impl::makeAssistant() {
-    TimelineAssistantControllerPorts ports;
-    features.fillAssistantPorts(ports, [this] {
-        if (assistant) assistant->editorActivityChanged();
-    });
-    ports.updateEditorState = [this](const std::function<void(TimelineEditorState&)>& change) {
-        this->view.updateState(change);
-    };
-    ports.trackUsageEvent = options.sendUsageEvent;
-    assistant = std::make_unique<TimelineAssistantController>(context, std::move(ports));
-}
-
 void TimelineEditorView::Impl::appearOnScreen() {
     if (isOnScreen) return;
     isOnScreen = true;
@@ -829,7 +818,7 @@ void TimelineEditorView::hideEvent(QHideEvent* event) {
     if (event->spontaneous() || !m_impl->isOnScreen) return;
     m_impl->isOnScreen = false;
     m_impl->playback.disappear();
-    m_impl->assistant->editorDisappeared();
+    m_impl->features.assistant().editorDisappeared();
     m_impl->removeKeyMonitor();
 }
 
