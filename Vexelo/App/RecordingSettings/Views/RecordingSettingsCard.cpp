@@ -207,13 +207,6 @@ RecordingSettingsEnvironment RecordingSettingsEnvironment::application() {
         }
     };
     environment.openURL = [](const QString& url) { QDesktopServices::openUrl(QUrl(url)); };
-    environment.managers = unavailableIntegrationManagers(
-        [copy = environment.copyText](const std::string& text) {
-            copy(QString::fromStdString(text));
-        },
-        [open = environment.openURL](const std::string& url) {
-            open(QString::fromStdString(url));
-        });
     environment.managers.editorExtensions = VexelExtensionManager::shared(
         [copy = environment.copyText](const std::string& text) {
             copy(QString::fromStdString(text));
