@@ -40,6 +40,7 @@
 #include "Vexelo/Agent/Sessions/VexelProjectWindowRegistry.h"
 #include "Vexelo/App/Integrations/BrowserExtension/Views/BrowserExtensionForApplication.h"
 #include "Vexelo/App/Onboarding/Tour/TutorialCoordinator.h"
+#include "Vexelo/App/RecordingSetup/Views/VexeloRelaunch.h"
 #include "Vexelo/App/RecordingWindow/RecentProjects.h"
 #include "Vexelo/App/RecordingWindow/Views/RecordingWindowScene.h"
 #include "Vexelo/App/Shell/State/AppUpdater.h"
@@ -292,7 +293,8 @@ int runVexelo(int argc, char** argv, const KelvarProgramOptions& options) {
     KelvarSingleInstance instance;
     // A relaunch takes over from the instance that started it, which quits once it has: the
     // socket is waited for, not handed to.
-    const bool relaunched = QApplication::arguments().contains(QStringLiteral("--relaunched"));
+    const bool relaunched =
+        QApplication::arguments().contains(QString::fromUtf8(relaunchedArgument));
     if (!relaunched && instance.handOffToRunningInstance(packages)) return 0;
     for (int attempt = 0; relaunched && attempt < 100; ++attempt) {
         QLocalSocket probe;

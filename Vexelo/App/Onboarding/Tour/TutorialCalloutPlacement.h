@@ -29,6 +29,8 @@ struct TutorialCalloutPlacement {
     QPointF cardCenter;
     // The record step's arrow pointing up at the toolbar.
     std::optional<QPointF> arrowCenter;
+
+    bool operator==(const TutorialCalloutPlacement&) const = default;
 };
 
 // The card's width in a content `width` wide: min(max(width - 32, 260), 340).

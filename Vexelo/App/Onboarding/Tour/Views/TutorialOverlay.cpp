@@ -44,6 +44,8 @@ public:
     using QWidget::QWidget;
 
     void setProgress(int number, int count) {
+        // The overlay follows its anchor on a timer: the same progress again draws nothing.
+        if (number == m_number && count == m_count) return;
         m_number = number;
         m_count = count;
         setFixedSize(std::max(0, (m_count - 1) * 6 + 6 * (m_count - 1) + 18), 6);
@@ -84,6 +86,8 @@ public:
     }
 
     void setPlacement(const TutorialCalloutPlacement& placement, bool glow) {
+        // Repainted only when the spotlight moved: the scrim covers the whole content.
+        if (placement == m_placement && glow == m_glow) return;
         m_placement = placement;
         m_glow = glow;
         update();
@@ -358,9 +362,14 @@ void TutorialOverlay::refresh() {
     const bool stepChanged = m_shownIndex && *m_shownIndex != index;
     placeCard(m_placement.cardCenter, stepChanged && !reduceMotion);
     m_shownIndex = index;
-    // Pages added to the content later would otherwise cover the coach mark.
-    m_scrim->raise();
-    m_card->raise();
+    // Pages added to the content later would otherwise cover the coach mark. Raised only when
+    // not already on top: a raise repaints both.
+    const QObjectList& siblings = m_scrim->parentWidget()->children();
+    if (siblings.size() < 2 || siblings[siblings.size() - 2] != m_scrim.data() ||
+        siblings.back() != m_card.data()) {
+        m_scrim->raise();
+        m_card->raise();
+    }
     m_scrim->show();
     m_card->show();
     if (!m_follow->isActive()) m_follow->start();

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMoveEvent>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSettings>
@@ -174,6 +175,41 @@ TEST_F(TutorialOverlayTest, ARecordStepPointsUpAtTheToolbar) {
     EXPECT_EQ(card.top(), 0);
     EXPECT_EQ(card.right() + 1, 1000 - 16);
     EXPECT_EQ(overlay->advanceButton(), nullptr);
+}
+
+// Counts the paints a widget gets.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
+// The overlay follows its anchor several times a second; while nothing moves, the full-content
+// scrim (and the card's shadow over it) are not drawn again.
+TEST_F(TutorialOverlayTest, FollowingAnAnchorThatStaysStillDrawsNothing) {
+    coordinator.restart();
+    coordinator.advance();
+    QCoreApplication::processEvents();
+    QWidget* scrim = nullptr;
+    for (QWidget* child : content.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (child->testAttribute(Qt::WA_TransparentForMouseEvents)) scrim = child;
+    ASSERT_NE(scrim, nullptr);
+    PaintCounter counter;
+    scrim->installEventFilter(&counter);
+    QMoveEvent stayed(content.pos(), content.pos());
+    QCoreApplication::sendEvent(&content, &stayed);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(counter.paints, 0);
+    // A move of the anchor is drawn.
+    picker->setGeometry(0, 80, 280, 560);
+    QCoreApplication::sendEvent(&content, &stayed);
+    QCoreApplication::processEvents();
+    EXPECT_GT(counter.paints, 0);
 }
 
 // The editor's controls as the tour finds them, by name: a small stand-in of its window.
