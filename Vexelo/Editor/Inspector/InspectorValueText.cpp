@@ -25,8 +25,8 @@ std::string inspectorPixelText(double value, double referenceSize) {
     return fmt::format("{} px", inspectorRoundedInteger(value * referenceSize));
 }
 
-std::string inspectorSecondsText(double seconds) {
-    return fmt::format("{:.1f}s", seconds);
+std::string inspectorSecondsText(double seconds, int decimals) {
+    return fmt::format("{:.{}f}s", seconds, decimals);
 }
 
 namespace {

@@ -17,8 +17,8 @@ std::string inspectorPercentText(double fraction);
 // value × referenceSize, rounded half away from zero, then " px" (referenceSize 1 for a value
 // already in pixels).
 std::string inspectorPixelText(double value, double referenceSize = 1);
-// A duration with one decimal, then "s" ("0.3s", "2.0s").
-std::string inspectorSecondsText(double seconds);
+// A duration with one decimal (or `decimals`), then "s" ("0.3s", "2.0s"; "0.25s" with 2).
+std::string inspectorSecondsText(double seconds, int decimals = 1);
 
 // The tooltip of an inspector slider by its exact label; labels without an entry of their own
 // get "Adjust <label in lower case> for the selected element.".

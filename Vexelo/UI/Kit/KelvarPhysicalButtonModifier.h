@@ -61,7 +61,6 @@ void applyKelvarPrimaryButtonLook(QAbstractButton* button,
 void applyKelvarSecondaryButtonLook(QAbstractButton* button);
 void applyKelvarIconButtonLook(QAbstractButton* button);
 
-// Draws the widget, with all it holds, at an opacity (1 removes the effect).
 // The font a button's label is drawn in so that its symbol (`symbolWidth`, 0 without one, with
 // its gap) and text fit `room`: the natural font, else one shrunk by no more than `minimumScale`.
 QFont kelvarFittedLabelFont(const QFont& natural, const QString& text, double symbolWidth,
@@ -69,6 +68,7 @@ QFont kelvarFittedLabelFont(const QFont& natural, const QString& text, double sy
 // The text as drawn in `room`: whole when it fits (within half a pixel of rounding), else cut.
 QString kelvarFittedLabelText(const QFont& font, const QString& text, double room);
 
+// Draws the widget, with all it holds, at an opacity (1 removes the effect).
 void setKelvarOpacity(QWidget* widget, double opacity);
 double kelvarOpacity(const QWidget* widget);
 

@@ -94,7 +94,7 @@ InspectorCard punch3DSegmentCard(TimelineEditorStore& store) {
                                            },
                                            .systemImage = std::move(systemImage)}};
     };
-    const auto seconds = [](double v) { return fmt::format("{:.2f}s", v); };
+    const auto seconds = [](double v) { return inspectorSecondsText(v, 2); };
     const auto percent = [](double v) { return inspectorPercentText(v); };
 
     InspectorCard card{.name = "punch3DSegmentCard", .title = "3D Punch Segment"};

@@ -1,7 +1,5 @@
 #include "Vexelo/Editor/Features/Animation/TransitionRows.h"
 
-#include <fmt/format.h>
-
 #include <algorithm>
 #include <cctype>
 
@@ -37,10 +35,6 @@ std::string lowered(std::string_view text) {
 template <class Value, std::size_t n>
 int optionIndex(const std::array<Value, n>& options, Value value) {
     return static_cast<int>(std::find(options.begin(), options.end(), value) - options.begin());
-}
-
-std::string seconds(double v) {
-    return fmt::format("{:.2f}s", v);
 }
 
 std::vector<InspectorPickerOption> kindOptions() {
@@ -109,24 +103,25 @@ void addSharedRows(std::vector<InspectorRow>& rows, Read read, Write write,
                             return write(withKind(*value, transitionKinds.at(index)));
                         },
                         .menu = true}});
-    rows.push_back({.label = std::string(transition_row::duration),
-                    .helpText = std::move(durationHelp),
-                    .control = InspectorSlider{
-                        .minimum = shortestTransition,
-                        .maximum = longestTransition,
-                        .value =
-                            [read] {
-                                const std::optional<Value> value = read();
-                                return value ? value->duration : shortestTransition;
-                            },
-                        .valueText =
-                            [read] {
-                                const std::optional<Value> value = read();
-                                return seconds(value ? value->duration : shortestTransition);
-                            },
-                        .edit = edit([](Value& t, double v) { t.duration = v; }),
-                        .range = std::move(durationRange),
-                        .systemImage = "timer"}});
+    rows.push_back(
+        {.label = std::string(transition_row::duration),
+         .helpText = std::move(durationHelp),
+         .control = InspectorSlider{.minimum = shortestTransition,
+                                    .maximum = longestTransition,
+                                    .value =
+                                        [read] {
+                                            const std::optional<Value> value = read();
+                                            return value ? value->duration : shortestTransition;
+                                        },
+                                    .valueText =
+                                        [read] {
+                                            const std::optional<Value> value = read();
+                                            return inspectorSecondsText(
+                                                value ? value->duration : shortestTransition, 2);
+                                        },
+                                    .edit = edit([](Value& t, double v) { t.duration = v; }),
+                                    .range = std::move(durationRange),
+                                    .systemImage = "timer"}});
     rows.push_back(
         {.label = std::string(transition_row::easing),
          .control = InspectorPicker{
@@ -378,7 +373,7 @@ std::optional<std::string> clipTransitionDurationNote(const TimelineProject& pro
                                                       const TimelineClipTransition& transition) {
     const double limit = clipTransitionDurationRange(project, transition).second;
     if (!(limit < unlimitedTransition)) return std::nullopt;
-    return "Limited to " + seconds(limit) + " by the shorter adjacent clip.";
+    return "Limited to " + inspectorSecondsText(limit, 2) + " by the shorter adjacent clip.";
 }
 
 std::string clipTransitionDurationHelpText(const TimelineProject& project,

@@ -54,7 +54,7 @@ InspectorEdit keyboardOverlayEnabledEdit(const TimelineProject& project, bool on
 }
 
 std::string keyboardHoldTimeText(double seconds) {
-    return fmt::format("{:.2f}s", seconds);
+    return inspectorSecondsText(seconds, 2);
 }
 
 std::string keyboardScaleText(double scale) {

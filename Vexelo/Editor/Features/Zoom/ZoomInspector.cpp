@@ -31,7 +31,7 @@ double unitClamped(double value) {
 }
 
 std::string secondsText(double seconds) {
-    return fmt::format("{:.2f}s", seconds);
+    return inspectorSecondsText(seconds, 2);
 }
 
 const TimelineZoomCameraPathTarget* findCameraKeyframe(const TimelineZoomSegment& segment,

@@ -21,7 +21,7 @@ namespace vexelo {
 namespace CanvasAssetAnimation {
 
 std::string durationText(const TimelineAnnotationAnimation& animation) {
-    return fmt::format("{:.2f}s", animation.duration);
+    return inspectorSecondsText(animation.duration, 2);
 }
 
 std::string distanceText(const TimelineAnnotationAnimation& animation) {

@@ -22,10 +22,6 @@ namespace vexelo {
 
 namespace {
 
-QString fieldText(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 QString helpFor(const QString& label) {
     return QString::fromStdString(overlayFieldHelpText(label.toStdString()));
 }
