@@ -90,7 +90,7 @@ std::string browserTelemetryStatusDetail(const BrowserTelemetryInputs& inputs, D
                ". Last event: " + inputs.latestEventKind.value_or("event") + ".";
     if (inputs.listenerReady)
         return "Vexelo is listening on localhost for browser telemetry extensions. Enable the "
-               "Chrome extension, then interact with a page to connect.";
+               "Safari or Chrome extension, then interact with a page to connect.";
     return "Vexelo could not start the local browser telemetry bridge.";
 }
 
