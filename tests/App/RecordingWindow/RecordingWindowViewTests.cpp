@@ -141,27 +141,35 @@ TEST(RecordingWindowView, ThreeScreensTwoSizeClassesAndTheToolbarOfTheSetup) {
     EXPECT_FALSE(window.state().errorMessage());
 }
 
-// The desktop may ask for reduced motion while the chooser glows: the glow goes back to rest
-// and breathes again once motion is allowed.
-TEST(RecordingWindowView, TheChoosersGlowFollowsTheDesktopsMotionPreference) {
-    test::RecordingWindowFixture fixture;
-    fixture.settings->setValue("Vexel.hasCompletedOnboarding", true);
-    bool reduce = false;
-    RecordingWindowEnvironment environment = fixture.environment();
-    environment.reduceMotion = [&reduce] { return reduce; };
-    RecordingWindow window(std::move(environment));
-    window.show();
-    ASSERT_TRUE(settle([&] { return window.size() == QSize(560, 700); }));
-    auto* glow = window.findChild<WelcomeGlowBackground*>(QStringLiteral("chooser-screen"));
-    ASSERT_NE(glow, nullptr);
-    EXPECT_TRUE(glow->isBreathing());
-    reduce = true;
-    window.refresh();
-    EXPECT_FALSE(glow->isBreathing());
-    EXPECT_EQ(glow->level(), 0);
-    reduce = false;
-    window.refresh();
-    EXPECT_TRUE(glow->isBreathing());
+// The desktop may ask for reduced motion while the chooser or the onboarding glows: the glow
+// goes back to rest and breathes again once motion is allowed.
+TEST(RecordingWindowView, TheWelcomeGlowsFollowTheDesktopsMotionPreference) {
+    for (const char* screen : {"chooser-screen", "onboarding-screen"}) {
+        SCOPED_TRACE(screen);
+        test::RecordingWindowFixture fixture;
+        fixture.settings->setValue("Vexel.hasCompletedOnboarding",
+                                   QByteArray(screen) == "chooser-screen");
+        bool reduce = false;
+        RecordingWindowEnvironment environment = fixture.environment();
+        environment.reduceMotion = [&reduce] { return reduce; };
+        RecordingWindow window(std::move(environment));
+        window.show();
+        ASSERT_TRUE(settle([&] { return window.size() == QSize(560, 700); }));
+        ASSERT_EQ(window.screens()->currentWidget()->objectName(), screen);
+        auto* glow = window.findChild<WelcomeGlowBackground*>(QString::fromLatin1(screen));
+        ASSERT_NE(glow, nullptr);
+        EXPECT_TRUE(glow->isBreathing());
+        ASSERT_TRUE(settle([&] { return glow->scheduledFrameMilliseconds() >= 1; }))
+            << "the frames begin once its pictures arrive";
+        reduce = true;
+        window.refresh();
+        EXPECT_FALSE(glow->isBreathing());
+        EXPECT_EQ(glow->level(), 0);
+        EXPECT_EQ(glow->scheduledFrameMilliseconds(), -1) << "still under reduced motion";
+        reduce = false;
+        window.refresh();
+        EXPECT_TRUE(glow->isBreathing());
+    }
 }
 
 TEST(RecordingWindowView, TheChooserFillsTheWindowGlowsAndTakesDroppedVideos) {

@@ -230,6 +230,7 @@ void RecordingWindow::fillSettingsMenu(QMenu& menu) {
 QWidget* RecordingWindow::buildOnboardingScreen() {
     auto* screen = new WelcomeGlowBackground;
     screen->setObjectName(QStringLiteral("onboarding-screen"));
+    m_onboardingGlow = screen;
     auto* layout = new QVBoxLayout(screen);
     layout->setContentsMargins(0, 0, 0, 0);
     m_onboarding = new OnboardingScreen(*m_state, {}, screen);
@@ -537,6 +538,8 @@ void RecordingWindow::refresh() {
     // up), and stays at rest once the desktop asks for reduced motion.
     if (m_chooserGlow)
         m_chooserGlow->setBreathing(m_state->welcomeGlowPhase() && !m_state->reduceMotion());
+    // The onboarding's back layer breathes as the chooser's does, also waiting while hidden.
+    if (m_onboardingGlow) m_onboardingGlow->setBreathing(!m_state->reduceMotion());
     if (m_screens->currentIndex() == 2) refreshSetup();
     if (m_appliedCompact != compact) {
         m_appliedCompact = compact;

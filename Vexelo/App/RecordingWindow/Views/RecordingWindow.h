@@ -47,6 +47,7 @@ public:
     SourcePickerView* sourcePicker() const { return m_sourcePicker; }
     AreaSelectionOverlayView* areaOverlay() const { return m_areaOverlay; }
     OnboardingScreen* onboardingScreen() const { return m_onboarding; }
+    WelcomeGlowBackground* onboardingGlow() const { return m_onboardingGlow; }
 
     // "Select Area" / "Edit Area": opens the area overlay over the chosen display, or says in
     // the window's alert why it cannot.
@@ -104,6 +105,8 @@ private:
     OnboardingScreen* m_onboarding = nullptr;
     bool m_onboardingShown = false;
     WelcomeGlowBackground* m_chooserGlow = nullptr;
+    WelcomeGlowBackground* m_onboardingGlow = nullptr;
+
     std::optional<bool> m_appliedCompact;
     int m_shownRecentRefreshID = -1;
     bool m_appeared = false;
