@@ -16,6 +16,7 @@
 #include <fstream>
 
 #include "RecordingWindowTestSupport.h"
+#include "Vexelo/App/Onboarding/Tour/TutorialCoordinator.h"
 #include "Vexelo/App/RecordingWindow/Views/NativeToolbarActionButton.h"
 #include "Vexelo/App/RecordingWindow/Views/RecordingWindow.h"
 #include "Vexelo/App/RecordingWindow/Views/RecordingWindowScene.h"
@@ -170,6 +171,39 @@ TEST(RecordingWindowView, TheWelcomeGlowsFollowTheDesktopsMotionPreference) {
         window.refresh();
         EXPECT_TRUE(glow->isBreathing());
     }
+}
+
+// A running tour over the chooser stills the glow under its scrim; the onboarding reopened over
+// it (Setup & Permissions) holds the tour, which goes on at its step once the chooser is back.
+TEST(RecordingWindowView, TheOnboardingPausesARunningTour) {
+    test::RecordingWindowFixture fixture;
+    fixture.settings->setValue("Vexel.hasCompletedOnboarding", true);
+    RecordingWindow window(fixture.environment());
+    window.show();
+    ASSERT_TRUE(settle([&] { return window.size() == QSize(560, 700); }));
+    auto* glow = window.findChild<WelcomeGlowBackground*>(QStringLiteral("chooser-screen"));
+    ASSERT_NE(glow, nullptr);
+    EXPECT_TRUE(glow->isBreathing());
+    fixture.tutorial->restart();
+    auto* card = window.findChild<QWidget*>(QStringLiteral("tutorial-callout"));
+    ASSERT_NE(card, nullptr);
+    EXPECT_TRUE(card->isVisible());
+    EXPECT_FALSE(glow->isBreathing()) << "covered by the tour's scrim";
+
+    window.state().setStartStep(ContentStartStep::onboarding);
+    window.refresh();
+    ASSERT_EQ(window.screens()->currentWidget()->objectName(), "onboarding-screen");
+    EXPECT_TRUE(fixture.tutorial->isPaused());
+    ASSERT_TRUE(settle([&] { return !card->isVisible(); })) << "nothing of the tour over it";
+    EXPECT_TRUE(window.onboardingGlow()->isBreathing());
+
+    window.state().setStartStep(ContentStartStep::chooser);
+    window.refresh();
+    EXPECT_FALSE(fixture.tutorial->isPaused());
+    EXPECT_TRUE(card->isVisible());
+    EXPECT_EQ(fixture.tutorial->currentStepIndex(), 0);
+    fixture.tutorial->finish();
+    EXPECT_TRUE(glow->isBreathing());
 }
 
 TEST(RecordingWindowView, TheChooserFillsTheWindowGlowsAndTakesDroppedVideos) {

@@ -60,6 +60,7 @@ public:
 protected:
     bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -80,6 +81,8 @@ private:
     void applyWindowClass(bool compact);
     void configureWindowChrome(bool isStartLayout);
     void showWelcomeGlow();
+    void refreshGlows();
+    void setTourPausedByOnboarding(bool paused);
     void openExistingProject();
 
     std::unique_ptr<RecordingWindowState> m_state;
@@ -104,6 +107,8 @@ private:
     QWidget* m_chooserScreen = nullptr;
     OnboardingScreen* m_onboarding = nullptr;
     bool m_onboardingShown = false;
+    // Whether this window holds the tour while its onboarding is up.
+    bool m_pausesTour = false;
     WelcomeGlowBackground* m_chooserGlow = nullptr;
     WelcomeGlowBackground* m_onboardingGlow = nullptr;
 
