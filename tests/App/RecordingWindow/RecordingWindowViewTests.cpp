@@ -2,6 +2,7 @@
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFontInfo>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -118,6 +119,11 @@ TEST(RecordingWindowView, ThreeScreensTwoSizeClassesAndTheToolbarOfTheSetup) {
     ASSERT_TRUE(record && pause);
     EXPECT_EQ(record->text(), "Record");
     EXPECT_TRUE(record->isEnabled()) << "the first display is selected";
+    // The symbol at the title's size, drawn at that size (not the style's default icon size).
+    const int symbol = QFontInfo(record->font()).pixelSize();
+    EXPECT_EQ(record->iconSize(), QSize(symbol, symbol));
+    EXPECT_EQ(record->icon().actualSize(QSize(64, 64)).height(), symbol);
+    EXPECT_EQ(record->graphicsEffect(), nullptr) << "drawn straight while enabled";
     EXPECT_FALSE(pause->isVisible()) << "no pause without a recording";
     saveScreenshot(window, "setup");
 
@@ -312,6 +318,7 @@ TEST(RecordingWindowView, TheToolbarButtonIsEightPointsWiderAndRunsTheLatestActi
     QPushButton plain;
     plain.setText(button.text());
     plain.setIcon(button.icon());
+    plain.setIconSize(button.iconSize());
     plain.setFont(button.font());
     plain.setStyleSheet(button.styleSheet());
     EXPECT_EQ(button.sizeHint().width(), plain.sizeHint().width() + 8);
