@@ -11,8 +11,7 @@
 #include "Vexelo/Editor/Features/Annotations/Views/ComposedAnnotationMeasure.h"
 #include "Vexelo/Editor/Features/Annotations/Views/WatermarkPreviewOverlayView.h"
 #include "Vexelo/Editor/Features/Annotations/WatermarkPreviewOverlay.h"
-#include "Vexelo/Editor/Features/KeyboardOverlay/KeyboardOverlayInspector.h"
-#include "Vexelo/Editor/Features/KeyboardOverlay/Views/TimelineKeyboardOverlayView.h"
+#include "Vexelo/Editor/Features/KeyboardOverlay/Views/KeyboardOverlayCanvasLayer.h"
 #include "Vexelo/Editor/Preview/Views/PreviewCanvasView.h"
 #include "Vexelo/Model/TimelineEditOperation.h"
 #include "Vexelo/Model/TimelineProject.h"
@@ -104,10 +103,7 @@ QWidget* EditorCanvasLayers::makeView(EditorCanvasLayer layer) {
             m_watermarkView->setDrawsPictures(false);
             return m_watermarkView;
         case EditorCanvasLayer::keyboardOverlay:
-            m_keyboardView = new TimelineKeyboardOverlayView({}, QSizeF(), false, &m_preview);
-            m_keyboardView->setAccessibleName(QStringLiteral("Keystroke overlay"));
-            m_keyboardView->setAttribute(Qt::WA_TransparentForMouseEvents);
-            m_keyboardView->hide();
+            m_keyboardView = new KeyboardOverlayCanvasLayer(&m_preview);
             return m_keyboardView;
     }
     return nullptr;
@@ -157,18 +153,7 @@ void EditorCanvasLayers::place(double previewTime) {
 }
 
 void EditorCanvasLayers::placeKeyboardOverlay(const QRect& place, double time) {
-    if (!m_keyboardView) return;
-    const KeyboardOverlayCanvas overlay = keyboardOverlayCanvas(m_context.store.project(), time);
-    if (!overlay.presentation) {
-        m_keyboardView->hide();
-        return;
-    }
-    if (m_keyboardView->geometry() != place) m_keyboardView->setGeometry(place);
-    m_keyboardView->setCanvasSize(QSizeF(place.size()));
-    m_keyboardView->setSubtitleVisible(overlay.subtitleVisible);
-    m_keyboardView->setPresentation(*overlay.presentation);
-    m_keyboardView->raise();
-    m_keyboardView->show();
+    if (m_keyboardView) m_keyboardView->showAt(m_context.store.project(), time, place);
 }
 
 void EditorCanvasLayers::setInteractionMode(TimelineInteractionMode mode) {

@@ -22,7 +22,7 @@ class AnnotationCanvasLayer;
 class AnnotationCanvasLayerView;
 class CanvasPictureLoader;
 class CanvasVisualAssetLayerView;
-class TimelineKeyboardOverlayView;
+class KeyboardOverlayCanvasLayer;
 class WatermarkPreviewOverlayView;
 class CanvasVisualAssetLayer;
 class ComposedAnnotationMeasure;
@@ -68,7 +68,7 @@ private:
     QPointer<CanvasVisualAssetLayerView> m_assetsView;
     QPointer<AnnotationCanvasLayerView> m_annotationsView;
     QPointer<WatermarkPreviewOverlayView> m_watermarkView;
-    QPointer<TimelineKeyboardOverlayView> m_keyboardView;
+    QPointer<KeyboardOverlayCanvasLayer> m_keyboardView;
     Subscription m_assetsSubscription;
     Subscription m_watermarkSubscription;
     Subscription m_laneSubscription;
