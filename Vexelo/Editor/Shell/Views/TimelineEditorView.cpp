@@ -69,20 +69,22 @@ const KelvarAnimationCurve& sidebarSpring() {
 }
 
 // `side` at `opacity`, hidden at 0 unless `fading`; fully opaque sides carry no effect, which
-// would render them through an offscreen picture at every repaint.
+// would render them through an offscreen picture at every repaint. The effect is a child of the
+// side, so it goes before the side is hidden, never inside the hide: Qt walks the side's children
+// there and may re-enter through a synthetic Enter to whatever lies beneath.
 void setSideOpacity(QWidget* side, double opacity, bool fading) {
     opacity = std::clamp(opacity, 0.0, 1.0);
-    side->setVisible(fading || opacity > 0);
     auto* effect = qobject_cast<QGraphicsOpacityEffect*>(side->graphicsEffect());
     if (opacity >= 1 || (opacity <= 0 && !fading)) {
         if (effect) side->setGraphicsEffect(nullptr);
-        return;
+    } else {
+        if (!effect) {
+            effect = new QGraphicsOpacityEffect(side);
+            side->setGraphicsEffect(effect);
+        }
+        effect->setOpacity(opacity);
     }
-    if (!effect) {
-        effect = new QGraphicsOpacityEffect(side);
-        side->setGraphicsEffect(effect);
-    }
-    effect->setOpacity(opacity);
+    side->setVisible(fading || opacity > 0);
 }
 
 }  // namespace

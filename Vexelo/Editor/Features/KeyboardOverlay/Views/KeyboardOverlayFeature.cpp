@@ -1,8 +1,7 @@
 #include "Vexelo/Editor/Features/KeyboardOverlay/Views/KeyboardOverlayFeature.h"
 
-#include "Vexelo/Editor/Features/KeyboardOverlay/KeyboardOverlayInspector.h"
+#include "Vexelo/Editor/Features/KeyboardOverlay/Views/KeyboardOverlayCanvasLayer.h"
 #include "Vexelo/Editor/Features/KeyboardOverlay/Views/KeyboardOverlayInspectorView.h"
-#include "Vexelo/Editor/Features/KeyboardOverlay/Views/TimelineKeyboardOverlayView.h"
 #include "Vexelo/Editor/Session/TimelineEditorObservers.h"
 #include "Vexelo/Model/TimelineProject.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
@@ -29,27 +28,12 @@ void KeyboardOverlayFeature::previewTimeShown() {
 }
 
 QWidget* KeyboardOverlayFeature::makeCanvasLayer(CanvasLayerHost& host) {
-    m_overlay = new TimelineKeyboardOverlayView({}, QSizeF(), false, &host.preview);
-    m_overlay->setAccessibleName(QStringLiteral("Keystroke overlay"));
-    m_overlay->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_overlay->hide();
+    m_overlay = new KeyboardOverlayCanvasLayer(&host.preview);
     return m_overlay;
 }
 
 void KeyboardOverlayFeature::placeCanvasLayer(const CanvasLayerPlace& place) {
-    if (!m_overlay) return;
-    const KeyboardOverlayCanvas overlay =
-        keyboardOverlayCanvas(m_context.store.project(), place.time);
-    if (!overlay.presentation) {
-        m_overlay->hide();
-        return;
-    }
-    if (m_overlay->geometry() != place.place) m_overlay->setGeometry(place.place);
-    m_overlay->setCanvasSize(QSizeF(place.place.size()));
-    m_overlay->setSubtitleVisible(overlay.subtitleVisible);
-    m_overlay->setPresentation(*overlay.presentation);
-    m_overlay->raise();
-    m_overlay->show();
+    if (m_overlay) m_overlay->showAt(m_context.store.project(), place.time, place.place);
 }
 
 }  // namespace vexelo

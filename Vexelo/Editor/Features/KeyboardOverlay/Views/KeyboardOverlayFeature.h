@@ -15,7 +15,7 @@ class QWidget;
 namespace vexelo {
 
 class KeyboardOverlayInspectorView;
-class TimelineKeyboardOverlayView;
+class KeyboardOverlayCanvasLayer;
 
 class KeyboardOverlayFeature : public EditorFeature {
 public:
@@ -33,7 +33,7 @@ private:
     EditorContext& m_context;
     InspectorDisclosureSectionSet& m_openSections;
     QPointer<KeyboardOverlayInspectorView> m_page;
-    QPointer<TimelineKeyboardOverlayView> m_overlay;
+    QPointer<KeyboardOverlayCanvasLayer> m_overlay;
 };
 
 }  // namespace vexelo
