@@ -12,6 +12,7 @@
 #include "Vexelo/Editor/Features/Annotations/Views/WatermarkPreviewOverlayView.h"
 #include "Vexelo/Editor/Features/Annotations/WatermarkPreviewOverlay.h"
 #include "Vexelo/Editor/Features/KeyboardOverlay/Views/KeyboardOverlayCanvasLayer.h"
+#include "Vexelo/Editor/Features/Subtitles/Views/SubtitleOverlayView.h"
 #include "Vexelo/Editor/Preview/Views/PreviewCanvasView.h"
 #include "Vexelo/Model/TimelineEditOperation.h"
 #include "Vexelo/Model/TimelineProject.h"
@@ -44,7 +45,8 @@ EditorCanvasLayers::EditorCanvasLayers(EditorContext& context, OverlaysLane& ove
     // the webcam's picture, between them, is cut out of the views below it.
     for (EditorCanvasLayer layer :
          {EditorCanvasLayer::visualAssets, EditorCanvasLayer::annotations,
-          EditorCanvasLayer::watermark, EditorCanvasLayer::keyboardOverlay})
+          EditorCanvasLayer::watermark, EditorCanvasLayer::keyboardOverlay,
+          EditorCanvasLayer::captions})
         makeView(layer);
 
     m_assetsSubscription = m_assets->subscribe([this](const CanvasVisualAssetGestureState& s) {
@@ -80,6 +82,7 @@ EditorCanvasLayers::EditorCanvasLayers(EditorContext& context, OverlaysLane& ove
 
 EditorCanvasLayers::~EditorCanvasLayers() {
     // The views go with the preview; none may outlive the models they draw.
+    delete m_captionsView.data();
     delete m_keyboardView.data();
     delete m_watermarkView.data();
     delete m_annotationsView.data();
@@ -105,6 +108,10 @@ QWidget* EditorCanvasLayers::makeView(EditorCanvasLayer layer) {
         case EditorCanvasLayer::keyboardOverlay:
             m_keyboardView = new KeyboardOverlayCanvasLayer(&m_preview);
             return m_keyboardView;
+        case EditorCanvasLayer::captions:
+            m_captionsView = new SubtitleOverlayView(m_context.store, &m_preview);
+            m_captionsView->setAccessibleName(QStringLiteral("Captions"));
+            return m_captionsView;
     }
     return nullptr;
 }
@@ -119,6 +126,8 @@ QWidget* EditorCanvasLayers::view(EditorCanvasLayer layer) const {
             return m_watermarkView;
         case EditorCanvasLayer::keyboardOverlay:
             return m_keyboardView;
+        case EditorCanvasLayer::captions:
+            return m_captionsView;
     }
     return nullptr;
 }
@@ -150,6 +159,13 @@ void EditorCanvasLayers::place(double previewTime) {
     m_assetsView->setCoveredRegion(covered);
     m_annotationsView->setCoveredRegion(covered);
     placeKeyboardOverlay(place, m_assetsView->time());
+    // Burnt in last, the captions lie over everything else.
+    if (m_captionsView) {
+        if (m_captionsView->geometry() != place) m_captionsView->setGeometry(place);
+        m_captionsView->setTime(m_assetsView->time());
+        m_captionsView->raise();
+        if (!m_captionsView->isVisible()) m_captionsView->show();
+    }
 }
 
 void EditorCanvasLayers::placeKeyboardOverlay(const QRect& place, double time) {

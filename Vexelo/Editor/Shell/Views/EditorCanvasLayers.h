@@ -23,6 +23,7 @@ class AnnotationCanvasLayerView;
 class CanvasPictureLoader;
 class CanvasVisualAssetLayerView;
 class KeyboardOverlayCanvasLayer;
+class SubtitleOverlayView;
 class WatermarkPreviewOverlayView;
 class CanvasVisualAssetLayer;
 class ComposedAnnotationMeasure;
@@ -35,6 +36,7 @@ enum class EditorCanvasLayer {
     annotations,
     watermark,
     keyboardOverlay,
+    captions,
 };
 
 class EditorCanvasLayers {
@@ -69,6 +71,7 @@ private:
     QPointer<AnnotationCanvasLayerView> m_annotationsView;
     QPointer<WatermarkPreviewOverlayView> m_watermarkView;
     QPointer<KeyboardOverlayCanvasLayer> m_keyboardView;
+    QPointer<SubtitleOverlayView> m_captionsView;
     Subscription m_assetsSubscription;
     Subscription m_watermarkSubscription;
     Subscription m_laneSubscription;
