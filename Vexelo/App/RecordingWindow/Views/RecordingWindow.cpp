@@ -393,6 +393,7 @@ QWidget* RecordingWindow::buildSetupScreen() {
         return menu;
     });
     m_sourcePicker->onOpenAccessibilitySettings = [] { openAccessibilitySettings(); };
+    m_sourcePicker->onRelaunch = [] { PermissionBanners::relaunchApplication(); };
     sidebarLayout->addWidget(m_sourcePicker, 1);
     split->addWidget(sidebar);
 
