@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+#include <algorithm>
 
 #include "Vexelo/Editor/Assistant/TimelineAssistantPanelActions.h"
 #include "Vexelo/Editor/Assistant/Views/TimelineAssistantActionCards.h"
@@ -268,7 +269,7 @@ void TimelineAssistantConversationList::refresh(const std::optional<PostRecordin
     m_review->setVisible(hasReviewableAssistantItems(state.messages, project));
 
     m_intro->setVisible(state.messages.empty());
-    const bool messagesChanged = reconcileRows(state.messages, m_model.canUndoAssistantEdit());
+    const bool messagesChanged = reconcileRows(state.messages);
 
     const std::vector<TimelineAssistantStatusCard::Content> cards =
         assistantStatusCards(job, m_model.assistantActivity());
@@ -291,7 +292,7 @@ void TimelineAssistantConversationList::refresh(const std::optional<PostRecordin
 }
 
 bool TimelineAssistantConversationList::reconcileRows(
-    const std::vector<TimelineAssistantMessage>& messages, bool canUndo) {
+    const std::vector<TimelineAssistantMessage>& messages) {
     bool changed = messages.size() != m_order.size();
     std::vector<TimelineAssistantMessageRow*> next;
     next.reserve(messages.size());
@@ -310,7 +311,13 @@ bool TimelineAssistantConversationList::reconcileRows(
                 m_rowStack->markChanged(row);
             }
         }
-        row->showMessage(message, canUndo);
+        // Only a reply whose plan was applied has an undo to offer.
+        const bool appliedPlan =
+            std::any_of(message.actions.begin(), message.actions.end(), [](const auto& draft) {
+                return draft.kind == TimelineAssistantActionKind::editPlan && draft.isApplied;
+            });
+        row->showMessage(message,
+                         appliedPlan ? m_model.assistantEditUndoBlocker(message.id) : std::nullopt);
         next.push_back(row);
     }
     if (next.size() != m_rowsByID.size()) {
