@@ -30,6 +30,13 @@ QVBoxLayout* cardColumn(QWidget* card, int spacing) {
     return column;
 }
 
+// The list's content: never wider than the list, whatever its rows would like, so every row is
+// laid out at the width beside the scroll bar.
+class ConversationContent final : public QWidget {
+public:
+    QSize minimumSizeHint() const override { return {0, QWidget::minimumSizeHint().height()}; }
+};
+
 bool isActiveJob(const PostRecordingJob& job) {
     return job.status == PostRecordingJobStatus::pending ||
            job.status == PostRecordingJobStatus::running;
@@ -123,12 +130,13 @@ std::vector<TimelineAssistantStatusCard::Content> assistantStatusCards(
 
 TimelineAssistantConversationList::TimelineAssistantConversationList(
     TimelineAssistantPanelModel& model, const TimelineEditorStore& store, QWidget* parent)
-    : QScrollArea(parent), m_model(model), m_store(store), m_content(new QWidget) {
+    : QScrollArea(parent), m_model(model), m_store(store), m_content(new ConversationContent) {
     setAccessibleName(QStringLiteral("Assistant conversation"));
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBar(new TimelineAssistantScrollBar(this));
     makeAssistantScrollAreaClear(this);
     auto* column = new QVBoxLayout(m_content);
     column->setContentsMargins(14, 14, 14, 14);
