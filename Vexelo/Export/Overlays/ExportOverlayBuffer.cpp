@@ -81,7 +81,8 @@ std::optional<PixelBuffer> renderOverlayBuffer(const TimelineProject& project,
                                                const VisualAssetImages& images,
                                                bool overlaysVisible, bool burnsInSubtitles,
                                                int width, int height, double time,
-                                               CanvasRect* drawnRect, ExportOverlayCanvas* canvas) {
+                                               CanvasRect* drawnRect, ExportOverlayCanvas* canvas,
+                                               bool keysVisible) {
     std::vector<TimelineAnnotation> annotations;
     std::vector<AnnotationRenderer::VisualAssetRenderable> renderables;
     if (overlaysVisible) {
@@ -89,7 +90,9 @@ std::optional<PixelBuffer> renderOverlayBuffer(const TimelineProject& project,
         renderables = activeVisualAssets(project, images, time);
     }
     // A bottom overlay sits above a burnt-in caption, as the preview puts it above a shown one.
-    const auto keys = keyboardOverlayFrameAt(project, time, burnsInSubtitles, width, height);
+    const auto keys = keysVisible
+                          ? keyboardOverlayFrameAt(project, time, burnsInSubtitles, width, height)
+                          : std::nullopt;
     if (annotations.empty() && renderables.empty() && !keys) return std::nullopt;
     std::optional<TimelineKeyboardOverlayPresentation> presentation;
     if (keys) presentation = keys->presentation;

@@ -22,6 +22,7 @@
 #include "Vexelo/Editor/Assistant/Views/TimelineAssistantPanelText.h"
 #include "Vexelo/UI/Hover/PointerCursorModifier.h"
 #include "Vexelo/UI/Kit/KelvarSymbols.h"
+#include "Vexelo/UI/Kit/QtText.h"
 #include "Vexelo/UI/Theme/KelvarThemeStore.h"
 
 namespace vexelo {
@@ -34,10 +35,6 @@ constexpr int assistantAttachmentNameWidth = 220;
 
 constexpr int composerMaximumLines = 4;
 constexpr int toolsPopoverWidth = 260;
-
-QString qText(const std::string& text) {
-    return QString::fromStdString(text);
-}
 
 // The Tools button: the filter symbol, "Tools" and a chevron on a capsule.
 class TimelineAssistantToolsButton : public QAbstractButton {

@@ -1,7 +1,8 @@
 #pragma once
 
 // The layers laid over the preview's picture, in their stacking order (the visual assets, the
-// annotations above them and the watermark above both, then the keystroke overlay), and what
+// annotations above them and the watermark above both, then the keystroke overlay and the
+// captions over everything, as the export burns them in last), and what
 // each is told: where the picture lies and at what time, and the preview it lies on.
 
 #include <QRect>
@@ -20,11 +21,12 @@ enum class EditorCanvasLayer {
     annotations,
     watermark,
     keyboardOverlay,
+    captions,
 };
 
 inline constexpr EditorCanvasLayer editorCanvasLayers[] = {
     EditorCanvasLayer::visualAssets, EditorCanvasLayer::annotations, EditorCanvasLayer::watermark,
-    EditorCanvasLayer::keyboardOverlay};
+    EditorCanvasLayer::keyboardOverlay, EditorCanvasLayer::captions};
 
 // The picture on screen: its place in the preview (corner on whole pixels), its pixel ratio,
 // the time it shows, and the part of it the webcam's picture covers, in the place's coordinates.

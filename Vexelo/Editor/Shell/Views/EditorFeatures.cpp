@@ -231,6 +231,8 @@ QWidget* EditorFeatures::List::makeCanvasLayer(EditorCanvasLayer layer, CanvasLa
             return get<AnnotationsFeature>().makeCanvasLayer(layer, host);
         case EditorCanvasLayer::keyboardOverlay:
             return get<KeyboardOverlayFeature>().makeCanvasLayer(host);
+        case EditorCanvasLayer::captions:
+            return get<SubtitlesFeature>().makeCanvasLayer(host);
     }
     return nullptr;
 }
@@ -244,6 +246,8 @@ void EditorFeatures::List::placeCanvasLayer(EditorCanvasLayer layer,
             return get<AnnotationsFeature>().placeCanvasLayer(layer, place);
         case EditorCanvasLayer::keyboardOverlay:
             return get<KeyboardOverlayFeature>().placeCanvasLayer(place);
+        case EditorCanvasLayer::captions:
+            return get<SubtitlesFeature>().placeCanvasLayer(place);
     }
 }
 

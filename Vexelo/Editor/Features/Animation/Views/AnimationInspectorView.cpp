@@ -22,6 +22,7 @@
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 #include "Vexelo/UI/Kit/KelvarPhysicalButtonModifier.h"
 #include "Vexelo/UI/Kit/KelvarSymbols.h"
+#include "Vexelo/UI/Kit/QtText.h"
 #include "Vexelo/UI/Theme/KelvarPalette.h"
 #include "Vexelo/UI/Theme/KelvarThemeStore.h"
 
@@ -31,18 +32,14 @@ namespace {
 
 using Edge = TimelineBoundaryTransitionEdge;
 
-QString qtext(std::string_view s) {
-    return QString::fromUtf8(s.data(), int(s.size()));
-}
-
 // A full-width add button in the physical look, its symbol before its title.
 QPushButton* addButton(std::string_view title, std::string_view symbol, std::string_view help,
                        QWidget* parent) {
-    auto* button = new QPushButton(qtext(title), parent);
-    button->setObjectName(qtext(title));
-    button->setAccessibleName(qtext(title));
-    button->setToolTip(qtext(help));
-    button->setProperty("systemImage", qtext(symbol));
+    auto* button = new QPushButton(qText(title), parent);
+    button->setObjectName(qText(title));
+    button->setAccessibleName(qText(title));
+    button->setToolTip(qText(help));
+    button->setProperty("systemImage", qText(symbol));
     // The card's width decides, never the label's: a long title shrinks and is cut rather than
     // widen the inspector past its panel.
     button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
@@ -149,7 +146,7 @@ void AnimationInspectorView::rebuild() {
                 auto* button = new QPushButton(line);
                 button->setObjectName(edge == Edge::intro ? QStringLiteral("introButton")
                                                           : QStringLiteral("outroButton"));
-                button->setProperty("systemImage", qtext(boundaryTransitionButtonSymbol(edge)));
+                button->setProperty("systemImage", qText(boundaryTransitionButtonSymbol(edge)));
                 button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
                 layout->addWidget(button);
                 connect(button, &QPushButton::clicked, this, [this, edge] {
@@ -201,7 +198,7 @@ void AnimationInspectorView::rebuild() {
         }
         if (name == effects_row::punchSegment) {
             auto* rows = new PunchSegmentRowsView(m_store, m_openSections, parent);
-            rows->setObjectName(qtext(name));
+            rows->setObjectName(qText(name));
             m_focusKeys.push_back([rows, &store] {
                 if (const auto segment = selectedPunch3DSegment(store.project()))
                     setInspectorFocusKey(
@@ -220,7 +217,7 @@ void AnimationInspectorView::rebuild() {
         }
         if (name == transition_row::previewSound) {
             const InspectorSoundPreview preview = makeInspectorSoundPreview(
-                qtext(transition_row::previewSound),
+                qText(transition_row::previewSound),
                 [this] {
                     if (const auto t = selectedClipTransition(m_store.project()))
                         if (m_ports.previewTransitionSound) m_ports.previewTransitionSound(*t);
@@ -234,9 +231,9 @@ void AnimationInspectorView::rebuild() {
         if (name == transition_row::deleteClip) {
             QHBoxLayout* layout = nullptr;
             QWidget* line = bareLine(parent, &layout);
-            auto* button = new QPushButton(qtext(name), line);
-            button->setObjectName(qtext(name));
-            button->setAccessibleName(qtext(name));
+            auto* button = new QPushButton(qText(name), line);
+            button->setObjectName(qText(name));
+            button->setAccessibleName(qText(name));
             button->setProperty("systemImage", QStringLiteral("trash"));
             applyKelvarPhysicalButtonLook(button, KelvarPhysicalControlSize::small, false, 44);
             layout->addWidget(button);
@@ -254,7 +251,7 @@ void AnimationInspectorView::rebuild() {
                                                       : QStringLiteral("Delete Outro");
             QHBoxLayout* layout = nullptr;
             QWidget* line = bareLine(parent, &layout);
-            QPushButton* button = deleteButton(title, qtext(name), line);
+            QPushButton* button = deleteButton(title, qText(name), line);
             layout->addWidget(button);
             layout->addStretch(1);
             connect(button, &QPushButton::clicked, this, [this, edge] {
@@ -287,7 +284,7 @@ void AnimationInspectorView::rebuild() {
     TimelineEditorStore& store = m_store;
     const auto column = [this](std::string_view name) -> QWidget* {
         for (InspectorCardView* card : m_cards)
-            if (auto* found = card->findChild<QWidget*>(qtext(name))) return found;
+            if (auto* found = card->findChild<QWidget*>(qText(name))) return found;
         return nullptr;
     };
     if (QWidget* found = column(effects_row::clipTransition))

@@ -179,6 +179,7 @@ QWidget* AnnotationsFeature::makeCanvasLayer(EditorCanvasLayer layer, CanvasLaye
             l.watermarkView->setDrawsPictures(false);
             return l.watermarkView;
         case EditorCanvasLayer::keyboardOverlay:
+        case EditorCanvasLayer::captions:
             break;
     }
     return nullptr;
@@ -199,6 +200,7 @@ void AnnotationsFeature::placeCanvasLayer(EditorCanvasLayer layer, const CanvasL
             view = l.watermarkView;
             break;
         case EditorCanvasLayer::keyboardOverlay:
+        case EditorCanvasLayer::captions:
             return;
     }
     if (!view) return;
