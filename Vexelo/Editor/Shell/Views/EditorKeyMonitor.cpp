@@ -32,7 +32,9 @@ std::optional<EditorKey> editorKeyOf(int key) {
             return EditorKey::r;
         case Qt::Key_T:
             return EditorKey::t;
+        // Both keys delete on Linux: Delete is the key a Linux user reaches for.
         case Qt::Key_Backspace:
+        case Qt::Key_Delete:
             return EditorKey::backspace;
         case Qt::Key_Left:
             return EditorKey::leftArrow;
