@@ -21,6 +21,7 @@
 #include "Vexelo/Editor/Assistant/TimelineAssistantPanelModel.h"
 #include "Vexelo/Editor/Assistant/Views/TimelineAssistantPanelText.h"
 #include "Vexelo/UI/Hover/PointerCursorModifier.h"
+#include "Vexelo/UI/Kit/KelvarDialogFolders.h"
 #include "Vexelo/UI/Kit/KelvarSymbols.h"
 #include "Vexelo/UI/Kit/QtText.h"
 #include "Vexelo/UI/Theme/KelvarThemeStore.h"
@@ -635,6 +636,7 @@ void TimelineAssistantComposer::refreshPresentations() {
         auto* dialog = new QFileDialog(window(), QStringLiteral("Attach Image"));
         dialog->setAccessibleName(QStringLiteral("Attach image"));
         dialog->setFileMode(QFileDialog::ExistingFiles);
+        openKelvarDialogIn(*dialog, KelvarDialogFolderKind::pictures);
         dialog->setNameFilter(QStringLiteral("Images (*.png *.jpg *.jpeg *.gif *.webp)"));
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         QObject::connect(dialog, &QFileDialog::filesSelected, this,

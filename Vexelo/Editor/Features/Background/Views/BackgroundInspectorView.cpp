@@ -23,6 +23,7 @@
 #include "Vexelo/Model/TimelineProject.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 #include "Vexelo/UI/Kit/KelvarColorWell.h"
+#include "Vexelo/UI/Kit/KelvarDialogFolders.h"
 #include "Vexelo/UI/Kit/KelvarPainter.h"
 #include "Vexelo/UI/Kit/KelvarPhysicalButtonModifier.h"
 #include "Vexelo/UI/Kit/KelvarPhysicalSegmentedPicker.h"
@@ -89,6 +90,7 @@ QFrame* backgroundDivider(QWidget* parent) {
 BackgroundImageChooser fileDialogBackgroundImageChooser() {
     return [](QWidget* parent) -> std::optional<std::filesystem::path> {
         QFileDialog dialog(parent);
+        openKelvarDialogIn(dialog, KelvarDialogFolderKind::pictures);
         dialog.setFileMode(QFileDialog::ExistingFile);
         dialog.setNameFilter(
             QStringLiteral("Images (*.png *.jpg *.jpeg *.gif *.bmp *.webp *.tif "

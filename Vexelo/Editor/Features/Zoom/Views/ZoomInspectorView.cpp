@@ -250,9 +250,14 @@ void ZoomInspectorView::refresh() {
 }
 
 void ZoomInspectorView::refreshAddKeyframeButton() {
-    if (m_addKeyframeButton && m_keyframeSegment)
-        m_addKeyframeButton->setEnabled(
-            m_inspector.canAddCameraKeyframeAtPlayhead(*m_keyframeSegment));
+    if (!m_addKeyframeButton || !m_keyframeSegment) return;
+    const bool possible = m_inspector.canAddCameraKeyframeAtPlayhead(*m_keyframeSegment);
+    m_addKeyframeButton->setEnabled(possible);
+    // A disabled button says why, and what to do.
+    m_addKeyframeButton->setToolTip(
+        possible ? QStringLiteral("Capture the current camera position and zoom at the playhead.")
+                 : QStringLiteral("The playhead is outside this zoom segment. Move the playhead "
+                                  "into the segment to add a keyframe there."));
 }
 
 void ZoomInspectorView::scrollToPendingKeyframe() {
