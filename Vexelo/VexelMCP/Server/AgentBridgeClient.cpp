@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "Vexelo/Foundation/Uuid.h"
 #include "Vexelo/Protocol/Endpoint/VexelAgentEndpoint.h"
@@ -120,6 +121,25 @@ BridgeDescriptor AgentBridgeClient::loadDescriptor() const {
 
 JSONValue AgentBridgeClient::call(const std::string& method, const JSONValue& params,
                                   BridgeWait wait) const {
+    // The bridge says it is busy before it reads a line, so the request never ran and may go
+    // again; a few tries a little apart ride out a burst of connections.
+    std::chrono::milliseconds pause{20};
+    for (int attempt = 1;; ++attempt) {
+        BridgeResponse decoded = roundTrip(method, params, wait);
+        const bool busy = decoded.error && !decoded.id && !decoded.result &&
+                          decoded.error->message == VexelAgentEndpoint::bridgeBusyMessage;
+        if (busy && attempt < maximumBusyAttempts) {
+            std::this_thread::sleep_for(pause);
+            pause *= 2;
+            continue;
+        }
+        if (decoded.error) throw MCPRuntimeError(decoded.error->message);
+        return decoded.result.value_or(JSONValue());
+    }
+}
+
+BridgeResponse AgentBridgeClient::roundTrip(const std::string& method, const JSONValue& params,
+                                            BridgeWait wait) const {
     const BridgeDescriptor descriptor = loadDescriptor();
 
     SocketHandle socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
@@ -178,14 +198,11 @@ JSONValue AgentBridgeClient::call(const std::string& method, const JSONValue& pa
                                   std::to_string(maximumResponseBytes) + " bytes.");
     }
 
-    BridgeResponse decoded;
     try {
-        decoded = BridgeResponse::fromJSON(JSONValue::parse(response));
+        return BridgeResponse::fromJSON(JSONValue::parse(response));
     } catch (const JSONReadError& error) {
         throw MCPRuntimeError(error.what());
     }
-    if (decoded.error) throw MCPRuntimeError(decoded.error->message);
-    return decoded.result.value_or(JSONValue());
 }
 
 }  // namespace vexelo
