@@ -12,6 +12,7 @@
 #include "Vexelo/VexelMCP/Browser/PuppeteerBrowserBackend.h"
 #include "Vexelo/VexelMCP/Server/SerialWorkQueue.h"
 #include "Vexelo/VexelMCP/Server/TrailingJSONMember.h"
+#include "Vexelo/VexelMCP/Tools/EditPlanSchema.h"
 #include "Vexelo/VexelMCP/Tools/JSONSchemaValidation.h"
 
 namespace vexelo {
@@ -273,6 +274,11 @@ JSONValue VexelMCPServer::validateToolArguments(const std::string& name,
                                                 const JSONValue& arguments) const {
     const ToolCatalogueEntry* tool = findCatalogueTool(name);
     if (!tool) throw MCPToolArgumentError("Unknown Vexelo tool '" + name + "'.");
+    // A plan's operations get the application's own account of what is wrong with them, which
+    // names the operation, its field and the rule, rather than the schema's "one allowed shape".
+    if (const JSONValue* plan = arguments.member("plan");
+        plan && std::string_view(tool->schemaText).find("\"$plan\"") != std::string_view::npos)
+        checkEditPlanOperations(*plan, m_options.editPlanContract);
     validateJSONSchema(arguments, "arguments", name,
                        toolInputSchema(*tool, m_options.editPlanContract));
     return arguments;
