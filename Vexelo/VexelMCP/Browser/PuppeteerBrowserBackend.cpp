@@ -156,7 +156,7 @@ JSONValue PuppeteerBrowserBackend::launch(const JSONValue& arguments) {
     try {
         const ChildProcess process = startChildProcess(
             *chrome, chromeLaunchArguments(profile, url, display.headless),
-            ChildStreams::nullDevice, {display.environment, chromeErrorLogPath(profile)});
+            ChildStreams::nullDevice, {display.environment, chromeErrorLogPath(profile), true});
         m_chromePID = process.pid;
         m_chromeReaped = false;
         m_profileDirectory = profile;
@@ -239,16 +239,9 @@ void PuppeteerBrowserBackend::teardown() {
     }
     if (sidecar) sidecar->stop();
     sidecar.reset();
-    if (chromeRunning()) {
-        ::kill(*m_chromePID, SIGTERM);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-        while (chromeRunning() && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        if (chromeRunning()) {
-            ::kill(*m_chromePID, SIGKILL);
-            ::waitpid(*m_chromePID, nullptr, 0);
-        }
-    }
+    // The browser's helpers outlive it for a moment and write into its profile meanwhile: the
+    // close is over when the whole group has ended, even a browser that exited by itself.
+    if (m_chromePID) endBrowserProcessGroup(*m_chromePID, [this] { chromeRunning(); });
     m_chromePID.reset();
     m_chromeReaped = false;
     m_sessionID.reset();

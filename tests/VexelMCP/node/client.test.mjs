@@ -52,8 +52,40 @@ before(() => {
   home = mkdtempSync(join(tmpdir(), 'vexelo-mcp-client-'));
 });
 
-after(() => {
+// The processes whose command line names the folder: what the servers a test started left
+// running there (the browser's helpers and its crash handlers outlive it for a moment, and write
+// under the home folder meanwhile).
+function processesNaming(folder) {
+  const found = [];
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry) || Number(entry) === process.pid) continue;
+    try {
+      if (readFileSync(`/proc/${entry}/cmdline`, 'utf8').includes(folder)) found.push(Number(entry));
+    } catch {
+      // It ended while we looked.
+    }
+  }
+  return found;
+}
+
+// Waits until none is left; those still there after the time are ended by pid, and named.
+async function endProcessesNaming(folder, limit = 20000) {
+  const deadline = Date.now() + limit;
+  let overdue = [];
+  for (let left = processesNaming(folder); left.length > 0; left = processesNaming(folder)) {
+    if (Date.now() > deadline) {
+      overdue = [...new Set([...overdue, ...left])];
+      for (const pid of left) try { process.kill(pid, 'SIGKILL'); } catch { /* gone */ }
+    }
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+  return overdue;
+}
+
+after(async () => {
+  const overdue = await endProcessesNaming(home);
   rmSync(home, { recursive: true, force: true });
+  assert.deepEqual(overdue, [], 'processes the tests started were still running');
 });
 
 test('initialize and tools/list give the 63 tools, each equal to its snapshot', async () => {
