@@ -16,6 +16,7 @@
 #include "Vexelo/VexelMCP/Browser/ChildProcess.h"
 #include "Vexelo/VexelMCP/Browser/OwnedChrome.h"
 #include "Vexelo/VexelMCP/Messages/MCPMessages.h"
+#include "Vexelo/VexelMCP/Messages/SmallFileRead.h"
 
 namespace vexelo {
 
@@ -47,13 +48,10 @@ BrowserDisplay launchDisplay(const fs::path& home) {
     const char* own = std::getenv("DISPLAY");
     std::optional<std::string> display;
     std::optional<std::string> xauthority;
-    std::ifstream file(VexelAgentEndpoint::descriptorPath(home), std::ios::binary);
-    if (file) {
-        std::ostringstream text;
-        text << file.rdbuf();
+    const auto read = readSmallFile(VexelAgentEndpoint::descriptorPath(home), 64 * 1024);
+    if (const std::string* text = std::get_if<std::string>(&read)) {
         try {
-            const BridgeDescriptor descriptor =
-                BridgeDescriptor::fromJSON(JSONValue::parse(text.str()));
+            const BridgeDescriptor descriptor = BridgeDescriptor::fromJSON(JSONValue::parse(*text));
             display = descriptor.display;
             xauthority = descriptor.xauthority;
         } catch (const JSONReadError&) {

@@ -15,6 +15,7 @@
 
 #include "Vexelo/Foundation/Uuid.h"
 #include "Vexelo/Protocol/Endpoint/VexelAgentEndpoint.h"
+#include "Vexelo/VexelMCP/Messages/SmallFileRead.h"
 
 namespace vexelo {
 
@@ -102,17 +103,12 @@ std::filesystem::path AgentBridgeClient::descriptorPath() const {
 
 BridgeDescriptor AgentBridgeClient::loadDescriptor() const {
     const auto path = descriptorPath();
-    std::ifstream stream(path, std::ios::binary);
-    if (!stream) {
-        const int failure = errno;
+    const auto read = readSmallFile(path, 64 * 1024);
+    if (const auto* refusal = std::get_if<SmallFileRefusal>(&read))
         throw MCPRuntimeError("Could not read the Vexelo endpoint file " + path.string() + ": " +
-                              std::strerror(failure) +
-                              ". Open Vexelo, then try vexelo_ping again.");
-    }
-    std::ostringstream text;
-    text << stream.rdbuf();
+                              refusal->reason + ". Open Vexelo, then try vexelo_ping again.");
     try {
-        return BridgeDescriptor::fromJSON(JSONValue::parse(text.str()));
+        return BridgeDescriptor::fromJSON(JSONValue::parse(std::get<std::string>(read)));
     } catch (const JSONReadError& error) {
         throw MCPRuntimeError(std::string("The Vexelo endpoint file ") + path.string() +
                               " is not an endpoint description: " + error.what());

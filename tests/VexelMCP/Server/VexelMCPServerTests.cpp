@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -196,6 +197,14 @@ TEST_F(MCPServerTest, AMissingOrHungApplicationGivesAnErrorResult) {
     std::ofstream(VexelAgentEndpoint::descriptorPath(home))
         << R"({"host":"127.0.0.1","port":70000,"token":"t"})";
     EXPECT_EQ(callTool(server, ping).rfind("!The Vexelo endpoint file ", 0), 0u);
+
+    // A FIFO in the file's place is refused at once rather than waited on.
+    std::filesystem::remove(VexelAgentEndpoint::descriptorPath(home));
+    ASSERT_EQ(::mkfifo(VexelAgentEndpoint::descriptorPath(home).c_str(), 0600), 0);
+    EXPECT_EQ(callTool(server, ping),
+              "!Could not read the Vexelo endpoint file " +
+                  VexelAgentEndpoint::descriptorPath(home).string() +
+                  ": it is a FIFO, not a regular file. Open Vexelo, then try vexelo_ping again.");
 }
 
 TEST_F(MCPServerTest, ABusyBridgeIsAskedAgainAndItsLastAnswerStands) {
