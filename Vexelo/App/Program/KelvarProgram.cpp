@@ -42,6 +42,7 @@
 #include "Vexelo/App/Onboarding/Tour/TutorialCoordinator.h"
 #include "Vexelo/App/RecordingSetup/Views/VexeloRelaunch.h"
 #include "Vexelo/App/RecordingWindow/RecentProjects.h"
+#include "Vexelo/App/RecordingWindow/RecordingOutputLocations.h"
 #include "Vexelo/App/RecordingWindow/Views/RecordingWindowScene.h"
 #include "Vexelo/App/Shell/State/AppUpdater.h"
 #include "Vexelo/App/Shell/State/KelvarBundleInfo.h"
@@ -146,12 +147,6 @@ void removeStaleExportFiles(const std::optional<std::filesystem::path>& moviesFo
     if (moviesFolder)
         TimelineExporter::removeStaleExportFiles(*moviesFolder / "Vexelo",
                                                  TimelineExporter::partialMoviePrefix);
-}
-
-std::optional<std::filesystem::path> moviesFolder() {
-    const QStringList movies = QStandardPaths::standardLocations(QStandardPaths::MoviesLocation);
-    if (movies.isEmpty() || movies.front().isEmpty()) return std::nullopt;
-    return std::filesystem::path(movies.front().toStdString());
 }
 
 // The packages named on the command line, as absolute paths: a running Vexelo may have
@@ -417,7 +412,7 @@ int runVexelo(int argc, char** argv, const KelvarProgramOptions& options) {
     // The first window comes first; what it does not need waits until it is shown.
     shell.start();
     // What earlier runs left behind goes off the GUI thread: a cut-off export can be gigabytes.
-    std::thread([movies = moviesFolder()] {
+    std::thread([movies = userMoviesFolder()] {
         removeStaleExportFiles(movies);
         removeEndedAgentRunFolders(agentRunFoldersBase());
     }).detach();

@@ -2,6 +2,7 @@
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFontInfo>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -16,6 +17,7 @@
 #include <fstream>
 
 #include "RecordingWindowTestSupport.h"
+#include "Vexelo/App/Onboarding/Tour/TutorialCoordinator.h"
 #include "Vexelo/App/RecordingWindow/Views/NativeToolbarActionButton.h"
 #include "Vexelo/App/RecordingWindow/Views/RecordingWindow.h"
 #include "Vexelo/App/RecordingWindow/Views/RecordingWindowScene.h"
@@ -117,6 +119,11 @@ TEST(RecordingWindowView, ThreeScreensTwoSizeClassesAndTheToolbarOfTheSetup) {
     ASSERT_TRUE(record && pause);
     EXPECT_EQ(record->text(), "Record");
     EXPECT_TRUE(record->isEnabled()) << "the first display is selected";
+    // The symbol at the title's size, drawn at that size (not the style's default icon size).
+    const int symbol = QFontInfo(record->font()).pixelSize();
+    EXPECT_EQ(record->iconSize(), QSize(symbol, symbol));
+    EXPECT_EQ(record->icon().actualSize(QSize(64, 64)).height(), symbol);
+    EXPECT_EQ(record->graphicsEffect(), nullptr) << "drawn straight while enabled";
     EXPECT_FALSE(pause->isVisible()) << "no pause without a recording";
     saveScreenshot(window, "setup");
 
@@ -141,26 +148,67 @@ TEST(RecordingWindowView, ThreeScreensTwoSizeClassesAndTheToolbarOfTheSetup) {
     EXPECT_FALSE(window.state().errorMessage());
 }
 
-// The desktop may ask for reduced motion while the chooser glows: the glow goes back to rest
-// and breathes again once motion is allowed.
-TEST(RecordingWindowView, TheChoosersGlowFollowsTheDesktopsMotionPreference) {
+// The desktop may ask for reduced motion while the chooser or the onboarding glows: the glow
+// goes back to rest and breathes again once motion is allowed.
+TEST(RecordingWindowView, TheWelcomeGlowsFollowTheDesktopsMotionPreference) {
+    for (const char* screen : {"chooser-screen", "onboarding-screen"}) {
+        SCOPED_TRACE(screen);
+        test::RecordingWindowFixture fixture;
+        fixture.settings->setValue("Vexel.hasCompletedOnboarding",
+                                   QByteArray(screen) == "chooser-screen");
+        bool reduce = false;
+        RecordingWindowEnvironment environment = fixture.environment();
+        environment.reduceMotion = [&reduce] { return reduce; };
+        RecordingWindow window(std::move(environment));
+        window.show();
+        ASSERT_TRUE(settle([&] { return window.size() == QSize(560, 700); }));
+        ASSERT_EQ(window.screens()->currentWidget()->objectName(), screen);
+        auto* glow = window.findChild<WelcomeGlowBackground*>(QString::fromLatin1(screen));
+        ASSERT_NE(glow, nullptr);
+        EXPECT_TRUE(glow->isBreathing());
+        ASSERT_TRUE(settle([&] { return glow->scheduledFrameMilliseconds() >= 1; }))
+            << "the frames begin once its pictures arrive";
+        reduce = true;
+        window.refresh();
+        EXPECT_FALSE(glow->isBreathing());
+        EXPECT_EQ(glow->level(), 0);
+        EXPECT_EQ(glow->scheduledFrameMilliseconds(), -1) << "still under reduced motion";
+        reduce = false;
+        window.refresh();
+        EXPECT_TRUE(glow->isBreathing());
+    }
+}
+
+// A running tour over the chooser stills the glow under its scrim; the onboarding reopened over
+// it (Setup & Permissions) holds the tour, which goes on at its step once the chooser is back.
+TEST(RecordingWindowView, TheOnboardingPausesARunningTour) {
     test::RecordingWindowFixture fixture;
     fixture.settings->setValue("Vexel.hasCompletedOnboarding", true);
-    bool reduce = false;
-    RecordingWindowEnvironment environment = fixture.environment();
-    environment.reduceMotion = [&reduce] { return reduce; };
-    RecordingWindow window(std::move(environment));
+    RecordingWindow window(fixture.environment());
     window.show();
     ASSERT_TRUE(settle([&] { return window.size() == QSize(560, 700); }));
     auto* glow = window.findChild<WelcomeGlowBackground*>(QStringLiteral("chooser-screen"));
     ASSERT_NE(glow, nullptr);
     EXPECT_TRUE(glow->isBreathing());
-    reduce = true;
+    fixture.tutorial->restart();
+    auto* card = window.findChild<QWidget*>(QStringLiteral("tutorial-callout"));
+    ASSERT_NE(card, nullptr);
+    EXPECT_TRUE(card->isVisible());
+    EXPECT_FALSE(glow->isBreathing()) << "covered by the tour's scrim";
+
+    window.state().setStartStep(ContentStartStep::onboarding);
     window.refresh();
-    EXPECT_FALSE(glow->isBreathing());
-    EXPECT_EQ(glow->level(), 0);
-    reduce = false;
+    ASSERT_EQ(window.screens()->currentWidget()->objectName(), "onboarding-screen");
+    EXPECT_TRUE(fixture.tutorial->isPaused());
+    ASSERT_TRUE(settle([&] { return !card->isVisible(); })) << "nothing of the tour over it";
+    EXPECT_TRUE(window.onboardingGlow()->isBreathing());
+
+    window.state().setStartStep(ContentStartStep::chooser);
     window.refresh();
+    EXPECT_FALSE(fixture.tutorial->isPaused());
+    EXPECT_TRUE(card->isVisible());
+    EXPECT_EQ(fixture.tutorial->currentStepIndex(), 0);
+    fixture.tutorial->finish();
     EXPECT_TRUE(glow->isBreathing());
 }
 
@@ -270,6 +318,7 @@ TEST(RecordingWindowView, TheToolbarButtonIsEightPointsWiderAndRunsTheLatestActi
     QPushButton plain;
     plain.setText(button.text());
     plain.setIcon(button.icon());
+    plain.setIconSize(button.iconSize());
     plain.setFont(button.font());
     plain.setStyleSheet(button.styleSheet());
     EXPECT_EQ(button.sizeHint().width(), plain.sizeHint().width() + 8);

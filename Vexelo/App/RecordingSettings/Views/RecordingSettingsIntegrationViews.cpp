@@ -394,9 +394,12 @@ QWidget* browserAutomationCard(RecordingSettingsCard& card, SettingsRefreshList&
                     progress->setTextVisible(false);
                     progress->setAccessibleName(QStringLiteral("Downloading"));
                     into->addWidget(settingsHRow(
-                        {progress, caption(QStringLiteral("Downloading and verifying Node ") +
-                                           QString::fromUtf8(pinnedBrowserAutomationNodeVersion) +
-                                           QStringLiteral("…"))},
+                        {progress,
+                         caption(QStringLiteral("Downloading and verifying Node ") +
+                                 QString::fromUtf8(pinnedBrowserAutomationNodeVersion) +
+                                 QStringLiteral("…")),
+                         button(QStringLiteral("Cancel"), QStringLiteral("xmark"), false,
+                                [manager] { manager->cancelInstall(); })},
                         8, true));
                     break;
                 }

@@ -1,12 +1,18 @@
 #include "Vexelo/App/RecordingWindow/Views/NativeToolbarActionButton.h"
 
 #include <QFont>
+#include <QFontInfo>
 #include <QGraphicsOpacityEffect>
+#include <algorithm>
 
 #include "Vexelo/UI/Hover/PointerCursorModifier.h"
 #include "Vexelo/UI/Kit/KelvarSymbols.h"
 
 namespace vexelo {
+
+int nativeToolbarSymbolPixels(const QFont& font) {
+    return std::max(1, QFontInfo(font).pixelSize());
+}
 
 NativeToolbarActionButton::NativeToolbarActionButton(QWidget* parent) : QPushButton(parent) {
     setAutoDefault(false);
@@ -25,18 +31,26 @@ void NativeToolbarActionButton::update(const QString& title, const QString& symb
     QFont font = this->font();
     font.setWeight(QFont::DemiBold);
     setFont(font);
-    setIcon(kelvarSymbolIcon(symbolName, labelColor, 14));
+    // The symbol stands at the title's size, as a symbol set in the system font does.
+    const int symbolPixels = nativeToolbarSymbolPixels(font);
+    setIconSize(QSize(symbolPixels, symbolPixels));
+    setIcon(kelvarSymbolIcon(symbolName, labelColor, symbolPixels));
     setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: 1px solid %3;"
                                  " border-radius: 6px; padding: 3px 10px; }")
                       .arg(labelColor.name(QColor::HexArgb), backgroundColor.name(QColor::HexArgb),
                            labelColor.darker(130).name(QColor::HexArgb)));
     setEnabled(isEnabled);
+    // Dimmed while disabled; drawn straight otherwise, as an effect renders the button apart.
     auto* opacity = qobject_cast<QGraphicsOpacityEffect*>(graphicsEffect());
-    if (!opacity) {
-        opacity = new QGraphicsOpacityEffect(this);
-        setGraphicsEffect(opacity);
+    if (isEnabled) {
+        if (opacity) setGraphicsEffect(nullptr);
+    } else {
+        if (!opacity) {
+            opacity = new QGraphicsOpacityEffect(this);
+            setGraphicsEffect(opacity);
+        }
+        opacity->setOpacity(0.72);
     }
-    opacity->setOpacity(isEnabled ? 1.0 : 0.72);
     updateGeometry();
 }
 

@@ -2,12 +2,15 @@
 
 // A toolbar push button whose title, symbol, colours, enabled state and action are set anew
 // on every update; a press runs the action of the last update. Its width is the style's own
-// plus 8 points.
+// plus 8 points; its symbol stands at the size of its title's font.
 
 #include <QPushButton>
 #include <functional>
 
 namespace vexelo {
+
+// The symbol's size beside a title in `font`: the font's pixel size.
+int nativeToolbarSymbolPixels(const QFont& font);
 
 class NativeToolbarActionButton : public QPushButton {
     Q_OBJECT

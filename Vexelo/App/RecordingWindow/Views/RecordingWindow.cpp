@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -168,13 +169,19 @@ RecordingWindow::RecordingWindow(RecordingWindowEnvironment environment, QWidget
     // The first frame is the compact class's; the setup class re-frames it when it applies.
     resize(static_cast<int>(chooserWindowSize.width), static_cast<int>(chooserWindowSize.height));
     connect(m_state.get(), &RecordingWindowState::changed, this, &RecordingWindow::refresh);
+    for (auto signal :
+         {&TutorialCoordinator::isActiveChanged, &TutorialCoordinator::currentStepIndexChanged,
+          &TutorialCoordinator::isPausedChanged})
+        connect(&m_state->tutorial(), signal, this, &RecordingWindow::refreshGlows);
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
         if (s == Qt::ApplicationActive && m_appeared) m_state->handleApplicationDidBecomeActive();
     });
     refresh();
 }
 
-RecordingWindow::~RecordingWindow() = default;
+RecordingWindow::~RecordingWindow() {
+    setTourPausedByOnboarding(false);
+}
 
 QWidget* RecordingWindow::contentWidget() const {
     return m_screens;
@@ -230,6 +237,7 @@ void RecordingWindow::fillSettingsMenu(QMenu& menu) {
 QWidget* RecordingWindow::buildOnboardingScreen() {
     auto* screen = new WelcomeGlowBackground;
     screen->setObjectName(QStringLiteral("onboarding-screen"));
+    m_onboardingGlow = screen;
     auto* layout = new QVBoxLayout(screen);
     layout->setContentsMargins(0, 0, 0, 0);
     m_onboarding = new OnboardingScreen(*m_state, {}, screen);
@@ -529,14 +537,16 @@ void RecordingWindow::refresh() {
         }
         m_onboardingShown = showsOnboarding;
     }
+    // The onboarding over a running tour (reopened from Setup & Permissions) holds the tour
+    // until it is gone.
+    setTourPausedByOnboarding(m_screens->currentIndex() == 0 && isVisible());
     if (m_screens->currentIndex() == 1) {
         showWelcomeGlow();
         refreshChooser();
     }
     // The glow breathes while the chooser is shown (it waits by itself while another screen is
     // up), and stays at rest once the desktop asks for reduced motion.
-    if (m_chooserGlow)
-        m_chooserGlow->setBreathing(m_state->welcomeGlowPhase() && !m_state->reduceMotion());
+    refreshGlows();
     if (m_screens->currentIndex() == 2) refreshSetup();
     if (m_appliedCompact != compact) {
         m_appliedCompact = compact;
@@ -547,6 +557,30 @@ void RecordingWindow::refresh() {
     }
     m_countdown->setValue(m_state->recordingCountdownValue());
     refreshAlert();
+}
+
+void RecordingWindow::refreshGlows() {
+    // The glow breathes while the chooser is shown (it waits by itself while another screen is
+    // up), and stays at rest once the desktop asks for reduced motion, or while the tour's scrim
+    // lies over it.
+    const TutorialCoordinator& tour = m_state->tutorial();
+    const TutorialStep* step = tour.currentStep();
+    const bool underTour = step && step->surface == TutorialSurface::recording && !tour.isPaused();
+    const bool motion = !m_state->reduceMotion() && !underTour;
+    if (m_chooserGlow) m_chooserGlow->setBreathing(m_state->welcomeGlowPhase() && motion);
+    // The onboarding's back layer breathes as the chooser's does.
+    if (m_onboardingGlow) m_onboardingGlow->setBreathing(motion);
+}
+
+void RecordingWindow::setTourPausedByOnboarding(bool paused) {
+    if (m_pausesTour == paused) return;
+    m_pausesTour = paused;
+    m_state->tutorial().setPaused(paused);
+}
+
+void RecordingWindow::hideEvent(QHideEvent* event) {
+    QMainWindow::hideEvent(event);
+    if (!event->spontaneous()) setTourPausedByOnboarding(false);
 }
 
 void RecordingWindow::configureWindowChrome(bool isStartLayout) {

@@ -334,6 +334,7 @@ struct TimelineAssistantController::Impl : TimelineSmartEditReplying {
         bool answered = false;
         const auto fail = [&](const TimelineAssistantFailedPlan& failed) {
             reply = assistantMessage(failed.replyText, AssistantMessageState::error);
+            reply.state = failed.state;
             failureReason = failed.failureReason;
         };
         if (auto* response = std::get_if<TimelineAssistantPlannerResponse>(&outcome)) {
@@ -442,7 +443,7 @@ struct TimelineAssistantController::Impl : TimelineSmartEditReplying {
         state.planningTask.reset();
         state.stopProgressRotation();
         state.isSending = false;
-        replaceLoadingMessage(assistantMessage(assistantStoppedText, AssistantMessageState::error));
+        replaceLoadingMessage(assistantStoppedMessage());
         state.loadingMessageID.reset();
     }
 

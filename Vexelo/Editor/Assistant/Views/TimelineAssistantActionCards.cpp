@@ -35,6 +35,16 @@ CardLayout cardLayout(const QString& title, QWidget* card) {
     return {column, header};
 }
 
+// A planner's text on a card, at most a few lines of it: the label lays out what it is given.
+QString cardText(const std::string& text) {
+    constexpr qsizetype limit = 400;
+    QString shown = QString::fromStdString(text);
+    if (shown.size() <= limit) return shown;
+    qsizetype end = limit;
+    if (shown[end - 1].isHighSurrogate()) --end;
+    return shown.left(end) + QStringLiteral("\u2026");
+}
+
 void addNote(const QString& text, QFont::Weight weight, TimelineAssistantColorRole role,
              QWidget* card, QVBoxLayout* column) {
     column->addWidget(makeAssistantLabel(text, assistantFont(10, weight), role, 1, true, card));
@@ -82,8 +92,7 @@ TimelineAssistantActionCard::TimelineAssistantActionCard(TimelineAssistantPanelM
 
     if (draft.editPlanPreview)
         for (const std::string& warning : draft.editPlanPreview->warnings)
-            addNote(QString::fromStdString(warning), QFont::Normal, &KelvarPalette::textMuted, this,
-                    column);
+            addNote(cardText(warning), QFont::Normal, &KelvarPalette::textMuted, this, column);
 
     const std::vector<TimelineAssistantFieldRow> times = assistantActionTimeChips(draft);
     if (!times.empty()) column->addWidget(makeAssistantChipRow(times, 10, this));
@@ -94,18 +103,16 @@ TimelineAssistantActionCard::TimelineAssistantActionCard(TimelineAssistantPanelM
         row->addWidget(makeAssistantLabel(QString::fromStdString(field.label),
                                           assistantFont(10, QFont::DemiBold),
                                           &KelvarPalette::textMuted, 1, false, this));
-        row->addWidget(makeAssistantLabel(QString::fromStdString(field.value), assistantFont(11),
+        row->addWidget(makeAssistantLabel(cardText(field.value), assistantFont(11),
                                           &KelvarPalette::textPrimary, 1, true, this),
                        1);
         column->addLayout(row);
     }
 
     for (const std::string& blocking : issue.blocking)
-        addNote(QString::fromStdString(blocking), QFont::Medium, &KelvarPalette::destructive, this,
-                column);
+        addNote(cardText(blocking), QFont::Medium, &KelvarPalette::destructive, this, column);
     for (const std::string& note : issue.notes)
-        addNote(QString::fromStdString(note), QFont::Normal, &KelvarPalette::textMuted, this,
-                column);
+        addNote(cardText(note), QFont::Normal, &KelvarPalette::textMuted, this, column);
 
     QHBoxLayout* buttons = buttonRow(column);
     const Uuid actionID = draft.id;

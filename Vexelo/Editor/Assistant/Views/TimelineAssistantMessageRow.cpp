@@ -176,7 +176,9 @@ void TimelineAssistantMessageRow::showAssistant(const TimelineAssistantMessage& 
     else
         // A loading reply builds no document; its text is only the progress line.
         m_markdown->setMarkdown(message.text);
-    setAccessibleName(QStringLiteral("Assistant: ") + QString::fromStdString(message.text));
+    // The name is the reply's start; its view's description holds the whole text.
+    setAccessibleName(QStringLiteral("Assistant: ") +
+                      QString::fromStdString(message.text.substr(0, 1000)).remove(QChar(0xFFFD)));
 
     const bool showsList =
         !message.actions.empty() && !(message.actions.size() == 1 && plan == &message.actions[0]);

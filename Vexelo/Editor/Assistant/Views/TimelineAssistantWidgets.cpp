@@ -62,6 +62,36 @@ QLabel* makeAssistantLabel(const QString& text, const QFont& font, TimelineAssis
     return label;
 }
 
+QString assistantBreakableText(const QString& text) {
+    constexpr qsizetype longRun = 80;
+    constexpr qsizetype step = 40;
+    qsizetype run = 0;
+    bool anyLong = false;
+    for (const QChar c : text) {
+        run = c.isSpace() ? 0 : run + 1;
+        if (run > longRun) {
+            anyLong = true;
+            break;
+        }
+    }
+    if (!anyLong) return text;
+    QString out;
+    out.reserve(text.size() + text.size() / step + 1);
+    run = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.isSpace() || c == QChar(0x200B)) {
+            run = 0;
+        } else if (run >= step && !c.isLowSurrogate() && c.category() != QChar::Mark_NonSpacing) {
+            out += QChar(0x200B);
+            run = 0;
+        }
+        out += c;
+        if (!c.isSpace() && c != QChar(0x200B)) ++run;
+    }
+    return out;
+}
+
 void makeAssistantScrollAreaClear(QAbstractScrollArea* area) {
     for (QWidget* w : {static_cast<QWidget*>(area), area->viewport()}) {
         QPalette colors = w->palette();
@@ -107,7 +137,11 @@ const TimelineAssistantTextBlock::Laid& TimelineAssistantTextBlock::layOut(int w
     Laid laid;
     const QFontMetrics metrics(m_font);
     const int lineWidth = std::max(1, width);
-    const QStringList paragraphs = m_text.split(QLatin1Char('\n'));
+    // A block of a few lines never shows more than a few hundred characters a line: a long text
+    // (a planner's summary) is not laid out past them.
+    const QString text =
+        assistantBreakableText(m_maximumLines ? m_text.left(*m_maximumLines * 400 + 1) : m_text);
+    const QStringList paragraphs = text.split(QLatin1Char('\n'));
     for (int p = 0; p < paragraphs.size(); ++p) {
         QTextLayout layout(paragraphs[p], m_font);
         // A long word (a path, an address) breaks anywhere rather than running out of the view.

@@ -152,8 +152,15 @@ InspectorTabRail::InspectorTabRail(QWidget* parent, QWidget* titleHost)
         connect(button, &QAbstractButton::clicked, this, [this, tab] {
             if (onSelect) onSelect(tab);
         });
+        // Posted: a hover may arrive from inside another widget's show or hide (the synthetic
+        // Enter Qt sends to what lies beneath), where no state refresh may run.
         button->onHoverChange = [this, tab](bool entered) {
-            if (onHover) onHover(tab, entered);
+            QMetaObject::invokeMethod(
+                this,
+                [this, tab, entered] {
+                    if (onHover) onHover(tab, entered);
+                },
+                Qt::QueuedConnection);
         };
         layout->addWidget(button, 0, Qt::AlignHCenter);
         m_buttons[tab] = button;

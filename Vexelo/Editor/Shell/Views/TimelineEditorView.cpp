@@ -32,11 +32,8 @@
 #include "Vexelo/Editor/Session/TimelineEditorState.h"
 #include "Vexelo/Editor/Session/TimelinePlayheadWatch.h"
 #include "Vexelo/Editor/Shell/EditorLaneTable.h"
-#include "Vexelo/Editor/Shell/Views/EditorCanvasLayers.h"
-#include "Vexelo/Editor/Shell/Views/EditorFeatureModels.h"
-#include "Vexelo/Editor/Shell/Views/EditorInspectorPages.h"
+#include "Vexelo/Editor/Shell/Views/EditorFeatures.h"
 #include "Vexelo/Editor/Shell/Views/EditorKeyMonitor.h"
-#include "Vexelo/Editor/Shell/Views/EditorLaneViews.h"
 #include "Vexelo/Editor/Shell/Views/EditorShellPanes.h"
 #include "Vexelo/Editor/Timeline/TimelineSelectionRules.h"
 #include "Vexelo/Editor/Timeline/Views/TimelineCanvasView.h"
@@ -72,20 +69,22 @@ const KelvarAnimationCurve& sidebarSpring() {
 }
 
 // `side` at `opacity`, hidden at 0 unless `fading`; fully opaque sides carry no effect, which
-// would render them through an offscreen picture at every repaint.
+// would render them through an offscreen picture at every repaint. The effect is a child of the
+// side, so it goes before the side is hidden, never inside the hide: Qt walks the side's children
+// there and may re-enter through a synthetic Enter to whatever lies beneath.
 void setSideOpacity(QWidget* side, double opacity, bool fading) {
     opacity = std::clamp(opacity, 0.0, 1.0);
-    side->setVisible(fading || opacity > 0);
     auto* effect = qobject_cast<QGraphicsOpacityEffect*>(side->graphicsEffect());
     if (opacity >= 1 || (opacity <= 0 && !fading)) {
         if (effect) side->setGraphicsEffect(nullptr);
-        return;
+    } else {
+        if (!effect) {
+            effect = new QGraphicsOpacityEffect(side);
+            side->setGraphicsEffect(effect);
+        }
+        effect->setOpacity(opacity);
     }
-    if (!effect) {
-        effect = new QGraphicsOpacityEffect(side);
-        side->setGraphicsEffect(effect);
-    }
-    effect->setOpacity(opacity);
+    side->setVisible(fading || opacity > 0);
 }
 
 }  // namespace
@@ -120,7 +119,16 @@ struct TimelineEditorView::Impl {
               },
               options.onPersist) {
         playback.bind(observers.hooks());
-        observers.hooks().backgroundSettingsChanged = [this] { features.syncBackgroundFields(); };
+        context.previewClickSound = [this] { playback.previewClickSound(); };
+        context.previewTransitionSound = [this](const TimelineClipTransition& transition) {
+            playback.previewTransitionSound(transition);
+        };
+        context.soundPreviewError = [this] { return playback.soundEffectPreviewError(); };
+        context.seekPlayers = [this](double time, bool playing) {
+            playback.controller().seekPlayers(time, playing);
+        };
+        context.importMedia = options.onImportMedia;
+        context.recordSegment = options.onRecordSegment;
         // Every lane selects by the timeline's shared rules, from the one anchor of this editor.
         context.focusInspector = [this](InspectorTab tab) { focusTab(tab); };
         context.focusInspectorItem = [this](InspectorTab tab, const TimelineSelectionItem& item) {
@@ -159,7 +167,7 @@ struct TimelineEditorView::Impl {
     TimelineEditorState state;
     TimelineEditorObservers observers;
     EditorContext context;
-    EditorFeatureModels features;
+    EditorFeatures features;
     EditorPlaybackSession playback;
     bool hasAppeared = false;
     // Between a show and a hide that are not the window system's own (minimising).
@@ -195,13 +203,11 @@ struct TimelineEditorView::Impl {
     Subscription subscription;
     TimelinePlayheadWatch playheadWatch{store.project()};
 
-    // The visual assets, the annotations and the watermark over the preview's picture. A drag
-    // shows its live frame through the picture, composed with the edit the release will make.
-    std::unique_ptr<EditorCanvasLayers> canvasLayers;
+    // The layers over the preview's picture. A drag shows its live frame through the picture,
+    // composed with the edit the release will make.
     std::unique_ptr<QObject> canvasResizeWatch;
     void buildCanvasLayers();
     void placeCanvasLayers();
-    void syncCanvasLayers();
 
     // Shows `tab` in the inspector, closing the assistant.
     void focusTab(InspectorTab tab) {
@@ -256,7 +262,7 @@ void TimelineEditorView::Impl::build() {
     previewOptions.setInteractionMode = [this](TimelineInteractionMode mode) {
         view.updateState([mode](TimelineEditorState& s) { s.interactionMode = mode; });
     };
-    features.fillPreviewOptions(previewOptions);
+    features.addPreviewOptions(previewOptions);
     previewOptions.time = [this] { return playback.previewTime(); };
     previewOptions.measuredFrameRate = [this] { return playback.sourceMeasuredFrameRate(); };
     previewOptions.performanceText = [this] {
@@ -391,8 +397,7 @@ void TimelineEditorView::Impl::build() {
                           : store.project().duration;
         });
     paneLayout->addWidget(timelineCanvas, 1);
-    EditorLaneModels laneModels = features.laneModels();
-    placeEditorLaneViews(*timelineCanvas, context, laneModels);
+    features.placeLaneViews(*timelineCanvas);
 
     buildVoiceOver();
 
@@ -489,18 +494,7 @@ void TimelineEditorView::Impl::syncVuzPresentation() {
 }
 
 QWidget* TimelineEditorView::Impl::buildInspectorContent(InspectorTab tab) {
-    EditorInspectorPageModels models = features.pageModels();
-    models.previewClickSound = [this] { playback.previewClickSound(); };
-    models.previewTransitionSound = [this](const TimelineClipTransition& transition) {
-        playback.previewTransitionSound(transition);
-    };
-    models.soundPreviewError = [this] { return playback.soundEffectPreviewError(); };
-    models.importMedia = options.onImportMedia;
-    models.recordSegment = options.onRecordSegment;
-    models.seekPlayers = [this](double time, bool playing) {
-        playback.controller().seekPlayers(time, playing);
-    };
-    return makeInspectorPage(tab, context, models);
+    return features.makePage(tab);
 }
 
 QWidget* TimelineEditorView::Impl::inspectorContent(InspectorTab tab) {
@@ -564,7 +558,6 @@ void TimelineEditorView::Impl::showSidebarFade() {
 
 void TimelineEditorView::Impl::catchUp(const TimelineEditorStoreChanges* changes) {
     observers.evaluate(store.project());
-    syncCanvasLayers();
     // A move of the playhead alone, at every tick of playback, leaves the sidebar and the
     // panes as they are; the canvas repaints the playhead itself.
     const TimelineProjectChange change =
@@ -600,25 +593,17 @@ private:
 }  // namespace
 
 void TimelineEditorView::Impl::buildCanvasLayers() {
-    canvasLayers = std::make_unique<EditorCanvasLayers>(context, features.overlaysLane(), *preview);
+    features.makeCanvasLayers(*preview);
     QObject::connect(preview, &PreviewCanvasView::pictureShown, &view,
                      [this] { placeCanvasLayers(); });
     canvasResizeWatch = std::make_unique<CanvasResizeWatch>([this] { placeCanvasLayers(); });
     preview->installEventFilter(canvasResizeWatch.get());
-    syncCanvasLayers();
     placeCanvasLayers();
 }
 
 void TimelineEditorView::Impl::placeCanvasLayers() {
-    if (preview && canvasLayers) canvasLayers->place(playback.previewTime());
-    if (const auto found = inspectorContents.find(state.selectedInspectorTab);
-        found != inspectorContents.end() && found->second->isVisible())
-        showPreviewTimeOnPage(found->first, *found->second);
-}
-
-void TimelineEditorView::Impl::syncCanvasLayers() {
-    if (canvasLayers) canvasLayers->setInteractionMode(state.interactionMode);
-    features.setLaneInteractionMode(state.interactionMode);
+    if (preview) features.placeCanvasLayers(*preview, playback.previewTime());
+    features.previewTimeShown();
 }
 
 void TimelineEditorView::Impl::holdTimelineRepaints(bool held) {
@@ -782,7 +767,7 @@ void TimelineEditorView::showEvent(QShowEvent* event) {
     const double scale =
         applyEditorAppearance(m_impl->state, store.project(), store.timelineScale());
     if (scale != store.timelineScale()) store.setTimelineScale(scale);
-    m_impl->features.syncBackgroundFields();
+    m_impl->features.editorAppeared();
     m_impl->catchUp();
 }
 
@@ -791,7 +776,7 @@ void TimelineEditorView::Impl::installKeyMonitor() {
     keyMonitor = std::make_unique<EditorKeyMonitor>(
         view, [this](EditorKey key, EditorKeyModifiers modifiers) {
             EditorKeyContext keys;
-            features.fillKeyContext(keys);
+            features.addKeys(keys);
             const bool consumed =
                 handleEditorKeyDown(key, modifiers, keys, store, state, playback.controller());
             if (consumed) catchUp();

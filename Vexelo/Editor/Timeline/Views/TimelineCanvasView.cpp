@@ -476,6 +476,14 @@ void TimelineCanvasView::updatePlayheadStrip(double time, bool mayHold) {
     }
 }
 
+// A Leave may come from inside another widget's show or hide (the synthetic one Qt sends when a
+// widget appears over the pointer or goes from under it): the editor hears of it on the next turn,
+// never inside that show or hide.
+void TimelineCanvasView::tellLeftLater() {
+    QMetaObject::invokeMethod(
+        this, [this] { changedState(); }, Qt::QueuedConnection);
+}
+
 void TimelineCanvasView::changedState() {
     // Mouse moves mostly change nothing the rest of the editor reads; tell it only when they do.
     const CanvasStateCells now = canvasStateCells(m_state);
@@ -889,7 +897,7 @@ void TimelineCanvasView::leaveEvent(QEvent* event) {
     endClipBladeHover();
     m_pointer.hover(std::nullopt);
     if (m_laneGaps->hover(m_pane, std::nullopt, 0)) viewport()->update();
-    changedState();
+    tellLeftLater();
 }
 
 bool TimelineCanvasView::viewportEvent(QEvent* event) {
@@ -903,7 +911,7 @@ bool TimelineCanvasView::viewportEvent(QEvent* event) {
         endClipBladeHover();
         m_pointer.hover(std::nullopt);
         if (m_laneGaps->hover(m_pane, std::nullopt, 0)) viewport()->update();
-        changedState();
+        tellLeftLater();
     }
     return QAbstractScrollArea::viewportEvent(event);
 }

@@ -3,6 +3,8 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
+#include <QThread>
+#include <QThreadPool>
 #include <QVariantAnimation>
 #include <QWheelEvent>
 
@@ -47,6 +49,74 @@ TEST_F(AssistantViewsTest, ReplyIsMarkdownOnlyAndRefusesEveryResource) {
     view.render(&image);
     EXPECT_GE(view.document().refusedResourceCount(), 2);
     EXPECT_TRUE(view.testAttribute(Qt::WA_TransparentForMouseEvents));
+}
+
+// Runs the event loop until `done` holds; a bound for work that never ends, not a timing.
+bool waitFor(const std::function<bool()>& done) {
+    for (int i = 0; i < 6000 && !done(); ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(1);
+    }
+    return done();
+}
+
+// Every line of the document fits its width: nothing runs out at the right.
+bool everyLineFits(const QTextDocument& document, double width) {
+    for (QTextBlock b = document.begin(); b.isValid(); b = b.next()) {
+        const QTextLayout* lines = b.layout();
+        for (int i = 0; lines && i < lines->lineCount(); ++i)
+            if (lines->lineAt(i).naturalTextWidth() > width + 0.5) return false;
+    }
+    return true;
+}
+
+TEST_F(AssistantViewsTest, ALongReplyShowsItsStartAtOnceAndIsLaidOutWholeOffTheGUIThread) {
+    TimelineAssistantMarkdownView view;
+    view.resize(300, 10);
+    view.show();
+    // A megabyte that is one unbroken word, after a paragraph.
+    const std::string word(1 << 20, 'w');
+    view.setMarkdown("Here it is.\n\n" + word);
+    EXPECT_FALSE(view.isComplete());
+    // (With the invisible break opportunities among its characters.)
+    EXPECT_LE(view.document().characterCount(),
+              int(TimelineAssistantMarkdownView::firstPartBytes * 41 / 40) + 2);
+    ASSERT_TRUE(waitFor([&] { return view.isComplete(); }));
+    EXPECT_EQ(view.backgroundLayoutCount(), 1);
+    EXPECT_TRUE(
+        view.document().toPlainText().remove(QChar(0x200B)).endsWith(QString::fromStdString(word)));
+    EXPECT_TRUE(view.accessibleDescription().endsWith(QString::fromStdString(word)));
+    // The word wraps anywhere, at the view's width, into many lines.
+    EXPECT_TRUE(everyLineFits(view.document(), 300));
+    const int tall = view.heightForWidth(300);
+    EXPECT_GT(tall, 1000);
+    QImage image(300, 400, QImage::Format_ARGB32);
+    view.render(&image, {}, QRegion(0, 0, 300, 400));
+
+    // A new width is laid out again on the worker; meanwhile the height is estimated.
+    view.resize(150, tall);
+    EXPECT_FALSE(view.isComplete());
+    EXPECT_GT(view.heightForWidth(150), tall);
+    ASSERT_TRUE(waitFor([&] { return view.isComplete(); }));
+    EXPECT_EQ(view.backgroundLayoutCount(), 2);
+    EXPECT_TRUE(everyLineFits(view.document(), 150));
+
+    // A short text after it is laid out here, and a late worker changes nothing.
+    view.setMarkdown("Short.");
+    EXPECT_TRUE(view.isComplete());
+    EXPECT_EQ(view.document().toPlainText(), "Short.");
+}
+
+TEST_F(AssistantViewsTest, AViewGoneWhileItsReplyIsLaidOutLeavesNothingBehind) {
+    for (int i = 0; i < 3; ++i) {
+        auto view = std::make_unique<TimelineAssistantMarkdownView>();
+        view->resize(280, 10);
+        view->setMarkdown(std::string(300'000, 'x') + std::to_string(i));
+        view.reset();
+    }
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TEST_F(AssistantViewsTest, ReplyHeightFollowsWidthAndSameTextLoadsOnce) {

@@ -1,4 +1,4 @@
-#include "Vexelo/Editor/Features/Media/Views/MediaLibraryCard.h"
+#include "Vexelo/Editor/Features/Annotations/Views/MediaLibraryCard.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -8,12 +8,12 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "Vexelo/Editor/Features/Annotations/MediaLibraryPanel.h"
 #include "Vexelo/Editor/Features/Annotations/Views/AssetDecodedPictureView.h"
 #include "Vexelo/Editor/Features/Annotations/Views/AssetInspectorImages.h"
 #include "Vexelo/Editor/Features/Annotations/Views/AssetSymbolTile.h"
 #include "Vexelo/Editor/Features/Annotations/Views/MiddleElidedLabel.h"
 #include "Vexelo/Editor/Features/Annotations/Views/VisualAssetEditorActions.h"
-#include "Vexelo/Editor/Features/Media/MediaLibraryPanel.h"
 #include "Vexelo/Model/TimelineProject.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 #include "Vexelo/UI/Kit/KelvarPhysicalButtonModifier.h"
