@@ -133,7 +133,7 @@ struct VexelAgentBridge::IOLoop {
             polled.push_back({listenerFD, POLLIN, 0});
             for (auto& [id, connection] : connections) {
                 short events = 0;
-                if (connection.inFlight < options.maxInFlightPerConnection) events |= POLLIN;
+                if (connection.inFlight < inFlightLimit(connection)) events |= POLLIN;
                 if (!connection.outgoing.empty()) events |= POLLOUT;
                 polled.push_back({connection.fd, events, 0});
                 polledIDs.push_back(id);
@@ -186,7 +186,7 @@ struct VexelAgentBridge::IOLoop {
         std::vector<pollfd> polled;
         std::vector<std::uint64_t> ids;
         for (auto& [id, connection] : connections) {
-            if (connection.inFlight >= options.maxInFlightPerConnection) continue;
+            if (connection.inFlight >= inFlightLimit(connection)) continue;
             polled.push_back({connection.fd, POLLIN, 0});
             ids.push_back(id);
         }
@@ -212,6 +212,13 @@ struct VexelAgentBridge::IOLoop {
             connection.outgoing += answer.line;
         connection.outgoing += '\n';
         if (!flush(connection)) closeConnection(found);
+    }
+
+    // A peer that has not shown the token waits for each answer before its next line is read:
+    // what it sends then costs one line's memory at a time, never a queue of them.
+    std::size_t inFlightLimit(const Connection& connection) const {
+        return connection.framer.hasShownToken() ? options.maxInFlightPerConnection
+                                                 : options.maxInFlightPerUnverifiedConnection;
     }
 
     // A peer without the token that has had its grace: a stranger.
@@ -272,7 +279,7 @@ struct VexelAgentBridge::IOLoop {
                     connection.fd = -1;
                     return false;
                 }
-                if (connection.inFlight >= options.maxInFlightPerConnection) return true;
+                if (connection.inFlight >= inFlightLimit(connection)) return true;
                 // A short read took all there was; poll reports more (the answer's wait
                 // would otherwise include a read that finds nothing).
                 if (static_cast<std::size_t>(n) < sizeof scratch) return true;

@@ -84,6 +84,10 @@ TEST(VexelAgentBridgeServer, AnswersEachLineAsTheTableSays) {
         {"white space", "   \n", {invalid}},
         {"an array", "[1,2]\n", {invalid}},
         {"plain text", "hello\n", {invalid}},
+        // One at a time for a peer without the token, and none lost.
+        {"a stranger's lines in one write",
+         "hello\n[1]\n" + std::string(60000, 'z') + "\n{}\n",
+         {invalid, invalid, invalid, invalid}},
         {"a numeric id",
          R"({"id":7,"token":")" + token +
              R"(","method":"echo"})"
