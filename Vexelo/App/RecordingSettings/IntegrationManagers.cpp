@@ -28,6 +28,9 @@ public:
         Q_EMIT changed();
         if (done) QTimer::singleShot(0, this, std::move(done));
     }
+    void cancelInstall() override {
+        // Its install ends at once: nothing is ever downloading.
+    }
     void setEnabled(bool) override {
         // Without a runtime there is nothing to switch.
     }

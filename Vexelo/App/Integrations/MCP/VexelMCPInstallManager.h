@@ -44,6 +44,9 @@ struct VexelMCPInstallEnvironment {
     std::function<bool()> cursorIsPresent;
     // Hands a link to the desktop; true when something took it.
     std::function<bool(const std::string&)> openURL;
+    // Runs on the worker between a configuration's merge and its replacement (tests change the
+    // file there).
+    std::function<void()> beforeReplace;
 
     // HOME, Cursor looked for as a program on PATH or a desktop entry, and no link handler.
     static VexelMCPInstallEnvironment forHome(std::optional<std::filesystem::path> home);

@@ -128,9 +128,10 @@ KelvarPhysicalSlideToggle* settingsSwitch(SettingsRefreshList& refresh, const QS
     auto* toggle = new KelvarPhysicalSlideToggle(KelvarPhysicalSlideToggle::Size::regular, parent);
     toggle->setAccessibleName(title);
     toggle->setOn(get());
-    QObject::connect(toggle, &QAbstractButton::clicked, toggle, [toggle, set, get](bool on) {
+    // Every way of flipping it (a click, a key, an assistive tool's toggle action, which emits no
+    // click) goes to the model, and the model decides: a refused change shows its value again.
+    QObject::connect(toggle, &QAbstractButton::toggled, toggle, [toggle, set, get](bool on) {
         set(on);
-        // The model decides: a refused change shows its value again.
         toggle->setOn(get());
     });
     refresh.push_back([toggle, get] {

@@ -1,4 +1,4 @@
-#include "Vexelo/Editor/Features/Media/MediaLibraryPanel.h"
+#include "Vexelo/Editor/Features/Annotations/MediaLibraryPanel.h"
 
 #include <fmt/format.h>
 
