@@ -59,7 +59,13 @@ bool isTextInput(const QWidget* widget) {
 
 EditorKeyMonitor::EditorKeyMonitor(QWidget& view,
                                    std::function<bool(EditorKey, EditorKeyModifiers)> handle)
-    : m_view(view), m_handle(std::move(handle)) {}
+    : m_view(view), m_handle(std::move(handle)) {
+    QCoreApplication::instance()->installEventFilter(this);
+}
+
+EditorKeyMonitor::~EditorKeyMonitor() {
+    QCoreApplication::instance()->removeEventFilter(this);
+}
 
 bool EditorKeyMonitor::eventFilter(QObject* receiver, QEvent* event) {
     if (event->type() != QEvent::KeyPress) return false;

@@ -81,9 +81,12 @@ AnimationInspectorView::AnimationInspectorView(TimelineEditorStore& store,
     m_column->setSpacing(14);
     m_subscription = store.subscribe([this](const TimelineEditorStoreChanges& changes) {
         if (!changes.contains(TimelineEditorStoreProperty::project)) return;
-        // A playhead move changes only whether a punch may be added there.
+        // A playhead move changes only whether a transition or a punch may be added there.
         if (changes.isPlayheadMoveAlone()) {
-            if (m_cards.size() > 2) m_cards[2]->refresh();
+            if (m_cards.size() > 2) {
+                m_cards[0]->refresh();
+                m_cards[2]->refresh();
+            }
             return;
         }
         refresh();
@@ -127,16 +130,17 @@ void AnimationInspectorView::rebuild() {
         const std::string_view name = row.objectName();
         TimelineEditorStore& store = m_store;
         if (name == effects_row::addTransition) {
-            QPushButton* button =
-                addButton(name, "plus.diamond",
-                          "Creates a transition between the screencast clips on either side of the "
-                          "playhead.",
-                          parent);
+            QPushButton* button = addButton(name, "plus.diamond", addClipTransitionHelp, parent);
             connect(button, &QPushButton::clicked, this, [this] {
                 addClipTransitionAtPlayhead(m_store);
                 refresh();
             });
-            return {.widget = button};
+            // Off, with its reason, where no transition can go.
+            return {.widget = button, .refresh = [button, &store] {
+                        const auto blocker = clipTransitionAtPlayheadBlocker(store.project());
+                        button->setEnabled(!blocker);
+                        button->setToolTip(qText(blocker ? *blocker : addClipTransitionHelp));
+                    }};
         }
         if (name == effects_row::boundaryButtons) {
             QHBoxLayout* layout = nullptr;
@@ -227,6 +231,25 @@ void AnimationInspectorView::rebuild() {
                         preview.button->setEnabled(isInspectorRowEnabled(row));
                         preview.showError();
                     }};
+        }
+        if (name == transition_row::turnOnSounds) {
+            QHBoxLayout* layout = nullptr;
+            QWidget* line = bareLine(parent, &layout);
+            auto* button = new QPushButton(qText(name), line);
+            button->setObjectName(qText(name));
+            button->setAccessibleName(qText(name));
+            button->setToolTip(QStringLiteral(
+                "Turn on the sound effects and their Transitions category under Audio."));
+            button->setProperty("systemImage", QStringLiteral("speaker.wave.2"));
+            applyKelvarPhysicalButtonLook(button, KelvarPhysicalControlSize::small, false, 44);
+            layout->addWidget(button);
+            layout->addStretch(1);
+            connect(button, &QPushButton::clicked, this, [this] {
+                const auto edits = turnOnTransitionSounds(m_store.project());
+                if (!edits.empty()) m_store.applyAsOneStep(edits);
+                refresh();
+            });
+            return {.widget = line};
         }
         if (name == transition_row::deleteClip) {
             QHBoxLayout* layout = nullptr;
