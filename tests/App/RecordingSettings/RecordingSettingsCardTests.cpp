@@ -325,13 +325,13 @@ TEST(RecordingSettingsCard, IDEAutomationSwitchIsStoredAndReadAgainWhenTheTabOpe
     f.open(RecordingSettingsTab::advanced);
     auto* chip = f.find<KelvarChip>(QStringLiteral("ide-automation-chip"));
     ASSERT_NE(chip, nullptr);
-    EXPECT_EQ(chip->text(), "Extension update required");
+    // No editor is connected: nothing to update.
+    EXPECT_EQ(chip->text(), "No editor connected");
     f.click(f.toggle(QStringLiteral("Enable IDE Automation")));
     EXPECT_TRUE(f.state->ideAutomationEnabled());
     EXPECT_TRUE(f.windowFixture.settings->value(IDEAutomationSettings::key).toBool());
-    // No extension speaks the automation protocol, so the chip still asks for an update.
     EXPECT_EQ(f.find<KelvarChip>(QStringLiteral("ide-automation-chip"))->text(),
-              "Extension update required");
+              "No editor connected");
 
     f.windowFixture.settings->setValue(IDEAutomationSettings::key, false);
     f.open(RecordingSettingsTab::capture);
@@ -421,6 +421,37 @@ TEST(RecordingSettingsCard, BrowserAutomationSwitchShowsOneStateWhateverFlipsIt)
     }
 }
 
+TEST(RecordingSettingsCard, AnInstalledClientsRowNamesItsOwnRemoveCommand) {
+    QTemporaryDir home;
+    {
+        std::ofstream(home.filePath(QStringLiteral(".claude.json")).toStdString())
+            << "{\"mcpServers\": {\"Vexelo\": {\"command\": \"/x\"}}}";
+    }
+    VexelMCPInstallEnvironment environment;
+    environment.homeDirectory = home.path().toStdString();
+    auto installer = std::make_shared<VexelMCPInstallManager>(std::move(environment));
+    CardFixture f;
+    f.card->environment().managers.mcpInstaller = installer;
+    f.open(RecordingSettingsTab::capture);
+    f.open(RecordingSettingsTab::advanced);
+    ASSERT_TRUE(test::pumpEventsUntil([&] {
+        return installer->claudeState.kind == VexelMCPClientInstallState::Kind::installed &&
+               !installer->isBusy();
+    }));
+    f.card->refresh();
+    f.settle();
+    auto* claude = f.find<QLabel>(QStringLiteral("mcp-removal-Claude Code"));
+    auto* codex = f.find<QLabel>(QStringLiteral("mcp-removal-Codex"));
+    ASSERT_NE(claude, nullptr);
+    ASSERT_NE(codex, nullptr);
+    EXPECT_TRUE(claude->isVisibleTo(f.card.get()));
+    EXPECT_EQ(claude->text(), "To remove it, run: claude mcp remove Vexelo -s user");
+    // Codex has no registration to remove yet.
+    EXPECT_FALSE(codex->isVisibleTo(f.card.get()));
+    EXPECT_EQ(f.find<QLabel>(QStringLiteral("mcp-removal-Cursor")), nullptr);
+    saveCard(*f.card, "agent-api-installed");
+}
+
 TEST(RecordingSettingsCard, ADownloadCanBeCancelledFromItsRow) {
     auto runtime = std::make_shared<ScriptedRuntime>();
     runtime->holdInstall = true;
@@ -428,6 +459,7 @@ TEST(RecordingSettingsCard, ADownloadCanBeCancelledFromItsRow) {
     f.open(RecordingSettingsTab::advanced);
     f.click(f.button(QStringLiteral("Download & Install")));
     EXPECT_EQ(f.find<KelvarChip>(QStringLiteral("browser-automation-chip"))->text(), "Installing");
+    saveCard(*f.card, "runtime-downloading");
     f.click(f.button(QStringLiteral("Cancel")));
     EXPECT_EQ(f.find<KelvarChip>(QStringLiteral("browser-automation-chip"))->text(),
               "Not installed");
@@ -493,10 +525,7 @@ TEST(RecordingSettingsCard, AgentAPICopiesTheConfigurationsAndReportsWhatCannotB
 
     // Nothing is installed; Cursor is not found, so its button is off.
     auto* claude = f.find<QLabel>(QStringLiteral("mcp-status-Claude Code"));
-    EXPECT_EQ(
-        claude->text(),
-        "Install Vexelo for every Claude Code project. One-time access to your home folder is "
-        "required.");
+    EXPECT_EQ(claude->text(), "Install Vexelo for every Claude Code project.");
     auto* cursorButton = [&]() -> QPushButton* {
         for (auto* b : f.card->findChildren<QPushButton*>())
             if (b->accessibleName() == "Install for Cursor") return b;

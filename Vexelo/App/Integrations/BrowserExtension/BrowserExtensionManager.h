@@ -20,6 +20,8 @@ class IntegrationWorkQueue;
 
 enum class BrowserTelemetryBrowser { safari, chrome };
 std::string displayName(BrowserTelemetryBrowser browser);
+// The name of the browser `program` is: Chromium for Chromium's program, else displayName.
+std::string browserProgramName(BrowserTelemetryBrowser browser, const std::string& program);
 
 struct BrowserInstallAvailability {
     enum class Kind { webStore, localDevelopment, safariSettings, unavailable };
@@ -66,11 +68,14 @@ public:
     std::vector<BrowserTelemetryBrowser> installedBrowsers() const;
     virtual BrowserInstallAvailability installAvailability(BrowserTelemetryBrowser browser) const;
     std::string installActionTitle(BrowserTelemetryBrowser browser) const;
+    // The found browser's own name ("Chromium" when that is the program found).
+    std::string browserName(BrowserTelemetryBrowser browser) const;
     // The configured listing: the environment's VEXEL_CHROME_EXTENSION_WEBSTORE_URL, else the
     // build's value; only an http or https address counts.
     std::optional<std::string> chromeWebStoreURL() const;
 
-    // Looks for the browsers again and writes the status line.
+    // Looks for the browsers again and writes the status line (the first look, made when the
+    // manager starts, writes none).
     virtual void refresh();
     // Refreshes, then does what the browser's install button offers.
     virtual void performInstallAction(BrowserTelemetryBrowser browser);
@@ -85,7 +90,7 @@ Q_SIGNALS:
 private:
     struct Found;
     std::function<Found()> lookAround() const;
-    void apply(Found found);
+    void apply(Found found, bool announce);
     void act(BrowserTelemetryBrowser browser);
     void setLines(std::optional<std::string> error, std::optional<std::string> status);
 

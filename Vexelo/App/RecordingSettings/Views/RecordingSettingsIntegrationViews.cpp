@@ -97,7 +97,7 @@ QWidget* browserTelemetryCard(RecordingSettingsCard& card, SettingsRefreshList& 
         [manager] {
             std::string signature;
             for (auto browser : manager->installedBrowsers())
-                signature += displayName(browser) +
+                signature += manager->browserName(browser) +
                              std::to_string(int(manager->installAvailability(browser).kind)) + ";";
             return signature;
         },
@@ -112,7 +112,7 @@ QWidget* browserTelemetryCard(RecordingSettingsCard& card, SettingsRefreshList& 
                 const auto availability = manager->installAvailability(browser);
                 const bool available =
                     availability.kind != BrowserInstallAvailability::Kind::unavailable;
-                const QString name = qs(displayName(browser));
+                const QString name = qs(manager->browserName(browser));
                 auto* row = new SettingsCardFrame(8, 10);
                 row->content()->addWidget(
                     settingsHRow({cardTitle(name + QStringLiteral(" Browser")),
@@ -197,6 +197,9 @@ QWidget* agentAPICard(RecordingSettingsCard& card, SettingsRefreshList& refresh)
         std::function<std::string()> text;
         std::function<bool()> enabled;
         std::function<void()> action;
+        // The client's own command that takes the registration out again (none for Cursor,
+        // whose settings remove it).
+        std::optional<VexelMCPClient> removable;
     };
     const std::string path = env.mcpHelperPath;
     const ClientRow clients[] = {
@@ -206,18 +209,19 @@ QWidget* agentAPICard(RecordingSettingsCard& card, SettingsRefreshList& refresh)
                                         manager->claudeSuccessMessage);
          },
          [manager] { return mcpClientButtonEnabled(manager->claudeState); },
-         [manager, path] { manager->install(VexelMCPClient::claudeCode, path); }},
+         [manager, path] { manager->install(VexelMCPClient::claudeCode, path); },
+         VexelMCPClient::claudeCode},
         {QStringLiteral("Codex"), [manager] { return manager->codexState; },
          [manager] {
              return mcpClientStatusText(manager->codexState, VexelMCPClient::codex,
                                         manager->codexSuccessMessage);
          },
          [manager] { return mcpClientButtonEnabled(manager->codexState); },
-         [manager, path] { manager->install(VexelMCPClient::codex, path); }},
+         [manager, path] { manager->install(VexelMCPClient::codex, path); }, VexelMCPClient::codex},
         {QStringLiteral("Cursor"), [manager] { return manager->cursorState; },
          [manager] { return cursorStatusText(manager->cursorState); },
          [manager] { return cursorButtonEnabled(manager->cursorState); },
-         [manager, path] { manager->installInCursor(path); }},
+         [manager, path] { manager->installInCursor(path); }, std::nullopt},
     };
     for (const auto& client : clients) {
         auto* text = new QWidget;
@@ -235,6 +239,21 @@ QWidget* agentAPICard(RecordingSettingsCard& card, SettingsRefreshList& refresh)
             true);
         status->setObjectName(QStringLiteral("mcp-status-") + client.name);
         textLayout->addWidget(status);
+        if (client.removable) {
+            // Vexelo adds the registration; taking it out is the client's own command.
+            auto* removal = settingsLabel(qs(mcpClientRemovalHint(*client.removable)),
+                                          SettingsFont::caption2, &KelvarPalette::textMuted, true);
+            removal->setObjectName(QStringLiteral("mcp-removal-") + client.name);
+            removal->setTextInteractionFlags(Qt::TextSelectableByMouse);
+            textLayout->addWidget(removal);
+            auto showRemoval = [removal, client] {
+                removal->setVisible(client.state().kind ==
+                                    VexelMCPClientInstallState::Kind::installed);
+            };
+            showRemoval();
+            refresh.push_back(showRemoval);
+            text->setToolTip(qs(mcpClientRemovalHint(*client.removable)));
+        }
         text->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         auto* button = settingsButton(
             refresh,
@@ -307,6 +326,7 @@ QWidget* ideAutomationCard(RecordingSettingsCard& card, SettingsRefreshList& ref
     frame->setObjectName(QStringLiteral("ide-automation-card"));
     auto* chip = settingsLiveChip(refresh, [&state, &env] {
         const auto chip = ideAutomationChip(
+            env.ideBridge ? env.ideBridge->connectedEditorCount() : 0,
             env.ideBridge && env.ideBridge->hasAutomationExtension(), state.ideAutomationEnabled());
         return std::pair{qs(chip.text), chip.active};
     });
@@ -693,7 +713,8 @@ QWidget* buildAdvancedSettings(RecordingSettingsCard& card, SettingsRefreshList&
             return signature;
         },
         [&env](QVBoxLayout* into, SettingsRefreshList&) {
-            std::vector<QWidget*> chips;
+            // The chips say what the editor bridge is doing: they carry its name before them.
+            std::vector<QWidget*> chips{cardTitle(QStringLiteral("Editor Bridge"))};
             for (const auto& chip : ideBridgeStatusChips(ideInputs(env.ideBridge))) {
                 auto* label = new KelvarChip(qs(chip.text), chip.active);
                 label->setFont(settingsFont(SettingsFont::captionMedium));

@@ -55,16 +55,25 @@ private:
 
 TEST_F(BrowserExtensionFixture, StatusLineNamesWhatWasFound) {
     EXPECT_TRUE(manager().installedBrowsers().empty());
+    // The first look, made unasked, says nothing; a refresh says what it found.
+    EXPECT_EQ(manager().lastStatusMessage, std::nullopt);
+    manager().refresh();
+    ASSERT_TRUE(test::settle(manager()));
     EXPECT_EQ(manager().lastStatusMessage, "No supported browsers were found on this computer.");
 
     browsers = {{Browser::chrome, "/usr/bin/chromium"}};
     manager().refresh();
     ASSERT_TRUE(test::settle(manager()));
     EXPECT_EQ(manager().installedBrowsers(), std::vector{Browser::chrome});
+    EXPECT_EQ(manager().browserName(Browser::chrome), "Chromium");
     EXPECT_EQ(manager().lastStatusMessage,
-              "Browser status refreshed for Chrome. If you just installed the Chrome extension, "
-              "reload an existing Chrome tab or open a new page, then interact with it to "
-              "connect.");
+              "Browser status refreshed for Chromium. If you just installed the Chromium "
+              "extension, reload an existing Chromium tab or open a new page, then interact with "
+              "it to connect.");
+    browsers = {{Browser::chrome, "/opt/google/chrome/google-chrome"}};
+    manager().refresh();
+    ASSERT_TRUE(test::settle(manager()));
+    EXPECT_EQ(manager().browserName(Browser::chrome), "Chrome");
 
     // A browser that went away is dropped.
     browsers.clear();
@@ -132,7 +141,8 @@ TEST_F(BrowserExtensionFixture, TheButtonOpensCopiesOrExplains) {
     bundleURL = "https://store.example/vexelo";
     press(Browser::chrome);
     EXPECT_EQ(done, std::vector<std::string>{"open https://store.example/vexelo"});
-    EXPECT_EQ(manager().lastStatusMessage->rfind("Browser status refreshed for Chrome.", 0), 0u);
+    // Pressing install is no refresh: it announces none.
+    EXPECT_EQ(manager().lastStatusMessage, std::nullopt);
 
     done.clear();
     bundleURL.reset();

@@ -4,7 +4,9 @@
 #include <QProcessEnvironment>
 
 #include "IntegrationTestSupport.h"
+#include "Vexelo/App/Integrations/MCP/VexelMCPConfigFormats.h"
 #include "Vexelo/App/Integrations/MCP/VexelMCPInstallManager.h"
+#include "Vexelo/App/Integrations/MCP/VexelMCPTexts.h"
 
 // The agents' own clients read what the installer wrote, on a home folder of the test's own:
 // Claude Code starts the server and reports it connected, Codex shows its command.
@@ -126,6 +128,17 @@ TEST_F(AgentClients, ReadTheRegistrationsAndKeepEverythingElse) {
                                   {QStringLiteral("mcp"), QStringLiteral("get"),
                                    QStringLiteral("github"), QStringLiteral("--json")});
     EXPECT_NE(github.output.find("server-github"), std::string::npos) << github.output;
+
+    // The clients' own commands the row names take the registration out again.
+    for (const auto client : {VexelMCPClient::claudeCode, VexelMCPClient::codex}) {
+        QStringList words = QString::fromStdString(mcpClientRemovalCommand(client)).split(' ');
+        const std::string program = words.takeFirst() == QStringLiteral("codex") ? codex : claude;
+        const auto removed = runClient(home.path(), program, words);
+        ASSERT_TRUE(removed.finished);
+        EXPECT_EQ(removed.exitCode, 0) << removed.output;
+    }
+    EXPECT_FALSE(hasServerEntry(test::readAll(home.path() / ".claude.json")));
+    EXPECT_FALSE(hasCodexSection(test::readAll(home.path() / ".codex" / "config.toml")));
 }
 
 // Every kind of Codex file Vexelo merges into or refuses, judged by Codex itself: a file it
