@@ -67,6 +67,7 @@
 #include "Vexelo/Platform/Desktop/FileManagerReveal.h"
 #include "Vexelo/Privacy/Scan/TimelineApiKeyAnalyzer.h"
 #include "Vexelo/Subtitles/Transcription/SubtitleTranscriber.h"
+#include "Vexelo/UI/Kit/KelvarDialogFolders.h"
 #include "Vexelo/UI/Theme/KelvarThemeStore.h"
 
 namespace vexelo {
@@ -184,6 +185,7 @@ std::optional<QStringList> chooseVideos(QWidget* parent) {
     QFileDialog dialog(parent,
                        QStringLiteral("Choose one or more videos to add to a new project."));
     dialog.setFileMode(QFileDialog::ExistingFiles);
+    openKelvarDialogIn(dialog, KelvarDialogFolderKind::movies);
     dialog.setNameFilter(QStringLiteral("Movies (*.mov *.mp4 *.m4v *.mkv *.webm *.avi)"));
     dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Create Project"));
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <set>
+#include <unordered_map>
 
 #include "Vexelo/Automation/Passes/TimelineSmartEditPass.h"
 #include "Vexelo/Automation/Planning/PerformancePolicy.h"
@@ -125,6 +126,13 @@ struct TimelineAssistantController::Impl : TimelineSmartEditReplying {
     // The draft the running smart-edit pass answers for.
     Uuid passMessageID;
     Uuid passActionID;
+    // Where each reply's applied plan sits in the undo history: the depth its step made and the
+    // revision of the project that step restores.
+    struct AppliedPlanEdit {
+        std::size_t depth = 0;
+        int revisionBefore = 0;
+    };
+    std::unordered_map<Uuid, AppliedPlanEdit> appliedPlanEdits;
     // Callbacks hold it weakly to tell whether the controller still exists.
     std::shared_ptr<Impl*> lifetime = std::make_shared<Impl*>(this);
 
@@ -343,7 +351,9 @@ struct TimelineAssistantController::Impl : TimelineSmartEditReplying {
                 response->actions.size(), response->needsClarification,
                 response->unsupportedReasons.size());
             try {
+                const AppliedPlanEdit before = historyMark();
                 reply = assistantReplyMessage(*response, store);
+                recordAppliedPlan(reply.id, before);
                 answered = true;
             } catch (const std::exception& error) {
                 fail(assistantReplyFailure(error));
@@ -456,6 +466,41 @@ struct TimelineAssistantController::Impl : TimelineSmartEditReplying {
 
     // ---- Applying drafts
 
+    AppliedPlanEdit historyMark() const {
+        return {store.undoStack().size(), store.project().revision};
+    }
+
+    // After a plan was applied: its step, when it made one, is the newest of the history.
+    void recordAppliedPlan(const Uuid& messageID, const AppliedPlanEdit& before) {
+        const auto& undo = store.undoStack();
+        if (undo.empty() || store.project().revision == before.revisionBefore) return;
+        if (undo.back().revision != before.revisionBefore) return;
+        appliedPlanEdits[messageID] = {undo.size(), before.revisionBefore};
+    }
+
+    std::optional<std::string> undoBlocker(const Uuid& messageID) const {
+        const auto found = appliedPlanEdits.find(messageID);
+        if (found == appliedPlanEdits.end())
+            return "This reply's edit is no longer in the undo history.";
+        const auto& undo = store.undoStack();
+        const auto [depth, revisionBefore] = found->second;
+        if (undo.size() >= depth && undo[depth - 1].revision == revisionBefore) {
+            if (undo.size() == depth) return std::nullopt;
+            return "Later edits sit on top of this one. Undo them first.";
+        }
+        return "This reply's edit was already undone.";
+    }
+
+    void undoPlan(const Uuid& messageID) {
+        if (undoBlocker(messageID)) return;
+        // The playhead stays where the user has it: the step would put it back to where it was
+        // before the plan, away from the time the readout shows.
+        const double playhead = store.project().playhead;
+        store.undo();
+        store.apply(TimelineEditOperation::SetPlayhead{playhead});
+        changed();
+    }
+
     void apply(const Uuid& messageID, const Uuid& actionID) {
         auto* message = findMessage(messageID);
         if (!message) return;
@@ -481,10 +526,13 @@ struct TimelineAssistantController::Impl : TimelineSmartEditReplying {
             case Kind::redo:
                 store.redo();
                 break;
-            case Kind::editPlan:
+            case Kind::editPlan: {
+                const AppliedPlanEdit before = historyMark();
                 applyAssistantEditPlanDraft(state, messageID, draft, store);
+                recordAppliedPlan(messageID, before);
                 markNow = false;
                 break;
+            }
             case Kind::suggestSmartTrim:
             case Kind::suggestSpeedUpTyping:
                 openPanel();
@@ -633,8 +681,9 @@ bool TimelineAssistantController::isAssistantBusy() const {
            activity.isTranscribingSubtitles;
 }
 
-bool TimelineAssistantController::canUndoAssistantEdit() const {
-    return !m_impl->store.undoStack().empty();
+std::optional<std::string> TimelineAssistantController::assistantEditUndoBlocker(
+    const Uuid& messageID) const {
+    return m_impl->undoBlocker(messageID);
 }
 
 void TimelineAssistantController::setAssistantDraftPrompt(std::string text) {
@@ -817,8 +866,8 @@ void TimelineAssistantController::revealAssistantActionInInspector(const Uuid& m
     m_impl->changed();
 }
 
-void TimelineAssistantController::undoAssistantEdit() {
-    vexelo::undoAssistantEdit(m_impl->store);
+void TimelineAssistantController::undoAssistantEdit(const Uuid& messageID) {
+    m_impl->undoPlan(messageID);
 }
 
 void TimelineAssistantController::applyAutoEditSuggestion(const Uuid& suggestionID) {

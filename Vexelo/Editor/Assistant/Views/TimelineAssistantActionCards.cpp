@@ -72,11 +72,10 @@ QWidget* makeAssistantChipRow(const std::vector<TimelineAssistantFieldRow>& chip
     return row;
 }
 
-TimelineAssistantActionCard::TimelineAssistantActionCard(TimelineAssistantPanelModel& model,
-                                                         const Uuid& messageID,
-                                                         const TimelineAssistantActionDraft& draft,
-                                                         const TimelineAssistantActionIssue& issue,
-                                                         bool canUndo, QWidget* parent)
+TimelineAssistantActionCard::TimelineAssistantActionCard(
+    TimelineAssistantPanelModel& model, const Uuid& messageID,
+    const TimelineAssistantActionDraft& draft, const TimelineAssistantActionIssue& issue,
+    const std::optional<std::string>& undoBlocker, QWidget* parent)
     : TimelineAssistantSurface(cardLook(), parent), m_actionID(draft.id) {
     const QString title = QString::fromStdString(assistantActionTitle(draft));
     const auto [column, header] = cardLayout(title, this);
@@ -119,9 +118,13 @@ TimelineAssistantActionCard::TimelineAssistantActionCard(TimelineAssistantPanelM
     if (isPlan && draft.isApplied) {
         m_undo =
             makeAssistantCardButton(QStringLiteral("Undo"), QStringLiteral("Undo ") + title, this);
-        m_undo->setEnabled(canUndo);
+        m_undo->setEnabled(!undoBlocker);
+        if (undoBlocker) {
+            m_undo->setToolTip(QString::fromStdString(*undoBlocker));
+            m_undo->setAccessibleDescription(QString::fromStdString(*undoBlocker));
+        }
         QObject::connect(m_undo, &QPushButton::clicked, this,
-                         [m = &model] { m->undoAssistantEdit(); });
+                         [m = &model, messageID] { m->undoAssistantEdit(messageID); });
         buttons->addWidget(m_undo);
     } else {
         m_apply = makeAssistantCardButton(QStringLiteral("Apply"), QStringLiteral("Apply ") + title,
@@ -151,8 +154,8 @@ TimelineAssistantActionCard::TimelineAssistantActionCard(TimelineAssistantPanelM
 
 TimelineAssistantActionList::TimelineAssistantActionList(
     TimelineAssistantPanelModel& model, const TimelineAssistantMessage& message,
-    const std::vector<TimelineAssistantActionIssue>& issues, bool hasBlockingIssue, bool canUndo,
-    QWidget* parent)
+    const std::vector<TimelineAssistantActionIssue>& issues, bool hasBlockingIssue,
+    const std::optional<std::string>& undoBlocker, QWidget* parent)
     : QWidget(parent) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -174,7 +177,7 @@ TimelineAssistantActionList::TimelineAssistantActionList(
     for (std::size_t i = 0; i < message.actions.size(); ++i) {
         auto* card = new TimelineAssistantActionCard(
             model, message.id, message.actions[i],
-            i < issues.size() ? issues[i] : TimelineAssistantActionIssue{}, canUndo, this);
+            i < issues.size() ? issues[i] : TimelineAssistantActionIssue{}, undoBlocker, this);
         m_cards.push_back(card);
         column->addWidget(card);
     }

@@ -107,7 +107,7 @@ private:
     void buildIntro(QVBoxLayout* column);
     void buildSuggestions(QVBoxLayout* column);
     // Whether any row was added, removed, moved or shows a changed message.
-    bool reconcileRows(const std::vector<TimelineAssistantMessage>& messages, bool canUndo);
+    bool reconcileRows(const std::vector<TimelineAssistantMessage>& messages);
     void showSuggestions(const CowVector<TimelineAutoEditSuggestion>& suggestions);
     void scheduleScrollToBottom();
 

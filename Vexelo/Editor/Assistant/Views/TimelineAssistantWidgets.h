@@ -8,6 +8,7 @@
 #include <QColor>
 #include <QFont>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QString>
 #include <QWidget>
 #include <optional>
@@ -113,14 +114,30 @@ public:
     void setValue(const QString& value);
 
     QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
+    // Room for the label and an ellipsis.
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    static QFont valueFont();
+
     QString m_label;
     QString m_value;
+};
+
+// The conversation's thin scroll bar: the theme's scroller knob on nothing, no arrows.
+class TimelineAssistantScrollBar : public QScrollBar {
+public:
+    explicit TimelineAssistantScrollBar(QWidget* parent = nullptr);
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    void applyTheme();
+    QString m_knob;
 };
 
 // A small capsule label in a tint (the secondary text colour when none is given).

@@ -1,9 +1,11 @@
 #include "Vexelo/Editor/Shell/Views/EditorFeatures.h"
 
+#include <QEvent>
 #include <cmath>
 #include <tuple>
 
 #include "Vexelo/Editor/Assistant/Flow/TimelineAssistantController.h"
+#include "Vexelo/Editor/Assistant/Views/TimelineAssistantPanel.h"
 #include "Vexelo/Editor/Canvas/Views/CanvasLayerPlace.h"
 #include "Vexelo/Editor/Features/Animation/Views/AnimationFeature.h"
 #include "Vexelo/Editor/Features/Annotations/Views/AnnotationsFeature.h"
@@ -21,6 +23,7 @@
 #include "Vexelo/Editor/Features/Subtitles/Views/SubtitlesFeature.h"
 #include "Vexelo/Editor/Features/Zoom/Views/ZoomFeature.h"
 #include "Vexelo/Editor/Preview/Views/PreviewCanvasView.h"
+#include "Vexelo/Editor/Shell/EditorLaneTable.h"
 #include "Vexelo/Editor/Shell/Views/EditorShellPanes.h"
 #include "Vexelo/Editor/Timeline/Views/AgentEventsLaneView.h"
 #include "Vexelo/Editor/Timeline/Views/EventMarkerLaneView.h"
@@ -53,6 +56,22 @@ struct EditorFeatureMaker<std::tuple<std::unique_ptr<Features>...>> {
         // Made in the list's order.
         return {std::make_unique<Features>(context, openSections)...};
     }
+};
+
+// Hands each resize of the preview on, once the preview has placed its canvas.
+class CanvasResizeWatch : public QObject {
+public:
+    explicit CanvasResizeWatch(std::function<void()> resized) : m_resized(std::move(resized)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Resize)
+            QMetaObject::invokeMethod(this, m_resized, Qt::QueuedConnection);
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_resized;
 };
 
 constexpr int placeholderPageHeight = 160;
@@ -103,6 +122,7 @@ struct EditorFeatures::List {
     // The open disclosure sections, which every card shares.
     InspectorDisclosureSectionSet openSections;
     EditorFeatureList features;
+    std::unique_ptr<QObject> canvasResizeWatch;
     std::unique_ptr<TimelineAssistantController> assistant;
     Subscription assistantSubtitlesWatch;
     Subscription assistantPrivacyWatch;
@@ -165,6 +185,8 @@ void EditorFeatures::List::placeLaneView(TimelineTrackKind kind, TimelineCanvasV
 }
 
 void EditorFeatures::placeLaneViews(TimelineCanvasView& canvas) {
+    // The features that count a lane's rows give its height.
+    canvas.setLaneRowsHeight(editorLaneRowsHeight);
     for (const EnumCase<TimelineTrackKind>& kind : EnumTraits<TimelineTrackKind>::cases)
         m->placeLaneView(kind.value, canvas);
 }
@@ -229,13 +251,22 @@ void EditorFeatures::List::placeCanvasLayer(EditorCanvasLayer layer,
     }
 }
 
-void EditorFeatures::makeCanvasLayers(PreviewCanvasView& preview) {
+void EditorFeatures::makeCanvasLayers(PreviewCanvasView& preview,
+                                      std::function<double()> previewTime) {
     CanvasLayerHost host{preview, [&preview](const std::optional<TimelineEditOperation>& edit) {
                              preview.showPendingItemEdit(edit);
                          }};
     // Made in this order, each lies above the one before; the webcam's picture, between them,
     // is cut out of the views below it.
     for (EditorCanvasLayer layer : editorCanvasLayers) m->makeCanvasLayer(layer, host);
+    const auto place = [this, &preview, previewTime] {
+        placeCanvasLayers(preview, previewTime());
+        previewTimeShown();
+    };
+    QObject::connect(&preview, &PreviewCanvasView::pictureShown, &preview, place);
+    m->canvasResizeWatch = std::make_unique<CanvasResizeWatch>(place);
+    preview.installEventFilter(m->canvasResizeWatch.get());
+    place();
 }
 
 void EditorFeatures::placeCanvasLayers(PreviewCanvasView& preview, double previewTime) {
@@ -277,6 +308,10 @@ void EditorFeatures::editorAppeared() {
     m->forEach([](EditorFeature& feature) { feature.editorAppeared(); });
 }
 
+void EditorFeatures::editorDisappeared() {
+    m->assistant->editorDisappeared();
+}
+
 void EditorFeatures::makeAssistant(
     std::function<void(const std::function<void(TimelineEditorState&)>&)> updateState,
     std::function<void(const std::string& event, const std::string& reason)> sendUsageEvent) {
@@ -316,6 +351,13 @@ void EditorFeatures::makeAssistant(
 
 TimelineAssistantController& EditorFeatures::assistant() {
     return *m->assistant;
+}
+
+QWidget* EditorFeatures::makeAssistantPanel(QWidget* parent,
+                                            const std::optional<PostRecordingJob>& job) {
+    auto* panel = new TimelineAssistantPanel(m->context, *m->assistant, parent);
+    panel->setPostRecordingJob(job);
+    return panel;
 }
 
 }  // namespace vexelo

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "Vexelo/Editor/Session/EditorContext.h"
@@ -19,6 +20,7 @@ class TimelineAssistantController;
 class TimelineCanvasView;
 struct EditorKeyContext;
 struct PerformanceOverlayFigures;
+struct PostRecordingJob;
 struct PreviewFeatureOptions;
 struct TimelineEditorState;
 
@@ -35,18 +37,19 @@ public:
     // The page `tab` shows: the tab's cards, or a placeholder that says what is missing.
     QWidget* makePage(InspectorTab tab);
     // Lays the layers over the preview's picture in their stacking order, under the webcam's
-    // picture; `placeCanvasLayers` lays them where the picture is shown now, at its time (the
-    // preview's time before the first picture).
-    void makeCanvasLayers(PreviewCanvasView& preview);
-    void placeCanvasLayers(PreviewCanvasView& preview, double previewTime);
+    // picture, and again where the picture is shown after each new picture and each resize of
+    // the preview, at the picture's time (`previewTime` before the first picture).
+    void makeCanvasLayers(PreviewCanvasView& preview, std::function<double()> previewTime);
 
     // What the features add to the preview, the keys and the performance badge.
     void addPreviewOptions(PreviewFeatureOptions& options);
     void addKeys(EditorKeyContext& keys);
     void addPerformanceFigures(PerformanceOverlayFigures& figures) const;
-    // The preview shows another time; the editor is on screen for the first time.
+    // The preview shows another time; the editor is on screen for the first time; the editor
+    // left the screen.
     void previewTimeShown();
     void editorAppeared();
+    void editorDisappeared();
 
     // The editor's assistant, which starts the transcription and the secret scan of their tabs
     // and shows their state. `updateState` changes the session state and lets the editor catch
@@ -55,8 +58,12 @@ public:
         std::function<void(const std::function<void(TimelineEditorState&)>&)> updateState,
         std::function<void(const std::string& event, const std::string& reason)> sendUsageEvent);
     TimelineAssistantController& assistant();
+    // The assistant's panel, after makeAssistant, for a recording made by `job` when given.
+    QWidget* makeAssistantPanel(QWidget* parent, const std::optional<PostRecordingJob>& job);
 
 private:
+    void placeCanvasLayers(PreviewCanvasView& preview, double previewTime);
+
     struct List;
     std::unique_ptr<List> m;
 };

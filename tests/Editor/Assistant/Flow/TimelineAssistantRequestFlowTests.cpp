@@ -85,8 +85,47 @@ TEST_F(AssistantFlowTest, ApplyAllIsOneUndoStep) {
     EXPECT_EQ(store->project().annotations.size(), annotations + 1);
     EXPECT_EQ(store->project().playhead, 4);
     EXPECT_EQ(store->undoStack().size(), before + 1);
-    controller->undoAssistantEdit();
+    store->undo();
     EXPECT_EQ(store->project().annotations.size(), annotations);
+}
+
+TEST_F(AssistantFlowTest, AReplysUndoUndoesItsOwnEditOrSaysWhyItCannot) {
+    const auto cues = store->project().subtitleSegments.size();
+    planner.setScript(answer(responseBody("Adding a cue.", "[]", subtitlePlan)));
+    submit("Add a cue");
+    waitForReply();
+    const Uuid first = lastMessage().id;
+    EXPECT_EQ(controller->assistantEditUndoBlocker(first), std::nullopt);
+    submit("Add another");
+    waitForReply();
+    const Uuid second = lastMessage().id;
+    ASSERT_EQ(store->project().subtitleSegments.size(), cues + 2);
+
+    // The older reply's edit has the newer one on top: its undo does nothing and says why.
+    EXPECT_EQ(controller->assistantEditUndoBlocker(first),
+              "Later edits sit on top of this one. Undo them first.");
+    controller->undoAssistantEdit(first);
+    EXPECT_EQ(store->project().subtitleSegments.size(), cues + 2);
+
+    // A ruler click moves the playhead without an edit: the newest reply's undo still undoes
+    // its own edit, and leaves the playhead (and so the readout) where the click put it.
+    store->apply(TimelineEditOperation::SetPlayhead{7.5});
+    int playheadMoves = 0;
+    const auto watch = store->subscribe([&](const TimelineEditorStoreChanges& changes) {
+        if (changes.isPlayheadMoveAlone()) ++playheadMoves;
+    });
+    EXPECT_EQ(controller->assistantEditUndoBlocker(second), std::nullopt);
+    controller->undoAssistantEdit(second);
+    EXPECT_EQ(store->project().subtitleSegments.size(), cues + 1);
+    EXPECT_EQ(store->project().playhead, 7.5);
+    EXPECT_EQ(controller->assistantEditUndoBlocker(second),
+              "This reply's edit was already undone.");
+    // Now the first reply's edit is the newest step again.
+    EXPECT_EQ(controller->assistantEditUndoBlocker(first), std::nullopt);
+    controller->undoAssistantEdit(first);
+    EXPECT_EQ(store->project().subtitleSegments.size(), cues);
+    EXPECT_EQ(store->project().playhead, 7.5);
+    EXPECT_GE(playheadMoves, 2);
 }
 
 TEST_F(AssistantFlowTest, ClarificationIsCarriedByTheNextRequest) {
@@ -315,7 +354,7 @@ TEST_F(AssistantFlowTest, SlashCommandIsAnsweredHereWithoutTheNetwork) {
     const auto& added = store->project().annotations.back();
     ASSERT_TRUE(std::holds_alternative<TitleCardStyle>(added.kind.value));
     EXPECT_EQ(std::get<TitleCardStyle>(added.kind.value).text, "Intro");
-    controller->undoAssistantEdit();
+    controller->undoAssistantEdit(lastMessage().id);
     EXPECT_EQ(store->project().annotations.size(), annotations);
 }
 

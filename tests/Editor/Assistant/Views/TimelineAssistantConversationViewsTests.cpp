@@ -156,7 +156,7 @@ TEST_F(AssistantViewsTest, RowShowsPillAndBodyPerState) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pill ? c.pill : "no state");
         TimelineAssistantMessageRow row(model, *store);
-        row.showMessage(reply("Reading the timeline", c.state), true);
+        row.showMessage(reply("Reading the timeline", c.state), std::nullopt);
         row.resize(340, 200);
         row.show();
         if (c.pill) {
@@ -178,7 +178,7 @@ TEST_F(AssistantViewsTest, RowShowsPillAndBodyPerState) {
 
 TEST_F(AssistantViewsTest, UserBubbleWrapsWithinItsWidthAndKeepsRoomOnTheLeft) {
     TimelineAssistantMessageRow row(model, *store);
-    row.showMessage(userMessage(std::string(400, 'a') + " " + std::string(300, 'b')), true);
+    row.showMessage(userMessage(std::string(400, 'a') + " " + std::string(300, 'b')), std::nullopt);
     row.resize(345, 10);
     row.resize(345, row.heightForWidth(345));
     row.show();
@@ -194,20 +194,23 @@ TEST_F(AssistantViewsTest, AppliedPlanShowsTheUndoControlAndItsListOnlyWithOther
     TimelineAssistantMessage message =
         reply("Applied the plan.", State::applied, {draft(Kind::editPlan, true)});
     TimelineAssistantMessageRow row(model, *store);
-    row.showMessage(message, true);
+    row.showMessage(message, std::nullopt);
     ASSERT_NE(row.undoControl(), nullptr);
     EXPECT_EQ(row.undoControl()->accessibleName(), "Undo assistant edit");
     EXPECT_EQ(row.actionList(), nullptr);
     QTest::mouseClick(row.undoControl(), Qt::LeftButton);
-    EXPECT_TRUE(model.called("undo"));
+    // The undo is the reply's own.
+    EXPECT_TRUE(model.called("undo:" + message.id.uuidString()));
 
-    // An empty undo stack leaves the control in place, disabled.
-    row.showMessage(message, false);
+    // Later edits on top leave the control in place, disabled, saying why.
+    const std::string why = "Later edits sit on top of this one. Undo them first.";
+    row.showMessage(message, why);
     ASSERT_NE(row.undoControl(), nullptr);
     EXPECT_FALSE(row.undoControl()->isEnabled());
+    EXPECT_EQ(row.undoControl()->accessibleDescription().toStdString(), why);
 
     message.actions.push_back(draft(Kind::addTitleCard));
-    row.showMessage(message, true);
+    row.showMessage(message, std::nullopt);
     ASSERT_NE(row.undoControl(), nullptr);
     ASSERT_NE(row.actionList(), nullptr);
     EXPECT_EQ(row.actionList()->cards().size(), 2u);
@@ -235,7 +238,7 @@ TEST_F(AssistantViewsTest, CardButtonsFollowKindAndAppliedState) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const TimelineAssistantActionIssue issue = assistantActionIssue(c.draft, *store);
-        TimelineAssistantActionCard card(model, Uuid::random(), c.draft, issue, true);
+        TimelineAssistantActionCard card(model, Uuid::random(), c.draft, issue, std::nullopt);
         EXPECT_EQ(card.applyButton() != nullptr, c.apply);
         if (card.applyButton()) {
             EXPECT_EQ(card.applyButton()->isEnabled(), c.applyEnabled);
@@ -253,7 +256,8 @@ TEST_F(AssistantViewsTest, CardShowsItsValuesAndHandsEveryPressToTheModel) {
     d.time = 65.256;
     d.numericValue = 150;
     const TimelineAssistantMessage message = reply("Moving it.", State::suggestion, {d});
-    TimelineAssistantActionCard card(model, message.id, d, assistantActionIssue(d, *store), true);
+    TimelineAssistantActionCard card(model, message.id, d, assistantActionIssue(d, *store),
+                                     std::nullopt);
     std::vector<QString> chips;
     for (QWidget* w : card.findChildren<QWidget*>())
         if (auto* chip = dynamic_cast<TimelineAssistantValueChip*>(w))
@@ -277,7 +281,7 @@ TEST_F(AssistantViewsTest, SummaryIsCutAfterThreeLinesExceptAPlans) {
     const std::string fiveLines = "one\ntwo\nthree\nfour\nfive";
     for (Kind kind : {Kind::cutRange, Kind::editPlan}) {
         TimelineAssistantActionDraft d = draft(kind, false, fiveLines);
-        TimelineAssistantActionCard card(model, Uuid::random(), d, {}, true);
+        TimelineAssistantActionCard card(model, Uuid::random(), d, {}, std::nullopt);
         card.resize(320, 400);
         EXPECT_EQ(card.summary()->shownLineCount(), kind == Kind::editPlan ? 5 : 3);
     }
@@ -286,7 +290,7 @@ TEST_F(AssistantViewsTest, SummaryIsCutAfterThreeLinesExceptAPlans) {
 TEST_F(AssistantViewsTest, ApplyAllShowsForTwoDraftsAndABlockingIssueDisablesIt) {
     TimelineAssistantMessageRow row(model, *store);
     TimelineAssistantMessage one = reply("One.", State::suggestion, {draft(Kind::addTitleCard)});
-    row.showMessage(one, true);
+    row.showMessage(one, std::nullopt);
     ASSERT_NE(row.actionList(), nullptr);
     EXPECT_EQ(row.actionList()->applyAllButton(), nullptr);
 
@@ -294,7 +298,7 @@ TEST_F(AssistantViewsTest, ApplyAllShowsForTwoDraftsAndABlockingIssueDisablesIt)
         reply("Two.", State::suggestion,
               {draft(Kind::suggestSmartTrim, true), draft(Kind::suggestFillerCuts)});
     TimelineAssistantMessageRow second(model, *store);
-    second.showMessage(two, true);
+    second.showMessage(two, std::nullopt);
     QPushButton* applyAll = second.actionList()->applyAllButton();
     ASSERT_NE(applyAll, nullptr);
     EXPECT_TRUE(applyAll->isEnabled());
@@ -304,7 +308,7 @@ TEST_F(AssistantViewsTest, ApplyAllShowsForTwoDraftsAndABlockingIssueDisablesIt)
 
     // An applied draft with a blocking issue still blocks "Apply All".
     two.actions.push_back(draft(Kind::setWebcamPipPosition, true));
-    second.showMessage(two, true);
+    second.showMessage(two, std::nullopt);
     EXPECT_FALSE(second.actionList()->applyAllButton()->isEnabled());
     ASSERT_NE(second.actionList()->needsDetailLabel(), nullptr);
     EXPECT_EQ(second.actionList()->needsDetailLabel()->text(), "Needs more detail.");

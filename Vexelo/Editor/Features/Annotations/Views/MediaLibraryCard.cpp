@@ -17,16 +17,13 @@
 #include "Vexelo/Model/TimelineProject.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 #include "Vexelo/UI/Kit/KelvarPhysicalButtonModifier.h"
+#include "Vexelo/UI/Kit/QtText.h"
 #include "Vexelo/UI/Theme/KelvarPalette.h"
 #include "Vexelo/UI/Theme/KelvarThemeStore.h"
 
 namespace vexelo {
 
 namespace {
-
-QString libraryText(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 QString itemIDText(const Uuid& id) {
     return QString::fromStdString(id.uuidString());
@@ -38,8 +35,8 @@ MediaLibraryCard::MediaLibraryCard(VisualAssetEditorActions& actions,
                                    AssetInspectorSharedViews sharedViews, QWidget* parent)
     : InspectorCardChrome(9, parent), m_actions(actions), m_sharedViews(std::move(sharedViews)) {
     setObjectName(QStringLiteral("mediaLibrary"));
-    contentLayout()->addWidget(inspectorCardHeader(libraryText(mediaLibraryTitle),
-                                                   libraryText(mediaLibrarySubtitle), this));
+    contentLayout()->addWidget(
+        inspectorCardHeader(qText(mediaLibraryTitle), qText(mediaLibrarySubtitle), this));
 
     auto* body = new QWidget(this);
     auto* bodyLayout = new QVBoxLayout(body);
@@ -50,7 +47,7 @@ MediaLibraryCard::MediaLibraryCard(VisualAssetEditorActions& actions,
     auto* importLayout = new QHBoxLayout(importRow);
     importLayout->setContentsMargins(0, 0, 0, 0);
     importLayout->setSpacing(8);
-    m_import = new QPushButton(libraryText(mediaLibraryImportButtonTitle), importRow);
+    m_import = new QPushButton(qText(mediaLibraryImportButtonTitle), importRow);
     applyKelvarPhysicalButtonLook(m_import, KelvarPhysicalControlSize::small, false);
     connect(m_import, &QPushButton::clicked, this, [this] { m_actions.chooseVisualAssets(this); });
     importLayout->addWidget(m_import);
@@ -63,8 +60,8 @@ MediaLibraryCard::MediaLibraryCard(VisualAssetEditorActions& actions,
     importLayout->addStretch(1);
     bodyLayout->addWidget(importRow);
 
-    m_empty = makeKelvarCaption(libraryText(mediaLibraryEmptyMessage),
-                                &KelvarPalette::textSecondary, body);
+    m_empty =
+        makeKelvarCaption(qText(mediaLibraryEmptyMessage), &KelvarPalette::textSecondary, body);
     bodyLayout->addWidget(m_empty);
 
     m_rowList = new QWidget(body);
@@ -159,7 +156,7 @@ QWidget* MediaLibraryCard::makeRow(const TimelineVisualAssetLibraryItem& item) {
     namesLayout->addWidget(original);
     layout->addWidget(names, 1);
 
-    auto* add = new QPushButton(libraryText(mediaLibraryAddButtonTitle), row);
+    auto* add = new QPushButton(qText(mediaLibraryAddButtonTitle), row);
     add->setObjectName(QStringLiteral("add"));
     applyKelvarSecondaryButtonLook(add);
     connect(add, &QPushButton::clicked, this,

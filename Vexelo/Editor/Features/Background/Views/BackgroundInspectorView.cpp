@@ -23,20 +23,18 @@
 #include "Vexelo/Model/TimelineProject.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 #include "Vexelo/UI/Kit/KelvarColorWell.h"
+#include "Vexelo/UI/Kit/KelvarDialogFolders.h"
 #include "Vexelo/UI/Kit/KelvarPainter.h"
 #include "Vexelo/UI/Kit/KelvarPhysicalButtonModifier.h"
 #include "Vexelo/UI/Kit/KelvarPhysicalSegmentedPicker.h"
 #include "Vexelo/UI/Kit/KelvarSymbols.h"
+#include "Vexelo/UI/Kit/QtText.h"
 #include "Vexelo/UI/Theme/KelvarPalette.h"
 #include "Vexelo/UI/Theme/KelvarThemeStore.h"
 
 namespace vexelo {
 
 namespace {
-
-QString backgroundViewText(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 // The image well's zone: a click chooses a picture, a dropped file is taken.
 class BackgroundImageDropZone : public QAbstractButton {
@@ -92,6 +90,7 @@ QFrame* backgroundDivider(QWidget* parent) {
 BackgroundImageChooser fileDialogBackgroundImageChooser() {
     return [](QWidget* parent) -> std::optional<std::filesystem::path> {
         QFileDialog dialog(parent);
+        openKelvarDialogIn(dialog, KelvarDialogFolderKind::pictures);
         dialog.setFileMode(QFileDialog::ExistingFile);
         dialog.setNameFilter(
             QStringLiteral("Images (*.png *.jpg *.jpeg *.gif *.bmp *.webp *.tif "
@@ -177,7 +176,7 @@ InspectorCustomRowView BackgroundInspectorView::customRow(const InspectorRow& ro
                 refresh();
             },
             parent);
-        grid->setObjectName(backgroundViewText(name));
+        grid->setObjectName(qText(name));
         return {.widget = grid, .refresh = [grid] { grid->refresh(); }};
     }
     if (name == custom::wallpaperPresets) {
@@ -190,12 +189,12 @@ InspectorCustomRowView BackgroundInspectorView::customRow(const InspectorRow& ro
                 refresh();
             },
             parent);
-        grid->setObjectName(backgroundViewText(name));
+        grid->setObjectName(qText(name));
         return {.widget = grid, .refresh = [grid] { grid->refresh(); }};
     }
     if (name == custom::gradientStops) {
         auto* stops = new GradientStopsEditor(m_inspector, edited, parent);
-        stops->setObjectName(backgroundViewText(name));
+        stops->setObjectName(qText(name));
         return {.widget = stops, .refresh = [stops] { stops->refresh(); }};
     }
     if (name == custom::modePicker)
@@ -220,11 +219,10 @@ InspectorCustomRowView BackgroundInspectorView::pickerRow(
     KelvarPhysicalSegmentedPicker::LayoutPreset preset, int padding, QWidget* parent) {
     std::vector<KelvarPhysicalSegmentedPicker::Option> options;
     for (const InspectorPickerOption& option : picker.options)
-        options.push_back({backgroundViewText(option.title), backgroundViewText(option.helpText),
-                           backgroundViewText(option.systemImage)});
+        options.push_back({qText(option.title), qText(option.helpText), qText(option.systemImage)});
     auto* view =
         new KelvarPhysicalSegmentedPicker(std::move(options), preset, 34, 2, padding, parent);
-    view->setObjectName(backgroundViewText(name));
+    view->setObjectName(qText(name));
     connect(view, &KelvarPhysicalSegmentedPicker::optionPicked, this, [this, &picker](int index) {
         if (index < 0 || index >= static_cast<int>(picker.options.size())) return;
         if (const InspectorEdit edit = picker.edit(index)) m_inspector.store().apply(*edit);

@@ -1,6 +1,6 @@
 #pragma once
 
-// The editor's UTF-8 texts as Qt strings.
+// UTF-8 texts as Qt strings: the one conversion every view uses.
 
 #include <QString>
 #include <string_view>
