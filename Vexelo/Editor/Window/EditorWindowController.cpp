@@ -383,7 +383,10 @@ void EditorWindowController::recordSegmentIntoProject() {
 
 void EditorWindowController::revealProjectInFinder() {
     if (!m_route || !m_env.revealInFileViewer) return;
-    m_env.revealInFileViewer(*packageURL());
+    QPointer<EditorWindowController> self(this);
+    m_env.revealInFileViewer(*packageURL(), [self](const std::string& why) {
+        if (self) self->setErrorMessage(why);
+    });
 }
 
 void EditorWindowController::moveProjectToTrash() {
@@ -726,7 +729,14 @@ void EditorWindowController::finishExport(std::optional<std::string> failure, bo
         setErrorMessage("Export failed: " + *failure);
     } else {
         trackUsage(QStringLiteral("export_completed"));
-        if (m_env.revealInFileViewer) m_env.revealInFileViewer(outputURL);
+        if (m_env.revealInFileViewer) {
+            QPointer<EditorWindowController> self(this);
+            m_env.revealInFileViewer(outputURL, [self, outputURL](const std::string& why) {
+                if (self)
+                    self->setErrorMessage("Exported " + outputURL.filename().string() +
+                                          ", but it could not be shown: " + why);
+            });
+        }
     }
     m_exportState.resetRun();
     Q_EMIT exportFinished(!cancelled && !failure);
