@@ -354,6 +354,8 @@ TEST_F(AssistantFlowTest, SlashCommandIsAnsweredHereWithoutTheNetwork) {
     const auto& added = store->project().annotations.back();
     ASSERT_TRUE(std::holds_alternative<TitleCardStyle>(added.kind.value));
     EXPECT_EQ(std::get<TitleCardStyle>(added.kind.value).text, "Intro");
+    // The applied plan's card folds away; the reply no longer points at it.
+    EXPECT_EQ(lastMessage().text, "Tool /title resolved locally. The edit plan was applied.");
     controller->undoAssistantEdit(lastMessage().id);
     EXPECT_EQ(store->project().annotations.size(), annotations);
 }

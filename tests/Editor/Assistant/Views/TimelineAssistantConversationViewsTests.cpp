@@ -529,6 +529,33 @@ TEST_F(AssistantConversationTest, StatusCardShowsSpinnerOrPercentage) {
     EXPECT_TRUE(list->statusCards().empty());
 }
 
+TEST_F(AssistantConversationTest, AFailureStaysWhereItHappenedNotUnderEveryLaterReply) {
+    model.state.messages = {userMessage("/subtitles")};
+    model.activity.subtitleTranscriptionError = "The recording has no audio track.";
+    list->refresh(job);
+    ASSERT_EQ(list->statusCards().size(), 1u);
+    EXPECT_EQ(list->statusCards()[0]->content().title, "Transcription failed");
+    // Refreshed again with nothing new: it stays.
+    list->refresh(job);
+    EXPECT_EQ(list->statusCards().size(), 1u);
+    // A later message: the card no longer follows the conversation down.
+    model.state.messages.push_back(reply("Trimmed.", State::applied));
+    list->refresh(job);
+    EXPECT_TRUE(list->statusCards().empty());
+    // The same failure again, after it went away, shows again.
+    model.activity.subtitleTranscriptionError.reset();
+    list->refresh(job);
+    model.activity.subtitleTranscriptionError = "The recording has no audio track.";
+    list->refresh(job);
+    EXPECT_EQ(list->statusCards().size(), 1u);
+    // Work in progress is never hidden.
+    model.activity.isTranscribingSubtitles = true;
+    model.state.messages.push_back(userMessage("And now?"));
+    list->refresh(job);
+    ASSERT_EQ(list->statusCards().size(), 1u);
+    EXPECT_EQ(list->statusCards()[0]->content().title, "Transcribing recorded audio");
+}
+
 TEST_F(AssistantConversationTest, EndComesIntoViewAfterMessagesChange) {
     QApplication::processEvents();
     for (int i = 0; i < 30; ++i)
