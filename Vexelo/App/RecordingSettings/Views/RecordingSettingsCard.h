@@ -42,7 +42,8 @@ struct RecordingSettingsEnvironment {
     std::string mcpHelperPath;
     std::function<Date()> now;
     std::function<void(const QString&)> copyText;
-    std::function<void(const QString&)> openURL;
+    // Hands an address to the desktop; the reply says why it did not open.
+    EditorExtensionEnvironment::Opener openURL;
 
     // The application's: the shared bridges, this build's managers, the clipboard and the
     // desktop's URL handler.

@@ -601,7 +601,7 @@ QWidget* editorExtensionCard(RecordingSettingsCard& card, SettingsRefreshList& r
                                           QStringLiteral("safari"), false, true};
             },
             QStringLiteral("Open the public Vexelo listing on ") + qs(publicListingHost()),
-            [&env] { env.openURL(qs(publicListingURL())); }),
+            [manager] { manager->openPublicListing(); }),
         0, Qt::AlignLeft);
     frame->content()->addWidget(marketplace);
     frame->content()->addWidget(settingsLiveLabel(
