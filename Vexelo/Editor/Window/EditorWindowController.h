@@ -92,6 +92,9 @@ struct EditorPackageRead {
     std::string failure;
     std::optional<PostRecordingJob> postRecordingJob;
     std::optional<TimelineFrameReadersAhead> previewReaders;
+    // What the window tells once the project is open: saved edits set aside, a recording that
+    // opens as no movie.
+    std::vector<std::string> notices;
 };
 
 // Reads and resolves `package`; safe on any thread, so the open path can read off the GUI thread.
