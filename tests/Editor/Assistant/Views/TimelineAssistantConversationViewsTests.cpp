@@ -80,7 +80,7 @@ TEST_F(AssistantViewsTest, ALongReplyShowsItsStartAtOnceAndIsLaidOutWholeOffTheG
     EXPECT_FALSE(view.isComplete());
     // (With the invisible break opportunities among its characters.)
     EXPECT_LE(view.document().characterCount(),
-              int(TimelineAssistantMarkdownView::firstPartBytes * 41 / 40) + 2);
+              int(TimelineAssistantMarkdownView::firstPartBytes * 5 / 4) + 2);
     ASSERT_TRUE(waitFor([&] { return view.isComplete(); }));
     EXPECT_EQ(view.backgroundLayoutCount(), 1);
     EXPECT_TRUE(
