@@ -116,6 +116,8 @@ std::vector<std::string> stereoModeValues();
 std::vector<std::string> deHumFrequencyValues();
 // sound-effect categories (SoundEffectCategory)
 std::vector<std::string> soundEffectCategoryValues();
+// webcam shapes (RecordingWebcamShape)
+std::vector<std::string> webcamShapeValues();
 // keystroke overlay positions (TimelineKeyboardOverlayPosition)
 std::vector<std::string> keyboardOverlayPositionValues();
 // keystroke overlay display modes (TimelineKeyboardOverlayDisplayMode)

@@ -161,7 +161,7 @@ VexelOperationCatalogEntry WebcamCatalogEntry(VexelEditPlanOperationType type) {
             return makeCatalogEntry(
                 type, webcamCategory, "Position and style the webcam picture-in-picture.", {},
                 {n("webcamSize", "Normalized PiP size.", 0.05, 1, "normalized"),
-                 stringParameter("webcamShape", "PiP shape."),
+                 stringParameter("webcamShape", "PiP shape.", webcamShapeValues()),
                  n("webcamPositionX", "Normalized center x.", 0, 1, "normalized"),
                  n("webcamPositionY", "Normalized center y.", 0, 1, "normalized"),
                  SharedScene::position(),
@@ -236,7 +236,7 @@ VexelOperationCatalogEntry WebcamLayoutCatalogEntry(VexelEditPlanOperationType t
                  n("webcamPositionX", "Normalized center x.", 0, 1, "normalized"),
                  n("webcamPositionY", "Normalized center y.", 0, 1, "normalized"),
                  n("webcamSize", "Normalized webcam size.", 0.05, 1, "normalized"),
-                 stringParameter("webcamShape", "Webcam shape."),
+                 stringParameter("webcamShape", "Webcam shape.", webcamShapeValues()),
                  n("webcamOpacity", "Webcam opacity.", 0, 1, "normalized"),
                  n("webcamCornerRadius", "Webcam corner radius.", 0, std::nullopt, "points"),
                  p("webcamVisible", "boolean", "Whether the webcam is visible."),

@@ -57,7 +57,7 @@ VexelOperationCatalogEntry SubtitleCatalogEntry(VexelEditPlanOperationType type)
                 type, category, "Change subtitle styling for the whole project.", {},
                 {stringParameter("fontFamily", "Font family.", fontFamilyValues()),
                  n("fontSize", "Font size.", 8, 240, "points"),
-                 stringParameter("fontWeight", "Font weight."),
+                 stringParameter("fontWeight", "Font weight.", fontWeightValues()),
                  p("textColor", "color", "Text color."),
                  p("backgroundEnabled", "boolean", "Whether the subtitle background renders."),
                  p("backgroundColor", "color", "Background color."),

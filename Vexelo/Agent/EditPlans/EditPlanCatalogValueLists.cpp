@@ -185,6 +185,10 @@ std::vector<std::string> soundEffectCategoryValues() {
     return {"transition", "zoom", "click", "animation"};
 }
 
+std::vector<std::string> webcamShapeValues() {
+    return {"square", "circle", "roundedRect"};
+}
+
 std::vector<std::string> keyboardOverlayPositionValues() {
     return {"top", "bottom"};
 }

@@ -42,6 +42,7 @@
 #include "Vexelo/App/Onboarding/Tour/TutorialCoordinator.h"
 #include "Vexelo/App/RecordingSetup/Views/VexeloRelaunch.h"
 #include "Vexelo/App/RecordingWindow/RecentProjects.h"
+#include "Vexelo/App/RecordingWindow/RecordingOutputLocations.h"
 #include "Vexelo/App/RecordingWindow/Views/RecordingWindowScene.h"
 #include "Vexelo/App/Shell/State/AppUpdater.h"
 #include "Vexelo/App/Shell/State/KelvarBundleInfo.h"
@@ -66,6 +67,7 @@
 #include "Vexelo/Platform/Desktop/FileManagerReveal.h"
 #include "Vexelo/Privacy/Scan/TimelineApiKeyAnalyzer.h"
 #include "Vexelo/Subtitles/Transcription/SubtitleTranscriber.h"
+#include "Vexelo/UI/Kit/KelvarDialogFolders.h"
 #include "Vexelo/UI/Theme/KelvarThemeStore.h"
 
 namespace vexelo {
@@ -148,12 +150,6 @@ void removeStaleExportFiles(const std::optional<std::filesystem::path>& moviesFo
                                                  TimelineExporter::partialMoviePrefix);
 }
 
-std::optional<std::filesystem::path> moviesFolder() {
-    const QStringList movies = QStandardPaths::standardLocations(QStandardPaths::MoviesLocation);
-    if (movies.isEmpty() || movies.front().isEmpty()) return std::nullopt;
-    return std::filesystem::path(movies.front().toStdString());
-}
-
 // The packages named on the command line, as absolute paths: a running Vexelo may have
 // another working folder.
 QStringList packageArguments(const QStringList& arguments) {
@@ -189,6 +185,7 @@ std::optional<QStringList> chooseVideos(QWidget* parent) {
     QFileDialog dialog(parent,
                        QStringLiteral("Choose one or more videos to add to a new project."));
     dialog.setFileMode(QFileDialog::ExistingFiles);
+    openKelvarDialogIn(dialog, KelvarDialogFolderKind::movies);
     dialog.setNameFilter(QStringLiteral("Movies (*.mov *.mp4 *.m4v *.mkv *.webm *.avi)"));
     dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Create Project"));
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
@@ -243,8 +240,9 @@ EditorWindowEnvironment editorWindowEnvironment(KelvarApp*& app) {
     environment.showRecordingWindow = [&app] {
         showRecordingWindow([&app] { app->openRecordingWindow(); });
     };
-    environment.revealInFileViewer = [](const std::filesystem::path& item) {
-        revealInFileManager(item);
+    environment.revealInFileViewer = [](const std::filesystem::path& item,
+                                        std::function<void(const std::string&)> failed) {
+        revealInFileManager(item, QDBusConnection::sessionBus(), {}, {}, std::move(failed));
     };
     environment.moveToTrash = [](const std::filesystem::path& item) {
         if (!QFile::moveToTrash(QString::fromStdString(item.string())))
@@ -417,7 +415,7 @@ int runVexelo(int argc, char** argv, const KelvarProgramOptions& options) {
     // The first window comes first; what it does not need waits until it is shown.
     shell.start();
     // What earlier runs left behind goes off the GUI thread: a cut-off export can be gigabytes.
-    std::thread([movies = moviesFolder()] {
+    std::thread([movies = userMoviesFolder()] {
         removeStaleExportFiles(movies);
         removeEndedAgentRunFolders(agentRunFoldersBase());
     }).detach();

@@ -28,6 +28,9 @@ public:
         Q_EMIT changed();
         if (done) QTimer::singleShot(0, this, std::move(done));
     }
+    void cancelInstall() override {
+        // Its install ends at once: nothing is ever downloading.
+    }
     void setEnabled(bool) override {
         // Without a runtime there is nothing to switch.
     }
@@ -42,9 +45,8 @@ public:
 
 }  // namespace
 
-IntegrationManagers unavailableIntegrationManagers(
-    std::function<void(const std::string&)> copyText,
-    std::function<void(const std::string&)> openURL) {
+IntegrationManagers unavailableIntegrationManagers(std::function<void(const std::string&)> copyText,
+                                                   EditorExtensionEnvironment::Opener openURL) {
     IntegrationManagers managers;
     // Without a home folder or browsers to look at, nothing is found and nothing installs.
     managers.browserExtensions =

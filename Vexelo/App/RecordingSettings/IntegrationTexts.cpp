@@ -72,7 +72,10 @@ std::string ideBridgeStatusDetail(const IDEBridgeStatusInputs& inputs) {
            ". Last event: " + ideEventName(inputs.lastEventType) + ".";
 }
 
-SettingsChip ideAutomationChip(bool hasAutomationExtension, bool automationEnabled) {
+SettingsChip ideAutomationChip(int connectedEditors, bool hasAutomationExtension,
+                               bool automationEnabled) {
+    // An update can only be asked of an extension that is there.
+    if (connectedEditors < 1) return {"No editor connected", false};
     if (!hasAutomationExtension) return {"Extension update required", false};
     return {automationEnabled ? "Ready" : "Disabled", automationEnabled};
 }
@@ -90,7 +93,7 @@ std::string browserTelemetryStatusDetail(const BrowserTelemetryInputs& inputs, D
                ". Last event: " + inputs.latestEventKind.value_or("event") + ".";
     if (inputs.listenerReady)
         return "Vexelo is listening on localhost for browser telemetry extensions. Enable the "
-               "Safari or Chrome extension, then interact with a page to connect.";
+               "Vexelo extension in Chrome or Chromium, then interact with a page to connect.";
     return "Vexelo could not start the local browser telemetry bridge.";
 }
 

@@ -39,8 +39,10 @@ struct IDEBridgeStatusInputs {
 std::string ideBridgeStatusLabel(const IDEBridgeStatusInputs& inputs);
 std::vector<SettingsChip> ideBridgeStatusChips(const IDEBridgeStatusInputs& inputs);
 std::string ideBridgeStatusDetail(const IDEBridgeStatusInputs& inputs);
-// "Ready", "Disabled" or "Extension update required".
-SettingsChip ideAutomationChip(bool hasAutomationExtension, bool automationEnabled);
+// "Ready", "Disabled", "Extension update required" for a connected editor whose extension
+// cannot be driven, or "No editor connected".
+SettingsChip ideAutomationChip(int connectedEditors, bool hasAutomationExtension,
+                               bool automationEnabled);
 
 // Browser telemetry.
 struct BrowserTelemetryInputs {

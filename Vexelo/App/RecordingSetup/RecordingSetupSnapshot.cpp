@@ -252,7 +252,7 @@ std::string browserTelemetryStatusDetail(const BrowserTelemetryStatusInput& inpu
                ". Last event: " + input.latestEventType.value_or("event") + ".";
     if (input.listenerReady)
         return "Vexelo is listening on localhost for browser telemetry extensions. Enable the "
-               "Safari or Chrome extension, then interact with a page to connect.";
+               "Vexelo extension in Chrome or Chromium, then interact with a page to connect.";
     return "Vexelo could not start the local browser telemetry bridge.";
 }
 

@@ -2,10 +2,14 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStringList>
+#include <QUrl>
 #include <QVariantMap>
+#include <QXmlStreamReader>
 #include <algorithm>
 #include <memory>
 #include <set>
@@ -13,6 +17,7 @@
 #include "Vexelo/Agent/Requests/MenuBarState.h"
 #include "Vexelo/Agent/Requests/RecentPackages.h"
 #include "Vexelo/Agent/Requests/VexelRequestBus.h"
+#include "Vexelo/App/RecordingWindow/RecordingOutputLocations.h"
 #include "Vexelo/Capture/Telemetry/RecordingPackageLocation.h"
 #include "Vexelo/Foundation/FileURL.h"
 
@@ -46,17 +51,96 @@ bool hasProjectPackageExtension(const std::filesystem::path& url) {
     return isRecordingPackageURL(url);
 }
 
+// A file larger than this is not read: the desktops trim theirs far below it.
+constexpr qint64 maximumRecentlyUsedFileBytes = 16 * 1024 * 1024;
+
+// Whether a component of the path carries a package extension: only such a file can stand for
+// a package.
+bool namesPackageOrItsContents(const std::filesystem::path& path) {
+    for (const auto& component : path)
+        if (isRecordingPackageURL(component)) return true;
+    return false;
+}
+
+struct DesktopRecentDocument {
+    std::filesystem::path path;
+    QDateTime used;
+};
+
+std::vector<std::filesystem::path> readRecentPackageDocuments(QIODevice& file) {
+    std::vector<DesktopRecentDocument> documents;
+    QXmlStreamReader xml(&file);
+    if (!xml.readNextStartElement() || xml.name() != QLatin1String("xbel")) return {};
+    while (xml.readNextStartElement()) {
+        if (xml.name() != QLatin1String("bookmark")) {
+            xml.skipCurrentElement();
+            continue;
+        }
+        const QXmlStreamAttributes attributes = xml.attributes();
+        const QUrl url(attributes.value(QLatin1String("href")).toString(), QUrl::StrictMode);
+        QDateTime used;
+        for (const char* name : {"added", "modified", "visited"}) {
+            const QDateTime at = QDateTime::fromString(
+                attributes.value(QLatin1String(name)).toString(), Qt::ISODateWithMs);
+            if (at.isValid() && (!used.isValid() || at > used)) used = at;
+        }
+        xml.skipCurrentElement();
+        if (!url.isValid() || !url.isLocalFile()) continue;
+        std::filesystem::path path(url.toLocalFile().toStdString());
+        if (namesPackageOrItsContents(path)) documents.push_back({std::move(path), used});
+    }
+    if (xml.hasError()) return {};
+    // Most recently used first; a bookmark without a time keeps the file's order, after the
+    // others.
+    std::stable_sort(documents.begin(), documents.end(),
+                     [](const DesktopRecentDocument& a, const DesktopRecentDocument& b) {
+                         if (a.used.isValid() != b.used.isValid()) return a.used.isValid();
+                         return a.used > b.used;
+                     });
+    std::vector<std::filesystem::path> paths;
+    std::set<std::string> seen;
+    for (auto& document : documents)
+        if (seen.insert(document.path.string()).second) paths.push_back(std::move(document.path));
+    return paths;
+}
+
 }  // namespace
+
+std::filesystem::path desktopRecentlyUsedFile() {
+    return std::filesystem::path(
+               QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+                   .toStdString()) /
+           "recently-used.xbel";
+}
+
+std::vector<std::filesystem::path> desktopRecentPackageDocuments(
+    const std::filesystem::path& xbel) {
+    // The chooser asks on every refresh: the file is read again only when it changed.
+    struct Cache {
+        std::filesystem::path file;
+        QDateTime modified;
+        qint64 size = -1;
+        std::vector<std::filesystem::path> documents;
+    };
+    static Cache cache;
+    const QFileInfo info(QString::fromStdString(xbel.string()));
+    if (!info.isFile() || info.size() > maximumRecentlyUsedFileBytes) return {};
+    if (cache.file == xbel && cache.size == info.size() && cache.modified == info.lastModified())
+        return cache.documents;
+    QFile file(info.filePath());
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    cache = {xbel, info.lastModified(), info.size(), readRecentPackageDocuments(file)};
+    return cache.documents;
+}
 
 RecentProjectsEnvironment RecentProjectsEnvironment::application() {
     RecentProjectsEnvironment environment;
-    environment.moviesFolder = []() -> std::optional<std::filesystem::path> {
-        const QString movies = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
-        if (movies.isEmpty()) return std::nullopt;
-        return std::filesystem::path(movies.toStdString());
+    environment.moviesFolder = &userMoviesFolder;
+    environment.recentDocumentURLs = [] {
+        return desktopRecentPackageDocuments(desktopRecentlyUsedFile());
     };
-    // This desktop keeps no recent-documents list for the application that we read or write.
-    environment.recentDocumentURLs = [] { return std::vector<std::filesystem::path>{}; };
+    // Not written: the desktop's other programs rewrite the file whole, without a lock, and a
+    // write of ours could undo theirs.
     environment.noteRecentDocumentURL = [](const std::filesystem::path&) {};
     environment.now = [] {
         return static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0;

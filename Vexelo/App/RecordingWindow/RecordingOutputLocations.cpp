@@ -1,8 +1,16 @@
 #include "Vexelo/App/RecordingWindow/RecordingOutputLocations.h"
 
+#include <QStandardPaths>
+
 #include "Vexelo/Foundation/FileURL.h"
 
 namespace vexelo {
+
+std::optional<std::filesystem::path> userMoviesFolder() {
+    const QString movies = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
+    if (movies.isEmpty()) return std::nullopt;
+    return std::filesystem::path(movies.toStdString());
+}
 
 std::string recordingPackageName(const QDateTime& startTime) {
     return "Vexelo-" + startTime.toString(QStringLiteral("yyyy-MM-dd-HHmmss")).toStdString() +

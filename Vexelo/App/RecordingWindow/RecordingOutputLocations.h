@@ -38,6 +38,10 @@ struct RecordingOutputRequest {
 // … before its extension, so two recordings started in the same second never share a movie.
 std::optional<RecordingOutputURLs> makeRecordingOutputURLs(const RecordingOutputRequest& request);
 
+// The desktop's videos folder (XDG's), where the "Vexelo" folder of recordings lives; none when
+// the desktop names none.
+std::optional<std::filesystem::path> userMoviesFolder();
+
 // "Vexelo-" + the start time as "yyyy-MM-dd-HHmmss" + ".vexelo".
 std::string recordingPackageName(const QDateTime& startTime);
 

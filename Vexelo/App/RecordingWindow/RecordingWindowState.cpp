@@ -91,9 +91,9 @@ RecordingWindowEnvironment RecordingWindowEnvironment::application() {
     environment.launchCoordinator = &RecordingWindowLaunchCoordinator::shared();
     environment.recentProjects = RecentProjectsEnvironment::application();
     environment.recordingsFolder = []() -> std::optional<std::filesystem::path> {
-        const QString movies = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
-        if (movies.isEmpty()) return std::nullopt;
-        return std::filesystem::path(movies.toStdString()) / "Vexelo";
+        const auto movies = userMoviesFolder();
+        if (!movies) return std::nullopt;
+        return *movies / "Vexelo";
     };
     std::weak_ptr<CaptureSourceProvider> provider = environment.sourceProvider;
     environment.contentFilter =
@@ -1276,10 +1276,8 @@ void RecordingWindowState::continueStartAfterCountdown(CaptureSourceItem source,
     if (!target) {
         if (m_environment.recordingsFolder) {
             request.recordingsFolder = m_environment.recordingsFolder();
-        } else {
-            const QString movies = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
-            if (!movies.isEmpty())
-                request.recordingsFolder = std::filesystem::path(movies.toStdString()) / "Vexelo";
+        } else if (const auto movies = userMoviesFolder()) {
+            request.recordingsFolder = *movies / "Vexelo";
         }
     }
     std::optional<RecordingOutputURLs> outputs;

@@ -148,12 +148,15 @@ void BrowserBridge::start() {
     if (!server->listen(QHostAddress::LocalHost, m_options.port)) {
         const std::string reason = server->errorString().toStdString();
         delete server;
+        std::optional<std::string> description(
+            "Could not start the browser telemetry bridge on port " +
+            std::to_string(m_options.port) + ".");
+        // Asked again later (the onboarding starts it too), a port still taken is not news.
+        if (m_listenerErrorDescription != description)
+            browserBridgeLog().error("Browser bridge failed to start: {}", reason);
         assign(m_listenerReady, false, BrowserBridgeChanges::listenerReady);
-        assign(m_listenerErrorDescription,
-               std::optional<std::string>("Could not start the browser telemetry bridge on port " +
-                                          std::to_string(m_options.port) + "."),
+        assign(m_listenerErrorDescription, std::move(description),
                BrowserBridgeChanges::listenerErrorDescription);
-        browserBridgeLog().error("Browser bridge failed to start: {}", reason);
         return;
     }
     m_transport->server = server;

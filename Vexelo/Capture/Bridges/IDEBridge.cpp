@@ -153,12 +153,14 @@ void IDEBridge::start() {
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
         const int error = errno;
-        ideBridgeLog().error("Failed to bind IDE bridge socket on 127.0.0.1:{} errno={}", port,
-                             errnoName(error));
         ::close(fd);
-        assign(m_listenerErrorDescription,
-               std::optional<std::string>("Could not bind the IDE bridge on port " +
-                                          std::to_string(port) + "."),
+        std::optional<std::string> description("Could not bind the IDE bridge on port " +
+                                               std::to_string(port) + ".");
+        // Asked again later, a port still taken is not news.
+        if (m_listenerErrorDescription != description)
+            ideBridgeLog().error("Failed to bind IDE bridge socket on 127.0.0.1:{} errno={}", port,
+                                 errnoName(error));
+        assign(m_listenerErrorDescription, std::move(description),
                IDEBridgeChanges::listenerErrorDescription);
         return;
     }

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <exception>
 
 #include "Vexelo/Agent/EditPlans/EditPlanCompilation.h"
@@ -51,8 +52,14 @@ TimelineAssistantMessage assistantReplyMessage(const TimelineAssistantPlannerRes
     }
 
     if (!response.editPlan) {
-        for (const auto& action : response.actions)
-            reply.actions.push_back(assistantActionDraft(action));
+        // A card per draft: past the bound the reply says how many it left out.
+        const std::size_t shown = std::min(response.actions.size(), assistantShownActionLimit);
+        for (std::size_t i = 0; i < shown; ++i)
+            reply.actions.push_back(assistantActionDraft(response.actions[i]));
+        if (shown < response.actions.size())
+            reply.text += fmt::format(
+                "\n\nThe planner proposed {} actions; only the first {} are shown here.",
+                response.actions.size(), shown);
         return reply;
     }
 
@@ -61,8 +68,17 @@ TimelineAssistantMessage assistantReplyMessage(const TimelineAssistantPlannerRes
     draft.editPlan = *response.editPlan;
     draft.editPlanPreview = previewAssistantEditPlan(*response.editPlan, store);
     const auto& operations = draft.editPlanPreview->operations;
-    draft.summary =
-        operations.empty() ? "No timeline edits were produced." : joinedLines(operations);
+    if (operations.empty()) {
+        draft.summary = "No timeline edits were produced.";
+    } else if (operations.size() <= assistantShownActionLimit) {
+        draft.summary = joinedLines(operations);
+    } else {
+        draft.summary = fmt::format(
+            "{}\n…and {} more edits.",
+            fmt::join(operations.begin(),
+                      operations.begin() + std::ptrdiff_t(assistantShownActionLimit), "\n"),
+            operations.size() - assistantShownActionLimit);
+    }
     // A plan the planner wants confirmed waits on its card, as the reply proposed it.
     if (!operations.empty() && !response.needsConfirmation) {
         applyAssistantEditPlan(*response.editPlan, store);
@@ -86,6 +102,13 @@ void applyAssistantEditPlanDraft(TimelineAssistantState& state, const Uuid& mess
         return;
     }
     state.markActionApplied(messageID, draft.id);
+    // The applied plan's card folds away: its reply no longer points at it.
+    for (TimelineAssistantMessage& message : state.messages) {
+        if (message.id != messageID) continue;
+        if (const auto at = message.text.find(assistantReviewPlanSentence); at != std::string::npos)
+            message.text.replace(at, assistantReviewPlanSentence.size(),
+                                 assistantAppliedPlanSentence);
+    }
 }
 
 bool applyAssistantEditPlan(const VexelEditPlan& plan, TimelineEditorStore& store) {

@@ -5,7 +5,9 @@
 // bridge uses, previewed and compiled in full before the first edit, so a plan the engine
 // refuses changes nothing. An applied plan is one undo step, however many edits it compiles to.
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "Vexelo/Editor/Assistant/TimelineAssistantPlannerWire.h"
 
@@ -16,6 +18,13 @@ struct TimelineAssistantState;
 struct TimelineProject;
 
 inline constexpr const char* assistantEditPlanTargetKind = "timelineAssistant";
+// What a local plan's reply asks until its plan is applied, and what it says after.
+inline constexpr std::string_view assistantReviewPlanSentence =
+    "Review the deterministic edit plan below.";
+inline constexpr std::string_view assistantAppliedPlanSentence = "The edit plan was applied.";
+// The most drafts one reply holds (and plan edits its card lists); the reply says how many more
+// the planner sent.
+inline constexpr std::size_t assistantShownActionLimit = 50;
 // The target the engine names in a preview: the path of the project's standardized package.
 std::string assistantEditPlanTargetID(const TimelineProject& project);
 

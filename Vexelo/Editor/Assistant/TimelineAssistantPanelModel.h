@@ -47,8 +47,9 @@ public:
     virtual bool isShowingAssistantCommandSuggestions() const = 0;
     virtual bool canSendAssistantPrompt() const = 0;
     virtual bool isAssistantBusy() const = 0;
-    // Whether the store has a step to undo (the cards' Undo).
-    virtual bool canUndoAssistantEdit() const = 0;
+    // Why the edit a reply's plan made cannot be undone from its row now (later edits sit on top
+    // of it, or it was undone); none when it can.
+    virtual std::optional<std::string> assistantEditUndoBlocker(const Uuid& messageID) const = 0;
 
     // The composer's fields, as the user edits them.
     virtual void setAssistantDraftPrompt(std::string text) = 0;
@@ -74,7 +75,8 @@ public:
     virtual void applyAllAssistantActions(const Uuid& messageID) = 0;
     virtual void dismissAssistantAction(const Uuid& actionID) = 0;
     virtual void revealAssistantActionInInspector(const Uuid& messageID, const Uuid& actionID) = 0;
-    virtual void undoAssistantEdit() = 0;
+    // Undoes the edit of that reply's plan, when it is the newest step.
+    virtual void undoAssistantEdit(const Uuid& messageID) = 0;
     virtual void applyAutoEditSuggestion(const Uuid& suggestionID) = 0;
     virtual void dismissAutoEditSuggestion(const Uuid& suggestionID) = 0;
 

@@ -3,6 +3,7 @@
 #include "Vexelo/Agent/EditPlans/EditPlanValidation.h"
 #include "Vexelo/Foundation/Coding.h"
 #include "Vexelo/Foundation/FieldCodedRecord.h"
+#include "Vexelo/Protocol/Agent/VexelAgentError.h"
 
 namespace vexelo {
 
@@ -124,13 +125,51 @@ TimelineAssistantPlannerResponse decodePlannerResponse(const JSONReader& r) {
 }  // namespace
 
 std::optional<TimelineAssistantPlannerResponse> readPlannerResponse(std::string_view body) {
+    auto reading = readPlannerResponseOrProblem(body);
+    if (auto* response = std::get_if<TimelineAssistantPlannerResponse>(&reading))
+        return std::move(*response);
+    return std::nullopt;
+}
+
+std::variant<TimelineAssistantPlannerResponse, TimelineAssistantPlannerResponseProblem>
+readPlannerResponseOrProblem(std::string_view body) {
+    using Problem = TimelineAssistantPlannerResponseProblem;
+    JSON document;
     try {
-        const JSON document = JSON::parse(body);
-        return decodePlannerResponse(JSONReader(document));
+        document = JSON::parse(body);
     } catch (const std::exception&) {
-        // Parse errors (a number too large for a double among them), decoding errors and the
-        // plan reader's refusals alike: no partial answer.
-        return std::nullopt;
+        // A number too large for a double among them.
+        if (body.empty()) return Problem{"The answer was empty.", false};
+        return Problem{"The answer is not JSON.", false};
+    }
+    try {
+        return decodePlannerResponse(JSONReader(document));
+    } catch (const VexelAgentError& error) {
+        return Problem{error.what(), true};
+    } catch (const DecodingError& error) {
+        // "actions[2].type", as the planner's own JSON names it.
+        std::string path;
+        for (const CodingKey& key : error.codingPath) {
+            if (key.intValue)
+                path += "[" + std::to_string(*key.intValue) + "]";
+            else
+                path += (path.empty() ? "" : ".") + key.stringValue;
+        }
+        if (error.kind == DecodingError::Kind::keyNotFound)
+            path += (path.empty() ? "" : ".") + error.expectedType;
+        if (path.empty()) return Problem{"The answer is not a JSON object.", false};
+        switch (error.kind) {
+            case DecodingError::Kind::keyNotFound:
+                return Problem{"The answer has no \"" + path + "\".", false};
+            case DecodingError::Kind::dataCorrupted:
+                return Problem{"The answer's \"" + path + "\" holds a value Vexelo does not know.",
+                               false};
+            default:
+                return Problem{"The answer's \"" + path + "\" is missing or of the wrong kind.",
+                               false};
+        }
+    } catch (const std::exception&) {
+        return Problem{"The answer is not a planner answer.", false};
     }
 }
 

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "Vexelo/Editor/Assistant/TimelineAssistantConversation.h"
@@ -158,5 +159,14 @@ struct TimelineAssistantPlannerResponse {
 // is missing, null where required, of the wrong JSON type or not one of an enumeration's values.
 // A number too large for a double does not parse. Keys the records do not list are ignored.
 std::optional<TimelineAssistantPlannerResponse> readPlannerResponse(std::string_view body);
+
+// Why an answer is not a planner response, in the conversation's words.
+struct TimelineAssistantPlannerResponseProblem {
+    std::string text;
+    // The edit plan was refused: `text` is the plan engine's message.
+    bool planRefused = false;
+};
+std::variant<TimelineAssistantPlannerResponse, TimelineAssistantPlannerResponseProblem>
+readPlannerResponseOrProblem(std::string_view body);
 
 }  // namespace vexelo

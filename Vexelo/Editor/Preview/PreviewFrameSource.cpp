@@ -144,6 +144,8 @@ void ComposedPreviewFrameSource::run() {
                 }
                 composerMadeFor = r;
             }
+            // The canvas's own layers draw them, the captions cross-fading.
+            composer->leaveOutCaptionsAndKeys();
             std::optional<PixelBuffer> into;
             if (r.playing && playingBuffer)
                 into = playingBuffer(composer->width(), composer->height());

@@ -6,6 +6,8 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "Vexelo/Editor/Session/InspectorTab.h"
 #include "Vexelo/Editor/Session/TimelineClickModifiers.h"
@@ -17,6 +19,7 @@ class TimelineAnalysisPasses;
 class TimelineEditorObservers;
 class TimelineEditorStore;
 class TimelineTaskExecutor;
+struct TimelineClipTransition;
 struct TimelineEditorState;
 
 struct EditorContext {
@@ -39,6 +42,16 @@ struct EditorContext {
     std::function<void(InspectorTab, const TimelineSelectionItem&)> focusInspectorItem;
     // Shows the Zoom tab and scrolls it to the row of the camera keyframe.
     std::function<void(const Uuid&)> focusCameraKeyframe;
+    // The preview's players: the project's click sound and a transition's sound played once,
+    // the last failed sound preview's message, and a seek of the players (a time and whether
+    // they play on). Empty where nothing plays.
+    std::function<void()> previewClickSound;
+    std::function<void(const TimelineClipTransition&)> previewTransitionSound;
+    std::function<std::optional<std::string>()> soundPreviewError;
+    std::function<void(double time, bool playing)> seekPlayers;
+    // The window's movie import and segment recording; empty without a window.
+    std::function<void()> importMedia;
+    std::function<void()> recordSegment;
 };
 
 }  // namespace vexelo

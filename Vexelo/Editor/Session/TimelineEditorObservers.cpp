@@ -162,6 +162,13 @@ void TimelineEditorObservers::handleInteractionModeChange() {
         m_state.cutPreviewIsAllowed.reset();
         m_state.cutPreviewIsOverTimelineItem = false;
     }
+    m_interactionMode.notify(m_state.interactionMode);
+}
+
+Subscription TimelineEditorObservers::watchInteractionMode(
+    std::function<void(TimelineInteractionMode)> changed) {
+    return m_interactionMode.subscribe(
+        [changed = std::move(changed)](TimelineInteractionMode mode) { changed(mode); });
 }
 
 void TimelineEditorObservers::handleBackgroundMusicSelectionChange(const TimelineProject& project) {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "Vexelo/Editor/Session/TimelineEditorState.h"
+#include "Vexelo/Foundation/Observation.h"
 
 namespace vexelo {
 
@@ -48,6 +49,10 @@ public:
     void evaluate(const TimelineProject& project);
 
     TimelineEditorObserverHooks& hooks() { return m_hooks; }
+    // Hears of each new tool once the evaluation that saw it has reset the tool's previews;
+    // the lanes and layers that act by the tool follow it so.
+    [[nodiscard]] Subscription watchInteractionMode(
+        std::function<void(TimelineInteractionMode)> changed);
 
 private:
     struct Seen;
@@ -63,6 +68,7 @@ private:
     TimelineEditorState& m_state;
     TimelineEditorObserverHooks m_hooks;
     std::unique_ptr<Seen> m_seen;
+    Observable<TimelineInteractionMode> m_interactionMode;
 };
 
 }  // namespace vexelo

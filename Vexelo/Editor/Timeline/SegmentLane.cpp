@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "Vexelo/Editor/Session/EditorContext.h"
+#include "Vexelo/Editor/Session/TimelineEditorObservers.h"
 #include "Vexelo/Editor/Timeline/TimelineGroupMove.h"
 #include "Vexelo/Foundation/NumericClamp.h"
 #include "Vexelo/Model/TimelineEditOperation.h"
@@ -105,6 +106,16 @@ void SegmentLane::changed() {
 void SegmentLane::setInteractionMode(TimelineInteractionMode mode) {
     m_state.interactionMode = mode;
     changed();
+}
+
+Subscription SegmentLane::followInteractionMode(TimelineEditorObservers& observers,
+                                                TimelineInteractionMode current) {
+    // A lane hears only of a new tool.
+    const auto follow = [this](TimelineInteractionMode mode) {
+        if (m_state.interactionMode != mode) setInteractionMode(mode);
+    };
+    follow(current);
+    return observers.watchInteractionMode(follow);
 }
 
 void SegmentLane::setLaneContentLeadingInset(double inset) {

@@ -16,9 +16,11 @@
 #include "Vexelo/Editor/Session/TimelineLaneScale.h"
 #include "Vexelo/Editor/Timeline/SegmentLaneKind.h"
 #include "Vexelo/Editor/Timeline/TimelineLaneActions.h"
+#include "Vexelo/Foundation/Observation.h"
 
 namespace vexelo {
 
+class TimelineEditorObservers;
 class TimelineEditorStore;
 struct EditorContext;
 
@@ -122,6 +124,10 @@ public:
     void setMenuHandler(MenuHandler handler) { m_menuHandler = std::move(handler); }
 
     void setInteractionMode(TimelineInteractionMode mode);
+    // Acts by the session's tool from now on: takes `current` and each new one the observers
+    // see.
+    [[nodiscard]] Subscription followInteractionMode(TimelineEditorObservers& observers,
+                                                     TimelineInteractionMode current);
     void setLaneContentLeadingInset(double inset);
     TimelineLaneScale scale(double laneWidth) const;
 

@@ -81,19 +81,22 @@ std::optional<PixelBuffer> renderOverlayBuffer(const TimelineProject& project,
                                                const VisualAssetImages& images,
                                                bool overlaysVisible, bool burnsInSubtitles,
                                                int width, int height, double time,
-                                               CanvasRect* drawnRect, ExportOverlayCanvas* canvas) {
+                                               CanvasRect* drawnRect, ExportOverlayCanvas* canvas,
+                                               bool keysVisible) {
     std::vector<TimelineAnnotation> annotations;
     std::vector<AnnotationRenderer::VisualAssetRenderable> renderables;
     if (overlaysVisible) {
         annotations = activeAnnotations(project.annotations, time);
         renderables = activeVisualAssets(project, images, time);
     }
-    const auto presentation = TimelineKeyboardOverlayPresentation::evaluate(project, time);
-    if (annotations.empty() && renderables.empty() && !presentation) return std::nullopt;
-    // The preview lifts a bottom overlay above a showing caption; burnt-in captions are drawn at
-    // the same place, so the export does the same.
-    const bool subtitleVisible = presentation && burnsInSubtitles &&
-                                 subtitleSegmentAt(project.subtitleSegments, time).has_value();
+    // A bottom overlay sits above a burnt-in caption, as the preview puts it above a shown one.
+    const auto keys = keysVisible
+                          ? keyboardOverlayFrameAt(project, time, burnsInSubtitles, width, height)
+                          : std::nullopt;
+    if (annotations.empty() && renderables.empty() && !keys) return std::nullopt;
+    std::optional<TimelineKeyboardOverlayPresentation> presentation;
+    if (keys) presentation = keys->presentation;
+    const bool subtitleVisible = keys && keys->subtitleVisible;
 
     std::unique_ptr<ExportOverlayCanvas::Picture> picture;
     if (canvas) {
@@ -138,14 +141,11 @@ std::optional<PixelBuffer> renderOverlayBuffer(const TimelineProject& project,
         drawn = {};
     }
 
-    if (presentation) {
+    if (keys) {
         QImage image = exportDrawingImage(*result);
         QPainter painter;
         if (!image.isNull() && painter.begin(&image)) {
-            const double baseScale = keyboardOverlayBaseScale(width, height);
-            const TimelineKeyboardOverlayLayout layout = TimelineKeyboardOverlayLayout::make(
-                *presentation, subtitleVisible, width, height, baseScale);
-            const CanvasRect& c = layout.containerRect;
+            const CanvasRect& c = keys->layout.containerRect;
             // The container's outline and its antialiasing reach a pixel past its rectangle.
             const QRectF container =
                 QRectF(c.x, height - c.y - c.height, c.width, c.height).adjusted(-1, -1, 1, 1);
@@ -153,7 +153,7 @@ std::optional<PixelBuffer> renderOverlayBuffer(const TimelineProject& project,
             // Nothing lands outside the rectangle the compositor reads, so a kept canvas knows
             // what to clear.
             painter.setClipRect(QRectF(pixels.x, pixels.y, pixels.width, pixels.height));
-            drawKeyboardOverlay(painter, *presentation, subtitleVisible, width, height, baseScale);
+            drawKeyboardOverlay(painter, *keys);
             painter.end();
             drawn = unitedRect(drawn, pixels);
         }

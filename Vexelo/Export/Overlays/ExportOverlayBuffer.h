@@ -65,13 +65,12 @@ private:
 // With `drawnRect`, a buffer comes with the rectangle (whole pixels, origin at the top-left
 // corner) outside which it is all zero, for the compositor to skip the rest. With `canvas`, the
 // buffer is the canvas's: drop it before the canvas's next frame and draw nothing into it, since
-// an unchanged overlay is handed out again as it stands.
-std::optional<PixelBuffer> renderOverlayBuffer(const TimelineProject& project,
-                                               const VisualAssetImages& images,
-                                               bool overlaysVisible, bool burnsInSubtitles,
-                                               int width, int height, double time,
-                                               CanvasRect* drawnRect = nullptr,
-                                               ExportOverlayCanvas* canvas = nullptr);
+// an unchanged overlay is handed out again as it stands. Without `keysVisible` the keystroke
+// overlay is left out (the preview lays its own over the picture).
+std::optional<PixelBuffer> renderOverlayBuffer(
+    const TimelineProject& project, const VisualAssetImages& images, bool overlaysVisible,
+    bool burnsInSubtitles, int width, int height, double time, CanvasRect* drawnRect = nullptr,
+    ExportOverlayCanvas* canvas = nullptr, bool keysVisible = true);
 
 // The keystroke overlay's size unit per unit of its scale setting: the shorter output side over
 // 720, at least 1.

@@ -10,9 +10,14 @@
 #include <cmath>
 
 #include "Vexelo/Export/Overlays/ExportDrawingSurface.h"
+#include "Vexelo/Export/Overlays/ExportOverlayBuffer.h"
 #include "Vexelo/Foundation/NumericClamp.h"
+#include "Vexelo/Model/TimelineExportSettings.h"
+#include "Vexelo/Model/TimelineOutputGeometry.h"
+#include "Vexelo/Model/TimelineProject.h"
 #include "Vexelo/Rendering/Overlays/DrawingFont.h"
 #include "Vexelo/Rendering/States/TimelineKeyboardOverlayPresentation.h"
+#include "Vexelo/Subtitles/Transcripts/SubtitleOverlayLayout.h"
 
 namespace vexelo {
 
@@ -94,7 +99,51 @@ TimelineKeyboardOverlayLayout TimelineKeyboardOverlayLayout::make(
     return layout;
 }
 
+std::optional<TimelineKeyboardOverlayFrame> keyboardOverlayFrameAt(const TimelineProject& project,
+                                                                   double time, bool subtitlesShown,
+                                                                   int width, int height) {
+    auto presentation = TimelineKeyboardOverlayPresentation::evaluate(project, time);
+    if (!presentation) return std::nullopt;
+    TimelineKeyboardOverlayFrame frame;
+    frame.subtitleVisible =
+        subtitlesShown && subtitleSegmentAt(project.subtitleSegments, time).has_value();
+    frame.width = width;
+    frame.height = height;
+    frame.baseScale = TimelineExporter::keyboardOverlayBaseScale(width, height);
+    frame.layout = TimelineKeyboardOverlayLayout::make(*presentation, frame.subtitleVisible, width,
+                                                       height, frame.baseScale);
+    frame.presentation = std::move(*presentation);
+    return frame;
+}
+
+CanvasSize keyboardOverlayOutputSize(const TimelineProject& project, double canvasWidth,
+                                     double canvasHeight) {
+    const double w = std::max(canvasWidth, 1.0);
+    const double h = std::max(canvasHeight, 1.0);
+    std::optional<CanvasSize> recording;
+    for (const TimelineMediaItem& item : project.mediaLibrary)
+        if (!item.relativePath && item.naturalWidth && item.naturalHeight &&
+            *item.naturalWidth > 0 && *item.naturalHeight > 0) {
+            recording = CanvasSize{double(*item.naturalWidth), double(*item.naturalHeight)};
+            break;
+        }
+    if (!recording) {
+        const double shorter = std::min(w, h);
+        recording =
+            shorter < 720 ? CanvasSize{w * 720 / shorter, h * 720 / shorter} : CanvasSize{w, h};
+    }
+    const CanvasSize size = exportResolutionSize(project.exportSettings, w / h, *recording);
+    // Even sides, as the export's encoder takes them.
+    auto even = [](double side) { return std::max(2.0, double(int(std::round(side)) & ~1)); };
+    return {even(size.width), even(size.height)};
+}
+
 namespace TimelineExporter {
+
+void drawKeyboardOverlay(QPainter& painter, const TimelineKeyboardOverlayFrame& frame) {
+    drawKeyboardOverlay(painter, frame.presentation, frame.subtitleVisible, frame.width,
+                        frame.height, frame.baseScale);
+}
 
 void drawKeyboardOverlay(QPainter& painter, const TimelineKeyboardOverlayPresentation& presentation,
                          bool subtitleVisible, int width, int height, double baseScale) {

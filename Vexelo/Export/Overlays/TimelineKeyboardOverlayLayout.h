@@ -6,16 +6,18 @@
 // bottom-left corner, y upwards.
 
 #include <QFont>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "Vexelo/Model/TimelineGeometryPrimitives.h"
+#include "Vexelo/Rendering/States/TimelineKeyboardOverlayPresentation.h"
 
 class QPainter;
 
 namespace vexelo {
 
-struct TimelineKeyboardOverlayPresentation;
+struct TimelineProject;
 
 struct TimelineKeyboardOverlayLayout {
     struct KeyFrame {
@@ -36,7 +38,36 @@ struct TimelineKeyboardOverlayLayout {
         int height, double baseScale);
 };
 
+// The keystroke overlay of a width × height output frame at output time `time`: what it shows
+// and where. The export draws it into its frames, and the preview draws the same one, laid out at
+// the export's size and scaled onto its canvas, so both show the same text in the same box.
+struct TimelineKeyboardOverlayFrame {
+    TimelineKeyboardOverlayPresentation presentation;
+    // A caption shows at the time and is drawn (a bottom overlay sits above it).
+    bool subtitleVisible = false;
+    int width = 0;
+    int height = 0;
+    double baseScale = 1;
+    TimelineKeyboardOverlayLayout layout;
+};
+
+// None when the overlay is off or shows nothing at `time`. `subtitlesShown` says whether the
+// frame shows captions at all.
+std::optional<TimelineKeyboardOverlayFrame> keyboardOverlayFrameAt(const TimelineProject& project,
+                                                                   double time, bool subtitlesShown,
+                                                                   int width, int height);
+
+// The output frame size a canvas of that shape lays the overlay out at: the export's size for
+// the project's resolution preset and recording. A recording of unknown size stands in as the
+// canvas counted as at least 720 pixels on its shorter side (the overlay's sizes follow the
+// shorter side from there on).
+CanvasSize keyboardOverlayOutputSize(const TimelineProject& project, double canvasWidth,
+                                     double canvasHeight);
+
 namespace TimelineExporter {
+
+// Draws the frame's overlay through a painter on its width × height frame (as below).
+void drawKeyboardOverlay(QPainter& painter, const TimelineKeyboardOverlayFrame& frame);
 
 // Draws the overlay through a painter on the width × height frame, its origin at the top-left
 // corner and its device at 72 dots per inch (exportDrawingImage); the painter's state is left

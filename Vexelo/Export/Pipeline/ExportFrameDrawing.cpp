@@ -169,7 +169,7 @@ PixelBuffer drawFrame(const ExportRun& run, FrameDrawingTools& tools, FrameInput
     CanvasRect overlayDrawn;
     const std::optional<PixelBuffer> overlay = renderOverlayBuffer(
         project, run.assetImages, run.overlaysVisible, run.settings.burnsInSubtitles, W, H, t0,
-        &overlayDrawn, &tools.overlayCanvas);
+        &overlayDrawn, &tools.overlayCanvas, run.keyboardOverlayVisible);
 
     FrameCompositorInputs inputs;
     inputs.width = W;

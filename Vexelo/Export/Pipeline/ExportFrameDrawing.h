@@ -48,6 +48,9 @@ struct ExportRun {
     int height = 2;
     std::optional<PixelBuffer> backgroundImage;
     bool overlaysVisible = false;
+    // The preview lays the keystroke overlay and the captions over its picture itself (the
+    // captions cross-fade there), so its composer leaves them out.
+    bool keyboardOverlayVisible = true;
     // Readers opened ahead on the run's grid are taken by prepareFrameDrawing where they fit.
     SourceFrameProviders sourceReaders;
     WebcamFrameProviders webcamReaders;

@@ -319,6 +319,11 @@ double TimelineFrameComposer::sourceHeight() const {
     return m_impl->run.sourceHeight;
 }
 
+void TimelineFrameComposer::leaveOutCaptionsAndKeys() {
+    m_impl->settings.burnsInSubtitles = false;
+    m_impl->run.keyboardOverlayVisible = false;
+}
+
 PixelBuffer TimelineFrameComposer::compose(double t) {
     return compose(t, PixelBuffer());
 }

@@ -78,6 +78,10 @@ public:
     double sourceWidth() const;
     double sourceHeight() const;
 
+    // Leaves the captions and the keystroke overlay out of the frames from now on: the preview
+    // lays them over its picture itself.
+    void leaveOutCaptionsAndKeys();
+
     // The frame at timeline time t, as the export draws the frame that starts at t. Throws the
     // readers' errors.
     PixelBuffer compose(double t);

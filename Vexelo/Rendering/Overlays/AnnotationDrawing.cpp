@@ -5,7 +5,6 @@
 #include <QPainterPath>
 #include <QPen>
 #include <QStringList>
-#include <QTextLayout>
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -57,6 +56,45 @@ void placeTextLine(QPainter& painter, const AnnotationTextLine& line, QPointF to
     painter.drawText(QPointF(topLeft.x(), topLeft.y() + line.ascent), line.text);
 }
 
+// The text's own lines, at most `lineLimit` of them, each unwrapped, stacked a line spacing
+// apart. One line keeps its typographic height; empty text takes no room.
+struct AnnotationTextBlock {
+    std::vector<AnnotationTextLine> lines;
+    double lineSpacing = 0;
+    double width = 0;
+    double height = 0;
+};
+
+AnnotationTextBlock makeTextBlock(const std::string& text, const QFont& font, const QColor& color,
+                                  const QPaintDevice* device, int lineLimit) {
+    AnnotationTextBlock block;
+    if (text.empty()) return block;
+    QStringList parts = QString::fromStdString(text).split(QLatin1Char('\n'));
+    if (parts.size() > lineLimit) parts.erase(parts.begin() + lineLimit, parts.end());
+    QFontMetricsF metrics(font, device);
+    block.lineSpacing = metrics.lineSpacing();
+    for (QString part : parts) {
+        if (part.endsWith(QLatin1Char('\r'))) part.chop(1);
+        AnnotationTextLine line{part, font, color};
+        line.width = part.isEmpty() ? 0 : metrics.horizontalAdvance(part);
+        line.ascent = metrics.ascent();
+        line.height = metrics.ascent() + metrics.descent();
+        block.width = std::max(block.width, line.width);
+        block.lines.push_back(std::move(line));
+    }
+    block.height = block.lines.back().height + block.lineSpacing * double(block.lines.size() - 1);
+    return block;
+}
+
+void placeTextBlock(QPainter& painter, const AnnotationTextBlock& block, QPointF topLeft) {
+    for (std::size_t i = 0; i < block.lines.size(); ++i)
+        placeTextLine(painter, block.lines[i], topLeft + QPointF(0, block.lineSpacing * double(i)));
+}
+
+// Title cards and callouts show at most two of their text's lines, code snippets five.
+constexpr int textLineLimit = 2;
+constexpr int codeLineLimit = 5;
+
 // The box of width × height whose anchor point lands on `at`.
 QRectF anchoredBox(TimelineAnnotationAnchor anchor, QPointF at, double width, double height) {
     const TimelineAnnotationPoint unit = unitPoint(anchor);
@@ -80,7 +118,7 @@ void fillRoundedBox(QPainter& painter, const QRectF& box, double radius, const Q
 
 // The sizes of a title card: its line and its padding; the box is the line grown by the padding.
 struct TitleCardLayout {
-    AnnotationTextLine line;
+    AnnotationTextBlock text;
     double padH = 0;
     double padV = 0;
     QSizeF size;
@@ -88,9 +126,10 @@ struct TitleCardLayout {
 
 TitleCardLayout layOutTitleCard(const TitleCardStyle& style, const QPaintDevice* device, double s) {
     const QFont font = makeFont(style.fontFamily, style.fontWeight, style.fontSize * s);
-    TitleCardLayout layout{makeTextLine(style.text, font, drawingColor(style.textColor), device),
-                           style.paddingH * s, style.paddingV * s};
-    layout.size = QSizeF(layout.line.width + 2 * layout.padH, layout.line.height + 2 * layout.padV);
+    TitleCardLayout layout{
+        makeTextBlock(style.text, font, drawingColor(style.textColor), device, textLineLimit),
+        style.paddingH * s, style.paddingV * s};
+    layout.size = QSizeF(layout.text.width + 2 * layout.padH, layout.text.height + 2 * layout.padV);
     return layout;
 }
 
@@ -100,20 +139,21 @@ void drawTitleCard(const TitleCardStyle& style, TimelineAnnotationAnchor anchorK
     const QRectF box = anchoredBox(anchorKind, anchor, layout.size.width(), layout.size.height());
     fillRoundedBox(painter, box, style.cornerRadius * s,
                    drawingColor(style.backgroundColor, style.backgroundOpacity));
-    placeTextLine(painter, layout.line, box.topLeft() + QPointF(layout.padH, layout.padV));
+    placeTextBlock(painter, layout.text, box.topLeft() + QPointF(layout.padH, layout.padV));
 }
 
 struct CalloutLayout {
-    AnnotationTextLine line;
+    AnnotationTextBlock text;
     double pad = 0;
     QSizeF size;
 };
 
 CalloutLayout layOutCallout(const CalloutStyle& style, const QPaintDevice* device, double s) {
     const QFont font = makeFont(style.fontFamily, style.fontWeight, style.fontSize * s);
-    CalloutLayout layout{makeTextLine(style.text, font, drawingColor(style.textColor), device),
-                         12 * s};
-    layout.size = QSizeF(layout.line.width + 2 * layout.pad, layout.line.height + 2 * layout.pad);
+    CalloutLayout layout{
+        makeTextBlock(style.text, font, drawingColor(style.textColor), device, textLineLimit),
+        12 * s};
+    layout.size = QSizeF(layout.text.width + 2 * layout.pad, layout.text.height + 2 * layout.pad);
     return layout;
 }
 
@@ -145,76 +185,35 @@ void drawCallout(const CalloutStyle& style, TimelineAnnotationAnchor anchorKind,
     }
     fillRoundedBox(painter, box, radius,
                    drawingColor(style.backgroundColor, style.backgroundOpacity));
-    placeTextLine(painter, layout.line, box.topLeft() + QPointF(pad, pad));
-}
-
-// The code laid out one paragraph per line break, each wrapped at the width limit.
-struct WrappedCode {
-    std::vector<std::unique_ptr<QTextLayout>> paragraphs;
-    std::vector<double> tops;
-    double width = 0;
-    double height = 0;
-};
-
-WrappedCode wrapCode(const std::string& code, const QFont& font, double widthLimit,
-                     QPaintDevice* device) {
-    WrappedCode wrapped;
-    if (code.empty()) return wrapped;
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    for (QString paragraph : QString::fromStdString(code).split(QLatin1Char('\n'))) {
-        if (paragraph.endsWith(QLatin1Char('\r'))) paragraph.chop(1);
-        auto layout = std::make_unique<QTextLayout>(paragraph, font, device);
-        layout->setTextOption(option);
-        layout->setCacheEnabled(true);
-        double y = 0;
-        layout->beginLayout();
-        for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
-            line.setLeadingIncluded(true);
-            line.setLineWidth(widthLimit);
-            line.setPosition(QPointF(0, y));
-            y += line.height();
-            wrapped.width = std::max(wrapped.width, line.naturalTextWidth());
-        }
-        layout->endLayout();
-        wrapped.tops.push_back(wrapped.height);
-        wrapped.height += y;
-        wrapped.paragraphs.push_back(std::move(layout));
-    }
-    wrapped.width = std::min(wrapped.width, widthLimit);
-    return wrapped;
+    placeTextBlock(painter, layout.text, box.topLeft() + QPointF(pad, pad));
 }
 
 struct CodeSnippetLayout {
-    WrappedCode code;
+    AnnotationTextBlock code;
     double padH = 0;
     double padV = 0;
     QSizeF size;
 };
 
-CodeSnippetLayout layOutCodeSnippet(const CodeSnippetStyle& style, QPaintDevice* device,
-                                    double width, double s) {
+// The code's own lines, unwrapped and cut to five: the box takes the code's ideal size.
+CodeSnippetLayout layOutCodeSnippet(const CodeSnippetStyle& style, const QPaintDevice* device,
+                                    double s) {
     const QFont font =
         makeFont(style.fontFamily, TimelineAnnotationFontWeight::regular, style.fontSize * s);
-    // 600 reference pixels, and never more than 0.8 of the frame.
-    const double widthLimit = std::min(600 * s, 0.8 * width);
-    CodeSnippetLayout layout{wrapCode(style.code, font, widthLimit, device), style.paddingH * s,
-                             style.paddingV * s};
+    CodeSnippetLayout layout{
+        makeTextBlock(style.code, font, drawingColor(style.textColor), device, codeLineLimit),
+        style.paddingH * s, style.paddingV * s};
     layout.size = QSizeF(layout.code.width + 2 * layout.padH, layout.code.height + 2 * layout.padV);
     return layout;
 }
 
 void drawCodeSnippet(const CodeSnippetStyle& style, TimelineAnnotationAnchor anchorKind,
-                     QPainter& painter, double width, QPointF anchor, double s) {
-    const CodeSnippetLayout layout = layOutCodeSnippet(style, painter.device(), width, s);
-    const WrappedCode& code = layout.code;
+                     QPainter& painter, QPointF anchor, double s) {
+    const CodeSnippetLayout layout = layOutCodeSnippet(style, painter.device(), s);
     const QRectF box = anchoredBox(anchorKind, anchor, layout.size.width(), layout.size.height());
     fillRoundedBox(painter, box, style.cornerRadius * s,
                    drawingColor(style.backgroundColor, style.backgroundOpacity));
-    painter.setPen(drawingColor(style.textColor));
-    const QPointF origin = box.topLeft() + QPointF(layout.padH, layout.padV);
-    for (std::size_t i = 0; i < code.paragraphs.size(); ++i)
-        code.paragraphs[i]->draw(&painter, origin + QPointF(0, code.tops[i]));
+    placeTextBlock(painter, layout.code, box.topLeft() + QPointF(layout.padH, layout.padV));
 }
 
 struct StepCounterLayout {
@@ -308,7 +307,7 @@ void drawAnnotation(const TimelineAnnotation& annotation, QPainter& painter, dou
             else if constexpr (std::is_same_v<Style, CalloutStyle>)
                 drawCallout(style, anchorKind, painter, width, height, anchor, scale);
             else if constexpr (std::is_same_v<Style, CodeSnippetStyle>)
-                drawCodeSnippet(style, anchorKind, painter, width, anchor, scale);
+                drawCodeSnippet(style, anchorKind, painter, anchor, scale);
             else if constexpr (std::is_same_v<Style, StepCounterStyle>)
                 drawStepCounter(style, anchorKind, painter, anchor, scale);
             else {
@@ -394,7 +393,7 @@ QSizeF annotationBoxSize(const TimelineAnnotation& annotation, QPaintDevice* dev
             else if constexpr (std::is_same_v<Style, CalloutStyle>)
                 return layOutCallout(style, device, scale).size;
             else if constexpr (std::is_same_v<Style, CodeSnippetStyle>)
-                return layOutCodeSnippet(style, device, width, scale).size;
+                return layOutCodeSnippet(style, device, scale).size;
             else if constexpr (std::is_same_v<Style, StepCounterStyle>)
                 return layOutStepCounter(style, device, scale).size;
             else

@@ -36,11 +36,44 @@ bool isModifierSymbol(std::string_view character) {
            modifierSymbols.end();
 }
 
-// A plain character of typing: no modifiers, one or two characters once trimmed, no named key.
+constexpr std::uint16_t spaceKeyCode = 49;
+const std::string_view shiftSymbol = "\u21E7";
+
+// The combo's text after a lone leading shift symbol, or the whole combo without modifiers;
+// none for a combo with other modifiers.
+std::optional<std::string_view> typedText(const TimelineKeystrokeEvent& event) {
+    std::string_view combo = event.combo;
+    if (!event.hasModifiers) return combo;
+    if (!combo.starts_with(shiftSymbol)) return std::nullopt;
+    combo.remove_prefix(shiftSymbol.size());
+    if (isModifierSymbol(userPerceivedPrefix(combo, 1))) return std::nullopt;
+    return combo;
+}
+
+// A character of typing: plain or shifted only, one or two characters once trimmed, no named
+// key.
 bool isTypedCharacter(const TimelineKeystrokeEvent& event) {
-    if (event.hasModifiers || isNamedKey(event.keyCode)) return false;
-    const std::string_view trimmed = trimmedWhitespaceAndNewlinesView(event.combo);
+    if (isNamedKey(event.keyCode)) return false;
+    const auto text = typedText(event);
+    if (!text) return false;
+    const std::string_view trimmed = trimmedWhitespaceAndNewlinesView(*text);
     return !trimmed.empty() && userPerceivedPrefix(trimmed, 2).size() == trimmed.size();
+}
+
+bool isTypedSpace(const TimelineKeystrokeEvent& event) {
+    return event.keyCode == spaceKeyCode && !event.hasModifiers;
+}
+
+// What one key of a typing run adds to the word: a space for the space bar, a shifted key's
+// character as recorded, and a plain key's letters in lower case (the recorder writes every
+// combo upper-cased, but without shift the letter was typed small).
+std::string typedContribution(const TimelineKeystrokeEvent& event) {
+    if (isTypedSpace(event)) return " ";
+    if (event.hasModifiers) return std::string(*typedText(event));
+    std::string text = event.combo;
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
 }
 
 // The index range of the keystrokes whose times may lie in lo…hi; the whole lane when it is not
@@ -117,7 +150,8 @@ std::optional<std::string> TimelineKeyboardOverlayPresentation::typingRunLabel(
     for (std::size_t i = first; i < end; ++i) {
         TimelineKeystrokeEvent candidate = events[i];
         const double age = time - candidate.t;
-        if (age >= 0 && age <= displayDuration && isTypedCharacter(candidate))
+        if (age >= 0 && age <= displayDuration &&
+            (isTypedCharacter(candidate) || isTypedSpace(candidate)))
             candidates.push_back(std::move(candidate));
     }
     std::stable_sort(
@@ -137,7 +171,7 @@ std::optional<std::string> TimelineKeyboardOverlayPresentation::typingRunLabel(
         --runStart;
 
     std::string joined;
-    for (std::size_t i = runStart; i <= last; ++i) joined += candidates[i].combo;
+    for (std::size_t i = runStart; i <= last; ++i) joined += typedContribution(candidates[i]);
     std::string label = trimmedWhitespaceAndNewlines(joined);
     if (label.empty()) return std::nullopt;
     return label;

@@ -36,8 +36,9 @@ struct TimelineKeyboardOverlayPresentation {
     // the combo, or the key's name when the rest is blank. Possibly none.
     static std::vector<std::string> keyLabels(const TimelineKeystrokeEvent& event);
 
-    // The word typed by the run of plain characters that ends with `event`, or nothing when the
-    // event is no plain character or the run spells nothing.
+    // The text typed by the run of plain or shifted characters and spaces that ends with
+    // `event`, letters as typed, or nothing when the event is no such character or the run
+    // spells nothing.
     static std::optional<std::string> typingRunLabel(const TimelineProject& project,
                                                      const TimelineKeystrokeEvent& event,
                                                      double time, double displayDuration);

@@ -16,6 +16,7 @@
 #include "Vexelo/TimelineEditor/Ripple/TimelineClipFollowing.h"
 #include "Vexelo/TimelineEditor/Ripple/TimelineDeletion.h"
 #include "Vexelo/TimelineEditor/Ripple/TimelineGapAndHold.h"
+#include "Vexelo/TimelineEditor/Ripple/TimelineLinkedClips.h"
 #include "Vexelo/TimelineEditor/Ripple/TimelinePrivacyLaneTime.h"
 #include "Vexelo/TimelineEditor/Ripple/TimelineSpeedChange.h"
 
@@ -212,37 +213,56 @@ std::unordered_set<std::string> rippleTrackIDs(const TimelineTrackClip& clip,
 }
 
 bool setClipSpeed(TimelineProject& project, const Uuid& id, double requestedSpeed) {
-    auto found = std::find_if(project.trackClips.begin(), project.trackClips.end(),
-                              [&](const TimelineTrackClip& c) { return c.id == id; });
-    if (found == project.trackClips.end() || found->isHold) return false;
+    const TimelineTrackClip* edited = clipWithID(project, id);
+    if (!edited || edited->isHold) return false;
     // A speed that is not a number at all asks for nothing that could be played.
     if (std::isnan(requestedSpeed)) return false;
-    const std::size_t index = static_cast<std::size_t>(found - project.trackClips.begin());
     const double speed = std::clamp(requestedSpeed, minimumSpeed, maximumSpeed);
 
-    const double oldStart = found->start;
-    const double oldEnd = found->end;
-    const double sourceLength = std::max(found->sourceEnd - found->sourceStart, 0.0);
+    const double oldStart = edited->start;
+    const double oldEnd = edited->end;
+    const double sourceLength = std::max(edited->sourceEnd - edited->sourceStart, 0.0);
     const bool ripple = project.rippleOnSpeedChange;
-    const std::string trackID = found->trackID;
+    const std::string trackID = edited->trackID;
 
     std::optional<TimelineTrack> track;
     if (const TimelineTrack* t = trackWithID(project, trackID)) track = *t;
     const bool onScreencastTrack = track && track->kind == TimelineTrackKind::screencast;
+    const std::optional<std::string> linkedTrack = linkedTrackID(project, track);
+
+    // The partner is cut at the clip's bounds first, so only the sound under the retimed picture
+    // is retimed and the rest stays where its picture stays.
+    if (linkedTrack && speed != edited->speed) {
+        splitTrackClipsAt(project, *linkedTrack, oldStart);
+        splitTrackClipsAt(project, *linkedTrack, oldEnd);
+    }
+    const std::size_t index = static_cast<std::size_t>(
+        std::find_if(project.trackClips.begin(), project.trackClips.end(),
+                     [&](const TimelineTrackClip& c) { return c.id == id; }) -
+        project.trackClips.begin());
 
     const double newLength = sourceLength / speed;
     project.trackClips[index].end = oldStart + newLength;
     project.trackClips[index].speed = speed;
 
-    // The linked track's clips under the old range play at the same speed.
-    const std::optional<std::string> linkedTrack = linkedTrackID(project, track);
+    // The partner's pieces under the old range keep covering what the clip covers: each end
+    // follows the same squeeze of the range, at the same speed.
+    const double oldLength = oldEnd - oldStart;
+    auto retimed = [&](double t) {
+        return oldStart + (t - oldStart) * (oldLength > 0 ? newLength / oldLength : 0.0);
+    };
     std::vector<std::size_t> retimedLinked;
     if (linkedTrack) {
         for (std::size_t i = 0; i < project.trackClips.size(); ++i) {
             TimelineTrackClip& clip = project.trackClips[i];
             if (i == index || clip.trackID != *linkedTrack) continue;
             if (!(clip.start < oldEnd && clip.end > oldStart)) continue;
-            clip.end = clip.start + std::max(clip.sourceEnd - clip.sourceStart, 0.0) / speed;
+            if (oldLength > 0) {
+                clip.start = retimed(clip.start);
+                clip.end = retimed(clip.end);
+            } else {
+                clip.end = clip.start + std::max(clip.sourceEnd - clip.sourceStart, 0.0) / speed;
+            }
             clip.speed = speed;
             retimedLinked.push_back(i);
         }
@@ -264,7 +284,6 @@ bool setClipSpeed(TimelineProject& project, const Uuid& id, double requestedSpee
         }
         // The lanes follow the clip's change of length: a clip that already played fast
         // shrinks by less than its new speed.
-        const double oldLength = oldEnd - oldStart;
         if (onScreencastTrack && oldLength > 0 && newLength > 0)
             remapTimes(project, ripple, oldStart, oldEnd, oldLength / newLength);
     }

@@ -10,6 +10,7 @@
 #include "Vexelo/TimelineEditor/Lanes/TimelineLaneOrder.h"
 #include "Vexelo/TimelineEditor/Lanes/TimelineSelectionSync.h"
 #include "Vexelo/TimelineEditor/Lanes/TimelineSubtitleMaintenance.h"
+#include "Vexelo/TimelineEditor/Ripple/TimelineLinkedClips.h"
 #include "Vexelo/TimelineEditor/Ripple/TimelinePrivacyLaneTime.h"
 #include "Vexelo/TimelineEditor/Ripple/TimelineRangeLanes.h"
 
@@ -123,6 +124,28 @@ bool removePrivacyItemKeepingOthers(Lane& lane, Matches matches) {
     return true;
 }
 
+// The recording's lanes that follow a clip track: the screen's recorded and editable lanes, the
+// microphone's subtitles.
+void cutLanesFollowingTrack(TimelineProject& project, const TimelineTrackClip& span,
+                            TimelineDeleteMode mode) {
+    rippleLanesForDeletedScreenClip(project, span, mode == TimelineDeleteMode::ripple);
+    rippleSubtitlesForDeletedClip(project, span, mode);
+}
+
+// A deleted clip's span leaves its partner track too, and a ripple closes it there, so the
+// recording's sound stays on its picture.
+void cutSpanFromLinkedTrack(TimelineProject& project, const TimelineTrackClip& clip,
+                            TimelineDeleteMode mode) {
+    const auto partner = linkedTrackIDOfTrack(project, clip.trackID);
+    const double length = clip.end - clip.start;
+    if (!partner || !(length > 0)) return;
+    cutTrackClipSpan(project, *partner, clip.start, clip.end);
+    TimelineTrackClip span = clip;
+    span.trackID = *partner;
+    cutLanesFollowingTrack(project, span, mode);
+    if (mode == TimelineDeleteMode::ripple) closeClipSpan(project, *partner, clip.end, length);
+}
+
 }  // namespace
 
 // ---- The selected clip -------------------------------------------------------------------
@@ -149,10 +172,10 @@ bool deleteSelectedClip(TimelineProject& project, TimelineDeleteMode mode) {
 
     project.trackClips.erase(found);
     const bool ripple = mode == TimelineDeleteMode::ripple;
-    rippleLanesForDeletedScreenClip(project, clip, ripple);
-    rippleSubtitlesForDeletedClip(project, clip, mode);
+    cutLanesFollowingTrack(project, clip, mode);
     project.selectedClipID.reset();
     if (ripple && length > 0) closeClipSpan(project, clip.trackID, clip.end, length);
+    cutSpanFromLinkedTrack(project, clip, mode);
     refreshProjectDuration(project, outPoint);
     return true;
 }
@@ -241,9 +264,9 @@ bool rippleDeleteItem(TimelineProject& project, const TimelineSelectionItem& ite
                 const double length = clip.end - clip.start;
                 if (!(length > 0)) return false;
                 removeAllWithID(p.trackClips, c.value);
-                rippleLanesForDeletedScreenClip(p, clip, true);
-                rippleSubtitlesForDeletedClip(p, clip, TimelineDeleteMode::ripple);
+                cutLanesFollowingTrack(p, clip, TimelineDeleteMode::ripple);
                 closeClipSpan(p, clip.trackID, clip.end, length);
+                cutSpanFromLinkedTrack(p, clip, TimelineDeleteMode::ripple);
                 return true;
             } else if constexpr (std::is_same_v<C, Item::ClipTransition>)
                 return removeAllWithID(p.clipTransitions, c.value);
@@ -298,8 +321,8 @@ bool liftDeleteItem(TimelineProject& project, const TimelineSelectionItem& item)
                 if (found == p.trackClips.end()) return false;
                 const TimelineTrackClip clip = *found;
                 removeAllWithID(p.trackClips, c.value);
-                rippleLanesForDeletedScreenClip(p, clip, false);
-                rippleSubtitlesForDeletedClip(p, clip, TimelineDeleteMode::lift);
+                cutLanesFollowingTrack(p, clip, TimelineDeleteMode::lift);
+                cutSpanFromLinkedTrack(p, clip, TimelineDeleteMode::lift);
                 return true;
             } else if constexpr (std::is_same_v<C, Item::ClipTransition>)
                 return removeAllWithID(p.clipTransitions, c.value);
@@ -424,6 +447,11 @@ bool rippleDeleteGap(TimelineProject& project, const TimelineGapSelection& gap) 
                 cutPrivacyLanes(p, gap.start, gap.end, true);
             }
             closeClipSpan(p, *gap.trackID, gap.end, length);
+            TimelineTrackClip span;
+            span.trackID = *gap.trackID;
+            span.start = gap.start;
+            span.end = gap.end;
+            cutSpanFromLinkedTrack(p, span, TimelineDeleteMode::ripple);
             return true;
         }
     }

@@ -26,8 +26,9 @@ const VexelOperationParameter& optionalNamed(Type type, std::string_view name) {
 }
 
 TEST(TimelineCatalogRows, OwnParametersWhereTheSharedOnesWouldNotFit) {
-    // The subtitle style's weight is free text; its colour and opacity are its own.
-    EXPECT_FALSE(optionalNamed(Type::updateSubtitleStyle, "fontWeight").values);
+    // The subtitle style's weight names the weights the renderers draw, without the annotation
+    // weight's description; its colour and opacity are its own.
+    EXPECT_EQ(optionalNamed(Type::updateSubtitleStyle, "fontWeight").values, fontWeightValues());
     EXPECT_EQ(optionalNamed(Type::updateSubtitleStyle, "backgroundColor").description,
               "Background color.");
     const VexelOperationParameter& opacity =

@@ -1,7 +1,9 @@
 // The whole program in a process of its own: a termination or interrupt signal ends it the way
 // the Quit command does (a clean exit, not death by the signal), even when whatever started it
 // handed down a signal mask that blocks them.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -14,7 +16,10 @@
 
 #include <QByteArray>
 #include <QTemporaryDir>
+#include <cstdint>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -174,6 +179,114 @@ TEST(VexeloRelaunch, TheNewInstanceTakesOverOnlyAfterTheOldOneHasQuit) {
     EXPECT_TRUE(WIFEXITED(*third) && WEXITSTATUS(*third) == 0);
     EXPECT_FALSE(statusWithin(next, 0)) << "the relaunched instance runs on";
     end(next);
+}
+
+// Launches `VEXELO_PROGRAM` with `arguments` in `environment`, its standard error into `errors`
+// when given.
+pid_t launchProgram(std::vector<char*> arguments, std::vector<char*>& environment,
+                    const std::string& errors = {}) {
+    static char program[] = VEXELO_PROGRAM;
+    arguments.insert(arguments.begin(), program);
+    arguments.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    ::posix_spawn_file_actions_init(&actions);
+    if (!errors.empty())
+        ::posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(),
+                                           O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid = 0;
+    const int spawned =
+        ::posix_spawn(&pid, program, &actions, nullptr, arguments.data(), environment.data());
+    ::posix_spawn_file_actions_destroy(&actions);
+    return spawned == 0 ? pid : -1;
+}
+
+void endProgram(pid_t pid) {
+    if (pid <= 0 || statusWithin(pid, 0)) return;
+    ::kill(pid, SIGTERM);
+    if (!statusWithin(pid, 30'000)) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+    }
+}
+
+// A runtime folder too long for a socket's name (the limit is 107 bytes) still gives one Vexelo:
+// a second launch hands over to the first and ends.
+TEST(VexeloSingleInstance, ALaunchUnderALongRuntimeFolderHandsOverToTheRunningOne) {
+    auto server = test::XvfbServer::start();
+    if (!server) GTEST_SKIP() << "Xvfb does not start here";
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const std::string root = home.path().toStdString() + "/" + std::string(100, 'h');
+    ASSERT_EQ(::mkdir(root.c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir((root + "/runtime").c_str(), 0700), 0);
+    ASSERT_GT((root + "/runtime/vexelo-instance").size(), 107u);
+    std::vector<std::string> variables = programVariables(root, server->display());
+    std::vector<char*> environment = environmentOf(variables);
+    char uiTesting[] = "-uiTesting";
+
+    const pid_t first = launchProgram({uiTesting}, environment);
+    ASSERT_GT(first, 0);
+    EXPECT_EQ(server->xdotool("search --sync --onlyvisible --class Vexelo > /dev/null"), 0);
+    const pid_t second = launchProgram({uiTesting}, environment);
+    const std::optional<int> handedOver = statusWithin(second, 10'000);
+    if (!handedOver) endProgram(second);
+    EXPECT_TRUE(handedOver) << "the second launch ran a Vexelo of its own";
+    EXPECT_TRUE(handedOver && WIFEXITED(*handedOver) && WEXITSTATUS(*handedOver) == 0);
+    EXPECT_FALSE(statusWithin(first, 0)) << "the first one runs on";
+    endProgram(first);
+}
+
+// A second Vexelo meets its bridges' fixed ports taken: each bridge says so once, and the program
+// runs on without it and quits cleanly.
+TEST(VexeloBridges, WithTheirPortsTakenEachBridgeSaysSoOnceAndTheProgramRunsOn) {
+    auto server = test::XvfbServer::start();
+    if (!server) GTEST_SKIP() << "Xvfb does not start here";
+    std::vector<int> taken;
+    for (const std::uint16_t port : {std::uint16_t(49152), std::uint16_t(49153)}) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        // Held by another program already: taken all the same.
+        if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0)
+            ::listen(fd, 1);
+        taken.push_back(fd);
+    }
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const std::string root = home.path().toStdString();
+    ASSERT_EQ(::mkdir((root + "/runtime").c_str(), 0700), 0);
+    std::vector<std::string> variables = programVariables(root, server->display());
+    std::vector<char*> environment = environmentOf(variables);
+    const std::string errors = root + "/errors.txt";
+
+    const pid_t pid = launchProgram({}, environment, errors);
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(server->xdotool("search --sync --onlyvisible --class Vexelo > /dev/null"), 0);
+    const auto count = [&errors](const std::string& text) {
+        std::ifstream file(errors);
+        const std::string all((std::istreambuf_iterator<char>(file)), {});
+        int found = 0;
+        for (auto at = all.find(text); at != std::string::npos; at = all.find(text, at + 1))
+            ++found;
+        return found;
+    };
+    for (int attempt = 0; attempt < 40 && (count("Browser bridge failed to start") == 0 ||
+                                           count("Failed to bind IDE bridge socket") == 0);
+         ++attempt)
+        ::usleep(250'000);
+    // The onboarding, shown on a fresh account, asks the browser bridge again.
+    ::usleep(1'000'000);
+    EXPECT_EQ(count("Browser bridge failed to start"), 1);
+    EXPECT_EQ(count("Failed to bind IDE bridge socket"), 1);
+    EXPECT_FALSE(statusWithin(pid, 0)) << "the program ended";
+    ASSERT_EQ(::kill(pid, SIGTERM), 0);
+    const std::optional<int> status = statusWithin(pid, 30'000);
+    if (!status) endProgram(pid);
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+    for (int fd : taken) ::close(fd);
 }
 
 }  // namespace

@@ -59,9 +59,11 @@ TEST(IntegrationsSection, EditorBridgeChipsAndDetail) {
         EXPECT_EQ(ideBridgeStatusChips(row.inputs), row.chips) << row.name;
         EXPECT_EQ(ideBridgeStatusDetail(row.inputs), row.detail) << row.name;
     }
-    EXPECT_EQ(ideAutomationChip(true, true), (SettingsChip{"Ready", true}));
-    EXPECT_EQ(ideAutomationChip(true, false), (SettingsChip{"Disabled", false}));
-    EXPECT_EQ(ideAutomationChip(false, true), (SettingsChip{"Extension update required", false}));
+    EXPECT_EQ(ideAutomationChip(1, true, true), (SettingsChip{"Ready", true}));
+    EXPECT_EQ(ideAutomationChip(1, true, false), (SettingsChip{"Disabled", false}));
+    EXPECT_EQ(ideAutomationChip(2, false, true),
+              (SettingsChip{"Extension update required", false}));
+    EXPECT_EQ(ideAutomationChip(0, false, true), (SettingsChip{"No editor connected", false}));
 }
 
 TEST(BrowserTelemetryPanel, ChipCountsEventsYoungerThanFiveSeconds) {
@@ -78,6 +80,10 @@ TEST(BrowserTelemetryPanel, ChipCountsEventsYoungerThanFiveSeconds) {
               "Receiving semantic browser events from Chrome. Last event: click.");
     inputs.latestEventAt = Date{495};
     EXPECT_EQ(browserTelemetryStatusChip(inputs, now), (SettingsChip{"Waiting", false}));
+    // Only the Chromium family's extension exists here.
+    EXPECT_EQ(browserTelemetryStatusDetail(inputs, now),
+              "Vexelo is listening on localhost for browser telemetry extensions. Enable the "
+              "Vexelo extension in Chrome or Chromium, then interact with a page to connect.");
     inputs.listenerReady = false;
     inputs.listenerErrorDescription = "Could not start the browser telemetry bridge on port 49153.";
     EXPECT_EQ(browserTelemetryStatusChip(inputs, now), (SettingsChip{"Unavailable", false}));
@@ -117,7 +123,7 @@ TEST(AgentAPIPanel, ClientRowsTextsAndButtons) {
     EXPECT_EQ(mcpClientStatusText(MCP::of(MCPKind::checking), VexelMCPClient::codex, {}),
               "Checking Codex…");
     EXPECT_EQ(mcpClientStatusText(MCP::of(MCPKind::notInstalled), VexelMCPClient::codex, {}),
-              "Install Vexelo for Codex. One-time access to your home folder is required.");
+              "Install Vexelo for Codex.");
     EXPECT_EQ(cursorStatusText(MCP::of(MCPKind::unavailable)),
               "Cursor is not installed. Install and launch Cursor first.");
     EXPECT_EQ(cursorStatusText(MCP::failedWith("refused")),

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 #include <sys/utsname.h>
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <filesystem>
@@ -13,6 +15,8 @@
 #include "PulseAudioServer.h"
 #include "RecordingWindowTestSupport.h"
 #include "Vexelo/App/Integrations/BrowserRuntime/InstallingBrowserAutomationRuntimeManager.h"
+#include "Vexelo/App/Integrations/BrowserRuntime/RuntimeFileDigest.h"
+#include "Vexelo/App/Integrations/BrowserRuntime/RuntimeProcess.h"
 #include "Vexelo/App/RecordingSettings/RecordingSettingsTexts.h"
 #include "Vexelo/App/RecordingSettings/Views/RecordingSettingsCard.h"
 #include "Vexelo/App/RecordingSettings/Views/RecordingSettingsMenu.h"
@@ -43,13 +47,30 @@ public:
                     : BrowserAutomationRuntimeState{};
         Q_EMIT changed();
     }
+    // When set, an install stays downloading until it is cancelled.
+    bool holdInstall = false;
+    std::function<void()> heldDone;
+
     void install(std::function<void()> done) override {
+        if (holdInstall) {
+            state = {BrowserAutomationRuntimeState::Kind::downloading, false, {}};
+            heldDone = std::move(done);
+            Q_EMIT changed();
+            return;
+        }
         stored = BrowserAutomationRuntimeDescriptor{"24.13.0", 1, "x86_64", "/bin/sh", false, {}};
         descriptor = stored;
         state = {BrowserAutomationRuntimeState::Kind::installed, false, {}};
         lastMessage = "Browser Automation 24.13.0 is installed.";
         Q_EMIT changed();
         done();
+    }
+    void cancelInstall() override {
+        if (!heldDone) return;
+        state = {};
+        lastMessage = "The download was cancelled.";
+        Q_EMIT changed();
+        std::exchange(heldDone, {})();
     }
     void setEnabled(bool enabled) override {
         setEnabledCalls.push_back(enabled);
@@ -304,13 +325,13 @@ TEST(RecordingSettingsCard, IDEAutomationSwitchIsStoredAndReadAgainWhenTheTabOpe
     f.open(RecordingSettingsTab::advanced);
     auto* chip = f.find<KelvarChip>(QStringLiteral("ide-automation-chip"));
     ASSERT_NE(chip, nullptr);
-    EXPECT_EQ(chip->text(), "Extension update required");
+    // No editor is connected: nothing to update.
+    EXPECT_EQ(chip->text(), "No editor connected");
     f.click(f.toggle(QStringLiteral("Enable IDE Automation")));
     EXPECT_TRUE(f.state->ideAutomationEnabled());
     EXPECT_TRUE(f.windowFixture.settings->value(IDEAutomationSettings::key).toBool());
-    // No extension speaks the automation protocol, so the chip still asks for an update.
     EXPECT_EQ(f.find<KelvarChip>(QStringLiteral("ide-automation-chip"))->text(),
-              "Extension update required");
+              "No editor connected");
 
     f.windowFixture.settings->setValue(IDEAutomationSettings::key, false);
     f.open(RecordingSettingsTab::capture);
@@ -354,6 +375,100 @@ TEST(RecordingSettingsCard, BrowserAutomationSwitchMirrorsTheStoredFlag) {
               "Removed Browser Automation.");
 }
 
+TEST(RecordingSettingsCard, BrowserAutomationSwitchShowsOneStateWhateverFlipsIt) {
+    auto runtime = std::make_shared<ScriptedRuntime>();
+    runtime->stored =
+        BrowserAutomationRuntimeDescriptor{"24.13.0", 1, "x86_64", "/bin/sh", false, {}};
+    CardFixture f(runtime);
+    f.open(RecordingSettingsTab::advanced);
+    const std::vector<std::pair<const char*, std::function<void(KelvarPhysicalSlideToggle*)>>>
+        inputs = {
+            {"pointer",
+             [](KelvarPhysicalSlideToggle* t) {
+                 QTest::mouseClick(t, Qt::LeftButton, {}, t->rect().center());
+             }},
+            {"key",
+             [](KelvarPhysicalSlideToggle* t) {
+                 t->setFocus();
+                 QTest::keyClick(t, Qt::Key_Space);
+             }},
+            {"accessibility action",
+             [](KelvarPhysicalSlideToggle* t) {
+                 auto* accessible = QAccessible::queryAccessibleInterface(t);
+                 ASSERT_NE(accessible, nullptr);
+                 ASSERT_NE(accessible->actionInterface(), nullptr);
+                 accessible->actionInterface()->doAction(
+                     QAccessibleActionInterface::toggleAction());
+             }},
+        };
+    bool expected = false;
+    for (const auto& [name, flip] : inputs) {
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(std::string(name) + (round ? " back" : ""));
+            auto* toggle = f.toggle(QStringLiteral("Enable Browser Automation"));
+            ASSERT_NE(toggle, nullptr);
+            flip(toggle);
+            f.settle();
+            expected = !expected;
+            toggle = f.toggle(QStringLiteral("Enable Browser Automation"));
+            ASSERT_NE(toggle, nullptr);
+            EXPECT_EQ(toggle->isOn(), expected);
+            EXPECT_EQ(f.state->browserAutomationEnabled(), expected);
+            EXPECT_EQ(runtime->stored->enabled, expected);
+            EXPECT_EQ(f.find<KelvarChip>(QStringLiteral("browser-automation-chip"))->text(),
+                      expected ? "Enabled" : "Disabled");
+        }
+    }
+}
+
+TEST(RecordingSettingsCard, AnInstalledClientsRowNamesItsOwnRemoveCommand) {
+    QTemporaryDir home;
+    {
+        std::ofstream(home.filePath(QStringLiteral(".claude.json")).toStdString())
+            << "{\"mcpServers\": {\"Vexelo\": {\"command\": \"/x\"}}}";
+    }
+    VexelMCPInstallEnvironment environment;
+    environment.homeDirectory = home.path().toStdString();
+    auto installer = std::make_shared<VexelMCPInstallManager>(std::move(environment));
+    CardFixture f;
+    f.card->environment().managers.mcpInstaller = installer;
+    f.open(RecordingSettingsTab::capture);
+    f.open(RecordingSettingsTab::advanced);
+    ASSERT_TRUE(test::pumpEventsUntil([&] {
+        return installer->claudeState.kind == VexelMCPClientInstallState::Kind::installed &&
+               !installer->isBusy();
+    }));
+    f.card->refresh();
+    f.settle();
+    auto* claude = f.find<QLabel>(QStringLiteral("mcp-removal-Claude Code"));
+    auto* codex = f.find<QLabel>(QStringLiteral("mcp-removal-Codex"));
+    ASSERT_NE(claude, nullptr);
+    ASSERT_NE(codex, nullptr);
+    EXPECT_TRUE(claude->isVisibleTo(f.card.get()));
+    EXPECT_EQ(claude->text(), "To remove it, run: claude mcp remove Vexelo -s user");
+    // Codex has no registration to remove yet.
+    EXPECT_FALSE(codex->isVisibleTo(f.card.get()));
+    EXPECT_EQ(f.find<QLabel>(QStringLiteral("mcp-removal-Cursor")), nullptr);
+    saveCard(*f.card, "agent-api-installed");
+}
+
+TEST(RecordingSettingsCard, ADownloadCanBeCancelledFromItsRow) {
+    auto runtime = std::make_shared<ScriptedRuntime>();
+    runtime->holdInstall = true;
+    CardFixture f(runtime);
+    f.open(RecordingSettingsTab::advanced);
+    f.click(f.button(QStringLiteral("Download & Install")));
+    EXPECT_EQ(f.find<KelvarChip>(QStringLiteral("browser-automation-chip"))->text(), "Installing");
+    saveCard(*f.find<QWidget>(QStringLiteral("browser-automation-card")), "runtime-downloading");
+    f.click(f.button(QStringLiteral("Cancel")));
+    EXPECT_EQ(f.find<KelvarChip>(QStringLiteral("browser-automation-chip"))->text(),
+              "Not installed");
+    EXPECT_EQ(f.find<QLabel>(QStringLiteral("browser-automation-message"))->text(),
+              "The download was cancelled.");
+    // Installing again is offered at once.
+    EXPECT_NE(f.button(QStringLiteral("Download & Install")), nullptr);
+}
+
 TEST(RecordingSettingsCard, BrowserAutomationSwitchTakesTheFlagTheManagerReadsLater) {
     // An enabled runtime on record; the manager reads it off the main thread, after the row is
     // made.
@@ -364,14 +479,24 @@ TEST(RecordingSettingsCard, BrowserAutomationSwitchTakesTheFlagTheManagerReadsLa
         ("vexelo-card-runtime-" + std::to_string(QCoreApplication::applicationPid()));
     const fs::path folder = browserAutomationDirectory(home) / "runtime-24.13.0-A";
     fs::create_directories(folder);
-    fs::copy_file("/bin/true", folder / "node", fs::copy_options::overwrite_existing);
+    // The refresh checks the node as the install did, so it is a real one: the machine's.
+    const fs::path machineNode =
+        QStandardPaths::findExecutable(QStringLiteral("node")).toStdString();
+    ASSERT_FALSE(machineNode.empty()) << "node is not installed";
+    fs::copy_file(fs::canonical(machineNode), folder / "node",
+                  fs::copy_options::overwrite_existing);
+    const std::string version =
+        runProcessWithTimeLimit(machineNode.string(), {"--version"}, std::chrono::seconds(10))
+            .standardOutput.substr(1);
     utsname names{};
     ::uname(&names);
     const std::string machine = names.machine;
     std::ofstream(browserAutomationDescriptorPath(home)) << browserAutomationDescriptorText(
-        {"24.13.0", 1, machine, (folder / "node").string(), true, Date{1}, std::string(64, 'a')});
+        {QString::fromStdString(version).trimmed().toStdString(), 1, machine,
+         (folder / "node").string(), true, Date{1}, sha256Hex(folder / "node")});
     BrowserAutomationRuntimeEnvironment environment;
     environment.home = home;
+    environment.runtimeVersion = QString::fromStdString(version).trimmed().toStdString();
     environment.architecture = [machine] { return machine; };
     auto runtime = std::make_shared<InstallingBrowserAutomationRuntimeManager>(environment);
     {
@@ -400,10 +525,7 @@ TEST(RecordingSettingsCard, AgentAPICopiesTheConfigurationsAndReportsWhatCannotB
 
     // Nothing is installed; Cursor is not found, so its button is off.
     auto* claude = f.find<QLabel>(QStringLiteral("mcp-status-Claude Code"));
-    EXPECT_EQ(
-        claude->text(),
-        "Install Vexelo for every Claude Code project. One-time access to your home folder is "
-        "required.");
+    EXPECT_EQ(claude->text(), "Install Vexelo for every Claude Code project.");
     auto* cursorButton = [&]() -> QPushButton* {
         for (auto* b : f.card->findChildren<QPushButton*>())
             if (b->accessibleName() == "Install for Cursor") return b;

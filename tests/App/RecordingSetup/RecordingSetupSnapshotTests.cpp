@@ -263,8 +263,8 @@ TEST(RecordingSetupStatusTexts, BrowserTelemetryLabelAndDetail) {
         std::string label, detail;
     };
     const std::string listening =
-        "Vexelo is listening on localhost for browser telemetry extensions. Enable the Safari or "
-        "Chrome extension, then interact with a page to connect.";
+        "Vexelo is listening on localhost for browser telemetry extensions. Enable the Vexelo "
+        "extension in Chrome or Chromium, then interact with a page to connect.";
     const Row rows[] = {
         {"event 4.9 s ago",
          {true, std::nullopt, 4.9, "Chrome", "click"},

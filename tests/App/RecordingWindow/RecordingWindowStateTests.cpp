@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QTimer>
+#include <QUrl>
 #include <QVariantMap>
 #include <fstream>
 #include <thread>
@@ -534,6 +536,55 @@ TEST(RecentProjects, RecordingKeepsEightNewestFirstWithTheirOpenedTimes) {
     EXPECT_TRUE(recentProjectActivityLabel(packages[3], fixture.recent).startsWith("Opened "));
     EXPECT_EQ(invalidProjectPackageInformativeText(),
               "Please choose a .vexelo or .kelvar package.");
+}
+
+TEST(RecentProjects, TheDesktopsRecentlyUsedFileGivesItsPackagesNewestFirst) {
+    RecentFixture fixture;
+    const auto older = fixture.package("Talks/Older.vexelo");
+    const auto newer = fixture.package("Talks/Newer.vexelo");
+    const auto inside = fixture.package("Talks/Inside.kelvar/assets");
+    const auto url = [](const std::filesystem::path& path) {
+        return QUrl::fromLocalFile(QString::fromStdString(path.string())).toString();
+    };
+    const auto xbel = std::filesystem::path(fixture.scratch.path().toStdString()) / "recent.xbel";
+    const auto write = [&](const QString& text) {
+        QFile file(QString::fromStdString(xbel.string()));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text.toUtf8());
+    };
+    const QString bookmark = QStringLiteral(
+        "<bookmark href=\"%1\" added=\"%2\" modified=\"%2\" visited=\"%3\"><info><metadata "
+        "owner=\"http://freedesktop.org\"><mime:mime-type type=\"video/mp4\"/></metadata></info>"
+        "</bookmark>\n");
+    write(
+        QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<xbel version=\"1.0\" "
+                       "xmlns:bookmark=\"http://www.freedesktop.org/standards/desktop-bookmarks\" "
+                       "xmlns:mime=\"http://www.freedesktop.org/standards/shared-mime-info\">\n") +
+        bookmark.arg(url(older), "2026-01-01T10:00:00Z", "2026-01-02T10:00:00Z") +
+        bookmark.arg("https://example.com/Web.vexelo", "2026-03-01T10:00:00Z",
+                     "2026-03-01T10:00:00Z") +
+        bookmark.arg(url(fixture.package("Talks/notes.txt")), "2026-03-01T10:00:00Z",
+                     "2026-03-01T10:00:00Z") +
+        bookmark.arg(url(inside / "clip.mov"), "2026-01-05T10:00:00.250Z", "2026-02-01T10:00:00Z") +
+        bookmark.arg(url(newer), "2026-01-03T10:00:00Z", "2026-01-04T10:00:00Z") +
+        bookmark.arg(url(older), "2026-01-01T10:00:00Z", "2026-01-02T10:00:00Z") +
+        QStringLiteral("</xbel>\n"));
+    EXPECT_EQ(desktopRecentPackageDocuments(xbel),
+              (std::vector<std::filesystem::path>{inside / "clip.mov", newer, older}));
+
+    // Through the chooser's list: the bookmark inside a package stands for its package.
+    fixture.documents = desktopRecentPackageDocuments(xbel);
+    recordRecentProject(older, fixture.recent);
+    EXPECT_EQ(recentProjectURLs(3, fixture.recent),
+              (std::vector<std::filesystem::path>{older, inside.parent_path(), newer}));
+
+    // A file cut off in the middle of a rewrite gives nothing rather than half a list.
+    write(QStringLiteral("<?xml version=\"1.0\"?><xbel version=\"1.0\">") +
+          bookmark.arg(url(newer), "2026-01-03T10:00:00Z", "2026-01-04T10:00:00Z").left(40));
+    EXPECT_TRUE(desktopRecentPackageDocuments(xbel).empty());
+    write(QStringLiteral("<html><bookmark href=\"%1\"/></html>").arg(url(newer)));
+    EXPECT_TRUE(desktopRecentPackageDocuments(xbel).empty()) << "not a bookmark file";
+    EXPECT_TRUE(desktopRecentPackageDocuments(xbel.string() + ".missing").empty());
 }
 
 }  // namespace recordingwindowstatetests

@@ -10,6 +10,7 @@
 #include "Vexelo/App/RecordingWindow/Views/WelcomeGlowBackground.h"
 #include "Vexelo/App/RecordingWindow/WelcomeGlowBreathing.h"
 #include "Vexelo/UI/Theme/KelvarThemeStore.h"
+#include "XvfbServer.h"
 
 namespace vexelo {
 namespace welcomeglowtests {
@@ -93,17 +94,20 @@ struct GlowWindow {
         button->setGeometry(50, 100, 200, 40);
         glow->setClock([this] { return now; });
     }
+    // The pictures are made off the GUI thread.
+    void waitForPictures() {
+        ASSERT_TRUE(test::pumpEventsUntil([this] { return glow->hasPictures(); }));
+        runPaints();
+    }
 };
 
 TEST(WelcomeGlowBackground, AFrameRepaintsOnlyTheGlowAndOnlyWhenItsStepChanges) {
     GlowWindow fixture;
     fixture.glow->setBreathing(true);
     fixture.window.show();
-    runPaints();
-    // The first frame makes the glow picture and learns the steps.
-    fixture.glow->advanceFrame();
+    // The glow picture arrives with its steps and starts the frames.
+    fixture.waitForPictures();
     ASSERT_GT(fixture.glow->levels(), 10);
-    runPaints();
 
     PaintLog log;
     QCoreApplication::instance()->installEventFilter(&log);
@@ -133,12 +137,12 @@ TEST(WelcomeGlowBackground, WaitsWhileHiddenAndRestsWhenItStopsBreathing) {
     runPaints();
     EXPECT_EQ(fixture.glow->scheduledFrameMilliseconds(), -1) << "at rest nothing is due";
     fixture.glow->setBreathing(true);
+    fixture.waitForPictures();
     EXPECT_GE(fixture.glow->scheduledFrameMilliseconds(), 1);
     fixture.glow->hide();
     EXPECT_EQ(fixture.glow->scheduledFrameMilliseconds(), -1);
     fixture.glow->show();
     EXPECT_GE(fixture.glow->scheduledFrameMilliseconds(), 1);
-    fixture.glow->advanceFrame();
     fixture.now += WelcomeGlowBreathing::swingSeconds;
     fixture.glow->advanceFrame();
     EXPECT_EQ(fixture.glow->level(), fixture.glow->levels());
@@ -151,7 +155,7 @@ TEST(WelcomeGlowBackground, DrawsNoFrameWhileItsWindowIsCovered) {
     GlowWindow fixture;
     fixture.glow->setBreathing(true);
     fixture.window.show();
-    fixture.glow->advanceFrame();
+    fixture.waitForPictures();
     ASSERT_GE(fixture.glow->scheduledFrameMilliseconds(), 1);
     fixture.glow->setObscured(true);
     EXPECT_EQ(fixture.glow->scheduledFrameMilliseconds(), -1);
@@ -168,7 +172,7 @@ TEST(WelcomeGlowBackground, DrawsNoFrameWhileItsWindowIsCovered) {
 TEST(WelcomeGlowBackground, DrawsItsPicturesAtTheStepsOpacity) {
     GlowWindow fixture;
     fixture.window.show();
-    runPaints();
+    fixture.waitForPictures();
     const QSize size = fixture.glow->size();
     const QImage rest = welcomeGlowPicture(kelvarTheme(fixture.glow), size, 1, false);
     const QImage glow = welcomeGlowPicture(kelvarTheme(fixture.glow), size, 1, true);
@@ -177,7 +181,7 @@ TEST(WelcomeGlowBackground, DrawsItsPicturesAtTheStepsOpacity) {
     fixture.button->hide();
     EXPECT_EQ(fixture.glow->grab().toImage().pixel(probe), rest.pixel(probe));
     fixture.glow->setBreathing(true);
-    fixture.glow->advanceFrame();
+    fixture.waitForPictures();
     fixture.now += WelcomeGlowBreathing::swingSeconds;
     fixture.glow->advanceFrame();
     EXPECT_EQ(fixture.glow->grab().toImage().pixel(probe), glow.pixel(probe));
@@ -186,6 +190,31 @@ TEST(WelcomeGlowBackground, DrawsItsPicturesAtTheStepsOpacity) {
     const QRgb middle = fixture.glow->grab().toImage().pixel(probe);
     EXPECT_NEAR(qRed(middle), (qRed(rest.pixel(probe)) + qRed(glow.pixel(probe))) / 2.0, 2);
     EXPECT_NEAR(qGreen(middle), (qGreen(rest.pixel(probe)) + qGreen(glow.pixel(probe))) / 2.0, 2);
+}
+
+// The window's first paint waits for no blur: the flat chrome until the pictures arrive.
+TEST(WelcomeGlowBackground, PaintsTheFlatChromeUntilItsPicturesArrive) {
+    GlowWindow fixture;
+    fixture.button->hide();
+    fixture.glow->setBreathing(true);
+    const QImage first = fixture.glow->grab().toImage();
+    const QSize size = fixture.glow->size();
+    const QPoint probe(size.width() * 3 / 5, size.height() / 3);
+    EXPECT_EQ(first.pixelColor(probe), kelvarTheme(fixture.glow).windowChrome);
+    EXPECT_EQ(fixture.glow->scheduledFrameMilliseconds(), -1) << "no frames without pictures";
+    fixture.window.show();
+    fixture.waitForPictures();
+    const QImage rest = welcomeGlowPicture(kelvarTheme(fixture.glow), size, 1, false);
+    EXPECT_EQ(fixture.glow->grab().toImage().pixel(probe), rest.pixel(probe));
+    EXPECT_GE(fixture.glow->scheduledFrameMilliseconds(), 1) << "the breathing begins";
+    // A new size brings new pictures; meanwhile the flat chrome again, never a stretched one.
+    fixture.glow->resize(size + QSize(40, 0));
+    EXPECT_EQ(fixture.glow->grab().toImage().pixelColor(probe),
+              kelvarTheme(fixture.glow).windowChrome);
+    fixture.waitForPictures();
+    EXPECT_EQ(
+        fixture.glow->grab().toImage().pixel(probe),
+        welcomeGlowPicture(kelvarTheme(fixture.glow), size + QSize(40, 0), 1, false).pixel(probe));
 }
 
 }  // namespace welcomeglowtests

@@ -65,6 +65,35 @@ protected:
     TimelineEditorStore store{minuteProject()};
 };
 
+TEST_F(AssistantEditPlans, AReplyHoldsAtMostTheBoundOfDraftsAndSaysHowManyMore) {
+    ResponseText text;
+    text.message = "Many callouts.";
+    std::string actions = "[";
+    for (int i = 0; i < 20'000; ++i)
+        actions += std::string(i ? "," : "") + R"({"id": ")" + std::to_string(i) +
+                   R"(", "type": "addCallout", "summary": "Callout.", "text": "Look"})";
+    text.actions = actions + "]";
+    const auto many = reply(text);
+    EXPECT_EQ(many.actions.size(), assistantShownActionLimit);
+    EXPECT_EQ(many.text,
+              "Many callouts.\n\nThe planner proposed 20000 actions; only the first 50 are shown "
+              "here.");
+
+    // A plan applies whole, however long; its card lists the first edits and counts the rest.
+    std::string operations;
+    for (int i = 0; i < 60; ++i)
+        operations += std::string(i ? "," : "") + R"({"type": "addChapter", "time": )" +
+                      std::to_string(i) + R"(, "title": "C"})";
+    text = {};
+    text.editPlan = R"({"version": 2, "operations": [)" + operations + "]}";
+    const auto plan = reply(text);
+    ASSERT_EQ(plan.actions.size(), 1u);
+    EXPECT_EQ(store.project().chapters.size(), 60u);
+    const std::string& summary = plan.actions[0].summary;
+    EXPECT_EQ(std::count(summary.begin(), summary.end(), '\n'), 50);
+    EXPECT_TRUE(summary.ends_with("\n…and 10 more edits.")) << summary;
+}
+
 TEST_F(AssistantEditPlans, RepliesWithoutAPlan) {
     ResponseText text;
     text.message = "Here is a callout.";

@@ -71,5 +71,31 @@ TEST(WindowHelperSocket, BareNamesGoIntoAPrivateFolderAndPathsStayAsGiven) {
     fs::remove_all(root);
 }
 
+// A socket's name holds at most 107 bytes: a runtime folder longer than that leaves room for
+// gets a short name of its own in the private /tmp folder, the same for every launch in it.
+TEST(WindowHelperSocket, ARuntimeFolderTooLongForASocketGivesAShortNameOfItsOwn) {
+    const fs::path root =
+        fs::temp_directory_path() / ("vexelo-socket-long-" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    const fs::path deep = makeFolder(root / std::string(90, 'r') / "runtime", 0700);
+    const fs::path other = makeFolder(root / std::string(90, 's') / "runtime", 0700);
+    const std::string fallback = "/tmp/vexelo-runtime-" + std::to_string(::getuid());
+    std::string first;
+    {
+        RuntimeFolderEnvironment environment(deep.string());
+        first = windowHelperSocketPath("vexelo-instance");
+        EXPECT_EQ(windowHelperSocketPath("vexelo-instance"), first);
+    }
+    EXPECT_LE(first.size(), 107u);
+    EXPECT_EQ(fs::path(first).parent_path(), fallback);
+    EXPECT_EQ(fs::path(first).filename().string().rfind("vexelo-instance-", 0), 0u) << first;
+    {
+        RuntimeFolderEnvironment environment(other.string());
+        EXPECT_NE(windowHelperSocketPath("vexelo-instance"), first)
+            << "another runtime folder, another name";
+    }
+    fs::remove_all(root);
+}
+
 }  // namespace
 }  // namespace vexelo

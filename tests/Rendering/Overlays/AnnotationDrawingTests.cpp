@@ -194,7 +194,7 @@ TEST_F(AnnotationDrawing, CalloutPointerRunsFromTheBoxOutlineToItsTarget) {
     EXPECT_EQ(pixelAt(withText, int(box.right()) + 4, 540).b, 255);
 }
 
-TEST_F(AnnotationDrawing, CodeSnippetWrapsAtItsWidthLimitAndKeepsLineBreaks) {
+TEST_F(AnnotationDrawing, CodeSnippetKeepsItsOwnLinesUnwrappedAndShowsAtMostFive) {
     CodeSnippetStyle style;
     style.fontFamily = "DejaVu Sans Mono";
     style.fontSize = 20;
@@ -203,27 +203,68 @@ TEST_F(AnnotationDrawing, CodeSnippetWrapsAtItsWidthLimitAndKeepsLineBreaks) {
     style.backgroundOpacity = 1;
     style.paddingH = 16;
     style.paddingV = 10;
+    // A long line is not wrapped: the box takes the line's whole width.
     std::string longLine;
-    for (int i = 0; i < 60; ++i) longLine += "token ";
-    struct Row {
-        double width;
-        double limit;
-        double padH;
-    };
-    // 600 reference pixels: the same share of every output.
-    for (const Row& row : {Row{1920, 600, 16}, Row{3840, 1200, 32}, Row{640, 200, 16.0 / 3}}) {
-        SCOPED_TRACE(row.width);
-        style.code = longLine;
-        const QRect box = alphaBounds(renderCentred({style}, row.width, row.width * 9 / 16));
-        EXPECT_LE(box.width(), row.limit + 2 * row.padH + 1);
-        EXPECT_GT(box.width(), row.limit + 2 * row.padH - row.limit / 6);
-    }
+    for (int i = 0; i < 20; ++i) longLine += "token ";
     style.code = "a = 1";
     const QRect oneLine = alphaBounds(renderCentred({style}));
-    style.code = "a = 1\nb = 2";
-    const QRect twoLines = alphaBounds(renderCentred({style}));
-    EXPECT_LT(oneLine.width(), 200);
-    EXPECT_NEAR(twoLines.height() - 20, 2 * (oneLine.height() - 20), 2);
+    style.code = longLine;
+    const QRect wide = alphaBounds(renderCentred({style}));
+    EXPECT_GT(wide.width(), 600 + 2 * 16);
+    EXPECT_NEAR(wide.height(), oneLine.height(), 1);
+
+    auto lines = [](int count) {
+        std::string code;
+        for (int i = 0; i < count; ++i)
+            code += (i ? "\n" : "") + std::string("line ") + char('1' + i);
+        return code;
+    };
+    style.code = lines(2);
+    const QRect two = alphaBounds(renderCentred({style}));
+    style.code = lines(5);
+    const QRect five = alphaBounds(renderCentred({style}));
+    style.code = lines(8);
+    const QRect eight = alphaBounds(renderCentred({style}));
+    EXPECT_NEAR(two.height() - 20, 2 * (oneLine.height() - 20), 6);
+    EXPECT_GT(five.height(), two.height() + 2 * (oneLine.height() - 20));
+    // Eight lines are cut to five.
+    EXPECT_EQ(eight.height(), five.height());
+    EXPECT_EQ(eight.width(), five.width());
+}
+
+TEST_F(AnnotationDrawing, TitleCardsAndCalloutsDrawTheirOwnLineBreaksUpToTwoLines) {
+    TitleCardStyle title;
+    title.fontSize = 40;
+    title.textColor = rgba(1, 1, 1);
+    title.backgroundColor = rgba(0, 0, 0);
+    title.backgroundOpacity = 1;
+    CalloutStyle callout;
+    callout.fontSize = 30;
+    callout.textColor = rgba(1, 1, 1);
+    callout.backgroundColor = rgba(0, 0, 0);
+    callout.backgroundOpacity = 1;
+    callout.lineWidth = 0;
+    auto boxOf = [&](const std::string& text, bool isTitle) {
+        if (isTitle) {
+            title.text = text;
+            return alphaBounds(renderCentred({title}));
+        }
+        callout.text = text;
+        return alphaBounds(renderCentred({callout}));
+    };
+    for (bool isTitle : {true, false}) {
+        SCOPED_TRACE(isTitle ? "title card" : "callout");
+        const QRect one = boxOf("Build and run", isTitle);
+        const QRect joined = boxOf("Build and run then ship it", isTitle);
+        const QRect broken = boxOf("Build and run\nthen ship it", isTitle);
+        const QRect three = boxOf("Build and run\nthen ship it\nand more", isTitle);
+        // The break makes a second line: as wide as the wider line, not the joined text.
+        EXPECT_LT(broken.width(), joined.width() - 20);
+        EXPECT_GT(broken.height(), one.height() + 20);
+        // A third line is not shown.
+        EXPECT_EQ(three.height(), broken.height());
+        EXPECT_EQ(three.width(), broken.width());
+    }
 }
 
 TEST_F(AnnotationDrawing, StepCounterIsACircleWithItsNumberInWhite) {

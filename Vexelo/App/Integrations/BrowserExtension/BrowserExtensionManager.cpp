@@ -1,5 +1,6 @@
 #include "Vexelo/App/Integrations/BrowserExtension/BrowserExtensionManager.h"
 
+#include <QPointer>
 #include <QStandardPaths>
 #include <QString>
 #include <QUrl>
@@ -63,6 +64,13 @@ std::string displayName(BrowserTelemetryBrowser browser) {
     return browser == BrowserTelemetryBrowser::safari ? "Safari" : "Chrome";
 }
 
+std::string browserProgramName(BrowserTelemetryBrowser browser, const std::string& program) {
+    if (browser == BrowserTelemetryBrowser::chrome &&
+        fs::path(program).filename().string().find("chromium") != std::string::npos)
+        return "Chromium";
+    return displayName(browser);
+}
+
 std::optional<std::string> chromeExtensionFolderAbove(const std::string& start) {
     std::error_code error;
     fs::path folder = fs::path(start).lexically_normal();
@@ -87,7 +95,11 @@ BrowserExtensionManager::BrowserExtensionManager(BrowserExtensionEnvironment env
     : QObject(parent),
       m_environment(std::move(environment)),
       m_work(std::make_unique<IntegrationWorkQueue>(this)) {
-    refresh();
+    // The first look finds the browsers and says nothing: no one asked for a refresh yet.
+    m_work->run(lookAround(), [this](Found found) {
+        apply(std::move(found), false);
+        Q_EMIT finished();
+    });
 }
 
 BrowserExtensionManager::BrowserExtensionManager(QObject* parent)
@@ -140,24 +152,33 @@ void BrowserExtensionManager::setLines(std::optional<std::string> error,
     Q_EMIT changed();
 }
 
-void BrowserExtensionManager::apply(Found found) {
+std::string BrowserExtensionManager::browserName(BrowserTelemetryBrowser browser) const {
+    const auto found = appURLs.find(browser);
+    return browserProgramName(browser, found == appURLs.end() ? std::string() : found->second);
+}
+
+void BrowserExtensionManager::apply(Found found, bool announce) {
     const bool changedBrowsers = found.browsers != appURLs;
     const bool changedFolder = found.developmentFolder != m_developmentFolder;
     appURLs = std::move(found.browsers);
     m_developmentFolder = std::move(found.developmentFolder);
+    if (changedBrowsers || changedFolder) Q_EMIT changed();
+    if (!announce) return;
     std::string names;
     for (auto browser : installedBrowsers())
-        names += (names.empty() ? "" : ", ") + displayName(browser);
+        names += (names.empty() ? "" : ", ") + browserName(browser);
     std::string status;
-    if (names.empty())
+    if (names.empty()) {
         status = "No supported browsers were found on this computer.";
-    else
+    } else if (appURLs.count(BrowserTelemetryBrowser::chrome)) {
+        const std::string name = browserName(BrowserTelemetryBrowser::chrome);
+        status = "Browser status refreshed for " + names + ". If you just installed the " + name +
+                 " extension, reload an existing " + name +
+                 " tab or open a new page, then interact with it to connect.";
+    } else {
         status = "Browser status refreshed for " + names +
-                 (appURLs.count(BrowserTelemetryBrowser::chrome)
-                      ? ". If you just installed the Chrome extension, reload an existing Chrome "
-                        "tab or open a new page, then interact with it to connect."
-                      : ". Interact with a page to update the connection state.");
-    if (changedBrowsers || changedFolder) Q_EMIT changed();
+                 ". Interact with a page to update the connection state.";
+    }
     setLines(std::nullopt, status);
 }
 
@@ -173,14 +194,14 @@ std::function<BrowserExtensionManager::Found()> BrowserExtensionManager::lookAro
 
 void BrowserExtensionManager::refresh() {
     m_work->run(lookAround(), [this](Found found) {
-        apply(std::move(found));
+        apply(std::move(found), true);
         Q_EMIT finished();
     });
 }
 
 void BrowserExtensionManager::performInstallAction(BrowserTelemetryBrowser browser) {
     m_work->run(lookAround(), [this, browser](Found found) {
-        apply(std::move(found));
+        apply(std::move(found), false);
         act(browser);
         Q_EMIT finished();
     });
@@ -190,15 +211,33 @@ void BrowserExtensionManager::act(BrowserTelemetryBrowser browser) {
     using Kind = BrowserInstallAvailability::Kind;
     const auto availability = installAvailability(browser);
     switch (availability.kind) {
-        case Kind::webStore:
-            if (m_environment.openURL) m_environment.openURL(availability.url);
+        case Kind::webStore: {
+            if (!m_environment.openURL) return;
+            QPointer<BrowserExtensionManager> self(this);
+            m_environment.openURL(availability.url, [self](std::optional<std::string> failure) {
+                if (self && failure) self->setLines(failure, std::nullopt);
+            });
             return;
-        case Kind::localDevelopment:
+        }
+        case Kind::localDevelopment: {
             if (m_environment.copyText) m_environment.copyText(availability.url);
-            if (m_environment.revealFolder) m_environment.revealFolder(availability.url);
-            setLines(std::nullopt,
-                     "Copied the extension folder path and revealed it in the file manager.");
+            if (!m_environment.revealFolder) {
+                setLines(std::nullopt, "Copied the extension folder path.");
+                return;
+            }
+            QPointer<BrowserExtensionManager> self(this);
+            m_environment.revealFolder(availability.url, [self](
+                                                             std::optional<std::string> failure) {
+                if (!self) return;
+                if (failure)
+                    self->setLines("Copied the extension folder path. " + *failure, std::nullopt);
+                else
+                    self->setLines(std::nullopt,
+                                   "Copied the extension folder path and "
+                                   "revealed it in the file manager.");
+            });
             return;
+        }
         case Kind::safariSettings:
         case Kind::unavailable:
             setLines(std::nullopt, browserUnavailableNote(browser));

@@ -20,6 +20,8 @@ class IntegrationWorkQueue;
 
 enum class BrowserTelemetryBrowser { safari, chrome };
 std::string displayName(BrowserTelemetryBrowser browser);
+// The name of the browser `program` is: Chromium for Chromium's program, else displayName.
+std::string browserProgramName(BrowserTelemetryBrowser browser, const std::string& program);
 
 struct BrowserInstallAvailability {
     enum class Kind { webStore, localDevelopment, safariSettings, unavailable };
@@ -38,10 +40,13 @@ struct BrowserExtensionEnvironment {
     std::function<std::optional<std::string>(const std::string& name)> environmentValue;
     // The unpacked extension folder of a development build; runs on the worker.
     std::function<std::optional<std::string>()> developmentFolder;
-    std::function<void(const std::string&)> openURL;
+    // Hand an address to the desktop, or show a folder in the file manager; the reply, on the
+    // main thread, says why it did not open.
+    using OpenReply = std::function<void(std::optional<std::string> failure)>;
+    using Opener = std::function<void(const std::string& target, OpenReply reply)>;
+    Opener openURL;
     std::function<void(const std::string&)> copyText;
-    // Shows a folder in the file manager.
-    std::function<void(const std::string&)> revealFolder;
+    Opener revealFolder;
 
     // Chrome or Chromium as a program on PATH, the process's environment, the source tree's
     // extension in debug builds; nothing opened, copied or shown.
@@ -66,11 +71,14 @@ public:
     std::vector<BrowserTelemetryBrowser> installedBrowsers() const;
     virtual BrowserInstallAvailability installAvailability(BrowserTelemetryBrowser browser) const;
     std::string installActionTitle(BrowserTelemetryBrowser browser) const;
+    // The found browser's own name ("Chromium" when that is the program found).
+    std::string browserName(BrowserTelemetryBrowser browser) const;
     // The configured listing: the environment's VEXEL_CHROME_EXTENSION_WEBSTORE_URL, else the
     // build's value; only an http or https address counts.
     std::optional<std::string> chromeWebStoreURL() const;
 
-    // Looks for the browsers again and writes the status line.
+    // Looks for the browsers again and writes the status line (the first look, made when the
+    // manager starts, writes none).
     virtual void refresh();
     // Refreshes, then does what the browser's install button offers.
     virtual void performInstallAction(BrowserTelemetryBrowser browser);
@@ -85,7 +93,7 @@ Q_SIGNALS:
 private:
     struct Found;
     std::function<Found()> lookAround() const;
-    void apply(Found found);
+    void apply(Found found, bool announce);
     void act(BrowserTelemetryBrowser browser);
     void setLines(std::optional<std::string> error, std::optional<std::string> status);
 

@@ -47,6 +47,8 @@ public:
     virtual void load() = 0;
     // Calls `done` on the main thread when the install has ended, however it ended.
     virtual void install(std::function<void()> done) = 0;
+    // Stops a download under way; the install then ends with what is on disk, as before it.
+    virtual void cancelInstall() = 0;
     virtual void setEnabled(bool enabled) = 0;
     virtual void remove() = 0;
     virtual std::optional<std::int64_t> installedNodeSize() const = 0;

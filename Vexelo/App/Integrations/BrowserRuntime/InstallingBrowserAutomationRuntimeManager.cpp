@@ -1,6 +1,8 @@
 #include "Vexelo/App/Integrations/BrowserRuntime/InstallingBrowserAutomationRuntimeManager.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 
@@ -8,6 +10,7 @@
 #include <QNetworkReply>
 #include <QPointer>
 #include <QSettings>
+#include <QTimer>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -37,15 +40,24 @@ struct InstallJob {
     std::chrono::milliseconds processTimeLimit;
     std::chrono::milliseconds stallLimit;
     std::int64_t maximumBytes = 0;
+    std::int64_t minimumBytesPerWindow = 0;
+    std::chrono::milliseconds rateWindow{0};
     std::function<BrowserAutomationRuntimeRelease(const std::string&)> release;
 
     BrowserAutomationRuntimeRelease chosen;
     fs::path archive;
     FileDescriptor file;
     std::int64_t received = 0;
+    std::int64_t receivedAtWindowStart = 0;
     // Why the download was aborted by us rather than ended by the network.
     std::optional<std::string> refusal;
+    bool cancelled = false;
 };
+
+// The most the network may hold for a reply before the worker has written it out: the socket
+// waits while this much is unread, so a fast server cannot fill memory.
+constexpr qint64 replyBufferBytes = qint64{256} << 10;
+constexpr qint64 readChunkBytes = qint64{64} << 10;
 
 void removeQuietly(const fs::path& path) {
     std::error_code ignored;
@@ -53,9 +65,8 @@ void removeQuietly(const fs::path& path) {
 }
 
 // Whether all of `data` went into the file.
-bool writeAll(const FileDescriptor& file, const QByteArray& data) {
-    const char* bytes = data.constData();
-    qsizetype left = data.size();
+bool writeAll(const FileDescriptor& file, const char* bytes, qint64 size) {
+    qint64 left = size;
     while (left > 0) {
         const ssize_t n = ::write(file.get(), bytes, std::size_t(left));
         if (n < 0 && errno == EINTR) continue;
@@ -93,6 +104,31 @@ public:
         m_network = nullptr;
     }
 
+    // Stops the download under way, if one is; its end then reports `cancelled`.
+    void cancel() {
+        if (!m_job || !m_reply) return;
+        m_job->cancelled = true;
+        m_reply->abort();
+    }
+
+    // verifyInstalledRuntime, skipped while the node's file is the one it last passed.
+    void verifyNode(const BrowserAutomationRuntimeDescriptor& descriptor,
+                    const std::string& architecture, std::chrono::milliseconds timeLimit) {
+        struct stat info {};
+        const bool known = ::stat(descriptor.nodePath.c_str(), &info) == 0;
+        const std::string identity =
+            descriptor.nodePath + "|" + descriptor.nodeSHA256 + "|" + descriptor.version + "|" +
+            std::to_string(info.st_ino) + "|" + std::to_string(info.st_size) + "|" +
+            std::to_string(info.st_mtim.tv_sec) + "." + std::to_string(info.st_mtim.tv_nsec);
+        if (known && identity == m_verifiedNode) return;
+        m_verifiedNode.clear();
+        verifyInstalledRuntime(descriptor, architecture, timeLimit);
+        if (known) m_verifiedNode = identity;
+    }
+
+    // Removes what killed installs left: archives no live download holds locked.
+    static void removeAbandonedDownloads(const fs::path& home);
+
     // Downloads the release into the "BrowserAutomation" folder, then verifies, extracts and
     // validates it; `staged` or `failed` is called on this thread at the end.
     void download(std::shared_ptr<InstallJob> job, std::function<void(Staged)> staged,
@@ -105,8 +141,56 @@ private:
 
     QNetworkAccessManager* m_network = nullptr;
     QPointer<QNetworkReply> m_reply;
+    std::shared_ptr<InstallJob> m_job;
+    std::string m_verifiedNode;
     bool m_stopping = false;
 };
+
+namespace {
+
+constexpr std::string_view downloadPrefix = "download-";
+constexpr std::string_view downloadSuffix = ".tar.gz";
+
+// A new archive file, locked for as long as the download holds it. A sweep may remove the name
+// between its creation and the lock: then another name is taken.
+FileDescriptor createLockedArchive(const fs::path& folder, fs::path& archive) {
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        archive = folder / (std::string(downloadPrefix) + Uuid::random().uuidString() +
+                            std::string(downloadSuffix));
+        FileDescriptor file(::open(archive.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+        if (!file.valid())
+            throw FileError("Could not create " + archive.string() + ": " + std::strerror(errno) +
+                            ".");
+        struct stat opened {};
+        if (::flock(file.get(), LOCK_EX) == 0 && ::fstat(file.get(), &opened) == 0 &&
+            opened.st_nlink > 0)
+            return file;
+    }
+    throw FileError("Could not lock a download file in " + folder.string() + ".");
+}
+
+}  // namespace
+
+void InstallingBrowserAutomationRuntimeManager::Worker::removeAbandonedDownloads(
+    const fs::path& home) {
+    if (home.empty()) return;
+    std::error_code error;
+    for (const auto& item : fs::directory_iterator(browserAutomationDirectory(home), error)) {
+        const std::string name = item.path().filename().string();
+        if (name.size() <= downloadPrefix.size() + downloadSuffix.size() ||
+            name.compare(0, downloadPrefix.size(), downloadPrefix) != 0 ||
+            name.compare(name.size() - downloadSuffix.size(), downloadSuffix.size(),
+                         downloadSuffix) != 0)
+            continue;
+        FileDescriptor file(
+            ::open(item.path().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+        struct stat info {};
+        if (!file.valid() || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+        // A download under way, of this program or another, holds its file locked.
+        if (::flock(file.get(), LOCK_EX | LOCK_NB) != 0) continue;
+        ::unlink(item.path().c_str());
+    }
+}
 
 void InstallingBrowserAutomationRuntimeManager::Worker::download(
     std::shared_ptr<InstallJob> job, std::function<void(Staged)> staged,
@@ -120,12 +204,7 @@ void InstallingBrowserAutomationRuntimeManager::Worker::download(
         fs::create_directories(folder, error);
         if (error)
             throw FileError("Could not create " + folder.string() + ": " + error.message() + ".");
-        job->archive = folder / ("download-" + Uuid::random().uuidString() + ".tar.gz");
-        job->file = FileDescriptor(
-            ::open(job->archive.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-        if (!job->file.valid())
-            throw FileError("Could not create " + job->archive.string() + ": " +
-                            std::strerror(errno) + ".");
+        job->file = createLockedArchive(folder, job->archive);
     } catch (const std::exception& failure) {
         failed(failure.what());
         return;
@@ -134,31 +213,69 @@ void InstallingBrowserAutomationRuntimeManager::Worker::download(
     QNetworkRequest request(QUrl(QString::fromStdString(job->chosen.archiveURL)));
     request.setTransferTimeout(int(job->stallLimit.count()));
     QNetworkReply* reply = m_network->get(request);
+    reply->setReadBufferSize(replyBufferBytes);
     m_reply = reply;
-    auto take = [job, reply] {
-        if (job->refusal || !reply->isOpen()) return;
+    m_job = job;
+    const auto tooLarge = [job] {
+        return "The runtime archive is larger than " + fileSizeText(job->maximumBytes) + ".";
+    };
+    // A declared size past the cap is refused before its first byte.
+    connect(reply, &QNetworkReply::metaDataChanged, this, [job, reply, tooLarge] {
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (!job->refusal && length.isValid() && length.toLongLong() > job->maximumBytes) {
+            job->refusal = tooLarge();
+            reply->abort();
+        }
+    });
+    auto take = [job, reply, tooLarge] {
+        if (job->refusal || job->cancelled || !reply->isOpen()) return;
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         if (status.isValid() && status.toInt() != 200) {
             job->refusal = "Download failed with HTTP " + std::to_string(status.toInt()) + ".";
         } else {
-            const QByteArray data = reply->readAll();
-            job->received += data.size();
-            if (job->received > job->maximumBytes)
-                job->refusal =
-                    "The runtime archive is larger than " + fileSizeText(job->maximumBytes) + ".";
-            else if (!writeAll(job->file, data))
-                job->refusal =
-                    "Could not write " + job->archive.string() + ": " + std::strerror(errno) + ".";
+            char chunk[readChunkBytes];
+            while (!job->refusal) {
+                const qint64 n = reply->read(chunk, sizeof chunk);
+                if (n <= 0) break;
+                job->received += n;
+                if (job->received > job->maximumBytes)
+                    job->refusal = tooLarge();
+                else if (!writeAll(job->file, chunk, n))
+                    job->refusal = "Could not write " + job->archive.string() + ": " +
+                                   std::strerror(errno) + ".";
+            }
         }
         if (job->refusal) reply->abort();
     };
     connect(reply, &QNetworkReply::readyRead, this, take);
+    if (job->rateWindow.count() > 0) {
+        auto* pace = new QTimer(reply);
+        pace->setInterval(int(job->rateWindow.count()));
+        connect(pace, &QTimer::timeout, reply, [job, reply] {
+            if (job->refusal || job->cancelled) return;
+            if (job->received - job->receivedAtWindowStart < job->minimumBytesPerWindow) {
+                job->refusal = "The download was too slow: less than " +
+                               fileSizeText(job->minimumBytesPerWindow) + " arrived in " +
+                               durationText(job->rateWindow) +
+                               ". Check the connection and try again.";
+                reply->abort();
+            }
+            job->receivedAtWindowStart = job->received;
+        });
+        pace->start();
+    }
     connect(reply, &QNetworkReply::finished, this, [this, job, reply, take, staged, failed] {
         take();
         reply->deleteLater();
         job->file.reset();
+        m_job.reset();
         if (m_stopping) {
             removeQuietly(job->archive);
+            return;
+        }
+        if (job->cancelled) {
+            removeQuietly(job->archive);
+            failed({});
             return;
         }
         std::optional<std::string> failure = job->refusal;
@@ -223,6 +340,7 @@ InstallingBrowserAutomationRuntimeManager::InstallingBrowserAutomationRuntimeMan
     m_worker = new Worker;
     m_worker->moveToThread(&m_thread);
     m_thread.start();
+    m_worker->post([home = m_environment.home] { Worker::removeAbandonedDownloads(home); });
 }
 
 InstallingBrowserAutomationRuntimeManager::~InstallingBrowserAutomationRuntimeManager() {
@@ -252,8 +370,20 @@ void InstallingBrowserAutomationRuntimeManager::refresh(std::function<void()> do
     const fs::path home = m_environment.home;
     const std::string architecture = m_environment.architecture();
     const std::string version = m_environment.runtimeVersion;
-    m_worker->post([this, home, architecture, version, done] {
+    const auto timeLimit = m_environment.processTimeLimit;
+    Worker* worker = m_worker;
+    m_worker->post([this, worker, home, architecture, version, timeLimit, done] {
         auto inspection = inspectBrowserAutomationRuntime(home, architecture, version);
+        // The node on record is checked as the install checked it; while its file is the one
+        // last found good, once is enough.
+        if (inspection.descriptor && (inspection.state.kind == State::Kind::installed ||
+                                      inspection.state.kind == State::Kind::updateRequired)) {
+            try {
+                worker->verifyNode(*inspection.descriptor, architecture, timeLimit);
+            } catch (const std::exception& error) {
+                inspection.state = State::failed(error.what());
+            }
+        }
         QMetaObject::invokeMethod(
             this,
             [this, inspection, done] {
@@ -328,6 +458,7 @@ void InstallingBrowserAutomationRuntimeManager::remove(std::function<void()> don
 void InstallingBrowserAutomationRuntimeManager::install(std::function<void()> done) {
     if (m_installing || state.kind == State::Kind::downloading) return;
     m_installing = true;
+    m_cancelling = false;
     m_installDone = std::move(done);
     assign(State::of(State::Kind::downloading), descriptor, std::nullopt, m_nodeSize);
 
@@ -338,6 +469,8 @@ void InstallingBrowserAutomationRuntimeManager::install(std::function<void()> do
     job->processTimeLimit = m_environment.processTimeLimit;
     job->stallLimit = m_environment.downloadStallLimit;
     job->maximumBytes = m_environment.maximumArchiveBytes;
+    job->minimumBytesPerWindow = m_environment.minimumDownloadBytesPerWindow;
+    job->rateWindow = m_environment.downloadRateWindow;
     job->release = m_environment.release;
     m_worker->post([this, job] {
         if (job->home.empty()) {
@@ -404,8 +537,22 @@ void InstallingBrowserAutomationRuntimeManager::finishInstall(const Staged& stag
     });
 }
 
+void InstallingBrowserAutomationRuntimeManager::cancelInstall() {
+    if (!m_installing || m_cancelling) return;
+    m_cancelling = true;
+    Worker* worker = m_worker;
+    m_worker->post([worker] { worker->cancel(); });
+}
+
 void InstallingBrowserAutomationRuntimeManager::failInstall(const std::string& message) {
     m_installing = false;
+    if (m_cancelling) {
+        // Stopped by the user: the row shows what is installed, as before the download.
+        m_cancelling = false;
+        lastMessage = "The download was cancelled.";
+        refresh([this] { endInstall(); });
+        return;
+    }
     assign(State::failed(message), std::nullopt, std::nullopt, std::nullopt);
     endInstall();
 }

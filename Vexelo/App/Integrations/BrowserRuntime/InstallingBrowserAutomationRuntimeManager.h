@@ -33,6 +33,10 @@ struct BrowserAutomationRuntimeEnvironment {
     // How long `node --version` may take, and how long a download may go without a byte.
     std::chrono::milliseconds processTimeLimit{15000};
     std::chrono::milliseconds downloadStallLimit{60000};
+    // The least a download must bring in each window of this length (a server that trickles a
+    // byte now and then is never stalled, and would never end).
+    std::int64_t minimumDownloadBytesPerWindow = std::int64_t{256} << 10;
+    std::chrono::milliseconds downloadRateWindow{30000};
     // A larger download is refused as it arrives.
     std::int64_t maximumArchiveBytes = std::int64_t{512} << 20;
     std::function<Date()> now;
@@ -59,6 +63,7 @@ public:
 
     void load() override { refresh({}); }
     void install(std::function<void()> done) override;
+    void cancelInstall() override;
     void setEnabled(bool enabled) override { setEnabled(enabled, {}); }
     void remove() override { remove({}); }
     std::optional<std::int64_t> installedNodeSize() const override { return m_nodeSize; }
@@ -85,6 +90,7 @@ private:
     BrowserAutomationRuntimeEnvironment m_environment;
     std::optional<std::int64_t> m_nodeSize;
     bool m_installing = false;
+    bool m_cancelling = false;
     int m_pendingRemovals = 0;
     std::function<void()> m_installDone;
     QThread m_thread;

@@ -2,9 +2,11 @@
 
 #include <QProcess>
 #include <QStringList>
+#include <algorithm>
 
 #include "Vexelo/App/Integrations/BrowserRuntime/BrowserAutomationRuntimeError.h"
 #include "Vexelo/App/Integrations/BrowserRuntime/NodeExecutableValidation.h"
+#include "Vexelo/App/Integrations/BrowserRuntime/RuntimeFileDigest.h"
 
 namespace vexelo {
 
@@ -46,6 +48,40 @@ void validateRuntime(const std::filesystem::path& node, const std::string& expec
     if (reported != "v" + expectedVersion)
         throw BrowserAutomationRuntimeError("The downloaded Node executable reports version \"" +
                                             reported + "\" instead of " + expectedVersion + ".");
+}
+
+void verifyInstalledRuntime(const BrowserAutomationRuntimeDescriptor& descriptor,
+                            const std::string& architecture, std::chrono::milliseconds timeLimit) {
+    const std::filesystem::path node = descriptor.nodePath;
+    const auto differs = [](const std::string& what) {
+        return BrowserAutomationRuntimeError(
+            "The installed Node runtime is not the one Vexelo installed: " + what +
+            ". Install it again or remove it.");
+    };
+    if (!isExecutableRegularFile(node)) throw differs("it is not an executable file");
+    std::string built;
+    try {
+        built = elfArchitecture(node);
+    } catch (const BrowserAutomationRuntimeError&) {
+        throw differs("it is not a program for this computer");
+    }
+    if (built != architecture) throw differs("it is built for another processor (" + built + ")");
+    if (sha256Hex(node) != descriptor.nodeSHA256)
+        throw differs("its contents changed after it was installed");
+    std::string reported;
+    try {
+        reported =
+            QString::fromStdString(
+                runProcessWithTimeLimit(node.string(), {"--version"}, timeLimit).standardOutput)
+                .trimmed()
+                .toStdString();
+    } catch (const BrowserAutomationRuntimeError& error) {
+        throw differs(std::string("it does not run (") + error.what() + ")");
+    }
+    // A program that is not node may say anything: its first line is enough to tell.
+    reported = reported.substr(0, std::min(reported.find('\n'), std::size_t{60}));
+    if (reported != "v" + descriptor.version)
+        throw differs("it reports version \"" + reported + "\" instead of " + descriptor.version);
 }
 
 }  // namespace vexelo

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Vexelo/App/Integrations/BrowserRuntime/BrowserAutomationRuntimeDescriptor.h"
 #include "Vexelo/Foundation/DurationText.h"
 
 namespace vexelo {
@@ -31,5 +32,11 @@ RuntimeProcessOutput runProcessWithTimeLimit(const std::string& program,
 // are present). Throws BrowserAutomationRuntimeError.
 void validateRuntime(const std::filesystem::path& node, const std::string& expectedVersion,
                      const std::string& expectedArchitecture, std::chrono::milliseconds timeLimit);
+
+// What a refresh finds of an installed runtime: its node still the file the install checked (an
+// ELF program for `architecture` whose digest is the descriptor's) and reporting the
+// descriptor's version. Throws BrowserAutomationRuntimeError saying what differs.
+void verifyInstalledRuntime(const BrowserAutomationRuntimeDescriptor& descriptor,
+                            const std::string& architecture, std::chrono::milliseconds timeLimit);
 
 }  // namespace vexelo

@@ -1,6 +1,7 @@
 #include "Vexelo/App/Integrations/MCP/VexelMCPConfigFormats.h"
 
 #include <fmt/format.h>
+#include <toml++/toml.h>
 
 #include <vector>
 
@@ -13,6 +14,19 @@ namespace vexelo {
 namespace {
 
 constexpr std::string_view serverName = "Vexelo";
+
+// Some editors start a UTF-8 file with a byte order mark; it is read past and written back.
+constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
+
+std::string_view withoutBOM(std::string_view text) {
+    if (text.substr(0, byteOrderMark.size()) == byteOrderMark)
+        text.remove_prefix(byteOrderMark.size());
+    return text;
+}
+
+bool startsWithBOM(std::string_view text) {
+    return text.substr(0, byteOrderMark.size()) == byteOrderMark;
+}
 
 std::string asciiLowercase(std::string_view text) {
     std::string out(text);
@@ -107,12 +121,15 @@ std::string freshClaudeConfig(const std::string& path) {
 
 struct TOMLLine {
     std::string text;
+    // What ended the line: "\n", "\r\n" or nothing at the end of the text.
+    std::string ending;
     // Starts outside any value that spans lines (a multi-line string or array, an inline table).
     bool topLevel = true;
 };
 
 // Cuts at line feeds (a carriage return before one goes with it), and tells for each line
 // whether it starts at the top of the document or inside a value begun on an earlier line.
+// Only ever run on text the TOML parser accepted, so it need not judge what is valid.
 std::vector<TOMLLine> tomlLines(std::string_view text) {
     std::vector<TOMLLine> lines;
     enum class In { plain, basic, literal, multilineBasic, multilineLiteral, comment };
@@ -131,7 +148,10 @@ std::vector<TOMLLine> tomlLines(std::string_view text) {
         if (i == text.size() || text[i] == '\n') {
             std::size_t end = i;
             if (end > lineStart && text[end - 1] == '\r') --end;
-            lines.push_back({std::string(text.substr(lineStart, end - lineStart)), lineTop});
+            if (i == text.size() && end == lineStart) break;
+            lines.push_back({std::string(text.substr(lineStart, end - lineStart)),
+                             std::string(text.substr(end, i == text.size() ? 0 : i + 1 - end)),
+                             lineTop});
             if (in == In::comment || in == In::basic || in == In::literal) in = In::plain;
             if (headerLine) depth = 0, headerLine = false;
             lineStart = i + 1;
@@ -257,22 +277,15 @@ std::optional<std::vector<std::string>> tomlHeader(std::string_view line) {
         const std::string_view rest = trimmedBlanks(t.substr(at + close.size()));
         if (rest.empty() || rest.front() == '#') return parts;
     }
-    // A header that does not read as one still ends the table before it; it names nothing of
-    // ours unless it spells the name out once quotes are dropped.
-    std::string plain;
-    for (char c : t)
-        if (c != '"') plain += c;
-    if (asciiLowercase(plain) == "[mcp_servers.vexelo]")
-        return std::vector<std::string>{"mcp_servers", "Vexelo"};
+    // The parser accepted the text, so this is a header this reader cannot follow (a key with
+    // escapes it does not unescape): it still ends the table before it.
     return std::vector<std::string>{};
 }
 
+// Within Codex's servers table (its name exact, as TOML keys are), the Vexelo entry in any
+// letter case with its sub-tables: one unit, written anew as a whole.
 bool namesCodexServer(const std::vector<std::string>& path) {
-    return path.size() >= 2 && asciiLowercase(path[0]) == "mcp_servers" && namesServer(path[1]);
-}
-
-bool isCodexSectionHeader(const std::optional<std::vector<std::string>>& header) {
-    return header && header->size() == 2 && namesCodexServer(*header);
+    return path.size() >= 2 && path[0] == "mcp_servers" && namesServer(path[1]);
 }
 
 bool isBlankOrComment(std::string_view line) {
@@ -337,13 +350,14 @@ std::string percentEncoded(std::string_view text) {
 
 bool hasServerEntry(const std::optional<std::string>& bytes) {
     if (!bytes) return false;
+    const std::string_view text = withoutBOM(*bytes);
     try {
         std::vector<JSONMemberSpan> topMembers;
-        const JSONValueSpan top = scanJSONDocument(*bytes, maximumJSONNestingDepth, &topMembers);
+        const JSONValueSpan top = scanJSONDocument(text, maximumJSONNestingDepth, &topMembers);
         if (top.kind != JSONSpanKind::object) return false;
         const auto* servers = lastMember(topMembers, namesServers);
         if (!servers || servers->value.kind != JSONSpanKind::object) return false;
-        return lastMember(jsonObjectMembers(*bytes, servers->value), namesServer) != nullptr;
+        return lastMember(jsonObjectMembers(text, servers->value), namesServer) != nullptr;
     } catch (const JSONSyntaxError&) {
         return false;
     }
@@ -354,6 +368,9 @@ std::string mergedClaudeConfig(const std::optional<std::string>& bytes,
     if (!isValidUTF8(helperPath))
         throw VexelMCPConfigError("The MCP helper's path is not UTF-8 text.");
     if (!bytes || bytes->empty()) return freshClaudeConfig(helperPath);
+    if (startsWithBOM(*bytes))
+        return std::string(byteOrderMark) +
+               mergedClaudeConfig(std::string(withoutBOM(*bytes)), helperPath);
     const std::string_view text = *bytes;
     JSONValueSpan top;
     std::vector<JSONMemberSpan> topMembers;
@@ -403,21 +420,101 @@ std::string mergedClaudeConfig(const std::optional<std::string>& bytes,
     return replaced(text, last.value.end, last.value.end, member);
 }
 
-bool hasCodexSection(std::string_view text) {
-    for (const auto& line : tomlLines(text))
-        if (line.topLevel && isCodexSectionHeader(tomlHeader(line.text))) return true;
-    return false;
+namespace {
+
+constexpr std::string_view codexFileName = "~/.codex/config.toml";
+
+toml::table parsedCodexConfig(std::string_view text) {
+    try {
+        return toml::parse(text);
+    } catch (const toml::parse_error& error) {
+        const auto& at = error.source().begin;
+        throw VexelMCPConfigError(fmt::format("{} is not valid TOML: {} at line {}, column {}.",
+                                              codexFileName, error.description(), at.line,
+                                              at.column));
+    }
 }
 
-std::string codexCommandLine(const std::string& helperPath) {
-    return "command = " + tomlBasicString(helperPath);
+std::vector<std::string> serverNamesIn(const toml::table& servers) {
+    std::vector<std::string> names;
+    for (const auto& [key, value] : servers)
+        if (namesServer(key.str())) names.emplace_back(key.str());
+    return names;
 }
 
-std::string mergedCodexConfig(std::string_view text, const std::string& helperPath) {
-    const std::string block[] = {"[mcp_servers.Vexelo]", codexCommandLine(helperPath)};
+// The configuration as Codex reads it, without the Vexelo entry: what a merge must keep.
+toml::table withoutServer(toml::table config) {
+    if (auto* servers = config["mcp_servers"].as_table()) {
+        for (const auto& name : serverNamesIn(*servers)) servers->erase(name);
+        if (servers->empty()) config.erase("mcp_servers");
+    }
+    return config;
+}
+
+// The merged text holds one Vexelo entry, ours, and everything else the original held.
+bool mergeHolds(const toml::table& original, std::string_view merged,
+                const std::string& helperPath) {
+    toml::table result;
+    try {
+        result = toml::parse(merged);
+    } catch (const toml::parse_error&) {
+        return false;
+    }
+    const auto* servers = result["mcp_servers"].as_table();
+    if (!servers || serverNamesIn(*servers) != std::vector<std::string>{std::string(serverName)})
+        return false;
+    const auto* entry = servers->get_as<toml::table>(serverName);
+    if (!entry || entry->size() != 1 || entry->get_as<std::string>("command") == nullptr ||
+        entry->get_as<std::string>("command")->get() != helperPath)
+        return false;
+    return withoutServer(std::move(result)) == withoutServer(original);
+}
+
+// The byte offset of a parser position (lines from 1, columns in characters from 1).
+std::optional<std::size_t> offsetOf(std::string_view text, const toml::source_position& at) {
+    std::size_t offset = 0;
+    for (toml::source_index line = 1; line < at.line; ++line) {
+        offset = text.find('\n', offset);
+        if (offset == std::string_view::npos) return std::nullopt;
+        ++offset;
+    }
+    for (toml::source_index column = 1; column < at.column; ++column) {
+        if (offset >= text.size()) return std::nullopt;
+        ++offset;
+        while (offset < text.size() && (static_cast<unsigned char>(text[offset]) & 0xC0) == 0x80)
+            ++offset;
+    }
+    return offset;
+}
+
+// `mcp_servers = { ... }` takes the entry as one more member before its closing brace.
+std::optional<std::string> mergedIntoInlineServers(std::string_view text,
+                                                   const toml::table& servers,
+                                                   const std::string& helperPath) {
+    if (!serverNamesIn(servers).empty()) return std::nullopt;
+    const auto end = offsetOf(text, servers.source().end);
+    if (!end || *end == 0 || *end > text.size() || text[*end - 1] != '}') return std::nullopt;
+    const std::string entry =
+        std::string(serverName) + " = { " + codexCommandLine(helperPath) + " }";
+    std::string out(text.substr(0, *end - 1));
+    while (!out.empty() && (out.back() == ' ' || out.back() == '\t')) out.pop_back();
+    out += out.back() == '{' ? " " + entry + " }" : ", " + entry + " }";
+    out.append(text.substr(*end));
+    return out;
+}
+
+// The text with every line of the Vexelo unit gone (its tables, sub-tables, dotted keys and
+// inline values) and the new table where the first of them stood, or at the end.
+std::string mergedCodexTables(std::string_view text, const std::string& helperPath) {
     const auto lines = tomlLines(text);
-    std::vector<std::string> out;
-    bool found = false;
+    const std::string ending =
+        lines.empty() || lines.front().ending.empty() ? std::string("\n") : lines.front().ending;
+    std::vector<TOMLLine> out;
+    auto writeBlock = [&] {
+        out.push_back({"[mcp_servers.Vexelo]", ending, true});
+        out.push_back({codexCommandLine(helperPath), ending, true});
+    };
+    bool written = false;
     std::vector<std::string> table;
     std::size_t i = 0;
     // Skips a key/value statement with the lines its value continues on.
@@ -427,30 +524,25 @@ std::string mergedCodexConfig(std::string_view text, const std::string& helperPa
     };
     while (i < lines.size()) {
         const auto header = lines[i].topLevel ? tomlHeader(lines[i].text) : std::nullopt;
-        if (isCodexSectionHeader(header)) {
-            if (!found) out.insert(out.end(), std::begin(block), std::end(block));
-            found = true;
-            // The old table's settings go; its comments and blank lines stay after the block.
+        if (header && namesCodexServer(*header)) {
+            if (!written) writeBlock();
+            written = true;
+            // The old unit's settings go; its comments and blank lines stay after the block.
             ++i;
             while (i < lines.size() && !(lines[i].topLevel && tomlHeader(lines[i].text))) {
-                if (lines[i].topLevel && isBlankOrComment(lines[i].text)) {
-                    out.push_back(lines[i].text);
-                    ++i;
-                } else {
+                if (lines[i].topLevel && isBlankOrComment(lines[i].text))
+                    out.push_back(lines[i++]);
+                else
                     skipStatement();
-                }
             }
-            table = {"mcp_servers", "Vexelo"};
             continue;
         }
         if (header) {
             table = *header;
-        } else if (lines[i].topLevel && table.size() < 2 && !isBlankOrComment(lines[i].text)) {
-            // The server defined by a dotted key or an inline table would clash with the table
-            // written below.
+        } else if (lines[i].topLevel && !isBlankOrComment(lines[i].text)) {
+            // The entry given by a dotted key or an inline value belongs to the unit too.
             std::size_t at = 0;
-            auto key = tomlKey(lines[i].text, at);
-            if (key) {
+            if (auto key = tomlKey(lines[i].text, at)) {
                 std::vector<std::string> path = table;
                 path.insert(path.end(), key->begin(), key->end());
                 if (namesCodexServer(path)) {
@@ -459,17 +551,70 @@ std::string mergedCodexConfig(std::string_view text, const std::string& helperPa
                 }
             }
         }
-        out.push_back(lines[i].text);
-        ++i;
+        out.push_back(lines[i++]);
     }
-    while (!out.empty() && out.back().empty()) out.pop_back();
-    if (!found) {
-        if (!out.empty()) out.emplace_back();
-        out.insert(out.end(), std::begin(block), std::end(block));
+    if (!written) {
+        while (!out.empty() && isBlankOrComment(out.back().text) &&
+               trimmedBlanks(out.back().text).empty())
+            out.pop_back();
+        if (!out.empty()) {
+            if (out.back().ending.empty()) out.back().ending = ending;
+            out.push_back({"", ending, true});
+        }
+        writeBlock();
     }
     std::string result;
-    for (const auto& line : out) result += line + "\n";
+    for (const auto& line : out) result += line.text + (line.ending.empty() ? ending : line.ending);
     return result;
+}
+
+}  // namespace
+
+bool hasCodexSection(std::string_view text) {
+    try {
+        const toml::table config = toml::parse(withoutBOM(text));
+        const auto* servers = config["mcp_servers"].as_table();
+        return servers && !serverNamesIn(*servers).empty();
+    } catch (const toml::parse_error&) {
+        return false;
+    }
+}
+
+std::string codexCommandLine(const std::string& helperPath) {
+    return "command = " + tomlBasicString(helperPath);
+}
+
+std::string mergedCodexConfig(std::string_view text, const std::string& helperPath) {
+    if (!isValidUTF8(helperPath))
+        throw VexelMCPConfigError("The MCP helper's path is not UTF-8 text.");
+    if (startsWithBOM(text))
+        return std::string(byteOrderMark) + mergedCodexConfig(withoutBOM(text), helperPath);
+    const toml::table original = parsedCodexConfig(text);
+    const toml::node* servers = original.get("mcp_servers");
+    if (servers && !servers->is_table())
+        throw VexelMCPConfigError(fmt::format(
+            "{} gives mcp_servers as a {} at line {}, where Codex expects a table of servers.",
+            codexFileName, servers->type() == toml::node_type::array ? "list" : "value",
+            servers->source().begin.line));
+    std::optional<std::string> merged;
+    if (servers && servers->as_table()->is_inline()) {
+        merged = mergedIntoInlineServers(text, *servers->as_table(), helperPath);
+        if (!merged)
+            throw VexelMCPConfigError(fmt::format(
+                "{} writes mcp_servers on one line (line {}) with a Vexelo entry in it; "
+                "Vexelo leaves that line to you. Remove the entry, or write the servers as "
+                "[mcp_servers.<name>] tables, and install again.",
+                codexFileName, servers->source().begin.line));
+    } else {
+        merged = mergedCodexTables(text, helperPath);
+    }
+    // The parser judges the result: nothing but the Vexelo entry may read differently.
+    if (!mergeHolds(original, *merged, helperPath))
+        throw VexelMCPConfigError(fmt::format(
+            "Vexelo could not add its entry to {} without changing the rest of the file, so the "
+            "file was left as it was. Add it with: codex mcp add Vexelo -- {}",
+            codexFileName, helperPath));
+    return *merged;
 }
 
 std::optional<std::string> cursorInstallLink(const std::string& helperPath) {

@@ -7,7 +7,9 @@
 // Claude Code's "~/.claude.json" and Cursor's ".cursor/mcp.json" hold {"mcpServers": {name:
 // {"type": "stdio", "command": path}}}; Codex's "~/.codex/config.toml" holds the table
 // [mcp_servers.Vexelo] with its command line. Edits are spliced into the text so that whatever
-// else the file holds comes back byte for byte.
+// else the file holds comes back byte for byte; Codex's file is read with a TOML parser first,
+// and the merged text is parsed again to prove that only the Vexelo entry changed. A UTF-8 byte
+// order mark is read past and kept.
 
 #include <optional>
 #include <stdexcept>
@@ -26,8 +28,8 @@ public:
 // any letter case; false for no text and for anything unreadable.
 bool hasServerEntry(const std::optional<std::string>& bytes);
 
-// True when one of the TOML text's table headers names mcp_servers.Vexelo, in any letter case,
-// quoted or not.
+// True when the TOML text's mcp_servers table has an entry named Vexelo in any letter case;
+// false for text that is not TOML.
 bool hasCodexSection(std::string_view text);
 
 // The Claude Code file with "mcpServers"."Vexelo" (or the member of another letter case already
@@ -36,7 +38,10 @@ bool hasCodexSection(std::string_view text);
 std::string mergedClaudeConfig(const std::optional<std::string>& bytes,
                                const std::string& helperPath);
 
-// The Codex configuration with the Vexelo table replaced where it stands, or added at the end.
+// The Codex configuration with the Vexelo entry (every letter case, with its sub-tables)
+// replaced where it first stands, or added at the end, or added to servers written inline.
+// Fails with VexelMCPConfigError saying where a file that is not TOML broke, or why the entry
+// cannot go in.
 std::string mergedCodexConfig(std::string_view text, const std::string& helperPath);
 
 // Cursor's one-click install link for the server entry.

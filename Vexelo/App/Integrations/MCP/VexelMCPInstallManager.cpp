@@ -2,11 +2,13 @@
 
 #include <unistd.h>
 
+#include <QPointer>
 #include <QStandardPaths>
 #include <QString>
 #include <cstdlib>
 #include <system_error>
 
+#include "Vexelo/App/Integrations/MCP/ConfigFileEdit.h"
 #include "Vexelo/App/Integrations/MCP/IntegrationWorkQueue.h"
 #include "Vexelo/App/Integrations/MCP/VexelMCPConfigFormats.h"
 #include "Vexelo/Foundation/PackageFile.h"
@@ -45,13 +47,6 @@ std::optional<std::string> readIfPresent(const fs::path& path) {
     }
 }
 
-// A configuration kept behind a link is edited where the link points, so the link stays.
-fs::path writtenPath(const fs::path& path) {
-    std::error_code error;
-    if (fs::is_symlink(path, error)) return fs::weakly_canonical(path);
-    return path;
-}
-
 struct MCPSnapshot {
     bool claude = false;
     bool codex = false;
@@ -66,16 +61,22 @@ struct MCPInstallOutcome {
 // Configurations hold keys and tokens: a new one is the owner's alone.
 constexpr mode_t privateFileMode = 0600;
 
-void writeClaudeRegistration(const fs::path& home, const std::string& helperPath) {
-    const fs::path file = writtenPath(home / ".claude.json");
-    std::optional<std::string> bytes;
-    std::error_code error;
-    if (fs::exists(file, error)) bytes = readFileText(file);
-    const std::string merged = mergedClaudeConfig(bytes, helperPath);
-    if (bytes != merged) writeFileAtomically(file, merged, privateFileMode);
+void writeClaudeRegistration(const fs::path& home, const std::string& helperPath,
+                             const std::function<void()>& beforeReplace) {
+    ConfigFileEdit edit;
+    edit.path = home / ".claude.json";
+    edit.shownName = "~/.claude.json";
+    edit.lockFolder = home / ".claude.json.lock";
+    edit.merge = [&](const std::optional<std::string>& bytes) {
+        return mergedClaudeConfig(bytes, helperPath);
+    };
+    edit.newFileMode = privateFileMode;
+    edit.beforeReplace = beforeReplace;
+    editConfigFile(edit);
 }
 
-void writeCodexRegistration(const fs::path& home, const std::string& helperPath) {
+void writeCodexRegistration(const fs::path& home, const std::string& helperPath,
+                            const std::function<void()>& beforeReplace) {
     if (!isValidUTF8(helperPath))
         throw VexelMCPConfigError("The MCP helper's path is not UTF-8 text.");
     const fs::path folder = home / ".codex";
@@ -84,15 +85,18 @@ void writeCodexRegistration(const fs::path& home, const std::string& helperPath)
         fs::create_directories(folder);
         fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace);
     }
-    const fs::path file = writtenPath(folder / "config.toml");
-    std::string text;
-    if (fs::exists(file, error)) {
-        text = readFileText(file);
+    ConfigFileEdit edit;
+    edit.path = folder / "config.toml";
+    edit.shownName = "~/.codex/config.toml";
+    edit.merge = [&](const std::optional<std::string>& bytes) {
+        const std::string text = bytes.value_or(std::string());
         if (!isValidUTF8(text))
             throw VexelMCPConfigError("~/.codex/config.toml is not UTF-8 text.");
-    }
-    const std::string merged = mergedCodexConfig(text, helperPath);
-    if (merged != text) writeFileAtomically(file, merged, privateFileMode);
+        return mergedCodexConfig(text, helperPath);
+    };
+    edit.newFileMode = privateFileMode;
+    edit.beforeReplace = beforeReplace;
+    editConfigFile(edit);
 }
 
 std::string clientName(VexelMCPClient client) {
@@ -189,13 +193,13 @@ void VexelMCPInstallManager::install(VexelMCPClient client, const std::string& h
     setState(client, VexelMCPClientInstallState::of(Kind::installing));
     const fs::path home = *m_environment.homeDirectory;
     m_work->run(
-        [client, home, helperPath] {
+        [client, home, helperPath, beforeReplace = m_environment.beforeReplace] {
             MCPInstallOutcome outcome;
             try {
                 if (client == VexelMCPClient::codex)
-                    writeCodexRegistration(home, helperPath);
+                    writeCodexRegistration(home, helperPath, beforeReplace);
                 else
-                    writeClaudeRegistration(home, helperPath);
+                    writeClaudeRegistration(home, helperPath, beforeReplace);
             } catch (const std::exception& error) {
                 outcome.error = error.what();
             }
@@ -230,11 +234,19 @@ void VexelMCPInstallManager::installInCursor(const std::string& helperPath) {
                VexelMCPClientInstallState::failedWith("The install link could not be created."));
         return;
     }
+    if (!m_environment.openURL) {
+        update(cursorState,
+               VexelMCPClientInstallState::failedWith("Cursor did not accept the install link."));
+        return;
+    }
     update(cursorState, VexelMCPClientInstallState::of(Kind::installing));
-    const bool accepted = m_environment.openURL && m_environment.openURL(*link);
-    update(cursorState, accepted ? VexelMCPClientInstallState::of(Kind::awaitingConfirmation)
-                                 : VexelMCPClientInstallState::failedWith(
-                                       "Cursor did not accept the install link."));
+    QPointer<VexelMCPInstallManager> self(this);
+    m_environment.openURL(*link, [self](std::optional<std::string> failure) {
+        if (!self) return;
+        self->update(self->cursorState,
+                     failure ? VexelMCPClientInstallState::failedWith(*failure)
+                             : VexelMCPClientInstallState::of(Kind::awaitingConfirmation));
+    });
 }
 
 }  // namespace vexelo

@@ -19,10 +19,8 @@ std::string mcpClientStatusText(const VexelMCPClientInstallState& state, VexelMC
             return name + " is unavailable.";
         case Kind::notInstalled:
             return client == VexelMCPClient::claudeCode
-                       ? "Install Vexelo for every Claude Code project. One-time access to your "
-                         "home folder is required."
-                       : "Install Vexelo for Codex. One-time access to your home folder is "
-                         "required.";
+                       ? "Install Vexelo for every Claude Code project."
+                       : "Install Vexelo for Codex.";
         case Kind::installing:
             return "Installing Vexelo for " + name + "…";
         case Kind::awaitingConfirmation:
@@ -80,6 +78,15 @@ bool agentSkillActionActive(const VexelAgentSkillInstallStatus& status) {
 
 std::string agentSkillFolderPath(const VexelAgentSkillInstallStatus& status) {
     return std::filesystem::path(status.destinationURL).parent_path().string();
+}
+
+std::string mcpClientRemovalCommand(VexelMCPClient client) {
+    return client == VexelMCPClient::codex ? "codex mcp remove Vexelo"
+                                           : "claude mcp remove Vexelo -s user";
+}
+
+std::string mcpClientRemovalHint(VexelMCPClient client) {
+    return "To remove it, run: " + mcpClientRemovalCommand(client);
 }
 
 }  // namespace vexelo

@@ -17,6 +17,9 @@ std::string cursorStatusText(const VexelMCPClientInstallState& state);
 bool mcpClientButtonEnabled(const VexelMCPClientInstallState& state);
 bool cursorButtonEnabled(const VexelMCPClientInstallState& state);
 std::string displayName(VexelMCPClient client);
+// How a user takes the registration out again, with the client's own command.
+std::string mcpClientRemovalCommand(VexelMCPClient client);
+std::string mcpClientRemovalHint(VexelMCPClient client);
 
 // "Update", "Reinstall" or "Install".
 std::string agentSkillActionTitle(const VexelAgentSkillInstallStatus& status);

@@ -38,6 +38,12 @@ void TutorialCoordinator::setCurrentStepIndex(int index) {
     Q_EMIT currentStepIndexChanged();
 }
 
+void TutorialCoordinator::setPaused(bool paused) {
+    if (m_isPaused == paused) return;
+    m_isPaused = paused;
+    Q_EMIT isPausedChanged();
+}
+
 const TutorialStep* TutorialCoordinator::currentStep() const {
     if (!m_isActive || m_currentStepIndex < 0 ||
         m_currentStepIndex >= static_cast<int>(m_steps.size()))

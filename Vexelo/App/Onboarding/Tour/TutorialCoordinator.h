@@ -50,12 +50,18 @@ public:
     // Starts again at the first step, completed or not.
     void restart();
 
+    // While paused (the onboarding is up over the recording window) the tour keeps its step and
+    // no window shows it.
+    bool isPaused() const { return m_isPaused; }
+    void setPaused(bool paused);
+
     // The onboarding's hook: starts the tour when it was not completed.
     Q_SLOT void startTour() { startIfNeeded(); }
 
 Q_SIGNALS:
     void isActiveChanged();
     void currentStepIndexChanged();
+    void isPausedChanged();
 
 private:
     QSettings& settings() const;
@@ -65,6 +71,7 @@ private:
     QSettings* m_settings;
     mutable std::unique_ptr<QSettings> m_ownedSettings;
     bool m_isActive = false;
+    bool m_isPaused = false;
     int m_currentStepIndex = 0;
 };
 

@@ -1,12 +1,18 @@
 #include "Vexelo/App/RecordingWindow/Views/NativeToolbarActionButton.h"
 
 #include <QFont>
+#include <QFontInfo>
 #include <QGraphicsOpacityEffect>
+#include <algorithm>
 
 #include "Vexelo/UI/Hover/PointerCursorModifier.h"
 #include "Vexelo/UI/Kit/KelvarSymbols.h"
 
 namespace vexelo {
+
+int nativeToolbarSymbolPixels(const QFont& font) {
+    return std::max(1, QFontInfo(font).pixelSize());
+}
 
 NativeToolbarActionButton::NativeToolbarActionButton(QWidget* parent) : QPushButton(parent) {
     setAutoDefault(false);
@@ -25,19 +31,45 @@ void NativeToolbarActionButton::update(const QString& title, const QString& symb
     QFont font = this->font();
     font.setWeight(QFont::DemiBold);
     setFont(font);
-    setIcon(kelvarSymbolIcon(symbolName, labelColor, 14));
-    setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: 1px solid %3;"
-                                 " border-radius: 6px; padding: 3px 10px; }")
-                      .arg(labelColor.name(QColor::HexArgb), backgroundColor.name(QColor::HexArgb),
-                           labelColor.darker(130).name(QColor::HexArgb)));
+    // The symbol stands at the title's size, as a symbol set in the system font does.
+    const int symbolPixels = nativeToolbarSymbolPixels(font);
+    setIconSize(QSize(symbolPixels, symbolPixels));
+    setIcon(kelvarSymbolIcon(symbolName, labelColor, symbolPixels));
+    m_label = labelColor;
+    m_background = backgroundColor;
+    applyLook();
     setEnabled(isEnabled);
+    // Dimmed while disabled; drawn straight otherwise, as an effect renders the button apart.
     auto* opacity = qobject_cast<QGraphicsOpacityEffect*>(graphicsEffect());
-    if (!opacity) {
-        opacity = new QGraphicsOpacityEffect(this);
-        setGraphicsEffect(opacity);
+    if (isEnabled) {
+        if (opacity) setGraphicsEffect(nullptr);
+    } else {
+        if (!opacity) {
+            opacity = new QGraphicsOpacityEffect(this);
+            setGraphicsEffect(opacity);
+        }
+        opacity->setOpacity(0.72);
     }
-    opacity->setOpacity(isEnabled ? 1.0 : 0.72);
     updateGeometry();
+}
+
+void NativeToolbarActionButton::setHighlight(std::optional<QColor> color) {
+    if (m_highlight == color) return;
+    m_highlight = color;
+    applyLook();
+}
+
+void NativeToolbarActionButton::applyLook() {
+    // The ring takes the border's place and the padding gives back its width: the button keeps
+    // its size.
+    const QString border =
+        m_highlight ? QStringLiteral("2px solid ") + m_highlight->name(QColor::HexArgb)
+                    : QStringLiteral("1px solid ") + m_label.darker(130).name(QColor::HexArgb);
+    const QString padding = m_highlight ? QStringLiteral("2px 9px") : QStringLiteral("3px 10px");
+    setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: %3;"
+                                 " border-radius: 6px; padding: %4; }")
+                      .arg(m_label.name(QColor::HexArgb), m_background.name(QColor::HexArgb),
+                           border, padding));
 }
 
 QSize NativeToolbarActionButton::sizeHint() const {

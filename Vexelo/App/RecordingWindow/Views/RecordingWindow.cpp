@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -48,6 +49,7 @@
 #include "Vexelo/App/RecordingSetup/Views/RecordingSetupColumn.h"
 #include "Vexelo/App/RecordingWindow/RecentProjects.h"
 #include "Vexelo/App/RecordingWindow/Views/NativeToolbarActionButton.h"
+#include "Vexelo/App/RecordingWindow/Views/RecordingWindowChrome.h"
 #include "Vexelo/App/RecordingWindow/Views/RecordingWindowScene.h"
 #include "Vexelo/App/RecordingWindow/Views/WelcomeGlowBackground.h"
 #include "Vexelo/App/SourcePicker/Views/SourcePickerView.h"
@@ -137,6 +139,9 @@ RecordingWindow::RecordingWindow(RecordingWindowEnvironment environment, QWidget
     setObjectName(QStringLiteral("recording-window"));
     setWindowTitle(QStringLiteral("Vexelo"));
     setAccessibleName(QStringLiteral("Vexelo"));
+    // No window-manager title bar: the content runs up to the top edge under the window's own
+    // title area.
+    m_chrome = new RecordingWindowChrome(*this);
     // Videos dropped on the start chooser become a new project.
     setAcceptDrops(true);
     buildToolbar();
@@ -157,10 +162,15 @@ RecordingWindow::RecordingWindow(RecordingWindowEnvironment environment, QWidget
             TutorialAnchorRects anchors = kitTutorialAnchors(content);
             if (const auto picker = tutorialVisibleRect(m_sourcePicker, content))
                 anchors[TutorialAnchorID::sourcePicker] = *picker;
-            // The whole audio tab, not only its first switch.
-            if (const auto audio = tutorialVisibleRect(
-                    tutorialMarkedSubtree(content, TutorialAnchorID::audioToggles), content))
-                anchors[TutorialAnchorID::audioToggles] = *audio;
+            // The whole audio section, its header with the header's summary included: a ring
+            // round the switches alone ran through that summary.
+            QWidget* audio = tutorialMarkedSubtree(content, TutorialAnchorID::audioToggles);
+            QWidget* section = audio;
+            while (section && !section->findChild<QWidget*>(QStringLiteral("settings-tab-audio"),
+                                                            Qt::FindDirectChildrenOnly))
+                section = section->parentWidget();
+            if (const auto shown = tutorialVisibleRect(section ? section : audio, content))
+                anchors[TutorialAnchorID::audioToggles] = *shown;
             return anchors;
         },
         [this] { return m_state->reduceMotion(); });
@@ -168,13 +178,21 @@ RecordingWindow::RecordingWindow(RecordingWindowEnvironment environment, QWidget
     // The first frame is the compact class's; the setup class re-frames it when it applies.
     resize(static_cast<int>(chooserWindowSize.width), static_cast<int>(chooserWindowSize.height));
     connect(m_state.get(), &RecordingWindowState::changed, this, &RecordingWindow::refresh);
+    for (auto signal :
+         {&TutorialCoordinator::isActiveChanged, &TutorialCoordinator::currentStepIndexChanged,
+          &TutorialCoordinator::isPausedChanged})
+        connect(&m_state->tutorial(), signal, this, &RecordingWindow::refreshTourLooks);
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
         if (s == Qt::ApplicationActive && m_appeared) m_state->handleApplicationDidBecomeActive();
     });
     refresh();
 }
 
-RecordingWindow::~RecordingWindow() = default;
+RecordingWindow::~RecordingWindow() {
+    setTourPausedByOnboarding(false);
+    // Its widgets go with the window; it must not follow the window's closing.
+    delete m_chrome;
+}
 
 QWidget* RecordingWindow::contentWidget() const {
     return m_screens;
@@ -230,6 +248,7 @@ void RecordingWindow::fillSettingsMenu(QMenu& menu) {
 QWidget* RecordingWindow::buildOnboardingScreen() {
     auto* screen = new WelcomeGlowBackground;
     screen->setObjectName(QStringLiteral("onboarding-screen"));
+    m_onboardingGlow = screen;
     auto* layout = new QVBoxLayout(screen);
     layout->setContentsMargins(0, 0, 0, 0);
     m_onboarding = new OnboardingScreen(*m_state, {}, screen);
@@ -385,6 +404,7 @@ QWidget* RecordingWindow::buildSetupScreen() {
         return menu;
     });
     m_sourcePicker->onOpenAccessibilitySettings = [] { openAccessibilitySettings(); };
+    m_sourcePicker->onRelaunch = [] { PermissionBanners::relaunchApplication(); };
     sidebarLayout->addWidget(m_sourcePicker, 1);
     split->addWidget(sidebar);
 
@@ -529,14 +549,16 @@ void RecordingWindow::refresh() {
         }
         m_onboardingShown = showsOnboarding;
     }
+    // The onboarding over a running tour (reopened from Setup & Permissions) holds the tour
+    // until it is gone.
+    setTourPausedByOnboarding(m_screens->currentIndex() == 0 && isVisible());
     if (m_screens->currentIndex() == 1) {
         showWelcomeGlow();
         refreshChooser();
     }
     // The glow breathes while the chooser is shown (it waits by itself while another screen is
     // up), and stays at rest once the desktop asks for reduced motion.
-    if (m_chooserGlow)
-        m_chooserGlow->setBreathing(m_state->welcomeGlowPhase() && !m_state->reduceMotion());
+    refreshTourLooks();
     if (m_screens->currentIndex() == 2) refreshSetup();
     if (m_appliedCompact != compact) {
         m_appliedCompact = compact;
@@ -547,6 +569,36 @@ void RecordingWindow::refresh() {
     }
     m_countdown->setValue(m_state->recordingCountdownValue());
     refreshAlert();
+}
+
+void RecordingWindow::refreshTourLooks() {
+    // The glow breathes while the chooser is shown (it waits by itself while another screen is
+    // up), and stays at rest once the desktop asks for reduced motion, or while the tour's scrim
+    // lies over it.
+    const TutorialCoordinator& tour = m_state->tutorial();
+    const TutorialStep* step = tour.currentStep();
+    const bool underTour = step && step->surface == TutorialSurface::recording && !tour.isPaused();
+    const bool motion = !m_state->reduceMotion() && !underTour;
+    if (m_chooserGlow) m_chooserGlow->setBreathing(m_state->welcomeGlowPhase() && motion);
+    // The onboarding's back layer breathes as the chooser's does.
+    if (m_onboardingGlow) m_onboardingGlow->setBreathing(motion);
+    // The record step's hint asks for a click on the highlighted control: the record button,
+    // which lies above the coach mark's scrim, carries the ring itself.
+    const bool pointsAtRecord = underTour && step->anchor == TutorialAnchorID::recordButton;
+    m_recordButton->setHighlight(
+        pointsAtRecord ? std::optional(kelvarColorAtOpacity(kelvarTheme(this).focusRing, 0.92))
+                       : std::nullopt);
+}
+
+void RecordingWindow::setTourPausedByOnboarding(bool paused) {
+    if (m_pausesTour == paused) return;
+    m_pausesTour = paused;
+    m_state->tutorial().setPaused(paused);
+}
+
+void RecordingWindow::hideEvent(QHideEvent* event) {
+    QMainWindow::hideEvent(event);
+    if (!event->spontaneous()) setTourPausedByOnboarding(false);
 }
 
 void RecordingWindow::configureWindowChrome(bool isStartLayout) {
@@ -566,6 +618,7 @@ void RecordingWindow::configureWindowChrome(bool isStartLayout) {
             .arg(rgba(colors.windowChrome)));
     // The record controls belong to the setup and to a running recording.
     m_toolbar->setVisible(!isStartLayout);
+    m_chrome->apply(!isStartLayout, m_toolbar);
 }
 
 void RecordingWindow::showWelcomeGlow() {

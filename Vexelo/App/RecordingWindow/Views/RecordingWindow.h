@@ -30,6 +30,7 @@ class PermissionBanners;
 class RecordingCountdownOverlay;
 class RecordingDashboard;
 class RecordingSetupColumn;
+class RecordingWindowChrome;
 class WelcomeGlowBackground;
 
 class RecordingWindow : public QMainWindow {
@@ -47,6 +48,8 @@ public:
     SourcePickerView* sourcePicker() const { return m_sourcePicker; }
     AreaSelectionOverlayView* areaOverlay() const { return m_areaOverlay; }
     OnboardingScreen* onboardingScreen() const { return m_onboarding; }
+    RecordingWindowChrome* chrome() const { return m_chrome; }
+    WelcomeGlowBackground* onboardingGlow() const { return m_onboardingGlow; }
 
     // "Select Area" / "Edit Area": opens the area overlay over the chosen display, or says in
     // the window's alert why it cannot.
@@ -59,6 +62,7 @@ public:
 protected:
     bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -79,9 +83,12 @@ private:
     void applyWindowClass(bool compact);
     void configureWindowChrome(bool isStartLayout);
     void showWelcomeGlow();
+    void refreshTourLooks();
+    void setTourPausedByOnboarding(bool paused);
     void openExistingProject();
 
     std::unique_ptr<RecordingWindowState> m_state;
+    RecordingWindowChrome* m_chrome = nullptr;
     QStackedWidget* m_screens = nullptr;
     QToolBar* m_toolbar = nullptr;
     QToolButton* m_settingsButton = nullptr;
@@ -103,7 +110,11 @@ private:
     QWidget* m_chooserScreen = nullptr;
     OnboardingScreen* m_onboarding = nullptr;
     bool m_onboardingShown = false;
+    // Whether this window holds the tour while its onboarding is up.
+    bool m_pausesTour = false;
     WelcomeGlowBackground* m_chooserGlow = nullptr;
+    WelcomeGlowBackground* m_onboardingGlow = nullptr;
+
     std::optional<bool> m_appliedCompact;
     int m_shownRecentRefreshID = -1;
     bool m_appeared = false;

@@ -11,6 +11,7 @@
 #include "Vexelo/App/RecordingWindow/Views/RecordingWindow.h"
 #include "Vexelo/Capture/Telemetry/RecordingPackageLocation.h"
 #include "Vexelo/Foundation/FileURL.h"
+#include "Vexelo/UI/Kit/KelvarDialogFolders.h"
 
 namespace vexelo {
 
@@ -82,6 +83,8 @@ void showRecordingWindow(const std::function<void()>& openScene) {
 
 std::optional<std::filesystem::path> chooseProjectPackageURL(QWidget* parent) {
     QFileDialog dialog(parent);
+    // Recordings are kept in the Videos folder.
+    openKelvarDialogIn(dialog, KelvarDialogFolderKind::movies);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly, false);
     dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Open Project"));

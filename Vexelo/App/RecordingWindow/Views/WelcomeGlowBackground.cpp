@@ -3,13 +3,16 @@
 #include <xcb/xcb.h>
 
 #include <QAbstractNativeEventFilter>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QRadialGradient>
 #include <QScreen>
+#include <QThreadPool>
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
@@ -184,7 +187,7 @@ QImage welcomeGlowPicture(const KelvarPalette& palette, QSize logicalSize, doubl
 
 WelcomeGlowBackground::WelcomeGlowBackground(QWidget* parent)
     : QWidget(parent), m_clock(&steadySeconds) {
-    // Every pixel is the pictures': nothing beneath needs painting first.
+    // Every pixel is painted here: nothing beneath needs painting first.
     setAttribute(Qt::WA_OpaquePaintEvent);
     m_frame.setSingleShot(true);
     connect(&m_frame, &QTimer::timeout, this, &WelcomeGlowBackground::advanceFrame);
@@ -224,12 +227,21 @@ int WelcomeGlowBackground::scheduledFrameMilliseconds() const {
     return m_frame.isActive() ? m_frame.interval() : -1;
 }
 
+bool WelcomeGlowBackground::hasPictures() const {
+    return picturesAreCurrent() && (!m_breathing || !m_glow.isNull());
+}
+
 void WelcomeGlowBackground::advanceFrame() {
     if (!m_breathing || !isVisible() || m_obscured) {
         m_frame.stop();
         return;
     }
-    if (!picturesAreCurrent() || m_glow.isNull()) makePictures();
+    if (!hasPictures()) {
+        // The frames begin when the pictures arrive.
+        m_frame.stop();
+        requestPictures();
+        return;
+    }
     const int level = m_breathingRule.levelAt(m_clock() - m_breathingStart);
     if (level != m_level) {
         m_level = level;
@@ -239,13 +251,16 @@ void WelcomeGlowBackground::advanceFrame() {
 }
 
 void WelcomeGlowBackground::scheduleFrame() {
+    if (!hasPictures()) {
+        m_frame.stop();
+        requestPictures();
+        return;
+    }
     const QScreen* shown = screen();
     if (shown && shown->refreshRate() > 1)
         m_breathingRule.displayFrameSeconds = 1 / shown->refreshRate();
     const double now = m_clock() - m_breathingStart;
-    // The glow picture is made on the first frame, after the layer's first paint.
-    const double due = m_glow.isNull() ? now + m_breathingRule.displayFrameSeconds
-                                       : m_breathingRule.nextFrameAt(now);
+    const double due = m_breathingRule.nextFrameAt(now);
     if (due == WelcomeGlowBreathing::never) {
         m_frame.stop();
         return;
@@ -253,38 +268,91 @@ void WelcomeGlowBackground::scheduleFrame() {
     m_frame.start(std::max(1, static_cast<int>(std::ceil((due - now) * 1000))));
 }
 
-bool WelcomeGlowBackground::picturesAreCurrent() const {
+WelcomeGlowBackground::PictureKey WelcomeGlowBackground::currentPictureKey() const {
     const KelvarPalette& palette = kelvarTheme(this);
-    const std::array<QColor, 4> colors = {palette.windowChrome, palette.controlActiveSoft,
-                                          palette.focusRing, palette.physicalControlGlow};
-    return !m_rest.isNull() && m_picturesSize == size() && m_picturesRatio == devicePixelRatioF() &&
-           m_picturesColors == colors;
+    return {size(),
+            devicePixelRatioF(),
+            {palette.windowChrome, palette.controlActiveSoft, palette.focusRing,
+             palette.physicalControlGlow}};
 }
 
-void WelcomeGlowBackground::makePictures() {
-    const KelvarPalette& palette = kelvarTheme(this);
-    if (!picturesAreCurrent()) {
-        m_picturesSize = size();
-        m_picturesRatio = devicePixelRatioF();
-        m_picturesColors = {palette.windowChrome, palette.controlActiveSoft, palette.focusRing,
-                            palette.physicalControlGlow};
-        m_rest = welcomeGlowPicture(palette, size(), m_picturesRatio, false);
-        m_glow = QImage();
-        m_breathingRule.levels = 0;
+bool WelcomeGlowBackground::picturesAreCurrent() const {
+    return !m_rest.isNull() && m_picturesKey == currentPictureKey();
+}
+
+void WelcomeGlowBackground::requestPictures() {
+    if (size().isEmpty()) return;
+    const PictureKey key = currentPictureKey();
+    const bool current = picturesAreCurrent();
+    const bool wantsGlow = m_breathing || m_level > 0;
+    if (current && (!wantsGlow || !m_glow.isNull())) return;
+    if (m_jobKey == key && (m_jobMakesGlow || !wantsGlow)) return;
+    const std::uint64_t job = ++m_job;
+    m_jobKey = key;
+    m_jobMakesGlow = wantsGlow;
+    // The rest picture is reused when only the glow is missing.
+    const QImage rest = current ? m_rest : QImage();
+    const KelvarPalette palette = kelvarTheme(this);
+    QPointer<WelcomeGlowBackground> self(this);
+    QThreadPool::globalInstance()->start([self, job, key, rest, palette, wantsGlow] {
+        const auto deliver = [&](QImage madeRest, QImage glow, int levels, bool last) {
+            QMetaObject::invokeMethod(
+                qApp,
+                [self, job, key, madeRest = std::move(madeRest), glow = std::move(glow), levels,
+                 last] {
+                    if (self) self->takePictures(job, key, madeRest, glow, levels, last);
+                },
+                Qt::QueuedConnection);
+        };
+        QImage madeRest = rest;
+        if (madeRest.isNull()) {
+            madeRest = welcomeGlowPicture(palette, key.size, key.ratio, false);
+            // The rest picture is shown at once; the glow, three times the work, follows.
+            if (wantsGlow) deliver(madeRest, QImage(), 0, false);
+        }
+        if (!wantsGlow) return deliver(std::move(madeRest), QImage(), 0, true);
+        QImage glow = welcomeGlowPicture(palette, key.size, key.ratio, true);
+        const int levels = largestChannelDifference(madeRest, glow);
+        deliver(std::move(madeRest), std::move(glow), levels, true);
+    });
+}
+
+void WelcomeGlowBackground::takePictures(std::uint64_t job, const PictureKey& key, QImage rest,
+                                         QImage glow, int levels, bool last) {
+    if (job != m_job) return;
+    if (last) {
+        m_jobKey.reset();
+        m_jobMakesGlow = false;
     }
-    // The glow picture only once the layer breathes.
-    if (m_glow.isNull() && (m_breathing || m_level > 0)) {
-        m_glow = welcomeGlowPicture(palette, size(), m_picturesRatio, true);
-        m_breathingRule.levels = largestChannelDifference(m_rest, m_glow);
+    if (key != currentPictureKey()) {
+        // Resized or restyled meanwhile: made again for what the layer is now.
+        if (last) requestPictures();
+        return;
+    }
+    m_picturesKey = key;
+    m_rest = std::move(rest);
+    m_glow = std::move(glow);
+    m_breathingRule.levels = m_glow.isNull() ? 0 : levels;
+    if (m_level == 0 || !m_glow.isNull()) update();
+    if (last && m_breathing && isVisible() && !m_obscured) {
+        if (m_glow.isNull())
+            requestPictures();
+        else
+            advanceFrame();
     }
 }
 
 void WelcomeGlowBackground::paintEvent(QPaintEvent* event) {
-    if (!picturesAreCurrent() || (m_level > 0 && m_glow.isNull())) makePictures();
     QPainter painter(this);
     painter.setClipRegion(event->region());
+    if (!picturesAreCurrent()) {
+        // The flat chrome first; the glows follow when their pictures are made.
+        painter.fillRect(rect(), kelvarTheme(this).windowChrome);
+        requestPictures();
+        return;
+    }
     const double opacity =
-        m_breathingRule.levels > 0
+        m_breathingRule.levels > 0 && !m_glow.isNull()
             ? std::min(1.0, static_cast<double>(m_level) / m_breathingRule.levels)
             : 0.0;
     if (opacity < 1) painter.drawImage(QPointF(0, 0), m_rest);
@@ -296,9 +364,10 @@ void WelcomeGlowBackground::paintEvent(QPaintEvent* event) {
 
 void WelcomeGlowBackground::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    // Made again at the next paint, for the new size.
+    // Made again for the new size; the old pictures are of no use.
     m_rest = QImage();
     m_glow = QImage();
+    if (isVisible()) requestPictures();
 }
 
 void WelcomeGlowBackground::showEvent(QShowEvent* event) {
@@ -314,6 +383,7 @@ void WelcomeGlowBackground::showEvent(QShowEvent* event) {
                 std::make_unique<WelcomeGlowWindowWatch>(*this, x11->connection(), shownIn);
         }
     }
+    requestPictures();
     if (m_breathing && !m_obscured) scheduleFrame();
 }
 

@@ -1,17 +1,21 @@
 #pragma once
 
 // The back layer of the start chooser and the onboarding: the palette's window chrome with three
-// soft radial glows. Its rest and glow pictures are each made once for a size and a palette; a
-// frame of the breathing lays the glow picture over the rest picture at the step's opacity, and
-// the timer wakes only when that step changes (see WelcomeGlowBreathing).
+// soft radial glows. Its rest and glow pictures are each made once for a size and a palette, off
+// the GUI thread: until they arrive the layer is the flat window chrome, so a window's first
+// paint waits for no blur. A frame of the breathing lays the glow picture over the rest picture
+// at the step's opacity, and the timer wakes only when that step changes (see
+// WelcomeGlowBreathing).
 
 #include <QColor>
 #include <QImage>
 #include <QTimer>
 #include <QWidget>
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "Vexelo/App/RecordingWindow/WelcomeGlowBreathing.h"
 
@@ -49,6 +53,10 @@ public:
     void setObscured(bool obscured);
     bool isObscured() const { return m_obscured; }
 
+    // Whether the pictures for the layer's size and palette are here (the glow picture too
+    // while it breathes); until then it paints the flat window chrome.
+    bool hasPictures() const;
+
     void setClock(Clock clock);
     // What the frame timer runs: the step at the clock's time, repainted when it changed, and the
     // next frame scheduled.
@@ -61,8 +69,19 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    struct PictureKey {
+        QSize size;
+        double ratio = 0;
+        std::array<QColor, 4> colors;
+        bool operator==(const PictureKey&) const = default;
+    };
+    PictureKey currentPictureKey() const;
     bool picturesAreCurrent() const;
-    void makePictures();
+    // Starts making what is missing for the current key on a worker, unless that is under way.
+    void requestPictures();
+    // `last`: the job's final delivery; an earlier one brings the rest picture alone.
+    void takePictures(std::uint64_t job, const PictureKey& key, QImage rest, QImage glow,
+                      int levels, bool last);
     void scheduleFrame();
 
     Clock m_clock;
@@ -76,9 +95,11 @@ private:
     // What the pictures were made for.
     QImage m_rest;
     QImage m_glow;
-    QSize m_picturesSize;
-    double m_picturesRatio = 0;
-    std::array<QColor, 4> m_picturesColors;
+    PictureKey m_picturesKey;
+    // The job under way: its number, key and whether it makes the glow picture.
+    std::uint64_t m_job = 0;
+    std::optional<PictureKey> m_jobKey;
+    bool m_jobMakesGlow = false;
 };
 
 }  // namespace vexelo

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QHostAddress>
+#include <QSettings>
 #include <QUrl>
 #include <cstdlib>
 
@@ -24,6 +25,15 @@ bool isLoopbackHost(const QString& host) {
     return !address.isNull() && address.isLoopback();
 }
 
+// A server's message is shown in a reply: past a few lines it is cut, at a character's edge.
+std::string boundedPlannerErrorMessage(std::string message) {
+    if (message.size() <= plannerErrorMessageByteLimit) return message;
+    std::size_t end = plannerErrorMessageByteLimit;
+    while (end > 0 && (static_cast<unsigned char>(message[end]) & 0xC0) == 0x80) --end;
+    message.resize(end);
+    return validUTF8(message) + "…";
+}
+
 // Ended calls and calls that never started answer cancel alike: with nothing.
 class FinishedPlannerCall final : public TimelineAssistantPlannerCall {
 public:
@@ -43,13 +53,21 @@ std::shared_ptr<TimelineAssistantPlannerCall> failBeforeSending(
 }  // namespace
 
 std::string websiteBaseURL() {
-    if (const char* value = std::getenv(websiteBaseURLVariable)) {
+    const auto usable = [](std::string_view value) -> std::optional<std::string> {
         const std::string_view trimmed = trimmedWhitespaceAndNewlinesView(value);
         if (!trimmed.empty() &&
             QUrl(QString::fromUtf8(trimmed.data(), static_cast<qsizetype>(trimmed.size())),
                  QUrl::StrictMode)
                 .isValid())
             return std::string(trimmed);
+        return std::nullopt;
+    };
+    if (const char* value = std::getenv(websiteBaseURLVariable))
+        if (auto address = usable(value)) return *address;
+    if (QCoreApplication::instance()) {
+        const QString stored =
+            QSettings().value(QString::fromLatin1(plannerAddressSettingKey)).toString();
+        if (auto address = usable(stored.toStdString())) return *address;
     }
     return VEXELO_WEBSITE_BASE_URL;
 }
@@ -72,19 +90,25 @@ TimelineAssistantPlanOutcome decodePlanResponse(const TimelineAssistantPlannerTr
     if (const auto* failure = std::get_if<TimelineAssistantPlannerTransportError>(&r)) {
         if (failure->kind == TimelineAssistantPlannerTransportError::Kind::timedOut)
             return TimelineAssistantPlannerError::timedOut();
+        if (failure->kind == TimelineAssistantPlannerTransportError::Kind::tooLarge)
+            return TimelineAssistantPlannerError::replyTooLarge();
         return *failure;
     }
     const auto& answer = std::get<TimelineAssistantPlannerHTTPAnswer>(r);
     if (!answer.statusCode) return TimelineAssistantPlannerError::invalidResponse();
     const int status = *answer.statusCode;
     if (status < 200 || status > 299) {
-        std::string message =
-            plannerErrorMessage(answer.body).value_or(std::string(fallbackPlannerErrorMessage));
+        std::string message = boundedPlannerErrorMessage(
+            plannerErrorMessage(answer.body).value_or(std::string(fallbackPlannerErrorMessage)));
         if (status == 429) return TimelineAssistantPlannerError::rateLimited(std::move(message));
         return TimelineAssistantPlannerError::badStatus(status, std::move(message));
     }
-    if (auto response = readPlannerResponse(answer.body)) return std::move(*response);
-    return TimelineAssistantPlannerError::invalidResponse();
+    auto reading = readPlannerResponseOrProblem(answer.body);
+    if (auto* response = std::get_if<TimelineAssistantPlannerResponse>(&reading))
+        return std::move(*response);
+    auto& problem = std::get<TimelineAssistantPlannerResponseProblem>(reading);
+    return TimelineAssistantPlannerError::invalidResponse(
+        boundedPlannerErrorMessage(std::move(problem.text)), problem.planRefused);
 }
 
 TimelineAssistantPlannerClient::TimelineAssistantPlannerClient(

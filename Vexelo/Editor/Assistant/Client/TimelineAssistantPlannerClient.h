@@ -25,9 +25,11 @@ using TimelineAssistantPlanOutcome =
                  TimelineAssistantPlannerTransportError>;
 
 inline constexpr const char* websiteBaseURLVariable = "VEXEL_WEBSITE_BASE_URL";
+// The most of a server's error message (or of the reason an answer was refused) a reply shows.
+inline constexpr std::size_t plannerErrorMessageByteLimit = 600;
 
-// The address of VEXEL_WEBSITE_BASE_URL, trimmed, when it is set and parses as a URL; else the
-// built-in website address.
+// The address of VEXEL_WEBSITE_BASE_URL, trimmed, when it is set and parses as a URL; else that
+// of the settings file's planner address under the same rule; else the built-in website address.
 std::string websiteBaseURL();
 // "<base>/api/ai/timeline" (one slash between, whether the base ends with one or not), or the
 // refusal of a base that is neither https with a host nor http to a loopback address.

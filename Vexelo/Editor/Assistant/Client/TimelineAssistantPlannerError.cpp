@@ -1,6 +1,10 @@
 #include "Vexelo/Editor/Assistant/Client/TimelineAssistantPlannerError.h"
 
+#include <fmt/format.h>
+
 #include <nlohmann/json.hpp>
+
+#include "Vexelo/Editor/Assistant/Client/TimelineAssistantPlannerTransport.h"
 
 namespace vexelo {
 
@@ -18,8 +22,8 @@ PlannerError PlannerError::invalidRequest() {
     return {Kind::invalidRequest, 0, {}};
 }
 
-PlannerError PlannerError::invalidResponse() {
-    return {Kind::invalidResponse, 0, {}};
+PlannerError PlannerError::invalidResponse(std::string reason, bool planRefused) {
+    return {Kind::invalidResponse, 0, std::move(reason), planRefused};
 }
 
 PlannerError PlannerError::timedOut() {
@@ -28,6 +32,10 @@ PlannerError PlannerError::timedOut() {
 
 PlannerError PlannerError::insecureAddress(std::string address) {
     return {Kind::insecureAddress, 0, std::move(address)};
+}
+
+PlannerError PlannerError::replyTooLarge() {
+    return {Kind::replyTooLarge, 0, {}};
 }
 
 std::string PlannerError::errorDescription() const {
@@ -41,10 +49,17 @@ std::string PlannerError::errorDescription() const {
             return "Could not decode the assistant planning response.";
         case Kind::timedOut:
             return "The assistant planner took too long to respond. Please try again.";
+        case Kind::replyTooLarge:
+            return fmt::format(
+                "The assistant planner's answer was larger than {} MB, so Vexelo stopped reading "
+                "it and changed nothing.",
+                plannerReplyByteLimit >> 20);
         case Kind::insecureAddress:
             if (message.empty())
-                return "No assistant planner address is set, so nothing was sent. Set "
-                       "VEXEL_WEBSITE_BASE_URL to the planner's https address.";
+                return fmt::format(
+                    "No assistant planner address is set, so nothing was sent. Set {} in "
+                    "~/.config/Vexelo/Vexelo.conf to the planner's https address.",
+                    plannerAddressSettingKey);
             return "The assistant planner address " + message +
                    " is not secure, so nothing was sent. Use an https address, or a loopback "
                    "address for a planner on this computer.";

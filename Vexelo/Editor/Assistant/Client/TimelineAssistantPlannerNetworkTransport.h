@@ -2,7 +2,8 @@
 
 // The planner transport on Qt Network: one access manager for every call, so connections to the
 // planner are reused. Qt reports its own transfer time-out, the abort of the total time-out and
-// the caller's cancel all as a cancel, so the caller's cancel keeps a flag of its own.
+// the caller's cancel all as a cancel, so the caller's cancel keeps a flag of its own. The body is
+// read as it arrives and the transfer stops once it passes the reply bound.
 
 #include <memory>
 
@@ -15,7 +16,8 @@ namespace vexelo {
 class TimelineAssistantPlannerNetworkTransport final : public TimelineAssistantPlannerTransport {
 public:
     explicit TimelineAssistantPlannerNetworkTransport(
-        TimelineAssistantPlannerTimeouts timeouts = {});
+        TimelineAssistantPlannerTimeouts timeouts = {},
+        std::size_t replyByteLimit = plannerReplyByteLimit);
     ~TimelineAssistantPlannerNetworkTransport() override;
 
     std::shared_ptr<TimelineAssistantPlannerCall> post(const std::string& url, std::string body,
@@ -23,6 +25,7 @@ public:
 
 private:
     TimelineAssistantPlannerTimeouts m_timeouts;
+    std::size_t m_replyByteLimit;
     std::unique_ptr<QNetworkAccessManager> m_manager;
 };
 

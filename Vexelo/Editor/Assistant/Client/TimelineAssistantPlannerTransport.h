@@ -4,6 +4,7 @@
 // and hear back once, with the status and body of an HTTP answer or with a failure below HTTP.
 
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -11,6 +12,10 @@
 #include <variant>
 
 namespace vexelo {
+
+// The most of an answer's body that is read: a planner's reply is a message and a plan, far
+// smaller; past it the transfer stops.
+inline constexpr std::size_t plannerReplyByteLimit = std::size_t(1) << 20;
 
 struct TimelineAssistantPlannerTimeouts {
     // The longest wait for further data on one request.
@@ -25,11 +30,15 @@ struct TimelineAssistantPlannerHTTPAnswer {
     std::string body;
 };
 
-// No connection, a name not found, a refused secure connection, a time-out or a cancel.
+// No connection, a name not found, a refused secure connection, a time-out, a cancel, or an
+// answer larger than the bound.
 struct TimelineAssistantPlannerTransportError {
-    enum class Kind { timedOut, cancelled, failed };
+    enum class Kind { timedOut, cancelled, failed, tooLarge };
     Kind kind = Kind::failed;
+    // The network library's own words, for the log.
     std::string description;
+    // What failed, in the words the conversation shows (a failed transfer only).
+    std::string message;
 
     bool operator==(const TimelineAssistantPlannerTransportError&) const = default;
 };

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <set>
+#include <unordered_map>
 
 #include "Vexelo/Automation/Passes/TimelineSmartEditPass.h"
 #include "Vexelo/Automation/Planning/PerformancePolicy.h"
@@ -125,6 +126,21 @@ struct TimelineAssistantController::Impl : TimelineSmartEditReplying {
     // The draft the running smart-edit pass answers for.
     Uuid passMessageID;
     Uuid passActionID;
+    // Where each reply's applied plan sits in the undo history: the depth its step made and the
+    // revision of the project that step restores.
+    struct AppliedPlanEdit {
+        std::size_t depth = 0;
+        int revisionBefore = 0;
+    };
+    std::unordered_map<Uuid, AppliedPlanEdit> appliedPlanEdits;
+    // A transcription a draft started: the draft is applied once it has run, and a failure is
+    // told in the conversation, where it happened.
+    struct PendingTranscription {
+        Uuid messageID;
+        Uuid actionID;
+        bool marksApplied = false;
+    };
+    std::optional<PendingTranscription> pendingTranscription;
     // Callbacks hold it weakly to tell whether the controller still exists.
     std::shared_ptr<Impl*> lifetime = std::make_shared<Impl*>(this);
 
@@ -255,8 +271,9 @@ struct TimelineAssistantController::Impl : TimelineSmartEditReplying {
         reportSmartEditResult(
             outcome, *this,
             [noun = std::string(reply.noun)](std::int64_t count) {
-                return fmt::format("I found {}{}{} above in the Smart Edit section.", count, noun,
-                                   count == 1 ? "" : "s");
+                // The suggestions card is below the conversation.
+                return fmt::format("I found {}{}{}. Review {} below, under Reviewable Suggestions.",
+                                   count, noun, count == 1 ? "" : "s", count == 1 ? "it" : "them");
             },
             reply.nothingFound);
         changed();
@@ -334,6 +351,7 @@ struct TimelineAssistantController::Impl : TimelineSmartEditReplying {
         bool answered = false;
         const auto fail = [&](const TimelineAssistantFailedPlan& failed) {
             reply = assistantMessage(failed.replyText, AssistantMessageState::error);
+            reply.state = failed.state;
             failureReason = failed.failureReason;
         };
         if (auto* response = std::get_if<TimelineAssistantPlannerResponse>(&outcome)) {
@@ -342,7 +360,9 @@ struct TimelineAssistantController::Impl : TimelineSmartEditReplying {
                 response->actions.size(), response->needsClarification,
                 response->unsupportedReasons.size());
             try {
+                const AppliedPlanEdit before = historyMark();
                 reply = assistantReplyMessage(*response, store);
+                recordAppliedPlan(reply.id, before);
                 answered = true;
             } catch (const std::exception& error) {
                 fail(assistantReplyFailure(error));
@@ -442,7 +462,7 @@ struct TimelineAssistantController::Impl : TimelineSmartEditReplying {
         state.planningTask.reset();
         state.stopProgressRotation();
         state.isSending = false;
-        replaceLoadingMessage(assistantMessage(assistantStoppedText, AssistantMessageState::error));
+        replaceLoadingMessage(assistantStoppedMessage());
         state.loadingMessageID.reset();
     }
 
@@ -454,6 +474,41 @@ struct TimelineAssistantController::Impl : TimelineSmartEditReplying {
     }
 
     // ---- Applying drafts
+
+    AppliedPlanEdit historyMark() const {
+        return {store.undoStack().size(), store.project().revision};
+    }
+
+    // After a plan was applied: its step, when it made one, is the newest of the history.
+    void recordAppliedPlan(const Uuid& messageID, const AppliedPlanEdit& before) {
+        const auto& undo = store.undoStack();
+        if (undo.empty() || store.project().revision == before.revisionBefore) return;
+        if (undo.back().revision != before.revisionBefore) return;
+        appliedPlanEdits[messageID] = {undo.size(), before.revisionBefore};
+    }
+
+    std::optional<std::string> undoBlocker(const Uuid& messageID) const {
+        const auto found = appliedPlanEdits.find(messageID);
+        if (found == appliedPlanEdits.end())
+            return "This reply's edit is no longer in the undo history.";
+        const auto& undo = store.undoStack();
+        const auto [depth, revisionBefore] = found->second;
+        if (undo.size() >= depth && undo[depth - 1].revision == revisionBefore) {
+            if (undo.size() == depth) return std::nullopt;
+            return "Later edits sit on top of this one. Undo them first.";
+        }
+        return "This reply's edit was already undone.";
+    }
+
+    void undoPlan(const Uuid& messageID) {
+        if (undoBlocker(messageID)) return;
+        // The playhead stays where the user has it: the step would put it back to where it was
+        // before the plan, away from the time the readout shows.
+        const double playhead = store.project().playhead;
+        store.undo();
+        store.apply(TimelineEditOperation::SetPlayhead{playhead});
+        changed();
+    }
 
     void apply(const Uuid& messageID, const Uuid& actionID) {
         auto* message = findMessage(messageID);
@@ -480,10 +535,13 @@ struct TimelineAssistantController::Impl : TimelineSmartEditReplying {
             case Kind::redo:
                 store.redo();
                 break;
-            case Kind::editPlan:
+            case Kind::editPlan: {
+                const AppliedPlanEdit before = historyMark();
                 applyAssistantEditPlanDraft(state, messageID, draft, store);
+                recordAppliedPlan(messageID, before);
                 markNow = false;
                 break;
+            }
             case Kind::suggestSmartTrim:
             case Kind::suggestSpeedUpTyping:
                 openPanel();
@@ -496,7 +554,15 @@ struct TimelineAssistantController::Impl : TimelineSmartEditReplying {
                 markNow = false;
                 break;
             case Kind::transcribeSubtitles:
-                if (ports.startSubtitleTranscription) ports.startSubtitleTranscription();
+                if (!ports.startSubtitleTranscription) break;
+                if (const auto tab = assistantAppliedActionTab(draft.kind))
+                    updateEditorState(
+                        [tab](TimelineEditorState& s) { s.selectedInspectorTab = *tab; });
+                pendingTranscription = PendingTranscription{messageID, draft.id, true};
+                ports.startSubtitleTranscription();
+                refreshActivity();
+                watchTranscription();
+                markNow = false;
                 break;
             case Kind::runRedactionOCR:
                 markNow = startRedactionScan();
@@ -511,6 +577,20 @@ struct TimelineAssistantController::Impl : TimelineSmartEditReplying {
             state.markActionApplied(messageID, draft.id);
         }
         changed();
+    }
+
+    // Once the transcription a draft started has ended: the draft applied, or the failure said.
+    void watchTranscription() {
+        if (!pendingTranscription || activity.isTranscribingSubtitles) return;
+        const PendingTranscription ended = *pendingTranscription;
+        pendingTranscription.reset();
+        if (activity.subtitleTranscriptionError) {
+            state.appendMessage("The transcription failed, so nothing was applied.\n\n" +
+                                    *activity.subtitleTranscriptionError,
+                                AssistantMessageState::error);
+            return;
+        }
+        if (ended.marksApplied) state.markActionApplied(ended.messageID, ended.actionID);
     }
 
     bool startRedactionScan() {
@@ -549,11 +629,16 @@ struct TimelineAssistantController::Impl : TimelineSmartEditReplying {
 
     void runFillerCuts(const Uuid& messageID, const TimelineAssistantActionDraft& draft) {
         if (store.project().transcriptWords.empty()) {
-            if (ports.startSubtitleTranscription) ports.startSubtitleTranscription();
+            if (ports.startSubtitleTranscription) {
+                pendingTranscription = PendingTranscription{messageID, draft.id, false};
+                ports.startSubtitleTranscription();
+            }
             state.appendMessage(
                 "I need transcript words before suggesting filler cuts, so I started "
                 "recorded-audio transcription in the background.",
                 AssistantMessageState::suggestion);
+            refreshActivity();
+            watchTranscription();
             return;
         }
         TimelineAnalysisOutcome<std::int64_t> outcome =
@@ -581,6 +666,8 @@ TimelineAssistantController::TimelineAssistantController(EditorContext& context,
 TimelineAssistantController::~TimelineAssistantController() = default;
 
 void TimelineAssistantController::editorActivityChanged() {
+    m_impl->refreshActivity();
+    m_impl->watchTranscription();
     m_impl->changed();
 }
 
@@ -632,8 +719,9 @@ bool TimelineAssistantController::isAssistantBusy() const {
            activity.isTranscribingSubtitles;
 }
 
-bool TimelineAssistantController::canUndoAssistantEdit() const {
-    return !m_impl->store.undoStack().empty();
+std::optional<std::string> TimelineAssistantController::assistantEditUndoBlocker(
+    const Uuid& messageID) const {
+    return m_impl->undoBlocker(messageID);
 }
 
 void TimelineAssistantController::setAssistantDraftPrompt(std::string text) {
@@ -816,8 +904,8 @@ void TimelineAssistantController::revealAssistantActionInInspector(const Uuid& m
     m_impl->changed();
 }
 
-void TimelineAssistantController::undoAssistantEdit() {
-    vexelo::undoAssistantEdit(m_impl->store);
+void TimelineAssistantController::undoAssistantEdit(const Uuid& messageID) {
+    m_impl->undoPlan(messageID);
 }
 
 void TimelineAssistantController::applyAutoEditSuggestion(const Uuid& suggestionID) {

@@ -73,7 +73,7 @@ public:
     bool isShowingAssistantCommandSuggestions() const override;
     bool canSendAssistantPrompt() const override;
     bool isAssistantBusy() const override;
-    bool canUndoAssistantEdit() const override;
+    std::optional<std::string> assistantEditUndoBlocker(const Uuid& messageID) const override;
 
     void setAssistantDraftPrompt(std::string text) override;
     void setAssistantComposerFocused(bool focused) override;
@@ -95,7 +95,7 @@ public:
     void applyAllAssistantActions(const Uuid& messageID) override;
     void dismissAssistantAction(const Uuid& actionID) override;
     void revealAssistantActionInInspector(const Uuid& messageID, const Uuid& actionID) override;
-    void undoAssistantEdit() override;
+    void undoAssistantEdit(const Uuid& messageID) override;
     void applyAutoEditSuggestion(const Uuid& suggestionID) override;
     void dismissAutoEditSuggestion(const Uuid& suggestionID) override;
 

@@ -1,5 +1,7 @@
 #include "Vexelo/Editor/Assistant/Flow/TimelineAssistantRequestFlow.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 
 #include "Vexelo/Editor/Assistant/TimelineAssistantState.h"
@@ -14,10 +16,21 @@ namespace {
 
 using PlannerErrorKind = TimelineAssistantPlannerError::Kind;
 
+// The first `limit` bytes of `text`, cut at a character's edge, and an ellipsis when cut.
+std::string boundedTurnText(std::string_view text, std::size_t limit) {
+    if (text.size() <= limit) return std::string(text);
+    std::size_t end = limit;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    return std::string(text.substr(0, end)) + "…";
+}
+
 std::vector<std::string> draftSummaries(const TimelineAssistantMessage& message) {
     std::vector<std::string> summaries;
-    summaries.reserve(message.actions.size());
-    for (const auto& draft : message.actions) summaries.push_back(draft.summary);
+    const std::size_t count = std::min(message.actions.size(), assistantTurnSummaryLimit);
+    summaries.reserve(count);
+    for (std::size_t i = 0; i < count; ++i)
+        summaries.push_back(
+            boundedTurnText(message.actions[i].summary, assistantTurnSummaryByteLimit));
     return summaries;
 }
 
@@ -42,7 +55,8 @@ std::vector<TimelineAssistantPlannerConversationTurn> assistantConversationTurns
     std::vector<TimelineAssistantPlannerConversationTurn> turns;
     for (const auto& message : messages) {
         if (message.state == TimelineAssistantMessageState::loading) continue;
-        turns.push_back({message.role, message.text, message.state, draftSummaries(message)});
+        turns.push_back({message.role, boundedTurnText(message.text, assistantTurnTextByteLimit),
+                         message.state, draftSummaries(message)});
     }
     if (turns.size() > limit)
         turns.erase(turns.begin(), turns.end() - static_cast<std::ptrdiff_t>(limit));
@@ -55,7 +69,8 @@ std::optional<TimelineAssistantPlannerPendingClarification> assistantPendingClar
     view.messages = messages;
     const TimelineAssistantMessage* open = view.pendingClarificationMessage();
     if (!open) return std::nullopt;
-    return TimelineAssistantPlannerPendingClarification{open->text, draftSummaries(*open)};
+    return TimelineAssistantPlannerPendingClarification{
+        boundedTurnText(open->text, assistantTurnTextByteLimit), draftSummaries(*open)};
 }
 
 std::array<std::string, 3> assistantProgressMessages(
@@ -85,6 +100,13 @@ std::array<std::string, 3> assistantProgressMessages(
             "Asking the assistant for a safe plan."};
 }
 
+TimelineAssistantMessage assistantStoppedMessage() {
+    TimelineAssistantMessage message;
+    message.role = TimelineAssistantRole::assistant;
+    message.text = assistantStoppedText;
+    return message;
+}
+
 TimelineAssistantFailedPlan assistantPlannerFailure(const TimelineAssistantPlannerError& error) {
     switch (error.kind) {
         case PlannerErrorKind::rateLimited:
@@ -93,12 +115,31 @@ TimelineAssistantFailedPlan assistantPlannerFailure(const TimelineAssistantPlann
         case PlannerErrorKind::invalidRequest:
             return unavailable(error.errorDescription(), "invalid_request");
         case PlannerErrorKind::invalidResponse:
-            return unavailable(error.errorDescription(), "invalid_response");
+            // The planner answered: what was wrong with the answer is the reply.
+            timelineAssistantLogger().error("planner_response_invalid {}", error.message);
+            if (error.planRefused)
+                return {"I couldn't apply that change.\n\n" + error.message, "invalid_response"};
+            return {"The assistant planner answered, but Vexelo could not read the answer." +
+                        (error.message.empty() ? std::string() : "\n\n" + error.message),
+                    "invalid_response"};
+        case PlannerErrorKind::replyTooLarge:
+            timelineAssistantLogger().error("planner_response_too_large");
+            return {error.errorDescription(), "invalid_response"};
         case PlannerErrorKind::timedOut:
             return unavailable(error.errorDescription(), "timeout");
-        case PlannerErrorKind::badStatus:
+        case PlannerErrorKind::badStatus: {
+            // A server's own refusal: no outage. The status says what kind of refusal it was.
+            const std::string status = fmt::format("(HTTP status {})", error.statusCode);
+            // The server's words stay whole; the status follows them.
+            std::string text = error.message;
+            if (text.empty())
+                text = "The planner answered " + status + ".";
+            else
+                text += " " + status;
+            return unavailable(text, std::nullopt);
+        }
         case PlannerErrorKind::insecureAddress:
-            // A server's own refusal, or an address this machine refused to use: no outage.
+            // An address this machine refused to use: no outage.
             return unavailable(error.errorDescription(), std::nullopt);
     }
     return unavailable(error.errorDescription(), std::nullopt);
@@ -107,10 +148,17 @@ TimelineAssistantFailedPlan assistantPlannerFailure(const TimelineAssistantPlann
 TimelineAssistantFailedPlan assistantTransportFailure(
     const TimelineAssistantPlannerTransportError& error) {
     using TransportKind = TimelineAssistantPlannerTransportError::Kind;
-    if (error.kind == TransportKind::cancelled) return {assistantStoppedText, std::nullopt};
+    if (error.kind == TransportKind::cancelled)
+        return {assistantStoppedText, std::nullopt, std::nullopt};
     if (error.kind == TransportKind::timedOut)
         return assistantPlannerFailure(TimelineAssistantPlannerError::timedOut());
-    return unavailable(error.description, "network");
+    if (error.kind == TransportKind::tooLarge)
+        return assistantPlannerFailure(TimelineAssistantPlannerError::replyTooLarge());
+    if (!error.description.empty())
+        timelineAssistantLogger().error("planner_transport {}", error.description);
+    return unavailable(error.message.empty() ? std::string("Could not reach the assistant planner.")
+                                             : error.message,
+                       "network");
 }
 
 TimelineAssistantFailedPlan assistantReplyFailure(const std::exception& error) {

@@ -35,6 +35,16 @@ CardLayout cardLayout(const QString& title, QWidget* card) {
     return {column, header};
 }
 
+// A planner's text on a card, at most a few lines of it: the label lays out what it is given.
+QString cardText(const std::string& text) {
+    constexpr qsizetype limit = 400;
+    QString shown = QString::fromStdString(text);
+    if (shown.size() <= limit) return shown;
+    qsizetype end = limit;
+    if (shown[end - 1].isHighSurrogate()) --end;
+    return shown.left(end) + QStringLiteral("\u2026");
+}
+
 void addNote(const QString& text, QFont::Weight weight, TimelineAssistantColorRole role,
              QWidget* card, QVBoxLayout* column) {
     column->addWidget(makeAssistantLabel(text, assistantFont(10, weight), role, 1, true, card));
@@ -62,11 +72,10 @@ QWidget* makeAssistantChipRow(const std::vector<TimelineAssistantFieldRow>& chip
     return row;
 }
 
-TimelineAssistantActionCard::TimelineAssistantActionCard(TimelineAssistantPanelModel& model,
-                                                         const Uuid& messageID,
-                                                         const TimelineAssistantActionDraft& draft,
-                                                         const TimelineAssistantActionIssue& issue,
-                                                         bool canUndo, QWidget* parent)
+TimelineAssistantActionCard::TimelineAssistantActionCard(
+    TimelineAssistantPanelModel& model, const Uuid& messageID,
+    const TimelineAssistantActionDraft& draft, const TimelineAssistantActionIssue& issue,
+    const std::optional<std::string>& undoBlocker, QWidget* parent)
     : TimelineAssistantSurface(cardLook(), parent), m_actionID(draft.id) {
     const QString title = QString::fromStdString(assistantActionTitle(draft));
     const auto [column, header] = cardLayout(title, this);
@@ -82,8 +91,7 @@ TimelineAssistantActionCard::TimelineAssistantActionCard(TimelineAssistantPanelM
 
     if (draft.editPlanPreview)
         for (const std::string& warning : draft.editPlanPreview->warnings)
-            addNote(QString::fromStdString(warning), QFont::Normal, &KelvarPalette::textMuted, this,
-                    column);
+            addNote(cardText(warning), QFont::Normal, &KelvarPalette::textMuted, this, column);
 
     const std::vector<TimelineAssistantFieldRow> times = assistantActionTimeChips(draft);
     if (!times.empty()) column->addWidget(makeAssistantChipRow(times, 10, this));
@@ -94,27 +102,29 @@ TimelineAssistantActionCard::TimelineAssistantActionCard(TimelineAssistantPanelM
         row->addWidget(makeAssistantLabel(QString::fromStdString(field.label),
                                           assistantFont(10, QFont::DemiBold),
                                           &KelvarPalette::textMuted, 1, false, this));
-        row->addWidget(makeAssistantLabel(QString::fromStdString(field.value), assistantFont(11),
+        row->addWidget(makeAssistantLabel(cardText(field.value), assistantFont(11),
                                           &KelvarPalette::textPrimary, 1, true, this),
                        1);
         column->addLayout(row);
     }
 
     for (const std::string& blocking : issue.blocking)
-        addNote(QString::fromStdString(blocking), QFont::Medium, &KelvarPalette::destructive, this,
-                column);
+        addNote(cardText(blocking), QFont::Medium, &KelvarPalette::destructive, this, column);
     for (const std::string& note : issue.notes)
-        addNote(QString::fromStdString(note), QFont::Normal, &KelvarPalette::textMuted, this,
-                column);
+        addNote(cardText(note), QFont::Normal, &KelvarPalette::textMuted, this, column);
 
     QHBoxLayout* buttons = buttonRow(column);
     const Uuid actionID = draft.id;
     if (isPlan && draft.isApplied) {
         m_undo =
             makeAssistantCardButton(QStringLiteral("Undo"), QStringLiteral("Undo ") + title, this);
-        m_undo->setEnabled(canUndo);
+        m_undo->setEnabled(!undoBlocker);
+        if (undoBlocker) {
+            m_undo->setToolTip(QString::fromStdString(*undoBlocker));
+            m_undo->setAccessibleDescription(QString::fromStdString(*undoBlocker));
+        }
         QObject::connect(m_undo, &QPushButton::clicked, this,
-                         [m = &model] { m->undoAssistantEdit(); });
+                         [m = &model, messageID] { m->undoAssistantEdit(messageID); });
         buttons->addWidget(m_undo);
     } else {
         m_apply = makeAssistantCardButton(QStringLiteral("Apply"), QStringLiteral("Apply ") + title,
@@ -144,8 +154,8 @@ TimelineAssistantActionCard::TimelineAssistantActionCard(TimelineAssistantPanelM
 
 TimelineAssistantActionList::TimelineAssistantActionList(
     TimelineAssistantPanelModel& model, const TimelineAssistantMessage& message,
-    const std::vector<TimelineAssistantActionIssue>& issues, bool hasBlockingIssue, bool canUndo,
-    QWidget* parent)
+    const std::vector<TimelineAssistantActionIssue>& issues, bool hasBlockingIssue,
+    const std::optional<std::string>& undoBlocker, QWidget* parent)
     : QWidget(parent) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -167,7 +177,7 @@ TimelineAssistantActionList::TimelineAssistantActionList(
     for (std::size_t i = 0; i < message.actions.size(); ++i) {
         auto* card = new TimelineAssistantActionCard(
             model, message.id, message.actions[i],
-            i < issues.size() ? issues[i] : TimelineAssistantActionIssue{}, canUndo, this);
+            i < issues.size() ? issues[i] : TimelineAssistantActionIssue{}, undoBlocker, this);
         m_cards.push_back(card);
         column->addWidget(card);
     }

@@ -5,6 +5,8 @@
 // press to the panel's model.
 
 #include <QWidget>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "Vexelo/Editor/Assistant/TimelineAssistantActionValidation.h"
@@ -23,7 +25,8 @@ class TimelineAssistantActionCard : public TimelineAssistantSurface {
 public:
     TimelineAssistantActionCard(TimelineAssistantPanelModel& model, const Uuid& messageID,
                                 const TimelineAssistantActionDraft& draft,
-                                const TimelineAssistantActionIssue& issue, bool canUndo,
+                                const TimelineAssistantActionIssue& issue,
+                                const std::optional<std::string>& undoBlocker,
                                 QWidget* parent = nullptr);
     const Uuid& actionID() const { return m_actionID; }
     // Null where the card has no such button.
@@ -49,7 +52,9 @@ public:
     TimelineAssistantActionList(TimelineAssistantPanelModel& model,
                                 const TimelineAssistantMessage& message,
                                 const std::vector<TimelineAssistantActionIssue>& issues,
-                                bool hasBlockingIssue, bool canUndo, QWidget* parent = nullptr);
+                                bool hasBlockingIssue,
+                                const std::optional<std::string>& undoBlocker,
+                                QWidget* parent = nullptr);
     QPushButton* applyAllButton() const { return m_applyAll; }
     QLabel* needsDetailLabel() const { return m_needsDetail; }
     const std::vector<TimelineAssistantActionCard*>& cards() const { return m_cards; }

@@ -21,7 +21,9 @@
 #include "Vexelo/Editor/Assistant/TimelineAssistantPanelModel.h"
 #include "Vexelo/Editor/Assistant/Views/TimelineAssistantPanelText.h"
 #include "Vexelo/UI/Hover/PointerCursorModifier.h"
+#include "Vexelo/UI/Kit/KelvarDialogFolders.h"
 #include "Vexelo/UI/Kit/KelvarSymbols.h"
+#include "Vexelo/UI/Kit/QtText.h"
 #include "Vexelo/UI/Theme/KelvarThemeStore.h"
 
 namespace vexelo {
@@ -34,10 +36,6 @@ constexpr int assistantAttachmentNameWidth = 220;
 
 constexpr int composerMaximumLines = 4;
 constexpr int toolsPopoverWidth = 260;
-
-QString qText(const std::string& text) {
-    return QString::fromStdString(text);
-}
 
 // The Tools button: the filter symbol, "Tools" and a chevron on a capsule.
 class TimelineAssistantToolsButton : public QAbstractButton {
@@ -638,6 +636,7 @@ void TimelineAssistantComposer::refreshPresentations() {
         auto* dialog = new QFileDialog(window(), QStringLiteral("Attach Image"));
         dialog->setAccessibleName(QStringLiteral("Attach image"));
         dialog->setFileMode(QFileDialog::ExistingFiles);
+        openKelvarDialogIn(*dialog, KelvarDialogFolderKind::pictures);
         dialog->setNameFilter(QStringLiteral("Images (*.png *.jpg *.jpeg *.gif *.webp)"));
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         QObject::connect(dialog, &QFileDialog::filesSelected, this,

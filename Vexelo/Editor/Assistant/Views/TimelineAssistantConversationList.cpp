@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+#include <algorithm>
 
 #include "Vexelo/Editor/Assistant/TimelineAssistantPanelActions.h"
 #include "Vexelo/Editor/Assistant/Views/TimelineAssistantActionCards.h"
@@ -28,6 +29,13 @@ QVBoxLayout* cardColumn(QWidget* card, int spacing) {
     column->setSpacing(spacing);
     return column;
 }
+
+// The list's content: never wider than the list, whatever its rows would like, so every row is
+// laid out at the width beside the scroll bar.
+class ConversationContent final : public QWidget {
+public:
+    QSize minimumSizeHint() const override { return {0, QWidget::minimumSizeHint().height()}; }
+};
 
 bool isActiveJob(const PostRecordingJob& job) {
     return job.status == PostRecordingJobStatus::pending ||
@@ -122,12 +130,13 @@ std::vector<TimelineAssistantStatusCard::Content> assistantStatusCards(
 
 TimelineAssistantConversationList::TimelineAssistantConversationList(
     TimelineAssistantPanelModel& model, const TimelineEditorStore& store, QWidget* parent)
-    : QScrollArea(parent), m_model(model), m_store(store), m_content(new QWidget) {
+    : QScrollArea(parent), m_model(model), m_store(store), m_content(new ConversationContent) {
     setAccessibleName(QStringLiteral("Assistant conversation"));
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBar(new TimelineAssistantScrollBar(this));
     makeAssistantScrollAreaClear(this);
     auto* column = new QVBoxLayout(m_content);
     column->setContentsMargins(14, 14, 14, 14);
@@ -268,10 +277,23 @@ void TimelineAssistantConversationList::refresh(const std::optional<PostRecordin
     m_review->setVisible(hasReviewableAssistantItems(state.messages, project));
 
     m_intro->setVisible(state.messages.empty());
-    const bool messagesChanged = reconcileRows(state.messages, m_model.canUndoAssistantEdit());
+    const bool messagesChanged = reconcileRows(state.messages);
 
-    const std::vector<TimelineAssistantStatusCard::Content> cards =
+    std::vector<TimelineAssistantStatusCard::Content> cards =
         assistantStatusCards(job, m_model.assistantActivity());
+    // A failure shows under the conversation as it was when it happened; once a later message
+    // comes, it no longer stays pinned under every reply.
+    std::map<QString, std::size_t> seen;
+    std::erase_if(cards, [&](const TimelineAssistantStatusCard::Content& card) {
+        if (!card.isFailure) return false;
+        const QString key = card.title + QLatin1Char('\n') + card.detail;
+        const auto known = m_failuresSeenAt.find(key);
+        const std::size_t at =
+            known == m_failuresSeenAt.end() ? state.messages.size() : known->second;
+        seen.emplace(key, at);
+        return state.messages.size() > at;
+    });
+    m_failuresSeenAt = std::move(seen);
     while (m_statusCards.size() < cards.size()) {
         auto* card = new TimelineAssistantStatusCard(m_content);
         m_statusLayout->addWidget(card);
@@ -291,7 +313,7 @@ void TimelineAssistantConversationList::refresh(const std::optional<PostRecordin
 }
 
 bool TimelineAssistantConversationList::reconcileRows(
-    const std::vector<TimelineAssistantMessage>& messages, bool canUndo) {
+    const std::vector<TimelineAssistantMessage>& messages) {
     bool changed = messages.size() != m_order.size();
     std::vector<TimelineAssistantMessageRow*> next;
     next.reserve(messages.size());
@@ -310,7 +332,13 @@ bool TimelineAssistantConversationList::reconcileRows(
                 m_rowStack->markChanged(row);
             }
         }
-        row->showMessage(message, canUndo);
+        // Only a reply whose plan was applied has an undo to offer.
+        const bool appliedPlan =
+            std::any_of(message.actions.begin(), message.actions.end(), [](const auto& draft) {
+                return draft.kind == TimelineAssistantActionKind::editPlan && draft.isApplied;
+            });
+        row->showMessage(message,
+                         appliedPlan ? m_model.assistantEditUndoBlocker(message.id) : std::nullopt);
         next.push_back(row);
     }
     if (next.size() != m_rowsByID.size()) {

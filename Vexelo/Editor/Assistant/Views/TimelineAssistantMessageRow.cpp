@@ -62,12 +62,12 @@ QWidget* TimelineAssistantMessageRow::workingRow() const {
 }
 
 void TimelineAssistantMessageRow::showMessage(const TimelineAssistantMessage& message,
-                                              bool canUndo) {
+                                              const std::optional<std::string>& undoBlocker) {
     // Only cards read the project; a row without them shows the same for the same message.
     if (m_message && m_builtRole == message.role && message.actions.empty() &&
-        m_shownCanUndo == canUndo && *m_message == message)
+        m_shownUndoBlocker == undoBlocker && *m_message == message)
         return;
-    m_shownCanUndo = canUndo;
+    m_shownUndoBlocker = undoBlocker;
     if (m_builtRole != message.role) {
         // A row is made for one message; only a changed role starts it over.
         qDeleteAll(findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
@@ -92,7 +92,7 @@ void TimelineAssistantMessageRow::showMessage(const TimelineAssistantMessage& me
     if (message.role == TimelineAssistantRole::user)
         showUser(message);
     else
-        showAssistant(message, canUndo);
+        showAssistant(message, undoBlocker);
     m_message = message;
 }
 
@@ -136,8 +136,9 @@ void TimelineAssistantMessageRow::buildAssistant() {
          &KelvarPalette::timelineCanvasBackground, 0.65, &KelvarPalette::focusRing, 0.35},
         QStringLiteral("Undo assistant edit"), this);
     kelvarTooltip(m_undo, QStringLiteral("Undo assistant edit"));
-    QObject::connect(m_undo, &QAbstractButton::clicked, this,
-                     [m = &m_model] { m->undoAssistantEdit(); });
+    QObject::connect(m_undo, &QAbstractButton::clicked, this, [this] {
+        if (m_message) m_model.undoAssistantEdit(m_message->id);
+    });
     header->addWidget(m_undo);
     column->addLayout(header);
 
@@ -156,7 +157,7 @@ void TimelineAssistantMessageRow::buildAssistant() {
 }
 
 void TimelineAssistantMessageRow::showAssistant(const TimelineAssistantMessage& message,
-                                                bool canUndo) {
+                                                const std::optional<std::string>& undoBlocker) {
     if (auto pillText = assistantStatePillText(message.state)) {
         m_pill->setText(QString::fromStdString(*pillText), stateTint(*message.state));
         m_pill->show();
@@ -166,7 +167,12 @@ void TimelineAssistantMessageRow::showAssistant(const TimelineAssistantMessage& 
 
     const TimelineAssistantActionDraft* plan = appliedPlanDraft(message);
     m_undo->setVisible(plan != nullptr);
-    m_undo->setEnabled(canUndo);
+    m_undo->setEnabled(!undoBlocker);
+    // A disabled control says why; an enabled one what it undoes.
+    const QString undoHelp = undoBlocker ? QString::fromStdString(*undoBlocker)
+                                         : QStringLiteral("Undo the edit of this reply");
+    kelvarTooltip(m_undo, undoHelp);
+    m_undo->setAccessibleDescription(undoHelp);
 
     const bool loading = message.state == TimelineAssistantMessageState::loading;
     m_working->setVisible(loading);
@@ -176,7 +182,9 @@ void TimelineAssistantMessageRow::showAssistant(const TimelineAssistantMessage& 
     else
         // A loading reply builds no document; its text is only the progress line.
         m_markdown->setMarkdown(message.text);
-    setAccessibleName(QStringLiteral("Assistant: ") + QString::fromStdString(message.text));
+    // The name is the reply's start; its view's description holds the whole text.
+    setAccessibleName(QStringLiteral("Assistant: ") +
+                      QString::fromStdString(message.text.substr(0, 1000)).remove(QChar(0xFFFD)));
 
     const bool showsList =
         !message.actions.empty() && !(message.actions.size() == 1 && plan == &message.actions[0]);
@@ -190,7 +198,7 @@ void TimelineAssistantMessageRow::showAssistant(const TimelineAssistantMessage& 
         }
     }
     if (m_actionList && showsList && m_listDrafts == message.actions && m_listIssues == issues &&
-        m_listCanUndo == canUndo)
+        m_listUndoBlocker == undoBlocker)
         return;
     // The pressed button may be inside the old list: it goes once its click has returned.
     if (m_actionList) {
@@ -200,12 +208,12 @@ void TimelineAssistantMessageRow::showAssistant(const TimelineAssistantMessage& 
         m_listIssues.clear();
     }
     if (!showsList) return;
-    m_actionList =
-        new TimelineAssistantActionList(m_model, message, issues, hasBlockingIssue, canUndo, this);
+    m_actionList = new TimelineAssistantActionList(m_model, message, issues, hasBlockingIssue,
+                                                   undoBlocker, this);
     static_cast<QVBoxLayout*>(layout())->addWidget(m_actionList);
     m_listDrafts = message.actions;
     m_listIssues = std::move(issues);
-    m_listCanUndo = canUndo;
+    m_listUndoBlocker = undoBlocker;
 }
 
 }  // namespace vexelo

@@ -7,6 +7,7 @@
 
 #include <QWidget>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "Vexelo/Editor/Assistant/TimelineAssistantActionValidation.h"
@@ -29,8 +30,9 @@ public:
     TimelineAssistantMessageRow(TimelineAssistantPanelModel& model,
                                 const TimelineEditorStore& store, QWidget* parent = nullptr);
 
-    // Shows `message`; `canUndo` says whether the store has a step to undo.
-    void showMessage(const TimelineAssistantMessage& message, bool canUndo);
+    // Shows `message`; `undoBlocker` says why its plan's edit cannot be undone now (none: it can).
+    void showMessage(const TimelineAssistantMessage& message,
+                     const std::optional<std::string>& undoBlocker);
     const TimelineAssistantMessage& message() const { return *m_message; }
 
     // The parts shown now; null where the message has none.
@@ -47,13 +49,14 @@ private:
     void buildUser();
     void buildAssistant();
     void showUser(const TimelineAssistantMessage& message);
-    void showAssistant(const TimelineAssistantMessage& message, bool canUndo);
+    void showAssistant(const TimelineAssistantMessage& message,
+                       const std::optional<std::string>& undoBlocker);
 
     TimelineAssistantPanelModel& m_model;
     const TimelineEditorStore& m_store;
     std::optional<TimelineAssistantMessage> m_message;
     std::optional<TimelineAssistantRole> m_builtRole;
-    bool m_shownCanUndo = false;
+    std::optional<std::string> m_shownUndoBlocker;
 
     QWidget* m_bubble = nullptr;
     TimelineAssistantTextBlock* m_bubbleText = nullptr;
@@ -67,7 +70,7 @@ private:
     // What the action list was built from.
     std::vector<TimelineAssistantActionDraft> m_listDrafts;
     std::vector<TimelineAssistantActionIssue> m_listIssues;
-    bool m_listCanUndo = false;
+    std::optional<std::string> m_listUndoBlocker;
 };
 
 }  // namespace vexelo

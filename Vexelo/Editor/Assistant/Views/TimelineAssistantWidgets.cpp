@@ -62,6 +62,63 @@ QLabel* makeAssistantLabel(const QString& text, const QFont& font, TimelineAssis
     return label;
 }
 
+QString assistantBreakableText(const QString& text) {
+    constexpr qsizetype longRun = 80;
+    // Close together, so a wrapped line ends within a few characters of the width.
+    constexpr qsizetype step = 4;
+    qsizetype run = 0;
+    bool anyLong = false;
+    for (const QChar c : text) {
+        run = c.isSpace() ? 0 : run + 1;
+        if (run > longRun) {
+            anyLong = true;
+            break;
+        }
+    }
+    if (!anyLong) return text;
+    QString out;
+    out.reserve(text.size() + text.size() / step + 1);
+    run = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.isSpace() || c == QChar(0x200B)) {
+            run = 0;
+        } else if (run >= step && !c.isLowSurrogate() && c.category() != QChar::Mark_NonSpacing) {
+            out += QChar(0x200B);
+            run = 0;
+        }
+        out += c;
+        if (!c.isSpace() && c != QChar(0x200B)) ++run;
+    }
+    return out;
+}
+
+TimelineAssistantScrollBar::TimelineAssistantScrollBar(QWidget* parent)
+    : QScrollBar(Qt::Vertical, parent) {
+    setAccessibleName(QStringLiteral("Conversation scroll bar"));
+    applyTheme();
+}
+
+void TimelineAssistantScrollBar::applyTheme() {
+    const QString knob = kelvarTheme(this).scrollerKnob.name(QColor::HexArgb);
+    if (knob == m_knob) return;
+    m_knob = knob;
+    setStyleSheet(
+        QStringLiteral("QScrollBar:vertical { background: transparent; width: 8px; margin: 0; }"
+                       "QScrollBar::handle:vertical { background: %1; border-radius: 3px; "
+                       "min-height: 24px; margin: 0 2px; }"
+                       "QScrollBar::add-line, QScrollBar::sub-line { height: 0; }"
+                       "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }")
+            .arg(knob));
+}
+
+bool TimelineAssistantScrollBar::event(QEvent* event) {
+    if (event->type() == kelvarThemeChangeEventType() || event->type() == QEvent::Show ||
+        event->type() == QEvent::ParentChange)
+        applyTheme();
+    return QScrollBar::event(event);
+}
+
 void makeAssistantScrollAreaClear(QAbstractScrollArea* area) {
     for (QWidget* w : {static_cast<QWidget*>(area), area->viewport()}) {
         QPalette colors = w->palette();
@@ -107,7 +164,11 @@ const TimelineAssistantTextBlock::Laid& TimelineAssistantTextBlock::layOut(int w
     Laid laid;
     const QFontMetrics metrics(m_font);
     const int lineWidth = std::max(1, width);
-    const QStringList paragraphs = m_text.split(QLatin1Char('\n'));
+    // A block of a few lines never shows more than a few hundred characters a line: a long text
+    // (a planner's summary) is not laid out past them.
+    const QString text =
+        assistantBreakableText(m_maximumLines ? m_text.left(*m_maximumLines * 400 + 1) : m_text);
+    const QStringList paragraphs = text.split(QLatin1Char('\n'));
     for (int p = 0; p < paragraphs.size(); ++p) {
         QTextLayout layout(paragraphs[p], m_font);
         // A long word (a path, an address) breaks anywhere rather than running out of the view.
@@ -190,7 +251,9 @@ void TimelineAssistantSurface::paintEvent(QPaintEvent*) {
 TimelineAssistantValueChip::TimelineAssistantValueChip(QString label, QString value,
                                                        QWidget* parent)
     : QWidget(parent), m_label(std::move(label)), m_value(std::move(value)) {
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // Narrower than its text when the row has no more room: the value is then cut with an
+    // ellipsis rather than the chip running out of the panel.
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     setAccessibleName(m_label + QStringLiteral(": ") + m_value);
 }
 
@@ -202,13 +265,27 @@ void TimelineAssistantValueChip::setValue(const QString& value) {
     update();
 }
 
+QFont TimelineAssistantValueChip::valueFont() {
+    QFont font = assistantFont(10, QFont::DemiBold);
+    font.setStyleHint(QFont::Monospace);
+    return font;
+}
+
 QSize TimelineAssistantValueChip::sizeHint() const {
     const QFontMetrics labelMetrics(assistantFont(9, QFont::DemiBold));
-    const QFontMetrics valueMetrics(assistantFont(10, QFont::DemiBold));
+    const QFontMetrics valueMetrics(valueFont());
     const int width = 8 + labelMetrics.horizontalAdvance(m_label) + 6 +
                       valueMetrics.horizontalAdvance(m_value) + 8;
     const int height = 5 + std::max(labelMetrics.height(), valueMetrics.height()) + 5;
     return {width, height};
+}
+
+QSize TimelineAssistantValueChip::minimumSizeHint() const {
+    const QFontMetrics labelMetrics(assistantFont(9, QFont::DemiBold));
+    const QFontMetrics valueMetrics(valueFont());
+    const int width = 8 + labelMetrics.horizontalAdvance(m_label) + 6 +
+                      valueMetrics.horizontalAdvance(QStringLiteral("\u2026")) + 8;
+    return {std::min(width, sizeHint().width()), sizeHint().height()};
 }
 
 void TimelineAssistantValueChip::paintEvent(QPaintEvent*) {
@@ -218,16 +295,16 @@ void TimelineAssistantValueChip::paintEvent(QPaintEvent*) {
     paintCapsule(painter, rect(), kelvarColorAtOpacity(theme.surfacePrimary, 0.55),
                  kelvarColorAtOpacity(theme.controlBorder, 0.35));
     const QFont labelFont = assistantFont(9, QFont::DemiBold);
-    QFont valueFont = assistantFont(10, QFont::DemiBold);
-    valueFont.setStyleHint(QFont::Monospace);
+    const QFont value = valueFont();
     const int labelWidth = QFontMetrics(labelFont).horizontalAdvance(m_label);
     painter.setFont(labelFont);
     painter.setPen(theme.textMuted);
     painter.drawText(QRect(8, 0, labelWidth, height()), Qt::AlignVCenter | Qt::AlignLeft, m_label);
-    painter.setFont(valueFont);
+    painter.setFont(value);
     painter.setPen(theme.textPrimary);
-    painter.drawText(QRect(8 + labelWidth + 6, 0, width() - labelWidth - 22, height()),
-                     Qt::AlignVCenter | Qt::AlignLeft, m_value);
+    const int room = std::max(0, width() - labelWidth - 22);
+    painter.drawText(QRect(8 + labelWidth + 6, 0, room, height()), Qt::AlignVCenter | Qt::AlignLeft,
+                     QFontMetrics(value).elidedText(m_value, Qt::ElideRight, room));
 }
 
 TimelineAssistantStatusPill::TimelineAssistantStatusPill(QString text,

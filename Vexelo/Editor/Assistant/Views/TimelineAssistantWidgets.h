@@ -8,6 +8,7 @@
 #include <QColor>
 #include <QFont>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QString>
 #include <QWidget>
 #include <optional>
@@ -31,6 +32,11 @@ QFont assistantCaptionFont(QFont::Weight weight = QFont::Normal);
 // A label in `font` coloured by a palette role; `wrap` lets it break lines.
 QLabel* makeAssistantLabel(const QString& text, const QFont& font, TimelineAssistantColorRole role,
                            double opacity = 1, bool wrap = false, QWidget* parent = nullptr);
+
+// The text with an invisible break opportunity (U+200B) every few characters of any run
+// without white space longer than that. Qt's wrapping of one unbroken word looks ahead to the
+// word's end for every line, so a long word took time that grew with its square.
+QString assistantBreakableText(const QString& text);
 
 // Lets the panel's surface show through a scroll area and its content.
 void makeAssistantScrollAreaClear(QAbstractScrollArea* area);
@@ -108,14 +114,30 @@ public:
     void setValue(const QString& value);
 
     QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
+    // Room for the label and an ellipsis.
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    static QFont valueFont();
+
     QString m_label;
     QString m_value;
+};
+
+// The conversation's thin scroll bar: the theme's scroller knob on nothing, no arrows.
+class TimelineAssistantScrollBar : public QScrollBar {
+public:
+    explicit TimelineAssistantScrollBar(QWidget* parent = nullptr);
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    void applyTheme();
+    QString m_knob;
 };
 
 // A small capsule label in a tint (the secondary text colour when none is given).

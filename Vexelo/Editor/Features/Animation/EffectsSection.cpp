@@ -7,6 +7,8 @@
 #include "Vexelo/Model/TimelineAnnotationPreset.h"
 #include "Vexelo/Model/TimelineEditOperation.h"
 #include "Vexelo/Model/TimelineProject.h"
+#include "Vexelo/TimelineEditor/Lanes/TimelineClipMerge.h"
+#include "Vexelo/TimelineEditor/Lanes/TimelineClipTransitions.h"
 #include "Vexelo/TimelineEditor/Lanes/TimelineSelectionSync.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 
@@ -59,8 +61,10 @@ std::vector<InspectorCard> effectsInspectorCards(TimelineEditorStore& store,
         "transitionsCard", "Transitions", "Animate between adjacent screencast clips.",
         {{.name = std::string(effects_row::addTransition), .control = InspectorCustom{}},
          hint(effects_row::transitionHint,
-              "Hover a clip seam in the screencast lane, click the diamond handle, then choose the "
-              "transition style here.",
+              "A transition belongs at a cut, where the picture jumps. Hover the cut in the "
+              "screencast lane and click the diamond at the lane's bottom edge, or move the "
+              "playhead onto it and press Add Transition at Playhead; then choose the style "
+              "here. A seam left by a plain split plays on without a jump and takes none.",
               [hasClipTransition] { return !hasClipTransition(); }),
          inspectorGroup(effects_row::clipTransition, clipTransitionRows(store, catalog),
                         hasClipTransition)}));
@@ -105,6 +109,17 @@ std::vector<InspectorCard> effectsInspectorCards(TimelineEditorStore& store,
 
 bool addClipTransitionAtPlayhead(TimelineEditorStore& store) {
     return store.apply(Op::AddClipTransition{store.project().playhead});
+}
+
+std::optional<std::string> clipTransitionAtPlayheadBlocker(const TimelineProject& project) {
+    const auto pair = clipPairAtSeam(project, project.playhead);
+    if (!pair)
+        return "No cut between two screencast clips at the playhead. Move the playhead onto a "
+               "cut to add a transition there.";
+    if (canMergeAdjacentClips(project, pair->leading.id, pair->trailing.id))
+        return "The clips at the playhead continue the same recording, so the picture does not "
+               "jump and there is nothing to blend. A transition goes where the picture jumps.";
+    return std::nullopt;
 }
 
 std::string boundaryTransitionButtonTitle(const TimelineProject& project, Edge edge) {

@@ -4,6 +4,7 @@
 // Emphasis) as row tables, and what their add buttons do. The cards' buttons, the punch
 // segment's rows and the transitions' preview and delete buttons are custom rows the page makes.
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,6 +41,12 @@ std::vector<InspectorCard> effectsInspectorCards(TimelineEditorStore& store,
 
 // Applies a transition at the seam nearest the playhead (the reducer finds it, or nothing).
 bool addClipTransitionAtPlayhead(TimelineEditorStore& store);
+
+// Why no transition can be added at the playhead (no cut there, or a seam a plain split left,
+// where the picture does not jump); none when one can, or one is there to select.
+std::optional<std::string> clipTransitionAtPlayheadBlocker(const TimelineProject& project);
+inline constexpr std::string_view addClipTransitionHelp =
+    "Creates a transition between the screencast clips on either side of the playhead.";
 
 // "Add Intro" while the project has none, "Intro" once it has.
 std::string boundaryTransitionButtonTitle(const TimelineProject& project,

@@ -505,8 +505,22 @@ std::vector<InspectorRow> clipTransitionRows(TimelineEditorStore& store,
                     .shown = [&store, soundRowsShown] {
                         return soundRowsShown() && !areTransitionSoundsOn(store.project());
                     }});
+    // The note's remedy, in place: the card never asks for a sound it cannot play.
+    rows.push_back({.name = std::string(transition_row::turnOnSounds),
+                    .control = InspectorCustom{},
+                    .shown = [&store, soundRowsShown] {
+                        return soundRowsShown() && !areTransitionSoundsOn(store.project());
+                    }});
     rows.push_back({.name = std::string(transition_row::deleteClip), .control = InspectorCustom{}});
     return rows;
+}
+
+std::vector<TimelineEditOperation> turnOnTransitionSounds(const TimelineProject& project) {
+    std::vector<TimelineEditOperation> edits;
+    if (!project.soundEffectsSettings.enabled) edits.push_back(Op::SetSoundEffectsEnabled{true});
+    if (!project.soundEffectsSettings.settings(SoundEffectCategory::transition).enabled)
+        edits.push_back(Op::SetSoundEffectCategoryEnabled{SoundEffectCategory::transition, true});
+    return edits;
 }
 
 std::optional<TimelineBoundaryTransition> selectedBoundaryTransition(

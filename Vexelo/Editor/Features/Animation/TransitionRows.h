@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "Vexelo/Editor/Inspector/InspectorCard.h"
 #include "Vexelo/Model/TimelineAnnotationEasing.h"
@@ -95,12 +96,16 @@ inline constexpr std::string_view sound = "Sound";
 inline constexpr std::string_view soundVolume = "Sound Volume";
 inline constexpr std::string_view previewSound = "Preview sound";
 inline constexpr std::string_view soundsOffNote = "transitionSoundsOffNote";
+inline constexpr std::string_view turnOnSounds = "Turn On Transition Sounds";
 inline constexpr std::string_view deleteClip = "Delete Transition";
 inline constexpr std::string_view deleteBoundary = "deleteBoundaryTransition";
 }  // namespace transition_row
 
 inline constexpr std::string_view transitionSoundsOffText =
-    "Enable the Transitions category under Audio → Sound Effects to hear transition sounds.";
+    "Transition sounds are off under Audio → Sound Effects, so this sound is not heard.";
+
+// Turns the sound effects and their Transitions category on, as one step.
+std::vector<TimelineEditOperation> turnOnTransitionSounds(const TimelineProject& project);
 
 // The rows of the selected clip transition, and of the selected intro or outro transition. The
 // rows whose text depends on the kind or the limit are built for the values at the time; the

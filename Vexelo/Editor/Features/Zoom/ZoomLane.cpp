@@ -7,6 +7,7 @@
 
 #include "Vexelo/Editor/Features/Zoom/ZoomInspector.h"
 #include "Vexelo/Editor/Session/TimelineEditorState.h"
+#include "Vexelo/Editor/Timeline/LaneGaps.h"
 #include "Vexelo/Editor/Timeline/TimelineCanvasPointer.h"
 #include "Vexelo/Editor/Timeline/TimelineGroupMove.h"
 #include "Vexelo/Editor/Timeline/TimelineLaneMetrics.h"
@@ -357,6 +358,11 @@ void ZoomLane::handleLaneBackgroundClick(double time, TimelineClickModifiers mod
             m_editing.itemClick(gap, gapModifiers);
         else
             applyTimelineItemClick(store(), gap, gapModifiers);
+        return;
+    }
+    // With something selected, a plain click only clears the selection; the next one adds.
+    if (!modifiers.shift && hasTimelineSelection(project)) {
+        store().apply(Op::ClearTimelineSelection{});
         return;
     }
     // The new segment is selected; the Zoom tab shows it.

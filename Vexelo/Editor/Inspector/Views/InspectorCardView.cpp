@@ -19,6 +19,7 @@
 #include "Vexelo/UI/Kit/KelvarPhysicalButtonModifier.h"
 #include "Vexelo/UI/Kit/KelvarPhysicalSegmentedPicker.h"
 #include "Vexelo/UI/Kit/KelvarPhysicalToggle.h"
+#include "Vexelo/UI/Kit/QtText.h"
 #include "Vexelo/UI/Theme/KelvarPalette.h"
 #include "Vexelo/UI/Theme/KelvarThemeStore.h"
 
@@ -26,13 +27,9 @@ namespace vexelo {
 
 namespace {
 
-QString cardViewText(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
-std::optional<QString> cardViewText(const std::optional<std::string>& text) {
+std::optional<QString> optionalText(const std::optional<std::string>& text) {
     if (!text) return std::nullopt;
-    return QString::fromStdString(*text);
+    return qText(*text);
 }
 
 QLabel* cardGroupTitle(const QString& text, QWidget* parent) {
@@ -114,11 +111,11 @@ void InspectorCardView::Impl::build() {
     auto* column = new QVBoxLayout(&view);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    const QString title = cardViewText(card.title);
-    const std::optional<QString> subtitle = cardViewText(card.subtitle);
+    const QString title = qText(card.title);
+    const std::optional<QString> subtitle = optionalText(card.subtitle);
     if (!card.disclosure) {
         plain = new InspectorCardChrome(9, &view);
-        plain->setObjectName(cardViewText(card.name));
+        plain->setObjectName(qText(card.name));
         plain->contentLayout()->addWidget(inspectorCardHeader(title, subtitle, plain));
         addRows(card.rows, plain, plain->contentLayout());
         column->addWidget(plain);
@@ -130,12 +127,12 @@ void InspectorCardView::Impl::build() {
         changed();
     };
     collapsed = new DisclosureCollapsedCard(title, subtitle, std::nullopt, &view);
-    collapsed->setObjectName(cardViewText(disclosure.collapsedName));
+    collapsed->setObjectName(qText(disclosure.collapsedName));
     QObject::connect(collapsed, &DisclosureCollapsedCard::expandRequested, &view, toggle);
     column->addWidget(collapsed);
 
     expanded = new InspectorCardChrome(9, &view);
-    expanded->setObjectName(cardViewText(disclosure.expandedName));
+    expanded->setObjectName(qText(disclosure.expandedName));
     expanded->contentLayout()->setSpacing(12);
     auto* header = new DisclosureExpandedHeader(title, subtitle, expanded);
     QObject::connect(header, &DisclosureExpandedHeader::collapseRequested, &view, toggle);
@@ -205,10 +202,10 @@ QWidget* InspectorCardView::Impl::rowWidget(const InspectorRow& row, QWidget* pa
 
 QWidget* InspectorCardView::Impl::sliderWidget(const InspectorRow& row,
                                                const InspectorSlider& slider, QWidget* parent) {
-    auto* widget = new InspectorSliderRow(cardViewText(row.label), slider.minimum, slider.maximum,
-                                          cardViewText(inspectorRowHelpText(row)), parent,
-                                          cardViewText(slider.systemImage));
-    widget->setObjectName(cardViewText(row.objectName()));
+    auto* widget =
+        new InspectorSliderRow(qText(row.label), slider.minimum, slider.maximum,
+                               qText(inspectorRowHelpText(row)), parent, qText(slider.systemImage));
+    widget->setObjectName(qText(row.objectName()));
     widget->setEditGestureStore(store);
     QObject::connect(widget, &InspectorSliderRow::valueChanged, widget, [this, &row](double v) {
         setInspectorSlider(store, row, v);
@@ -217,7 +214,7 @@ QWidget* InspectorCardView::Impl::sliderWidget(const InspectorRow& row,
     refreshers.push_back([widget, &row] {
         const InspectorSliderLook look = inspectorSliderLook(row);
         widget->setRange(look.minimum, look.maximum);
-        widget->setDisplayedValue(look.value, cardViewText(look.valueText));
+        widget->setDisplayedValue(look.value, qText(look.valueText));
         widget->setEnabled(look.enabled);
         setKelvarOpacity(widget, look.opacity);
     });
@@ -229,13 +226,13 @@ QWidget* InspectorCardView::Impl::toggleWidget(const InspectorRow& row,
     if (toggle.look != InspectorToggleLook::key) {
         const std::string help =
             row.helpText.empty() ? inspectorToggleHelpText(row.label) : row.helpText;
-        auto* widget = new InspectorSlideToggleRow(
-            cardViewText(row.label), cardViewText(toggle.systemImage), cardViewText(help),
-            toggle.look == InspectorToggleLook::slideRowTrailing
-                ? InspectorSlideToggleRow::SwitchPlace::trailing
-                : InspectorSlideToggleRow::SwitchPlace::leading,
-            parent);
-        if (!row.name.empty()) widget->setObjectName(cardViewText(row.name));
+        auto* widget =
+            new InspectorSlideToggleRow(qText(row.label), qText(toggle.systemImage), qText(help),
+                                        toggle.look == InspectorToggleLook::slideRowTrailing
+                                            ? InspectorSlideToggleRow::SwitchPlace::trailing
+                                            : InspectorSlideToggleRow::SwitchPlace::leading,
+                                        parent);
+        if (!row.name.empty()) widget->setObjectName(qText(row.name));
         QObject::connect(widget, &InspectorSlideToggleRow::switched, widget, [this, &row](bool on) {
             setInspectorToggle(store, row, on);
             changed();
@@ -246,11 +243,10 @@ QWidget* InspectorCardView::Impl::toggleWidget(const InspectorRow& row,
         });
         return widget;
     }
-    auto* widget =
-        new KelvarPhysicalToggle(cardViewText(row.label), cardViewText(toggle.systemImage),
-                                 kitToggleSize(toggle.size), toggle.fillWidth, parent);
-    if (!row.name.empty()) widget->setObjectName(cardViewText(row.name));
-    if (!row.helpText.empty()) widget->setToolTip(cardViewText(row.helpText));
+    auto* widget = new KelvarPhysicalToggle(qText(row.label), qText(toggle.systemImage),
+                                            kitToggleSize(toggle.size), toggle.fillWidth, parent);
+    if (!row.name.empty()) widget->setObjectName(qText(row.name));
+    if (!row.helpText.empty()) widget->setToolTip(qText(row.helpText));
     QObject::connect(widget, &KelvarPhysicalToggle::clicked, widget, [this, &row](bool on) {
         setInspectorToggle(store, row, on);
         changed();
@@ -267,8 +263,7 @@ QWidget* InspectorCardView::Impl::pickerWidget(const InspectorRow& row,
     if (picker.menu) return menuWidget(row, picker, parent);
     std::vector<KelvarPhysicalSegmentedPicker::Option> options;
     for (const InspectorPickerOption& option : picker.options)
-        options.push_back({cardViewText(option.title), cardViewText(option.helpText),
-                           cardViewText(option.systemImage)});
+        options.push_back({qText(option.title), qText(option.helpText), qText(option.systemImage)});
     // With a caption, the picker sits 6 under it and the row's visibility is the pair's.
     QWidget* widget = parent;
     QVBoxLayout* captioned = nullptr;
@@ -278,12 +273,12 @@ QWidget* InspectorCardView::Impl::pickerWidget(const InspectorRow& row,
         captioned->setContentsMargins(0, 0, 0, 0);
         captioned->setSpacing(6);
         captioned->addWidget(
-            makeKelvarCaption(cardViewText(row.label), &KelvarPalette::textSecondary, widget));
+            makeKelvarCaption(qText(row.label), &KelvarPalette::textSecondary, widget));
     }
     // Segments are 28 high, 2 apart, with 12 of horizontal padding, sharing the width.
     auto* view = new KelvarPhysicalSegmentedPicker(
         std::move(options), KelvarPhysicalSegmentedPicker::LayoutPreset::fill, 28, 2, 12, widget);
-    if (!row.objectName().empty()) view->setObjectName(cardViewText(row.objectName()));
+    if (!row.objectName().empty()) view->setObjectName(qText(row.objectName()));
     QObject::connect(view, &KelvarPhysicalSegmentedPicker::optionPicked, view,
                      [this, &row](int index) {
                          setInspectorPicker(store, row, index);
@@ -303,10 +298,9 @@ QWidget* InspectorCardView::Impl::colorWidget(const InspectorRow& row, const Ins
     auto* widget = new QWidget(parent);
     auto* line = new QHBoxLayout(widget);
     line->setContentsMargins(0, 0, 0, 0);
-    line->addWidget(
-        makeKelvarCaption(cardViewText(row.label), &KelvarPalette::textSecondary, widget));
+    line->addWidget(makeKelvarCaption(qText(row.label), &KelvarPalette::textSecondary, widget));
     auto* well = new KelvarColorWell(widget);
-    well->setObjectName(cardViewText(row.objectName()));
+    well->setObjectName(qText(row.objectName()));
     switch (color.well) {
         case InspectorColorWellPlacement::trailing:
             line->addStretch(1);
@@ -328,13 +322,13 @@ QWidget* InspectorCardView::Impl::colorWidget(const InspectorRow& row, const Ins
 
 QWidget* InspectorCardView::Impl::captionWidget(const InspectorRow& row,
                                                 const InspectorCaption& caption, QWidget* parent) {
-    QLabel* label = makeKelvarCaption(caption.text ? QString() : cardViewText(row.label),
+    QLabel* label = makeKelvarCaption(caption.text ? QString() : qText(row.label),
                                       &KelvarPalette::textSecondary, parent);
-    if (!row.name.empty()) label->setObjectName(cardViewText(row.name));
+    if (!row.name.empty()) label->setObjectName(qText(row.name));
     if (caption.text)
         refreshers.push_back([label, &caption] {
             const std::optional<std::string> text = caption.text();
-            label->setText(text ? cardViewText(*text) : QString());
+            label->setText(text ? qText(*text) : QString());
             label->setVisible(text.has_value());
         });
     return label;
@@ -343,7 +337,7 @@ QWidget* InspectorCardView::Impl::captionWidget(const InspectorRow& row,
 QWidget* InspectorCardView::Impl::groupWidget(const InspectorRow& row, const InspectorGroup& group,
                                               QWidget* parent) {
     auto* widget = new QWidget(parent);
-    if (!row.name.empty()) widget->setObjectName(cardViewText(row.name));
+    if (!row.name.empty()) widget->setObjectName(qText(row.name));
     QBoxLayout* layout = nullptr;
     if (group.axis == InspectorGroupAxis::horizontal)
         layout = new QHBoxLayout(widget);
@@ -351,7 +345,7 @@ QWidget* InspectorCardView::Impl::groupWidget(const InspectorRow& row, const Ins
         layout = new QVBoxLayout(widget);
     layout->setContentsMargins(0, group.topMargin, 0, 0);
     layout->setSpacing(group.spacing);
-    if (!row.label.empty()) layout->addWidget(cardGroupTitle(cardViewText(row.label), widget));
+    if (!row.label.empty()) layout->addWidget(cardGroupTitle(qText(row.label), widget));
     addRows(group.rows, widget, layout);
     if (group.axis == InspectorGroupAxis::horizontal) layout->addStretch(1);
     return widget;
@@ -363,16 +357,15 @@ QWidget* InspectorCardView::Impl::menuWidget(const InspectorRow& row, const Insp
     auto* column = new QVBoxLayout(widget);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
-    if (!row.label.empty()) column->addWidget(cardGroupTitle(cardViewText(row.label), widget));
+    if (!row.label.empty()) column->addWidget(cardGroupTitle(qText(row.label), widget));
     auto* menu = new QComboBox(widget);
     // The wheel scrolls the inspector: the menu changes only when opened or focused.
     menu->setFocusPolicy(Qt::StrongFocus);
     menu->installEventFilter(new CardMenuWheelGuard(menu));
-    menu->setObjectName(cardViewText(row.objectName()));
-    menu->setAccessibleName(cardViewText(row.label.empty() ? row.objectName() : row.label));
-    if (!row.helpText.empty()) menu->setToolTip(cardViewText(row.helpText));
-    for (const InspectorPickerOption& option : picker.options)
-        menu->addItem(cardViewText(option.title));
+    menu->setObjectName(qText(row.objectName()));
+    menu->setAccessibleName(qText(row.label.empty() ? row.objectName() : row.label));
+    if (!row.helpText.empty()) menu->setToolTip(qText(row.helpText));
+    for (const InspectorPickerOption& option : picker.options) menu->addItem(qText(option.title));
     column->addWidget(menu);
     // Only the user's choice edits; showing the model's index sends nothing.
     QObject::connect(menu, &QComboBox::activated, menu, [this, &row](int index) {
@@ -394,7 +387,7 @@ QWidget* InspectorCardView::Impl::numberFieldWidget(const InspectorRow& row,
     auto* column = new QVBoxLayout(widget);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
-    QLabel* label = makeKelvarCaption(cardViewText(row.label), &KelvarPalette::textMuted, widget);
+    QLabel* label = makeKelvarCaption(qText(row.label), &KelvarPalette::textMuted, widget);
     QFont small = label->font();
     small.setPointSizeF(9);
     label->setFont(small);
@@ -403,8 +396,8 @@ QWidget* InspectorCardView::Impl::numberFieldWidget(const InspectorRow& row,
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(2);
     auto* edit = new QLineEdit(widget);
-    edit->setObjectName(cardViewText(row.objectName()));
-    edit->setAccessibleName(cardViewText(row.label));
+    edit->setObjectName(qText(row.objectName()));
+    edit->setAccessibleName(qText(row.label));
     edit->setFixedWidth(52);
     QFont digits = edit->font();
     digits.setStyleHint(QFont::Monospace);
@@ -415,9 +408,9 @@ QWidget* InspectorCardView::Impl::numberFieldWidget(const InspectorRow& row,
                        "color: %1; background-color: %2; }")
             .arg(palette.textPrimary.name(QColor::HexArgb),
                  kelvarColorAtOpacity(palette.surfacePrimary, 0.7).name(QColor::HexArgb)));
-    if (!row.helpText.empty()) edit->setToolTip(cardViewText(row.helpText));
+    if (!row.helpText.empty()) edit->setToolTip(qText(row.helpText));
     line->addWidget(edit);
-    QLabel* unit = makeKelvarCaption(cardViewText(field.unit), &KelvarPalette::textMuted, widget);
+    QLabel* unit = makeKelvarCaption(qText(field.unit), &KelvarPalette::textMuted, widget);
     unit->setFont(small);
     line->addWidget(unit);
     line->addStretch(1);
@@ -433,7 +426,7 @@ QWidget* InspectorCardView::Impl::numberFieldWidget(const InspectorRow& row,
     refreshers.push_back([edit, &row] {
         // The text being typed stays until it is committed.
         if (!edit->hasFocus() || !edit->isModified())
-            edit->setText(cardViewText(inspectorNumberFieldText(row)));
+            edit->setText(qText(inspectorNumberFieldText(row)));
         edit->setEnabled(isInspectorRowEnabled(row));
     });
     return widget;
@@ -463,7 +456,7 @@ void InspectorCardView::refresh() {
     if (m->card.disclosure) {
         const bool open = m->isOpen();
         if (m->card.disclosure->summary)
-            m->collapsed->setSummary(cardViewText(m->card.disclosure->summary()));
+            m->collapsed->setSummary(optionalText(m->card.disclosure->summary()));
         m->collapsed->setVisible(!open);
         m->expanded->setVisible(open);
         // A closed card's rows are read again when it opens.

@@ -10,6 +10,7 @@
 #include "Vexelo/UI/Hover/KelvarTooltipModifier.h"
 #include "Vexelo/UI/Kit/KelvarControlAnimation.h"
 #include "Vexelo/UI/Kit/KelvarSymbols.h"
+#include "Vexelo/UI/Kit/QtText.h"
 #include "Vexelo/UI/Theme/KelvarPalette.h"
 #include "Vexelo/UI/Theme/KelvarThemeStore.h"
 
@@ -18,10 +19,6 @@ namespace vexelo {
 namespace {
 
 using M = InspectorRailMetrics;
-
-QString qtext(std::string_view s) {
-    return QString::fromUtf8(s.data(), int(s.size()));
-}
 
 constexpr double tabSpringResponse = 0.24;
 constexpr double tabSpringDamping = 0.84;
@@ -33,13 +30,13 @@ const KelvarAnimationCurve& tabSelectionSpring() {
 class InspectorTabButton : public QAbstractButton {
 public:
     InspectorTabButton(InspectorTab tab, QWidget* parent) : QAbstractButton(parent), m_tab(tab) {
-        setAccessibleName(qtext(inspectorTabTitle(tab)));
-        setObjectName(qtext(rawValue(tab)));
+        setAccessibleName(qText(inspectorTabTitle(tab)));
+        setObjectName(qText(rawValue(tab)));
         setCheckable(true);
         setCursor(Qt::PointingHandCursor);
         setFixedSize(M::buttonSize, M::buttonSize);
         setAttribute(Qt::WA_Hover);
-        kelvarTooltip(this, qtext(inspectorTabHelpText(tab)), std::nullopt, std::nullopt,
+        kelvarTooltip(this, qText(inspectorTabHelpText(tab)), std::nullopt, std::nullopt,
                       Qt::AlignTop | Qt::AlignRight);
     }
 
@@ -67,7 +64,7 @@ protected:
         else if (hovered)
             ink = kelvarColorAtOpacity(theme.textPrimary, 0.82);
         const std::string_view symbol = inspectorTabSymbolName(m_tab);
-        const QString symbolName = qtext(symbol);
+        const QString symbolName = qText(symbol);
         const QRectF square = QRectF(rect()).translated(iconShift, 0);
         const QRectF iconRect(square.center().x() - 8, square.center().y() - 8, 16, 16);
         if (hasKelvarSymbol(symbolName)) {
@@ -152,8 +149,15 @@ InspectorTabRail::InspectorTabRail(QWidget* parent, QWidget* titleHost)
         connect(button, &QAbstractButton::clicked, this, [this, tab] {
             if (onSelect) onSelect(tab);
         });
+        // Posted: a hover may arrive from inside another widget's show or hide (the synthetic
+        // Enter Qt sends to what lies beneath), where no state refresh may run.
         button->onHoverChange = [this, tab](bool entered) {
-            if (onHover) onHover(tab, entered);
+            QMetaObject::invokeMethod(
+                this,
+                [this, tab, entered] {
+                    if (onHover) onHover(tab, entered);
+                },
+                Qt::QueuedConnection);
         };
         layout->addWidget(button, 0, Qt::AlignHCenter);
         m_buttons[tab] = button;
@@ -185,7 +189,7 @@ void InspectorTabRail::setTabs(const std::function<bool(InspectorTab)>& isAvaila
         button->update();
     }
     auto* title = static_cast<InspectorHoverTitle*>(m_hoverTitle.data());
-    if (hovered) title->title = qtext(inspectorTabTitle(*hovered));
+    if (hovered) title->title = qText(inspectorTabTitle(*hovered));
     placeHoverTitle();
     update();
 }

@@ -20,6 +20,7 @@
 #include "Vexelo/Editor/Preview/PreviewRegionDrawing.h"
 #include "Vexelo/Editor/Preview/Views/PreviewCanvasBorder.h"
 #include "Vexelo/Editor/Preview/Views/TransitionPreviewLayers.h"
+#include "Vexelo/Editor/Session/EditorFeature.h"
 #include "Vexelo/Editor/Session/TimelineInteractionMode.h"
 
 class QPainter;
@@ -35,19 +36,12 @@ class PrivacyRegionAnalysis;
 class TimelineEditorStore;
 struct TimelineEditorState;
 
-struct PreviewCanvasOptions {
+// Beside what the features give it (the camera tab, dropped files, the privacy controls).
+struct PreviewCanvasOptions : PreviewFeatureOptions {
     // The editor's session state; read on every render.
     std::function<const TimelineEditorState&()> state;
     // Leaves a drawing mode after a rectangle is committed.
     std::function<void(TimelineInteractionMode)> setInteractionMode;
-    // Shows the camera inspector when a drag selects the layout segment it moves.
-    std::function<void()> focusCameraInspector;
-    // A drop of files on the preview: whether it was taken. None: the preview takes no drops.
-    std::function<bool(const QMimeData&)> dropFiles;
-    // The privacy tab, when the editor has one; removals then go through it.
-    PrivacyInspector* privacy = nullptr;
-    // Follows the text under a freshly drawn rectangle, when given.
-    PrivacyRegionAnalysis* regionAnalysis = nullptr;
     bool reducesPreviewEffects = false;
     // The time to show while the editor plays or scrubs; else the state's preview time.
     std::function<double()> time;

@@ -32,7 +32,9 @@ std::optional<EditorKey> editorKeyOf(int key) {
             return EditorKey::r;
         case Qt::Key_T:
             return EditorKey::t;
+        // Both keys delete on Linux: Delete is the key a Linux user reaches for.
         case Qt::Key_Backspace:
+        case Qt::Key_Delete:
             return EditorKey::backspace;
         case Qt::Key_Left:
             return EditorKey::leftArrow;
@@ -57,7 +59,13 @@ bool isTextInput(const QWidget* widget) {
 
 EditorKeyMonitor::EditorKeyMonitor(QWidget& view,
                                    std::function<bool(EditorKey, EditorKeyModifiers)> handle)
-    : m_view(view), m_handle(std::move(handle)) {}
+    : m_view(view), m_handle(std::move(handle)) {
+    QCoreApplication::instance()->installEventFilter(this);
+}
+
+EditorKeyMonitor::~EditorKeyMonitor() {
+    QCoreApplication::instance()->removeEventFilter(this);
+}
 
 bool EditorKeyMonitor::eventFilter(QObject* receiver, QEvent* event) {
     if (event->type() != QEvent::KeyPress) return false;

@@ -15,8 +15,10 @@ namespace vexelo {
 
 class EditorKeyMonitor : public QObject {
 public:
-    // `handle` answers whether it took the key.
+    // `handle` answers whether it took the key. The monitor sees the application's keys while
+    // it lives.
     EditorKeyMonitor(QWidget& view, std::function<bool(EditorKey, EditorKeyModifiers)> handle);
+    ~EditorKeyMonitor() override;
 
 protected:
     bool eventFilter(QObject* receiver, QEvent* event) override;

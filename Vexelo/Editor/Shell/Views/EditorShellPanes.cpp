@@ -1,8 +1,5 @@
 #include "Vexelo/Editor/Shell/Views/EditorShellPanes.h"
 
-#include <QDragEnterEvent>
-#include <QDropEvent>
-#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -54,18 +51,6 @@ void EditorPlaceholderPane::paintEvent(QPaintEvent*) {
     painter.drawText(
         QRectF(text.left(), text.center().y() + 2, text.width(), text.bottom() - text.center().y()),
         Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, m_detail);
-}
-
-void EditorFileDropPane::dragEnterEvent(QDragEnterEvent* event) {
-    if (event->mimeData()->hasUrls()) event->acceptProposedAction();
-}
-
-void EditorFileDropPane::dropEvent(QDropEvent* event) {
-    if (onDrop && onDrop(*event->mimeData())) {
-        event->acceptProposedAction();
-    } else {
-        event->ignore();
-    }
 }
 
 EditorSplitHandle::EditorSplitHandle(QWidget* space, QWidget* parent)

@@ -8,8 +8,6 @@
 #include <QWidget>
 #include <functional>
 
-class QMimeData;
-
 namespace vexelo {
 
 // A pane that says which part of the editor will show here.
@@ -25,19 +23,6 @@ protected:
 private:
     QString m_title;
     QString m_detail;
-};
-
-// A labelled pane that takes dropped files.
-class EditorFileDropPane : public EditorPlaceholderPane {
-public:
-    using EditorPlaceholderPane::EditorPlaceholderPane;
-
-    // Whether the drop was taken.
-    std::function<bool(const QMimeData&)> onDrop;
-
-protected:
-    void dragEnterEvent(QDragEnterEvent* event) override;
-    void dropEvent(QDropEvent* event) override;
 };
 
 // The 10-point strip between the preview row and the timeline; reports pointer y in the

@@ -1,57 +1,34 @@
 #include "Vexelo/Editor/Shell/Views/TimelineEditorView.h"
 
-#include <QApplication>
-#include <QCoreApplication>
-#include <QGraphicsOpacityEffect>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLabel>
-#include <QMimeData>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
-#include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <chrono>
 #include <cmath>
-#include <map>
 
-#include "Vexelo/Editor/Assistant/Flow/TimelineAssistantController.h"
-#include "Vexelo/Editor/Assistant/Views/TimelineAssistantPanel.h"
-#include "Vexelo/Editor/Inspector/InspectorRail.h"
-#include "Vexelo/Editor/Inspector/Views/InspectorFocusScroll.h"
-#include "Vexelo/Editor/Inspector/Views/InspectorTabRail.h"
-#include "Vexelo/Editor/Playback/EditorKeyboardShortcuts.h"
+#include "Vexelo/Editor/Inspector/Views/InspectorColumn.h"
 #include "Vexelo/Editor/Playback/Media/EditorPlaybackSession.h"
 #include "Vexelo/Editor/Preview/Views/PreviewCanvasView.h"
 #include "Vexelo/Editor/Session/EditorSplitLayout.h"
 #include "Vexelo/Editor/Session/TimelineEditorObservers.h"
-#include "Vexelo/Editor/Session/TimelineEditorState.h"
 #include "Vexelo/Editor/Session/TimelinePlayheadWatch.h"
-#include "Vexelo/Editor/Shell/EditorLaneTable.h"
-#include "Vexelo/Editor/Shell/Views/EditorCanvasLayers.h"
-#include "Vexelo/Editor/Shell/Views/EditorFeatureModels.h"
-#include "Vexelo/Editor/Shell/Views/EditorInspectorPages.h"
+#include "Vexelo/Editor/Shell/Views/EditorFeatures.h"
 #include "Vexelo/Editor/Shell/Views/EditorKeyMonitor.h"
-#include "Vexelo/Editor/Shell/Views/EditorLaneViews.h"
 #include "Vexelo/Editor/Shell/Views/EditorShellPanes.h"
 #include "Vexelo/Editor/Timeline/TimelineSelectionRules.h"
 #include "Vexelo/Editor/Timeline/Views/TimelineCanvasView.h"
+#include "Vexelo/Editor/Timeline/Views/TimelinePlayheadRepaints.h"
 #include "Vexelo/Editor/Timeline/Views/TimelineTransportToolbar.h"
-#include "Vexelo/Editor/VoiceOver/TimelineVuzFlow.h"
-#include "Vexelo/Editor/VoiceOver/Views/VuzOverlayView.h"
-#include "Vexelo/Editor/VoiceOver/Views/VuzRecordButton.h"
-#include "Vexelo/Editor/VoiceOver/Views/VuzSetupPopover.h"
+#include "Vexelo/Editor/VoiceOver/Views/VuzEditorPresentation.h"
 #include "Vexelo/Model/TimelineProject.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
-#include "Vexelo/UI/Kit/KelvarControlAnimation.h"
-#include "Vexelo/UI/Kit/KelvarPanels.h"
 #include "Vexelo/UI/Theme/KelvarPalette.h"
 #include "Vexelo/UI/Theme/KelvarThemeStore.h"
-#include "Vexelo/UI/TimeReadout/TimelineSegmentedTimeView.h"
 
 namespace vexelo {
 
@@ -59,34 +36,7 @@ namespace {
 
 constexpr int editorSidePadding = 4;
 constexpr int sidebarWidth = 373;
-constexpr int inspectorPanelWidth = 324;
 constexpr int previewSidebarSpacing = 12;
-
-// The sidebar's switch between the inspector and the assistant: a spring of response 0.32 s and
-// damping fraction 0.84, along which one side fades out as the other fades in.
-constexpr double sidebarSpringResponse = 0.32;
-constexpr double sidebarSpringDamping = 0.84;
-
-const KelvarAnimationCurve& sidebarSpring() {
-    return kelvarSpringCurve<sidebarSpringResponse, sidebarSpringDamping>();
-}
-
-// `side` at `opacity`, hidden at 0 unless `fading`; fully opaque sides carry no effect, which
-// would render them through an offscreen picture at every repaint.
-void setSideOpacity(QWidget* side, double opacity, bool fading) {
-    opacity = std::clamp(opacity, 0.0, 1.0);
-    side->setVisible(fading || opacity > 0);
-    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(side->graphicsEffect());
-    if (opacity >= 1 || (opacity <= 0 && !fading)) {
-        if (effect) side->setGraphicsEffect(nullptr);
-        return;
-    }
-    if (!effect) {
-        effect = new QGraphicsOpacityEffect(side);
-        side->setGraphicsEffect(effect);
-    }
-    effect->setOpacity(opacity);
-}
 
 }  // namespace
 
@@ -116,36 +66,11 @@ struct TimelineEditorView::Impl {
                   observers.evaluate(this->store.project());
                   if (toolbar) toolbar->refresh();
                   if (timelineCanvas) timelineCanvas->playStateChanged();
-                  holdTimelineRepaints(this->state.isPlaying);
+                  if (playheadRepaints) playheadRepaints->hold(this->state.isPlaying);
               },
               options.onPersist) {
         playback.bind(observers.hooks());
-        observers.hooks().backgroundSettingsChanged = [this] { features.syncBackgroundFields(); };
-        // Every lane selects by the timeline's shared rules, from the one anchor of this editor.
-        context.focusInspector = [this](InspectorTab tab) { focusTab(tab); };
-        context.focusInspectorItem = [this](InspectorTab tab, const TimelineSelectionItem& item) {
-            this->view.updateState([&](TimelineEditorState& s) { focusInspector(s, tab, item); });
-        };
-        context.focusCameraKeyframe = [this](const Uuid& keyframe) {
-            this->view.updateState([&](TimelineEditorState& s) {
-                focusInspector(s, InspectorTab::zoom, std::nullopt);
-                s.pendingZoomCameraKeyframeFocusID = keyframe;
-            });
-        };
-        context.itemClick = [this](const TimelineSelectionItem& item,
-                                   TimelineClickModifiers modifiers) {
-            this->view.updateState([&](TimelineEditorState& s) {
-                handleTimelineItemClick(this->store, s, item,
-                                        inspectorTabForItemClick(this->store.project(), item),
-                                        modifiers);
-            });
-        };
-        // The one record of an item drag: the preview, the observers and playback read it.
-        context.setItemDragging = [this](bool dragging) {
-            if (timelineCanvas) timelineCanvas->setLaneItemDragging(dragging);
-            this->view.updateState(
-                [dragging](TimelineEditorState& s) { s.isItemDragging = dragging; });
-        };
+        fillContext();
         features.makeAssistant(
             [this](const std::function<void(TimelineEditorState&)>& change) {
                 this->view.updateState(change);
@@ -159,49 +84,39 @@ struct TimelineEditorView::Impl {
     TimelineEditorState state;
     TimelineEditorObservers observers;
     EditorContext context;
-    EditorFeatureModels features;
+    EditorFeatures features;
     EditorPlaybackSession playback;
     bool hasAppeared = false;
     // Between a show and a hide that are not the window system's own (minimising).
     bool isOnScreen = false;
-    std::unique_ptr<QObject> keyMonitor;
+    std::unique_ptr<EditorKeyMonitor> keyMonitor;
 
-    void appearOnScreen();
-    void installKeyMonitor();
-    void removeKeyMonitor();
-
-    QWidget* previewPane = nullptr;
     PreviewCanvasView* preview = nullptr;
     QWidget* sidebar = nullptr;
-    QWidget* inspectorSidebar = nullptr;
-    InspectorTabRail* tabRail = nullptr;
-    KelvarPanel* inspectorPanel = nullptr;
-    // One page shown at a time; a plain column keeps the pages' height-for-width, which a
-    // stacked widget drops.
-    QWidget* inspectorStack = nullptr;
-    std::map<InspectorTab, QWidget*> inspectorContents;
-    QVBoxLayout* inspectorPages = nullptr;
-    QScrollArea* inspectorScroller = nullptr;
-    // A scroll to the pending card or keyframe row waits for the next turn of the event loop.
-    bool inspectorFocusScheduled = false;
+    InspectorColumn* inspector = nullptr;
     QWidget* assistantPanel = nullptr;
-    // 0 with the inspector shown, 1 with the assistant.
-    KelvarAnimatedValue* sidebarFade = nullptr;
     EditorSplitHandle* splitHandle = nullptr;
     EditorTimelinePane* timelinePane = nullptr;
-    QWidget* toolbarRow = nullptr;
     TimelineTransportToolbar* toolbar = nullptr;
     TimelineCanvasView* timelineCanvas = nullptr;
+    std::unique_ptr<TimelinePlayheadRepaints> playheadRepaints;
+    std::unique_ptr<VuzEditorPresentation> voiceOver;
     Subscription subscription;
     TimelinePlayheadWatch playheadWatch{store.project()};
 
-    // The visual assets, the annotations and the watermark over the preview's picture. A drag
-    // shows its live frame through the picture, composed with the edit the release will make.
-    std::unique_ptr<EditorCanvasLayers> canvasLayers;
-    std::unique_ptr<QObject> canvasResizeWatch;
-    void buildCanvasLayers();
-    void placeCanvasLayers();
-    void syncCanvasLayers();
+    void fillContext();
+    void build();
+    void buildPreview();
+    void buildSidebar();
+    void buildSplitHandle();
+    void buildTimeline();
+    void buildVoiceOver();
+    void layoutPanes();
+    QRect previewPaneRect() const;
+    void refreshSidebar();
+    // After a store notification of `changes`, or any change of the state when none.
+    void catchUp(const TimelineEditorStoreChanges* changes = nullptr);
+    void appearOnScreen();
 
     // Shows `tab` in the inspector, closing the assistant.
     void focusTab(InspectorTab tab) {
@@ -210,53 +125,63 @@ struct TimelineEditorView::Impl {
             s.isAssistantPanelOpen = false;
         });
     }
-
-    // The voice-over: the recorder, its flow, and where the editor shows it.
-    std::unique_ptr<TimelineVuzFlow> vuz;
-    VuzRecordButton* vuzButton = nullptr;
-    QPointer<VuzSetupPopover> vuzPopover;
-    VuzOverlayView* vuzOverlay = nullptr;
-    // The live camera frame, and the picture over its pixels that the preview draws.
-    std::optional<VuzPreviewImage> vuzLiveFrame;
-    QImage vuzLiveImage;
-    bool syncingVuz = false;
-    // Set while the view goes: the flow's last changes reach no pane.
-    bool tearingDown = false;
-    void buildVoiceOver();
-    void vuzChanged(TimelineVuzChange change);
-    void syncVuzPresentation();
-
-    void build();
-    QWidget* buildInspectorContent(InspectorTab tab);
-    QWidget* inspectorContent(InspectorTab tab);
-    void layoutPanes();
-    QRect previewPaneRect() const;
-    void layoutTimelineCanvas();
-    void refreshSidebar();
-    void scheduleInspectorFocus();
-    void scrollToInspectorFocus();
-    void showSidebarFade();
-    // After a store notification of `changes`, or any change of the state when none.
-    void catchUp(const TimelineEditorStoreChanges* changes = nullptr);
-    // While playing, the readout's digits and the playhead's strips are drawn in the paint of
-    // the next picture rather than in one of their own (a paint costs its flush to the window
-    // system): ticks without a picture hold them, for as long as the next picture of a 30 fps
-    // project may take (the tick's timer is not locked to the frames: at times a third tick
-    // passes before the next frame is due); past that they are drawn in any case.
-    void holdTimelineRepaints(bool held);
-    void releaseTimelineRepaints();
-    void timelineTickEnded();
-    bool timelineRepaintsHeld = false;
-    int ticksHeld = 0;
 };
 
+void TimelineEditorView::Impl::fillContext() {
+    context.previewClickSound = [this] { playback.previewClickSound(); };
+    context.previewTransitionSound = [this](const TimelineClipTransition& transition) {
+        playback.previewTransitionSound(transition);
+    };
+    context.soundPreviewError = [this] { return playback.soundEffectPreviewError(); };
+    context.seekPlayers = [this](double time, bool playing) {
+        playback.controller().seekPlayers(time, playing);
+    };
+    context.importMedia = options.onImportMedia;
+    context.recordSegment = options.onRecordSegment;
+    // Every lane selects by the timeline's shared rules, from the one anchor of this editor.
+    context.focusInspector = [this](InspectorTab tab) { focusTab(tab); };
+    context.focusInspectorItem = [this](InspectorTab tab, const TimelineSelectionItem& item) {
+        view.updateState([&](TimelineEditorState& s) { focusInspector(s, tab, item); });
+    };
+    context.focusCameraKeyframe = [this](const Uuid& keyframe) {
+        view.updateState([&](TimelineEditorState& s) {
+            focusInspector(s, InspectorTab::zoom, std::nullopt);
+            s.pendingZoomCameraKeyframeFocusID = keyframe;
+        });
+    };
+    context.itemClick = [this](const TimelineSelectionItem& item,
+                               TimelineClickModifiers modifiers) {
+        view.updateState([&](TimelineEditorState& s) {
+            handleTimelineItemClick(store, s, item, inspectorTabForItemClick(store.project(), item),
+                                    modifiers);
+        });
+    };
+    // The one record of an item drag: the preview, the observers and playback read it.
+    context.setItemDragging = [this](bool dragging) {
+        if (timelineCanvas) timelineCanvas->setLaneItemDragging(dragging);
+        view.updateState([dragging](TimelineEditorState& s) { s.isItemDragging = dragging; });
+    };
+}
+
 void TimelineEditorView::Impl::build() {
+    buildPreview();
+    buildSidebar();
+    buildSplitHandle();
+    buildTimeline();
+    buildVoiceOver();
+    subscription = store.subscribe([this](const TimelineEditorStoreChanges& changes) {
+        if (changes.contains(TimelineEditorStoreProperty::project)) catchUp(&changes);
+    });
+    refreshSidebar();
+}
+
+void TimelineEditorView::Impl::buildPreview() {
     PreviewCanvasOptions previewOptions;
     previewOptions.state = [this]() -> const TimelineEditorState& { return state; };
     previewOptions.setInteractionMode = [this](TimelineInteractionMode mode) {
         view.updateState([mode](TimelineEditorState& s) { s.interactionMode = mode; });
     };
-    features.fillPreviewOptions(previewOptions);
+    features.addPreviewOptions(previewOptions);
     previewOptions.time = [this] { return playback.previewTime(); };
     previewOptions.measuredFrameRate = [this] { return playback.sourceMeasuredFrameRate(); };
     previewOptions.performanceText = [this] {
@@ -265,80 +190,46 @@ void TimelineEditorView::Impl::build() {
         return performanceOverlayText(figures);
     };
     previewOptions.frameSource = std::move(options.previewFrameSource);
-    previewOptions.liveCamera = [this] {
-        return vuz && vuz->isLiveVuzCameraVisible() ? vuzLiveImage : QImage();
-    };
+    previewOptions.liveCamera = [this] { return voiceOver ? voiceOver->liveCamera() : QImage(); };
     preview = new PreviewCanvasView(store, std::move(previewOptions), &view);
     // Each new frame or time of playback is drawn as the export draws it.
     playback.setPreviewChanged([this, preview = QPointer<PreviewCanvasView>(preview)] {
         if (preview) preview->refresh();
-        timelineTickEnded();
+        if (playheadRepaints) playheadRepaints->tickEnded();
     });
-    QObject::connect(preview, &PreviewCanvasView::pictureShown, &view,
-                     [this] { releaseTimelineRepaints(); });
-    previewPane = preview;
+    QObject::connect(preview, &PreviewCanvasView::pictureShown, &view, [this] {
+        if (playheadRepaints) playheadRepaints->release();
+    });
     if (options.openingSize.isValid()) {
         // Its frame is composed on the worker while the rest of the editor is built.
         view.resize(options.openingSize);
         preview->setGeometry(previewPaneRect());
         preview->askBeforeShown();
     }
-    buildCanvasLayers();
+    // The layers over the preview's picture. A drag shows its live frame through the picture,
+    // composed with the edit the release will make.
+    features.makeCanvasLayers(*preview, [this] { return playback.previewTime(); });
+}
 
+void TimelineEditorView::Impl::buildSidebar() {
     sidebar = new QWidget(&view);
     sidebar->setAccessibleName(QStringLiteral("Sidebar"));
-
-    inspectorSidebar = new QWidget(sidebar);
-    tabRail = new InspectorTabRail(inspectorSidebar);
-    tabRail->onSelect = [this](InspectorTab tab) {
-        view.updateState([tab](TimelineEditorState& s) { s.selectedInspectorTab = tab; });
-    };
-    tabRail->onHover = [this](InspectorTab tab, bool entered) {
-        view.updateState([tab, entered](TimelineEditorState& s) {
-            s.hoveredInspectorTab = inspectorRailHoverAfter(s.hoveredInspectorTab, tab, entered);
-        });
-    };
-    inspectorPanel = new KelvarPanel(10, inspectorSidebar);
-    inspectorPanel->setAccessibleName(QStringLiteral("Inspector"));
-    auto* panelLayout = new QVBoxLayout(inspectorPanel);
-    panelLayout->setContentsMargins(6, 6, 6, 6);
-    auto* scroller = new QScrollArea(inspectorPanel);
-    inspectorScroller = scroller;
-    scroller->setAccessibleName(QStringLiteral("Inspector content"));
-    scroller->setWidgetResizable(true);
-    scroller->setFrameShape(QFrame::NoFrame);
-    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroller->viewport()->setAutoFillBackground(false);
-    inspectorStack = new QWidget;
-    inspectorPages = new QVBoxLayout(inspectorStack);
-    inspectorPages->setContentsMargins(0, 0, 0, 0);
-    // A tab's page is made when it is first shown: an hour's subtitle or privacy rows would
-    // otherwise be built, and kept up to date, for pages nobody opened.
-    inspectorPages->addStretch(1);
-    scroller->setWidget(inspectorStack);
-    // The panel's own surface shows through the scroller and the pages.
-    scroller->setAutoFillBackground(false);
-    scroller->viewport()->setAutoFillBackground(false);
-    inspectorStack->setAutoFillBackground(false);
-    panelLayout->addWidget(scroller);
-    auto* sidebarRow = new QHBoxLayout(inspectorSidebar);
-    sidebarRow->setContentsMargins(0, 0, 0, 0);
-    sidebarRow->setSpacing(1);
-    sidebarRow->addWidget(tabRail, 0, Qt::AlignTop);
-    inspectorPanel->setFixedWidth(inspectorPanelWidth);
-    sidebarRow->addWidget(inspectorPanel);
-
-    auto* assistantView = new TimelineAssistantPanel(context, features.assistant(), sidebar);
-    assistantView->setPostRecordingJob(options.postRecordingJob);
-    assistantPanel = assistantView;
+    inspector = new InspectorColumn(
+        state,
+        [this](const std::function<void(TimelineEditorState&)>& change) {
+            view.updateState(change);
+        },
+        [this](InspectorTab tab) { return features.makePage(tab); }, sidebar);
+    assistantPanel = features.makeAssistantPanel(sidebar, options.postRecordingJob);
     // Both sides in one cell: while they cross-fade they lie over each other.
     auto* sidebarLayout = new QGridLayout(sidebar);
     sidebarLayout->setContentsMargins(0, 0, 0, 0);
-    sidebarLayout->addWidget(inspectorSidebar, 0, 0);
+    sidebarLayout->addWidget(inspector, 0, 0);
     sidebarLayout->addWidget(assistantPanel, 0, 0);
-    sidebarFade = new KelvarAnimatedValue(
-        state.isAssistantPanelOpen ? 1 : 0, [this] { showSidebarFade(); }, sidebar);
+    inspector->fadeWith(*assistantPanel, state.isAssistantPanelOpen);
+}
 
+void TimelineEditorView::Impl::buildSplitHandle() {
     splitHandle = new EditorSplitHandle(&view, &view);
     splitHandle->onDrag = [this](double y) {
         const EditorSplitLayout split =
@@ -351,7 +242,9 @@ void TimelineEditorView::Impl::build() {
     splitHandle->onDragEnd = [this] {
         view.updateState([](TimelineEditorState& s) { s.split.endSplitDrag(); });
     };
+}
 
+void TimelineEditorView::Impl::buildTimeline() {
     timelinePane = new EditorTimelinePane(&view);
     auto* paneLayout = new QVBoxLayout(timelinePane);
     paneLayout->setContentsMargins(EditorTimelinePane::padding, EditorTimelinePane::padding,
@@ -367,10 +260,9 @@ void TimelineEditorView::Impl::build() {
     };
     toolbarActions.previewTime = [this] { return playback.previewTime(); };
     toolbar = new TimelineTransportToolbar(store, state, std::move(toolbarActions), timelinePane);
-    toolbarRow = toolbar;
     auto* toolbarWrap = new QHBoxLayout;
     toolbarWrap->setContentsMargins(10, 0, 10, 0);
-    toolbarWrap->addWidget(toolbarRow);
+    toolbarWrap->addWidget(toolbar);
     paneLayout->addLayout(toolbarWrap);
     // The canvas changes only its own cells of the state (hover, cut preview, frame hold, the
     // tab after a hold); the panes need no new layout for those.
@@ -383,7 +275,6 @@ void TimelineEditorView::Impl::build() {
         },
         timelinePane);
     timelineCanvas->setPersist(options.onPersist);
-    timelineCanvas->setLaneRowsHeight(editorLaneRowsHeight);
     // Playback stops at a proposed shorter end before it is applied.
     playback.setDisplayedProjectDuration(
         [canvas = QPointer<TimelineCanvasView>(timelineCanvas), this] {
@@ -391,180 +282,32 @@ void TimelineEditorView::Impl::build() {
                           : store.project().duration;
         });
     paneLayout->addWidget(timelineCanvas, 1);
-    EditorLaneModels laneModels = features.laneModels();
-    placeEditorLaneViews(*timelineCanvas, context, laneModels);
-
-    buildVoiceOver();
-
-    subscription = store.subscribe([this](const TimelineEditorStoreChanges& changes) {
-        if (changes.contains(TimelineEditorStoreProperty::project)) catchUp(&changes);
-    });
-    refreshSidebar();
+    features.placeLaneViews(*timelineCanvas);
+    playheadRepaints = std::make_unique<TimelinePlayheadRepaints>(*timelineCanvas, *toolbar);
 }
 
 void TimelineEditorView::Impl::buildVoiceOver() {
-    TimelineVuzFlowEnvironment e;
-    e.recorder = options.vuzRecorder ? options.vuzRecorder : VuzCaptureController::create();
-    e.schedule = [this](double seconds, std::function<void()> fire) {
-        QTimer::singleShot(int(std::lround(seconds * 1000)), Qt::PreciseTimer, &view,
-                           std::move(fire));
-    };
-    e.mediaClock = [] {
-        return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
-            .count();
-    };
-    EditorPlaybackController& controller = playback.controller();
-    e.pausePlayback = [&controller] { controller.pausePlayback(); };
-    e.seekPlayers = [&controller](double time, bool playing) {
-        controller.seekPlayers(time, playing);
-    };
-    e.startPlayback = [this, &controller] {
-        if (!state.isPlaying) controller.togglePlayback();
-    };
-    e.setShowWebcamPip = [this](bool shown) { state.showWebcamPip = shown; };
-    e.syncWebcamPlayer = [&controller] { controller.refreshWebcamPlayer(); };
-    e.loadAudioWaveforms = [&controller](const std::string& reason) {
-        controller.loadAudioWaveforms(reason);
-    };
-    e.changed = [this](TimelineVuzChange change) { vuzChanged(change); };
-    vuz = std::make_unique<TimelineVuzFlow>(store, state, std::move(e));
-
-    vuzButton = new VuzRecordButton(TimelineTransportToolbar::controlHeight);
-    QObject::connect(vuzButton, &QPushButton::clicked, &view,
-                     [this] { vuz->handleVuzRecordButton(); });
-    toolbar->setRecordButton(vuzButton);
-    vuzOverlay = new VuzOverlayView(*vuz, &view);
-    timelineCanvas->setAddVoiceoverAction([this] { vuz->addVoiceoverFromLane(); });
-    syncVuzPresentation();
-}
-
-void TimelineEditorView::Impl::vuzChanged(TimelineVuzChange change) {
-    if (tearingDown) return;
-    switch (change) {
-        case TimelineVuzChange::level:
-            if (vuzPopover) vuzPopover->showLevel();
-            if (vuzOverlay) vuzOverlay->showLevel();
-            return;
-        case TimelineVuzChange::previewImage: {
-            vuzLiveFrame = vuz->session().vuzPreviewImage;
-            vuzLiveImage = QImage();
-            if (vuzLiveFrame && vuzLiveFrame->pixels && vuzLiveFrame->width > 0 &&
-                vuzLiveFrame->height > 0)
-                vuzLiveImage =
-                    QImage(vuzLiveFrame->pixels->data(), vuzLiveFrame->width, vuzLiveFrame->height,
-                           vuzLiveFrame->bytesPerRow, QImage::Format_RGB32);
-            if (preview && vuz->isLiveVuzCameraVisible()) preview->update();
-            return;
-        }
-        case TimelineVuzChange::state:
-            break;
-    }
-    if (!vuz->session().vuzPreviewImage) {
-        vuzLiveFrame.reset();
-        vuzLiveImage = QImage();
-    }
-    catchUp();
-    syncVuzPresentation();
-}
-
-void TimelineEditorView::Impl::syncVuzPresentation() {
-    if (syncingVuz || !vuz) return;
-    syncingVuz = true;
-    const TimelineVuzPhase& phase = vuz->phase();
-    if (toolbar) toolbar->refresh();
-    vuzButton->showPhase(phase);
-    vuzOverlay->refresh();
-    if (preview) preview->update();
-    // The take under review shows on its lanes as a pending clip.
-    if (timelineCanvas) timelineCanvas->refresh();
-    const bool presented = vuz->isVuzSetupPresented();
-    if (presented && (!vuzPopover || !vuzPopover->isVisible())) {
-        if (!vuzPopover) vuzPopover = new VuzSetupPopover(*vuz, &view);
-        vuzPopover->presentAbove(*vuzButton);
-    } else if (!presented && vuzPopover && vuzPopover->isVisible()) {
-        vuzPopover->hide();
-    }
-    if (vuzPopover && vuzPopover->isVisible()) vuzPopover->refresh();
-    syncingVuz = false;
-}
-
-QWidget* TimelineEditorView::Impl::buildInspectorContent(InspectorTab tab) {
-    EditorInspectorPageModels models = features.pageModels();
-    models.previewClickSound = [this] { playback.previewClickSound(); };
-    models.previewTransitionSound = [this](const TimelineClipTransition& transition) {
-        playback.previewTransitionSound(transition);
-    };
-    models.soundPreviewError = [this] { return playback.soundEffectPreviewError(); };
-    models.importMedia = options.onImportMedia;
-    models.recordSegment = options.onRecordSegment;
-    models.seekPlayers = [this](double time, bool playing) {
-        playback.controller().seekPlayers(time, playing);
-    };
-    return makeInspectorPage(tab, context, models);
-}
-
-QWidget* TimelineEditorView::Impl::inspectorContent(InspectorTab tab) {
-    if (const auto found = inspectorContents.find(tab); found != inspectorContents.end())
-        return found->second;
-    QWidget* content = buildInspectorContent(tab);
-    content->setParent(inspectorStack);
-    content->hide();
-    inspectorContents[tab] = content;
-    inspectorPages->insertWidget(inspectorPages->count() - 1, content);
-    return content;
+    VuzPresentationPorts ports;
+    ports.catchUp = [this] { catchUp(); };
+    ports.refreshToolbar = [this] { toolbar->refresh(); };
+    ports.updatePreview = [this] { preview->update(); };
+    ports.refreshTimeline = [this] { timelineCanvas->refresh(); };
+    ports.cameras = options.vuzCameras;
+    voiceOver = std::make_unique<VuzEditorPresentation>(store, state, playback.controller(),
+                                                        options.vuzRecorder, view, std::move(ports),
+                                                        TimelineTransportToolbar::controlHeight);
+    toolbar->setRecordButton(voiceOver->recordButton());
+    timelineCanvas->setAddVoiceoverAction([this] { voiceOver->flow().addVoiceoverFromLane(); });
+    voiceOver->sync();
 }
 
 void TimelineEditorView::Impl::refreshSidebar() {
-    const TimelineProject& project = store.project();
-    tabRail->setTabs([&](InspectorTab tab) { return isInspectorTabAvailable(project, tab); },
-                     state.selectedInspectorTab, state.hoveredInspectorTab);
-    inspectorContent(state.selectedInspectorTab);
-    for (const auto& [tab, content] : inspectorContents)
-        content->setVisible(tab == state.selectedInspectorTab);
-    scheduleInspectorFocus();
-    const double side = state.isAssistantPanelOpen ? 1 : 0;
-    if (sidebarFade->target() != side) sidebarFade->animateTo(side, sidebarSpring());
-    showSidebarFade();
-}
-
-void TimelineEditorView::Impl::scheduleInspectorFocus() {
-    if (inspectorFocusScheduled ||
-        (!state.pendingInspectorFocusItem && !state.pendingZoomCameraKeyframeFocusID))
-        return;
-    inspectorFocusScheduled = true;
-    QTimer::singleShot(0, &view, [this] { scrollToInspectorFocus(); });
-}
-
-void TimelineEditorView::Impl::scrollToInspectorFocus() {
-    inspectorFocusScheduled = false;
-    const std::optional<TimelineSelectionItem> item = state.pendingInspectorFocusItem;
-    const std::optional<Uuid> keyframe = state.pendingZoomCameraKeyframeFocusID;
-    if (!item && !keyframe) return;
-    if (const auto found = inspectorContents.find(state.selectedInspectorTab);
-        found != inspectorContents.end())
-        scrollInspectorToFocusRequests(*inspectorScroller, *found->second, item, keyframe);
-    // A request is cleared whether or not a card showed it; a newer one stays for its own turn.
-    view.updateState([&](TimelineEditorState& s) {
-        if (item)
-            s.pendingInspectorFocusItem =
-                inspectorFocusAfterScroll(s.pendingInspectorFocusItem, *item);
-        if (keyframe)
-            s.pendingZoomCameraKeyframeFocusID =
-                inspectorFocusAfterScroll(s.pendingZoomCameraKeyframeFocusID, *keyframe);
-    });
-}
-
-void TimelineEditorView::Impl::showSidebarFade() {
-    // Both sides stay in place until the spring lands, however far it overshoots.
-    const double shown = sidebarFade->value();
-    const bool fading = shown != sidebarFade->target();
-    setSideOpacity(inspectorSidebar, 1 - shown, fading);
-    setSideOpacity(assistantPanel, shown, fading);
+    inspector->refresh(store.project());
+    inspector->showAssistant(state.isAssistantPanelOpen);
 }
 
 void TimelineEditorView::Impl::catchUp(const TimelineEditorStoreChanges* changes) {
     observers.evaluate(store.project());
-    syncCanvasLayers();
     // A move of the playhead alone, at every tick of playback, leaves the sidebar and the
     // panes as they are; the canvas repaints the playhead itself.
     const TimelineProjectChange change =
@@ -577,72 +320,6 @@ void TimelineEditorView::Impl::catchUp(const TimelineEditorStoreChanges* changes
     // The toolbar's readout follows the playhead from its own subscription.
     if (toolbar && !playheadOnly) toolbar->refresh();
     if (!playheadOnly) layoutPanes();
-}
-
-namespace {
-
-// Hands each resize of the preview on, once the preview has placed its canvas.
-class CanvasResizeWatch : public QObject {
-public:
-    explicit CanvasResizeWatch(std::function<void()> resized) : m_resized(std::move(resized)) {}
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Resize)
-            QMetaObject::invokeMethod(this, m_resized, Qt::QueuedConnection);
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    std::function<void()> m_resized;
-};
-
-}  // namespace
-
-void TimelineEditorView::Impl::buildCanvasLayers() {
-    canvasLayers = std::make_unique<EditorCanvasLayers>(context, features.overlaysLane(), *preview);
-    QObject::connect(preview, &PreviewCanvasView::pictureShown, &view,
-                     [this] { placeCanvasLayers(); });
-    canvasResizeWatch = std::make_unique<CanvasResizeWatch>([this] { placeCanvasLayers(); });
-    preview->installEventFilter(canvasResizeWatch.get());
-    syncCanvasLayers();
-    placeCanvasLayers();
-}
-
-void TimelineEditorView::Impl::placeCanvasLayers() {
-    if (preview && canvasLayers) canvasLayers->place(playback.previewTime());
-    if (const auto found = inspectorContents.find(state.selectedInspectorTab);
-        found != inspectorContents.end() && found->second->isVisible())
-        showPreviewTimeOnPage(found->first, *found->second);
-}
-
-void TimelineEditorView::Impl::syncCanvasLayers() {
-    if (canvasLayers) canvasLayers->setInteractionMode(state.interactionMode);
-    features.setLaneInteractionMode(state.interactionMode);
-}
-
-void TimelineEditorView::Impl::holdTimelineRepaints(bool held) {
-    if (held == timelineRepaintsHeld || !timelineCanvas || !toolbar) return;
-    timelineRepaintsHeld = held;
-    ticksHeld = 0;
-    timelineCanvas->setPlayheadRepaintsHeld(held);
-    toolbar->playheadField()->display()->setDigitRepaintsHeld(held);
-}
-
-void TimelineEditorView::Impl::releaseTimelineRepaints() {
-    ticksHeld = 0;
-    if (!timelineRepaintsHeld) return;
-    timelineCanvas->releaseHeldPlayheadRepaints();
-    toolbar->playheadField()->display()->releaseHeldDigitRepaints();
-}
-
-void TimelineEditorView::Impl::timelineTickEnded() {
-    if (!timelineRepaintsHeld) return;
-    constexpr int ticksWithoutPicture = 2;
-    if (ticksHeld >= ticksWithoutPicture) return releaseTimelineRepaints();
-    const bool holds = timelineCanvas->holdsPlayheadRepaints() ||
-                       toolbar->playheadField()->display()->holdsDigitRepaints();
-    ticksHeld = holds ? ticksHeld + 1 : 0;
 }
 
 QRect TimelineEditorView::Impl::previewPaneRect() const {
@@ -662,22 +339,18 @@ void TimelineEditorView::Impl::layoutPanes() {
     const int paneTop = handleTop + int(EditorSplitLayout::handleHeight);
     const int paneHeight = std::max(0, view.height() - paneTop);
     const int sideWidth = std::min(sidebarWidth, contentWidth);
-    previewPane->setGeometry(previewPaneRect());
+    preview->setGeometry(previewPaneRect());
     sidebar->setGeometry(editorSidePadding + contentWidth - sideWidth, 0, sideWidth, previewHeight);
     sidebar->raise();
     // Painted last of the panes: a frame composed while the others paint is in the same paint.
-    previewPane->raise();
-    if (vuzOverlay) {
-        vuzOverlay->setGeometry(previewPaneRect());
-        vuzOverlay->raise();
+    preview->raise();
+    if (voiceOver) {
+        voiceOver->overlay()->setGeometry(previewPaneRect());
+        voiceOver->overlay()->raise();
     }
     splitHandle->setGeometry(editorSidePadding, handleTop, contentWidth,
                              int(EditorSplitLayout::handleHeight));
     timelinePane->setGeometry(editorSidePadding, paneTop, contentWidth, paneHeight);
-    layoutTimelineCanvas();
-}
-
-void TimelineEditorView::Impl::layoutTimelineCanvas() {
     timelineCanvas->refresh();
 }
 
@@ -696,11 +369,9 @@ TimelineEditorView::~TimelineEditorView() {
     // The panes hold the lanes' and inspectors' models, which the state below owns: they go
     // first.
     m_impl->subscription = {};
-    m_impl->removeKeyMonitor();
+    m_impl->keyMonitor.reset();
     // A take still being made stops with the editor; its widgets go with the panes below.
-    m_impl->tearingDown = true;
-    delete m_impl->vuzPopover;
-    m_impl->vuz.reset();
+    m_impl->voiceOver.reset();
     qDeleteAll(findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
 }
 
@@ -728,19 +399,19 @@ void TimelineEditorView::updateState(const std::function<void(TimelineEditorStat
 }
 
 QWidget* TimelineEditorView::previewPane() const {
-    return m_impl->previewPane;
+    return m_impl->preview;
 }
 QWidget* TimelineEditorView::sidebar() const {
     return m_impl->sidebar;
 }
 QWidget* TimelineEditorView::inspectorTabRail() const {
-    return m_impl->tabRail;
+    return m_impl->inspector->rail();
 }
 QWidget* TimelineEditorView::inspectorPanel() const {
-    return m_impl->inspectorPanel;
+    return m_impl->inspector->panel();
 }
 QWidget* TimelineEditorView::inspectorContent(InspectorTab tab) const {
-    return m_impl->inspectorContent(tab);
+    return m_impl->inspector->page(tab);
 }
 QWidget* TimelineEditorView::assistantPanel() const {
     return m_impl->assistantPanel;
@@ -752,22 +423,22 @@ QWidget* TimelineEditorView::timelinePane() const {
     return m_impl->timelinePane;
 }
 QWidget* TimelineEditorView::timelineToolbarRow() const {
-    return m_impl->toolbarRow;
+    return m_impl->toolbar;
 }
 QWidget* TimelineEditorView::timelineCanvas() const {
     return m_impl->timelineCanvas;
 }
 TimelineVuzFlow& TimelineEditorView::voiceOver() {
-    return *m_impl->vuz;
+    return m_impl->voiceOver->flow();
 }
 QWidget* TimelineEditorView::vuzRecordButton() const {
-    return m_impl->vuzButton;
+    return m_impl->voiceOver->recordButton();
 }
 QWidget* TimelineEditorView::vuzSetupPopover() const {
-    return m_impl->vuzPopover;
+    return m_impl->voiceOver->setupPopover();
 }
 QWidget* TimelineEditorView::vuzOverlay() const {
-    return m_impl->vuzOverlay;
+    return m_impl->voiceOver->overlay();
 }
 
 void TimelineEditorView::resizeEvent(QResizeEvent*) {
@@ -782,35 +453,24 @@ void TimelineEditorView::showEvent(QShowEvent* event) {
     const double scale =
         applyEditorAppearance(m_impl->state, store.project(), store.timelineScale());
     if (scale != store.timelineScale()) store.setTimelineScale(scale);
-    m_impl->features.syncBackgroundFields();
+    m_impl->features.editorAppeared();
     m_impl->catchUp();
-}
-
-void TimelineEditorView::Impl::installKeyMonitor() {
-    if (keyMonitor) return;
-    keyMonitor = std::make_unique<EditorKeyMonitor>(
-        view, [this](EditorKey key, EditorKeyModifiers modifiers) {
-            EditorKeyContext keys;
-            features.fillKeyContext(keys);
-            const bool consumed =
-                handleEditorKeyDown(key, modifiers, keys, store, state, playback.controller());
-            if (consumed) catchUp();
-            return consumed;
-        });
-    QCoreApplication::instance()->installEventFilter(keyMonitor.get());
-}
-
-void TimelineEditorView::Impl::removeKeyMonitor() {
-    if (!keyMonitor) return;
-    QCoreApplication::instance()->removeEventFilter(keyMonitor.get());
-    keyMonitor.reset();
 }
 
 void TimelineEditorView::Impl::appearOnScreen() {
     if (isOnScreen) return;
     isOnScreen = true;
     playback.appear();
-    installKeyMonitor();
+    // The editor's keys while it is on screen.
+    keyMonitor = std::make_unique<EditorKeyMonitor>(
+        view, [this](EditorKey key, EditorKeyModifiers modifiers) {
+            EditorKeyContext keys;
+            features.addKeys(keys);
+            const bool consumed =
+                handleEditorKeyDown(key, modifiers, keys, store, state, playback.controller());
+            if (consumed) catchUp();
+            return consumed;
+        });
 }
 
 void TimelineEditorView::hideEvent(QHideEvent* event) {
@@ -818,8 +478,8 @@ void TimelineEditorView::hideEvent(QHideEvent* event) {
     if (event->spontaneous() || !m_impl->isOnScreen) return;
     m_impl->isOnScreen = false;
     m_impl->playback.disappear();
-    m_impl->features.assistant().editorDisappeared();
-    m_impl->removeKeyMonitor();
+    m_impl->features.editorDisappeared();
+    m_impl->keyMonitor.reset();
 }
 
 void TimelineEditorView::paintEvent(QPaintEvent* event) {

@@ -15,6 +15,7 @@
 #include "Vexelo/Editor/Timeline/Views/TimelineNativeContextMenu.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 #include "Vexelo/UI/Kit/KelvarSymbols.h"
+#include "Vexelo/UI/Kit/QtText.h"
 #include "Vexelo/UI/Theme/KelvarPalette.h"
 
 namespace vexelo {
@@ -23,10 +24,6 @@ namespace {
 
 using Kind = ClipSeamControl::Kind;
 constexpr double seamCorner = 2;
-
-QString seamText(const std::string& text) {
-    return QString::fromStdString(text);
-}
 
 QRectF rectOf(const ClipSeamControl& c, double rowTop) {
     return {c.x, rowTop + c.y, c.width, c.height};
@@ -69,7 +66,7 @@ void paintTransitionChip(QPainter& p, const KelvarPalette& palette, const ClipSe
     p.setFont(font);
     p.setPen(palette.surfacePrimary);
     p.drawText(QRectF(r.center().x() - 12, r.top(), 24, r.height()), Qt::AlignCenter,
-               seamText(c.code));
+               qText(c.code));
     p.setBrush(Qt::NoBrush);
     p.setPen(QPen(c.selected ? kelvarColorAtOpacity(palette.frozenWater, 0.95)
                              : kelvarColorAtOpacity(palette.controlBorder, 0.55),
@@ -101,19 +98,18 @@ void paintBoundary(QPainter& p, const KelvarPalette& palette, const ClipSeamCont
     QFont font = p.font();
     font.setPixelSize(10);
     font.setBold(true);
-    const double textWidth = QFontMetricsF(font).horizontalAdvance(seamText(c.code));
+    const double textWidth = QFontMetricsF(font).horizontalAdvance(qText(c.code));
     // Symbol and code side by side, 4 pt apart, centred; the code shrinks to 0.75 before it
     // is cut.
     const double room = r.width() - 10 - 4 - 4;
     if (textWidth > room) font.setPixelSize(std::max(7.5, 10 * room / textWidth));
-    const double shown =
-        std::min(textWidth, QFontMetricsF(font).horizontalAdvance(seamText(c.code)));
+    const double shown = std::min(textWidth, QFontMetricsF(font).horizontalAdvance(qText(c.code)));
     const double left = r.center().x() - (10 + 4 + shown) / 2;
     paintSymbol(p, QRectF(left, r.top(), 10, r.height()), 10, symbol, ink);
     p.setFont(font);
     p.setPen(ink);
     p.drawText(QRectF(left + 14, r.top(), std::max(0.0, r.right() - left - 14), r.height()),
-               Qt::AlignVCenter | Qt::AlignLeft, seamText(c.code));
+               Qt::AlignVCenter | Qt::AlignLeft, qText(c.code));
 }
 
 }  // namespace
@@ -312,7 +308,7 @@ bool LaneGapsInput::showHelp(const TimelinePaneLayout& pane, QPointF canvas, QPo
                              QWidget* view) {
     const std::optional<std::string> help = helpAt(pane, canvas);
     if (!help) return false;
-    QToolTip::showText(globalPos, seamText(*help), view);
+    QToolTip::showText(globalPos, qText(*help), view);
     return true;
 }
 

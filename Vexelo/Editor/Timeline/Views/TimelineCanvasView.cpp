@@ -31,6 +31,7 @@
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 #include "Vexelo/UI/Kit/KelvarPainter.h"
 #include "Vexelo/UI/Kit/KelvarSymbols.h"
+#include "Vexelo/UI/Kit/QtText.h"
 #include "Vexelo/UI/Theme/KelvarPalette.h"
 #include "Vexelo/UI/Theme/KelvarThemeStore.h"
 
@@ -44,10 +45,6 @@ constexpr int popoverWidth = 260;
 constexpr double unselectedClipOpacity = 0.44;
 constexpr int playheadStripBefore = 5;
 constexpr int playheadStripAfter = 7;
-
-QString qs(const std::string& text) {
-    return QString::fromStdString(text);
-}
 
 LaneClickModifiers laneClickModifiers(Qt::KeyboardModifiers m) {
     return {m.testFlag(Qt::ShiftModifier), m.testFlag(Qt::AltModifier),
@@ -113,10 +110,10 @@ class TimelineLaneHeaderView : public QWidget {
 public:
     TimelineLaneHeaderView(TimelineEditorStore& store, const TimelineTrack& track, QWidget* parent)
         : QWidget(parent), m_track(track) {
-        setAccessibleName(qs(laneTitle(track)) + QStringLiteral(" lane header"));
+        setAccessibleName(qText(laneTitle(track)) + QStringLiteral(" lane header"));
         if (track.kind == TimelineTrackKind::screencast)
             setAccessibleDescription(QStringLiteral("Screen recording lane"));
-        setToolTip(qs(laneTitle(track)));
+        setToolTip(qText(laneTitle(track)));
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(22, 0, 0, 0);
         row->setSpacing(0);
@@ -126,8 +123,8 @@ public:
                                        kelvarTheme(parent).iconSecondary, hideLaneSymbolSize));
         hide->setFixedWidth(16);
         hide->setCursor(Qt::PointingHandCursor);
-        hide->setToolTip(qs(hideLaneTooltip(track)));
-        hide->setAccessibleName(QStringLiteral("Hide the ") + qs(laneTitle(track)) +
+        hide->setToolTip(qText(hideLaneTooltip(track)));
+        hide->setAccessibleName(QStringLiteral("Hide the ") + qText(laneTitle(track)) +
                                 QStringLiteral(" lane"));
         const std::string id = track.id;
         connect(hide, &QToolButton::clicked, this,
@@ -137,12 +134,12 @@ public:
             auto* chevron = new QToolButton(this);
             chevron->setAutoRaise(true);
             const bool collapsed = isLaneCollapsed(store.project(), track.kind);
-            chevron->setIcon(kelvarSymbolIcon(qs(laneCollapseChevronSymbol(collapsed)),
+            chevron->setIcon(kelvarSymbolIcon(qText(laneCollapseChevronSymbol(collapsed)),
                                               kelvarTheme(parent).iconSecondary,
                                               laneCollapseChevronSize));
             chevron->setFixedWidth(16);
             chevron->setCursor(Qt::PointingHandCursor);
-            chevron->setToolTip(qs(laneCollapseTooltip(track.kind, collapsed)));
+            chevron->setToolTip(qText(laneCollapseTooltip(track.kind, collapsed)));
             chevron->setAccessibleName(collapsed ? QStringLiteral("Expand lane")
                                                  : QStringLiteral("Collapse lane"));
             const TimelineTrackKind kind = track.kind;
@@ -164,7 +161,7 @@ protected:
                    kelvarColorAtOpacity(palette.separator, 0.6));
         p.fillRect(QRectF(0, 0, 2, height()), kelvarColorAtOpacity(tokens.led, 0.85));
         const QRectF symbol(2, 0, 22, height());
-        const QString name = qs(laneSymbolName(m_track));
+        const QString name = qText(laneSymbolName(m_track));
         const QColor tint = kelvarColorAtOpacity(tokens.led, 0.92);
         if (hasKelvarSymbol(name)) {
             paintKelvarSymbol(p, symbol.adjusted(6, 0, -6, 0), name, tint);
@@ -175,7 +172,7 @@ protected:
             font.setBold(true);
             p.setFont(font);
             p.setPen(tint);
-            p.drawText(symbol, Qt::AlignCenter, qs(laneTitle(m_track)).left(1).toUpper());
+            p.drawText(symbol, Qt::AlignCenter, qText(laneTitle(m_track)).left(1).toUpper());
         }
     }
 
@@ -298,7 +295,7 @@ TimelineCanvasView::TimelineCanvasView(TimelineEditorStore& store, TimelineEdito
     auto* presets = new QHBoxLayout;
     presets->setSpacing(6);
     for (double preset : frameHoldPresets) {
-        const QString label = qs(frameHoldPresetLabel(preset));
+        const QString label = qText(frameHoldPresetLabel(preset));
         auto* button = new QPushButton(label, m_frameHoldPopover);
         button->setAccessibleName(label + QStringLiteral(" seconds"));
         connect(button, &QPushButton::clicked, this,
@@ -476,6 +473,14 @@ void TimelineCanvasView::updatePlayheadStrip(double time, bool mayHold) {
     }
 }
 
+// A Leave may come from inside another widget's show or hide (the synthetic one Qt sends when a
+// widget appears over the pointer or goes from under it): the editor hears of it on the next turn,
+// never inside that show or hide.
+void TimelineCanvasView::tellLeftLater() {
+    QMetaObject::invokeMethod(
+        this, [this] { changedState(); }, Qt::QueuedConnection);
+}
+
 void TimelineCanvasView::changedState() {
     // Mouse moves mostly change nothing the rest of the editor reads; tell it only when they do.
     const CanvasStateCells now = canvasStateCells(m_state);
@@ -565,8 +570,8 @@ void TimelineCanvasView::refreshHiddenLanesMenu() {
     menu->clear();
     for (const TimelineTrack& track : hidden) {
         QAction* action = menu->addAction(
-            kelvarSymbolIcon(qs(laneSymbolName(track)), kelvarTheme(this).textPrimary),
-            qs(laneTitle(track)));
+            kelvarSymbolIcon(qText(laneSymbolName(track)), kelvarTheme(this).textPrimary),
+            qText(laneTitle(track)));
         const std::string id = track.id;
         connect(action, &QAction::triggered, this,
                 [this, id] { m_store.apply(TimelineEditOperation::ToggleTrackVisibility{id}); });
@@ -584,7 +589,7 @@ void TimelineCanvasView::refreshFrameHoldPopover() {
                                 playheadTimeText(time) + QStringLiteral("."));
     m_frameHoldPopover->setAccessibleDescription(QStringLiteral("Frame hold insertion at ") +
                                                  playheadTimeText(time));
-    const QString text = qs(m_state.frameHoldDurationText);
+    const QString text = qText(m_state.frameHoldDurationText);
     if (m_frameHoldField->text() != text) m_frameHoldField->setText(text);
     m_frameHoldApply->setEnabled(
         parsedFrameHoldDuration(m_state.frameHoldDurationText).has_value());
@@ -889,7 +894,7 @@ void TimelineCanvasView::leaveEvent(QEvent* event) {
     endClipBladeHover();
     m_pointer.hover(std::nullopt);
     if (m_laneGaps->hover(m_pane, std::nullopt, 0)) viewport()->update();
-    changedState();
+    tellLeftLater();
 }
 
 bool TimelineCanvasView::viewportEvent(QEvent* event) {
@@ -903,7 +908,7 @@ bool TimelineCanvasView::viewportEvent(QEvent* event) {
         endClipBladeHover();
         m_pointer.hover(std::nullopt);
         if (m_laneGaps->hover(m_pane, std::nullopt, 0)) viewport()->update();
-        changedState();
+        tellLeftLater();
     }
     return QAbstractScrollArea::viewportEvent(event);
 }
@@ -1033,7 +1038,7 @@ void TimelineCanvasView::paintUnderPlayhead(QPainter& p, const QRect& exposed) {
         const QRectF frame(
             timelineRulerLabelX(tickX(t) - M::laneLabelWidth, cw) + M::laneLabelWidth, 0,
             timelineRulerLabelWidth, M::rulerHeight - 6);
-        p.drawText(frame, Qt::AlignCenter, qs(formatRulerTime(t, m_pane.ticks.majorStep)));
+        p.drawText(frame, Qt::AlignCenter, qText(formatRulerTime(t, m_pane.ticks.majorStep)));
     }
 
     // Clip rows.

@@ -172,6 +172,7 @@ private:
     void updateHoverCursor(const QPointF& canvas);
     // The clip painted under a canvas point, if any.
     const TimelineTrackClip* clipAt(const QPointF& canvas) const;
+    void tellLeftLater();
     void changedState();
     // Repaints the viewport strip the playhead at `time` covers, later when `mayHold` and held.
     void updatePlayheadStrip(double time, bool mayHold = false);

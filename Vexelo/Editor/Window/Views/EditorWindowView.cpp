@@ -31,6 +31,7 @@
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 #include "Vexelo/UI/Hover/KelvarTooltipModifier.h"
 #include "Vexelo/UI/Hover/PointerCursorModifier.h"
+#include "Vexelo/UI/Kit/KelvarDialogFolders.h"
 #include "Vexelo/UI/Kit/KelvarPainter.h"
 #include "Vexelo/UI/Kit/KelvarPhysicalButtonModifier.h"
 #include "Vexelo/UI/Kit/KelvarSymbols.h"
@@ -469,6 +470,7 @@ void EditorWindowView::requestMediaImport() {
     panel->setObjectName(QStringLiteral("media-importer"));
     panel->setAttribute(Qt::WA_DeleteOnClose);
     panel->setFileMode(QFileDialog::ExistingFiles);
+    openKelvarDialogIn(*panel, KelvarDialogFolderKind::movies);
     panel->setNameFilter(QStringLiteral("Movies (*.mov *.mp4 *.m4v *.qt *.avi *.mkv *.webm)"));
     connect(panel, &QFileDialog::filesSelected, this, [this](const QStringList& files) {
         std::vector<std::filesystem::path> paths;

@@ -1,4 +1,7 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <QEventLoop>
 #include <QFile>
@@ -129,6 +132,8 @@ protected:
         };
         environment.runtimeVersion = test::machineNodeVersion();
         environment.downloadStallLimit = stallLimit;
+        environment.downloadRateWindow = rateWindow;
+        environment.minimumDownloadBytesPerWindow = minimumPerWindow;
         environment.maximumArchiveBytes = maximumBytes;
         environment.now = [this] { return Date{now}; };
         manager = std::make_unique<InstallingBrowserAutomationRuntimeManager>(environment);
@@ -154,6 +159,16 @@ protected:
     }
 
     fs::path runtimes() const { return browserAutomationDirectory(home); }
+    // The machine's node at `path`, as an install leaves it (a second name when the disk allows).
+    static void placeNode(const fs::path& path) {
+        std::error_code error;
+        fs::create_hard_link(test::machineNode(), path, error);
+        if (error) fs::copy_file(test::machineNode(), path);
+    }
+    static const std::string& nodeDigest() {
+        static const std::string digest = sha256Hex(test::machineNode());
+        return digest;
+    }
     std::vector<std::string> runtimeItems() const {
         std::vector<std::string> names;
         std::error_code error;
@@ -172,6 +187,8 @@ protected:
     BrowserAutomationRuntimeRelease release;
     std::string architecture = test::machineName();
     std::chrono::milliseconds stallLimit{60000};
+    std::chrono::milliseconds rateWindow{30000};
+    std::int64_t minimumPerWindow = 1000;
     std::int64_t maximumBytes = std::int64_t{512} << 20;
     double now = 800000000.5;
     std::unique_ptr<InstallingBrowserAutomationRuntimeManager> manager;
@@ -352,6 +369,183 @@ TEST_F(BrowserRuntimeManager, ASecondInstallWaitsForNothingAndASilentServerEndsT
     EXPECT_TRUE(runtimeItems().empty());
 }
 
+// A server that answers one request with a body it writes as fast as the reader takes it, or
+// a byte at a time with pauses; `sent` counts what it wrote.
+class StreamingServer {
+public:
+    StreamingServer(std::int64_t total, bool declareLength, std::chrono::milliseconds pause)
+        : m_total(total), m_declareLength(declareLength), m_pause(pause) {
+        m_server.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
+            m_socket = m_server.nextPendingConnection();
+            QObject::connect(m_socket, &QTcpSocket::readyRead, m_socket, [this] {
+                if (!m_socket->readAll().contains("\r\n\r\n") || m_started) return;
+                m_started = true;
+                QByteArray head = "HTTP/1.1 200 OK\r\nConnection: close\r\n";
+                if (m_declareLength)
+                    head += "Content-Length: " + QByteArray::number(qint64(m_total)) + "\r\n";
+                m_socket->write(head + "\r\n");
+                more();
+            });
+            QObject::connect(m_socket, &QTcpSocket::bytesWritten, m_socket, [this] {
+                if (m_pause.count() == 0) more();
+            });
+        });
+        m_trickle.setInterval(int(m_pause.count()));
+        QObject::connect(&m_trickle, &QTimer::timeout, [this] { more(); });
+    }
+    std::string url() const {
+        return "http://127.0.0.1:" + std::to_string(m_server.serverPort()) + "/node.tgz";
+    }
+    std::int64_t sent = 0;
+
+private:
+    void more() {
+        if (!m_socket || m_socket->state() != QAbstractSocket::ConnectedState) return;
+        if (m_pause.count() > 0) {
+            if (sent < m_total) m_socket->write("x", 1), ++sent;
+            if (!m_trickle.isActive()) m_trickle.start();
+            return;
+        }
+        // Keeps a little queued, so the reader's pace sets the writer's.
+        while (sent < m_total && m_socket->bytesToWrite() < (1 << 20)) {
+            const QByteArray chunk(int(std::min<std::int64_t>(1 << 16, m_total - sent)), 'x');
+            m_socket->write(chunk);
+            sent += chunk.size();
+        }
+        if (sent >= m_total) m_socket->disconnectFromHost();
+    }
+
+    QTcpServer m_server;
+    QPointer<QTcpSocket> m_socket;
+    QTimer m_trickle;
+    std::int64_t m_total;
+    bool m_declareLength;
+    std::chrono::milliseconds m_pause;
+    bool m_started = false;
+};
+
+TEST_F(BrowserRuntimeManager, TheCapHoldsOnWhatArrivesAndATrickleEndsWithItsOwnMessage) {
+    const struct {
+        const char* name;
+        std::int64_t total;
+        bool declareLength;
+        std::chrono::milliseconds pause;
+        std::string expected;
+    } cases[] = {
+        {"a declared size past the cap", std::int64_t{4} << 30, true, std::chrono::milliseconds(0),
+         "The runtime archive is larger than 1.0 MB."},
+        {"an endless body", std::int64_t{4} << 30, false, std::chrono::milliseconds(0),
+         "The runtime archive is larger than 1.0 MB."},
+        {"a byte now and then", 1 << 20, false, std::chrono::milliseconds(40),
+         "The download was too slow: less than 1 KB arrived in 0.3 seconds. Check the "
+         "connection and try again."},
+    };
+    maximumBytes = 1'000'000;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StreamingServer streaming(c.total, c.declareLength, c.pause);
+        rateWindow =
+            c.pause.count() > 0 ? std::chrono::milliseconds(300) : std::chrono::milliseconds(30000);
+        release.archiveURL = streaming.url();
+        auto& m = make();
+        install();
+        EXPECT_EQ(m.state, State::failed(c.expected)) << m.state.text;
+        // The download stopped at the cap: the reader held the writer back all along.
+        EXPECT_LT(streaming.sent, std::int64_t{64} << 20);
+        EXPECT_TRUE(runtimeItems().empty());
+    }
+}
+
+TEST_F(BrowserRuntimeManager, CancelStopsTheDownloadAndRetryInstalls) {
+    server->route("/node.tgz", {200, {}, true});
+    auto& m = make();
+    bool ended = false;
+    QEventLoop loop;
+    m.install([&] {
+        ended = true;
+        loop.quit();
+    });
+    QTimer::singleShot(200, &m, [&] { m.cancelInstall(); });
+    QTimer::singleShot(120000, &loop, &QEventLoop::quit);
+    loop.exec();
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(m.state, State::of(State::Kind::notInstalled));
+    EXPECT_EQ(m.lastMessage, "The download was cancelled.");
+    EXPECT_TRUE(runtimeItems().empty());
+
+    server->route("/node.tgz", {200, nodeRelease().archive, false});
+    install();
+    EXPECT_EQ(m.state, State::installed(false)) << m.state.text;
+}
+
+TEST_F(BrowserRuntimeManager, ADownloadAKilledInstallLeftIsSweptAndALiveOneIsNot) {
+    fs::create_directories(runtimes());
+    const fs::path abandoned = runtimes() / "download-0B8F3F36-6E0C-4C3B-9C07-1D2E3F405162.tar.gz";
+    const fs::path live = runtimes() / "download-5A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D.tar.gz";
+    const fs::path other = runtimes() / "download-notes.txt";
+    for (const auto& path : {abandoned, live, other}) std::ofstream(path) << "partial";
+    FileDescriptor held(::open(live.c_str(), O_RDONLY | O_CLOEXEC));
+    ASSERT_EQ(::flock(held.get(), LOCK_EX), 0);
+    auto& m = make();
+    await([&](auto done) { m.refresh(done); });
+    EXPECT_FALSE(fs::exists(abandoned));
+    EXPECT_TRUE(fs::exists(live));
+    EXPECT_TRUE(fs::exists(other));
+}
+
+std::string firstLineOf(const std::string& program) {
+    const std::string out =
+        runProcessWithTimeLimit(program, {"--version"}, std::chrono::seconds(10)).standardOutput;
+    return QString::fromStdString(out.substr(0, out.find('\n'))).trimmed().toStdString();
+}
+
+TEST_F(BrowserRuntimeManager, ARefreshChecksTheNodeAsTheInstallDid) {
+    const fs::path folder = runtimes() / "runtime-A";
+    fs::create_directories(folder);
+    const fs::path node = folder / "node";
+    const struct {
+        const char* name;
+        std::function<void()> place;
+        std::string digest;
+        std::string expected;
+    } cases[] = {
+        {"the node installed", [&] { placeNode(node); }, nodeDigest(), ""},
+        {"a script in its place",
+         [&] {
+             std::ofstream(node) << "#!/bin/sh\necho v" << test::machineNodeVersion() << "\n";
+             fs::permissions(node, fs::perms(0755));
+         },
+         "", "it is not a program for this computer"},
+        {"another program with the digest on record", [&] { fs::copy_file("/bin/true", node); },
+         sha256Hex("/bin/true"),
+         "it reports version \"" + firstLineOf("/bin/true") + "\" instead of " +
+             test::machineNodeVersion()},
+        {"a node changed after the install", [&] { placeNode(node); }, std::string(64, '0'),
+         "its contents changed after it was installed"},
+    };
+    auto& m = make();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::error_code error;
+        fs::remove(node, error);
+        c.place();
+        writeBrowserAutomationDescriptor(
+            home, {test::machineNodeVersion(), 1, test::machineName(), node.string(), true, Date{2},
+                   c.digest.empty() ? sha256Hex(node) : c.digest});
+        await([&](auto done) { m.refresh(done); });
+        if (c.expected.empty()) {
+            EXPECT_EQ(m.state, State::installed(true)) << m.state.text;
+        } else {
+            EXPECT_EQ(m.state,
+                      State::failed("The installed Node runtime is not the one Vexelo installed: " +
+                                    c.expected + ". Install it again or remove it."));
+            // Remove stays offered.
+            EXPECT_TRUE(m.descriptor);
+        }
+    }
+}
+
 TEST_F(BrowserRuntimeManager, FailedWritesAndRemovalsSayWhyAndKeepWhatWasKnown) {
     auto& m = make();
     const fs::path file = browserAutomationDescriptorPath(home);
@@ -359,10 +553,10 @@ TEST_F(BrowserRuntimeManager, FailedWritesAndRemovalsSayWhyAndKeepWhatWasKnown) 
     auto onRecord = [&](const std::string& name) -> fs::path {
         const fs::path folder = runtimes() / name;
         fs::create_directories(folder);
-        fs::copy_file("/bin/true", folder / "node");
+        placeNode(folder / "node");
         writeBrowserAutomationDescriptor(
             home, {test::machineNodeVersion(), 1, test::machineName(), (folder / "node").string(),
-                   false, Date{2}, sha256Hex("/bin/true")});
+                   false, Date{2}, nodeDigest()});
         await([&](auto done) { m.refresh(done); });
         EXPECT_EQ(m.state, State::installed(false)) << name;
         return folder;

@@ -4,7 +4,9 @@
 #include <QProcessEnvironment>
 
 #include "IntegrationTestSupport.h"
+#include "Vexelo/App/Integrations/MCP/VexelMCPConfigFormats.h"
 #include "Vexelo/App/Integrations/MCP/VexelMCPInstallManager.h"
+#include "Vexelo/App/Integrations/MCP/VexelMCPTexts.h"
 
 // The agents' own clients read what the installer wrote, on a home folder of the test's own:
 // Claude Code starts the server and reports it connected, Codex shows its command.
@@ -126,6 +128,78 @@ TEST_F(AgentClients, ReadTheRegistrationsAndKeepEverythingElse) {
                                   {QStringLiteral("mcp"), QStringLiteral("get"),
                                    QStringLiteral("github"), QStringLiteral("--json")});
     EXPECT_NE(github.output.find("server-github"), std::string::npos) << github.output;
+
+    // The clients' own commands the row names take the registration out again.
+    for (const auto client : {VexelMCPClient::claudeCode, VexelMCPClient::codex}) {
+        QStringList words = QString::fromStdString(mcpClientRemovalCommand(client)).split(' ');
+        const std::string program = words.takeFirst() == QStringLiteral("codex") ? codex : claude;
+        const auto removed = runClient(home.path(), program, words);
+        ASSERT_TRUE(removed.finished);
+        EXPECT_EQ(removed.exitCode, 0) << removed.output;
+    }
+    EXPECT_FALSE(hasServerEntry(test::readAll(home.path() / ".claude.json")));
+    EXPECT_FALSE(hasCodexSection(test::readAll(home.path() / ".codex" / "config.toml")));
+}
+
+// Every kind of Codex file Vexelo merges into or refuses, judged by Codex itself: a file it
+// could read before stays one it reads, with Vexelo's command; a refused file is left as it was.
+TEST_F(AgentClients, CodexStillReadsEveryFileVexeloMergedInto) {
+    const struct {
+        const char* name;
+        std::string text;
+        bool merged;
+    } cases[] = {
+        {"none", "", true},
+        {"lower-case entry with an env sub-table",
+         "[mcp_servers.\"vexelo\"]\ncommand = \"/old\"\n[mcp_servers.vexelo.env]\nA = \"1\"\n"
+         "[mcp_servers.other]\ncommand = \"/bin/true\"\n",
+         true},
+        {"two letter cases",
+         "[mcp_servers.VEXELO]\ncommand = \"/a\"\n[mcp_servers.vexelo]\n"
+         "command = \"/b\"\n",
+         true},
+        {"inline servers", "mcp_servers = { other = { command = \"/bin/true\" } }\n", true},
+        {"dotted keys", "mcp_servers.other.command = \"/bin/true\"\nmodel = \"o3\"\n", true},
+        {"an inline entry", "[mcp_servers]\nVexelo = { command = \"/old\", args = [] }\n", true},
+        {"line breaks of two characters",
+         "model = \"o3\"\r\n[mcp_servers.x]\r\n"
+         "command = \"/bin/true\"\r\n",
+         true},
+        {"not TOML", "model = \"o3\"\n[mcp_servers.Vexelo\n", false},
+        {"servers as a value", "mcp_servers = 3\n", false},
+        {"an inline Vexelo entry", "mcp_servers = { Vexelo = { command = \"/old\" } }\n", false},
+    };
+    VexelMCPInstallEnvironment environment;
+    environment.homeDirectory = home.path();
+    VexelMCPInstallManager manager(std::move(environment));
+    const fs::path file = home.path() / ".codex" / "config.toml";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::error_code error;
+        fs::remove(file, error);
+        if (!c.text.empty()) test::writeAll(file, c.text);
+        install(manager, VexelMCPClient::codex);
+        const auto listed =
+            runClient(home.path(), codex, {QStringLiteral("mcp"), QStringLiteral("list")});
+        ASSERT_TRUE(listed.finished);
+        if (!c.merged) {
+            EXPECT_EQ(manager.codexState.kind, VexelMCPClientInstallState::Kind::failed);
+            EXPECT_EQ(test::readAll(file), c.text);
+            continue;
+        }
+        ASSERT_EQ(manager.codexState.kind, VexelMCPClientInstallState::Kind::installed)
+            << manager.codexState.message;
+        EXPECT_EQ(listed.exitCode, 0) << listed.output << test::readAll(file);
+        const auto shown = runClient(home.path(), codex,
+                                     {QStringLiteral("mcp"), QStringLiteral("get"),
+                                      QStringLiteral("Vexelo"), QStringLiteral("--json")});
+        EXPECT_EQ(shown.exitCode, 0) << shown.output;
+        EXPECT_NE(shown.output.find(std::string("\"command\": \"") + VEXELO_MCP_PROGRAM + "\""),
+                  std::string::npos)
+            << shown.output;
+        if (c.text.find("/bin/true") != std::string::npos)
+            EXPECT_NE(listed.output.find("/bin/true"), std::string::npos) << listed.output;
+    }
 }
 
 }  // namespace

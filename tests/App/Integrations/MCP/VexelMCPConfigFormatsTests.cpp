@@ -50,6 +50,8 @@ TEST(ClaudeConfigMerge, WritesTheEntryAndKeepsEveryOtherByte) {
         {"one line", std::string("{\"a\":{\"b\":2},\"mcpServers\":{\"x\":{}}}"),
          "{\"a\":{\"b\":2},\"mcpServers\":{\"x\":{},\"Vexelo\":{\"command\":"
          "\"/opt/Vexelo/bin/VexelMCP\",\"type\":\"stdio\"}}}"},
+        {"a byte order mark is read past and kept", std::string("\xEF\xBB\xBF{}\n"),
+         "\xEF\xBB\xBF" + fresh + "\n"},
         {"empty servers", std::string("{\"mcpServers\": {}}"),
          "{\"mcpServers\": {\"Vexelo\":{\"command\":\"/opt/Vexelo/bin/VexelMCP\","
          "\"type\":\"stdio\"}}}"},
@@ -139,9 +141,14 @@ TEST(CodexConfigMerge, ReplacesTheTableWhereItStandsOrAddsItAtTheEnd) {
          "[mcp_servers.Vexelo]\n# mine\ncommand = \"/old\"\n\n# the next one\n[mcp_servers.b]\n"
          "command = \"b\"\n",
          block + "# mine\n\n# the next one\n[mcp_servers.b]\ncommand = \"b\"\n"},
-        {"capitals and quotes",
+        // TOML's names are exact: MCP_SERVERS is not Codex's table and stays as it is.
+        {"capitals and quotes, a sub-table alone",
          "  [MCP_SERVERS.\"VEXELO\"]  \ncommand = \"/old\"\n[mcp_servers.Vexelo.env]\nK = \"v\"\n",
-         block + "[mcp_servers.Vexelo.env]\nK = \"v\"\n"},
+         "  [MCP_SERVERS.\"VEXELO\"]  \ncommand = \"/old\"\n" + block},
+        {"a table and its sub-tables are one unit",
+         "[mcp_servers.\"vexelo\"]\ncommand = \"/old\"\n[mcp_servers.vexelo.env]\nA = \"1\"\n"
+         "[mcp_servers.other]\ncommand = \"o\"\n[mcp_servers.vexelo.tools.x]\ny = 1\n",
+         block + "[mcp_servers.other]\ncommand = \"o\"\n"},
         {"two copies",
          "[mcp_servers.Vexelo]\ncommand = \"1\"\n[x]\ny = 2\n[mcp_servers.vexelo]\n"
          "command = \"2\"\n[z]\n",
@@ -149,7 +156,8 @@ TEST(CodexConfigMerge, ReplacesTheTableWhereItStandsOrAddsItAtTheEnd) {
         {"line breaks of two characters",
          "a = 1\r\n[mcp_servers.Vexelo]\r\ncommand = \"/o\"\r\n"
          "[b]\r\nc = 2\r\n",
-         "a = 1\n" + block + "[b]\nc = 2\n"},
+         "a = 1\r\n[mcp_servers.Vexelo]\r\ncommand = \"/opt/Vexelo/bin/VexelMCP\"\r\n"
+         "[b]\r\nc = 2\r\n"},
         {"an array over lines does not end the table",
          "[mcp_servers.Vexelo]\ncommand = \"/old\"\nargs = [\n  \"--x\",\n  [\"nested\"],\n"
          "  # a comment inside\n]\n[mcp_servers.other]\ncommand = \"o\"\n",
@@ -160,16 +168,63 @@ TEST(CodexConfigMerge, ReplacesTheTableWhereItStandsOrAddsItAtTheEnd) {
          "[notes]\ntext = \"\"\"\n[mcp_servers.Vexelo]\ncommand = \"/not-a-table\"\n\"\"\"\n"
          "other = '''\n[x]'''\n\n" +
              block},
-        {"the server as a dotted key or an inline table",
-         "mcp_servers.Vexelo.command = \"/a\"\n[mcp_servers]\nVexelo = { command = \"/b\",\n"
-         "  args = [] }\nkeep = 1\n",
+        {"the server as dotted keys", "mcp_servers.Vexelo.command = \"/a\"\nkeep = 1\n",
+         "keep = 1\n\n" + block},
+        {"the server as an inline table",
+         "[mcp_servers]\nVexelo = { command = \"/b\", args = [\n  \"x\",\n] }\nkeep = 1\n",
          "[mcp_servers]\nkeep = 1\n\n" + block},
+        {"servers written inline take one more member",
+         "mcp_servers = { other = { command = \"o\" } }  # mine\n[x]\n",
+         "mcp_servers = { other = { command = \"o\" }, Vexelo = { command = "
+         "\"/opt/Vexelo/bin/VexelMCP\" } }  # mine\n[x]\n"},
+        {"empty inline servers", "mcp_servers = {}\n",
+         "mcp_servers = { Vexelo = { command = \"/opt/Vexelo/bin/VexelMCP\" } }\n"},
+        {"servers given by dotted keys", "mcp_servers.other.command = \"o\"\n",
+         "mcp_servers.other.command = \"o\"\n\n" + block},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string merged = mergedCodexConfig(c.input, helper);
         EXPECT_EQ(merged, c.expected);
         EXPECT_TRUE(hasCodexSection(merged));
+    }
+}
+
+TEST(CodexConfigMerge, RefusesWhatItCannotEditWithWhereItBroke) {
+    const struct {
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {"a = 1\n[mcp_servers.Vexelo\ncommand = \"/x\"\n",
+         "~/.codex/config.toml is not valid TOML: Error while parsing table header: expected ']', "
+         "saw '\\n' at line 2, column 20."},
+        {"[x]\n[x]\n",
+         "~/.codex/config.toml is not valid TOML: Error while parsing table header: cannot "
+         "redefine existing table 'x' at line 2, column 1."},
+        {"mcp_servers = 3\n",
+         "~/.codex/config.toml gives mcp_servers as a value at line 1, where Codex expects a "
+         "table of servers."},
+        {"\n[[mcp_servers]]\n",
+         "~/.codex/config.toml gives mcp_servers as a list at line 2, where Codex expects a table "
+         "of servers."},
+        {"mcp_servers = { vexelo = { command = \"/old\" } }\n",
+         "~/.codex/config.toml writes mcp_servers on one line (line 1) with a Vexelo entry in it; "
+         "Vexelo leaves that line to you. Remove the entry, or write the servers as "
+         "[mcp_servers.<name>] tables, and install again."},
+        // A name this splicer cannot unescape: the parser sees the clash and nothing is written.
+        {"[mcp_servers.\"Vex\\u0065lo\"]\ncommand = \"/old\"\n",
+         "Vexelo could not add its entry to ~/.codex/config.toml without changing the rest of the "
+         "file, so the file was left as it was. Add it with: codex mcp add Vexelo -- "
+         "/opt/Vexelo/bin/VexelMCP"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        try {
+            mergedCodexConfig(c.text, helper);
+            ADD_FAILURE() << "merged";
+        } catch (const VexelMCPConfigError& error) {
+            EXPECT_STREQ(error.what(), c.message);
+        }
     }
 }
 
@@ -196,7 +251,9 @@ TEST(CodexSectionDetection, FindsOnlyRealHeadersOfTheServersTable) {
     } cases[] = {
         {"[mcp_servers.Vexelo]", true},
         {"\t[\"mcp_servers\".\"VEXELO\"]  # ours\n", true},
-        {"[mcp_servers.Vexelo.env]\n", false},
+        {"[mcp_servers.Vexelo.env]\n", true},
+        {"[MCP_SERVERS.Vexelo]\n", false},
+        {"[mcp_servers.Vexelo]\n[mcp_servers.Vexelo]\n", false},
         {"[mcp_servers.Vexelo2]\n", false},
         // An array of such tables would clash with the table just as well.
         {"[[mcp_servers.vexelo]]\n", true},

@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <QSignalSpy>
+#include <chrono>
+#include <functional>
 
 #include "IntegrationTestSupport.h"
 #include "Vexelo/App/Integrations/MCP/VexelMCPInstallManager.h"
@@ -30,9 +32,16 @@ protected:
             VexelMCPInstallEnvironment environment;
             environment.homeDirectory = home.path();
             environment.cursorIsPresent = [this] { return cursorPresent; };
-            environment.openURL = [this](const std::string& link) {
+            environment.openURL = [this](const std::string& link,
+                                         VexelMCPInstallEnvironment::OpenReply reply) {
                 openedLinks.push_back(link);
-                return linkAccepted;
+                reply(linkAccepted ? std::nullopt
+                                   : std::optional<std::string>(
+                                         "The desktop could not open the link (xdg-open: no "
+                                         "program to open it was found, status 3)."));
+            };
+            environment.beforeReplace = [this] {
+                if (beforeReplace) beforeReplace();
             };
             m_manager = std::make_unique<VexelMCPInstallManager>(std::move(environment));
         }
@@ -56,6 +65,7 @@ protected:
     bool cursorPresent = true;
     bool linkAccepted = true;
     std::vector<std::string> openedLinks;
+    std::function<void()> beforeReplace;
 
 private:
     std::unique_ptr<VexelMCPInstallManager> m_manager;
@@ -166,6 +176,146 @@ TEST_F(MCPInstallFixture, LeavesAFileItCannotReadUntouched) {
     }
 }
 
+TEST_F(MCPInstallFixture, KeepsAChangeAnotherProgramMadeDuringTheMerge) {
+    const struct {
+        VexelMCPClient client;
+        fs::path file;
+        std::string before;
+        std::string during;
+        std::string kept;
+    } cases[] = {
+        {VexelMCPClient::claudeCode, claudeFile(), "{\"numStartups\": 1}",
+         "{\"numStartups\": 2, \"theme\": \"dark\"}", "\"theme\": \"dark\""},
+        {VexelMCPClient::codex, codexFile(), "model = \"o3\"\n",
+         "model = \"o3\"\n[mcp_servers.github]\ncommand = \"npx\"\n", "[mcp_servers.github]"},
+    };
+    for (const bool replacedByRename : {true, false}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.kept + (replacedByRename ? " (renamed over)" : " (written in place)"));
+            writeAll(c.file, c.before);
+            int calls = 0;
+            beforeReplace = [&] {
+                if (calls++ > 0) return;
+                if (replacedByRename) {
+                    writeAll(c.file.string() + ".other", c.during);
+                    fs::rename(c.file.string() + ".other", c.file);
+                } else {
+                    writeAll(c.file, c.during);
+                }
+            };
+            install(c.client, helper);
+            const auto& state =
+                c.client == VexelMCPClient::codex ? manager().codexState : manager().claudeState;
+            ASSERT_EQ(state.kind, Kind::installed) << state.message;
+            const std::string text = readAll(c.file);
+            EXPECT_NE(text.find(c.kept), std::string::npos) << text;
+            EXPECT_NE(text.find(helper), std::string::npos) << text;
+            // Merged again over what the other program wrote.
+            EXPECT_EQ(calls, 2);
+        }
+    }
+    beforeReplace = nullptr;
+}
+
+TEST_F(MCPInstallFixture, RefusesWhatTheUserKeptFromChangeWithTheReason) {
+    const fs::path target = home.path() / "gone" / "claude.json";
+    const struct {
+        VexelMCPClient client;
+        fs::path file;
+        std::function<void()> prepare;
+        std::string message;
+    } cases[] = {
+        {VexelMCPClient::claudeCode, claudeFile(),
+         [&] {
+             writeAll(claudeFile(), "{}");
+             fs::permissions(claudeFile(), fs::perms::owner_read | fs::perms::group_read |
+                                               fs::perms::others_read);
+         },
+         "Could not install for Claude Code: ~/.claude.json is read-only (mode 0444), so Vexelo "
+         "leaves it unchanged. Make it writable and install again."},
+        {VexelMCPClient::codex, codexFile(),
+         [&] {
+             writeAll(codexFile(), "model = \"o3\"\n");
+             fs::permissions(codexFile(), fs::perms::owner_read);
+         },
+         "Could not install for Codex: ~/.codex/config.toml is read-only (mode 0400), so Vexelo "
+         "leaves it unchanged. Make it writable and install again."},
+        {VexelMCPClient::claudeCode, claudeFile(),
+         [&] { fs::create_symlink(target, claudeFile()); },
+         "Could not install for Claude Code: ~/.claude.json is a link to " + target.string() +
+             ", which does not exist. Vexelo leaves the link as it is: point it at the file or "
+             "remove it, and install again."},
+        {VexelMCPClient::codex, codexFile(),
+         [&] {
+             fs::create_directories(codexFile().parent_path());
+             ASSERT_EQ(::mkfifo(codexFile().c_str(), 0600), 0);
+         },
+         "Could not install for Codex: ~/.codex/config.toml is not a regular file."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        std::error_code error;
+        fs::remove(c.file, error);
+        c.prepare();
+        const auto status = fs::symlink_status(c.file);
+        const std::string before = fs::is_regular_file(status) ? readAll(c.file) : "";
+        install(c.client, helper);
+        const auto& state =
+            c.client == VexelMCPClient::codex ? manager().codexState : manager().claudeState;
+        EXPECT_EQ(mcpClientStatusText(state, c.client, std::nullopt), c.message);
+        EXPECT_EQ(fs::symlink_status(c.file).type(), status.type());
+        EXPECT_EQ(fs::symlink_status(c.file).permissions(), status.permissions());
+        if (fs::is_regular_file(status)) EXPECT_EQ(readAll(c.file), before);
+        EXPECT_FALSE(fs::exists(target));
+        fs::remove(c.file, error);
+    }
+}
+
+TEST_F(MCPInstallFixture, AHardLinkedFileStaysOneFileUnderBothNames) {
+    const fs::path other = home.path() / "dotfiles" / "claude.json";
+    writeAll(claudeFile(), "{\"numStartups\": 3}\n");
+    fs::create_directories(other.parent_path());
+    fs::create_hard_link(claudeFile(), other);
+    install(VexelMCPClient::claudeCode, helper);
+    ASSERT_EQ(manager().claudeState.kind, Kind::installed) << manager().claudeState.message;
+    EXPECT_TRUE(fs::equivalent(claudeFile(), other));
+    EXPECT_EQ(fs::hard_link_count(other), 2u);
+    EXPECT_NE(readAll(other).find(helper), std::string::npos) << readAll(other);
+    EXPECT_EQ(readAll(other).rfind("{\"numStartups\": 3,", 0), 0u) << readAll(other);
+}
+
+TEST_F(MCPInstallFixture, KeepsAByteOrderMarkAndReadsPastIt) {
+    const std::string bom = "\xEF\xBB\xBF";
+    writeAll(claudeFile(), bom + "{\"numStartups\": 3}");
+    writeAll(codexFile(), bom + "model = \"o3\"\n");
+    install(VexelMCPClient::claudeCode, helper);
+    install(VexelMCPClient::codex, helper);
+    ASSERT_EQ(manager().claudeState.kind, Kind::installed) << manager().claudeState.message;
+    ASSERT_EQ(manager().codexState.kind, Kind::installed) << manager().codexState.message;
+    EXPECT_EQ(readAll(claudeFile()).rfind(bom + "{\"numStartups\": 3,", 0), 0u);
+    EXPECT_EQ(readAll(codexFile()),
+              bom + "model = \"o3\"\n\n[mcp_servers.Vexelo]\ncommand = \"" + helper + "\"\n");
+    refresh();
+    EXPECT_EQ(manager().claudeState.kind, Kind::installed);
+    EXPECT_EQ(manager().codexState.kind, Kind::installed);
+}
+
+TEST_F(MCPInstallFixture, TakesClaudeCodesLockAndWaitsOutOnlyALiveOne) {
+    const fs::path lock = home.path() / ".claude.json.lock";
+    writeAll(claudeFile(), "{}");
+    fs::create_directory(lock);
+    install(VexelMCPClient::claudeCode, helper);
+    EXPECT_EQ(mcpClientStatusText(manager().claudeState, VexelMCPClient::claudeCode, std::nullopt),
+              "Could not install for Claude Code: Another program is changing ~/.claude.json "
+              "right now (it holds ~/.claude.json.lock). Try again in a moment.");
+    EXPECT_EQ(readAll(claudeFile()), "{}");
+    // A lock its client stopped renewing a while ago was left behind.
+    fs::last_write_time(lock, fs::file_time_type::clock::now() - std::chrono::minutes(1));
+    install(VexelMCPClient::claudeCode, helper);
+    ASSERT_EQ(manager().claudeState.kind, Kind::installed) << manager().claudeState.message;
+    EXPECT_FALSE(fs::exists(lock));
+}
+
 TEST_F(MCPInstallFixture, InstallsForCodexCreatingItsFolder) {
     install(VexelMCPClient::codex, helper);
     EXPECT_EQ(manager().codexState.kind, Kind::installed);
@@ -185,7 +335,8 @@ TEST_F(MCPInstallFixture, HandsCursorTheLink) {
     linkAccepted = false;
     manager().installInCursor(helper);
     EXPECT_EQ(cursorStatusText(manager().cursorState),
-              "Could not open Cursor's installer: Cursor did not accept the install link.");
+              "Could not open Cursor's installer: The desktop could not open the link (xdg-open: "
+              "no program to open it was found, status 3).");
     manager().installInCursor((home.path() / "missing").string());
     EXPECT_EQ(cursorStatusText(manager().cursorState),
               "Could not open Cursor's installer: The bundled MCP helper is missing.");

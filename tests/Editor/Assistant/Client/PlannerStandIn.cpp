@@ -97,6 +97,28 @@ void PlannerStandIn::accept() {
                     return;
                 case Mode::silence:
                     return;
+                case Mode::flood: {
+                    // No length: the body ends only when the connection does.
+                    socket->write(
+                        "HTTP/1.1 200 Planner\r\nContent-Type: application/json\r\n"
+                        "Connection: close\r\n\r\n");
+                    const QByteArray chunk(1 << 16, ' ');
+                    m_floodClosed = false;
+                    QObject::connect(socket, &QTcpSocket::disconnected, this,
+                                     [this] { m_floodClosed = true; });
+                    QObject::connect(socket, &QTcpSocket::errorOccurred, this,
+                                     [this] { m_floodClosed = true; });
+                    auto more = [this, socket, chunk] {
+                        while (socket->state() == QAbstractSocket::ConnectedState &&
+                               socket->bytesToWrite() < 4 * chunk.size()) {
+                            socket->write(chunk);
+                            m_flooded += std::size_t(chunk.size());
+                        }
+                    };
+                    QObject::connect(socket, &QTcpSocket::bytesWritten, socket, more);
+                    more();
+                    return;
+                }
                 case Mode::trickle: {
                     socket->write(QByteArray::fromStdString(
                         statusHead(script.status, 1 << 20, script.extraHeaders)));

@@ -1,7 +1,8 @@
 #pragma once
 
 // A planner service on a loopback port that a test scripts: it records every request it reads
-// and answers with a status and a body, stays silent, or trickles an answer that never ends.
+// and answers with a status and a body, stays silent, trickles an answer that never ends, or
+// floods one as fast as the connection takes it.
 
 #include <QTcpServer>
 #include <chrono>
@@ -21,7 +22,7 @@ public:
         std::string body;
     };
 
-    enum class Mode { answer, silence, trickle };
+    enum class Mode { answer, silence, trickle, flood };
 
     struct Script {
         Mode mode = Mode::answer;
@@ -42,6 +43,9 @@ public:
 
     const std::vector<Request>& requests() const { return m_requests; }
     int connectionCount() const { return m_connections; }
+    // Bytes of flooded body the connection took, and whether the client has closed it.
+    std::size_t floodedBytes() const { return m_flooded; }
+    bool floodClosed() const { return m_floodClosed; }
 
 private:
     void accept();
@@ -50,6 +54,8 @@ private:
     Script m_script;
     std::vector<Request> m_requests;
     int m_connections = 0;
+    std::size_t m_flooded = 0;
+    bool m_floodClosed = false;
 };
 
 // Creates the Qt core application once per process.

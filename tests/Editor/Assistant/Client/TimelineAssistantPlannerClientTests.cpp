@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QEventLoop>
+#include <QSettings>
 #include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <cstdlib>
 #include <limits>
@@ -150,12 +153,26 @@ TEST_F(PlannerClientTest, StatusTable) {
         {503, R"({"message":""})", Error::badStatus(503, "")},
         {404, R"({"message":["not", "text"]})", Error::badStatus(404, fallback)},
         {400, R"([{"message":"in an array"}])", Error::badStatus(400, fallback)},
-        {200, "", Error::invalidResponse()},
+        {500, R"({"message":")" + std::string(1 << 19, 'w') + R"("})",
+         Error::badStatus(500, std::string(plannerErrorMessageByteLimit, 'w') + "…")},
+        {200, "", Error::invalidResponse("The answer was empty.")},
         {200,
          R"({"message":"x","needsConfirmation":false,"needsClarification":false,)"
          R"("warnings":[],"unsupportedReasons":[]})",
-         Error::invalidResponse()},
-        {204, "", Error::invalidResponse()},
+         Error::invalidResponse("The answer has no \"actions\".")},
+        {200,
+         R"({"message":"x","needsConfirmation":false,"needsClarification":false,"actions":[)"
+         R"({"id":"1","type":"fly","summary":"s"}],"warnings":[],"unsupportedReasons":[]})",
+         Error::invalidResponse("The answer's \"actions[0].type\" holds a value Vexelo does not "
+                                "know.")},
+        {200,
+         R"({"message":"x","needsConfirmation":false,"needsClarification":false,"actions":[],)"
+         R"("warnings":[],"unsupportedReasons":[],"editPlan":{"version":2,"operations":[)"
+         R"({"type":"setWebcamPip","webcamShape":"rounded"}]}})",
+         Error::invalidResponse("Edit plan operation 0 is invalid: setWebcamPip.webcamShape must "
+                                "be one of: square, circle, roundedRect.",
+                                true)},
+        {204, "", Error::invalidResponse("The answer was empty.")},
     };
     for (const auto& row : rows) {
         m_planner.setScript({.status = row.status, .body = row.body});
@@ -166,6 +183,35 @@ TEST_F(PlannerClientTest, StatusTable) {
     }
     EXPECT_EQ(Error::rateLimited("Slow down, please.").errorDescription(), "Slow down, please.");
     EXPECT_EQ(Error::badStatus(500, fallback).errorDescription(), fallback);
+}
+
+TEST_F(PlannerClientTest, AnAnswerPastTheBoundIsRefusedAndNoLongerRead) {
+    // Declared too long: refused before the body comes.
+    m_planner.setScript({.status = 200, .body = std::string(plannerReplyByteLimit + 1, ' ')});
+    EXPECT_EQ(std::get<Error>(plan("Plan", sampleContext())), Error::replyTooLarge());
+    // An endless answer with no length: reading stops at the bound, and so does the transfer.
+    m_planner.setScript({.mode = PlannerStandIn::Mode::flood});
+    EXPECT_EQ(std::get<Error>(plan("Plan", sampleContext())), Error::replyTooLarge());
+    EXPECT_GT(m_planner.floodedBytes(), plannerReplyByteLimit);
+    // The client closed the connection: the planner cannot go on sending.
+    QEventLoop settle;
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, &settle, [&] {
+        if (m_planner.floodClosed()) settle.quit();
+    });
+    check.start(5);
+    QTimer::singleShot(std::chrono::seconds(30), &settle, &QEventLoop::quit);
+    settle.exec();
+    EXPECT_TRUE(m_planner.floodClosed());
+    EXPECT_EQ(Error::replyTooLarge().errorDescription(),
+              "The assistant planner's answer was larger than 1 MB, so Vexelo stopped reading it "
+              "and changed nothing.");
+    // An answer at the bound is read.
+    std::string atBound = validBody;
+    atBound.insert(atBound.size() - 1, std::string(plannerReplyByteLimit - atBound.size(), ' '));
+    m_planner.setScript({.status = 200, .body = atBound});
+    EXPECT_TRUE(
+        std::holds_alternative<TimelineAssistantPlannerResponse>(plan("Plan", sampleContext())));
 }
 
 TEST_F(PlannerClientTest, RedirectIsAnAnswerNotASecondPost) {
@@ -217,6 +263,32 @@ TEST_F(PlannerClientTest, ConnectionFailureIsPassedThrough) {
     ASSERT_TRUE(failure);
     EXPECT_EQ(failure->kind, TransportError::Kind::failed);
     EXPECT_FALSE(failure->description.empty());
+    EXPECT_EQ(failure->message, "The assistant planner at 127.0.0.1 refused the connection.");
+}
+
+TEST_F(PlannerClientTest, ASecureConnectionThatFailsIsToldInWordsNotTheLibrarys) {
+    // https to a server that speaks plain http: it answers the handshake with an HTTP refusal,
+    // which the library reports as "SSL handshake failed: ... wrong version number".
+    QTcpServer plainServer;
+    ASSERT_TRUE(plainServer.listen(QHostAddress::LocalHost, 0));
+    QObject::connect(&plainServer, &QTcpServer::newConnection, &plainServer, [&] {
+        while (QTcpSocket* socket = plainServer.nextPendingConnection()) {
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+                socket->readAll();
+                socket->write("HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\n\r\n");
+                socket->disconnectFromHost();
+            });
+        }
+    });
+    setBase("https://127.0.0.1:" + std::to_string(plainServer.serverPort()));
+    const auto outcome = plan("Plan", sampleContext());
+    const auto* failure = std::get_if<TransportError>(&outcome);
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->kind, TransportError::Kind::failed);
+    EXPECT_EQ(failure->message,
+              "Could not make a secure connection to the assistant planner at 127.0.0.1. Check "
+              "that the planner address is right and that the planner serves https there.");
+    EXPECT_EQ(failure->message.find("SSL"), std::string::npos);
 }
 
 TEST_F(PlannerClientTest, NothingIsSentForABlankPromptOrAnUnwritableRequest) {
@@ -304,6 +376,28 @@ TEST_F(PlannerClientTest, BlankOrUnreadableOverrideFallsBackToTheBuiltInAddress)
     }
     setBase("  https://planner.example/  \n");
     EXPECT_EQ(websiteBaseURL(), "https://planner.example/");
+}
+
+TEST_F(PlannerClientTest, TheSettingsFileNamesThePlannerWhenTheEnvironmentDoesNot) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder.path());
+    QSettings settings;
+    unsetenv(websiteBaseURLVariable);
+    const std::string builtIn = websiteBaseURL();
+    settings.setValue(QString::fromLatin1(plannerAddressSettingKey), "not a url");
+    EXPECT_EQ(websiteBaseURL(), builtIn);
+    settings.setValue(QString::fromLatin1(plannerAddressSettingKey), " https://planner.example ");
+    EXPECT_EQ(websiteBaseURL(), "https://planner.example");
+    // The environment still wins.
+    setBase(m_planner.baseURL());
+    EXPECT_EQ(websiteBaseURL(), m_planner.baseURL());
+    settings.remove(QString::fromLatin1(plannerAddressSettingKey));
+    // With nothing set, the text names the setting a user can change.
+    EXPECT_EQ(Error::insecureAddress("").errorDescription(),
+              "No assistant planner address is set, so nothing was sent. Set "
+              "Vexel.Assistant.PlannerAddress in ~/.config/Vexelo/Vexelo.conf to the planner's "
+              "https address.");
 }
 
 }  // namespace planner_client_tests

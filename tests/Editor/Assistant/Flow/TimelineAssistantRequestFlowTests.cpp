@@ -5,6 +5,7 @@
 #include "../AssistantLogCapture.h"
 #include "AssistantFlowFixture.h"
 #include "Vexelo/Editor/Assistant/Flow/TimelineAssistantRequestFlow.h"
+#include "Vexelo/Foundation/UTF8.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 
 namespace vexelo {
@@ -84,8 +85,47 @@ TEST_F(AssistantFlowTest, ApplyAllIsOneUndoStep) {
     EXPECT_EQ(store->project().annotations.size(), annotations + 1);
     EXPECT_EQ(store->project().playhead, 4);
     EXPECT_EQ(store->undoStack().size(), before + 1);
-    controller->undoAssistantEdit();
+    store->undo();
     EXPECT_EQ(store->project().annotations.size(), annotations);
+}
+
+TEST_F(AssistantFlowTest, AReplysUndoUndoesItsOwnEditOrSaysWhyItCannot) {
+    const auto cues = store->project().subtitleSegments.size();
+    planner.setScript(answer(responseBody("Adding a cue.", "[]", subtitlePlan)));
+    submit("Add a cue");
+    waitForReply();
+    const Uuid first = lastMessage().id;
+    EXPECT_EQ(controller->assistantEditUndoBlocker(first), std::nullopt);
+    submit("Add another");
+    waitForReply();
+    const Uuid second = lastMessage().id;
+    ASSERT_EQ(store->project().subtitleSegments.size(), cues + 2);
+
+    // The older reply's edit has the newer one on top: its undo does nothing and says why.
+    EXPECT_EQ(controller->assistantEditUndoBlocker(first),
+              "Later edits sit on top of this one. Undo them first.");
+    controller->undoAssistantEdit(first);
+    EXPECT_EQ(store->project().subtitleSegments.size(), cues + 2);
+
+    // A ruler click moves the playhead without an edit: the newest reply's undo still undoes
+    // its own edit, and leaves the playhead (and so the readout) where the click put it.
+    store->apply(TimelineEditOperation::SetPlayhead{7.5});
+    int playheadMoves = 0;
+    const auto watch = store->subscribe([&](const TimelineEditorStoreChanges& changes) {
+        if (changes.isPlayheadMoveAlone()) ++playheadMoves;
+    });
+    EXPECT_EQ(controller->assistantEditUndoBlocker(second), std::nullopt);
+    controller->undoAssistantEdit(second);
+    EXPECT_EQ(store->project().subtitleSegments.size(), cues + 1);
+    EXPECT_EQ(store->project().playhead, 7.5);
+    EXPECT_EQ(controller->assistantEditUndoBlocker(second),
+              "This reply's edit was already undone.");
+    // Now the first reply's edit is the newest step again.
+    EXPECT_EQ(controller->assistantEditUndoBlocker(first), std::nullopt);
+    controller->undoAssistantEdit(first);
+    EXPECT_EQ(store->project().subtitleSegments.size(), cues);
+    EXPECT_EQ(store->project().playhead, 7.5);
+    EXPECT_GE(playheadMoves, 2);
 }
 
 TEST_F(AssistantFlowTest, ClarificationIsCarriedByTheNextRequest) {
@@ -140,17 +180,45 @@ TEST_F(AssistantFlowTest, FailureTable) {
     };
     const Row rows[] = {
         {"server error with its message", answer(R"({"message":"Server broke"})", 500),
-         unavailable + "Server broke", std::nullopt},
-        {"server error without a message", answer("oops", 503),
-         unavailable + "Assistant planning request failed.", std::nullopt},
+         unavailable + "Server broke (HTTP status 500)", std::nullopt},
+        {"server error without a message", answer("<html>oops</html>", 503),
+         unavailable + "Assistant planning request failed. (HTTP status 503)", std::nullopt},
+        {"server error with an empty message", answer(R"({"message":""})", 502),
+         unavailable + "The planner answered (HTTP status 502).", std::nullopt},
+        {"server error with a message of half a megabyte",
+         answer(R"({"message":")" + std::string(1 << 19, 'w') + R"("})", 500),
+         unavailable + std::string(plannerErrorMessageByteLimit, 'w') + "…", std::nullopt},
         {"rate limit as worded", answer(R"({"message":"Slow down, please."})", 429),
          "Slow down, please.", std::nullopt},
         {"unreadable answer", answer(R"({"message": 3})"),
-         unavailable + "Could not decode the assistant planning response.", "invalid_response"},
+         "The assistant planner answered, but Vexelo could not read the answer.\n\nThe "
+         "answer's \"message\" is missing or of the wrong kind.",
+         "invalid_response"},
+        {"answer without actions",
+         answer(R"({"message":"x","needsConfirmation":false,"needsClarification":false,)"
+                R"("warnings":[],"unsupportedReasons":[]})"),
+         "The assistant planner answered, but Vexelo could not read the answer.\n\nThe "
+         "answer has no \"actions\".",
+         "invalid_response"},
+        {"answer that is not JSON", answer("<html>fine</html>"),
+         "The assistant planner answered, but Vexelo could not read the answer.\n\nThe "
+         "answer is not JSON.",
+         "invalid_response"},
         {"plan the engine refuses",
          answer(responseBody("Moving.", "[]",
                              R"({"version":2,"operations":[{"type":"setWebcamPip"}]})")),
          "I couldn't apply that change.\n\n", std::nullopt},
+        {"plan with a webcam shape that is none",
+         answer(responseBody(
+             "Moving.", "[]",
+             R"({"version":2,"operations":[{"type":"setWebcamPip","webcamShape":"rounded"}]})")),
+         "I couldn't apply that change.\n\nEdit plan operation 0 is invalid: "
+         "setWebcamPip.webcamShape must be one of: square, circle, roundedRect.",
+         "invalid_response"},
+        {"answer past the bound", answer(std::string(plannerReplyByteLimit + 1, ' ')),
+         "The assistant planner's answer was larger than 1 MB, so Vexelo stopped reading it and "
+         "changed nothing.",
+         "invalid_response"},
         {"silence past the time-out",
          {.mode = PlannerStandIn::Mode::silence},
          unavailable + "The assistant planner took too long to respond. Please try again.",
@@ -186,7 +254,10 @@ TEST_F(AssistantFlowTest, PlannerNobodyAnswersIsANetworkFailure) {
     setenv(websiteBaseURLVariable, ("http://127.0.0.1:" + std::to_string(closedPort)).c_str(), 1);
     submit("Do it");
     waitForReply();
-    EXPECT_TRUE(lastMessage().text.starts_with("The assistant planner is unavailable right now."));
+    // In the conversation's words; the network library's own go to the log.
+    EXPECT_EQ(lastMessage().text,
+              "The assistant planner is unavailable right now.\n\nThe assistant planner at "
+              "127.0.0.1 refused the connection.");
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].second, "network");
 }
@@ -214,7 +285,8 @@ TEST_F(AssistantFlowTest, StopEndsTheRequestAndItsLateEndChangesNothing) {
     ASSERT_EQ(state().messages.size(), 2u);
     EXPECT_EQ(lastMessage().id != loadingID, true);
     EXPECT_EQ(lastMessage().text, "Stopped.");
-    EXPECT_EQ(lastMessage().state, State::error);
+    // The user's own stop is no failure: no state, so no red pill.
+    EXPECT_EQ(lastMessage().state, std::nullopt);
     EXPECT_FALSE(state().isSending);
     EXPECT_FALSE(state().loadingMessageID);
     EXPECT_EQ(timers->runningTimers(), 0u);
@@ -282,7 +354,9 @@ TEST_F(AssistantFlowTest, SlashCommandIsAnsweredHereWithoutTheNetwork) {
     const auto& added = store->project().annotations.back();
     ASSERT_TRUE(std::holds_alternative<TitleCardStyle>(added.kind.value));
     EXPECT_EQ(std::get<TitleCardStyle>(added.kind.value).text, "Intro");
-    controller->undoAssistantEdit();
+    // The applied plan's card folds away; the reply no longer points at it.
+    EXPECT_EQ(lastMessage().text, "Tool /title resolved locally. The edit plan was applied.");
+    controller->undoAssistantEdit(lastMessage().id);
     EXPECT_EQ(store->project().annotations.size(), annotations);
 }
 
@@ -382,6 +456,39 @@ TEST(AssistantRequestPieces, TurnsAreTheLastEightSettledMessages) {
     EXPECT_EQ(turns.back().text, "18");
     EXPECT_EQ(turns[6].actionSummaries, (std::vector<std::string>{"One", "Two"}));
     EXPECT_FALSE(turns.back().state);
+}
+
+TEST(AssistantRequestPieces, ATurnCarriesABoundedPartOfALongReply) {
+    std::vector<TimelineAssistantMessage> messages(2);
+    messages[0].text = "Summarise it";
+    messages[1].role = TimelineAssistantRole::assistant;
+    messages[1].state = State::clarification;
+    // Three megabytes of markdown, a cut that lands inside a two-byte character, and many drafts.
+    messages[1].text = "a" + std::string(3'000'000, 'x');
+    for (std::size_t i = 1; i < assistantTurnTextByteLimit; i += 2) {
+        messages[1].text[i] = '\xc3';
+        messages[1].text[i + 1] = '\xa9';
+    }
+    messages[1].actions.resize(500);
+    for (auto& draft : messages[1].actions) draft.summary = std::string(100'000, 's');
+    const auto turns = assistantConversationTurns(messages);
+    ASSERT_EQ(turns.size(), 2u);
+    EXPECT_EQ(turns[0].text, "Summarise it");
+    EXPECT_LE(turns[1].text.size(), assistantTurnTextByteLimit + std::string("…").size());
+    EXPECT_TRUE(turns[1].text.ends_with("…"));
+    EXPECT_TRUE(isValidUTF8(turns[1].text));
+    ASSERT_EQ(turns[1].actionSummaries.size(), assistantTurnSummaryLimit);
+    for (const std::string& summary : turns[1].actionSummaries)
+        EXPECT_EQ(summary, std::string(assistantTurnSummaryByteLimit, 's') + "…");
+    // The open question is bounded alike, and the request stays small.
+    const auto pending = assistantPendingClarification(messages);
+    ASSERT_TRUE(pending);
+    EXPECT_EQ(pending->question, turns[1].text);
+    TimelineAssistantPlannerRequest request;
+    request.prompt = "Next";
+    request.conversation = turns;
+    request.pendingClarification = pending;
+    EXPECT_LT(plannerRequestJSONText(request).size(), std::size_t(32'000));
 }
 
 TEST(AssistantRequestPieces, ProgressTextsByTheFirstTopicNamed) {

@@ -15,7 +15,8 @@ class FakeAssistantPanelModel : public TimelineAssistantPanelModel {
 public:
     TimelineAssistantState state;
     TimelineAssistantActivity activity;
-    bool canUndo = true;
+    // What assistantEditUndoBlocker answers for every message.
+    std::optional<std::string> undoBlocker;
     // What acceptHighlightedAssistantCommandSuggestion answers.
     bool acceptsHighlight = false;
     // Every call, as "name" or "name:argument".
@@ -63,7 +64,9 @@ public:
     bool isAssistantBusy() const override {
         return state.isSending || activity.smartEditIsAnalyzing || activity.isTranscribingSubtitles;
     }
-    bool canUndoAssistantEdit() const override { return canUndo; }
+    std::optional<std::string> assistantEditUndoBlocker(const Uuid&) const override {
+        return undoBlocker;
+    }
 
     void setAssistantDraftPrompt(std::string text) override {
         calls.push_back("setDraftPrompt:" + text);
@@ -126,7 +129,9 @@ public:
     void revealAssistantActionInInspector(const Uuid& messageID, const Uuid& actionID) override {
         calls.push_back("reveal:" + messageID.uuidString() + "/" + actionID.uuidString());
     }
-    void undoAssistantEdit() override { calls.push_back("undo"); }
+    void undoAssistantEdit(const Uuid& messageID) override {
+        calls.push_back("undo:" + messageID.uuidString());
+    }
     void applyAutoEditSuggestion(const Uuid& id) override {
         calls.push_back("applySuggestion:" + id.uuidString());
     }

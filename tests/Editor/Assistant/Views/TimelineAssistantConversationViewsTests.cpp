@@ -3,6 +3,8 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
+#include <QThread>
+#include <QThreadPool>
 #include <QVariantAnimation>
 #include <QWheelEvent>
 
@@ -49,6 +51,74 @@ TEST_F(AssistantViewsTest, ReplyIsMarkdownOnlyAndRefusesEveryResource) {
     EXPECT_TRUE(view.testAttribute(Qt::WA_TransparentForMouseEvents));
 }
 
+// Runs the event loop until `done` holds; a bound for work that never ends, not a timing.
+bool waitFor(const std::function<bool()>& done) {
+    for (int i = 0; i < 6000 && !done(); ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(1);
+    }
+    return done();
+}
+
+// Every line of the document fits its width: nothing runs out at the right.
+bool everyLineFits(const QTextDocument& document, double width) {
+    for (QTextBlock b = document.begin(); b.isValid(); b = b.next()) {
+        const QTextLayout* lines = b.layout();
+        for (int i = 0; lines && i < lines->lineCount(); ++i)
+            if (lines->lineAt(i).naturalTextWidth() > width + 0.5) return false;
+    }
+    return true;
+}
+
+TEST_F(AssistantViewsTest, ALongReplyShowsItsStartAtOnceAndIsLaidOutWholeOffTheGUIThread) {
+    TimelineAssistantMarkdownView view;
+    view.resize(300, 10);
+    view.show();
+    // A megabyte that is one unbroken word, after a paragraph.
+    const std::string word(1 << 20, 'w');
+    view.setMarkdown("Here it is.\n\n" + word);
+    EXPECT_FALSE(view.isComplete());
+    // (With the invisible break opportunities among its characters.)
+    EXPECT_LE(view.document().characterCount(),
+              int(TimelineAssistantMarkdownView::firstPartBytes * 5 / 4) + 2);
+    ASSERT_TRUE(waitFor([&] { return view.isComplete(); }));
+    EXPECT_EQ(view.backgroundLayoutCount(), 1);
+    EXPECT_TRUE(
+        view.document().toPlainText().remove(QChar(0x200B)).endsWith(QString::fromStdString(word)));
+    EXPECT_TRUE(view.accessibleDescription().endsWith(QString::fromStdString(word)));
+    // The word wraps anywhere, at the view's width, into many lines.
+    EXPECT_TRUE(everyLineFits(view.document(), 300));
+    const int tall = view.heightForWidth(300);
+    EXPECT_GT(tall, 1000);
+    QImage image(300, 400, QImage::Format_ARGB32);
+    view.render(&image, {}, QRegion(0, 0, 300, 400));
+
+    // A new width is laid out again on the worker; meanwhile the height is estimated.
+    view.resize(150, tall);
+    EXPECT_FALSE(view.isComplete());
+    EXPECT_GT(view.heightForWidth(150), tall);
+    ASSERT_TRUE(waitFor([&] { return view.isComplete(); }));
+    EXPECT_EQ(view.backgroundLayoutCount(), 2);
+    EXPECT_TRUE(everyLineFits(view.document(), 150));
+
+    // A short text after it is laid out here, and a late worker changes nothing.
+    view.setMarkdown("Short.");
+    EXPECT_TRUE(view.isComplete());
+    EXPECT_EQ(view.document().toPlainText(), "Short.");
+}
+
+TEST_F(AssistantViewsTest, AViewGoneWhileItsReplyIsLaidOutLeavesNothingBehind) {
+    for (int i = 0; i < 3; ++i) {
+        auto view = std::make_unique<TimelineAssistantMarkdownView>();
+        view->resize(280, 10);
+        view->setMarkdown(std::string(300'000, 'x') + std::to_string(i));
+        view.reset();
+    }
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 TEST_F(AssistantViewsTest, ReplyHeightFollowsWidthAndSameTextLoadsOnce) {
     TimelineAssistantMarkdownView view;
     EXPECT_EQ(view.heightForWidth(300), 1);  // nothing shown yet
@@ -86,7 +156,7 @@ TEST_F(AssistantViewsTest, RowShowsPillAndBodyPerState) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pill ? c.pill : "no state");
         TimelineAssistantMessageRow row(model, *store);
-        row.showMessage(reply("Reading the timeline", c.state), true);
+        row.showMessage(reply("Reading the timeline", c.state), std::nullopt);
         row.resize(340, 200);
         row.show();
         if (c.pill) {
@@ -108,7 +178,7 @@ TEST_F(AssistantViewsTest, RowShowsPillAndBodyPerState) {
 
 TEST_F(AssistantViewsTest, UserBubbleWrapsWithinItsWidthAndKeepsRoomOnTheLeft) {
     TimelineAssistantMessageRow row(model, *store);
-    row.showMessage(userMessage(std::string(400, 'a') + " " + std::string(300, 'b')), true);
+    row.showMessage(userMessage(std::string(400, 'a') + " " + std::string(300, 'b')), std::nullopt);
     row.resize(345, 10);
     row.resize(345, row.heightForWidth(345));
     row.show();
@@ -124,20 +194,23 @@ TEST_F(AssistantViewsTest, AppliedPlanShowsTheUndoControlAndItsListOnlyWithOther
     TimelineAssistantMessage message =
         reply("Applied the plan.", State::applied, {draft(Kind::editPlan, true)});
     TimelineAssistantMessageRow row(model, *store);
-    row.showMessage(message, true);
+    row.showMessage(message, std::nullopt);
     ASSERT_NE(row.undoControl(), nullptr);
     EXPECT_EQ(row.undoControl()->accessibleName(), "Undo assistant edit");
     EXPECT_EQ(row.actionList(), nullptr);
     QTest::mouseClick(row.undoControl(), Qt::LeftButton);
-    EXPECT_TRUE(model.called("undo"));
+    // The undo is the reply's own.
+    EXPECT_TRUE(model.called("undo:" + message.id.uuidString()));
 
-    // An empty undo stack leaves the control in place, disabled.
-    row.showMessage(message, false);
+    // Later edits on top leave the control in place, disabled, saying why.
+    const std::string why = "Later edits sit on top of this one. Undo them first.";
+    row.showMessage(message, why);
     ASSERT_NE(row.undoControl(), nullptr);
     EXPECT_FALSE(row.undoControl()->isEnabled());
+    EXPECT_EQ(row.undoControl()->accessibleDescription().toStdString(), why);
 
     message.actions.push_back(draft(Kind::addTitleCard));
-    row.showMessage(message, true);
+    row.showMessage(message, std::nullopt);
     ASSERT_NE(row.undoControl(), nullptr);
     ASSERT_NE(row.actionList(), nullptr);
     EXPECT_EQ(row.actionList()->cards().size(), 2u);
@@ -165,7 +238,7 @@ TEST_F(AssistantViewsTest, CardButtonsFollowKindAndAppliedState) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const TimelineAssistantActionIssue issue = assistantActionIssue(c.draft, *store);
-        TimelineAssistantActionCard card(model, Uuid::random(), c.draft, issue, true);
+        TimelineAssistantActionCard card(model, Uuid::random(), c.draft, issue, std::nullopt);
         EXPECT_EQ(card.applyButton() != nullptr, c.apply);
         if (card.applyButton()) {
             EXPECT_EQ(card.applyButton()->isEnabled(), c.applyEnabled);
@@ -183,7 +256,8 @@ TEST_F(AssistantViewsTest, CardShowsItsValuesAndHandsEveryPressToTheModel) {
     d.time = 65.256;
     d.numericValue = 150;
     const TimelineAssistantMessage message = reply("Moving it.", State::suggestion, {d});
-    TimelineAssistantActionCard card(model, message.id, d, assistantActionIssue(d, *store), true);
+    TimelineAssistantActionCard card(model, message.id, d, assistantActionIssue(d, *store),
+                                     std::nullopt);
     std::vector<QString> chips;
     for (QWidget* w : card.findChildren<QWidget*>())
         if (auto* chip = dynamic_cast<TimelineAssistantValueChip*>(w))
@@ -207,7 +281,7 @@ TEST_F(AssistantViewsTest, SummaryIsCutAfterThreeLinesExceptAPlans) {
     const std::string fiveLines = "one\ntwo\nthree\nfour\nfive";
     for (Kind kind : {Kind::cutRange, Kind::editPlan}) {
         TimelineAssistantActionDraft d = draft(kind, false, fiveLines);
-        TimelineAssistantActionCard card(model, Uuid::random(), d, {}, true);
+        TimelineAssistantActionCard card(model, Uuid::random(), d, {}, std::nullopt);
         card.resize(320, 400);
         EXPECT_EQ(card.summary()->shownLineCount(), kind == Kind::editPlan ? 5 : 3);
     }
@@ -216,7 +290,7 @@ TEST_F(AssistantViewsTest, SummaryIsCutAfterThreeLinesExceptAPlans) {
 TEST_F(AssistantViewsTest, ApplyAllShowsForTwoDraftsAndABlockingIssueDisablesIt) {
     TimelineAssistantMessageRow row(model, *store);
     TimelineAssistantMessage one = reply("One.", State::suggestion, {draft(Kind::addTitleCard)});
-    row.showMessage(one, true);
+    row.showMessage(one, std::nullopt);
     ASSERT_NE(row.actionList(), nullptr);
     EXPECT_EQ(row.actionList()->applyAllButton(), nullptr);
 
@@ -224,7 +298,7 @@ TEST_F(AssistantViewsTest, ApplyAllShowsForTwoDraftsAndABlockingIssueDisablesIt)
         reply("Two.", State::suggestion,
               {draft(Kind::suggestSmartTrim, true), draft(Kind::suggestFillerCuts)});
     TimelineAssistantMessageRow second(model, *store);
-    second.showMessage(two, true);
+    second.showMessage(two, std::nullopt);
     QPushButton* applyAll = second.actionList()->applyAllButton();
     ASSERT_NE(applyAll, nullptr);
     EXPECT_TRUE(applyAll->isEnabled());
@@ -234,7 +308,7 @@ TEST_F(AssistantViewsTest, ApplyAllShowsForTwoDraftsAndABlockingIssueDisablesIt)
 
     // An applied draft with a blocking issue still blocks "Apply All".
     two.actions.push_back(draft(Kind::setWebcamPipPosition, true));
-    second.showMessage(two, true);
+    second.showMessage(two, std::nullopt);
     EXPECT_FALSE(second.actionList()->applyAllButton()->isEnabled());
     ASSERT_NE(second.actionList()->needsDetailLabel(), nullptr);
     EXPECT_EQ(second.actionList()->needsDetailLabel()->text(), "Needs more detail.");
@@ -453,6 +527,33 @@ TEST_F(AssistantConversationTest, StatusCardShowsSpinnerOrPercentage) {
     model.activity = {};
     list->refresh(job);
     EXPECT_TRUE(list->statusCards().empty());
+}
+
+TEST_F(AssistantConversationTest, AFailureStaysWhereItHappenedNotUnderEveryLaterReply) {
+    model.state.messages = {userMessage("/subtitles")};
+    model.activity.subtitleTranscriptionError = "The recording has no audio track.";
+    list->refresh(job);
+    ASSERT_EQ(list->statusCards().size(), 1u);
+    EXPECT_EQ(list->statusCards()[0]->content().title, "Transcription failed");
+    // Refreshed again with nothing new: it stays.
+    list->refresh(job);
+    EXPECT_EQ(list->statusCards().size(), 1u);
+    // A later message: the card no longer follows the conversation down.
+    model.state.messages.push_back(reply("Trimmed.", State::applied));
+    list->refresh(job);
+    EXPECT_TRUE(list->statusCards().empty());
+    // The same failure again, after it went away, shows again.
+    model.activity.subtitleTranscriptionError.reset();
+    list->refresh(job);
+    model.activity.subtitleTranscriptionError = "The recording has no audio track.";
+    list->refresh(job);
+    EXPECT_EQ(list->statusCards().size(), 1u);
+    // Work in progress is never hidden.
+    model.activity.isTranscribingSubtitles = true;
+    model.state.messages.push_back(userMessage("And now?"));
+    list->refresh(job);
+    ASSERT_EQ(list->statusCards().size(), 1u);
+    EXPECT_EQ(list->statusCards()[0]->content().title, "Transcribing recorded audio");
 }
 
 TEST_F(AssistantConversationTest, EndComesIntoViewAfterMessagesChange) {

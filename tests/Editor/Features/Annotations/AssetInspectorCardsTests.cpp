@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "Vexelo/Editor/Features/Annotations/CanvasAssetInspector.h"
+#include "Vexelo/Editor/Features/Annotations/MediaLibraryPanel.h"
 #include "Vexelo/Editor/Features/Annotations/WatermarkInspectorCard.h"
-#include "Vexelo/Editor/Features/Media/MediaLibraryPanel.h"
 #include "Vexelo/Editor/Inspector/InspectorValueText.h"
 #include "Vexelo/Model/TimelineEditOperation.h"
 #include "Vexelo/Model/TimelineProject.h"

@@ -363,6 +363,19 @@ TEST(ZoomLaneClickTest, AnEmptyClickAddsASegmentAndModifiersSelectTheGap) {
     EXPECT_EQ(h.project().zoomSegments.size(), 3u);
 }
 
+TEST(ZoomLaneClickTest, WithSomethingSelectedAClickOnlyClearsTheSelection) {
+    ZoomLaneHarness h({zoomSegment(1, 2, 4)});
+    h.store->apply(TimelineEditOperation::SelectZoomSegment{h.segment(1).id});
+    ASSERT_TRUE(h.project().selectedZoomSegmentID);
+    h.lane->handleLaneBackgroundClick(8, {}, false);
+    EXPECT_EQ(h.project().zoomSegments.size(), 1u);
+    EXPECT_FALSE(h.project().selectedZoomSegmentID);
+    EXPECT_TRUE(h.project().selectedTimelineItems.empty());
+    // The next click adds.
+    h.lane->handleLaneBackgroundClick(8, {}, false);
+    EXPECT_EQ(h.project().zoomSegments.size(), 2u);
+}
+
 TEST(ZoomLaneBladeTest, CutsKeepTheMarginsOfTheScope) {
     ZoomLaneHarness h({zoomSegment(1, 2, 6)});
     h.state.interactionMode = TimelineInteractionMode::blade;

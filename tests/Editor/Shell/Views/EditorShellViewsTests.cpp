@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QCursor>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGraphicsOpacityEffect>
@@ -250,6 +252,48 @@ TEST_F(EditorShellViews, TheSidebarCrossFadesAlongItsSpringAndLandsWithoutEffect
     EXPECT_NEAR(sideOpacity(assistant), halfWay, 0.05);
     QTRY_VERIFY_WITH_TIMEOUT(!assistant->isVisible(), 3000);
     EXPECT_EQ(sideOpacity(inspector), 1);
+}
+
+// The pointer rests on the rail, beneath the assistant, as the fade to the inspector ends: the
+// assistant's hide sends the rail button a synthetic Enter while Qt walks the assistant's
+// children. Nothing of the assistant may go inside that hide, and the hover reaches the state
+// only once the hide is over.
+TEST_F(EditorShellViews, APointerRestingOnTheRailOutlastsTheFadeFromTheAssistant) {
+    TimelineEditorStore store(agentProject());
+    TimelineEditorView view(store);
+    view.resize(1500, 970);
+    view.show();
+    QApplication::processEvents();
+    QWidget* assistant = view.assistantPanel();
+    ASSERT_TRUE(assistant->isVisible());
+    QWidget* button = nullptr;
+    for (auto* candidate : view.inspectorTabRail()->findChildren<QAbstractButton*>())
+        if (candidate->isVisibleTo(view.inspectorTabRail())) {
+            button = candidate;
+            break;
+        }
+    ASSERT_TRUE(button);
+    const QPoint resting = button->mapToGlobal(button->rect().center());
+    QWidget* beneath = view.childAt(view.mapFromGlobal(resting));
+    ASSERT_TRUE(beneath);
+    ASSERT_TRUE(assistant == beneath || assistant->isAncestorOf(beneath));
+    QCursor::setPos(resting);
+    QTest::mouseMove(beneath, beneath->mapFromGlobal(resting));
+    QApplication::processEvents();
+
+    view.updateState([](TimelineEditorState& s) { s.isAssistantPanelOpen = false; });
+    QTRY_VERIFY_WITH_TIMEOUT(assistant->graphicsEffect(), 2000);
+    auto* effect = assistant->graphicsEffect();
+    bool goneInsideAHide = false;
+    QObject::connect(effect, &QObject::destroyed,
+                     [&] { goneInsideAHide = assistant->testAttribute(Qt::WA_WState_Hidden); });
+    QTRY_VERIFY_WITH_TIMEOUT(!assistant->isVisible(), 3000);
+    EXPECT_FALSE(goneInsideAHide);
+    EXPECT_EQ(assistant->graphicsEffect(), nullptr);
+    QApplication::processEvents();
+    EXPECT_EQ(view.state().hoveredInspectorTab,
+              enumFromRawValue<InspectorTab>(button->objectName().toStdString()))
+        << "the rail still learns where the pointer rests";
 }
 
 TEST_F(EditorShellViews, ARecordedPackageOpensWithTheAgentsWorkShowing) {

@@ -7,11 +7,10 @@
 
 #include "EditorFixtures.h"
 #include "TimelineViewsTestApplication.h"
-#include "Vexelo/Editor/Features/Annotations/OverlaysLane.h"
 #include "Vexelo/Editor/Session/EditorContext.h"
 #include "Vexelo/Editor/Session/TimelineEditorObservers.h"
 #include "Vexelo/Editor/Session/TimelineEditorState.h"
-#include "Vexelo/Editor/Shell/Views/EditorLaneViews.h"
+#include "Vexelo/Editor/Shell/Views/EditorFeatures.h"
 #include "Vexelo/Editor/Timeline/Views/EventMarkerLaneView.h"
 #include "Vexelo/Editor/Timeline/Views/KeystrokeLaneView.h"
 #include "Vexelo/Editor/Timeline/Views/RecordedMarkerLaneView.h"
@@ -62,9 +61,8 @@ protected:
         context = std::make_unique<EditorContext>(EditorContext{
             *store, state, *observers, {}, [this](InspectorTab tab) { focused.push_back(tab); }});
         canvas = std::make_unique<TimelineCanvasView>(*store, state, [] {});
-        overlays = std::make_unique<OverlaysLane>(*store);
-        EditorLaneModels models{*overlays};
-        placeEditorLaneViews(*canvas, *context, models);
+        features = std::make_unique<EditorFeatures>(*context);
+        features->placeLaneViews(*canvas);
         canvas->resize(1012, 900);
         canvas->show();
         QApplication::processEvents();
@@ -97,8 +95,8 @@ protected:
     std::unique_ptr<TimelineEditorStore> store;
     std::unique_ptr<TimelineEditorObservers> observers;
     std::unique_ptr<EditorContext> context;
+    std::unique_ptr<EditorFeatures> features;
     std::unique_ptr<TimelineCanvasView> canvas;
-    std::unique_ptr<OverlaysLane> overlays;
     std::vector<InspectorTab> focused;
 };
 

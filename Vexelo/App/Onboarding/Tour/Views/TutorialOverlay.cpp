@@ -1,8 +1,10 @@
 #include "Vexelo/App/Onboarding/Tour/Views/TutorialOverlay.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QEvent>
 #include <QFrame>
-#include <QGraphicsDropShadowEffect>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -13,8 +15,11 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+#include <algorithm>
+#include <vector>
 
 #include "Vexelo/App/Onboarding/Tour/TutorialCoordinator.h"
+#include "Vexelo/UI/Kit/KelvarPainter.h"
 #include "Vexelo/UI/Kit/KelvarPhysicalButtonModifier.h"
 #include "Vexelo/UI/Theme/KelvarPalette.h"
 #include "Vexelo/UI/Theme/KelvarThemeStore.h"
@@ -26,6 +31,40 @@ namespace {
 // Anchors move with layouts and scrolling; while a coach mark shows it looks again this often.
 constexpr int anchorFollowMilliseconds = 200;
 constexpr int cardMoveMilliseconds = 180;
+constexpr int fadeMilliseconds = 180;
+// The card's shadow: radius 18, 10 down.
+constexpr double cardShadowRadius = 18;
+constexpr QPointF cardShadowOffset(0, 10);
+constexpr int cardShadowMargin = 40;
+
+// Every overlay alive, in the order they were made: of those of one coordinator and surface,
+// one shows the step.
+std::vector<TutorialOverlay*>& liveTutorialOverlays() {
+    static std::vector<TutorialOverlay*> overlays;
+    return overlays;
+}
+std::uint64_t tutorialActivationClock = 0;
+bool tutorialOverlaysRefreshing = false;
+
+// Assistive technology meets the card as a modal dialog, as the skip confirmation is one.
+class TutorialCalloutAccessible : public QAccessibleWidget {
+public:
+    explicit TutorialCalloutAccessible(QWidget* card)
+        : QAccessibleWidget(card, QAccessible::Dialog) {}
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.modal = true;
+        return state;
+    }
+};
+
+QAccessibleInterface* tutorialCalloutAccessibleFactory(const QString& className, QObject* object) {
+    if (className != QLatin1String("QFrame") || !object ||
+        object->objectName() != QLatin1String("tutorial-callout"))
+        return nullptr;
+    auto* card = qobject_cast<QWidget*>(object);
+    return card ? new TutorialCalloutAccessible(card) : nullptr;
+}
 
 QString tutorialText(const std::string& text) {
     return QString::fromStdString(text);
@@ -93,10 +132,20 @@ public:
         update();
     }
 
+    // The card's place in the scrim: its shadow is drawn here, from a picture made once for
+    // the card's size, so a move repaints only the shadow's old and new places.
+    void setCardRect(const QRect& card) {
+        if (card == m_card) return;
+        update(shadowBounds(m_card));
+        m_card = card;
+        update(shadowBounds(m_card));
+    }
+
 protected:
-    void paintEvent(QPaintEvent*) override {
+    void paintEvent(QPaintEvent* event) override {
         const KelvarPalette& theme = kelvarTheme(this);
         QPainter painter(this);
+        painter.setClipRegion(event->region());
         painter.setRenderHint(QPainter::Antialiasing);
         QPainterPath scrim;
         scrim.setFillRule(Qt::OddEvenFill);
@@ -131,11 +180,47 @@ protected:
             painter.strokePath(
                 path, QPen(theme.controlActive, 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         }
+        if (!m_card.isEmpty() && event->region().intersects(shadowBounds(m_card))) {
+            const QColor color = kelvarColorAtOpacity(theme.shadowColor, 0.42);
+            if (m_shadow.isNull() || m_shadowSize != m_card.size() || m_shadowColor != color ||
+                m_shadow.devicePixelRatio() != devicePixelRatioF())
+                makeShadow(color);
+            painter.drawImage(shadowBounds(m_card).topLeft(), m_shadow);
+        }
     }
 
 private:
+    static QRect shadowBounds(const QRect& card) {
+        if (card.isEmpty()) return {};
+        return card.adjusted(-cardShadowMargin, -cardShadowMargin, cardShadowMargin,
+                             cardShadowMargin);
+    }
+
+    void makeShadow(const QColor& color) {
+        const double ratio = devicePixelRatioF();
+        const QSize size = shadowBounds(m_card).size();
+        m_shadow = QImage((QSizeF(size) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+        m_shadow.setDevicePixelRatio(ratio);
+        m_shadow.fill(Qt::transparent);
+        QPainter painter(&m_shadow);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath shape;
+        shape.addRoundedRect(
+            QRectF(cardShadowMargin, cardShadowMargin, m_card.width(), m_card.height()), 16, 16);
+        kelvarDrawShadow(painter, shape, {color, cardShadowRadius, cardShadowOffset});
+        // The card lies over the middle: only what shows around it is kept.
+        painter.setCompositionMode(QPainter::CompositionMode_Clear);
+        painter.fillPath(shape, Qt::black);
+        m_shadowSize = m_card.size();
+        m_shadowColor = color;
+    }
+
     TutorialCalloutPlacement m_placement;
     bool m_glow = true;
+    QRect m_card;
+    QImage m_shadow;
+    QSize m_shadowSize;
+    QColor m_shadowColor;
 };
 
 // The callout: counter and "Skip", title and text, dots and "Next"/"Done" or the action hint.
@@ -192,11 +277,11 @@ public:
         footer->addWidget(m_advance);
         column->addLayout(footer);
 
-        auto* shadow = new QGraphicsDropShadowEffect(this);
-        shadow->setBlurRadius(36);
-        shadow->setOffset(0, 10);
-        setGraphicsEffect(shadow);
-        refreshShadow();
+        static const bool accessibleAsDialog = [] {
+            QAccessible::installFactory(tutorialCalloutAccessibleFactory);
+            return true;
+        }();
+        (void)accessibleAsDialog;
     }
 
     QPushButton* skip() const { return m_skip; }
@@ -221,18 +306,16 @@ public:
     }
 
 protected:
-    bool event(QEvent* event) override {
-        if (event->type() == kelvarThemeChangeEventType()) refreshShadow();
-        return QFrame::event(event);
-    }
-
     void paintEvent(QPaintEvent*) override {
         const KelvarPalette& theme = kelvarTheme(this);
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF shape = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(kelvarColorAtOpacity(theme.surfacePrimary, 0.96));
+        // Opaque: the controls under the card must not show through its text.
+        QColor surface = theme.surfacePrimary;
+        surface.setAlphaF(1);
+        painter.setBrush(surface);
         painter.drawRoundedRect(shape, 16, 16);
         painter.setBrush(kelvarColorAtOpacity(theme.surfaceSecondary, 0.18));
         painter.drawRoundedRect(shape, 16, 16);
@@ -242,11 +325,6 @@ protected:
     }
 
 private:
-    void refreshShadow() {
-        if (auto* shadow = qobject_cast<QGraphicsDropShadowEffect*>(graphicsEffect()))
-            shadow->setColor(kelvarColorAtOpacity(kelvarTheme(this).shadowColor, 0.42));
-    }
-
     QLabel* m_counter = nullptr;
     QPushButton* m_skip = nullptr;
     QLabel* m_title = nullptr;
@@ -281,27 +359,69 @@ TutorialOverlay::TutorialOverlay(QWidget* content, TutorialSurface surface,
     m_cardMove = new QVariantAnimation(this);
     m_cardMove->setDuration(cardMoveMilliseconds);
     m_cardMove->setEasingCurve(QEasingCurve::OutCubic);
-    connect(m_cardMove, &QVariantAnimation::valueChanged, this,
-            [this](const QVariant& value) { m_card->move(value.toPoint()); });
+    connect(m_cardMove, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        m_card->move(value.toPoint());
+        m_scrim->setCardRect(m_card->geometry().translated(-m_scrim->pos()));
+    });
+    m_fade = new QVariantAnimation(this);
+    m_fade->setDuration(fadeMilliseconds);
+    m_fade->setEasingCurve(QEasingCurve::OutCubic);
+    connect(m_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        for (QWidget* layer : {static_cast<QWidget*>(m_scrim), static_cast<QWidget*>(m_card)})
+            if (auto* effect = qobject_cast<QGraphicsOpacityEffect*>(layer->graphicsEffect()))
+                effect->setOpacity(value.toDouble());
+    });
+    connect(m_fade, &QVariantAnimation::finished, this, [this] {
+        const bool shown = m_fade->endValue().toDouble() > 0.5;
+        // The layers draw straight again: an effect renders them apart at every paint.
+        m_scrim->setGraphicsEffect(nullptr);
+        m_card->setGraphicsEffect(nullptr);
+        m_card->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+        if (!shown) {
+            m_scrim->hide();
+            m_card->hide();
+        }
+    });
     connect(&m_coordinator, &TutorialCoordinator::isActiveChanged, this, &TutorialOverlay::refresh);
     connect(&m_coordinator, &TutorialCoordinator::currentStepIndexChanged, this,
             &TutorialOverlay::refresh);
+    connect(&m_coordinator, &TutorialCoordinator::isPausedChanged, this, &TutorialOverlay::refresh);
     content->installEventFilter(this);
-    // Return moves on from a step with a button, as a dialog's default button does: once the
-    // focused control has passed the key on to its window.
+    // Return moves on from a step with a button, as a dialog's default button does, and Escape
+    // asks to end the tour: once the focused control has passed the key on to its window.
     m_keyWindow = content->window();
     if (m_keyWindow != content) m_keyWindow->installEventFilter(this);
+    if (m_keyWindow && m_keyWindow->isActiveWindow()) m_activatedAt = ++tutorialActivationClock;
+    liveTutorialOverlays().push_back(this);
     refresh();
 }
 
 TutorialOverlay::~TutorialOverlay() {
+    auto& overlays = liveTutorialOverlays();
+    overlays.erase(std::remove(overlays.begin(), overlays.end(), this), overlays.end());
     if (m_skipConfirmation) m_skipConfirmation->deleteLater();
     delete m_scrim.data();
     delete m_card.data();
+    // Another window may show the step now.
+    if (!tutorialOverlaysRefreshing)
+        for (TutorialOverlay* other : overlays)
+            if (&other->m_coordinator == &m_coordinator) {
+                QTimer::singleShot(0, other, &TutorialOverlay::refresh);
+                break;
+            }
+}
+
+void TutorialOverlay::setKeepClear(TutorialKeepClearSource keepClear) {
+    m_keepClear = std::move(keepClear);
+    refresh();
 }
 
 bool TutorialOverlay::isShown() const {
     return m_shownIndex.has_value();
+}
+
+bool TutorialOverlay::isFading() const {
+    return m_fade->state() == QAbstractAnimation::Running;
 }
 
 QWidget* TutorialOverlay::card() const {
@@ -317,31 +437,93 @@ QPushButton* TutorialOverlay::advanceButton() const {
 }
 
 bool TutorialOverlay::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_keyWindow && event->type() == QEvent::KeyPress && advanceButton()) {
+    if (watched == m_keyWindow && event->type() == QEvent::KeyPress && isShown()) {
         const auto* key = static_cast<QKeyEvent*>(event);
-        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
-            (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        const bool plain = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+        if (plain && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            advanceButton()) {
             m_coordinator.advance();
             return true;
         }
+        if (plain && key->key() == Qt::Key_Escape) {
+            askToSkip();
+            return true;
+        }
+    }
+    if (watched == m_keyWindow && event->type() == QEvent::WindowActivate) {
+        m_activatedAt = ++tutorialActivationClock;
+        refresh();
     }
     if (watched == m_content && (event->type() == QEvent::Resize || event->type() == QEvent::Move ||
-                                 event->type() == QEvent::Show))
+                                 event->type() == QEvent::Show || event->type() == QEvent::Hide))
         refresh();
     return QObject::eventFilter(watched, event);
 }
 
+std::optional<QRectF> TutorialOverlay::anchorRectFor(const TutorialStep& step) const {
+    if (!m_anchors || !m_content) return std::nullopt;
+    const TutorialAnchorRects anchors = m_anchors(m_content);
+    if (const auto found = anchors.find(step.anchor); found != anchors.end()) return found->second;
+    return std::nullopt;
+}
+
+bool TutorialOverlay::canShow(const TutorialStep& step) const {
+    if (!m_content || step.surface != m_surface || m_coordinator.isPaused()) return false;
+    const QWidget* window = m_content->window();
+    return m_content->isVisible() && !(window->windowState() & Qt::WindowMinimized);
+}
+
 void TutorialOverlay::refresh() {
-    if (!m_content) return;
+    if (tutorialOverlaysRefreshing) return;
+    tutorialOverlaysRefreshing = true;
+    // Of the windows that can show the step, the one with its control, then the most recently
+    // active, then the first made.
     const TutorialStep* step = m_coordinator.currentStep();
-    const bool shows = step && step->surface == m_surface;
-    if (!shows) {
+    struct Candidate {
+        TutorialOverlay* overlay;
+        std::optional<QRectF> anchor;
+    };
+    std::vector<Candidate> candidates;
+    for (TutorialOverlay* overlay : liveTutorialOverlays())
+        if (&overlay->m_coordinator == &m_coordinator)
+            candidates.push_back({overlay, std::nullopt});
+    const Candidate* owner = nullptr;
+    if (step) {
+        const bool toolbarStep = step->anchor == TutorialAnchorID::recordButton ||
+                                 step->anchor == TutorialAnchorID::exportButton;
+        const auto rank = [&](const Candidate& candidate) {
+            return std::pair(toolbarStep || candidate.anchor.has_value(),
+                             candidate.overlay->m_activatedAt);
+        };
+        for (Candidate& candidate : candidates) {
+            if (!candidate.overlay->canShow(*step)) continue;
+            candidate.anchor = candidate.overlay->anchorRectFor(*step);
+            if (!owner || rank(candidate) > rank(*owner)) owner = &candidate;
+        }
+    }
+    for (const Candidate& candidate : candidates)
+        candidate.overlay->apply(owner == &candidate ? step : nullptr, candidate.anchor);
+    tutorialOverlaysRefreshing = false;
+}
+
+void TutorialOverlay::apply(const TutorialStep* step, std::optional<QRectF> anchorRect) {
+    if (!m_content) return;
+    const bool reduceMotion = m_reduceMotion && m_reduceMotion();
+    if (!step) {
+        const bool wasShown = m_shownIndex.has_value();
         m_shownIndex.reset();
         m_cardMove->stop();
         m_follow->stop();
-        m_scrim->hide();
-        m_card->hide();
         if (m_skipConfirmation) m_skipConfirmation->reject();
+        if (wasShown && !reduceMotion && m_content->isVisible()) {
+            fadeTo(false);
+        } else if (!(isFading() && m_fade->endValue().toDouble() < 0.5)) {
+            m_fade->stop();
+            m_scrim->setGraphicsEffect(nullptr);
+            m_card->setGraphicsEffect(nullptr);
+            m_scrim->hide();
+            m_card->hide();
+        }
         return;
     }
     const int index = m_coordinator.currentStepIndex();
@@ -349,16 +531,12 @@ void TutorialOverlay::refresh() {
     const QSizeF size(m_content->size());
     const double width = tutorialCalloutWidth(size.width());
     m_card->setStep(*step, index + 1, count, width);
-    std::optional<QRectF> anchorRect;
-    if (m_anchors) {
-        const TutorialAnchorRects anchors = m_anchors(m_content);
-        if (const auto found = anchors.find(step->anchor); found != anchors.end())
-            anchorRect = found->second;
-    }
-    const bool reduceMotion = m_reduceMotion && m_reduceMotion();
-    m_placement = tutorialCalloutPlacement(step->anchor, anchorRect, size, m_card->height());
+    m_placement =
+        tutorialCalloutPlacement(step->anchor, anchorRect, size, m_card->height(),
+                                 m_keepClear ? m_keepClear(m_content) : std::vector<QRectF>{});
     m_scrim->setGeometry(QRect(contentOrigin(), m_content->size()));
     m_scrim->setPlacement(m_placement, !reduceMotion);
+    const bool appearing = !m_shownIndex.has_value();
     const bool stepChanged = m_shownIndex && *m_shownIndex != index;
     placeCard(m_placement.cardCenter, stepChanged && !reduceMotion);
     m_shownIndex = index;
@@ -370,9 +548,31 @@ void TutorialOverlay::refresh() {
         m_scrim->raise();
         m_card->raise();
     }
+    if (appearing && !reduceMotion)
+        fadeTo(true);
+    else if (appearing)
+        m_fade->stop();
     m_scrim->show();
     m_card->show();
     if (!m_follow->isActive()) m_follow->start();
+}
+
+void TutorialOverlay::fadeTo(bool shown) {
+    const double from = isFading() ? m_fade->currentValue().toDouble() : (shown ? 0.0 : 1.0);
+    m_fade->stop();
+    for (QWidget* layer : {static_cast<QWidget*>(m_scrim), static_cast<QWidget*>(m_card)}) {
+        auto* effect = qobject_cast<QGraphicsOpacityEffect*>(layer->graphicsEffect());
+        if (!effect) {
+            effect = new QGraphicsOpacityEffect(layer);
+            layer->setGraphicsEffect(effect);
+        }
+        effect->setOpacity(from);
+    }
+    // A card on its way out takes no clicks.
+    m_card->setAttribute(Qt::WA_TransparentForMouseEvents, !shown);
+    m_fade->setStartValue(from);
+    m_fade->setEndValue(shown ? 1.0 : 0.0);
+    m_fade->start();
 }
 
 void TutorialOverlay::placeCard(QPointF center, bool animated) {
@@ -392,6 +592,7 @@ void TutorialOverlay::placeCard(QPointF center, bool animated) {
         return;
     m_cardMove->stop();
     m_card->move(target);
+    m_scrim->setCardRect(QRect(target, m_card->size()).translated(-m_scrim->pos()));
 }
 
 QPoint TutorialOverlay::contentOrigin() const {

@@ -2,13 +2,17 @@
 
 // The tour's coach mark over one window's content: a dimming scrim with a cut-out and a ring
 // around the highlighted control, an arrow for the record step, and the callout card with the
-// step counter, "Skip" (which asks first), the step's texts, progress dots and "Next"/"Done" or
-// the action hint. Each window shows only the steps of its own surface. Only the card takes
-// clicks; everything else reaches the window underneath, the highlighted control included.
+// step counter, "Skip" (which asks first, as Escape does), the step's texts, progress dots and
+// "Next"/"Done" or the action hint. Each window shows only the steps of its own surface, and of
+// the windows of one surface only one shows a step: the one that has the step's control, the
+// most recently active first. Nothing shows while the tour is paused. The coach mark fades in
+// and out (not under reduced motion). Only the card takes clicks; everything else reaches the
+// window underneath, the highlighted control included.
 
 #include <QMessageBox>
 #include <QObject>
 #include <QPointer>
+#include <cstdint>
 #include <functional>
 #include <optional>
 
@@ -36,10 +40,16 @@ public:
                     TutorialAnchorSource anchors, std::function<bool()> reduceMotion = {});
     ~TutorialOverlay() override;
 
-    // Reads the coordinator and the anchors again and places the coach mark.
+    // What the card should leave uncovered where it can (none: nothing).
+    void setKeepClear(TutorialKeepClearSource keepClear);
+
+    // Reads the coordinator and the anchors again and places the coach mark, in this window and
+    // in the others of the coordinator.
     void refresh();
 
     bool isShown() const;
+    // Fading in or out.
+    bool isFading() const;
     const TutorialCalloutPlacement& placement() const { return m_placement; }
     QWidget* card() const;
     QPushButton* skipButton() const;
@@ -52,6 +62,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // What the election gave this overlay: the step to show (none: nothing) and its anchor.
+    void apply(const TutorialStep* step, std::optional<QRectF> anchorRect);
+    std::optional<QRectF> anchorRectFor(const TutorialStep& step) const;
+    bool canShow(const TutorialStep& step) const;
+    void fadeTo(bool shown);
     void askToSkip();
     void placeCard(QPointF center, bool animated);
     // Where the content's top-left corner is in the coach mark's parent.
@@ -61,6 +76,7 @@ private:
     TutorialSurface m_surface;
     TutorialCoordinator& m_coordinator;
     TutorialAnchorSource m_anchors;
+    TutorialKeepClearSource m_keepClear;
     std::function<bool()> m_reduceMotion;
     // Beside the content in its parent: gone with the overlay, or with the window first.
     QPointer<TutorialScrimView> m_scrim;
@@ -68,6 +84,9 @@ private:
     QPointer<QWidget> m_keyWindow;
     QTimer* m_follow = nullptr;
     QVariantAnimation* m_cardMove = nullptr;
+    QVariantAnimation* m_fade = nullptr;
+    // When this overlay's window was last activated, on a clock shared by the overlays.
+    std::uint64_t m_activatedAt = 0;
     QPointer<QMessageBox> m_skipConfirmation;
     TutorialCalloutPlacement m_placement;
     // The step the card shows, so that a move to another step animates and a relayout does not.

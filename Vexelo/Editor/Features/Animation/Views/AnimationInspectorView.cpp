@@ -22,6 +22,7 @@
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 #include "Vexelo/UI/Kit/KelvarPhysicalButtonModifier.h"
 #include "Vexelo/UI/Kit/KelvarSymbols.h"
+#include "Vexelo/UI/Kit/QtText.h"
 #include "Vexelo/UI/Theme/KelvarPalette.h"
 #include "Vexelo/UI/Theme/KelvarThemeStore.h"
 
@@ -31,18 +32,14 @@ namespace {
 
 using Edge = TimelineBoundaryTransitionEdge;
 
-QString qtext(std::string_view s) {
-    return QString::fromUtf8(s.data(), int(s.size()));
-}
-
 // A full-width add button in the physical look, its symbol before its title.
 QPushButton* addButton(std::string_view title, std::string_view symbol, std::string_view help,
                        QWidget* parent) {
-    auto* button = new QPushButton(qtext(title), parent);
-    button->setObjectName(qtext(title));
-    button->setAccessibleName(qtext(title));
-    button->setToolTip(qtext(help));
-    button->setProperty("systemImage", qtext(symbol));
+    auto* button = new QPushButton(qText(title), parent);
+    button->setObjectName(qText(title));
+    button->setAccessibleName(qText(title));
+    button->setToolTip(qText(help));
+    button->setProperty("systemImage", qText(symbol));
     // The card's width decides, never the label's: a long title shrinks and is cut rather than
     // widen the inspector past its panel.
     button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
@@ -84,9 +81,12 @@ AnimationInspectorView::AnimationInspectorView(TimelineEditorStore& store,
     m_column->setSpacing(14);
     m_subscription = store.subscribe([this](const TimelineEditorStoreChanges& changes) {
         if (!changes.contains(TimelineEditorStoreProperty::project)) return;
-        // A playhead move changes only whether a punch may be added there.
+        // A playhead move changes only whether a transition or a punch may be added there.
         if (changes.isPlayheadMoveAlone()) {
-            if (m_cards.size() > 2) m_cards[2]->refresh();
+            if (m_cards.size() > 2) {
+                m_cards[0]->refresh();
+                m_cards[2]->refresh();
+            }
             return;
         }
         refresh();
@@ -130,16 +130,17 @@ void AnimationInspectorView::rebuild() {
         const std::string_view name = row.objectName();
         TimelineEditorStore& store = m_store;
         if (name == effects_row::addTransition) {
-            QPushButton* button =
-                addButton(name, "plus.diamond",
-                          "Creates a transition between the screencast clips on either side of the "
-                          "playhead.",
-                          parent);
+            QPushButton* button = addButton(name, "plus.diamond", addClipTransitionHelp, parent);
             connect(button, &QPushButton::clicked, this, [this] {
                 addClipTransitionAtPlayhead(m_store);
                 refresh();
             });
-            return {.widget = button};
+            // Off, with its reason, where no transition can go.
+            return {.widget = button, .refresh = [button, &store] {
+                        const auto blocker = clipTransitionAtPlayheadBlocker(store.project());
+                        button->setEnabled(!blocker);
+                        button->setToolTip(qText(blocker ? *blocker : addClipTransitionHelp));
+                    }};
         }
         if (name == effects_row::boundaryButtons) {
             QHBoxLayout* layout = nullptr;
@@ -149,7 +150,7 @@ void AnimationInspectorView::rebuild() {
                 auto* button = new QPushButton(line);
                 button->setObjectName(edge == Edge::intro ? QStringLiteral("introButton")
                                                           : QStringLiteral("outroButton"));
-                button->setProperty("systemImage", qtext(boundaryTransitionButtonSymbol(edge)));
+                button->setProperty("systemImage", qText(boundaryTransitionButtonSymbol(edge)));
                 button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
                 layout->addWidget(button);
                 connect(button, &QPushButton::clicked, this, [this, edge] {
@@ -201,7 +202,7 @@ void AnimationInspectorView::rebuild() {
         }
         if (name == effects_row::punchSegment) {
             auto* rows = new PunchSegmentRowsView(m_store, m_openSections, parent);
-            rows->setObjectName(qtext(name));
+            rows->setObjectName(qText(name));
             m_focusKeys.push_back([rows, &store] {
                 if (const auto segment = selectedPunch3DSegment(store.project()))
                     setInspectorFocusKey(
@@ -220,7 +221,7 @@ void AnimationInspectorView::rebuild() {
         }
         if (name == transition_row::previewSound) {
             const InspectorSoundPreview preview = makeInspectorSoundPreview(
-                qtext(transition_row::previewSound),
+                qText(transition_row::previewSound),
                 [this] {
                     if (const auto t = selectedClipTransition(m_store.project()))
                         if (m_ports.previewTransitionSound) m_ports.previewTransitionSound(*t);
@@ -231,12 +232,31 @@ void AnimationInspectorView::rebuild() {
                         preview.showError();
                     }};
         }
+        if (name == transition_row::turnOnSounds) {
+            QHBoxLayout* layout = nullptr;
+            QWidget* line = bareLine(parent, &layout);
+            auto* button = new QPushButton(qText(name), line);
+            button->setObjectName(qText(name));
+            button->setAccessibleName(qText(name));
+            button->setToolTip(QStringLiteral(
+                "Turn on the sound effects and their Transitions category under Audio."));
+            button->setProperty("systemImage", QStringLiteral("speaker.wave.2"));
+            applyKelvarPhysicalButtonLook(button, KelvarPhysicalControlSize::small, false, 44);
+            layout->addWidget(button);
+            layout->addStretch(1);
+            connect(button, &QPushButton::clicked, this, [this] {
+                const auto edits = turnOnTransitionSounds(m_store.project());
+                if (!edits.empty()) m_store.applyAsOneStep(edits);
+                refresh();
+            });
+            return {.widget = line};
+        }
         if (name == transition_row::deleteClip) {
             QHBoxLayout* layout = nullptr;
             QWidget* line = bareLine(parent, &layout);
-            auto* button = new QPushButton(qtext(name), line);
-            button->setObjectName(qtext(name));
-            button->setAccessibleName(qtext(name));
+            auto* button = new QPushButton(qText(name), line);
+            button->setObjectName(qText(name));
+            button->setAccessibleName(qText(name));
             button->setProperty("systemImage", QStringLiteral("trash"));
             applyKelvarPhysicalButtonLook(button, KelvarPhysicalControlSize::small, false, 44);
             layout->addWidget(button);
@@ -254,7 +274,7 @@ void AnimationInspectorView::rebuild() {
                                                       : QStringLiteral("Delete Outro");
             QHBoxLayout* layout = nullptr;
             QWidget* line = bareLine(parent, &layout);
-            QPushButton* button = deleteButton(title, qtext(name), line);
+            QPushButton* button = deleteButton(title, qText(name), line);
             layout->addWidget(button);
             layout->addStretch(1);
             connect(button, &QPushButton::clicked, this, [this, edge] {
@@ -287,7 +307,7 @@ void AnimationInspectorView::rebuild() {
     TimelineEditorStore& store = m_store;
     const auto column = [this](std::string_view name) -> QWidget* {
         for (InspectorCardView* card : m_cards)
-            if (auto* found = card->findChild<QWidget*>(qtext(name))) return found;
+            if (auto* found = card->findChild<QWidget*>(qText(name))) return found;
         return nullptr;
     };
     if (QWidget* found = column(effects_row::clipTransition))

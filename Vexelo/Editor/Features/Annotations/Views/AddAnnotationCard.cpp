@@ -15,16 +15,13 @@
 #include "Vexelo/UI/Kit/KelvarPhysicalButtonModifier.h"
 #include "Vexelo/UI/Kit/KelvarPhysicalControlBody.h"
 #include "Vexelo/UI/Kit/KelvarSymbols.h"
+#include "Vexelo/UI/Kit/QtText.h"
 #include "Vexelo/UI/Theme/KelvarPalette.h"
 #include "Vexelo/UI/Theme/KelvarThemeStore.h"
 
 namespace vexelo {
 
 namespace {
-
-QString addCardText(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 constexpr double kindButtonHeight = 42;
 
@@ -70,9 +67,9 @@ protected:
 AddAnnotationCard::AddAnnotationCard(TimelineEditorStore& store, QWidget* parent)
     : InspectorCardChrome(9, parent), m_store(store) {
     setObjectName(QStringLiteral("addAnnotation"));
-    setAccessibleName(addCardText(addAnnotationCardTitle));
+    setAccessibleName(qText(addAnnotationCardTitle));
     contentLayout()->addWidget(
-        inspectorCardHeader(addCardText(addAnnotationCardTitle), std::nullopt, this));
+        inspectorCardHeader(qText(addAnnotationCardTitle), std::nullopt, this));
     auto* body = new QWidget(this);
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
@@ -80,7 +77,7 @@ AddAnnotationCard::AddAnnotationCard(TimelineEditorStore& store, QWidget* parent
     const KelvarPalette palette = kelvarTheme(this);
 
     for (AnnotationKindOption option : allAnnotationKindOptions) {
-        const QString title = addCardText(annotationKindOptionTitle(option));
+        const QString title = qText(annotationKindOptionTitle(option));
         auto* button = new QPushButton(body);
         button->setAccessibleName(QStringLiteral("Add ") + title);
         button->setToolTip(QString::fromStdString(annotationKindOptionHelpText(option)));
@@ -91,7 +88,7 @@ AddAnnotationCard::AddAnnotationCard(TimelineEditorStore& store, QWidget* parent
         auto* row = new QHBoxLayout(button);
         row->setContentsMargins(10, 6, 10, 7);
         row->setSpacing(8);
-        auto* icon = new KindSymbol(addCardText(annotationKindOptionSymbol(option)), button);
+        auto* icon = new KindSymbol(qText(annotationKindOptionSymbol(option)), button);
         row->addWidget(icon);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(1);
@@ -160,7 +157,7 @@ void AddAnnotationCard::refresh() {
     const auto sections = annotationPresetMenuSections(project, m_store.annotationPresetLibrary());
     m_menu->clear();
     for (const AnnotationPresetMenuSection& section : sections) {
-        m_menu->addSection(addCardText(annotationPresetCategoryTitle(section.category)));
+        m_menu->addSection(qText(annotationPresetCategoryTitle(section.category)));
         const auto option = static_cast<AnnotationKindOption>(section.category);
         for (const TimelineAnnotationPreset& preset : section.presets)
             m_menu->addAction(QString::fromStdString(preset.name), this, [this, option, preset] {

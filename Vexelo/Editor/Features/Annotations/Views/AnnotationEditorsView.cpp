@@ -23,16 +23,13 @@
 #include "Vexelo/Model/TimelineEditOperation.h"
 #include "Vexelo/Model/TimelineProject.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
+#include "Vexelo/UI/Kit/QtText.h"
 #include "Vexelo/UI/Theme/KelvarPalette.h"
 #include "Vexelo/UI/Theme/KelvarThemeStore.h"
 
 namespace vexelo {
 
 namespace {
-
-QString qt(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 // A row's layout on its own widget, without margins.
 template <class Layout>
@@ -85,8 +82,8 @@ InspectorCustomRowView textRow(TimelineEditorStore& store, const AnnotationTextR
                                QWidget* parent) {
     auto* box = new QWidget(parent);
     auto* layout = marginless<QVBoxLayout>(box, field.multiline ? 6 : 4);
-    layout->addWidget(caption(qt(field.label), box));
-    const QString name = qt(field.label);
+    layout->addWidget(caption(qText(field.label), box));
+    const QString name = qText(field.label);
     if (field.multiline) {
         auto* edit = new QPlainTextEdit(box);
         edit->setAccessibleName(name);
@@ -118,7 +115,7 @@ InspectorCustomRowView textRow(TimelineEditorStore& store, const AnnotationTextR
     edit->setAccessibleName(name);
     edit->setObjectName(name);
     edit->setPlaceholderText(name);
-    edit->setToolTip(qt(overlayFieldHelpText(field.label)));
+    edit->setToolTip(qText(overlayFieldHelpText(field.label)));
     new FocusGesture(store, edit);
     QObject::connect(edit, &QLineEdit::textEdited, edit, [&store, field](const QString& text) {
         applyEdit(store, field.edit(text.toStdString()));
@@ -136,7 +133,7 @@ InspectorCustomRowView stepperRow(TimelineEditorStore& store, const AnnotationSt
                                   QWidget* parent) {
     auto* box = new QWidget(parent);
     auto* layout = marginless<QHBoxLayout>(box, field.typed ? 4 : 8);
-    auto* label = caption(qt(field.label), box);
+    auto* label = caption(qText(field.label), box);
     layout->addWidget(label);
     if (field.typed) {
         label->setFixedWidth(60);
@@ -144,14 +141,14 @@ InspectorCustomRowView stepperRow(TimelineEditorStore& store, const AnnotationSt
         layout->addStretch(1);
     }
     auto* stepper = new AnimationStepper(box);
-    const QString name = qt(field.label);
+    const QString name = qText(field.label);
     stepper->setObjectName(name + QStringLiteral(" stepper"));
     stepper->setAccessibleName(name);
     stepper->incrementButton()->setAccessibleName(name + QStringLiteral(" up"));
     stepper->decrementButton()->setAccessibleName(name + QStringLiteral(" down"));
     std::function<void()> refresh;
     if (field.typed) {
-        auto* number = new AnimationValueField(name, qt(field.unit), 42, QMargins(6, 3, 6, 3),
+        auto* number = new AnimationValueField(name, qText(field.unit), 42, QMargins(6, 3, 6, 3),
                                                AnimationEditorPalette::current(), box);
         number->setObjectName(name);
         number->lineEdit()->setAccessibleName(name);
@@ -170,7 +167,7 @@ InspectorCustomRowView stepperRow(TimelineEditorStore& store, const AnnotationSt
             });
         layout->addWidget(number);
         refresh = [field, number] {
-            number->showValue(qt(annotationNumberText(field.value(), 0)));
+            number->showValue(qText(annotationNumberText(field.value(), 0)));
         };
         QObject::connect(stepper, &AnimationStepper::stepped, number,
                          [number](int) { number->endTyping(); });
@@ -178,10 +175,10 @@ InspectorCustomRowView stepperRow(TimelineEditorStore& store, const AnnotationSt
         auto* value = new QLabel(box);
         value->setObjectName(name + QStringLiteral(" value"));
         layout->addWidget(value);
-        refresh = [field, value] { value->setText(qt(annotationNumberText(field.value(), 0))); };
+        refresh = [field, value] { value->setText(qText(annotationNumberText(field.value(), 0))); };
     }
     if (field.label == "Z-Order")
-        stepper->setToolTip(qt("Stack this overlay above or below other overlays."));
+        stepper->setToolTip(qText("Stack this overlay above or below other overlays."));
     QObject::connect(stepper, &AnimationStepper::stepped, stepper, [&store, field](int direction) {
         const double next = field.value() + direction * field.step;
         applyEdit(store, field.edit(std::min(std::max(next, field.lower), field.upper)));
@@ -233,7 +230,7 @@ InspectorCustomRowView positionPresetRow(TimelineEditorStore& store,
     std::vector<QPushButton*> cells;
     for (std::size_t index = 0; index < presets.size(); ++index) {
         auto* cell = new QPushButton(box);
-        const QString label = qt(presets[index].label);
+        const QString label = qText(presets[index].label);
         cell->setObjectName(label);
         cell->setAccessibleName(label);
         cell->setToolTip(QStringLiteral("Move the annotation to ") + label);
@@ -286,10 +283,10 @@ struct AnnotationEditorsView::Impl {
         } else if (auto* presets = std::get_if<AnnotationPositionPresetRow>(&*field)) {
             made = positionPresetRow(store, *presets, parent);
         } else if (auto* button = std::get_if<AnnotationButtonRow>(&*field)) {
-            auto* push = new QPushButton(qt(row.label), parent);
-            push->setObjectName(qt(row.label));
-            push->setAccessibleName(qt(row.label));
-            push->setToolTip(qt(row.helpText));
+            auto* push = new QPushButton(qText(row.label), parent);
+            push->setObjectName(qText(row.label));
+            push->setAccessibleName(qText(row.label));
+            push->setToolTip(qText(row.helpText));
             QObject::connect(push, &QPushButton::clicked, push,
                              [this, edit = button->edit] { applyEdit(store, edit()); });
             made = {push, nullptr, {}};

@@ -13,16 +13,13 @@
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 #include "Vexelo/UI/Kit/KelvarPhysicalButtonModifier.h"
 #include "Vexelo/UI/Kit/KelvarSymbols.h"
+#include "Vexelo/UI/Kit/QtText.h"
 #include "Vexelo/UI/Theme/KelvarPalette.h"
 #include "Vexelo/UI/Theme/KelvarThemeStore.h"
 
 namespace vexelo {
 
 namespace {
-
-QString presetsText(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 QFont smallFont(bool semibold = false) {
     QFont font = kelvarCaptionFont();
@@ -217,7 +214,7 @@ void AnnotationPresetsSectionView::addRow(QVBoxLayout* group,
     auto* menu = new QMenu(row.options);
     for (AnnotationPresetMenuItem item : annotationPresetMenuItems(preset, isDefault)) {
         menu->addAction(
-            presetsText(annotationPresetMenuItemTitle(item)), this,
+            qText(annotationPresetMenuItemTitle(item)), this,
             [this, item, preset, annotation] { m_actions.perform(item, preset, annotation); });
     }
     row.options->setMenu(menu);

@@ -15,16 +15,13 @@
 #include "Vexelo/Model/TimelineProject.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 #include "Vexelo/UI/Kit/KelvarPhysicalButtonModifier.h"
+#include "Vexelo/UI/Kit/QtText.h"
 #include "Vexelo/UI/Theme/KelvarPalette.h"
 #include "Vexelo/UI/Theme/KelvarThemeStore.h"
 
 namespace vexelo {
 
 namespace {
-
-QString blockText(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 QFrame* cardDivider(QWidget* parent) {
     auto* divider = new QFrame(parent);
@@ -105,10 +102,10 @@ void AnnotationSelectionBlock::clear() {
 
 void AnnotationSelectionBlock::buildOverlaysCard() {
     m_overlaysCard = new InspectorCardChrome(9, this);
-    m_overlaysCard->setAccessibleName(blockText(overlaysCardTitle));
+    m_overlaysCard->setAccessibleName(qText(overlaysCardTitle));
     m_overlaysCard->contentLayout()->addWidget(
-        inspectorCardHeader(blockText(overlaysCardTitle), std::nullopt, m_overlaysCard));
-    auto* hint = new QLabel(blockText(overlaysCardHint), m_overlaysCard);
+        inspectorCardHeader(qText(overlaysCardTitle), std::nullopt, m_overlaysCard));
+    auto* hint = new QLabel(qText(overlaysCardHint), m_overlaysCard);
     hint->setWordWrap(true);
     hint->setFont(kelvarCaptionFont());
     bindKelvarLabelColor(hint, &KelvarPalette::textSecondary);
@@ -135,9 +132,9 @@ void AnnotationSelectionBlock::buildAnnotationCards(const TimelineAnnotation& an
         inspectorCardHeader(QStringLiteral("Annotation"), std::nullopt, m_annotationCard));
 
     auto* headerRow = new QHBoxLayout;
-    m_kindTitle = new QLabel(
-        blockText(annotationPresetCategoryTitle(annotationPresetCategory(annotation.kind))),
-        m_annotationCard);
+    m_kindTitle =
+        new QLabel(qText(annotationPresetCategoryTitle(annotationPresetCategory(annotation.kind))),
+                   m_annotationCard);
     QFont titleFont = kelvarCaptionFont();
     titleFont.setWeight(QFont::DemiBold);
     m_kindTitle->setFont(titleFont);
@@ -147,7 +144,7 @@ void AnnotationSelectionBlock::buildAnnotationCards(const TimelineAnnotation& an
     m_delete = new QPushButton(QStringLiteral("Delete"), m_annotationCard);
     applyKelvarSecondaryButtonLook(m_delete);
     m_delete->setAccessibleName(QStringLiteral("Delete annotation"));
-    m_delete->setToolTip(blockText(deleteAnnotationHelpText));
+    m_delete->setToolTip(qText(deleteAnnotationHelpText));
     const Uuid id = annotation.id;
     connect(m_delete, &QPushButton::clicked, this,
             [this, id] { m_store.apply(TimelineEditOperation::DeleteAnnotation{id}); });

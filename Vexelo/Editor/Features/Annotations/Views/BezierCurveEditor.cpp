@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 
 #include "Vexelo/Editor/Features/Annotations/Views/AnimationValueField.h"
-#include "Vexelo/Editor/Features/Annotations/Views/QtText.h"
+#include "Vexelo/UI/Kit/QtText.h"
 
 namespace vexelo {
 

@@ -15,6 +15,7 @@
 #include "Vexelo/Editor/Inspector/InspectorValueText.h"
 #include "Vexelo/Editor/Inspector/Views/InspectorSliderRow.h"
 #include "Vexelo/UI/Kit/KelvarPhysicalButtonModifier.h"
+#include "Vexelo/UI/Kit/QtText.h"
 
 namespace vexelo {
 
@@ -50,10 +51,6 @@ namespace {
 constexpr TimelineAnimationSlideDirection directions[] = {
     TimelineAnimationSlideDirection::up, TimelineAnimationSlideDirection::down,
     TimelineAnimationSlideDirection::left, TimelineAnimationSlideDirection::right};
-
-QString qText(const std::string& text) {
-    return QString::fromStdString(text);
-}
 
 }  // namespace
 

@@ -16,16 +16,13 @@
 #include "Vexelo/Model/TimelineProject.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 #include "Vexelo/UI/Kit/KelvarPhysicalButtonModifier.h"
+#include "Vexelo/UI/Kit/QtText.h"
 #include "Vexelo/UI/Theme/KelvarPalette.h"
 #include "Vexelo/UI/Theme/KelvarThemeStore.h"
 
 namespace vexelo {
 
 namespace {
-
-QString assetViewText(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 QWidget* horizontalRow(QWidget* parent, int spacing, Qt::Alignment alignment) {
     auto* row = new QWidget(parent);
@@ -111,13 +108,13 @@ QWidget* CanvasAssetInspectorView::makeField(CanvasAssetField field, QWidget* pa
     const CanvasAssetFieldLook look = canvasAssetFieldLook(field);
     auto* box = new QWidget(parent);
     auto* layout = verticalLayout(box, 4);
-    auto* label = new QLabel(assetViewText(look.label), box);
+    auto* label = new QLabel(qText(look.label), box);
     label->setFont(kelvarCaptionFont());
     bindKelvarLabelColor(label, &KelvarPalette::textSecondary);
     layout->addWidget(label);
     auto* row = horizontalRow(box, 4, Qt::AlignVCenter | Qt::AlignLeft);
     auto* edit = new QLineEdit(row);
-    edit->setObjectName(assetViewText(look.label));
+    edit->setObjectName(qText(look.label));
     QFont digits = kelvarCaptionFont();
     digits.setStyleHint(QFont::Monospace);
     edit->setFont(digits);
@@ -136,7 +133,7 @@ QWidget* CanvasAssetInspectorView::makeField(CanvasAssetField field, QWidget* pa
                     edit->setText(shownText);
             });
     row->layout()->addWidget(edit);
-    auto* unit = new QLabel(assetViewText(look.unit), row);
+    auto* unit = new QLabel(qText(look.unit), row);
     unit->setFont(kelvarCaptionFont());
     bindKelvarLabelColor(unit, &KelvarPalette::textMuted);
     row->layout()->addWidget(unit);

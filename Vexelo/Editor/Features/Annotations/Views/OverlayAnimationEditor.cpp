@@ -12,7 +12,7 @@
 #include "Vexelo/Editor/Features/Annotations/Views/AnimationValueField.h"
 #include "Vexelo/Editor/Features/Annotations/Views/BezierCurveEditor.h"
 #include "Vexelo/Editor/Features/Annotations/Views/OverlayAnimationEditorValues.h"
-#include "Vexelo/Editor/Features/Annotations/Views/QtText.h"
+#include "Vexelo/UI/Kit/QtText.h"
 
 namespace vexelo {
 

@@ -11,6 +11,7 @@
 #include "Vexelo/Model/TimelineVisualAsset.h"
 #include "Vexelo/TimelineEditor/Import/TimelineVisualAssetImport.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
+#include "Vexelo/UI/Kit/KelvarDialogFolders.h"
 
 namespace vexelo {
 
@@ -34,6 +35,7 @@ AssetFileChooser AssetFileChooser::platform() {
     AssetFileChooser chooser;
     chooser.chooseVisualAssets = [](QWidget* parent) {
         QFileDialog dialog(parent);
+        openKelvarDialogIn(dialog, KelvarDialogFolderKind::pictures);
         dialog.setFileMode(QFileDialog::ExistingFiles);
         dialog.setNameFilters(pictureNameFilters);
         dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Import"));
@@ -44,6 +46,7 @@ AssetFileChooser AssetFileChooser::platform() {
     };
     chooser.chooseWatermarkImage = [](QWidget* parent) -> std::optional<fs::path> {
         QFileDialog dialog(parent);
+        openKelvarDialogIn(dialog, KelvarDialogFolderKind::pictures);
         dialog.setFileMode(QFileDialog::ExistingFile);
         dialog.setNameFilters(pictureNameFilters);
         dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Choose"));

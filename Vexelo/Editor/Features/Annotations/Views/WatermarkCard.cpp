@@ -19,16 +19,13 @@
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 #include "Vexelo/UI/Kit/KelvarPhysicalButtonModifier.h"
 #include "Vexelo/UI/Kit/KelvarPhysicalToggle.h"
+#include "Vexelo/UI/Kit/QtText.h"
 #include "Vexelo/UI/Theme/KelvarPalette.h"
 #include "Vexelo/UI/Theme/KelvarThemeStore.h"
 
 namespace vexelo {
 
 namespace {
-
-QString watermarkViewText(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 QWidget* watermarkRow(QWidget* parent, int spacing) {
     auto* row = new QWidget(parent);
@@ -57,16 +54,15 @@ WatermarkCard::WatermarkCard(VisualAssetEditorActions& actions,
     : InspectorCardChrome(9, parent), m_actions(actions), m_sharedViews(std::move(sharedViews)) {
     setObjectName(QStringLiteral("watermark"));
     const KelvarPalette palette = kelvarTheme(nullptr);
-    contentLayout()->addWidget(inspectorCardHeader(watermarkViewText(watermarkCardTitle),
-                                                   watermarkViewText(watermarkCardSubtitle), this));
+    contentLayout()->addWidget(
+        inspectorCardHeader(qText(watermarkCardTitle), qText(watermarkCardSubtitle), this));
     auto* body = new QWidget(this);
     auto* bodyLayout = watermarkColumn(body, 12);
 
     // The switch row.
     m_switchRow = watermarkRow(body, 10);
-    m_switch =
-        new KelvarPhysicalToggle(watermarkViewText(watermarkShowLabel), QStringLiteral("seal"),
-                                 KelvarPhysicalControlSize::regular, false, m_switchRow);
+    m_switch = new KelvarPhysicalToggle(qText(watermarkShowLabel), QStringLiteral("seal"),
+                                        KelvarPhysicalControlSize::regular, false, m_switchRow);
     connect(m_switch, &KelvarPhysicalToggle::clicked, this,
             [this](bool on) { m_card->setEnabled(on); });
     m_switchRow->layout()->addWidget(m_switch);
@@ -90,13 +86,13 @@ WatermarkCard::WatermarkCard(VisualAssetEditorActions& actions,
     detailsLayout->addWidget(m_logoName);
     auto* buttons = watermarkRow(details, 8);
     m_choose = new QPushButton(buttons);
-    m_choose->setToolTip(watermarkViewText(watermarkChooseTooltip));
+    m_choose->setToolTip(qText(watermarkChooseTooltip));
     applyKelvarPhysicalButtonLook(m_choose, KelvarPhysicalControlSize::small, false);
     connect(m_choose, &QPushButton::clicked, this,
             [this] { m_actions.chooseWatermarkImage(this); });
     buttons->layout()->addWidget(m_choose);
-    m_remove = new QPushButton(watermarkViewText(watermarkRemoveTitle), buttons);
-    m_remove->setToolTip(watermarkViewText(watermarkRemoveTooltip));
+    m_remove = new QPushButton(qText(watermarkRemoveTitle), buttons);
+    m_remove->setToolTip(qText(watermarkRemoveTooltip));
     applyKelvarPhysicalButtonLook(m_remove, KelvarPhysicalControlSize::small, false);
     connect(m_remove, &QPushButton::clicked, this, [this] { m_card->removeLogo(); });
     buttons->layout()->addWidget(m_remove);
@@ -107,7 +103,7 @@ WatermarkCard::WatermarkCard(VisualAssetEditorActions& actions,
 
     // The opacity slider.
     m_opacity = new InspectorSliderRow(
-        watermarkViewText(watermarkOpacityLabel), watermarkMinimumOpacity, watermarkMaximumOpacity,
+        qText(watermarkOpacityLabel), watermarkMinimumOpacity, watermarkMaximumOpacity,
         QString::fromStdString(inspectorSliderHelpText(watermarkOpacityLabel)), body);
     connect(m_opacity, &InspectorSliderRow::valueChanged, this,
             [this](double value) { m_card->setOpacity(value); });
@@ -122,7 +118,7 @@ WatermarkCard::WatermarkCard(VisualAssetEditorActions& actions,
             fieldRow = watermarkRow(m_frameFields, 8);
             fieldsLayout->addWidget(fieldRow);
         }
-        const QString label = watermarkViewText(watermarkFieldLabel(field));
+        const QString label = qText(watermarkFieldLabel(field));
         auto* box = new QWidget(fieldRow);
         auto* boxLayout = watermarkColumn(box, 2);
         QFont small = QApplication::font();
@@ -184,7 +180,7 @@ void WatermarkCard::refresh() {
     m_switch->setOn(settings.isEnabled);
     m_switchRow->setEnabled(enabled);
     m_logoName->setFullText(QString::fromStdString(watermarkLogoName(settings)));
-    m_choose->setText(watermarkViewText(watermarkChooseButtonTitle(settings)));
+    m_choose->setText(qText(watermarkChooseButtonTitle(settings)));
     m_remove->setVisible(watermarkHasLogo(settings));
     m_opacity->setDisplayedValue(settings.opacity,
                                  QString::fromStdString(watermarkOpacityText(settings.opacity)));
@@ -196,7 +192,7 @@ void WatermarkCard::refresh() {
         if (!edit->hasFocus())
             edit->setText(QString::fromStdString(watermarkPercentFieldText(settings, field)));
     }
-    m_hint->setText(watermarkViewText(watermarkHint(settings)));
+    m_hint->setText(qText(watermarkHint(settings)));
     if (!m_thumbnail || !m_thumbnailPath || *m_thumbnailPath != settings.imageAssetPath)
         rebuildThumbnail();
 }

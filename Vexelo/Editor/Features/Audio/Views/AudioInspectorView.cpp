@@ -17,16 +17,13 @@
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 #include "Vexelo/UI/Kit/KelvarPhysicalButtonModifier.h"
 #include "Vexelo/UI/Kit/KelvarSymbols.h"
+#include "Vexelo/UI/Kit/QtText.h"
 #include "Vexelo/UI/Theme/KelvarPalette.h"
 #include "Vexelo/UI/Theme/KelvarThemeStore.h"
 
 namespace vexelo {
 
 namespace {
-
-QString qtext(std::string_view s) {
-    return QString::fromUtf8(s.data(), int(s.size()));
-}
 
 QString colorName(const QColor& color) {
     return color.name(QColor::HexArgb);
@@ -207,9 +204,9 @@ InspectorCustomRowView AudioInspectorView::customRow(const InspectorRow& row, QW
             // The bevelled key without a label of its own: the symbol above a title of up to
             // two lines, which the key's one-line label cannot show.
             auto* button = new QPushButton(block);
-            button->setObjectName(qtext(displayTitle(tile.preset)));
-            button->setAccessibleName(qtext(displayTitle(tile.preset)));
-            button->setToolTip(qtext(displayTitle(tile.preset)));
+            button->setObjectName(qText(displayTitle(tile.preset)));
+            button->setAccessibleName(qText(displayTitle(tile.preset)));
+            button->setToolTip(qText(displayTitle(tile.preset)));
             button->setMaximumWidth(120);
             button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
             auto* label = new QVBoxLayout(button);
@@ -217,9 +214,9 @@ InspectorCustomRowView AudioInspectorView::customRow(const InspectorRow& row, QW
             label->setSpacing(6);
             auto* symbol = passiveLabel({}, button);
             symbol->setObjectName(QStringLiteral("symbol"));
-            symbol->setProperty("systemImage", qtext(tile.systemImage));
+            symbol->setProperty("systemImage", qText(tile.systemImage));
             symbol->setAlignment(Qt::AlignCenter);
-            auto* title = passiveLabel(qtext(displayTitle(tile.preset)), button);
+            auto* title = passiveLabel(qText(displayTitle(tile.preset)), button);
             title->setObjectName(QStringLiteral("title"));
             title->setAlignment(Qt::AlignCenter);
             title->setWordWrap(true);
@@ -283,8 +280,8 @@ InspectorCustomRowView AudioInspectorView::customRow(const InspectorRow& row, QW
         for (const LoudnessTarget& target : loudnessTargets) {
             auto* button =
                 new QPushButton(QString::fromStdString(loudnessTargetLabel(target)), line);
-            button->setObjectName(qtext(target.title));
-            button->setAccessibleName(qtext(target.title));
+            button->setObjectName(qText(target.title));
+            button->setAccessibleName(qText(target.title));
             // The three share the card's width rather than widening the inspector.
             button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
             connect(button, &QPushButton::clicked, this, [this, target] {

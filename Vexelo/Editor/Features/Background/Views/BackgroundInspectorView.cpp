@@ -1,18 +1,21 @@
 #include "Vexelo/Editor/Features/Background/Views/BackgroundInspectorView.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QThreadPool>
 #include <QVBoxLayout>
 
 #include "Vexelo/Editor/Features/Background/Views/BackgroundImageImport.h"
@@ -23,20 +26,18 @@
 #include "Vexelo/Model/TimelineProject.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 #include "Vexelo/UI/Kit/KelvarColorWell.h"
+#include "Vexelo/UI/Kit/KelvarDialogFolders.h"
 #include "Vexelo/UI/Kit/KelvarPainter.h"
 #include "Vexelo/UI/Kit/KelvarPhysicalButtonModifier.h"
 #include "Vexelo/UI/Kit/KelvarPhysicalSegmentedPicker.h"
 #include "Vexelo/UI/Kit/KelvarSymbols.h"
+#include "Vexelo/UI/Kit/QtText.h"
 #include "Vexelo/UI/Theme/KelvarPalette.h"
 #include "Vexelo/UI/Theme/KelvarThemeStore.h"
 
 namespace vexelo {
 
 namespace {
-
-QString backgroundViewText(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 // The image well's zone: a click chooses a picture, a dropped file is taken.
 class BackgroundImageDropZone : public QAbstractButton {
@@ -49,6 +50,8 @@ public:
         setCursor(Qt::PointingHandCursor);
     }
     std::function<bool(const QMimeData&)> onDrop;
+    // The chosen picture, fitted into the well; null while none is chosen (or it is loading).
+    QImage thumbnail;
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -58,6 +61,20 @@ protected:
         const QPainterPath shape =
             kelvarContinuousRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10);
         painter.fillPath(shape, kelvarColorAtOpacity(palette.surfacePrimary, 0.6));
+        if (!thumbnail.isNull()) {
+            painter.save();
+            painter.setClipPath(shape);
+            QSizeF fitted =
+                QSizeF(thumbnail.size()).scaled(QSizeF(size()) - QSizeF(8, 8), Qt::KeepAspectRatio);
+            const QRectF target(
+                QPointF((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.drawImage(target, thumbnail);
+            painter.restore();
+            painter.setPen(QPen(kelvarColorAtOpacity(palette.separator, 0.9), 1));
+            painter.drawPath(shape);
+            return;
+        }
         painter.setPen(QPen(kelvarColorAtOpacity(palette.separator, 0.9), 1));
         painter.drawPath(shape);
         painter.setPen(palette.textSecondary);
@@ -69,7 +86,7 @@ protected:
         caption.setPointSizeF(caption.pointSizeF() * 0.85);
         painter.setFont(caption);
         painter.drawText(QRect(0, height() / 2 + 4, width(), 20), Qt::AlignCenter,
-                         accessibleName());
+                         QStringLiteral("Choose an image"));
     }
     void dragEnterEvent(QDragEnterEvent* event) override {
         if (event->mimeData()->hasUrls()) event->acceptProposedAction();
@@ -92,6 +109,7 @@ QFrame* backgroundDivider(QWidget* parent) {
 BackgroundImageChooser fileDialogBackgroundImageChooser() {
     return [](QWidget* parent) -> std::optional<std::filesystem::path> {
         QFileDialog dialog(parent);
+        openKelvarDialogIn(dialog, KelvarDialogFolderKind::pictures);
         dialog.setFileMode(QFileDialog::ExistingFile);
         dialog.setNameFilter(
             QStringLiteral("Images (*.png *.jpg *.jpeg *.gif *.bmp *.webp *.tif "
@@ -177,7 +195,7 @@ InspectorCustomRowView BackgroundInspectorView::customRow(const InspectorRow& ro
                 refresh();
             },
             parent);
-        grid->setObjectName(backgroundViewText(name));
+        grid->setObjectName(qText(name));
         return {.widget = grid, .refresh = [grid] { grid->refresh(); }};
     }
     if (name == custom::wallpaperPresets) {
@@ -190,12 +208,12 @@ InspectorCustomRowView BackgroundInspectorView::customRow(const InspectorRow& ro
                 refresh();
             },
             parent);
-        grid->setObjectName(backgroundViewText(name));
+        grid->setObjectName(qText(name));
         return {.widget = grid, .refresh = [grid] { grid->refresh(); }};
     }
     if (name == custom::gradientStops) {
         auto* stops = new GradientStopsEditor(m_inspector, edited, parent);
-        stops->setObjectName(backgroundViewText(name));
+        stops->setObjectName(qText(name));
         return {.widget = stops, .refresh = [stops] { stops->refresh(); }};
     }
     if (name == custom::modePicker)
@@ -220,11 +238,10 @@ InspectorCustomRowView BackgroundInspectorView::pickerRow(
     KelvarPhysicalSegmentedPicker::LayoutPreset preset, int padding, QWidget* parent) {
     std::vector<KelvarPhysicalSegmentedPicker::Option> options;
     for (const InspectorPickerOption& option : picker.options)
-        options.push_back({backgroundViewText(option.title), backgroundViewText(option.helpText),
-                           backgroundViewText(option.systemImage)});
+        options.push_back({qText(option.title), qText(option.helpText), qText(option.systemImage)});
     auto* view =
         new KelvarPhysicalSegmentedPicker(std::move(options), preset, 34, 2, padding, parent);
-    view->setObjectName(backgroundViewText(name));
+    view->setObjectName(qText(name));
     connect(view, &KelvarPhysicalSegmentedPicker::optionPicked, this, [this, &picker](int index) {
         if (index < 0 || index >= static_cast<int>(picker.options.size())) return;
         if (const InspectorEdit edit = picker.edit(index)) m_inspector.store().apply(*edit);
@@ -290,9 +307,6 @@ InspectorCustomRowView BackgroundInspectorView::imageWell(QWidget* parent) {
     path->setObjectName(QStringLiteral("backgroundImagePath"));
     path->setWordWrap(true);
     const QFont captionFont = path->font();
-    QFont monospaced = captionFont;
-    monospaced.setFamily(QStringLiteral("monospace"));
-    monospaced.setStyleHint(QFont::Monospace);
     // Why the last picture was refused (not a picture, or the copy failed).
     auto* error = makeKelvarCaption(QString(), &KelvarPalette::textSecondary, well);
     error->setObjectName(QStringLiteral("backgroundImageError"));
@@ -318,16 +332,18 @@ InspectorCustomRowView BackgroundInspectorView::imageWell(QWidget* parent) {
     column->addWidget(path);
     column->addWidget(error);
     column->addLayout(buttons);
-    return {.widget = well, .refresh = [this, path, clear, error, captionFont, monospaced] {
+    return {.widget = well, .refresh = [this, zone, path, clear, error, captionFont] {
                 const std::optional<std::string>& refused =
                     m_inspector.store().backgroundImageError();
                 error->setText(refused ? QString::fromStdString(*refused) : QString());
                 error->setVisible(refused.has_value());
                 const std::optional<std::string> image = m_inspector.imageAssetPath();
-                path->setText(image ? QString::fromStdString(*image)
-                                    : QStringLiteral("No image selected"));
-                path->setFont(image ? monospaced : captionFont);
+                path->setText(image ? QString::fromStdString(shownImageName(*image))
+                                    : QStringLiteral("No image yet: the background shows its "
+                                                     "colour until you choose one."));
+                path->setFont(captionFont);
                 clear->setEnabled(image.has_value());
+                showThumbnail(zone, image);
             }};
 }
 
@@ -395,6 +411,11 @@ InspectorCustomRowView BackgroundInspectorView::paletteWells(QWidget* parent) {
 }
 
 bool BackgroundInspectorView::dropImage(const QMimeData& data) {
+    for (const QUrl& url : data.urls())
+        if (url.isLocalFile()) {
+            m_pickedName = url.fileName().toStdString();
+            break;
+        }
     return importDroppedBackgroundImage(m_inspector.store(), m_importOwner, data,
                                         importedCallback());
 }
@@ -415,12 +436,53 @@ void BackgroundInspectorView::dropEvent(QDropEvent* event) {
 std::function<void()> BackgroundInspectorView::importedCallback() {
     return [guard = QPointer(this)] {
         if (!guard) return;
+        if (const auto image = guard->m_inspector.imageAssetPath();
+            image && !guard->m_pickedName.empty())
+            guard->m_inspector.state().pickedImageNames[*image] = guard->m_pickedName;
         guard->refresh();
         if (guard->m_importDone) guard->m_importDone();
     };
 }
 
+std::string BackgroundInspectorView::shownImageName(const std::string& assetPath) {
+    const auto& names = m_inspector.state().pickedImageNames;
+    if (const auto found = names.find(assetPath); found != names.end()) return found->second;
+    // A picture chosen before this window opened: its copy's name is all there is.
+    return std::filesystem::path(assetPath).filename().string();
+}
+
+void BackgroundInspectorView::showThumbnail(QWidget* zoneWidget,
+                                            const std::optional<std::string>& assetPath) {
+    auto* zone = static_cast<BackgroundImageDropZone*>(zoneWidget);
+    const std::filesystem::path file =
+        assetPath ? m_inspector.store().project().packageURL / *assetPath : std::filesystem::path();
+    if (file == m_thumbnailFile) return;
+    m_thumbnailFile = file;
+    zone->thumbnail = QImage();
+    zone->update();
+    if (file.empty()) return;
+    // Read and scaled off the main thread; a later choice overtakes an earlier one.
+    const QSize bound = QSize(zone->width() > 0 ? zone->width() : 300, zone->height()) * 2;
+    QThreadPool::globalInstance()->start(
+        [guard = QPointer(this), zone = QPointer(zoneWidget), file, bound] {
+            QImageReader reader(QString::fromStdString(file.string()));
+            reader.setAutoTransform(true);
+            const QSize full = reader.size();
+            if (full.isValid()) reader.setScaledSize(full.scaled(bound, Qt::KeepAspectRatio));
+            const QImage picture = reader.read();
+            QMetaObject::invokeMethod(
+                qApp,
+                [guard, zone, file, picture] {
+                    if (!guard || !zone || guard->m_thumbnailFile != file) return;
+                    static_cast<BackgroundImageDropZone*>(zone.data())->thumbnail = picture;
+                    zone->update();
+                },
+                Qt::QueuedConnection);
+        });
+}
+
 void BackgroundInspectorView::importImage(const std::filesystem::path& source) {
+    m_pickedName = source.filename().string();
     importBackgroundImage(m_inspector.store(), m_importOwner, source, importedCallback());
 }
 

@@ -7,33 +7,26 @@
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 #include "Vexelo/UI/Kit/KelvarPanels.h"
 #include "Vexelo/UI/Kit/KelvarSlider.h"
+#include "Vexelo/UI/Kit/QtText.h"
 
 namespace vexelo {
-
-namespace {
-
-QString sliderViewText(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-}  // namespace
 
 BackgroundSliderRowView::BackgroundSliderRowView(const BackgroundSliderRow& row,
                                                  TimelineEditorStore& store,
                                                  std::function<void()> edited, QWidget* parent)
     : QWidget(parent), m_model(row) {
-    setObjectName(sliderViewText(row.label));
+    setObjectName(qText(row.label));
     auto* line = new QHBoxLayout(this);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(6);
-    m_row = new InspectorSliderRow(sliderViewText(row.label), row.minimum, row.maximum,
-                                   sliderViewText(row.helpText), this);
-    m_row->slider()->setAccessibleName(sliderViewText(row.label));
+    m_row = new InspectorSliderRow(qText(row.label), row.minimum, row.maximum, qText(row.helpText),
+                                   this);
+    m_row->slider()->setAccessibleName(qText(row.label));
     line->addWidget(m_row, 1);
     new BackgroundSliderFeed(*m_row->slider(), store, row.edit, edited);
     if (!row.resetValue) return;
     m_reset = new ResetButton(this);
-    m_reset->setObjectName(sliderViewText("Reset " + row.label));
+    m_reset->setObjectName(qText("Reset " + row.label));
     m_reset->setToolTip(m_reset->objectName());
     m_reset->setAccessibleName(m_reset->objectName());
     line->addWidget(m_reset);
@@ -47,7 +40,7 @@ BackgroundSliderRowView::BackgroundSliderRowView(const BackgroundSliderRow& row,
 
 void BackgroundSliderRowView::refresh() {
     if (m_model.shown) setVisible(m_model.shown());
-    m_row->setDisplayedValue(m_model.value(), sliderViewText(m_model.valueText()));
+    m_row->setDisplayedValue(m_model.value(), qText(m_model.valueText()));
 }
 
 }  // namespace vexelo

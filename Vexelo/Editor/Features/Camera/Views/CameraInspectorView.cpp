@@ -15,16 +15,13 @@
 #include "Vexelo/UI/Kit/KelvarPhysicalButtonModifier.h"
 #include "Vexelo/UI/Kit/KelvarPhysicalToggle.h"
 #include "Vexelo/UI/Kit/KelvarSlider.h"
+#include "Vexelo/UI/Kit/QtText.h"
 #include "Vexelo/UI/Theme/KelvarPalette.h"
 #include "Vexelo/UI/Theme/KelvarThemeStore.h"
 
 namespace vexelo {
 
 namespace {
-
-QString cameraViewText(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 constexpr std::size_t cameraCardSlot(CameraInspectorCardKind kind) {
     return static_cast<std::size_t>(kind);
@@ -105,7 +102,7 @@ InspectorCustomRowView CameraInspectorView::customRow(const InspectorRow& row, Q
     namespace custom = camera_custom_row;
     const std::string_view name = row.objectName();
     if (name == custom::showWebcamPip) {
-        auto* toggle = new KelvarPhysicalToggle(cameraViewText(name), QStringLiteral("camera"),
+        auto* toggle = new KelvarPhysicalToggle(qText(name), QStringLiteral("camera"),
                                                 KelvarPhysicalControlSize::regular, true, parent);
         toggle->setToolTip(QStringLiteral("Show or hide the camera picture-in-picture overlay."));
         connect(toggle, &KelvarPhysicalToggle::clicked, this, [this](bool on) {
@@ -140,7 +137,7 @@ InspectorCustomRowView CameraInspectorView::customRow(const InspectorRow& row, Q
     if (name == custom::colorCaption) {
         auto* header = new QHBoxLayout;
         header->setSpacing(8);
-        header->addWidget(makeKelvarCaption(cameraViewText(CameraInspector::colorCaption),
+        header->addWidget(makeKelvarCaption(qText(CameraInspector::colorCaption),
                                             &KelvarPalette::textSecondary, parent),
                           1);
         header->addSpacing(8);
@@ -168,7 +165,7 @@ InspectorCustomRowView CameraInspectorView::customRow(const InspectorRow& row, Q
                                                      "Bottom Left", "Bottom Right"};
         std::vector<QPushButton*> made;
         for (std::size_t i = 0; i < labels.size(); ++i) {
-            auto* chip = new QPushButton(cameraViewText(labels[i]), chips);
+            auto* chip = new QPushButton(qText(labels[i]), chips);
             chip->setObjectName(chip->text());
             chip->setMinimumWidth(50);
             chip->setMaximumWidth(100);

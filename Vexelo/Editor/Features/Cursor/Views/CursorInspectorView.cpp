@@ -18,16 +18,13 @@
 #include "Vexelo/Model/TimelineProject.h"
 #include "Vexelo/TimelineEditor/Lanes/TimelineSelectionSync.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
+#include "Vexelo/UI/Kit/QtText.h"
 #include "Vexelo/UI/Theme/KelvarPalette.h"
 #include "Vexelo/UI/Theme/KelvarThemeStore.h"
 
 namespace vexelo {
 
 namespace {
-
-QString qtext(std::string_view s) {
-    return QString::fromUtf8(s.data(), int(s.size()));
-}
 
 QHBoxLayout* bareRow(QWidget* widget) {
     auto* row = new QHBoxLayout(widget);
@@ -84,7 +81,7 @@ void CursorInspectorView::rebuild() {
         TimelineEditorStore& store = m_store;
         if (name == cursor_row::playClickSound) {
             auto* toggle = new InspectorSlideToggleRow(
-                qtext(cursor_row::playClickSound), QStringLiteral("speaker.wave.2"),
+                qText(cursor_row::playClickSound), QStringLiteral("speaker.wave.2"),
                 QString::fromStdString(inspectorToggleHelpText(cursor_row::playClickSound)),
                 InspectorSlideToggleRow::SwitchPlace::leading, parent);
             connect(toggle, &InspectorSlideToggleRow::switched, this, [this](bool on) {
@@ -98,12 +95,12 @@ void CursorInspectorView::rebuild() {
         if (name == cursor_row::clickType) {
             auto* line = new QWidget(parent);
             QHBoxLayout* layout = bareRow(line);
-            layout->addWidget(makeKelvarCaption(qtext(cursor_row::clickType),
+            layout->addWidget(makeKelvarCaption(qText(cursor_row::clickType),
                                                 &KelvarPalette::textSecondary, line));
             layout->addStretch(1);
             auto* picker = new QComboBox(line);
-            picker->setObjectName(qtext(cursor_row::clickType));
-            picker->setAccessibleName(qtext(cursor_row::clickType));
+            picker->setObjectName(qText(cursor_row::clickType));
+            picker->setAccessibleName(qText(cursor_row::clickType));
             picker->setMaximumWidth(180);
             for (const SoundEffectTrack& sound : clickSounds())
                 picker->addItem(QString::fromStdString(sound.title),
@@ -123,7 +120,7 @@ void CursorInspectorView::rebuild() {
         }
         if (name == cursor_row::previewClickSound) {
             const InspectorSoundPreview preview = makeInspectorSoundPreview(
-                qtext(cursor_row::previewClickSound), m_ports.previewClickSound,
+                qText(cursor_row::previewClickSound), m_ports.previewClickSound,
                 m_ports.soundPreviewError, parent);
             return {.widget = preview.widget, .refresh = preview.showError};
         }
@@ -134,7 +131,7 @@ void CursorInspectorView::rebuild() {
                 makeKelvarCaption(QStringLiteral("Range"), &KelvarPalette::textSecondary, line));
             layout->addStretch(1);
             auto* range = makeKelvarCaption({}, &KelvarPalette::textPrimary, line);
-            range->setObjectName(qtext(cursor_row::segmentRange));
+            range->setObjectName(qText(cursor_row::segmentRange));
             range->setFont(QFont(QStringLiteral("monospace"), range->font().pointSize()));
             layout->addWidget(range);
             return {.widget = line, .refresh = [range, &store] {
@@ -145,9 +142,9 @@ void CursorInspectorView::rebuild() {
         if (name == cursor_row::deleteSegment) {
             auto* line = new QWidget(parent);
             QHBoxLayout* layout = bareRow(line);
-            auto* button = new QPushButton(qtext(cursor_row::deleteSegment), line);
-            button->setObjectName(qtext(cursor_row::deleteSegment));
-            button->setAccessibleName(qtext(cursor_row::deleteSegment));
+            auto* button = new QPushButton(qText(cursor_row::deleteSegment), line);
+            button->setObjectName(qText(cursor_row::deleteSegment));
+            button->setAccessibleName(qText(cursor_row::deleteSegment));
             layout->addWidget(button);
             layout->addStretch(1);
             connect(button, &QPushButton::clicked, this, [this] {

@@ -21,6 +21,7 @@
 #include "Vexelo/UI/Kit/KelvarPhysicalButtonModifier.h"
 #include "Vexelo/UI/Kit/KelvarSlider.h"
 #include "Vexelo/UI/Kit/KelvarSymbols.h"
+#include "Vexelo/UI/Kit/QtText.h"
 #include "Vexelo/UI/Theme/KelvarPalette.h"
 #include "Vexelo/UI/Theme/KelvarThemeStore.h"
 
@@ -29,10 +30,6 @@ namespace vexelo {
 namespace {
 
 constexpr int checkMarkSize = 12;
-
-QString qs(const std::string& text) {
-    return QString::fromStdString(text);
-}
 
 QFont sizedFont(double points, QFont::Weight weight, bool monospacedDigits = false) {
     QFont font = kelvarCaptionFont();
@@ -144,7 +141,7 @@ QWidget* chipLine(const std::vector<std::string>& chips, QWidget* parent) {
     auto* layout = new QHBoxLayout(line);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
-    for (const std::string& chip : chips) layout->addWidget(new ActivityChip(qs(chip), line));
+    for (const std::string& chip : chips) layout->addWidget(new ActivityChip(qText(chip), line));
     layout->addStretch(1);
     return line;
 }
@@ -156,7 +153,7 @@ QWidget* rowTitleLine(double time, const QString& title, bool selected, QWidget*
     auto* layout = new QHBoxLayout(line);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
-    layout->addWidget(label(qs(formatPlayheadTime(time)), sizedFont(10, QFont::DemiBold, true),
+    layout->addWidget(label(qText(formatPlayheadTime(time)), sizedFont(10, QFont::DemiBold, true),
                             selected ? &KelvarPalette::textPrimary : &KelvarPalette::textSecondary,
                             line, 1));
     QLabel* titleLabel =
@@ -175,7 +172,7 @@ QWidget* countLine(std::size_t count, const char* caption, QWidget* parent) {
     auto* layout = new QHBoxLayout(line);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
-    layout->addWidget(label(qs(capturedCountText(count)), captionFont(QFont::DemiBold),
+    layout->addWidget(label(qText(capturedCountText(count)), captionFont(QFont::DemiBold),
                             &KelvarPalette::textPrimary, line, 1));
     layout->addWidget(
         label(QString::fromUtf8(caption), captionFont(), &KelvarPalette::textSecondary, line, 1));
@@ -421,7 +418,7 @@ QWidget* ActivityInspectorView::buildEditorEventsBody() {
     for (const IDEEventListSection& section : sections) {
         const bool collapsed = state.collapsedSectionIDs.contains(section.id);
         QWidget* sectionView = column(list, 6);
-        sectionView->setObjectName(qs(section.id));
+        sectionView->setObjectName(qText(section.id));
         auto* header = new QHBoxLayout;
         header->setSpacing(8);
         auto* toggle = new QToolButton(sectionView);
@@ -430,11 +427,11 @@ QWidget* ActivityInspectorView::buildEditorEventsBody() {
         toggle->setIcon(kelvarSymbolIcon(
             collapsed ? QStringLiteral("chevron.right") : QStringLiteral("chevron.down"),
             kelvarTheme(this).textSecondary, 10));
-        toggle->setText(qs(section.title) + QStringLiteral("  ") +
-                        qs(ideSectionCountText(section.events.size())));
+        toggle->setText(qText(section.title) + QStringLiteral("  ") +
+                        qText(ideSectionCountText(section.events.size())));
         toggle->setFont(captionFont(QFont::DemiBold));
-        toggle->setAccessibleName(qs(section.title) + QStringLiteral(" section"));
-        toggle->setObjectName(qs(section.id) + QStringLiteral("Toggle"));
+        toggle->setAccessibleName(qText(section.title) + QStringLiteral(" section"));
+        toggle->setObjectName(qText(section.id) + QStringLiteral("Toggle"));
         toggle->setMinimumWidth(1);
         const std::string id = section.id;
         connect(toggle, &QToolButton::clicked, this, [this, id] {
@@ -453,17 +450,18 @@ QWidget* ActivityInspectorView::buildEditorEventsBody() {
             // The mini control size: the section's title keeps its room.
             menuButton->setFont(sizedFont(9, QFont::Normal));
             menuButton->setPopupMode(QToolButton::InstantPopup);
-            menuButton->setAccessibleName(QStringLiteral("Bulk Actions for ") + qs(section.title));
-            menuButton->setObjectName(qs(section.id) + QStringLiteral("BulkActions"));
+            menuButton->setAccessibleName(QStringLiteral("Bulk Actions for ") +
+                                          qText(section.title));
+            menuButton->setObjectName(qText(section.id) + QStringLiteral("BulkActions"));
             auto* menu = new QMenu(menuButton);
             if (!bulk.zoomCues.empty()) {
                 const auto events = bulk.zoomCues;
-                menu->addAction(qs(bulkZoomCueTitle(events.size())), this,
+                menu->addAction(qText(bulkZoomCueTitle(events.size())), this,
                                 [this, events] { m_inspector.addBulkZoomCues(events); });
             }
             if (!bulk.codeNotes.empty()) {
                 const auto events = bulk.codeNotes;
-                menu->addAction(qs(bulkCodeNoteTitle(events.size())), this,
+                menu->addAction(qText(bulkCodeNoteTitle(events.size())), this,
                                 [this, events] { m_inspector.addBulkCodeNotes(events); });
             }
             menuButton->setMenu(menu);
@@ -476,13 +474,13 @@ QWidget* ActivityInspectorView::buildEditorEventsBody() {
                 auto* button = new ActivityRowButton(isSelected, sectionView);
                 const IDERecordedEventPayload& e = row.second;
                 button->contentLayout()->addWidget(
-                    rowTitleLine(e.t, qs(e.title()), isSelected, button));
-                button->contentLayout()->addWidget(label(qs(e.detailSummary()), captionFont(),
+                    rowTitleLine(e.t, qText(e.title()), isSelected, button));
+                button->contentLayout()->addWidget(label(qText(e.detailSummary()), captionFont(),
                                                          &KelvarPalette::textSecondary, button, 2));
                 const std::vector<std::string> chips = ideEventRowChips(e);
                 if (!chips.empty()) button->contentLayout()->addWidget(chipLine(chips, button));
-                button->setAccessibleName(qs(formatPlayheadTime(e.t)) + QStringLiteral(" ") +
-                                          qs(e.title()));
+                button->setAccessibleName(qText(formatPlayheadTime(e.t)) + QStringLiteral(" ") +
+                                          qText(e.title()));
                 button->setObjectName(QStringLiteral("ideEvent%1").arg(row.first));
                 const std::size_t index = row.first;
                 connect(button, &QAbstractButton::clicked, this, [this, index] {
@@ -509,9 +507,9 @@ QWidget* ActivityInspectorView::buildEditorActivityBody(std::size_t index) {
     texts->setSpacing(4);
     QFont subheadline = kelvarSubheadlineFont();
     subheadline.setWeight(QFont::DemiBold);
-    texts->addWidget(label(qs(e.title()), subheadline, &KelvarPalette::textPrimary, body));
+    texts->addWidget(label(qText(e.title()), subheadline, &KelvarPalette::textPrimary, body));
     texts->addWidget(
-        label(qs(e.detailSummary()), captionFont(), &KelvarPalette::textSecondary, body));
+        label(qText(e.detailSummary()), captionFont(), &KelvarPalette::textSecondary, body));
     header->addLayout(texts, 1);
     auto* jump = new QPushButton(QStringLiteral("Jump to Event"), body);
     jump->setAccessibleName(QStringLiteral("Jump to Event"));
@@ -533,7 +531,7 @@ QWidget* ActivityInspectorView::buildEditorActivityBody(std::size_t index) {
         QFont mono = captionFont();
         mono.setStyleHint(QFont::Monospace);
         mono.setFamily(QStringLiteral("monospace"));
-        QLabel* path = label(qs(*e.file), mono, &KelvarPalette::textMuted, body, 2);
+        QLabel* path = label(qText(*e.file), mono, &KelvarPalette::textMuted, body, 2);
         path->setTextInteractionFlags(Qt::TextSelectableByMouse);
         path->setAccessibleName(QStringLiteral("File path"));
         body->layout()->addWidget(path);
@@ -552,8 +550,9 @@ QWidget* ActivityInspectorView::buildEditorActivityBody(std::size_t index) {
         auto* grid = new QGridLayout;
         grid->setSpacing(gridSpacing);
         for (const IDEInspectorAction& action : list) {
-            auto* tile = new ActivityTile(qs(action.title), qs(action.subtitle), false, actions);
-            tile->setObjectName(qs(action.id));
+            auto* tile =
+                new ActivityTile(qText(action.title), qText(action.subtitle), false, actions);
+            tile->setObjectName(qText(action.id));
             tile->setEnabled(action.isEnabled);
             const std::string id = action.id;
             connect(tile, &QAbstractButton::clicked, this,
@@ -567,7 +566,7 @@ QWidget* ActivityInspectorView::buildEditorActivityBody(std::size_t index) {
     auto* details = new QGridLayout;
     details->setSpacing(gridSpacing);
     for (const auto& [name, value] : e.detailRows()) {
-        auto* chip = new ActivityTile(qs(name), qs(value), true, body);
+        auto* chip = new ActivityTile(qText(name), qText(value), true, body);
         chip->setEnabled(false);
         addToGrid(details, chip, gridColumns(width(), detailChipMinimumWidth));
     }
@@ -593,16 +592,17 @@ QWidget* ActivityInspectorView::buildBrowserBody() {
         auto* button = new ActivityRowButton(isSelected, list);
         const double t = e.t.value_or(0);
         button->contentLayout()->addWidget(
-            rowTitleLine(t, qs(browserEventCategoryTitle(e)), isSelected, button,
+            rowTitleLine(t, qText(browserEventCategoryTitle(e)), isSelected, button,
                          e.hasSensitivePrivacyFlags() ? QStringLiteral("Sensitive") : QString()));
-        button->contentLayout()->addWidget(label(qs(e.displayTitle()), captionFont(QFont::DemiBold),
+        button->contentLayout()->addWidget(label(qText(e.displayTitle()),
+                                                 captionFont(QFont::DemiBold),
                                                  &KelvarPalette::textPrimary, button, 1));
-        button->contentLayout()->addWidget(
-            label(qs(e.detailSummary()), captionFont(), &KelvarPalette::textSecondary, button, 2));
+        button->contentLayout()->addWidget(label(qText(e.detailSummary()), captionFont(),
+                                                 &KelvarPalette::textSecondary, button, 2));
         if (auto origin = browserOriginChip(e))
             button->contentLayout()->addWidget(chipLine({*origin}, button));
-        button->setAccessibleName(qs(formatPlayheadTime(t)) + QStringLiteral(" ") +
-                                  qs(e.displayTitle()));
+        button->setAccessibleName(qText(formatPlayheadTime(t)) + QStringLiteral(" ") +
+                                  qText(e.displayTitle()));
         button->setObjectName(QStringLiteral("browserEvent%1").arg(index));
         const std::size_t picked = index;
         connect(button, &QAbstractButton::clicked, this, [this, picked] {
@@ -618,12 +618,12 @@ QWidget* ActivityInspectorView::buildBrowserBody() {
 
 void ActivityInspectorView::refreshAgentCard() {
     const TimelineProject& project = m_inspector.store().project();
-    m_agentCount->setText(qs(agentEventCountText(project.agentEvents.size())));
-    m_agentOffset->setText(qs(agentClockOffsetText(project.agentClockOffset)));
+    m_agentCount->setText(qText(agentEventCountText(project.agentEvents.size())));
+    m_agentOffset->setText(qText(agentClockOffsetText(project.agentClockOffset)));
     if (!m_agentSlider->isDragging()) m_agentSlider->setValue(project.agentClockOffset);
     const std::optional<std::string>& error = m_inspector.store().agentSessionError();
     m_agentError->setText(error ? QStringLiteral("Could not update the agent session file: ") +
-                                      qs(*error)
+                                      qText(*error)
                                 : QString());
     m_agentError->setVisible(error.has_value());
 }

@@ -13,6 +13,7 @@
 #include "Vexelo/Editor/Inspector/Views/InspectorSlideToggleRow.h"
 #include "Vexelo/Model/TimelineProject.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
+#include "Vexelo/UI/Kit/QtText.h"
 #include "Vexelo/UI/Theme/KelvarPalette.h"
 #include "Vexelo/UI/Theme/KelvarThemeStore.h"
 
@@ -21,10 +22,6 @@ namespace vexelo {
 namespace {
 
 constexpr QSize livePreviewCanvas(300, 120);
-
-QString qtext(std::string_view s) {
-    return QString::fromUtf8(s.data(), int(s.size()));
-}
 
 // A rounded panel filled and outlined in the palette's colours.
 class KeyboardPanel : public QWidget {
@@ -97,7 +94,7 @@ KeyboardOverlayInspectorView::KeyboardOverlayInspectorView(
         keyboardHUDCard(store), store, openSections, {}, [this] { refresh(); }, this);
     column->addWidget(m_hudCard);
     m_toggleRow =
-        m_hudCard->findChild<InspectorSlideToggleRow*>(qtext(keyboard_overlay_row::renderToggle));
+        m_hudCard->findChild<InspectorSlideToggleRow*>(qText(keyboard_overlay_row::renderToggle));
 
     auto* activity = new InspectorCardChrome(9, this);
     activity->setObjectName(QStringLiteral("keyboardActivityCard"));

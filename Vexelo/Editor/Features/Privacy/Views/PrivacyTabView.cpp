@@ -24,6 +24,7 @@
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 #include "Vexelo/UI/Kit/KelvarPhysicalButtonModifier.h"
 #include "Vexelo/UI/Kit/KelvarPhysicalSegmentedPicker.h"
+#include "Vexelo/UI/Kit/QtText.h"
 
 namespace vexelo {
 
@@ -32,10 +33,6 @@ namespace {
 constexpr int privacyTabProgressSteps = 1000;
 const TimelineRedactionStyle privacyTabStyles[] = {TimelineRedactionStyle::blur,
                                                    TimelineRedactionStyle::pixelate};
-
-QString privacyTabText(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 QFont privacyTabSemiboldCaption() {
     QFont font = kelvarCaptionFont();
@@ -76,12 +73,12 @@ QPushButton* privacyTabActionButton(QWidget* parent) {
 
 void showPrivacyTabActionButton(QPushButton* button, const PrivacyActionButtonContent& content,
                                 const KelvarPalette& theme) {
-    button->setText(privacyTabText(content.title));
-    if (button->property("systemImage").toString() != privacyTabText(content.systemImage)) {
-        button->setProperty("systemImage", privacyTabText(content.systemImage));
+    button->setText(qText(content.title));
+    if (button->property("systemImage").toString() != qText(content.systemImage)) {
+        button->setProperty("systemImage", qText(content.systemImage));
         button->setIcon(rowActionIcon(content.systemImage, theme.textPrimary));
     }
-    button->setToolTip(privacyTabText(content.tooltip));
+    button->setToolTip(qText(content.tooltip));
     button->setEnabled(content.isEnabled);
     applyKelvarPhysicalButtonLook(button, KelvarPhysicalControlSize::regular, content.isActive);
     button->setFont(privacyTabSemiboldCaption());
@@ -180,11 +177,11 @@ void PrivacyTabView::buildPrivacyCard() {
     styleColumn->setContentsMargins(0, 2, 0, 0);
     auto* picker = new QWidget(m_styleBlock);
     QVBoxLayout* pickerColumn = privacyTabColumn(picker, 6);
-    pickerColumn->addWidget(privacyTabCaption(privacyTabText(redactionStylePickerCaption),
-                                              m_theme.textSecondary, picker));
+    pickerColumn->addWidget(
+        privacyTabCaption(qText(redactionStylePickerCaption), m_theme.textSecondary, picker));
     std::vector<KelvarPhysicalSegmentedPicker::Option> options;
     for (TimelineRedactionStyle style : privacyTabStyles)
-        options.push_back({privacyTabText(redactionStyleTitle(style)),
+        options.push_back({qText(redactionStyleTitle(style)),
                            QString::fromStdString(redactionStyleHelpText(style)),
                            {}});
     m_stylePicker = new KelvarPhysicalSegmentedPicker(

@@ -9,17 +9,10 @@
 #include "Vexelo/Editor/Features/Privacy/PrivacyInspector.h"
 #include "Vexelo/Editor/Inspector/Views/InspectorFocusScroll.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
+#include "Vexelo/UI/Kit/QtText.h"
 #include "Vexelo/UI/Theme/KelvarThemeStore.h"
 
 namespace vexelo {
-
-namespace {
-
-QString redactionRowText(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
-}  // namespace
 
 RedactionDetectionRow::RedactionDetectionRow(PrivacyInspector& inspector,
                                              const TimelineRedactionDetection& detection,
@@ -129,26 +122,26 @@ void RedactionDetectionRow::showDetection(const TimelineRedactionDetection& dete
     const bool renaming = row.isManual && row.isRenaming;
     m_pencil->setVisible(row.isManual);
     m_label->setVisible(!row.isManual);
-    m_label->setText(redactionRowText(row.label));
+    m_label->setText(qText(row.label));
     m_renameButton->setVisible(row.isManual && !renaming);
-    m_renameButton->setText(redactionRowText(row.label));
+    m_renameButton->setText(qText(row.label));
     m_renameField->setVisible(renaming);
     m_doneButton->setVisible(renaming);
     // Typing goes on where it was: the field is only rewritten when the model says otherwise.
-    if (m_renameField->text() != redactionRowText(row.renameFieldText))
-        m_renameField->setText(redactionRowText(row.renameFieldText));
+    if (m_renameField->text() != qText(row.renameFieldText))
+        m_renameField->setText(qText(row.renameFieldText));
     if (renaming && !m_renameField->hasFocus()) m_renameField->setFocus();
     m_activity->setVisible(row.isRetracking);
 
     m_summary->setVisible(row.summary.has_value());
-    m_summary->setText(redactionRowText(row.summary.value_or("")));
-    m_preview->setText(redactionRowText(row.preview));
+    m_summary->setText(qText(row.summary.value_or("")));
+    m_preview->setText(qText(row.preview));
     m_timeRange->setRange(row.start, row.end);
 
-    m_jump->setToolTip(redactionRowText(row.jumpTooltip));
+    m_jump->setToolTip(qText(row.jumpTooltip));
     m_retrack->setVisible(row.showsRetrack);
     m_retrack->setEnabled(row.retrackEnabled && m_inspector.canRetrack());
-    m_delete->setToolTip(redactionRowText(row.deleteTooltip));
+    m_delete->setToolTip(qText(row.deleteTooltip));
 }
 
 void RedactionDetectionRow::mousePressEvent(QMouseEvent* event) {

@@ -17,15 +17,12 @@
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 #include "Vexelo/UI/Kit/KelvarColorWell.h"
 #include "Vexelo/UI/Kit/KelvarPhysicalButtonModifier.h"
+#include "Vexelo/UI/Kit/QtText.h"
 #include "Vexelo/UI/Theme/KelvarThemeStore.h"
 
 namespace vexelo {
 
 namespace {
-
-QString styleEditorText(std::string_view text) {
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
 
 // A caption over its control, 4 apart.
 QWidget* styleEditorLabelled(const QString& caption, QWidget* control, const KelvarPalette& theme,
@@ -85,12 +82,12 @@ TextReplacementStyleEditor::TextReplacementStyleEditor(
     fonts->setSpacing(8);
     m_fontPicker = new QComboBox;
     fillInspectorFontMenu(*m_fontPicker, InspectorFontMenuFaces::plain);
-    m_fontPicker->setToolTip(styleEditorText(replacementFontPickerHelpText));
+    m_fontPicker->setToolTip(qText(replacementFontPickerHelpText));
     m_weightPicker = new QComboBox;
     for (std::string_view weight : replacementFontWeights)
         m_weightPicker->addItem(QString::fromStdString(replacementFontWeightTitle(weight)),
-                                styleEditorText(weight));
-    m_weightPicker->setToolTip(styleEditorText(replacementWeightPickerHelpText));
+                                qText(weight));
+    m_weightPicker->setToolTip(qText(replacementWeightPickerHelpText));
     fonts->addWidget(styleEditorLabelled(QStringLiteral("Font"), m_fontPicker, t, this));
     fonts->addWidget(styleEditorLabelled(QStringLiteral("Weight"), m_weightPicker, t, this));
     column->addLayout(fonts);
@@ -108,7 +105,7 @@ TextReplacementStyleEditor::TextReplacementStyleEditor(
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const TimelineReplacementStyleSliderRow& sliderRow = rows[i];
         auto* row = new InspectorSliderRow(
-            styleEditorText(sliderRow.label), sliderRow.minimum, sliderRow.maximum,
+            qText(sliderRow.label), sliderRow.minimum, sliderRow.maximum,
             QString::fromStdString(inspectorSliderHelpText(sliderRow.label)), this);
         m_sliders[i] = row;
         column->addWidget(row);

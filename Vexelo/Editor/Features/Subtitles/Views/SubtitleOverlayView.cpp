@@ -3,8 +3,9 @@
 #include <QEasingCurve>
 #include <QPainter>
 #include <QVariantAnimation>
+#include <cmath>
 
-#include "Vexelo/Editor/Features/Subtitles/Views/SubtitleCaptionDrawing.h"
+#include "Vexelo/Export/Overlays/ExportSubtitleBurnIn.h"
 #include "Vexelo/Subtitles/Transcripts/SubtitleOverlayLayout.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 
@@ -34,8 +35,13 @@ SubtitleOverlayView::SubtitleOverlayView(TimelineEditorStore& store, QWidget* pa
 SubtitleOverlayView::~SubtitleOverlayView() = default;
 
 void SubtitleOverlayView::setTime(double time) {
+    if (time == m_time) return;
+    const auto before = shownSegment();
     m_time = time;
-    update(true);
+    // Playback moves the time every frame; only a change of the cue shown repaints.
+    const auto after = shownSegment();
+    if (before.has_value() != after.has_value() || (before && before->id != after->id))
+        update(true);
 }
 
 std::optional<TimelineSubtitleSegment> SubtitleOverlayView::shownSegment() const {
@@ -64,16 +70,38 @@ void SubtitleOverlayView::update(bool animated) {
     QWidget::update();
 }
 
-void SubtitleOverlayView::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
+const QImage& SubtitleOverlayView::picture(const TimelineSubtitleSegment& cue, DrawnCue& kept) {
     const SubtitleStyleSettings& style = m_store.project().subtitleSettings;
-    const CanvasSize output{static_cast<double>(width()), static_cast<double>(height())};
-    if (m_fading && m_fadeProgress < 1)
-        drawSubtitleCaption(painter, style, QString::fromStdString(m_fading->text), output,
-                            1 - m_fadeProgress);
-    if (const auto shown = shownSegment())
-        drawSubtitleCaption(painter, style, QString::fromStdString(shown->text), output,
-                            m_fadeProgress);
+    const double ratio = devicePixelRatioF();
+    const QSize pixels(int(std::lround(width() * ratio)), int(std::lround(height() * ratio)));
+    if (kept.picture.size() == pixels && kept.cue == cue && kept.style == style)
+        return kept.picture;
+    kept.cue = cue;
+    kept.style = style;
+    kept.picture = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    kept.picture.fill(Qt::transparent);
+    // The export draws on a 72-dots-per-inch device, so a font's point size is its size in
+    // frame pixels.
+    kept.picture.setDotsPerMeterX(2835);
+    kept.picture.setDotsPerMeterY(2835);
+    QPainter onto(&kept.picture);
+    TimelineExporter::drawSubtitle(onto, cue, style, pixels.width(), pixels.height());
+    onto.end();
+    kept.picture.setDevicePixelRatio(ratio);
+    return kept.picture;
+}
+
+void SubtitleOverlayView::paintEvent(QPaintEvent*) {
+    if (width() <= 0 || height() <= 0) return;
+    QPainter painter(this);
+    if (m_fading && m_fadeProgress < 1) {
+        painter.setOpacity(1 - m_fadeProgress);
+        painter.drawImage(QPointF(0, 0), picture(*m_fading, m_fadingPicture));
+    }
+    if (const auto shown = shownSegment()) {
+        painter.setOpacity(m_fadeProgress);
+        painter.drawImage(QPointF(0, 0), picture(*shown, m_shownPicture));
+    }
 }
 
 }  // namespace vexelo

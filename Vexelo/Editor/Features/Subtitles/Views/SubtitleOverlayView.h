@@ -1,11 +1,11 @@
 #pragma once
 
 // The live caption over the preview: for the preview's time it shows the cue that covers it,
-// drawn with the project's subtitle style at the size the preview shows the output frame (the
-// widget's own size). A change of the cue shown cross-fades; edits of the same cue's text or
-// style redraw at once. It reads the store and changes nothing. Nothing hosts it yet: the preview
-// draws the burnt-in caption through the export's composer.
+// drawn as the export burns it in, with the project's subtitle style at the size the preview
+// shows the output frame (the widget's own size). A change of the cue shown cross-fades; edits of
+// the same cue's text or style redraw at once. It reads the store and changes nothing.
 
+#include <QImage>
 #include <QWidget>
 #include <optional>
 
@@ -42,7 +42,15 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // One cue drawn at the widget's size, kept while its text, the style and the size stay.
+    struct DrawnCue {
+        TimelineSubtitleSegment cue;
+        SubtitleStyleSettings style;
+        QImage picture;
+    };
+
     void update(bool animated);
+    const QImage& picture(const TimelineSubtitleSegment& cue, DrawnCue& kept);
 
     TimelineEditorStore& m_store;
     Subscription m_subscription;
@@ -51,6 +59,8 @@ private:
     std::optional<TimelineSubtitleSegment> m_fading;
     double m_fadeProgress = 1;
     QVariantAnimation* m_fade;
+    DrawnCue m_shownPicture;
+    DrawnCue m_fadingPicture;
 };
 
 }  // namespace vexelo

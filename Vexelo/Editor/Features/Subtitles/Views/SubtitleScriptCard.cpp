@@ -10,6 +10,7 @@
 #include "Vexelo/Editor/Features/Subtitles/Views/SubtitleScriptSheet.h"
 #include "Vexelo/Subtitles/Transcripts/SubtitleScriptCardState.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
+#include "Vexelo/UI/Kit/KelvarDialogFolders.h"
 #include "Vexelo/UI/Kit/KelvarPhysicalButtonModifier.h"
 #include "Vexelo/UI/Theme/KelvarPalette.h"
 
@@ -85,6 +86,7 @@ void SubtitleScriptCard::openSubtitleFileImporter() {
     m_filePanel = new QFileDialog(this, QStringLiteral("Import Subtitles"));
     m_filePanel->setOption(QFileDialog::DontUseNativeDialog);
     m_filePanel->setFileMode(QFileDialog::ExistingFile);
+    openKelvarDialogIn(*m_filePanel, KelvarDialogFolderKind::documents);
     m_filePanel->setNameFilters(subtitleImportContentTypes());
     m_filePanel->setAttribute(Qt::WA_DeleteOnClose);
     connect(m_filePanel, &QObject::destroyed, this, [this] { m_filePanel = nullptr; });

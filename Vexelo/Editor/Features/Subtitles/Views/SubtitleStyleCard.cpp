@@ -14,6 +14,7 @@
 #include "Vexelo/UI/Kit/KelvarColorWell.h"
 #include "Vexelo/UI/Kit/KelvarPhysicalSegmentedPicker.h"
 #include "Vexelo/UI/Kit/KelvarPhysicalSlideToggle.h"
+#include "Vexelo/UI/Kit/QtText.h"
 #include "Vexelo/UI/Theme/KelvarPalette.h"
 #include "Vexelo/UI/Theme/KelvarThemeStore.h"
 
@@ -21,10 +22,6 @@ namespace vexelo {
 namespace {
 
 using StyleGroup = SubtitleStyleGroup;
-
-QString styleText(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
-}
 
 // A caption above a control, as the Preset, Font and Position groups show them.
 QWidget* captionedGroup(const QString& caption, QWidget* control, QWidget* parent) {
@@ -47,7 +44,7 @@ SubtitleStyleCard::SubtitleStyleCard(TimelineEditorStore& store, QWidget* parent
 
     std::vector<KelvarPhysicalSegmentedPicker::Option> presetOptions;
     for (TimelineSubtitleStylePreset preset : subtitleStylePresets())
-        presetOptions.push_back({styleText(displayName(preset)),
+        presetOptions.push_back({qText(displayName(preset)),
                                  QString::fromStdString(subtitlePresetHelpText(preset)),
                                  {}});
     m_presets = new KelvarPhysicalSegmentedPicker(
@@ -69,7 +66,7 @@ SubtitleStyleCard::SubtitleStyleCard(TimelineEditorStore& store, QWidget* parent
 
     for (const SubtitleStyleSlider& model : subtitleStyleSliders()) {
         auto* row = new InspectorSliderRow(
-            styleText(model.label), model.minimum, model.maximum,
+            qText(model.label), model.minimum, model.maximum,
             QString::fromStdString(inspectorSliderHelpText(model.label)), this);
         row->setEditGestureStore(m_store);
         connect(row, &InspectorSliderRow::valueChanged, this,
@@ -88,11 +85,10 @@ SubtitleStyleCard::SubtitleStyleCard(TimelineEditorStore& store, QWidget* parent
         line->setSpacing(6);
         auto* toggle =
             new KelvarPhysicalSlideToggle(KelvarPhysicalSlideToggle::Size::regular, item);
-        toggle->setAccessibleName(styleText(model.title));
+        toggle->setAccessibleName(qText(model.title));
         line->addWidget(toggle);
-        line->addWidget(
-            makeKelvarCaption(styleText(model.title), &KelvarPalette::textSecondary, item));
-        item->setToolTip(styleText(model.helpText));
+        line->addWidget(makeKelvarCaption(qText(model.title), &KelvarPalette::textSecondary, item));
+        item->setToolTip(qText(model.helpText));
         connect(toggle, &KelvarPhysicalSlideToggle::clicked, this,
                 [this, apply = model.apply](bool on) { apply(m_store, on); });
         wrapping->addWidget(item);
@@ -105,8 +101,7 @@ SubtitleStyleCard::SubtitleStyleCard(TimelineEditorStore& store, QWidget* parent
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
         line->setSpacing(8);
-        line->addWidget(
-            makeKelvarCaption(styleText(model.label), &KelvarPalette::textSecondary, row));
+        line->addWidget(makeKelvarCaption(qText(model.label), &KelvarPalette::textSecondary, row));
         auto* well = new KelvarColorWell(row);
         line->addWidget(well);
         row->setToolTip(QString::fromStdString(subtitleColorHelpText(model.label)));

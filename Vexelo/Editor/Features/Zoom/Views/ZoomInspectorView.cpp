@@ -23,16 +23,13 @@
 #include "Vexelo/UI/Kit/KelvarPanels.h"
 #include "Vexelo/UI/Kit/KelvarPhysicalButtonModifier.h"
 #include "Vexelo/UI/Kit/KelvarSlider.h"
+#include "Vexelo/UI/Kit/QtText.h"
 #include "Vexelo/UI/Theme/KelvarPalette.h"
 #include "Vexelo/UI/Theme/KelvarThemeStore.h"
 
 namespace vexelo {
 
 namespace {
-
-QString zoomViewText(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
-}
 
 // The preview's playback rate, which a level drag keeps up with.
 constexpr int previewFrameRate = 60;
@@ -73,7 +70,7 @@ protected:
         for (const ZoomLevelTick& tick : zoomLevelTicks) {
             const double x = padding + zoomLevelTickFraction(tick.level) * w;
             painter.fillRect(QRectF(x - 0.5, 0, 1, 5), bar);
-            const QString label = zoomViewText(tick.label);
+            const QString label = qText(tick.label);
             const double labelWidth = metrics.horizontalAdvance(label);
             painter.setPen(palette.textMuted);
             painter.drawText(QPointF(x - labelWidth / 2, 7 + metrics.ascent()), label);
@@ -169,11 +166,11 @@ private:
 
 QPushButton* zoomPhysicalButton(std::string_view title, std::string_view systemImage,
                                 std::string_view tooltip, QWidget* parent) {
-    auto* button = new QPushButton(zoomViewText(title), parent);
-    button->setObjectName(zoomViewText(title));
-    button->setAccessibleName(zoomViewText(title));
-    button->setProperty("systemImage", zoomViewText(systemImage));
-    button->setToolTip(zoomViewText(tooltip));
+    auto* button = new QPushButton(qText(title), parent);
+    button->setObjectName(qText(title));
+    button->setAccessibleName(qText(title));
+    button->setProperty("systemImage", qText(systemImage));
+    button->setToolTip(qText(tooltip));
     // The buttons share the card's width; a long title shrinks before the card grows.
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     button->setMinimumWidth(48);
@@ -253,16 +250,21 @@ void ZoomInspectorView::refresh() {
 }
 
 void ZoomInspectorView::refreshAddKeyframeButton() {
-    if (m_addKeyframeButton && m_keyframeSegment)
-        m_addKeyframeButton->setEnabled(
-            m_inspector.canAddCameraKeyframeAtPlayhead(*m_keyframeSegment));
+    if (!m_addKeyframeButton || !m_keyframeSegment) return;
+    const bool possible = m_inspector.canAddCameraKeyframeAtPlayhead(*m_keyframeSegment);
+    m_addKeyframeButton->setEnabled(possible);
+    // A disabled button says why, and what to do.
+    m_addKeyframeButton->setToolTip(
+        possible ? QStringLiteral("Capture the current camera position and zoom at the playhead.")
+                 : QStringLiteral("The playhead is outside this zoom segment. Move the playhead "
+                                  "into the segment to add a keyframe there."));
 }
 
 void ZoomInspectorView::scrollToPendingKeyframe() {
     if (!m_inspector.pendingKeyframeScroll || !m_keyframeCard) return;
     const Uuid id = *m_inspector.pendingKeyframeScroll;
     QPointer<QWidget> row = m_keyframeCard->findChild<QWidget*>(
-        zoomViewText(zoomKeyframeRowName(zoom_row::keyframePrefix, id)));
+        qText(zoomKeyframeRowName(zoom_row::keyframePrefix, id)));
     if (!row) return;
     // On the next turn, once the opened card has its place: the row centred in the panel.
     QTimer::singleShot(0, this, [this, row, id] {
@@ -322,7 +324,7 @@ void ZoomInspectorView::syncKeyframeCard() {
         [this] { refresh(); }, m_keyframeHost);
     m_keyframeHost->layout()->addWidget(m_keyframeCard);
     for (const Uuid& id : ids) {
-        const QString name = zoomViewText(zoomKeyframeRowName(zoom_row::keyframePrefix, id));
+        const QString name = qText(zoomKeyframeRowName(zoom_row::keyframePrefix, id));
         if (auto* row = m_keyframeCard->findChild<QWidget*>(name)) {
             setInspectorFocusKey(*row, inspectorKeyframeFocusKey(id));
             new KeyframeRowFrame(
@@ -346,7 +348,7 @@ void ZoomInspectorView::flushPendingLevel() {
 
 InspectorCustomRowView ZoomInspectorView::zoomLevelRow(QWidget* parent) {
     auto* widget = new QWidget(parent);
-    widget->setObjectName(zoomViewText(zoom_row::zoomLevel));
+    widget->setObjectName(qText(zoom_row::zoomLevel));
     auto* column = new QVBoxLayout(widget);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(5);
@@ -404,7 +406,7 @@ InspectorCustomRowView ZoomInspectorView::zoomLevelRow(QWidget* parent) {
 
     return {.widget = widget, .refresh = [this, percent, reset] {
                 const double level = m_inspector.zoomLevel();
-                percent->setText(zoomViewText(m_inspector.zoomLevelText()));
+                percent->setText(qText(m_inspector.zoomLevelText()));
                 reset->setEnabled(m_inspector.canResetZoomLevel());
                 // A value still waiting for its frame stays under the pointer.
                 if (!m_pacer.pending()) m_levelSlider->setValue(level);
@@ -413,8 +415,7 @@ InspectorCustomRowView ZoomInspectorView::zoomLevelRow(QWidget* parent) {
 
 InspectorCustomRowView ZoomInspectorView::keyframeHeader(const Uuid& keyframeID, QWidget* parent) {
     auto* widget = new QWidget(parent);
-    widget->setObjectName(
-        zoomViewText(zoomKeyframeRowName(zoom_row::keyframeHeaderPrefix, keyframeID)));
+    widget->setObjectName(qText(zoomKeyframeRowName(zoom_row::keyframeHeaderPrefix, keyframeID)));
     auto* line = new QHBoxLayout(widget);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(8);
@@ -486,12 +487,12 @@ InspectorCustomRowView ZoomInspectorView::customRow(const InspectorRow& row, QWi
     if (name == zoom_row::manualCenterPicker) {
         auto* picker = new ZoomCenterPicker(
             m_inspector, [this] { refresh(); }, parent);
-        picker->setObjectName(zoomViewText(zoom_row::manualCenterPicker));
+        picker->setObjectName(qText(zoom_row::manualCenterPicker));
         return {.widget = picker, .refresh = [picker] { picker->update(); }};
     }
     if (name == zoom_row::cameraKeyframes) {
         m_keyframeHost = new QWidget(parent);
-        m_keyframeHost->setObjectName(zoomViewText(zoom_row::cameraKeyframes));
+        m_keyframeHost->setObjectName(qText(zoom_row::cameraKeyframes));
         auto* layout = new QVBoxLayout(m_keyframeHost);
         layout->setContentsMargins(0, 0, 0, 0);
         return {.widget = m_keyframeHost};
@@ -499,7 +500,7 @@ InspectorCustomRowView ZoomInspectorView::customRow(const InspectorRow& row, QWi
     if (name == zoom_row::panReframeButton) return quickAddButton(zoomQuickAdds[0], parent);
     if (name == zoom_row::presetButtons) {
         auto* line = new QWidget(parent);
-        line->setObjectName(zoomViewText(zoom_row::presetButtons));
+        line->setObjectName(qText(zoom_row::presetButtons));
         auto* layout = new QHBoxLayout(line);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(8);
@@ -516,7 +517,7 @@ InspectorCustomRowView ZoomInspectorView::customRow(const InspectorRow& row, QWi
         QPushButton* button = zoomPhysicalButton(
             "Add Keyframe at Playhead", "diamond.fill",
             "Capture the current camera position and zoom at the playhead.", parent);
-        button->setObjectName(zoomViewText(zoom_row::addKeyframeButton));
+        button->setObjectName(qText(zoom_row::addKeyframeButton));
         connect(button, &QPushButton::clicked, this, [this] {
             if (m_keyframeSegment) m_inspector.addCameraKeyframeAtPlayhead(*m_keyframeSegment);
             refresh();
@@ -530,7 +531,7 @@ InspectorCustomRowView ZoomInspectorView::customRow(const InspectorRow& row, QWi
         if (id) return keyframeHeader(*id, parent);
     }
     auto* empty = new QWidget(parent);
-    empty->setObjectName(zoomViewText(name));
+    empty->setObjectName(qText(name));
     return {.widget = empty};
 }
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
+#include <QGraphicsEffect>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMoveEvent>
@@ -212,6 +214,92 @@ TEST_F(TutorialOverlayTest, FollowingAnAnchorThatStaysStillDrawsNothing) {
     EXPECT_GT(counter.paints, 0);
 }
 
+// The card is opaque: what lies under it never shows through its text.
+TEST_F(TutorialOverlayTest, TheCardIsOpaqueAndADialogToAssistiveTechnology) {
+    coordinator.restart();
+    coordinator.advance();
+    QWidget* card = overlay->card();
+    const auto pixelOver = [card](QColor under) {
+        QImage picture(card->size(), QImage::Format_ARGB32_Premultiplied);
+        picture.fill(under);
+        card->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+        return picture.pixel(8, card->height() / 2);
+    };
+    EXPECT_EQ(pixelOver(Qt::red), pixelOver(Qt::blue));
+    EXPECT_EQ(qAlpha(pixelOver(Qt::red)), 255);
+
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(card);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->role(), QAccessible::Dialog);
+    EXPECT_TRUE(accessible->state().modal);
+    EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("Tutorial"));
+}
+
+TEST_F(TutorialOverlayTest, EscapeAsksToEndTheTour) {
+    coordinator.restart();
+    coordinator.advance();
+    QTest::keyClick(&content, Qt::Key_Escape);
+    ASSERT_NE(overlay->skipConfirmation(), nullptr);
+    EXPECT_TRUE(coordinator.isActive()) << "asked, not ended";
+    overlay->skipConfirmation()->reject();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(coordinator.isActive());
+    EXPECT_EQ(coordinator.currentStepIndex(), 1);
+}
+
+// The onboarding over the recording window pauses the tour: no window shows it, and it goes
+// on at the same step afterwards.
+TEST_F(TutorialOverlayTest, APausedTourShowsNowhere) {
+    coordinator.restart();
+    coordinator.advance();
+    coordinator.setPaused(true);
+    EXPECT_FALSE(overlay->isShown());
+    EXPECT_FALSE(overlay->card()->isVisible());
+    coordinator.setPaused(false);
+    EXPECT_TRUE(overlay->isShown());
+    EXPECT_EQ(coordinator.currentStepIndex(), 1);
+}
+
+// Two windows of one surface: one card, in the window that has the step's control, else in
+// the one the user last activated.
+TEST_F(TutorialOverlayTest, OneCardOnTheWindowThatHasTheControl) {
+    QWidget other;
+    other.resize(900, 600);
+    auto* otherPicker = new QPushButton(QStringLiteral("Sources"), &other);
+    otherPicker->setGeometry(0, 40, 200, 500);
+    bool otherHasPicker = false;
+    TutorialOverlay second(
+        &other, TutorialSurface::recording, coordinator,
+        [&](const QWidget* root) {
+            TutorialAnchorRects anchors;
+            if (otherHasPicker)
+                if (auto rect = tutorialVisibleRect(otherPicker, root))
+                    anchors[TutorialAnchorID::sourcePicker] = *rect;
+            return anchors;
+        },
+        [] { return true; });
+    other.show();
+    coordinator.restart();
+    coordinator.advance();
+    EXPECT_TRUE(overlay->isShown()) << "only the first window has the picker";
+    EXPECT_FALSE(second.isShown());
+    EXPECT_FALSE(second.card()->isVisible());
+
+    // Both have it: the window activated last shows the card.
+    otherHasPicker = true;
+    QEvent activate(QEvent::WindowActivate);
+    QCoreApplication::sendEvent(&other, &activate);
+    EXPECT_TRUE(second.isShown());
+    EXPECT_FALSE(overlay->isShown());
+    QCoreApplication::sendEvent(&content, &activate);
+    EXPECT_TRUE(overlay->isShown());
+    EXPECT_FALSE(second.isShown());
+
+    // The window that shows it closes: the other takes the card.
+    content.hide();
+    EXPECT_TRUE(second.isShown());
+}
+
 // The editor's controls as the tour finds them, by name: a small stand-in of its window.
 TEST(EditorTutorialAnchorsTest, FindsTheEditorsControlsByTheirNames) {
     tourApplication();
@@ -256,6 +344,39 @@ TEST(EditorTutorialAnchorsTest, FindsTheEditorsControlsByTheirNames) {
     anchors = editorTutorialAnchors(&content);
     EXPECT_EQ(anchors.count(TutorialAnchorID::zoomLane), 0u);
     EXPECT_EQ(anchors.count(TutorialAnchorID::timelineClips), 0u);
+}
+
+// The coach mark fades in when the tour reaches the window and out when it leaves it; an
+// effect renders its layers apart only while it fades.
+TEST(TutorialOverlayFadeTest, FadesInAndOutExceptUnderReducedMotion) {
+    tourApplication();
+    QTemporaryDir folder;
+    QSettings settings(folder.filePath(QStringLiteral("tour.ini")), QSettings::IniFormat);
+    TutorialCoordinator coordinator(&settings);
+    for (const bool reduceMotion : {false, true}) {
+        SCOPED_TRACE(reduceMotion);
+        QWidget content;
+        content.resize(800, 600);
+        TutorialOverlay overlay(&content, TutorialSurface::recording, coordinator, {},
+                                [reduceMotion] { return reduceMotion; });
+        content.show();
+        coordinator.restart();
+        ASSERT_TRUE(overlay.isShown());
+        EXPECT_EQ(overlay.isFading(), !reduceMotion);
+        EXPECT_EQ(overlay.card()->graphicsEffect() != nullptr, !reduceMotion);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !overlay.isFading(); }, 2000));
+        EXPECT_EQ(overlay.card()->graphicsEffect(), nullptr);
+        EXPECT_TRUE(overlay.card()->isVisible());
+
+        // Moving on to the other surface: out, then gone.
+        coordinator.jumpToEditorSurface();
+        EXPECT_FALSE(overlay.isShown());
+        EXPECT_EQ(overlay.card()->isVisible(), !reduceMotion) << "still fading out";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !overlay.isFading(); }, 2000));
+        EXPECT_FALSE(overlay.card()->isVisible());
+        EXPECT_EQ(overlay.card()->graphicsEffect(), nullptr);
+        coordinator.finish();
+    }
 }
 
 }  // namespace

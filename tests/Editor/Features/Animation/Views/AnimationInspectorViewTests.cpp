@@ -152,6 +152,68 @@ TEST_F(AnimationInspectorViewTests, PreviewSoundPlaysTheSelectedTransitionOnceSo
     EXPECT_TRUE(find<QWidget>(view, "soundPreviewError")->isVisibleTo(&view));
 }
 
+TEST_F(AnimationInspectorViewTests, TheSoundsOffNoteTurnsTheSoundsOnInOneStep) {
+    fixtures::AnimationTestProject f;
+    f.project.playhead = 10;
+    f.project.soundEffectsSettings.enabled = false;
+    f.project.soundEffectsSettings.categorySettings[SoundEffectCategory::transition].enabled =
+        false;
+    TimelineEditorStore store(f.project);
+    ASSERT_TRUE(addClipTransitionAtPlayhead(store));
+    // A new transition plays its sound, so the card must offer the way to hear it.
+    ASSERT_TRUE(selectedClipTransition(store.project())->soundEnabled);
+    InspectorDisclosureSectionSet sections;
+    const SoundEffectsCatalog catalog = fixtures::transitionSoundCatalog();
+    AnimationInspectorView view(store, sections, {.soundCatalog = &catalog});
+    view.resize(340, 1400);
+    view.show();
+    EXPECT_FALSE(find<QPushButton>(view, transition_row::previewSound)->isEnabled());
+    auto* turnOn = find<QPushButton>(view, transition_row::turnOnSounds);
+    ASSERT_TRUE(turnOn->isVisibleTo(&view));
+    const std::size_t steps = store.undoStack().size();
+    turnOn->click();
+    EXPECT_TRUE(store.project().soundEffectsSettings.enabled);
+    EXPECT_TRUE(
+        store.project().soundEffectsSettings.settings(SoundEffectCategory::transition).enabled);
+    EXPECT_EQ(store.undoStack().size(), steps + 1);
+    EXPECT_TRUE(find<QPushButton>(view, transition_row::previewSound)->isEnabled());
+    EXPECT_FALSE(find<QWidget>(view, transition_row::turnOnSounds)->isVisibleTo(&view));
+    EXPECT_FALSE(find<QWidget>(view, transition_row::soundsOffNote)->isVisibleTo(&view));
+}
+
+TEST_F(AnimationInspectorViewTests, AddTransitionAtPlayheadSaysWhyWhereNoneCanGo) {
+    // Same source on both sides: the seam a plain split leaves.
+    fixtures::AnimationTestProject split(10);
+    split.project.playhead = 10;
+    TimelineEditorStore store(split.project);
+    InspectorDisclosureSectionSet sections;
+    AnimationInspectorView view(store, sections, {});
+    view.resize(340, 1400);
+    view.show();
+    auto* add = find<QPushButton>(view, effects_row::addTransition);
+    EXPECT_FALSE(add->isEnabled());
+    EXPECT_TRUE(add->toolTip().contains("does not jump")) << add->toolTip().toStdString();
+    // Away from any seam.
+    store.apply(TimelineEditOperation::SetPlayhead{4});
+    add = find<QPushButton>(view, effects_row::addTransition);
+    EXPECT_FALSE(add->isEnabled());
+    EXPECT_TRUE(add->toolTip().contains("Move the playhead onto a cut"));
+    // The hint names what to do, not a control that is not drawn.
+    auto* hint = find<QWidget>(view, effects_row::transitionHint);
+    ASSERT_TRUE(hint);
+
+    // At a real cut the button is on.
+    fixtures::AnimationTestProject cut;
+    cut.project.playhead = 10;
+    TimelineEditorStore cutStore(cut.project);
+    AnimationInspectorView cutView(cutStore, sections, {});
+    cutView.resize(340, 1400);
+    cutView.show();
+    add = find<QPushButton>(cutView, effects_row::addTransition);
+    EXPECT_TRUE(add->isEnabled());
+    EXPECT_EQ(add->toolTip().toStdString(), std::string(addClipTransitionHelp));
+}
+
 TEST_F(AnimationInspectorViewTests, TheIntroButtonAddsThenSelectsAndItsInspectorDeletes) {
     fixtures::AnimationTestProject f;
     TimelineEditorStore store(f.project);

@@ -8,6 +8,7 @@
 #include "../../ViewsTestApplication.h"
 #include "Vexelo/Editor/Features/Subtitles/Views/SubtitleCaptionDrawing.h"
 #include "Vexelo/Editor/Features/Subtitles/Views/SubtitleOverlayView.h"
+#include "Vexelo/Export/Overlays/ExportSubtitleBurnIn.h"
 #include "Vexelo/Model/TimelineEditOperation.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 
@@ -205,6 +206,61 @@ TEST_F(SubtitleOverlayViewTests, TheOverlayFollowsTimeAndCrossFadesOnCueChanges)
     EXPECT_EQ(overlay.shownSegment()->text, "Edited");
     EXPECT_EQ(overlay.fadeProgress(), 1);
     EXPECT_FALSE(overlay.fadingSegment());
+}
+
+// The caption over the preview is the one the export burns in; through a cue change the cue
+// going out and the one coming in are both drawn, each at its share of the fade.
+TEST_F(SubtitleOverlayViewTests, TheOverlayDrawsTheExportsCaptionAndCrossFadesBetweenCues) {
+    TimelineProject project;
+    project.duration = project.outPoint = 20;
+    project.subtitleSettings = boxStyle();
+    project.subtitleSettings.position = SubtitleStyleSettings{}.position;
+    const Uuid first = Uuid::random();
+    const Uuid second = Uuid::random();
+    project.subtitleSegments = std::vector<TimelineSubtitleSegment>{
+        {first, 1, 3, "First"}, {second, 3, 5, "A much longer second cue"}};
+    TimelineEditorStore store(project);
+    SubtitleOverlayView overlay(store);
+    overlay.resize(640, 360);
+    auto rendered = [&] {
+        QImage image = blankFrame(640, 360);
+        overlay.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        return image;
+    };
+    auto exported = [&](const TimelineSubtitleSegment& cue) {
+        QImage image = blankFrame(640, 360);
+        image.setDotsPerMeterX(2835);
+        image.setDotsPerMeterY(2835);
+        QPainter painter(&image);
+        TimelineExporter::drawSubtitle(painter, cue, project.subtitleSettings, 640, 360);
+        return image;
+    };
+    auto red = [](QRgb p) { return qRed(p) > 0 && qGreen(p) == 0 && qAlpha(p) > 0; };
+
+    overlay.setTime(2);
+    overlay.fadeAnimation()->setCurrentTime(SubtitleOverlayView::fadeMilliseconds);
+    const QImage firstShown = rendered();
+    EXPECT_EQ(firstShown, exported(project.subtitleSegments[0]));
+
+    overlay.setTime(3.5);
+    overlay.fadeAnimation()->setCurrentTime(SubtitleOverlayView::fadeMilliseconds / 2);
+    const double progress = overlay.fadeProgress();
+    ASSERT_GT(progress, 0.2);
+    ASSERT_LT(progress, 0.8);
+    const QImage between = rendered();
+    const QRect firstBox = pixelBounds(exported(project.subtitleSegments[0]), red);
+    const QRect secondBox = pixelBounds(exported(project.subtitleSegments[1]), red);
+    ASSERT_GT(secondBox.width(), firstBox.width());
+    // Outside the first cue's box only the second one shows, at the fade's share; inside both.
+    const QPoint onlySecond(secondBox.left() + 2, secondBox.center().y());
+    ASSERT_FALSE(firstBox.contains(onlySecond));
+    EXPECT_NEAR(qAlpha(between.pixel(onlySecond)), 255 * progress, 8);
+    const QPoint bothBoxes(firstBox.left() + 2, firstBox.center().y());
+    ASSERT_TRUE(secondBox.contains(bothBoxes));
+    EXPECT_GT(qAlpha(between.pixel(bothBoxes)), qAlpha(between.pixel(onlySecond)));
+
+    overlay.fadeAnimation()->setCurrentTime(SubtitleOverlayView::fadeMilliseconds);
+    EXPECT_EQ(rendered(), exported(project.subtitleSegments[1]));
 }
 
 }  // namespace subtitle_overlay_view_tests

@@ -202,10 +202,15 @@ TEST_F(ZoomInspectorViewTests, TheAddKeyframeButtonFollowsThePlayhead) {
     ASSERT_NE(button(), nullptr);
     // The playhead at 9 lies after the segment's 2…6; a move alone of the playhead updates it.
     EXPECT_FALSE(button()->isEnabled());
+    // Disabled, it says why and what to do.
+    EXPECT_TRUE(button()->toolTip().contains("outside this zoom segment"))
+        << button()->toolTip().toStdString();
     store->apply(Op::SetPlayhead{4});
     EXPECT_TRUE(button()->isEnabled());
+    EXPECT_EQ(button()->toolTip(), "Capture the current camera position and zoom at the playhead.");
     store->apply(Op::SetPlayhead{6.01});
     EXPECT_FALSE(button()->isEnabled());
+    EXPECT_TRUE(button()->toolTip().contains("Move the playhead into the segment"));
 }
 
 TEST_F(ZoomInspectorViewTests, TheKeyframesCardIsNotRebuiltUnderADrag) {
