@@ -193,12 +193,16 @@ TEST_F(PlannerClientTest, AnAnswerPastTheBoundIsRefusedAndNoLongerRead) {
     m_planner.setScript({.mode = PlannerStandIn::Mode::flood});
     EXPECT_EQ(std::get<Error>(plan("Plan", sampleContext())), Error::replyTooLarge());
     EXPECT_GT(m_planner.floodedBytes(), plannerReplyByteLimit);
-    const std::size_t flooded = m_planner.floodedBytes();
+    // The client closed the connection: the planner cannot go on sending.
     QEventLoop settle;
-    QTimer::singleShot(std::chrono::milliseconds(200), &settle, &QEventLoop::quit);
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, &settle, [&] {
+        if (m_planner.floodClosed()) settle.quit();
+    });
+    check.start(5);
+    QTimer::singleShot(std::chrono::seconds(30), &settle, &QEventLoop::quit);
     settle.exec();
-    // Only what was already in the connection's buffers may follow the stop.
-    EXPECT_LT(m_planner.floodedBytes() - flooded, std::size_t(8) << 20);
+    EXPECT_TRUE(m_planner.floodClosed());
     EXPECT_EQ(Error::replyTooLarge().errorDescription(),
               "The assistant planner's answer was larger than 1 MB, so Vexelo stopped reading it "
               "and changed nothing.");

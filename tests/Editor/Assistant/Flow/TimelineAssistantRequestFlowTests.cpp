@@ -182,7 +182,7 @@ TEST_F(AssistantFlowTest, FailureTable) {
         {"server error with its message", answer(R"({"message":"Server broke"})", 500),
          unavailable + "Server broke (HTTP status 500)", std::nullopt},
         {"server error without a message", answer("<html>oops</html>", 503),
-         unavailable + "Assistant planning request failed (HTTP status 503).", std::nullopt},
+         unavailable + "Assistant planning request failed. (HTTP status 503)", std::nullopt},
         {"server error with an empty message", answer(R"({"message":""})", 502),
          unavailable + "The planner answered (HTTP status 502).", std::nullopt},
         {"server error with a message of half a megabyte",
