@@ -27,7 +27,7 @@ inline constexpr const char* sourcePickerLoadingText = "Loading sources...";
 inline constexpr const char* sourcePickerEmptyText = "No sources found";
 inline constexpr const char* sourcePickerPermissionTitle = "Screen Recording Permission Required";
 inline constexpr const char* sourcePickerPermissionHint =
-    "Vexelo could not reach the X display. Start it in an X11 session, then press Retry.";
+    "Vexelo could not read the X display. Relaunch it in an X11 session, or press Retry.";
 
 enum class SourceRowSelectionState { selected, areaSource };
 

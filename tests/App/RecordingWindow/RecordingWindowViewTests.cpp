@@ -7,6 +7,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -20,6 +21,7 @@
 #include "Vexelo/App/Onboarding/Tour/TutorialCoordinator.h"
 #include "Vexelo/App/RecordingWindow/Views/NativeToolbarActionButton.h"
 #include "Vexelo/App/RecordingWindow/Views/RecordingWindow.h"
+#include "Vexelo/App/RecordingWindow/Views/RecordingWindowChrome.h"
 #include "Vexelo/App/RecordingWindow/Views/RecordingWindowScene.h"
 #include "Vexelo/App/RecordingWindow/Views/WelcomeGlowBackground.h"
 #include "Vexelo/UI/Theme/KelvarPalette.h"
@@ -210,6 +212,93 @@ TEST(RecordingWindowView, TheOnboardingPausesARunningTour) {
     EXPECT_EQ(fixture.tutorial->currentStepIndex(), 0);
     fixture.tutorial->finish();
     EXPECT_TRUE(glow->isBreathing());
+}
+
+// A press, a move by `delta` and a release on `widget` at `local`, with the pointer's screen
+// positions as the window system gives them.
+void dragBy(QWidget* widget, QPoint local, QPoint delta) {
+    const QPoint global = widget->mapToGlobal(local);
+    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &press);
+    QMouseEvent move(QEvent::MouseMove, local + delta, global + delta, Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &move);
+    QMouseEvent release(QEvent::MouseButtonRelease, local + delta, global + delta, Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &release);
+}
+
+// No window-manager title bar: the window's own title area moves it and, in the setup layout,
+// its edges resize it; without the window manager's move requests (as here) it follows the
+// pointer itself.
+TEST(RecordingWindowView, TheWindowsOwnTitleAreaMovesAndItsEdgesResize) {
+    test::RecordingWindowFixture fixture;
+    fixture.settings->setValue("Vexel.hasCompletedOnboarding", true);
+    RecordingWindow window(fixture.environment());
+    window.show();
+    ASSERT_TRUE(settle([&] { return window.size() == QSize(560, 700); }));
+    EXPECT_TRUE(window.windowFlags() & Qt::FramelessWindowHint);
+    RecordingWindowChrome* chrome = window.chrome();
+    QWidget* strip = chrome->titleStrip();
+    ASSERT_TRUE(strip->isVisible()) << "the chooser has no bar: a strip over its top is the title";
+    EXPECT_EQ(strip->geometry(), QRect(0, 0, 560, RecordingWindowChrome::titleHeight));
+    auto* close = window.findChild<QWidget*>(QStringLiteral("recording-window-close"));
+    auto* minimize = window.findChild<QWidget*>(QStringLiteral("recording-window-minimize"));
+    auto* maximize = window.findChild<QWidget*>(QStringLiteral("recording-window-maximize"));
+    ASSERT_TRUE(close && minimize && maximize);
+    EXPECT_TRUE(close->isVisible());
+    EXPECT_EQ(close->accessibleName(), QStringLiteral("Close"));
+    EXPECT_TRUE(minimize->isVisible());
+    EXPECT_FALSE(maximize->isVisible()) << "the start layout is not resizable";
+    EXPECT_GE(chrome->titleControls()->geometry().right(), 560 - 12);
+
+    const QPoint before = window.pos();
+    dragBy(strip, QPoint(100, 10), QPoint(50, 30));
+    EXPECT_EQ(window.pos(), before + QPoint(50, 30));
+    EXPECT_EQ(chrome->ownFrameOperations(), 1);
+    // Below the title area the content keeps its presses.
+    dragBy(window.screens(), QPoint(100, 300), QPoint(40, 0));
+    EXPECT_EQ(window.pos(), before + QPoint(50, 30));
+
+    window.findChild<QPushButton*>("chooser-new-recording")->click();
+    ASSERT_TRUE(settle([&] { return window.size().width() >= 1400; }));
+    EXPECT_FALSE(strip->isVisible()) << "the toolbar is the title area now";
+    EXPECT_TRUE(maximize->isVisible());
+    // The toolbar's empty part moves the window; its buttons stay clear of the window's.
+    const QPoint setupPosition = window.pos();
+    dragBy(window.toolbar(), QPoint(window.toolbar()->width() / 4, 8), QPoint(-20, 15));
+    EXPECT_EQ(window.pos(), setupPosition + QPoint(-20, 15));
+    auto* record = window.findChild<QWidget*>("record-button");
+    EXPECT_FALSE(QRect(record->mapTo(&window, QPoint()), record->size())
+                     .intersects(chrome->titleControls()->geometry()));
+    // The right edge resizes, no smaller than the layout's minimum.
+    QWidget* right = nullptr;
+    for (QWidget* child : window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (child->cursor().shape() == Qt::SizeHorCursor && child->isVisible() &&
+            child->geometry().left() > window.width() / 2)
+            right = child;
+    ASSERT_NE(right, nullptr);
+    const QSize wide = window.size();
+    dragBy(right, QPoint(2, 100), QPoint(60, 0));
+    EXPECT_EQ(window.size(), wide + QSize(60, 0));
+    dragBy(right, QPoint(2, 100), QPoint(-2000, 0));
+    EXPECT_EQ(window.width(), window.minimumWidth());
+
+    // The tour's record step rings the record button, which its scrim does not cover.
+    auto* recordButton = window.findChild<NativeToolbarActionButton*>("record-button");
+    const QSize plainSize = recordButton->sizeHint();
+    fixture.tutorial->restart();
+    fixture.tutorial->setCurrentStepIndex(3);
+    ASSERT_EQ(fixture.tutorial->currentStep()->anchor, TutorialAnchorID::recordButton);
+    EXPECT_TRUE(recordButton->highlight().has_value());
+    EXPECT_EQ(recordButton->sizeHint(), plainSize) << "the ring keeps the button's size";
+    fixture.tutorial->advance();
+    EXPECT_FALSE(recordButton->highlight().has_value());
+    fixture.tutorial->finish();
+
+    static_cast<QAbstractButton*>(close)->click();
+    EXPECT_FALSE(window.isVisible());
 }
 
 TEST(RecordingWindowView, TheChooserFillsTheWindowGlowsAndTakesDroppedVideos) {

@@ -216,6 +216,18 @@ TEST(SourcePickerView, ShowsLoadingThenWhatTheListingFound) {
     ASSERT_TRUE(test::pumpEventsUntil(
         [&] { return picker.shownContent() == SourcePickerContent::permissionRequired; }));
 
+    // No settings pane to open here: the page offers what the onboarding offers, a relaunch.
+    int relaunches = 0;
+    picker.onRelaunch = [&] { ++relaunches; };
+    auto* relaunch = picker.findChild<QPushButton*>(QStringLiteral("source-picker-relaunch"));
+    ASSERT_NE(relaunch, nullptr);
+    EXPECT_EQ(relaunch->text(), QStringLiteral("Relaunch Vexelo"));
+    EXPECT_EQ(relaunch->accessibleName(), relaunch->text());
+    QTest::mouseClick(relaunch, Qt::LeftButton);
+    EXPECT_EQ(relaunches, 1);
+    for (auto* button : picker.findChildren<QPushButton*>())
+        EXPECT_FALSE(button->text().contains(QStringLiteral("System Settings")));
+
     // Retry lists again at once, showing the loading state until it ends.
     platform->open = false;
     platform->content = ShareableContent{};

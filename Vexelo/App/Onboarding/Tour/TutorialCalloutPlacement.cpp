@@ -44,7 +44,8 @@ double tutorialCalloutWidth(double width) {
 
 TutorialCalloutPlacement tutorialCalloutPlacement(TutorialAnchorID anchor,
                                                   std::optional<QRectF> anchorRect,
-                                                  QSizeF container, double calloutHeight) {
+                                                  QSizeF container, double calloutHeight,
+                                                  const std::vector<QRectF>& keepClear) {
     const double w = std::max(finiteOrZero(container.width()), 0.0);
     const double h = std::max(finiteOrZero(container.height()), 0.0);
     const double m = tutorialScreenMargin;
@@ -74,16 +75,47 @@ TutorialCalloutPlacement tutorialCalloutPlacement(TutorialAnchorID anchor,
         return placement;
     }
     const QRectF s = *placement.spotlight;
-    if (const double x = s.right() + g + hw; x + hw + m <= w)
-        placement.cardCenter = QPointF(x, clampY(s.center().y()));
-    else if (const double x = s.left() - g - hw; x - hw - m >= 0)
-        placement.cardCenter = QPointF(x, clampY(s.center().y()));
-    else if (const double y = s.bottom() + g + hh; y + hh + m <= h)
-        placement.cardCenter = QPointF(clampX(s.center().x()), y);
-    else if (const double y = s.top() - g - hh; y - hh - m >= 0)
-        placement.cardCenter = QPointF(clampX(s.center().x()), y);
-    else
-        placement.cardCenter = QPointF(clampX(s.center().x()), clampY(s.center().y()));
+    // The four sides in their order, each where the card would sit and whether it fits there.
+    struct Side {
+        QPointF center;
+        bool fits;
+    };
+    const double right = s.right() + g + hw, left = s.left() - g - hw;
+    const double below = s.bottom() + g + hh, above = s.top() - g - hh;
+    const Side sides[] = {{{right, clampY(s.center().y())}, right + hw + m <= w},
+                          {{left, clampY(s.center().y())}, left - hw - m >= 0},
+                          {{clampX(s.center().x()), below}, below + hh + m <= h},
+                          {{clampX(s.center().x()), above}, above - hh - m >= 0}};
+    const auto card = [&](QPointF center) {
+        return QRectF(center.x() - hw, center.y() - hh, 2 * hw, 2 * hh);
+    };
+    const auto clear = [&](QPointF center) {
+        return std::none_of(keepClear.begin(), keepClear.end(),
+                            [&](const QRectF& r) { return card(center).intersects(r); });
+    };
+    const auto place = [&]() -> QPointF {
+        for (const Side& side : sides)
+            if (side.fits && clear(side.center)) return side.center;
+        if (!keepClear.empty()) {
+            // A spotlight that leaves no clear side but holds the card: its bottom-right corner.
+            const QPointF inside(s.right() - m - hw, s.bottom() - m - hh);
+            if (s.width() >= 2 * (hw + m) && s.height() >= 2 * (hh + m) && clear(inside))
+                return inside;
+            // Above or below, past what must stay clear on that side.
+            for (const bool up : {true, false}) {
+                double y = up ? above : below;
+                for (const QRectF& r : keepClear)
+                    if (card(QPointF(clampX(s.center().x()), y)).intersects(r))
+                        y = up ? std::min(y, r.top() - g - hh) : std::max(y, r.bottom() + g + hh);
+                const QPointF pushed(clampX(s.center().x()), y);
+                if (y - hh - m >= 0 && y + hh + m <= h && clear(pushed)) return pushed;
+            }
+        }
+        for (const Side& side : sides)
+            if (side.fits) return side.center;
+        return QPointF(clampX(s.center().x()), clampY(s.center().y()));
+    };
+    placement.cardCenter = place();
     return placement;
 }
 

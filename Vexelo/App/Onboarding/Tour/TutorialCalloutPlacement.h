@@ -10,6 +10,7 @@
 #include <QRectF>
 #include <QSizeF>
 #include <optional>
+#include <vector>
 
 #include "Vexelo/App/Onboarding/Tour/TutorialStep.h"
 
@@ -37,9 +38,13 @@ struct TutorialCalloutPlacement {
 double tutorialCalloutWidth(double width);
 
 // `anchorRect` in the content's coordinates (none when no control published it);
-// `calloutHeight` the card's laid-out height.
+// `calloutHeight` the card's laid-out height. `keepClear`: controls the step's user may need
+// (the editor's inspector and playback bar); a side the card would cover one of them with is
+// passed over, then the card goes inside a spotlight large enough to hold it, then above or
+// below past them, and only then on the first side that fits. None: the sides in their order.
 TutorialCalloutPlacement tutorialCalloutPlacement(TutorialAnchorID anchor,
                                                   std::optional<QRectF> anchorRect,
-                                                  QSizeF container, double calloutHeight);
+                                                  QSizeF container, double calloutHeight,
+                                                  const std::vector<QRectF>& keepClear = {});
 
 }  // namespace vexelo

@@ -290,7 +290,11 @@ struct MockScreenPainter {
                 const CodeToken& token = *row.tokens[position];
                 const CodeTokenStyle& style = codeTokenStyle(token.kind);
                 const QColor color = at(paletteColor(theme, style.paletteColor), style.opacity);
-                const QRectF bar(x, cy - style.height / 2, token.width, style.height);
+                // A line ends at the pane's inner edge, however narrow the pane.
+                const double room = inner.right() - x;
+                if (room < style.height) break;
+                const QRectF bar(x, cy - style.height / 2, std::min(token.width, room),
+                                 style.height);
                 capsule(p, bar, color);
                 if (row.isTarget && position == 0) {
                     layout.token = bar;

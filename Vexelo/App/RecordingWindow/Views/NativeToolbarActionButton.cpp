@@ -35,10 +35,9 @@ void NativeToolbarActionButton::update(const QString& title, const QString& symb
     const int symbolPixels = nativeToolbarSymbolPixels(font);
     setIconSize(QSize(symbolPixels, symbolPixels));
     setIcon(kelvarSymbolIcon(symbolName, labelColor, symbolPixels));
-    setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: 1px solid %3;"
-                                 " border-radius: 6px; padding: 3px 10px; }")
-                      .arg(labelColor.name(QColor::HexArgb), backgroundColor.name(QColor::HexArgb),
-                           labelColor.darker(130).name(QColor::HexArgb)));
+    m_label = labelColor;
+    m_background = backgroundColor;
+    applyLook();
     setEnabled(isEnabled);
     // Dimmed while disabled; drawn straight otherwise, as an effect renders the button apart.
     auto* opacity = qobject_cast<QGraphicsOpacityEffect*>(graphicsEffect());
@@ -52,6 +51,25 @@ void NativeToolbarActionButton::update(const QString& title, const QString& symb
         opacity->setOpacity(0.72);
     }
     updateGeometry();
+}
+
+void NativeToolbarActionButton::setHighlight(std::optional<QColor> color) {
+    if (m_highlight == color) return;
+    m_highlight = color;
+    applyLook();
+}
+
+void NativeToolbarActionButton::applyLook() {
+    // The ring takes the border's place and the padding gives back its width: the button keeps
+    // its size.
+    const QString border =
+        m_highlight ? QStringLiteral("2px solid ") + m_highlight->name(QColor::HexArgb)
+                    : QStringLiteral("1px solid ") + m_label.darker(130).name(QColor::HexArgb);
+    const QString padding = m_highlight ? QStringLiteral("2px 9px") : QStringLiteral("3px 10px");
+    setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: %3;"
+                                 " border-radius: 6px; padding: %4; }")
+                      .arg(m_label.name(QColor::HexArgb), m_background.name(QColor::HexArgb),
+                           border, padding));
 }
 
 QSize NativeToolbarActionButton::sizeHint() const {

@@ -4,8 +4,10 @@
 // on every update; a press runs the action of the last update. Its width is the style's own
 // plus 8 points; its symbol stands at the size of its title's font.
 
+#include <QColor>
 #include <QPushButton>
 #include <functional>
+#include <optional>
 
 namespace vexelo {
 
@@ -22,8 +24,17 @@ public:
 
     QSize sizeHint() const override;
 
+    // A ring in `color` round the button while the tour points at it; none: the plain border.
+    void setHighlight(std::optional<QColor> color);
+    const std::optional<QColor>& highlight() const { return m_highlight; }
+
 private:
+    void applyLook();
+
     std::function<void()> m_action;
+    QColor m_label;
+    QColor m_background;
+    std::optional<QColor> m_highlight;
 };
 
 }  // namespace vexelo

@@ -49,6 +49,7 @@
 #include "Vexelo/App/RecordingSetup/Views/RecordingSetupColumn.h"
 #include "Vexelo/App/RecordingWindow/RecentProjects.h"
 #include "Vexelo/App/RecordingWindow/Views/NativeToolbarActionButton.h"
+#include "Vexelo/App/RecordingWindow/Views/RecordingWindowChrome.h"
 #include "Vexelo/App/RecordingWindow/Views/RecordingWindowScene.h"
 #include "Vexelo/App/RecordingWindow/Views/WelcomeGlowBackground.h"
 #include "Vexelo/App/SourcePicker/Views/SourcePickerView.h"
@@ -138,6 +139,9 @@ RecordingWindow::RecordingWindow(RecordingWindowEnvironment environment, QWidget
     setObjectName(QStringLiteral("recording-window"));
     setWindowTitle(QStringLiteral("Vexelo"));
     setAccessibleName(QStringLiteral("Vexelo"));
+    // No window-manager title bar: the content runs up to the top edge under the window's own
+    // title area.
+    m_chrome = new RecordingWindowChrome(*this);
     // Videos dropped on the start chooser become a new project.
     setAcceptDrops(true);
     buildToolbar();
@@ -158,10 +162,15 @@ RecordingWindow::RecordingWindow(RecordingWindowEnvironment environment, QWidget
             TutorialAnchorRects anchors = kitTutorialAnchors(content);
             if (const auto picker = tutorialVisibleRect(m_sourcePicker, content))
                 anchors[TutorialAnchorID::sourcePicker] = *picker;
-            // The whole audio tab, not only its first switch.
-            if (const auto audio = tutorialVisibleRect(
-                    tutorialMarkedSubtree(content, TutorialAnchorID::audioToggles), content))
-                anchors[TutorialAnchorID::audioToggles] = *audio;
+            // The whole audio section, its header with the header's summary included: a ring
+            // round the switches alone ran through that summary.
+            QWidget* audio = tutorialMarkedSubtree(content, TutorialAnchorID::audioToggles);
+            QWidget* section = audio;
+            while (section && !section->findChild<QWidget*>(QStringLiteral("settings-tab-audio"),
+                                                            Qt::FindDirectChildrenOnly))
+                section = section->parentWidget();
+            if (const auto shown = tutorialVisibleRect(section ? section : audio, content))
+                anchors[TutorialAnchorID::audioToggles] = *shown;
             return anchors;
         },
         [this] { return m_state->reduceMotion(); });
@@ -172,7 +181,7 @@ RecordingWindow::RecordingWindow(RecordingWindowEnvironment environment, QWidget
     for (auto signal :
          {&TutorialCoordinator::isActiveChanged, &TutorialCoordinator::currentStepIndexChanged,
           &TutorialCoordinator::isPausedChanged})
-        connect(&m_state->tutorial(), signal, this, &RecordingWindow::refreshGlows);
+        connect(&m_state->tutorial(), signal, this, &RecordingWindow::refreshTourLooks);
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
         if (s == Qt::ApplicationActive && m_appeared) m_state->handleApplicationDidBecomeActive();
     });
@@ -181,6 +190,8 @@ RecordingWindow::RecordingWindow(RecordingWindowEnvironment environment, QWidget
 
 RecordingWindow::~RecordingWindow() {
     setTourPausedByOnboarding(false);
+    // Its widgets go with the window; it must not follow the window's closing.
+    delete m_chrome;
 }
 
 QWidget* RecordingWindow::contentWidget() const {
@@ -393,6 +404,7 @@ QWidget* RecordingWindow::buildSetupScreen() {
         return menu;
     });
     m_sourcePicker->onOpenAccessibilitySettings = [] { openAccessibilitySettings(); };
+    m_sourcePicker->onRelaunch = [] { PermissionBanners::relaunchApplication(); };
     sidebarLayout->addWidget(m_sourcePicker, 1);
     split->addWidget(sidebar);
 
@@ -546,7 +558,7 @@ void RecordingWindow::refresh() {
     }
     // The glow breathes while the chooser is shown (it waits by itself while another screen is
     // up), and stays at rest once the desktop asks for reduced motion.
-    refreshGlows();
+    refreshTourLooks();
     if (m_screens->currentIndex() == 2) refreshSetup();
     if (m_appliedCompact != compact) {
         m_appliedCompact = compact;
@@ -559,7 +571,7 @@ void RecordingWindow::refresh() {
     refreshAlert();
 }
 
-void RecordingWindow::refreshGlows() {
+void RecordingWindow::refreshTourLooks() {
     // The glow breathes while the chooser is shown (it waits by itself while another screen is
     // up), and stays at rest once the desktop asks for reduced motion, or while the tour's scrim
     // lies over it.
@@ -570,6 +582,12 @@ void RecordingWindow::refreshGlows() {
     if (m_chooserGlow) m_chooserGlow->setBreathing(m_state->welcomeGlowPhase() && motion);
     // The onboarding's back layer breathes as the chooser's does.
     if (m_onboardingGlow) m_onboardingGlow->setBreathing(motion);
+    // The record step's hint asks for a click on the highlighted control: the record button,
+    // which lies above the coach mark's scrim, carries the ring itself.
+    const bool pointsAtRecord = underTour && step->anchor == TutorialAnchorID::recordButton;
+    m_recordButton->setHighlight(
+        pointsAtRecord ? std::optional(kelvarColorAtOpacity(kelvarTheme(this).focusRing, 0.92))
+                       : std::nullopt);
 }
 
 void RecordingWindow::setTourPausedByOnboarding(bool paused) {
@@ -600,6 +618,7 @@ void RecordingWindow::configureWindowChrome(bool isStartLayout) {
             .arg(rgba(colors.windowChrome)));
     // The record controls belong to the setup and to a running recording.
     m_toolbar->setVisible(!isStartLayout);
+    m_chrome->apply(!isStartLayout, m_toolbar);
 }
 
 void RecordingWindow::showWelcomeGlow() {

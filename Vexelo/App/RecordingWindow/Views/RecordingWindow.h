@@ -30,6 +30,7 @@ class PermissionBanners;
 class RecordingCountdownOverlay;
 class RecordingDashboard;
 class RecordingSetupColumn;
+class RecordingWindowChrome;
 class WelcomeGlowBackground;
 
 class RecordingWindow : public QMainWindow {
@@ -47,6 +48,7 @@ public:
     SourcePickerView* sourcePicker() const { return m_sourcePicker; }
     AreaSelectionOverlayView* areaOverlay() const { return m_areaOverlay; }
     OnboardingScreen* onboardingScreen() const { return m_onboarding; }
+    RecordingWindowChrome* chrome() const { return m_chrome; }
     WelcomeGlowBackground* onboardingGlow() const { return m_onboardingGlow; }
 
     // "Select Area" / "Edit Area": opens the area overlay over the chosen display, or says in
@@ -81,11 +83,12 @@ private:
     void applyWindowClass(bool compact);
     void configureWindowChrome(bool isStartLayout);
     void showWelcomeGlow();
-    void refreshGlows();
+    void refreshTourLooks();
     void setTourPausedByOnboarding(bool paused);
     void openExistingProject();
 
     std::unique_ptr<RecordingWindowState> m_state;
+    RecordingWindowChrome* m_chrome = nullptr;
     QStackedWidget* m_screens = nullptr;
     QToolBar* m_toolbar = nullptr;
     QToolButton* m_settingsButton = nullptr;

@@ -45,8 +45,10 @@ QString standardizedPackagePath(const QString& path) {
 // once the window has opened a project, and the zoom lane shown for the step that points at it.
 void attachEditorTutorial(EditorWindowView* window, TutorialCoordinator& tutorial,
                           std::function<bool()> reduceMotion) {
-    new TutorialOverlay(window->centralWidget(), TutorialSurface::editor, tutorial,
-                        editorTutorialAnchors, std::move(reduceMotion));
+    auto* overlay = new TutorialOverlay(window->centralWidget(), TutorialSurface::editor, tutorial,
+                                        editorTutorialAnchors, std::move(reduceMotion));
+    // The card beside the preview or a lane leaves the inspector and the readouts in view.
+    overlay->setKeepClear(editorTutorialKeepClear);
     EditorWindowController* controller = &window->controller();
     auto openedStore = std::make_shared<const TimelineEditorStore*>(nullptr);
     QObject::connect(controller, &EditorWindowController::projectChanged, window,

@@ -16,7 +16,6 @@
 
 #include "Vexelo/App/SourcePicker/SourcePickerRefresher.h"
 #include "Vexelo/Capture/Sources/CaptureSourceProvider.h"
-#include "Vexelo/Capture/Sources/SystemSettingsPanes.h"
 #include "Vexelo/UI/Hover/PointerCursorModifier.h"
 #include "Vexelo/UI/Kit/KelvarPhysicalButtonModifier.h"
 #include "Vexelo/UI/Theme/KelvarPalette.h"
@@ -163,11 +162,16 @@ SourcePickerView::SourcePickerView(std::shared_ptr<CaptureSourceProvider> provid
     hint->setWordWrap(true);
     bindKelvarLabelColor(hint, &KelvarPalette::textSecondary);
     permissionLayout->addWidget(hint);
-    auto* openSettings = new QPushButton(QStringLiteral("Open System Settings"), permission);
-    openSettings->setAccessibleName(openSettings->text());
-    applyKelvarPrimaryButtonLook(openSettings);
-    connect(openSettings, &QPushButton::clicked, this, [] { openScreenRecordingSettings(); });
-    permissionLayout->addWidget(openSettings, 0, Qt::AlignHCenter);
+    // No settings pane grants the display here: a Vexelo started anew reads it again, as the
+    // onboarding's restart notice offers.
+    auto* relaunch = new QPushButton(QStringLiteral("Relaunch Vexelo"), permission);
+    relaunch->setObjectName(QStringLiteral("source-picker-relaunch"));
+    relaunch->setAccessibleName(relaunch->text());
+    applyKelvarPrimaryButtonLook(relaunch);
+    connect(relaunch, &QPushButton::clicked, this, [this] {
+        if (onRelaunch) onRelaunch();
+    });
+    permissionLayout->addWidget(relaunch, 0, Qt::AlignHCenter);
     auto* retry = new QPushButton(QStringLiteral("Retry"), permission);
     retry->setAccessibleName(retry->text());
     applyKelvarSecondaryButtonLook(retry);

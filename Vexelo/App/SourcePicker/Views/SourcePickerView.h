@@ -54,6 +54,8 @@ public:
     std::function<void(const CaptureSourceItem&, WindowResizePreset)> onResizeWindow;
     std::function<void(const CaptureSourceItem&)> onRevealWindow;
     std::function<void()> onOpenAccessibilitySettings;
+    // "Relaunch Vexelo" on the page shown while the display cannot be read.
+    std::function<void()> onRelaunch;
     // The selection cleared in area mode (the two-way binding's write).
     std::function<void()> onClearSelection;
 

@@ -34,6 +34,13 @@ int toolIndex(TransportOption option) {
     return 0;
 }
 
+// Full width where the row has room; down to what its content needs in a narrow editor, so the
+// readouts keep their digits.
+void narrowToItsHint(QWidget* group) {
+    group->setMinimumWidth(group->sizeHint().width());
+    group->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
 TimelineSegmentedTimeView* transportTimeField(bool editable, std::function<void(double)> commit,
                                               const QString& name, const QString& help,
                                               QWidget* parent) {
@@ -44,7 +51,8 @@ TimelineSegmentedTimeView* transportTimeField(bool editable, std::function<void(
     configuration.isEditable = editable;
     configuration.onCommit = std::move(commit);
     auto* field = new TimelineSegmentedTimeView(configuration, parent);
-    field->setMinimumWidth(92);
+    // Always as wide as its digits: a narrow editor squeezes the zoom slider instead.
+    field->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     field->setAccessibleName(name);
     field->setAccessibleDescription(help);
     // An editable readout's hover layer shows its own help; a second bubble would cover it.
@@ -76,7 +84,8 @@ TimelineTransportToolbar::TimelineTransportToolbar(TimelineEditorStore& store,
          {QStringLiteral("All"), QStringLiteral("Split all tracks at the playhead (Shift-S)"),
           QStringLiteral("scissors")}},
         KelvarPhysicalSegmentedPicker::LayoutPreset::fill, h, 2, 10, this);
-    m_tools->setFixedWidth(176);
+    m_tools->setMaximumWidth(176);
+    narrowToItsHint(m_tools);
     m_tools->setAccessibleName(QStringLiteral("Timeline tool"));
     const char* toolNames[] = {"Select tool", "Blade on the selected track", "Blade on all tracks"};
     for (int i = 0; i < 3; ++i) m_tools->segment(i)->setAccessibleName(toolNames[i]);
@@ -97,7 +106,8 @@ TimelineTransportToolbar::TimelineTransportToolbar(TimelineEditorStore& store,
           QStringLiteral("Restore the most recently reverted timeline edit (Ctrl+Shift+Z)."),
           QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)}},
         h, this);
-    m_history->setFixedWidth(96);
+    m_history->setMaximumWidth(96);
+    narrowToItsHint(m_history);
     m_history->setAccessibleName(QStringLiteral("Undo and redo"));
     m_history->key(0)->setAccessibleName(QStringLiteral("Undo"));
     m_history->key(1)->setAccessibleName(QStringLiteral("Redo"));
@@ -139,7 +149,7 @@ TimelineTransportToolbar::TimelineTransportToolbar(TimelineEditorStore& store,
         new KelvarSlider(TimelineEditorMetrics::minTimelineScale,
                          TimelineEditorMetrics::maxTimelineScale, KelvarControlSize::small, zoom);
     m_zoom->setAccessibleName(QStringLiteral("Timeline zoom"));
-    m_zoom->setMinimumWidth(120);
+    m_zoom->setMinimumWidth(24);
     m_zoom->setMaximumWidth(220);
     m_zoom->setFixedHeight(h);
     m_zoom->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -164,7 +174,8 @@ TimelineTransportToolbar::TimelineTransportToolbar(TimelineEditorStore& store,
         {{QStringLiteral("UI"), QStringLiteral("Show the editor inspector."), {}},
          {QStringLiteral("AI"), QStringLiteral("Show the timeline assistant."), {}}},
         KelvarPhysicalSegmentedPicker::LayoutPreset::fill, h, 2, 10, this);
-    m_sidebar->setFixedWidth(96);
+    m_sidebar->setMaximumWidth(96);
+    narrowToItsHint(m_sidebar);
     m_sidebar->setAccessibleName(QStringLiteral("Editor sidebar mode"));
     m_sidebar->setObjectName(QStringLiteral("timeline-sidebar-mode-toggle"));
     m_sidebar->segment(0)->setAccessibleName(QStringLiteral("Show the inspector"));

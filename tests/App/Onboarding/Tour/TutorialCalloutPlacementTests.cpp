@@ -85,6 +85,44 @@ INSTANTIATE_TEST_SUITE_P(Cases, TutorialCalloutPlacementTest, testing::ValuesIn(
                              return name;
                          });
 
+// The editor's window, 1600 x 940: the preview at the top left, the inspector at its right (its
+// tab rail first), the playback bar with its readouts under the preview, the lanes under that.
+TEST(TutorialCalloutKeepClearTest, TheCardLeavesTheInspectorAndTheReadoutsInView) {
+    const QSizeF editor(1600, 940);
+    const QRectF inspector(1110, 80, 450, 600), playbackBar(20, 700, 1440, 40);
+    const std::vector<QRectF> keepClear = {inspector, playbackBar};
+    struct Case {
+        const char* name;
+        A anchor;
+        QRectF anchorRect;
+        QPointF cardCenter;
+    };
+    const Case cases[] = {
+        // Beside the preview is the inspector, below it the bar: inside the preview's corner.
+        {"preview", A::editorPreview, QRectF(20, 80, 1070, 600),
+         QPointF(1090 + 10 - 16 - 170, 680 + 10 - 16 - 100)},
+        // Above the lane lies the bar: the card goes above the bar, over the preview.
+        {"zoom lane", A::zoomLane, QRectF(20, 820, 1440, 30), QPointF(740, 700 - 16 - 100)},
+        // A tab of the inspector's rail: its right is the inspector, its left is clear.
+        {"privacy tab", A::privacyInspector, QRectF(1110, 300, 40, 40),
+         QPointF(1100 - 16 - 170, 320)},
+    };
+    for (const Case& c : cases) {
+        const TutorialCalloutPlacement placement =
+            tutorialCalloutPlacement(c.anchor, c.anchorRect, editor, 200, keepClear);
+        EXPECT_EQ(placement.cardCenter, c.cardCenter) << c.name;
+        const QRectF card(placement.cardCenter - QPointF(170, 100), QSizeF(340, 200));
+        for (const QRectF& clear : keepClear) EXPECT_FALSE(card.intersects(clear)) << c.name;
+    }
+    // Where nothing is clear the sides' order holds, as without anything to keep clear.
+    const QRectF everything(0, 0, 1600, 940);
+    EXPECT_EQ(tutorialCalloutPlacement(A::editorPreview, QRectF(20, 80, 1070, 600), editor, 200,
+                                       {everything})
+                  .cardCenter,
+              tutorialCalloutPlacement(A::editorPreview, QRectF(20, 80, 1070, 600), editor, 200)
+                  .cardCenter);
+}
+
 TEST(TutorialCalloutGeometryTest, CardWidthAndTheRecordArrow) {
     EXPECT_EQ(tutorialCalloutWidth(600), 340);
     EXPECT_EQ(tutorialCalloutWidth(250), 260);

@@ -62,6 +62,22 @@ TEST_F(TimelineTransportToolbarTest, TakesThePlaceOfTheToolbarRowAndNamesEveryCo
     EXPECT_GE(interactive, 12);
 }
 
+// A 1000-wide editor shows both readouts whole, and every control inside the row.
+TEST_F(TimelineTransportToolbarTest, ANarrowEditorKeepsTheReadoutsWhole) {
+    editor->resize(1000, 800);
+    QApplication::processEvents();
+    for (const char* name : {"Playhead time", "Project length"}) {
+        QWidget* readout = nullptr;
+        for (QWidget* w : toolbar->findChildren<QWidget*>())
+            if (w->accessibleName() == QLatin1String(name)) readout = w;
+        ASSERT_NE(readout, nullptr) << name;
+        EXPECT_GE(readout->width(), readout->sizeHint().width()) << name;
+    }
+    for (QWidget* w : toolbar->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (w->isVisible())
+            EXPECT_LE(w->geometry().right(), toolbar->width()) << w->accessibleName().toStdString();
+}
+
 TEST_F(TimelineTransportToolbarTest, TransportButtonsDriveThePlaybackAndThePlayhead) {
     KelvarPhysicalButtonGroup* transport = toolbar->transportButtons();
     press(transport->key(1));

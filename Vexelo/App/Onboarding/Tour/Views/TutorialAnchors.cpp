@@ -106,4 +106,13 @@ TutorialAnchorRects editorTutorialAnchors(const QWidget* content) {
     return anchors;
 }
 
+std::vector<QRectF> editorTutorialKeepClear(const QWidget* content) {
+    std::vector<QRectF> keepClear;
+    for (const char* name : {"Inspector", "Inspector tabs", "Timeline toolbar"})
+        if (const auto shown = tutorialVisibleRect(
+                tutorialWidgetNamed(content, QString::fromLatin1(name)), content))
+            keepClear.push_back(*shown);
+    return keepClear;
+}
+
 }  // namespace vexelo

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <vector>
 
 #include "Vexelo/App/Onboarding/Tour/TutorialStep.h"
 
@@ -36,5 +37,11 @@ TutorialAnchorRects kitTutorialAnchors(const QWidget* content);
 // The editor window's anchors, found by accessible name: the preview, the screen recording's
 // lane row, the zoom lane and the inspector's Privacy and Background tabs.
 TutorialAnchorRects editorTutorialAnchors(const QWidget* content);
+
+// A window's controls its coach mark should leave uncovered, in `content`'s coordinates.
+using TutorialKeepClearSource = std::function<std::vector<QRectF>(const QWidget* content)>;
+
+// The editor's inspector (its tabs included) and the timeline's playback bar with its readouts.
+std::vector<QRectF> editorTutorialKeepClear(const QWidget* content);
 
 }  // namespace vexelo

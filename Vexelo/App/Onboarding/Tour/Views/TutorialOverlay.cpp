@@ -411,6 +411,11 @@ TutorialOverlay::~TutorialOverlay() {
             }
 }
 
+void TutorialOverlay::setKeepClear(TutorialKeepClearSource keepClear) {
+    m_keepClear = std::move(keepClear);
+    refresh();
+}
+
 bool TutorialOverlay::isShown() const {
     return m_shownIndex.has_value();
 }
@@ -526,7 +531,9 @@ void TutorialOverlay::apply(const TutorialStep* step, std::optional<QRectF> anch
     const QSizeF size(m_content->size());
     const double width = tutorialCalloutWidth(size.width());
     m_card->setStep(*step, index + 1, count, width);
-    m_placement = tutorialCalloutPlacement(step->anchor, anchorRect, size, m_card->height());
+    m_placement =
+        tutorialCalloutPlacement(step->anchor, anchorRect, size, m_card->height(),
+                                 m_keepClear ? m_keepClear(m_content) : std::vector<QRectF>{});
     m_scrim->setGeometry(QRect(contentOrigin(), m_content->size()));
     m_scrim->setPlacement(m_placement, !reduceMotion);
     const bool appearing = !m_shownIndex.has_value();

@@ -40,6 +40,9 @@ public:
                     TutorialAnchorSource anchors, std::function<bool()> reduceMotion = {});
     ~TutorialOverlay() override;
 
+    // What the card should leave uncovered where it can (none: nothing).
+    void setKeepClear(TutorialKeepClearSource keepClear);
+
     // Reads the coordinator and the anchors again and places the coach mark, in this window and
     // in the others of the coordinator.
     void refresh();
@@ -73,6 +76,7 @@ private:
     TutorialSurface m_surface;
     TutorialCoordinator& m_coordinator;
     TutorialAnchorSource m_anchors;
+    TutorialKeepClearSource m_keepClear;
     std::function<bool()> m_reduceMotion;
     // Beside the content in its parent: gone with the overlay, or with the window first.
     QPointer<TutorialScrimView> m_scrim;
