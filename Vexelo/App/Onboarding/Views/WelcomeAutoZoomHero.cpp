@@ -414,7 +414,11 @@ void WelcomeAutoZoomHero::updateTimer() {
     const bool animates = isVisible() && !m_frozen && !reduced();
     if (animates && !m_timer.isActive()) {
         const QScreen* display = screen();
-        const double rate = display && display->refreshRate() > 1 ? display->refreshRate() : 60;
+        // Its own rate: the camera's glide reads smoothly at 30 frames a second, and every frame
+        // repaints the moving parts, so a faster display gains nothing but work.
+        const double refresh =
+            display && display->refreshRate() > 1 ? display->refreshRate() : 60.0;
+        const double rate = std::min(refresh, 30.0);
         m_timer.start(static_cast<int>(std::lround(1000 / rate)));
         m_shown = currentValues();
         m_shownTime = now();
