@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "Vexelo/Foundation/PackagePath.h"
 #include "Vexelo/Foundation/UTF8.h"
 #include "Vexelo/Foundation/Uuid.h"
 
@@ -260,10 +261,11 @@ void writeFileAtomically(const std::filesystem::path& path, std::string_view con
     file.commit();
 }
 
-std::string readFileText(const std::filesystem::path& path, std::size_t limit) {
-    if (FileDescriptor folder = openFolderOf(path); folder.valid())
-        removeStaleTemporaries(folder.get(), path.filename().string());
-    FileDescriptor fd = openRegularFileForReading(path);
+namespace {
+
+// The whole of a regular file opened for reading, at most `limit` bytes.
+std::string readOpenedFile(const FileDescriptor& fd, const std::filesystem::path& path,
+                           std::size_t limit) {
     const auto tooLarge = [&] {
         const std::string most = limit >= (std::size_t{1} << 20) ? fmt::format("{} MB", limit >> 20)
                                                                  : fmt::format("{} bytes", limit);
@@ -294,6 +296,33 @@ std::string readFileText(const std::filesystem::path& path, std::size_t limit) {
     if (filled > limit) throw tooLarge();
     text.resize(filled);
     return text;
+}
+
+}  // namespace
+
+std::string readFileText(const std::filesystem::path& path, std::size_t limit) {
+    if (FileDescriptor folder = openFolderOf(path); folder.valid())
+        removeStaleTemporaries(folder.get(), path.filename().string());
+    return readOpenedFile(openRegularFileForReading(path), path, limit);
+}
+
+std::string readPackageFileText(const std::filesystem::path& packageRoot,
+                                std::string_view relativePath, std::size_t limit) {
+    const std::filesystem::path path = packageRoot / relativePath;
+    if (FileDescriptor folder = openFolderOf(path); folder.valid())
+        removeStaleTemporaries(folder.get(), path.filename().string());
+    // Without O_NONBLOCK opening a FIFO waits for a writer that may never come.
+    FileDescriptor fd =
+        openPackageFile(packageRoot, relativePath, O_RDONLY | O_NONBLOCK | O_NOCTTY);
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0) throw FileError(systemError("Could not read", path));
+    if (!S_ISREG(info.st_mode))
+        throw FileError(fmt::format("Could not open \"{}\": it is {}, not a regular file.",
+                                    path.string(), fileKindName(info.st_mode)));
+    const int flags = ::fcntl(fd.get(), F_GETFL);
+    if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
+        throw FileError(systemError("Could not open", path));
+    return readOpenedFile(fd, path, limit);
 }
 
 std::string packageJSONText(const JSON& document) {

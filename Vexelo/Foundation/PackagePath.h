@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 
 #include "Vexelo/Foundation/FileDescriptor.h"
@@ -38,6 +39,14 @@ std::filesystem::path resolvePackagePath(const std::filesystem::path& packageRoo
 // and links leading out fail with PackagePathError; the system's refusals with FileError.
 FileDescriptor openPackageFile(const std::filesystem::path& packageRoot,
                                std::string_view relativePath, int flags, mode_t mode = 0666);
+
+// Every document the program reads from a package goes through here: the whole of a regular
+// file beneath the package folder, at most `limit` bytes (512 MiB by default), opened as
+// openPackageFile opens, never waiting on a FIFO. Links leading out fail with PackagePathError;
+// the rest with FileError saying why.
+std::string readPackageFileText(const std::filesystem::path& packageRoot,
+                                std::string_view relativePath,
+                                std::size_t limit = std::size_t{512} << 20);
 
 // How openPackageFile opens where the kernel has no openat2: folder by folder, following no
 // link at all. `folder` is a descriptor of the package folder.

@@ -9,6 +9,7 @@
 #include "Vexelo/Foundation/Coding.h"
 #include "Vexelo/Foundation/FiniteNumbers.h"
 #include "Vexelo/Foundation/PackageFile.h"
+#include "Vexelo/Foundation/PackagePath.h"
 #include "Vexelo/Foundation/RecordedLane.h"
 
 namespace vexelo {
@@ -205,7 +206,8 @@ void writeAgentSessionFile(const std::filesystem::path& packageRoot,
 }
 
 AgentSessionEnvelope readAgentSessionFile(const std::filesystem::path& packageRoot) {
-    return AgentSessionEnvelope::decodeDocument(readFileText(agentSessionFilePath(packageRoot)));
+    return AgentSessionEnvelope::decodeDocument(
+        readPackageFileText(packageRoot, AgentSessionEnvelope::fileName));
 }
 
 std::optional<AgentSessionEnvelope> loadAgentSessionIfValid(
@@ -216,6 +218,8 @@ std::optional<AgentSessionEnvelope> loadAgentSessionIfValid(
     try {
         return readAgentSessionFile(packageRoot);
     } catch (const FileError&) {
+        return std::nullopt;
+    } catch (const PackagePathError&) {
         return std::nullopt;
     } catch (const DecodingError&) {
         return std::nullopt;

@@ -8,6 +8,7 @@
 #include "Vexelo/Foundation/FiniteNumbers.h"
 #include "Vexelo/Foundation/JSONArrayStreaming.h"
 #include "Vexelo/Foundation/PackageFile.h"
+#include "Vexelo/Foundation/PackagePath.h"
 
 namespace vexelo {
 
@@ -134,7 +135,8 @@ std::optional<TimelineSessionDocument> readTimelineSessionDocument(
         if (ec) throw FileError("Could not look for \"" + path.string() + "\": " + ec.message());
         return std::nullopt;
     }
-    return TimelineSessionDocument::decode(readFileText(path));
+    return TimelineSessionDocument::decode(
+        readPackageFileText(packageFolder, timelineSessionFileName));
 }
 
 namespace {

@@ -5,6 +5,7 @@ while the sidebar fades, and the Camera, Audio and Overlays tabs are pressed wit
 Argument: the package's name (the window's title)."""
 
 import os
+import random
 import subprocess
 import sys
 import time
@@ -40,10 +41,11 @@ def main():
                     find(project, "filler", "Inspector tabs", shown=False), 10)
     x, y = centre(inspector)
     subprocess.run(["xdotool", "mousemove", str(x), str(y), "click", "1"], check=False)
-    # Back on the rail while the sidebar fades from the assistant to the inspector.
-    rx, ry = centre(rail)
-    subprocess.run(["xdotool", "mousemove", str(rx), str(ry - rail.queryComponent()
-                    .getExtents(pyatspi.DESKTOP_COORDS).height // 2 + 40)], check=False)
+    # Back on one of the rail's buttons, as after pressing a tab, while the sidebar fades from
+    # the assistant to the inspector: the assistant still lies over it.
+    box = rail.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    rest = box.y + 22 + 48 * random.randrange(9)
+    subprocess.run(["xdotool", "mousemove", str(box.x + box.width // 2), str(rest)], check=False)
     time.sleep(0.4)
     for tab in ("Camera", "Audio", "Overlays"):
         button = find(project, "push button", tab) or find(project, "check box", tab) or \

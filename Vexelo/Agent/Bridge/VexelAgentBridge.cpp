@@ -133,7 +133,7 @@ struct VexelAgentBridge::IOLoop {
             polled.push_back({listenerFD, POLLIN, 0});
             for (auto& [id, connection] : connections) {
                 short events = 0;
-                if (connection.inFlight < options.maxInFlightPerConnection) events |= POLLIN;
+                if (connection.inFlight < inFlightLimit(connection)) events |= POLLIN;
                 if (!connection.outgoing.empty()) events |= POLLOUT;
                 polled.push_back({connection.fd, events, 0});
                 polledIDs.push_back(id);
@@ -153,23 +153,44 @@ struct VexelAgentBridge::IOLoop {
                 for (Answer& answer : taken) send(std::move(answer));
                 taken.clear();
             }
+            // The lines that came are read before newcomers are judged, so that a client whose
+            // line has arrived has shown its token by then.
+            serveConnections(polled, 2, polledIDs);
             // Places of strangers whose time is up are free for the newcomers.
             closeExpiredConnections();
             if (polled[1].revents & POLLIN) acceptConnections();
-            for (std::size_t i = 0; i < polledIDs.size(); ++i) {
-                const short revents = polled[i + 2].revents;
-                if (!revents) continue;
-                auto found = connections.find(polledIDs[i]);
-                if (found == connections.end()) continue;
-                bool open = true;
-                if (revents & POLLOUT) open = flush(found->second);
-                if (open && (revents & (POLLIN | POLLHUP | POLLERR)))
-                    open = readAvailable(found->first, found->second);
-                if (!open) closeConnection(found);
-            }
             closeExpiredConnections();
             refreshDescriptorWhenDue();
         }
+    }
+
+    // The events of `polled` from `first` on belong to the connections `ids`, in order.
+    void serveConnections(const std::vector<pollfd>& polled, std::size_t first,
+                          const std::vector<std::uint64_t>& ids) {
+        for (std::size_t i = 0; i < ids.size(); ++i) {
+            const short revents = polled[i + first].revents;
+            if (!revents) continue;
+            auto found = connections.find(ids[i]);
+            if (found == connections.end()) continue;
+            bool open = true;
+            if (revents & POLLOUT) open = flush(found->second);
+            if (open && (revents & (POLLIN | POLLHUP | POLLERR)))
+                open = readAvailable(found->first, found->second);
+            if (!open) closeConnection(found);
+        }
+    }
+
+    // Before anyone is refused for want of room: peers that have left since the last poll free
+    // their places, and lines that have just come show their tokens.
+    void serveReadyConnectionsNow() {
+        std::vector<pollfd> polled;
+        std::vector<std::uint64_t> ids;
+        for (auto& [id, connection] : connections) {
+            if (connection.inFlight >= inFlightLimit(connection)) continue;
+            polled.push_back({connection.fd, POLLIN, 0});
+            ids.push_back(id);
+        }
+        if (::poll(polled.data(), polled.size(), 0) > 0) serveConnections(polled, 0, ids);
     }
 
     // Until the next endpoint refresh, which also bounds how late an expired peer is closed.
@@ -193,6 +214,19 @@ struct VexelAgentBridge::IOLoop {
         if (!flush(connection)) closeConnection(found);
     }
 
+    // A peer that has not shown the token waits for each answer before its next line is read:
+    // what it sends then costs one line's memory at a time, never a queue of them.
+    std::size_t inFlightLimit(const Connection& connection) const {
+        return connection.framer.hasShownToken() ? options.maxInFlightPerConnection
+                                                 : options.maxInFlightPerUnverifiedConnection;
+    }
+
+    // A peer without the token that has had its grace: a stranger.
+    bool isStranger(const Connection& connection, AgentSocketClock::time_point time) const {
+        return !connection.framer.hasShownToken() &&
+               time - connection.acceptedAt >= options.firstLineGrace;
+    }
+
     void acceptConnections() {
         for (;;) {
             const int fd = ::accept4(listenerFD, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
@@ -201,24 +235,21 @@ struct VexelAgentBridge::IOLoop {
                     bridgeLog().error("Accept failed errno={}", errno);
                 return;
             }
-            // A newcomer has shown nothing yet, and our own client is one until its line is read:
-            // when the strangers' places are full, the one that has had them longest gives way.
-            std::optional<std::map<std::uint64_t, Connection>::iterator> oldestStranger;
-            std::size_t strangers = 0;
-            for (auto it = connections.begin(); it != connections.end(); ++it) {
-                if (it->second.framer.hasShownToken()) continue;
-                if (!oldestStranger) oldestStranger = it;
-                ++strangers;
-            }
-            if (connections.size() >= options.maxConnections ||
-                strangers >= options.maxUnverifiedConnections) {
-                if (!oldestStranger) {
+            // With every place taken, only a stranger gives way: a peer still within its grace
+            // may be our own client whose line is on its way.
+            if (connections.size() >= options.maxConnections) serveReadyConnectionsNow();
+            if (connections.size() >= options.maxConnections) {
+                const auto time = now();
+                auto stranger =
+                    std::find_if(connections.begin(), connections.end(),
+                                 [&](const auto& entry) { return isStranger(entry.second, time); });
+                if (stranger == connections.end()) {
                     turnAway(fd, bridgeBusyLine);
                     continue;
                 }
-                turnAway((*oldestStranger)->second.fd, bridgeBusyLine);
-                (*oldestStranger)->second.fd = -1;
-                closeConnection(*oldestStranger);
+                turnAway(stranger->second.fd, bridgeBusyLine);
+                stranger->second.fd = -1;
+                closeConnection(stranger);
             }
             const std::uint64_t id = nextConnection++;
             const auto admitted =
@@ -248,7 +279,7 @@ struct VexelAgentBridge::IOLoop {
                     connection.fd = -1;
                     return false;
                 }
-                if (connection.inFlight >= options.maxInFlightPerConnection) return true;
+                if (connection.inFlight >= inFlightLimit(connection)) return true;
                 // A short read took all there was; poll reports more (the answer's wait
                 // would otherwise include a read that finds nothing).
                 if (static_cast<std::size_t>(n) < sizeof scratch) return true;
@@ -311,15 +342,27 @@ struct VexelAgentBridge::IOLoop {
     }
 
     // A peer that has not shown the token has its time from the connection on, not from its
-    // last byte: one byte now and then keeps no place.
+    // last byte: one byte now and then keeps no place. Past the strangers' places, the ones that
+    // have had theirs longest give way (connections are kept in the order they came).
     void closeExpiredConnections() {
         const auto time = now();
+        std::size_t strangers = 0;
+        for (const auto& [id, connection] : connections)
+            if (isStranger(connection, time)) ++strangers;
         for (auto it = connections.begin(); it != connections.end();) {
-            const Connection& connection = it->second;
-            const bool expired = !connection.framer.hasShownToken() &&
-                                 time - connection.acceptedAt > options.unverifiedDeadline;
+            Connection& connection = it->second;
             auto next = std::next(it);
-            if (expired) closeConnection(it);
+            if (!connection.framer.hasShownToken() &&
+                time - connection.acceptedAt > options.unverifiedDeadline) {
+                if (isStranger(connection, time)) --strangers;
+                closeConnection(it);
+            } else if (strangers > options.maxUnverifiedConnections &&
+                       isStranger(connection, time)) {
+                --strangers;
+                turnAway(connection.fd, bridgeBusyLine);
+                connection.fd = -1;
+                closeConnection(it);
+            }
             it = next;
         }
     }

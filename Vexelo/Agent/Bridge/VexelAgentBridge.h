@@ -7,12 +7,15 @@
 // own request and answers may leave in another order than their requests (clients match ids).
 //
 // At most 64 connections are open at once, and at most 64 requests in flight per connection
-// (reading pauses beyond). Peers that have not shown the token (in a request that passed the
-// check, or in the first 64 KiB of a line) share at most 16 of the places, the longest-standing
-// giving way to a newcomer, and each has 10 s in all from its connection, however many bytes it
-// sends; a line of such a peer must show the token within its first 64 KiB. A line longer than
-// 256 MiB is too large for anyone. A peer turned away (the places full, given way, a line too
-// large) is told so in one line before the close.
+// (reading pauses beyond), one for a peer that has not shown the token. A newcomer has a second to
+// show the token (in a request that passed the check, or in the first 64 KiB of a line) before it
+// counts as a stranger: our own client writes its line at once, so it is never judged before its
+// line is read. Strangers share at most 16 of the places, the longest-standing giving way to the
+// next, and each has 10 s in all from its connection, however many bytes it sends; a line of such a
+// peer must show the token within its first 64 KiB. When every place is taken by a peer that showed
+// the token or is still within its second, a newcomer is turned away rather than anyone who may be
+// ours. A line longer than 256 MiB is too large for anyone. A peer turned away (the places full,
+// given way, a line too large) is told so in one line before the close.
 
 #include <QObject>
 #include <chrono>
@@ -39,8 +42,11 @@ public:
         std::size_t maxConnections = 64;
         std::size_t maxUnverifiedConnections = 16;
         std::size_t maxInFlightPerConnection = 64;
+        std::size_t maxInFlightPerUnverifiedConnection = 1;
         // From the connection, for a peer that has not shown the token.
         std::chrono::milliseconds unverifiedDeadline{10000};
+        // From the connection: until then a peer without a line counts as no stranger.
+        std::chrono::milliseconds firstLineGrace{1000};
         std::chrono::milliseconds descriptorRefreshInterval{2000};
         // The socket thread's clock; tests move it.
         std::function<std::chrono::steady_clock::time_point()> now;

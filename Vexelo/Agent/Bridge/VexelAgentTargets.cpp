@@ -296,8 +296,7 @@ VexelAgentRecordingWindow VexelAgentSessionManager::recordingWindow(const std::s
     const VexelResolvedTarget resolved = resolveTarget(target);
     const TimelineProject& project = resolved.store->project();
     const fs::path sidecarURL = RecordingTelemetrySidecar::resolveURL(project.packageURL);
-    const RecordingTelemetrySidecar sidecar =
-        decodeJSONText<RecordingTelemetrySidecar>(readFileText(sidecarURL));
+    const RecordingTelemetrySidecar sidecar = RecordingTelemetrySidecar::read(sidecarURL);
     return {project.packageURL.string(), sidecar.createdAt, project.sourceDuration};
 }
 

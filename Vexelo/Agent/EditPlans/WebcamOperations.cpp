@@ -34,6 +34,27 @@ bool appendWebcamColorEdit(const VexelEditPlanOperation& operation, std::string_
     return color.has_value();
 }
 
+// The preset in the words a card shows: "the top left", not "topLeft".
+std::string positionPresetWords(VexelAgentPositionPreset preset) {
+    switch (preset) {
+        case VexelAgentPositionPreset::topLeft:
+            return "the top left";
+        case VexelAgentPositionPreset::topCenter:
+            return "the top center";
+        case VexelAgentPositionPreset::topRight:
+            return "the top right";
+        case VexelAgentPositionPreset::center:
+            return "the center";
+        case VexelAgentPositionPreset::bottomLeft:
+            return "the bottom left";
+        case VexelAgentPositionPreset::bottomCenter:
+            return "the bottom center";
+        case VexelAgentPositionPreset::bottomRight:
+            return "the bottom right";
+    }
+    return std::string(rawValue(preset));
+}
+
 void appendWebcamPipPosition(const VexelEditPlanOperation& operation,
                              EditPlanCompilation& compilation) {
     const auto x = operation.readNumber("webcamPositionX");
@@ -46,7 +67,7 @@ void appendWebcamPipPosition(const VexelEditPlanOperation& operation,
     if (auto preset = operation.readDecoded<VexelAgentPositionPreset>("position")) {
         const VexelWebcamPipPoint centre = webcamPipPosition(*preset);
         compilation.appendEdit(Edit::SetWebcamPipPosition{centre.x, centre.y});
-        compilation.appendDescription("Move webcam to " + std::string(rawValue(*preset)));
+        compilation.appendDescription("Move webcam to " + positionPresetWords(*preset));
     }
 }
 

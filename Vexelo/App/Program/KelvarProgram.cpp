@@ -240,8 +240,9 @@ EditorWindowEnvironment editorWindowEnvironment(KelvarApp*& app) {
     environment.showRecordingWindow = [&app] {
         showRecordingWindow([&app] { app->openRecordingWindow(); });
     };
-    environment.revealInFileViewer = [](const std::filesystem::path& item) {
-        revealInFileManager(item);
+    environment.revealInFileViewer = [](const std::filesystem::path& item,
+                                        std::function<void(const std::string&)> failed) {
+        revealInFileManager(item, QDBusConnection::sessionBus(), {}, {}, std::move(failed));
     };
     environment.moveToTrash = [](const std::filesystem::path& item) {
         if (!QFile::moveToTrash(QString::fromStdString(item.string())))

@@ -45,9 +45,8 @@ public:
 
 }  // namespace
 
-IntegrationManagers unavailableIntegrationManagers(
-    std::function<void(const std::string&)> copyText,
-    std::function<void(const std::string&)> openURL) {
+IntegrationManagers unavailableIntegrationManagers(std::function<void(const std::string&)> copyText,
+                                                   EditorExtensionEnvironment::Opener openURL) {
     IntegrationManagers managers;
     // Without a home folder or browsers to look at, nothing is found and nothing installs.
     managers.browserExtensions =

@@ -48,6 +48,6 @@ struct IntegrationManagers {
 // `copyText` puts a text on the clipboard, `openURL` hands an address to the desktop.
 IntegrationManagers unavailableIntegrationManagers(
     std::function<void(const std::string&)> copyText = {},
-    std::function<void(const std::string&)> openURL = {});
+    EditorExtensionEnvironment::Opener openURL = {});
 
 }  // namespace vexelo

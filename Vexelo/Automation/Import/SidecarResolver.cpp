@@ -42,6 +42,63 @@ std::string resolverErrorMessage(SidecarResolverError::Kind kind, const fs::path
     return "The project package cannot be opened.";
 }
 
+// A decoding error in words a user reads: what was expected and what the file holds there,
+// rather than the coding layer's type names.
+std::string plainDecodingError(const DecodingError& error) {
+    static constexpr std::pair<std::string_view, std::string_view> words[] = {
+        {"Dictionary<String, Any>", "an object"},
+        {"Array<Any>", "a list"},
+        {"String", "text"},
+        {"UUID", "an identifier"},
+        {"Bool", "true or false"},
+        {"Int", "a whole number"},
+        {"Int64", "a whole number"},
+        {"UInt16", "a whole number"},
+        {"Float", "a number"},
+        {"Double", "a number"},
+        {"a dictionary", "an object"},
+        {"an array", "a list"},
+        {"a bool", "true or false"},
+        {"a string", "text"},
+    };
+    const auto plain = [&](std::string_view name) {
+        for (const auto& [from, to] : words)
+            if (name == from) return std::string(to);
+        return std::string(name);
+    };
+    std::string path;
+    for (const CodingKey& key : error.codingPath) {
+        if (key.intValue)
+            path += fmt::format("[{}]", *key.intValue);
+        else
+            path += (path.empty() ? "" : ".") + key.stringValue;
+    }
+    const std::string where = path.empty() ? "" : " at " + path;
+    switch (error.kind) {
+        case DecodingError::Kind::typeMismatch: {
+            const std::string& text = error.debugDescription;
+            const std::size_t from = text.find(" but found ");
+            const std::size_t to = text.rfind(" instead.");
+            const std::string found =
+                from != std::string::npos && to != std::string::npos && to > from
+                    ? text.substr(from + 11, to - from - 11)
+                    : std::string("something else");
+            return fmt::format("{} was expected{}, but the file holds {}",
+                               plain(error.expectedType), where, plain(found));
+        }
+        case DecodingError::Kind::valueNotFound:
+            return fmt::format("{} was expected{}, but the file holds nothing there",
+                               plain(error.expectedType), where);
+        case DecodingError::Kind::keyNotFound:
+            return fmt::format("\"{}\" is missing{}", error.expectedType, where);
+        case DecodingError::Kind::dataCorrupted:
+            break;
+    }
+    std::string description = error.debugDescription;
+    while (!description.empty() && description.back() == '.') description.pop_back();
+    return description + where;
+}
+
 const Logger& resolverLog() {
     static const Logger log("SidecarResolver");
     return log;
@@ -329,8 +386,17 @@ TimelineProject resolve(const fs::path& packageURL,
     if (fs::exists(fs::symlink_status(sessionFile, ec))) {
         std::optional<TimelineSessionDocument> document;
         try {
-            document = TimelineSessionDocument::decode(readFileText(sessionFile));
+            document = TimelineSessionDocument::decode(
+                readPackageFileText(packageURL, timelineSessionFileName));
         } catch (const FileError& error) {
+            const fs::path aside = keepUnreadableSessionAside(sessionFile);
+            notices.push_back({SidecarResolverNotice::Kind::unreadableSavedSession,
+                               fmt::format("The saved edits could not be read ({}); the project "
+                                           "opened from its recording and the file was kept as "
+                                           "\"{}\".",
+                                           error.what(), aside.filename().string()),
+                               aside});
+        } catch (const PackagePathError& error) {
             const fs::path aside = keepUnreadableSessionAside(sessionFile);
             notices.push_back({SidecarResolverNotice::Kind::unreadableSavedSession,
                                fmt::format("The saved edits could not be read ({}); the project "
@@ -341,10 +407,10 @@ TimelineProject resolve(const fs::path& packageURL,
         } catch (const DecodingError& error) {
             const fs::path aside = keepUnreadableSessionAside(sessionFile);
             notices.push_back({SidecarResolverNotice::Kind::unreadableSavedSession,
-                               fmt::format("The saved edits could not be decoded ({}); the "
-                                           "project opened from its recording and the file was "
-                                           "kept as \"{}\".",
-                                           error.what(), aside.filename().string()),
+                               fmt::format("The saved edits could not be read ({}); the project "
+                                           "opened from its recording and the file was kept as "
+                                           "\"{}\".",
+                                           plainDecodingError(error), aside.filename().string()),
                                aside});
         }
         if (document) {

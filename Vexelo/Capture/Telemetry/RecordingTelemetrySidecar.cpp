@@ -473,9 +473,13 @@ void RecordingTelemetrySidecar::write(const std::filesystem::path& url) const {
 
 RecordingTelemetrySidecar RecordingTelemetrySidecar::read(const std::filesystem::path& url) {
     std::string text;
+    // The sidecar sits at the top of its package: a link out of that folder is not followed.
     try {
-        text = readFileText(url);
+        text = readPackageFileText(url.parent_path(), url.filename().string());
     } catch (const FileError& error) {
+        throw TelemetrySidecarError(
+            fmt::format("Cannot read the telemetry sidecar: {}", error.what()));
+    } catch (const PackagePathError& error) {
         throw TelemetrySidecarError(
             fmt::format("Cannot read the telemetry sidecar: {}", error.what()));
     }

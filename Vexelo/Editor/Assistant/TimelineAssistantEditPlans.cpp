@@ -102,6 +102,13 @@ void applyAssistantEditPlanDraft(TimelineAssistantState& state, const Uuid& mess
         return;
     }
     state.markActionApplied(messageID, draft.id);
+    // The applied plan's card folds away: its reply no longer points at it.
+    for (TimelineAssistantMessage& message : state.messages) {
+        if (message.id != messageID) continue;
+        if (const auto at = message.text.find(assistantReviewPlanSentence); at != std::string::npos)
+            message.text.replace(at, assistantReviewPlanSentence.size(),
+                                 assistantAppliedPlanSentence);
+    }
 }
 
 bool applyAssistantEditPlan(const VexelEditPlan& plan, TimelineEditorStore& store) {

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "Vexelo/Editor/Assistant/TimelineAssistantPlannerWire.h"
 
@@ -17,6 +18,10 @@ struct TimelineAssistantState;
 struct TimelineProject;
 
 inline constexpr const char* assistantEditPlanTargetKind = "timelineAssistant";
+// What a local plan's reply asks until its plan is applied, and what it says after.
+inline constexpr std::string_view assistantReviewPlanSentence =
+    "Review the deterministic edit plan below.";
+inline constexpr std::string_view assistantAppliedPlanSentence = "The edit plan was applied.";
 // The most drafts one reply holds (and plan edits its card lists); the reply says how many more
 // the planner sent.
 inline constexpr std::size_t assistantShownActionLimit = 50;

@@ -265,7 +265,7 @@ TimelineAssistantMessage resolveLocalAssistantCommands(
         drafts.push_back(std::visit(build, command.value));
     }
     const std::string planText =
-        "Tool " + toolName + " resolved locally. Review the deterministic edit plan below.";
+        "Tool " + toolName + " resolved locally. " + std::string(assistantReviewPlanSentence);
     if (auto planned = localEditPlanMessage(drafts, planText, store)) return std::move(*planned);
     return assistantReply(
         "Tool " + toolName + " resolved locally. Review the deterministic app action below.",

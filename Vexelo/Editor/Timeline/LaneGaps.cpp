@@ -7,6 +7,7 @@
 #include "Vexelo/Editor/Timeline/TimelineLaneMetrics.h"
 #include "Vexelo/Editor/Timeline/TimelineSelectionRules.h"
 #include "Vexelo/TimelineEditor/Lanes/TimelineLaneGaps.h"
+#include "Vexelo/TimelineEditor/Lanes/TimelineLaneKinds.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 
 namespace vexelo {
@@ -54,23 +55,7 @@ void selectGapUnderPointer(TimelineEditorStore& store, TimelineEditorState& stat
 }  // namespace
 
 std::optional<TimelineGapLane> trackGapLane(TimelineTrackKind kind) {
-    switch (kind) {
-        case TimelineTrackKind::screencast:
-        case TimelineTrackKind::webcam:
-        case TimelineTrackKind::audio:
-        case TimelineTrackKind::unknown:
-            return TimelineGapLane::clip;
-        case TimelineTrackKind::zoom:
-            return TimelineGapLane::zoomSegment;
-        case TimelineTrackKind::punch3D:
-            return TimelineGapLane::punch3DSegment;
-        case TimelineTrackKind::webcamLayout:
-            return TimelineGapLane::webcamLayoutSegment;
-        case TimelineTrackKind::subtitles:
-            return TimelineGapLane::subtitleSegment;
-        default:
-            return std::nullopt;
-    }
+    return timelineLaneKind(kind).gapLane;
 }
 
 bool isInCursorVisibilityBand(double y, double laneHeight) {
@@ -222,21 +207,19 @@ void handleSegmentLaneBackgroundClick(TimelineEditorStore& store, TimelineEditor
 }
 
 LaneBackgroundRoute laneBackgroundRoute(TimelineTrackKind kind, bool hasLaneWidget) {
-    switch (kind) {
-        // The editor event lane selects its events itself; a clear here would undo that.
-        case TimelineTrackKind::ide:
-        case TimelineTrackKind::browser:
+    switch (timelineLaneKind(kind).emptyClick) {
+        case TimelineLaneEmptyClick::lanesOwn:
             return LaneBackgroundRoute::none;
         // These lanes' own views take their background clicks (and add what they add).
-        case TimelineTrackKind::zoom:
-        case TimelineTrackKind::punch3D:
+        case TimelineLaneEmptyClick::addsSegmentUnlessItsView:
             return hasLaneWidget ? LaneBackgroundRoute::none : LaneBackgroundRoute::segmentAdd;
-        case TimelineTrackKind::webcamLayout:
+        case TimelineLaneEmptyClick::selectsUnlessItsView:
             return hasLaneWidget ? LaneBackgroundRoute::none : LaneBackgroundRoute::backgroundTap;
         // Every other lane's view leaves presses on its empty space to the row.
-        default:
+        case TimelineLaneEmptyClick::selects:
             return LaneBackgroundRoute::backgroundTap;
     }
+    return LaneBackgroundRoute::backgroundTap;
 }
 
 void rippleDeleteGap(TimelineEditorStore& store, const TimelineGapSelection& gap) {

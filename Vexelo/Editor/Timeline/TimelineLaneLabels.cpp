@@ -19,68 +19,12 @@ std::string laneCollapseChevronSymbol(bool collapsed) {
 }
 
 TimelineLaneColorRole laneColorRole(TimelineTrackKind kind) {
-    switch (kind) {
-        case TimelineTrackKind::screencast:
-            return TimelineLaneColorRole::screencast;
-        case TimelineTrackKind::zoom:
-        case TimelineTrackKind::punch3D:
-            return TimelineLaneColorRole::zoom;
-        case TimelineTrackKind::webcam:
-        case TimelineTrackKind::webcamPresentation:
-        case TimelineTrackKind::webcamStyle:
-        case TimelineTrackKind::webcamLayout:
-            return TimelineLaneColorRole::webcam;
-        case TimelineTrackKind::audio:
-            return TimelineLaneColorRole::audio;
-        case TimelineTrackKind::unknown:
-            return TimelineLaneColorRole::fallback;
-        default:
-            return TimelineLaneColorRole::metadata;
-    }
+    return timelineLaneKind(kind).color;
 }
 
 std::string laneSymbolName(const TimelineTrack& track) {
-    switch (track.kind) {
-        case TimelineTrackKind::screencast:
-            return "rectangle.inset.filled";
-        case TimelineTrackKind::zoom:
-            return "magnifyingglass";
-        case TimelineTrackKind::punch3D:
-            return "cube.transparent";
-        case TimelineTrackKind::overlays:
-            return "square.on.square";
-        case TimelineTrackKind::cursor:
-            return "cursorarrow";
-        case TimelineTrackKind::keystrokes:
-            return "keyboard";
-        case TimelineTrackKind::context:
-            return "sparkles";
-        case TimelineTrackKind::ide:
-            return "dot.radiowaves.left.and.right";
-        case TimelineTrackKind::browser:
-            return "globe";
-        case TimelineTrackKind::agent:
-            return "terminal";
-        case TimelineTrackKind::webcam:
-            return "camera";
-        case TimelineTrackKind::webcamPresentation:
-            return "eye";
-        case TimelineTrackKind::webcamStyle:
-            return "camera.metering.spot";
-        case TimelineTrackKind::webcamLayout:
-            return "camera.viewfinder";
-        case TimelineTrackKind::audio:
-            if (track.id == "vuz_audio" || track.source == "microphone") return "mic.fill";
-            if (track.source == "system") return "speaker.wave.2.fill";
-            return "waveform";
-        case TimelineTrackKind::subtitles:
-            return "captions.bubble.fill";
-        case TimelineTrackKind::redactions:
-            return "hand.raised.fill";
-        case TimelineTrackKind::unknown:
-            break;
-    }
-    return "questionmark.square";
+    const TimelineLaneKind& lane = timelineLaneKind(track.kind);
+    return lane.symbolOfTrack ? lane.symbolOfTrack(track) : lane.symbol;
 }
 
 std::string hideLaneTooltip(const TimelineTrack& track) {
@@ -89,33 +33,24 @@ std::string hideLaneTooltip(const TimelineTrack& track) {
 }
 
 bool laneCanCollapse(TimelineTrackKind kind) {
-    return kind == TimelineTrackKind::redactions || kind == TimelineTrackKind::overlays;
+    return timelineLaneKind(kind).collapse != nullptr;
 }
 
 bool isLaneCollapsed(const TimelineProject& project, TimelineTrackKind kind) {
-    if (kind == TimelineTrackKind::redactions) return project.redactionsLaneCollapsed;
-    if (kind == TimelineTrackKind::overlays) return project.overlaysLaneCollapsed;
-    return false;
+    const TimelineLaneCollapse* collapse = timelineLaneKind(kind).collapse;
+    return collapse && project.*collapse->collapsed;
 }
 
 std::string laneCollapseTooltip(TimelineTrackKind kind, bool collapsed) {
-    if (kind == TimelineTrackKind::redactions) {
-        return collapsed ? "Expand the redactions lane to trim start / end on each block."
-                         : "Collapse the redactions lane.";
-    }
-    if (kind == TimelineTrackKind::overlays) {
-        return collapsed ? "Expand the overlays lane to edit annotations and imported assets."
-                         : "Collapse the overlays lane.";
-    }
-    return {};
+    const TimelineLaneCollapse* collapse = timelineLaneKind(kind).collapse;
+    if (!collapse) return {};
+    return collapsed ? collapse->expandTooltip : collapse->collapseTooltip;
 }
 
 std::optional<TimelineEditOperation> laneCollapseToggle(TimelineTrackKind kind) {
-    if (kind == TimelineTrackKind::redactions)
-        return TimelineEditOperation(TimelineEditOperation::ToggleRedactionsLaneCollapsed{});
-    if (kind == TimelineTrackKind::overlays)
-        return TimelineEditOperation(TimelineEditOperation::ToggleOverlaysLaneCollapsed{});
-    return std::nullopt;
+    const TimelineLaneCollapse* collapse = timelineLaneKind(kind).collapse;
+    if (!collapse) return std::nullopt;
+    return collapse->toggle();
 }
 
 bool isListedHiddenLane(const TimelineProject& project, const TimelineTrack& track) {

@@ -8,11 +8,10 @@
 #include <vector>
 
 #include "Vexelo/Model/TimelineProject.h"
+#include "Vexelo/TimelineEditor/Lanes/TimelineLaneKinds.h"
 
 namespace vexelo {
 
-// The colour family a lane is drawn in (the palette holds one set of lane colours per role).
-enum class TimelineLaneColorRole { screencast, webcam, audio, zoom, metadata, fallback };
 TimelineLaneColorRole laneColorRole(TimelineTrackKind kind);
 
 // The symbol's name in the application's icon set.

@@ -10,6 +10,7 @@
 #include "Vexelo/Editor/Timeline/AgentEventsLaneLayout.h"
 #include "Vexelo/Foundation/UTF8.h"
 #include "Vexelo/Model/BrowserRecordedEventPayload.h"
+#include "Vexelo/TimelineEditor/Lanes/TimelineLaneKinds.h"
 #include "Vexelo/TimelineEditor/Lanes/TimelineLaneOrder.h"
 
 namespace vexelo {
@@ -17,11 +18,6 @@ namespace vexelo {
 namespace {
 
 constexpr double ideLaneHeight = 28;
-
-std::string trimmedSource(const TimelineTrack& track) {
-    if (!track.source) return {};
-    return trimmedWhitespaceAndNewlines(*track.source);
-}
 
 // Whole seconds, halves away from zero; the caller has made d finite and non-negative.
 long long roundedSeconds(double d) {
@@ -47,83 +43,44 @@ std::string capitalisedWords(std::string_view text) {
 
 bool isLaneShown(const TimelineProject& project, const TimelineTrack& track) {
     if (!track.isVisible) return false;
-    switch (track.kind) {
-        case TimelineTrackKind::browser:
-            return false;
-        case TimelineTrackKind::webcamLayout:
-            return project.webcamLayoutEnabled;
-        case TimelineTrackKind::punch3D:
-            return !project.punch3DSegments.empty();
-        default:
+    switch (timelineLaneKind(track.kind).shown) {
+        case TimelineLaneShown::always:
             return true;
+        case TimelineLaneShown::never:
+            return false;
+        case TimelineLaneShown::whileWebcamLayoutsOn:
+            return project.webcamLayoutEnabled;
+        case TimelineLaneShown::withPunch3DSegments:
+            return !project.punch3DSegments.empty();
     }
+    return true;
 }
 
 bool laneHoldsClips(TimelineTrackKind kind) {
-    return kind == TimelineTrackKind::screencast || kind == TimelineTrackKind::webcam ||
-           kind == TimelineTrackKind::audio || kind == TimelineTrackKind::unknown;
+    return timelineLaneKind(kind).holdsClips;
 }
 
 double laneHeight(const TimelineProject& project, const TimelineTrack& track,
                   const TimelineLaneRowsHeight& rows) {
     if (rows)
         if (const std::optional<double> height = rows(project, track.kind)) return *height;
-    switch (track.kind) {
-        case TimelineTrackKind::screencast:
-        case TimelineTrackKind::webcam:
-        case TimelineTrackKind::audio:
+    switch (timelineLaneKind(track.kind).height) {
+        case TimelineLaneRowHeight::clips:
             return TimelineEditorMetrics::primaryRowHeight;
-        case TimelineTrackKind::ide:
+        case TimelineLaneRowHeight::editorEvents:
             return ideLaneHeight;
-        case TimelineTrackKind::agent:
+        case TimelineLaneRowHeight::agentChips:
             return AgentEventChip::laneHeight;
-        default:
+        case TimelineLaneRowHeight::secondary:
             return TimelineEditorMetrics::secondaryRowHeight;
     }
+    return TimelineEditorMetrics::secondaryRowHeight;
 }
 
 std::string laneTitle(const TimelineTrack& track) {
-    const std::string source = trimmedSource(track);
-    switch (track.kind) {
-        case TimelineTrackKind::screencast:
-            return source.empty() ? "screencast" : source;
-        case TimelineTrackKind::overlays:
-            return "overlays";
-        case TimelineTrackKind::keystrokes:
-            return "keystrokes";
-        case TimelineTrackKind::ide:
-            return "events";
-        case TimelineTrackKind::browser:
-            return "browser";
-        case TimelineTrackKind::agent:
-            return "agent session";
-        case TimelineTrackKind::webcam:
-            if (track.id == "vuz_webcam") return "Voice-over camera";
-            if (!source.empty() && source != "webcam") return source;
-            return "Camera";
-        case TimelineTrackKind::webcamPresentation:
-            return "webcam display";
-        case TimelineTrackKind::webcamStyle:
-            return "webcam style";
-        case TimelineTrackKind::webcamLayout:
-            return "layout";
-        case TimelineTrackKind::audio:
-            if (track.id == "vuz_audio") return "voiceover";
-            if (track.source == "microphone") return "Microphone";
-            if (track.source == "system") return "Computer audio";
-            return source.empty() ? "audio" : source;
-        case TimelineTrackKind::subtitles:
-            return "subtitles";
-        case TimelineTrackKind::redactions:
-            return "redactions";
-        case TimelineTrackKind::zoom:
-        case TimelineTrackKind::punch3D:
-        case TimelineTrackKind::cursor:
-        case TimelineTrackKind::context:
-        case TimelineTrackKind::unknown:
-            break;
-    }
-    return track.id;
+    const TimelineLaneKind& lane = timelineLaneKind(track.kind);
+    if (lane.titleOfTrack) return lane.titleOfTrack(track);
+    return lane.title ? lane.title : track.id;
 }
 
 std::string formatSegmentDuration(double start, double end) {

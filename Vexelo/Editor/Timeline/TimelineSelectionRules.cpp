@@ -244,12 +244,15 @@ std::unordered_set<Uuid> actionTargetIDs(const TimelineProject& project,
 
 std::optional<InspectorTab> inspectorTabForItemClick(const TimelineProject& project,
                                                      const TimelineSelectionItem& item) {
-    switch (item.casePosition()) {
-        case 0: {
-            const TimelineTrackClip* clip = firstClipWithID(project, *carriedID(item));
-            if (clip) {
+    using Item = TimelineSelectionItem;
+    // Every case named: a new kind of item does not compile until it has its tab (or none).
+    struct TabOf {
+        const TimelineProject& project;
+        std::optional<InspectorTab> operator()(const Item::Clip& clip) const {
+            const TimelineTrackClip* found = firstClipWithID(project, clip.value);
+            if (found) {
                 for (const TimelineTrack& track : project.tracks) {
-                    if (track.id != clip->trackID) continue;
+                    if (track.id != found->trackID) continue;
                     if (track.kind == TimelineTrackKind::audio) return InspectorTab::audio;
                     if (track.kind == TimelineTrackKind::webcam) return InspectorTab::camera;
                     break;
@@ -257,27 +260,42 @@ std::optional<InspectorTab> inspectorTabForItemClick(const TimelineProject& proj
             }
             return InspectorTab::info;
         }
-        case 1:
-        case 2:
-        case 4:
+        std::optional<InspectorTab> operator()(const Item::ClipTransition&) const {
             return InspectorTab::animation;
-        case 3:
+        }
+        std::optional<InspectorTab> operator()(const Item::BoundaryTransition&) const {
+            return InspectorTab::animation;
+        }
+        std::optional<InspectorTab> operator()(const Item::ZoomSegment&) const {
             return InspectorTab::zoom;
-        case 5:
-        case 6:
+        }
+        std::optional<InspectorTab> operator()(const Item::Punch3DSegment&) const {
+            return InspectorTab::animation;
+        }
+        std::optional<InspectorTab> operator()(const Item::Annotation&) const {
             return InspectorTab::annotations;
-        case 7:
+        }
+        std::optional<InspectorTab> operator()(const Item::VisualAsset&) const {
+            return InspectorTab::annotations;
+        }
+        std::optional<InspectorTab> operator()(const Item::SubtitleSegment&) const {
             return InspectorTab::subtitles;
-        case 8:
-        case 9:
+        }
+        std::optional<InspectorTab> operator()(const Item::RedactionDetection&) const {
             return InspectorTab::privacy;
-        case 10:
+        }
+        std::optional<InspectorTab> operator()(const Item::TextReplacementOverlay&) const {
+            return InspectorTab::privacy;
+        }
+        std::optional<InspectorTab> operator()(const Item::WebcamLayoutSegment&) const {
             return InspectorTab::camera;
-        case 11:
+        }
+        std::optional<InspectorTab> operator()(const Item::CursorVisibilitySegment&) const {
             return InspectorTab::cursor;
-        default:
-            return std::nullopt;
-    }
+        }
+        std::optional<InspectorTab> operator()(const Item::Gap&) const { return std::nullopt; }
+    };
+    return std::visit(TabOf{project}, item.value);
 }
 
 void focusInspector(TimelineEditorState& state, InspectorTab tab,

@@ -188,6 +188,10 @@ void TimelineVuzFlow::refreshVuzDevices() {
         keptVuzDeviceID(m_session.vuzAudioDeviceID, m_session.vuzAudioDeviceOptions);
     m_session.vuzCameraDeviceID =
         keptVuzDeviceID(m_session.vuzCameraDeviceID, m_session.vuzCameraDeviceOptions);
+    // A machine without a camera records the voice alone.
+    if (m_session.vuzCameraDeviceOptions.empty() &&
+        m_session.vuzMode == VuzCaptureMode::audioAndWebcam)
+        m_session.vuzMode = VuzCaptureMode::audioOnly;
 }
 
 void TimelineVuzFlow::selectVuzMode(TimelineVuzModeOption option) {

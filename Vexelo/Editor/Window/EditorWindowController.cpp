@@ -48,22 +48,29 @@ void backOnGuiThread(Done&& done) {
 
 // Opens `movie` on a thread of its own, then waits for the project and readies the readers for
 // its frame at the playhead. The thread owns what it makes: readers nobody takes go with it.
+// `openFailure` learns, as soon as the movie has opened or failed to, why it could not.
 std::shared_future<std::shared_ptr<TimelineFrameReaders>> openPreviewReaders(
-    const fs::path& movie, std::future<std::shared_ptr<const TimelineProject>> project) {
+    const fs::path& movie, std::future<std::shared_ptr<const TimelineProject>> project,
+    std::promise<std::optional<std::string>> openFailure) {
     std::promise<std::shared_ptr<TimelineFrameReaders>> opened;
     std::shared_future<std::shared_ptr<TimelineFrameReaders>> readers = opened.get_future().share();
-    std::thread([movie, project = std::move(project), opened = std::move(opened)]() mutable {
+    std::thread([movie, project = std::move(project), opened = std::move(opened),
+                 openFailure = std::move(openFailure)]() mutable {
         std::shared_ptr<TimelineFrameReaders> readers;
+        bool told = false;
         try {
             // On the usual grid until the project names its own.
             readers = std::make_shared<TimelineFrameReaders>(
                 movie, rawValue(TimelineExportSettings{}.fps));
+            openFailure.set_value(std::nullopt);
+            told = true;
             if (const std::shared_ptr<const TimelineProject> read = project.get())
                 readers->prepare(*read, rawValue(read->exportSettings.fps), read->playhead);
             else
                 readers.reset();
-        } catch (const std::exception&) {
+        } catch (const std::exception& error) {
             // The preview opens its own and meets the error there.
+            if (!told) openFailure.set_value(std::string(error.what()));
             readers.reset();
         }
         opened.set_value(std::move(readers));
@@ -172,15 +179,31 @@ EditorPackageRead readEditorPackage(const fs::path& package,
     EditorPackageRead read;
     std::promise<std::shared_ptr<const TimelineProject>> project;
     std::optional<std::shared_future<std::shared_ptr<TimelineFrameReaders>>> readers;
+    std::promise<std::optional<std::string>> openFailure;
+    std::future<std::optional<std::string>> movieOpened = openFailure.get_future();
+    fs::path movie;
+    std::vector<SidecarResolverNotice> notices;
     try {
-        read.project = SidecarResolver::resolve(package, musicCatalog, [&](const fs::path& movie) {
-            readers = openPreviewReaders(movie, project.get_future());
-        });
+        read.project =
+            SidecarResolver::resolve(package, musicCatalog, notices, [&](const fs::path& found) {
+                movie = found;
+                readers = openPreviewReaders(found, project.get_future(), std::move(openFailure));
+            });
     } catch (const std::exception& error) {
         if (readers) project.set_value(nullptr);
         read.failure = error.what();
         return read;
     }
+    for (const SidecarResolverNotice& notice : notices) read.notices.push_back(notice.message);
+    // The movie opens beside the resolving and is usually open by now; one that the system keeps
+    // waiting (a FIFO) is left to the preview rather than holding up the window.
+    if (readers && movieOpened.wait_for(std::chrono::seconds(5)) == std::future_status::ready)
+        if (const std::optional<std::string> why = movieOpened.get())
+            read.notices.push_back(
+                fmt::format("The recording \"{}\" could not be opened as a movie ({}), so the "
+                            "preview stays empty. Record again, or import a movie into the "
+                            "project.",
+                            movie.filename().string(), *why));
     if (readers) {
         auto opened = std::make_shared<const TimelineProject>(*read.project);
         project.set_value(opened);
@@ -237,6 +260,12 @@ void EditorWindowController::loadProject(EditorPackageRead read) {
                {{QStringLiteral("project_duration_seconds"), m_project->duration}});
     Q_EMIT projectChanged();
     Q_EMIT postRecordingJobChanged();
+    if (!read.notices.empty()) {
+        std::string told;
+        for (const std::string& notice : read.notices)
+            told += (told.empty() ? "" : "\n\n") + notice;
+        setErrorMessage(told);
+    }
 }
 
 void EditorWindowController::startAutosave() {
@@ -354,7 +383,10 @@ void EditorWindowController::recordSegmentIntoProject() {
 
 void EditorWindowController::revealProjectInFinder() {
     if (!m_route || !m_env.revealInFileViewer) return;
-    m_env.revealInFileViewer(*packageURL());
+    QPointer<EditorWindowController> self(this);
+    m_env.revealInFileViewer(*packageURL(), [self](const std::string& why) {
+        if (self) self->setErrorMessage(why);
+    });
 }
 
 void EditorWindowController::moveProjectToTrash() {
@@ -571,6 +603,11 @@ void EditorWindowController::openExportOptions() {
 
 void EditorWindowController::confirmExport(bool replaceConfirmed) {
     if (!m_store) return;
+    const TimelineProject& project = m_store->project();
+    if (const auto empty = emptyExportRangeMessage(project.inPoint, project.outPoint)) {
+        setErrorMessage(*empty);
+        return;
+    }
     const EditorExportCheck check = checkExportDrafts(
         m_exportState.drafts(), m_store->project().exportSettings, m_env.isCodecSupported);
     if (!check.choice) {
@@ -692,7 +729,14 @@ void EditorWindowController::finishExport(std::optional<std::string> failure, bo
         setErrorMessage("Export failed: " + *failure);
     } else {
         trackUsage(QStringLiteral("export_completed"));
-        if (m_env.revealInFileViewer) m_env.revealInFileViewer(outputURL);
+        if (m_env.revealInFileViewer) {
+            QPointer<EditorWindowController> self(this);
+            m_env.revealInFileViewer(outputURL, [self, outputURL](const std::string& why) {
+                if (self)
+                    self->setErrorMessage("Exported " + outputURL.filename().string() +
+                                          ", but it could not be shown: " + why);
+            });
+        }
     }
     m_exportState.resetRun();
     Q_EMIT exportFinished(!cancelled && !failure);

@@ -68,7 +68,10 @@ struct EditorWindowEnvironment {
     VexelProjectWindowRegistry* registry = nullptr;        // the shared one when none
     std::function<void(const QString& event, const QVariantMap& properties)> trackUsageEvent;
     std::function<void()> showRecordingWindow;
-    std::function<void(const std::filesystem::path&)> revealInFileViewer;
+    // Shows an item in the file manager; `failed` gets why, later, when nothing could show it.
+    std::function<void(const std::filesystem::path&,
+                       std::function<void(const std::string& why)> failed)>
+        revealInFileViewer;
     // Throws with the reason when the item cannot be moved.
     std::function<void(const std::filesystem::path&)> moveToTrash;
     std::function<std::filesystem::path()> defaultExportDirectory;
@@ -89,6 +92,9 @@ struct EditorPackageRead {
     std::string failure;
     std::optional<PostRecordingJob> postRecordingJob;
     std::optional<TimelineFrameReadersAhead> previewReaders;
+    // What the window tells once the project is open: saved edits set aside, a recording that
+    // opens as no movie.
+    std::vector<std::string> notices;
 };
 
 // Reads and resolves `package`; safe on any thread, so the open path can read off the GUI thread.

@@ -1,10 +1,12 @@
 #include "Vexelo/Platform/Desktop/FileManagerReveal.h"
 
+#include <QCoreApplication>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
-#include <QDesktopServices>
 #include <QStringList>
+
+#include "Vexelo/Platform/Desktop/DesktopOpen.h"
 
 namespace vexelo {
 
@@ -15,13 +17,18 @@ constexpr int showItemsTimeoutMilliseconds = 5000;
 }  // namespace
 
 void revealInFileManager(const std::filesystem::path& item, const QDBusConnection& bus,
-                         FileManagerFolderOpener openFolder, std::function<void()> done) {
+                         FileManagerFolderOpener openFolder, std::function<void()> done,
+                         std::function<void(const std::string&)> failed) {
     const QUrl folder = QUrl::fromLocalFile(QString::fromStdString(item.parent_path().string()));
-    auto fallBack = [folder, openFolder = std::move(openFolder)] {
-        if (openFolder)
+    auto fallBack = [folder, openFolder = std::move(openFolder), failed = std::move(failed)] {
+        if (openFolder) {
             openFolder(folder);
-        else
-            QDesktopServices::openUrl(folder);
+            return;
+        }
+        openFolderInFileManager(folder.toLocalFile(), QCoreApplication::instance(),
+                                [failed](std::optional<std::string> failure) {
+                                    if (failure && failed) failed(*failure);
+                                });
     };
     if (!bus.isConnected()) {
         fallBack();

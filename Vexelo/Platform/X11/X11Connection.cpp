@@ -108,7 +108,8 @@ std::vector<std::uint32_t> X11Property::values32() const {
     std::vector<std::uint32_t> values;
     if (format != 32) return values;
     values.resize(bytes.size() / 4);
-    std::memcpy(values.data(), bytes.data(), values.size() * 4);
+    // An empty property has no storage to copy from, and memcpy may not be handed none.
+    if (!values.empty()) std::memcpy(values.data(), bytes.data(), values.size() * 4);
     return values;
 }
 

@@ -17,6 +17,11 @@ std::filesystem::path agentAPIDirectory(const std::filesystem::path& home);
 // <home>/.local/share/Vexelo/AgentAPI/agent-bridge.json
 std::filesystem::path descriptorPath(const std::filesystem::path& home);
 
+// What the bridge answers, with no id, to a connection it turns away before reading its line:
+// the request did not run and may be sent again.
+inline constexpr const char* bridgeBusyMessage =
+    "The Vexelo agent bridge is busy. Try again in a moment.";
+
 // The application's bundle identifier, which names its temporary folder for staged files.
 inline constexpr const char* applicationBundleIdentifier = "com.kelvar.Vexelo";
 

@@ -5,6 +5,8 @@
 #include <unordered_map>
 #include <utility>
 
+#include "Vexelo/TimelineEditor/Lanes/TimelineLaneKinds.h"
+
 namespace vexelo {
 
 namespace {
@@ -40,38 +42,7 @@ double seamTime(const TimelineProject& project, const Uuid& leadingClipID) {
 }  // namespace
 
 int laneOrderRank(TimelineTrackKind kind) {
-    switch (kind) {
-        case TimelineTrackKind::screencast:
-            return 0;
-        case TimelineTrackKind::zoom:
-            return 1;
-        case TimelineTrackKind::punch3D:
-            return 2;
-        case TimelineTrackKind::overlays:
-            return 3;
-        case TimelineTrackKind::redactions:
-            return 4;
-        case TimelineTrackKind::webcam:
-            return 5;
-        case TimelineTrackKind::webcamLayout:
-            return 6;
-        case TimelineTrackKind::audio:
-            return 7;
-        case TimelineTrackKind::subtitles:
-            return 8;
-        case TimelineTrackKind::ide:
-        case TimelineTrackKind::browser:
-        case TimelineTrackKind::agent:
-            return 9;
-        case TimelineTrackKind::cursor:
-        case TimelineTrackKind::keystrokes:
-        case TimelineTrackKind::context:
-        case TimelineTrackKind::webcamPresentation:
-        case TimelineTrackKind::webcamStyle:
-        case TimelineTrackKind::unknown:
-            return 10;
-    }
-    return 10;
+    return timelineLaneKind(kind).orderRank;
 }
 
 bool sortTrackClips(TimelineProject& project) {

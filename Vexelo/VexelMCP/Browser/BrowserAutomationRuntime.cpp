@@ -16,6 +16,7 @@
 #include "Vexelo/Protocol/Endpoint/VexelAgentEndpoint.h"
 #include "Vexelo/VexelMCP/Messages/JSONValue.h"
 #include "Vexelo/VexelMCP/Messages/MCPMessages.h"
+#include "Vexelo/VexelMCP/Messages/SmallFileRead.h"
 
 namespace vexelo {
 
@@ -106,14 +107,15 @@ fs::path BrowserAutomationRuntimeResolver::installedResourcesDirectory() {
 BrowserAutomationRuntimeResolver::Descriptor BrowserAutomationRuntimeResolver::loadDescriptor()
     const {
     const fs::path path = descriptorPath();
-    std::error_code error;
-    if (!fs::exists(path, error)) throw MCPRuntimeError(notInstalled);
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (!in) throw MCPRuntimeError(invalidMetadata);
+    const auto read = readSmallFile(path, 64 * 1024);
+    if (const auto* refusal = std::get_if<SmallFileRefusal>(&read)) {
+        if (refusal->missing) throw MCPRuntimeError(notInstalled);
+        throw MCPRuntimeError("Browser Automation installation metadata is invalid (" +
+                              path.string() + ": " + refusal->reason +
+                              "). Reinstall it from Vexelo Recording Settings \u2192 Advanced.");
+    }
     try {
-        const JSONValue value = JSONValue::parse(text.str());
+        const JSONValue value = JSONValue::parse(std::get<std::string>(read));
         const JSONValue* version = value.member("version");
         const JSONValue* protocol = value.member("protocolVersion");
         const JSONValue* architecture = value.member("architecture");

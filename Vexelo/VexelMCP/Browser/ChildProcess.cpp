@@ -75,9 +75,16 @@ ChildProcess startChildProcess(const std::filesystem::path& program,
         for (std::string& entry : environment) envp.push_back(entry.data());
         envp.push_back(nullptr);
     }
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    if (setting.ownProcessGroup) {
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+        posix_spawnattr_setpgroup(&attributes, 0);
+    }
     pid_t pid = -1;
-    const int started = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(),
+    const int started = ::posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(),
                                       envp.empty() ? environ : envp.data());
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     if (streams == ChildStreams::pipes) {
         ::close(input[0]);

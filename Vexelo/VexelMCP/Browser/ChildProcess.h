@@ -27,6 +27,9 @@ enum class ChildStreams {
 struct ChildSetting {
     std::vector<std::string> environment;
     std::filesystem::path errorLog;
+    // A process group of its own, numbered by its pid, so that it and every process it starts
+    // can be signalled and awaited together.
+    bool ownProcessGroup = false;
 };
 
 // Starts the program with the arguments (the program's path is its first argument). Throws

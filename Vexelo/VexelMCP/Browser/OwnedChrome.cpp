@@ -90,8 +90,17 @@ std::optional<std::string> lastErrorLines(const fs::path& log, pid_t browser) {
     return reason;
 }
 
-// Sends SIGTERM, waits up to 2 s, then SIGKILL while it is still the browser.
+bool processGroupIsEmpty(pid_t group) {
+    return ::kill(-group, 0) != 0 && errno == ESRCH;
+}
+
+// Sends SIGTERM, waits up to 2 s, then SIGKILL while it is still the browser; a browser that
+// leads its own process group goes with its helpers.
 void endBrowser(pid_t pid) {
+    if (::getpgid(pid) == pid) {
+        endBrowserProcessGroup(pid, [pid] { ::waitpid(pid, nullptr, WNOHANG); });
+        return;
+    }
     ::kill(pid, SIGTERM);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
     while (isProcessAlive(pid) && std::chrono::steady_clock::now() < deadline) {
@@ -228,6 +237,25 @@ bool isGoogleChromeProcess(pid_t pid) {
     if (length <= 0) return false;
     const std::string path = validUTF8(std::string_view(buffer, static_cast<std::size_t>(length)));
     return path.rfind("/usr/lib/chromium/", 0) == 0 || path.rfind("/opt/google/chrome/", 0) == 0;
+}
+
+void endBrowserProcessGroup(pid_t group, const std::function<void()>& reap) {
+    if (group <= 0) return;
+    const auto waitUntilEmpty = [&](std::chrono::milliseconds limit) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        for (;;) {
+            reap();
+            if (processGroupIsEmpty(group)) return true;
+            if (std::chrono::steady_clock::now() >= deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    };
+    // Once the group is seen empty its number is never signalled again: it may be reused.
+    if (processGroupIsEmpty(group)) return reap();
+    ::kill(-group, SIGTERM);
+    if (waitUntilEmpty(std::chrono::seconds(2))) return;
+    ::kill(-group, SIGKILL);
+    waitUntilEmpty(std::chrono::seconds(2));
 }
 
 void terminateOwnedChromeProcess(pid_t pid) {

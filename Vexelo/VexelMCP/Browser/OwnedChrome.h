@@ -65,6 +65,11 @@ bool isProcessAlive(pid_t pid);
 // /usr/lib/chromium/chromium): a process id the system gave to another program is never signalled.
 bool isGoogleChromeProcess(pid_t pid);
 void terminateOwnedChromeProcess(pid_t pid);
+// Ends a browser started in a process group of its own (`group` is its pid) with every helper
+// process it started, and returns once none of them is left (SIGTERM, then SIGKILL after 2 s), so
+// that nothing writes into its profile any more. `reap` collects the browser itself when it is
+// this process's child (a zombie still counts as a member of the group).
+void endBrowserProcessGroup(pid_t group, const std::function<void()>& reap);
 void cleanupStaleChromeSessions(const std::filesystem::path& home);
 
 class OwnedChromeRegistry {

@@ -16,6 +16,7 @@
 #include "Vexelo/VexelMCP/Browser/ChildProcess.h"
 #include "Vexelo/VexelMCP/Browser/OwnedChrome.h"
 #include "Vexelo/VexelMCP/Messages/MCPMessages.h"
+#include "Vexelo/VexelMCP/Messages/SmallFileRead.h"
 
 namespace vexelo {
 
@@ -47,13 +48,10 @@ BrowserDisplay launchDisplay(const fs::path& home) {
     const char* own = std::getenv("DISPLAY");
     std::optional<std::string> display;
     std::optional<std::string> xauthority;
-    std::ifstream file(VexelAgentEndpoint::descriptorPath(home), std::ios::binary);
-    if (file) {
-        std::ostringstream text;
-        text << file.rdbuf();
+    const auto read = readSmallFile(VexelAgentEndpoint::descriptorPath(home), 64 * 1024);
+    if (const std::string* text = std::get_if<std::string>(&read)) {
         try {
-            const BridgeDescriptor descriptor =
-                BridgeDescriptor::fromJSON(JSONValue::parse(text.str()));
+            const BridgeDescriptor descriptor = BridgeDescriptor::fromJSON(JSONValue::parse(*text));
             display = descriptor.display;
             xauthority = descriptor.xauthority;
         } catch (const JSONReadError&) {
@@ -156,7 +154,7 @@ JSONValue PuppeteerBrowserBackend::launch(const JSONValue& arguments) {
     try {
         const ChildProcess process = startChildProcess(
             *chrome, chromeLaunchArguments(profile, url, display.headless),
-            ChildStreams::nullDevice, {display.environment, chromeErrorLogPath(profile)});
+            ChildStreams::nullDevice, {display.environment, chromeErrorLogPath(profile), true});
         m_chromePID = process.pid;
         m_chromeReaped = false;
         m_profileDirectory = profile;
@@ -239,16 +237,9 @@ void PuppeteerBrowserBackend::teardown() {
     }
     if (sidecar) sidecar->stop();
     sidecar.reset();
-    if (chromeRunning()) {
-        ::kill(*m_chromePID, SIGTERM);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-        while (chromeRunning() && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        if (chromeRunning()) {
-            ::kill(*m_chromePID, SIGKILL);
-            ::waitpid(*m_chromePID, nullptr, 0);
-        }
-    }
+    // The browser's helpers outlive it for a moment and write into its profile meanwhile: the
+    // close is over when the whole group has ended, even a browser that exited by itself.
+    if (m_chromePID) endBrowserProcessGroup(*m_chromePID, [this] { chromeRunning(); });
     m_chromePID.reset();
     m_chromeReaped = false;
     m_sessionID.reset();

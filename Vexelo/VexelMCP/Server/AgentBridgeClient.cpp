@@ -11,9 +11,11 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "Vexelo/Foundation/Uuid.h"
 #include "Vexelo/Protocol/Endpoint/VexelAgentEndpoint.h"
+#include "Vexelo/VexelMCP/Messages/SmallFileRead.h"
 
 namespace vexelo {
 
@@ -101,17 +103,12 @@ std::filesystem::path AgentBridgeClient::descriptorPath() const {
 
 BridgeDescriptor AgentBridgeClient::loadDescriptor() const {
     const auto path = descriptorPath();
-    std::ifstream stream(path, std::ios::binary);
-    if (!stream) {
-        const int failure = errno;
+    const auto read = readSmallFile(path, 64 * 1024);
+    if (const auto* refusal = std::get_if<SmallFileRefusal>(&read))
         throw MCPRuntimeError("Could not read the Vexelo endpoint file " + path.string() + ": " +
-                              std::strerror(failure) +
-                              ". Open Vexelo, then try vexelo_ping again.");
-    }
-    std::ostringstream text;
-    text << stream.rdbuf();
+                              refusal->reason + ". Open Vexelo, then try vexelo_ping again.");
     try {
-        return BridgeDescriptor::fromJSON(JSONValue::parse(text.str()));
+        return BridgeDescriptor::fromJSON(JSONValue::parse(std::get<std::string>(read)));
     } catch (const JSONReadError& error) {
         throw MCPRuntimeError(std::string("The Vexelo endpoint file ") + path.string() +
                               " is not an endpoint description: " + error.what());
@@ -120,6 +117,25 @@ BridgeDescriptor AgentBridgeClient::loadDescriptor() const {
 
 JSONValue AgentBridgeClient::call(const std::string& method, const JSONValue& params,
                                   BridgeWait wait) const {
+    // The bridge says it is busy before it reads a line, so the request never ran and may go
+    // again; a few tries a little apart ride out a burst of connections.
+    std::chrono::milliseconds pause{20};
+    for (int attempt = 1;; ++attempt) {
+        BridgeResponse decoded = roundTrip(method, params, wait);
+        const bool busy = decoded.error && !decoded.id && !decoded.result &&
+                          decoded.error->message == VexelAgentEndpoint::bridgeBusyMessage;
+        if (busy && attempt < maximumBusyAttempts) {
+            std::this_thread::sleep_for(pause);
+            pause *= 2;
+            continue;
+        }
+        if (decoded.error) throw MCPRuntimeError(decoded.error->message);
+        return decoded.result.value_or(JSONValue());
+    }
+}
+
+BridgeResponse AgentBridgeClient::roundTrip(const std::string& method, const JSONValue& params,
+                                            BridgeWait wait) const {
     const BridgeDescriptor descriptor = loadDescriptor();
 
     SocketHandle socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
@@ -178,14 +194,11 @@ JSONValue AgentBridgeClient::call(const std::string& method, const JSONValue& pa
                                   std::to_string(maximumResponseBytes) + " bytes.");
     }
 
-    BridgeResponse decoded;
     try {
-        decoded = BridgeResponse::fromJSON(JSONValue::parse(response));
+        return BridgeResponse::fromJSON(JSONValue::parse(response));
     } catch (const JSONReadError& error) {
         throw MCPRuntimeError(error.what());
     }
-    if (decoded.error) throw MCPRuntimeError(decoded.error->message);
-    return decoded.result.value_or(JSONValue());
 }
 
 }  // namespace vexelo

@@ -29,6 +29,9 @@ struct BridgeTimeLimits {
 class AgentBridgeClient {
 public:
     static constexpr std::size_t maximumResponseBytes = 512 * 1024 * 1024;
+    // A busy bridge is asked again, 20 ms later and twice as long after each refusal: about
+    // 1.3 s in all before its answer is the call's.
+    static constexpr int maximumBusyAttempts = 7;
 
     AgentBridgeClient(std::filesystem::path home, BridgeTimeLimits limits);
 
@@ -40,6 +43,9 @@ public:
     std::filesystem::path descriptorPath() const;
 
 private:
+    BridgeResponse roundTrip(const std::string& method, const JSONValue& params,
+                             BridgeWait wait) const;
+
     std::filesystem::path m_home;
     BridgeTimeLimits m_limits;
 };

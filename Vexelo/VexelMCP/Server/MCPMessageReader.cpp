@@ -85,7 +85,7 @@ MCPMessageReader::Result MCPMessageReader::next() {
 }
 
 MCPMessageReader::Result MCPMessageReader::readLine(char first) {
-    Result result{Result::Kind::message, std::string(1, first), {}};
+    Result result{Result::Kind::message, std::string(1, first), {}, {}};
     bool overlong = false;
     for (;;) {
         if (m_position == m_buffer.size() && !readMore()) break;
@@ -95,17 +95,27 @@ MCPMessageReader::Result MCPMessageReader::readLine(char first) {
             result.bytes.append(m_buffer, m_position, stop - m_position);
             if (result.bytes.size() > m_maximumMessageBytes) {
                 overlong = true;
+                const std::size_t kept = std::min(result.bytes.size(), refusedTailBytes);
+                result.tail.assign(result.bytes, result.bytes.size() - kept, kept);
                 result.bytes.resize(std::min(result.bytes.size(), refusedHeadBytes));
                 result.bytes.shrink_to_fit();
             }
+        } else {
+            // Only the end is kept of the rest: twice its size at most, cut back when full.
+            result.tail.append(m_buffer, m_position, stop - m_position);
+            if (result.tail.size() > 2 * refusedTailBytes)
+                result.tail.erase(0, result.tail.size() - refusedTailBytes);
         }
         m_position = end == std::string::npos ? stop : end + 1;
         if (end != std::string::npos) break;
     }
-    if (overlong)
+    if (overlong) {
+        if (result.tail.size() > refusedTailBytes)
+            result.tail.erase(0, result.tail.size() - refusedTailBytes);
         return {
-            Result::Kind::refused, std::move(result.bytes),
+            Result::Kind::refused, std::move(result.bytes), std::move(result.tail),
             "a message line is longer than " + std::to_string(m_maximumMessageBytes) + " bytes"};
+    }
     return result;
 }
 
@@ -147,9 +157,10 @@ MCPMessageReader::Result MCPMessageReader::readBody(long long length) {
     if (length < 0 || static_cast<unsigned long long>(length) > m_maximumMessageBytes)
         return {Result::Kind::refused,
                 {},
+                {},
                 "Content-Length " + std::to_string(length) + " is outside 0 to " +
                     std::to_string(m_maximumMessageBytes) + " bytes"};
-    Result result{Result::Kind::message, {}, {}};
+    Result result{Result::Kind::message, {}, {}, {}};
     const auto wanted = static_cast<std::size_t>(length);
     while (result.bytes.size() < wanted) {
         if (m_position == m_buffer.size() && !readMore()) break;

@@ -14,8 +14,10 @@ class MCPMessageReader {
 public:
     static constexpr std::size_t defaultMaximumMessageBytes = 16 * 1024 * 1024;
     static constexpr std::size_t maximumHeaderBytes = 64 * 1024;
-    // Of a refused line, what is kept to find its id in.
+    // Of a refused line, what is kept of its start and of its end to find its id in (clients
+    // write the id first or last).
     static constexpr std::size_t refusedHeadBytes = 64 * 1024;
+    static constexpr std::size_t refusedTailBytes = 64 * 1024;
 
     struct Result {
         enum class Kind {
@@ -28,6 +30,7 @@ public:
         };
         Kind kind = Kind::end;
         std::string bytes;   // the message; of a refused line, its first refusedHeadBytes
+        std::string tail;    // of a refused line, its last refusedTailBytes
         std::string reason;  // why it was refused
     };
 

@@ -11,6 +11,8 @@
 #include "Vexelo/Foundation/Uuid.h"
 #include "Vexelo/VexelMCP/Browser/PuppeteerBrowserBackend.h"
 #include "Vexelo/VexelMCP/Server/SerialWorkQueue.h"
+#include "Vexelo/VexelMCP/Server/TrailingJSONMember.h"
+#include "Vexelo/VexelMCP/Tools/EditPlanSchema.h"
 #include "Vexelo/VexelMCP/Tools/JSONSchemaValidation.h"
 
 namespace vexelo {
@@ -98,12 +100,16 @@ VexelMCPServer::~VexelMCPServer() = default;
 
 namespace {
 
-// The id of a request that cannot be taken, where its head shows one, so that the client's call
-// ends now instead of at its own time-out. A message without "method" is no request (a client's
-// late response, say): its id is the client's own and is not answered.
-std::optional<JSONValue> idShownIn(std::string_view head) {
-    if (!jsonLeadingObjectMember(head, "method").present) return std::nullopt;
-    const std::optional<std::string_view> text = jsonLeadingObjectMember(head, "id").value;
+// The id of a request that cannot be taken, where its head or, for a line too long to keep, its
+// tail shows one, so that the client's call ends now instead of at its own time-out. A message
+// without "method" is no request (a client's late response, say): its id is the client's own and
+// is not answered.
+std::optional<JSONValue> idShownIn(std::string_view head, std::string_view tail) {
+    if (!jsonLeadingObjectMember(head, "method").present &&
+        !(tail.size() > 0 && jsonTrailingObjectMember(tail, "method")))
+        return std::nullopt;
+    std::optional<std::string_view> text = jsonLeadingObjectMember(head, "id").value;
+    if (!text && !tail.empty()) text = jsonTrailingObjectMember(tail, "id");
     if (!text) return std::nullopt;
     try {
         JSONValue id = JSONValue::parse(*text);
@@ -150,7 +156,7 @@ void VexelMCPServer::runLoop() {
             }
         }
         try {
-            writeResponse(MCPResponse::failure(idShownIn(read.bytes), -32700,
+            writeResponse(MCPResponse::failure(idShownIn(read.bytes, read.tail), -32700,
                                                "Invalid MCP request: " + failure));
         } catch (const JSONWriteError&) {
         }
@@ -268,6 +274,11 @@ JSONValue VexelMCPServer::validateToolArguments(const std::string& name,
                                                 const JSONValue& arguments) const {
     const ToolCatalogueEntry* tool = findCatalogueTool(name);
     if (!tool) throw MCPToolArgumentError("Unknown Vexelo tool '" + name + "'.");
+    // A plan's operations get the application's own account of what is wrong with them, which
+    // names the operation, its field and the rule, rather than the schema's "one allowed shape".
+    if (const JSONValue* plan = arguments.member("plan");
+        plan && std::string_view(tool->schemaText).find("\"$plan\"") != std::string_view::npos)
+        checkEditPlanOperations(*plan, m_options.editPlanContract);
     validateJSONSchema(arguments, "arguments", name,
                        toolInputSchema(*tool, m_options.editPlanContract));
     return arguments;

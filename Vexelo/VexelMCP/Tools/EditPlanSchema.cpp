@@ -1,10 +1,14 @@
 #include "Vexelo/VexelMCP/Tools/EditPlanSchema.h"
 
+#include <cmath>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "Vexelo/Foundation/ApplicationResources.h"
+#include "Vexelo/Foundation/Uuid.h"
+#include "Vexelo/VexelMCP/Tools/JSONSchemaValidation.h"
 
 namespace vexelo {
 
@@ -72,7 +76,121 @@ JSONValue planSchema(JSONValue operations) {
         {"additionalProperties", JSONValue(false)}});
 }
 
+const std::string* textMember(const JSONValue& value, const char* key) {
+    const JSONValue* member = value.member(key);
+    return member ? member->asString() : nullptr;
+}
+
+std::string joined(const std::vector<std::string>& names) {
+    std::string text;
+    for (const std::string& name : names) text += (text.empty() ? "" : ", ") + name;
+    return text;
+}
+
+// Whether the value is of the parameter's kind, as the application judges it.
+bool fitsParameterKind(const JSONValue& value, const JSONValue& parameter,
+                       const std::string& kind) {
+    const std::optional<double> number = value.asNumber();
+    if (kind == "uuid") return value.asString() && Uuid::fromString(*value.asString());
+    if (kind == "seconds" || kind == "number") return number && std::isfinite(*number);
+    if (kind == "integer")
+        return number && std::isfinite(*number) && std::trunc(*number) == *number &&
+               *number < 9223372036854775808.0 && *number >= -9223372036854775808.0;
+    if (kind == "string") return value.asString() != nullptr;
+    if (kind == "boolean") return value.kind() == JSONValue::Kind::boolean;
+    if (kind != "color" && kind != "rect" && kind != "position" && kind != "animation" &&
+        kind != "exportSettings")
+        return false;
+    try {
+        validateJSONSchema(value, "", "", contractParameterSchema(parameter));
+        return true;
+    } catch (const MCPToolArgumentError&) {
+        return false;
+    }
+}
+
+// The application's text for what is wrong with one operation, in its order of checks.
+std::optional<std::string> operationProblem(const JSONValue& operation,
+                                            const JSONValue::Array& entries) {
+    const JSONValue* entry = nullptr;
+    if (const std::string* type = textMember(operation, "type"); type && operation.asObject())
+        for (const JSONValue& candidate : entries)
+            if (const std::string* name = textMember(candidate, "type"); name && *name == *type)
+                entry = &candidate;
+    if (!entry) return "Operation requires a supported string type.";
+    const std::string& type = *textMember(*entry, "type");
+
+    std::vector<const JSONValue*> parameters;
+    std::vector<std::string> missing;
+    for (const char* group : {"required", "optional"})
+        if (const JSONValue::Array* listed = arrayOfObjects(entry->member(group)))
+            for (const JSONValue& parameter : *listed) {
+                const std::string* name = textMember(parameter, "name");
+                if (!name) continue;
+                parameters.push_back(&parameter);
+                if (std::string(group) == "required" && !operation.member(*name))
+                    missing.push_back(*name);
+            }
+    // Object members come sorted by key, as the application sorts the names it reports.
+    std::vector<std::string> unsupported;
+    for (const auto& [key, value] : *operation.asObject()) {
+        if (key == "type") continue;
+        bool listed = false;
+        for (const JSONValue* parameter : parameters)
+            listed |= *textMember(*parameter, "name") == key;
+        if (!listed) unsupported.push_back(key);
+    }
+    if (!unsupported.empty())
+        return type + " contains unsupported parameter(s): " + joined(unsupported) + ".";
+    if (!missing.empty()) return type + " requires parameter(s): " + joined(missing) + ".";
+
+    for (const JSONValue* parameter : parameters) {
+        const std::string& name = *textMember(*parameter, "name");
+        const JSONValue* value = operation.member(name);
+        if (!value) continue;
+        const std::string* kindText = textMember(*parameter, "type");
+        const std::string kind = kindText ? *kindText : "string";
+        const std::string field = type + "." + name;
+        if (!fitsParameterKind(*value, *parameter, kind)) return field + " must be " + kind + ".";
+        if (const std::string* text = value->asString())
+            if (const auto values = textValues(*parameter)) {
+                bool allowed = false;
+                std::vector<std::string> names;
+                for (const JSONValue& allowedValue : *values) {
+                    names.push_back(*allowedValue.asString());
+                    allowed |= names.back() == *text;
+                }
+                if (!allowed) return field + " must be one of: " + joined(names) + ".";
+            }
+        if (const std::optional<double> number = value->asNumber()) {
+            const JSONValue* minimum = parameter->member("minimum");
+            const JSONValue* maximum = parameter->member("maximum");
+            if (minimum && minimum->asNumber() && *number < *minimum->asNumber())
+                return field + " must be at least " + renderedNumber(*minimum->asNumber()) + ".";
+            if (maximum && maximum->asNumber() && *number > *maximum->asNumber())
+                return field + " must be at most " + renderedNumber(*maximum->asNumber()) + ".";
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace
+
+void checkEditPlanOperations(const JSONValue& plan, const std::filesystem::path& contractFile) {
+    const JSONValue* operations = plan.member("operations");
+    if (!operations || !operations->asArray()) return;
+    const std::optional<JSONValue> contract = loadEditPlanContract(contractFile);
+    if (!contract) return;
+    const JSONValue::Array* entries = arrayOfObjects(contract->member("operations"));
+    if (!entries) return;
+    std::size_t index = 0;
+    for (const JSONValue& operation : *operations->asArray()) {
+        if (auto problem = operationProblem(operation, *entries))
+            throw MCPToolArgumentError("Edit plan operation " + std::to_string(index) +
+                                       " is invalid: " + *problem);
+        ++index;
+    }
+}
 
 std::filesystem::path installedEditPlanContractPath() {
     return applicationResourcesDirectory() / "edit-plan-contract.v2.json";

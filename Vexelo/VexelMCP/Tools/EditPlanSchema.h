@@ -21,6 +21,12 @@ std::optional<JSONValue> loadEditPlanContract(const std::filesystem::path& file)
 JSONValue editPlanSchema(const std::filesystem::path& contractFile);
 JSONValue fallbackEditPlanSchema();
 
+// The application's own check of a plan's operations, from the contract: throws
+// MCPToolArgumentError at the first operation it refuses, with the text the application gives
+// ("Edit plan operation 1 is invalid: setBackground.padding must be at most 0.24."). Nothing when
+// the operations are not an array or there is no usable contract: the schema judges those.
+void checkEditPlanOperations(const JSONValue& plan, const std::filesystem::path& contractFile);
+
 // One plan operation's schema from a contract entry; nothing when its "type" is not text.
 std::optional<JSONValue> contractOperationSchema(const JSONValue& entry);
 // The schema of one parameter's value from a contract parameter entry.

@@ -91,6 +91,36 @@ private:
     std::vector<std::string> m_lines;
 };
 
+// From any thread, without events: one connection, the bytes, the lines until the bridge closes
+// or a line has come (at most 30 s).
+inline std::vector<std::string> roundTrip(std::uint16_t port, const std::string& bytes) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::vector<std::string> lines;
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) ==
+            static_cast<ssize_t>(bytes.size())) {
+        std::string pending;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (pending.find('\n') == std::string::npos &&
+               std::chrono::steady_clock::now() < deadline) {
+            pollfd entry{fd, POLLIN, 0};
+            if (::poll(&entry, 1, 100) <= 0) continue;
+            char buffer[4096];
+            const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+            if (n <= 0) break;
+            pending.append(buffer, static_cast<std::size_t>(n));
+        }
+        if (const auto feed = pending.find('\n'); feed != std::string::npos)
+            lines.push_back(pending.substr(0, feed));
+    }
+    ::close(fd);
+    return lines;
+}
+
 // Pumps events until `done` holds or the time is up.
 template <class Condition>
 bool pumpUntil(Condition done, std::chrono::milliseconds limit = std::chrono::seconds(5)) {

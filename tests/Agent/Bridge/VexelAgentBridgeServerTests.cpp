@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QEventLoop>
+#include <QTimer>
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
@@ -8,6 +10,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "../../Support/TestMedia.h"
 #include "BridgeTestClient.h"
@@ -81,6 +84,10 @@ TEST(VexelAgentBridgeServer, AnswersEachLineAsTheTableSays) {
         {"white space", "   \n", {invalid}},
         {"an array", "[1,2]\n", {invalid}},
         {"plain text", "hello\n", {invalid}},
+        // One at a time for a peer without the token, and none lost.
+        {"a stranger's lines in one write",
+         "hello\n[1]\n" + std::string(60000, 'z') + "\n{}\n",
+         {invalid, invalid, invalid, invalid}},
         {"a numeric id",
          R"({"id":7,"token":")" + token +
              R"(","method":"echo"})"
@@ -203,40 +210,91 @@ TEST(VexelAgentBridgeServer, KeepsPlacesForPeersThatHaveShownTheToken) {
                std::vector<std::string>{R"({"id":")" + id + R"(","result":1})"};
     };
 
-    // Two strangers fill their places; a third takes the place of the first, who is told so.
+    // Newcomers within their grace are no strangers yet. Two strangers fill their places; once a
+    // third has had its grace, the first gives way and is told so.
     BridgeClient first(server.bridge->port());
     BridgeClient second(server.bridge->port());
+    clock.elapsedMilliseconds = 1000;
     BridgeClient third(server.bridge->port());
+    EXPECT_TRUE(first.readLines(1, std::chrono::milliseconds(200)).empty());
+    clock.elapsedMilliseconds = 2000;
     EXPECT_EQ(first.readLines(1), std::vector<std::string>{busy});
     EXPECT_TRUE(first.closedWithin(std::chrono::seconds(2)));
 
-    // A peer with the token gets in past them, and keeps its place past their deadline.
+    // A peer with the token gets in beside them.
     BridgeClient agent(server.bridge->port());
     EXPECT_TRUE(answered(agent, "a"));
+
+    // With every place taken, strangers give way, oldest first; a peer still within its grace
+    // never does, so a newcomer that finds no stranger is the one turned away.
+    BridgeClient fresh(server.bridge->port());
+    BridgeClient fifth(server.bridge->port());
     EXPECT_EQ(second.readLines(1), std::vector<std::string>{busy});
+    BridgeClient sixth(server.bridge->port());
+    EXPECT_EQ(third.readLines(1), std::vector<std::string>{busy});
+    BridgeClient seventh(server.bridge->port());
+    EXPECT_EQ(seventh.readLines(1), std::vector<std::string>{busy});
+    EXPECT_TRUE(fresh.readLines(1, std::chrono::milliseconds(100)).empty());
+    EXPECT_TRUE(answered(agent, "b"));
 
     // A byte now and then does not keep a stranger's place.
     clock.elapsedMilliseconds = 6000;
-    third.send("{");
-    clock.elapsedMilliseconds = 10001;
-    // A newcomer wakes the bridge, which frees the expired places before it decides.
+    fresh.send("{");
+    clock.elapsedMilliseconds = 12001;
+    EXPECT_TRUE(fresh.closedWithin(std::chrono::seconds(3)));
+    EXPECT_TRUE(fifth.closedWithin(std::chrono::seconds(2)));
+    EXPECT_TRUE(sixth.closedWithin(std::chrono::seconds(2)));
     auto newcomer = std::make_unique<BridgeClient>(server.bridge->port());
-    EXPECT_TRUE(third.closedWithin(std::chrono::seconds(2)));
     newcomer->send(R"({"id":"w","token":"nope","method":"echo"})"
                    "\n");
     EXPECT_EQ(newcomer->readLines(1), std::vector<std::string>{wrongToken});
-    EXPECT_TRUE(answered(agent, "b"));
+    EXPECT_TRUE(answered(agent, "c"));
 
     // With every place held by a peer that showed the token, a newcomer is turned away.
     newcomer.reset();
     std::vector<std::unique_ptr<BridgeClient>> agents;
-    for (const char* id : {"c", "d", "e"}) {
+    for (const char* id : {"d", "e", "f"}) {
         agents.push_back(std::make_unique<BridgeClient>(server.bridge->port()));
         EXPECT_TRUE(answered(*agents.back(), id)) << id;
     }
     BridgeClient latecomer(server.bridge->port());
     EXPECT_EQ(latecomer.readLines(1), std::vector<std::string>{busy});
-    EXPECT_TRUE(answered(agent, "f"));
+    EXPECT_TRUE(answered(agent, "g"));
+}
+
+// Many clients of our own at once, each connecting afresh for every request as VexelMCP does:
+// none is ever told the bridge is busy, though each counts as unknown until its line is read.
+TEST(VexelAgentBridgeServer, NeverTurnsAwayClientsWithTheTokenWhileThereIsRoom) {
+    ServerFixture server;
+    constexpr int clients = 48;
+    constexpr int pingsEach = 25;
+    std::atomic<int> answered{0}, busy{0}, other{0}, finished{0};
+    QEventLoop waiting;
+    QObject receiver;
+    std::vector<std::thread> threads;
+    for (int c = 0; c < clients; ++c)
+        threads.emplace_back([&, c] {
+            for (int p = 0; p < pingsEach; ++p) {
+                const std::string id = std::to_string(c) + "-" + std::to_string(p);
+                const std::vector<std::string> lines =
+                    bridgetest::roundTrip(server.bridge->port(), server.request(id, "null") + "\n");
+                if (lines == std::vector<std::string>{R"({"id":")" + id + R"(","result":null})"})
+                    ++answered;
+                else if (!lines.empty() && lines[0].find("busy") != std::string::npos)
+                    ++busy;
+                else
+                    ++other;
+            }
+            if (++finished == clients)
+                QMetaObject::invokeMethod(
+                    &receiver, [&] { waiting.quit(); }, Qt::QueuedConnection);
+        });
+    QTimer::singleShot(std::chrono::seconds(120), &waiting, &QEventLoop::quit);
+    waiting.exec();
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(busy.load(), 0);
+    EXPECT_EQ(other.load(), 0);
+    EXPECT_EQ(answered.load(), clients * pingsEach);
 }
 
 TEST(VexelAgentBridgeServer, BoundsAPeerThatHasNotShownTheToken) {

@@ -67,8 +67,8 @@ std::string pathParams(const std::string& key, const std::filesystem::path& path
 
 TEST(VexelAgentMethods, HasSixtyMethodsAndAnswersFixedMessages) {
     MethodsFixture f;
-    // 46 named methods and the 14 of the editor route.
-    EXPECT_EQ(agentMethodNames().size(), 46u);
+    // 47 named methods (one of them VexelMCP's own) and the 14 of the editor route.
+    EXPECT_EQ(agentMethodNames().size(), 47u);
     const std::vector<std::pair<std::string, std::string>> params = {
         {"Vexelo_ping", ""},
         {"vexelo_ping ", ""},

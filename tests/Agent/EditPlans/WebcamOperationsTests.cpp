@@ -28,7 +28,7 @@ TEST_F(WebcamOperation, APresetMovesThePictureInPictureToItsCorner) {
     const auto& position = onlyEdit<Edit::SetWebcamPipPosition>(result);
     EXPECT_EQ(position.x, 0.82);
     EXPECT_EQ(position.y, 0.18);
-    EXPECT_EQ(result.descriptions, std::vector<std::string>{"Move webcam to topRight"});
+    EXPECT_EQ(result.descriptions, std::vector<std::string>{"Move webcam to the top right"});
     EXPECT_EQ(store.project().webcamPipPositionX, 0.82);
     EXPECT_EQ(store.project().webcamPipPositionY, 0.18);
 
@@ -62,10 +62,10 @@ TEST_F(WebcamOperation, EveryPipParameterGivesItsEditInTheFixedOrder) {
             "setWebcamPipShadowRadius", "setWebcamPipShadowOpacity", "setWebcamPipShadowOffset",
             "setWebcamBackgroundMode", "setWebcamMatteMethod"}));
     // Only the size, shape, corner, position and processing edits are described.
-    EXPECT_EQ(result.descriptions,
-              (std::vector<std::string>{"Set webcam PiP size", "Set webcam PiP shape",
-                                        "Set webcam corner radius", "Move webcam to bottomLeft",
-                                        "Set webcam background mode", "Set webcam matte method"}));
+    EXPECT_EQ(result.descriptions, (std::vector<std::string>{
+                                       "Set webcam PiP size", "Set webcam PiP shape",
+                                       "Set webcam corner radius", "Move webcam to the bottom left",
+                                       "Set webcam background mode", "Set webcam matte method"}));
     EXPECT_EQ(result.edits[1].payloadIf<Edit::SetWebcamPipShape>()->value, "hexagon");
     const auto* offset = result.edits[11].payloadIf<Edit::SetWebcamPipShadowOffset>();
     EXPECT_EQ(offset->x, 0);

@@ -459,7 +459,7 @@ TEST(RecordingSettingsCard, ADownloadCanBeCancelledFromItsRow) {
     f.open(RecordingSettingsTab::advanced);
     f.click(f.button(QStringLiteral("Download & Install")));
     EXPECT_EQ(f.find<KelvarChip>(QStringLiteral("browser-automation-chip"))->text(), "Installing");
-    saveCard(*f.card, "runtime-downloading");
+    saveCard(*f.find<QWidget>(QStringLiteral("browser-automation-card")), "runtime-downloading");
     f.click(f.button(QStringLiteral("Cancel")));
     EXPECT_EQ(f.find<KelvarChip>(QStringLiteral("browser-automation-chip"))->text(),
               "Not installed");

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -161,6 +163,67 @@ TEST(SidecarResolverTest, ALinkOutOfThePackageIsRefused) {
     } catch (const SidecarResolverError& error) {
         EXPECT_EQ(error.kind(), SidecarResolverError::Kind::recordingPathRefused);
     }
+}
+
+// Every file of a full package in turn moves out beside it and a link to it takes its place,
+// relative or absolute: opening the package opens nothing outside it (the kernel tells of every
+// open in the outside folder), and the package still opens or is refused with a reason.
+TEST(SidecarResolverTest, NoFileOfThePackageIsReadThroughALinkLeadingOutOfIt) {
+    const auto makePackage = [](const PackageFixture& f) {
+        PackageFixture::fill(f);
+        f.writeAgentSession(sampleAgentSession());
+        TimelineProject edited = SidecarResolver::resolve(f.package(), nullptr);
+        edited.inPoint = 1;
+        saveTimelineSession(edited, nullptr);
+    };
+    std::vector<fs::path> files;
+    {
+        PackageFixture full;
+        makePackage(full);
+        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(full.package()))
+            if (entry.is_regular_file())
+                files.push_back(fs::relative(entry.path(), full.package()));
+    }
+    for (const char* needed :
+         {"session.vexelo.json", "recording.mov", "agent-session.json", "timeline.session.json"})
+        ASSERT_NE(std::find(files.begin(), files.end(), fs::path(needed)), files.end()) << needed;
+
+    for (const fs::path& file : files)
+        for (const bool absolute : {false, true}) {
+            SCOPED_TRACE(file.string() + (absolute ? ", absolute link" : ", relative link"));
+            PackageFixture f;
+            makePackage(f);
+            const fs::path outside = f.package().parent_path() / "outside";
+            fs::create_directories(outside);
+            fs::rename(f / file.string(), outside / file.filename());
+            fs::path target = outside / file.filename();
+            if (!absolute) {
+                target = "../outside" / file.filename();
+                for (auto part = std::next(file.begin()); part != file.end(); ++part)
+                    target = ".." / target;
+            }
+            fs::create_symlink(target, f / file.string());
+
+            const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+            ASSERT_GE(watch, 0);
+            ASSERT_GE(::inotify_add_watch(watch, outside.c_str(), IN_OPEN | IN_ACCESS), 0);
+            std::vector<SidecarResolverNotice> notices;
+            std::string refusal;
+            try {
+                SidecarResolver::resolve(f.package(), nullptr, notices);
+            } catch (const std::exception& error) {
+                refusal = error.what();
+            }
+            alignas(inotify_event) char events[4096];
+            const ssize_t read = ::read(watch, events, sizeof events);
+            ::close(watch);
+            EXPECT_LE(read, 0) << "a file outside the package was opened";
+            if (!refusal.empty()) {
+                EXPECT_TRUE(refusal.find("out of the package") != std::string::npos ||
+                            refusal.find("outside the package") != std::string::npos)
+                    << refusal;
+            }
+        }
 }
 
 TEST(SidecarResolverTest, DurationComesFromTheLatestTelemetryOrTheStatedLength) {

@@ -146,6 +146,9 @@ TEST(TimelineAssistantCommands, TableSuggestionsAndArguments) {
     EXPECT_EQ(triggers("  /Cut "), (std::vector<std::string>{"/cut-range", "/fillers"}));
     EXPECT_EQ(triggers("/sp"), (std::vector<std::string>{"/speedup"}));
     EXPECT_EQ(triggers("/cut r"), (std::vector<std::string>{"/cut-range"}));
+    // Rows keep the table's order, whichever rule kept them: /subtitle and /subtitles (by their
+    // titles) come before /title (by its trigger), as they do in the table.
+    EXPECT_EQ(triggers("/ti"), (std::vector<std::string>{"/subtitle", "/subtitles", "/title"}));
     EXPECT_TRUE(triggers("/cut-range 3:15").empty());
 
     EXPECT_EQ(assistantCommandArgument("/cut-range 3:15 to 12:33"), "3:15 to 12:33");

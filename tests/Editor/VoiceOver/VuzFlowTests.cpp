@@ -432,6 +432,15 @@ TEST(VuzFlow, SetupChoices) {
     lanes.flow->addVoiceoverFromLane();
     EXPECT_EQ(lanes.flow->session().vuzMode, VuzCaptureMode::audioAndWebcam);
     EXPECT_EQ(lanes.phase(), Phase::setup);
+
+    // On a machine without a camera the voice is recorded alone, whatever asked for the camera.
+    Bench noCamera;
+    noCamera.cameras.clear();
+    noCamera.flow->addVoiceoverFromLane();
+    noCamera.flow->vuzSetupDidAppear();
+    EXPECT_EQ(noCamera.flow->session().vuzMode, VuzCaptureMode::audioOnly);
+    noCamera.flow->selectVuzMode(TimelineVuzModeOption::audioAndWebcam);
+    EXPECT_EQ(noCamera.flow->session().vuzMode, VuzCaptureMode::audioOnly);
 }
 
 TEST(VuzFlow, LiveCameraFramesAreThrottledAndShownOnlyWhileCountingOrRecording) {

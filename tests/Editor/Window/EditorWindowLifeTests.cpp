@@ -492,6 +492,56 @@ TEST_F(EditorWindowLife, SubtitlesGoIntoAnSRTFileBesideTheMovieAndAFailedOneFail
         << "no path in a usage event: " << properties["reason"].toString().toStdString();
 }
 
+TEST_F(EditorWindowLife, AnExportOfAnEmptyRangeIsRefusedAndWritesNothing) {
+    window = open(package);
+    ASSERT_TRUE(window->hasProject()) << window->errorMessage().value_or("");
+    TimelineEditorStore& store = *window->timelineEditorStore();
+    // As an inverted range arrives: collapsed to its start.
+    store.apply(TimelineEditOperation::SetTrimRange{.inPoint = 0.5, .outPoint = -3});
+    window->openExportOptions();
+    EditorExportDrafts drafts = window->exportState().drafts();
+    drafts.fileName = "empty";
+    window->exportState().setDrafts(drafts);
+    window->confirmExport();
+    ASSERT_TRUE(window->errorMessage());
+    EXPECT_TRUE(window->errorMessage()->starts_with("Nothing to export: the range ends at 0.50 s"))
+        << *window->errorMessage();
+    EXPECT_FALSE(window->exportState().pendingExportRequest());
+    EXPECT_FALSE(window->isExporting());
+    EXPECT_TRUE(fs::is_empty(exports));
+}
+
+// What the window could not take from the package is said in it, in plain words: saved edits
+// that do not decode, a recording that is no movie.
+TEST_F(EditorWindowLife, ThePackagesUnreadablePartsAreToldInTheWindow) {
+    {
+        window = open(package);
+        ASSERT_TRUE(window->hasProject()) << window->errorMessage().value_or("");
+        EXPECT_FALSE(window->errorMessage()) << *window->errorMessage();
+        window->discardAndCloseProject();
+        window.reset();
+    }
+    std::ofstream(package / "timeline.session.json") << R"({"inPoint": "soon"})";
+    window = open(package);
+    ASSERT_TRUE(window->hasProject());
+    ASSERT_TRUE(window->errorMessage());
+    EXPECT_TRUE(window->errorMessage()->starts_with(
+        "The saved edits could not be read (a number was expected at inPoint, but the file holds "
+        "text); the project opened from its recording"))
+        << *window->errorMessage();
+    const fs::path movie = window->timelineEditorStore()->project().mediaURL;
+    window->discardAndCloseProject();
+    window.reset();
+
+    std::ofstream(movie, std::ios::trunc) << "these are notes, not a movie\n";
+    window = open(package);
+    ASSERT_TRUE(window->hasProject()) << window->errorMessage().value_or("");
+    ASSERT_TRUE(window->errorMessage());
+    EXPECT_TRUE(window->errorMessage()->starts_with("The recording \"" + movie.filename().string() +
+                                                    "\" could not be opened as a movie ("))
+        << *window->errorMessage();
+}
+
 TEST_F(EditorWindowLife, AnExistingMovieIsReplacedOnlyWithTheUsersWord) {
     window = open(package);
     std::ofstream(exports / "Kept.mov") << "earlier";

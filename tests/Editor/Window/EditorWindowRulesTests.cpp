@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
 #include <thread>
 
 #include "EditorWindowTestSupport.h"
@@ -30,6 +31,30 @@ TEST(EditorWindowRules, WholeNumbersAreDigitsWithAnOptionalSignAndNothingElse) {
         {"-9223372036854775808", INT64_MIN},
     };
     for (const auto& [text, expected] : cases) EXPECT_EQ(parseWholeNumber(text), expected) << text;
+}
+
+TEST(EditorWindowRules, AnExportRangeThatHoldsNoTimeIsRefused) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const std::pair<std::pair<double, double>, std::optional<std::string>> cases[] = {
+        {{0, 8}, std::nullopt},
+        {{7, 7.01}, std::nullopt},
+        {{7, -3},
+         "Nothing to export: the range ends at -3.00 s, which is not after its start at 7.00 s. "
+         "Move the end of the range past its start, then export again."},
+        {{7, 7},
+         "Nothing to export: the range ends at 7.00 s, which is not after its start at 7.00 s. "
+         "Move the end of the range past its start, then export again."},
+        // Less than the movie's time grid apart is the same time.
+        {{2, 2.0001},
+         "Nothing to export: the range ends at 2.00 s, which is not after its start at 2.00 s. "
+         "Move the end of the range past its start, then export again."},
+        {{0, nan},
+         "Nothing to export: the range ends at no time, which is not after its start at 0.00 s. "
+         "Move the end of the range past its start, then export again."},
+    };
+    for (const auto& [range, message] : cases)
+        EXPECT_EQ(emptyExportRangeMessage(range.first, range.second), message)
+            << range.first << " to " << range.second;
 }
 
 TEST(EditorWindowRules, ExportFileNamesAreCleanedOfSeparatorsAndOneMovieExtension) {

@@ -64,7 +64,8 @@ EditorWindowEnvironment Harness::environment() {
         record->usageEvents.emplace_back(event, properties);
     };
     environment.showRecordingWindow = [record] { ++record->recordingWindowShown; };
-    environment.revealInFileViewer = [record](const fs::path& item) {
+    environment.revealInFileViewer = [record](const fs::path& item,
+                                              std::function<void(const std::string&)>) {
         record->revealed.push_back(item);
     };
     environment.moveToTrash = [record, this](const fs::path& item) {

@@ -9,7 +9,9 @@
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
 #include <QEventLoop>
+#include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <functional>
 #include <map>
@@ -17,6 +19,7 @@
 #include <optional>
 
 #include "Vexelo/Platform/Desktop/DesktopMotionPreference.h"
+#include "Vexelo/Platform/Desktop/DesktopOpen.h"
 #include "Vexelo/Platform/Desktop/FileManagerReveal.h"
 
 namespace vexelo::desktop_services_tests {
@@ -161,6 +164,85 @@ TEST_F(DesktopServicesTest, ShowInFileManagerSelectsThePackageOrOpensItsFolder) 
     reveal(QDBusConnection(QStringLiteral("no such connection")));
     EXPECT_EQ(openedFolders.size(), 1u);
     service.unregisterObject(QStringLiteral("/org/freedesktop/FileManager1"));
+}
+
+// Stand-ins for xdg-open and xdg-mime: scripts in a folder of the test's own.
+struct DesktopTools {
+    QTemporaryDir folder;
+    QString write(const QString& name, const QByteArray& script) {
+        const QString path = folder.filePath(name + QString::number(++written));
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write("#!/bin/sh\n" + script);
+        file.close();
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                            QFileDevice::ExeOwner);
+        return path;
+    }
+    int written = 0;
+};
+
+std::optional<std::string> replyOf(const std::function<void(DesktopOpenReply)>& start) {
+    std::optional<std::optional<std::string>> got;
+    start([&](std::optional<std::string> failure) { got = std::move(failure); });
+    EXPECT_TRUE(runUntil([&] { return got.has_value(); }));
+    return got.value_or(std::string("no reply"));
+}
+
+TEST(DesktopOpen, SaysWhatXdgOpenSaidAndNeverHandsAFolderToABrowser) {
+    application();
+    DesktopTools tools;
+    DesktopOpenPrograms programs;
+    programs.settleTime = std::chrono::milliseconds(2000);
+    const struct {
+        const char* name;
+        QByteArray xdgOpen;
+        std::optional<std::string> expected;
+    } cases[] = {
+        {"opened", "exit 0\n", std::nullopt},
+        {"no handler",
+         "echo \"xdg-open: no method available for opening 'vscode:x'\" >&2\nexit 3\n",
+         "The desktop could not open vscode:x (xdg-open: no program to open it was found, "
+         "status 3): xdg-open: no method available for opening 'vscode:x'."},
+        {"the handler failed", "exit 4\n",
+         "The desktop could not open vscode:x (xdg-open: the program that should open it "
+         "failed, status 4)."},
+        // A browser xdg-open waits on has taken the address.
+        {"still running", "sleep 4\n", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        programs.xdgOpen = tools.write(QStringLiteral("xdg-open"), c.xdgOpen);
+        EXPECT_EQ(replyOf([&](DesktopOpenReply reply) {
+                      openWithDesktop(QStringLiteral("vscode:x"), &application(), reply, programs);
+                  }),
+                  c.expected);
+    }
+    programs.xdgOpen = tools.folder.filePath(QStringLiteral("missing"));
+    EXPECT_EQ(
+        replyOf([&](DesktopOpenReply reply) {
+            openWithDesktop(QStringLiteral("vscode:x"), &application(), reply, programs);
+        }),
+        "Nothing could open vscode:x: " + programs.xdgOpen.toStdString() + " is not installed.");
+
+    // No file manager for folders: xdg-open is never asked (it would start a browser).
+    const QString marker = tools.folder.filePath(QStringLiteral("opened"));
+    programs.xdgOpen = tools.write(QStringLiteral("xdg-open"), "touch '" + marker.toUtf8() + "'\n");
+    programs.xdgMime = tools.write(QStringLiteral("xdg-mime"), "exit 0\n");
+    EXPECT_EQ(replyOf([&](DesktopOpenReply reply) {
+                  openFolderInFileManager(QStringLiteral("/home/me/Movies"), &application(), reply,
+                                          programs);
+              }),
+              "No file manager is set up to open folders on this desktop, so /home/me/Movies was "
+              "not shown.");
+    EXPECT_FALSE(QFile::exists(marker));
+    programs.xdgMime = tools.write(QStringLiteral("xdg-mime"), "echo org.gnome.Nautilus.desktop\n");
+    EXPECT_EQ(replyOf([&](DesktopOpenReply reply) {
+                  openFolderInFileManager(QStringLiteral("/home/me/Movies"), &application(), reply,
+                                          programs);
+              }),
+              std::nullopt);
+    EXPECT_TRUE(QFile::exists(marker));
 }
 
 TEST_F(DesktopServicesTest, ReducedMotionFollowsThePortalThenTheAnimationsSwitch) {

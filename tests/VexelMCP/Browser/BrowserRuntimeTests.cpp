@@ -130,6 +130,27 @@ TEST_F(BrowserRuntimeTest, TheRecordDecidesWhetherTheSidecarRunsAndWithWhichNode
     EXPECT_EQ(summary.runtimeVersion, "20.1");
 }
 
+TEST_F(BrowserRuntimeTest, ARecordThatIsNoSmallFileIsRefusedWithoutWaiting) {
+    BrowserAutomationRuntimeResolver resolver(home, resources);
+    const fs::path record = VexelAgentEndpoint::agentAPIDirectory(home) / "browser-automation.json";
+    const std::string reinstall = "). Reinstall it from Vexelo Recording Settings → Advanced.";
+    // Nobody ever writes into the FIFO: a read that waited for a writer would never end.
+    ASSERT_EQ(::mkfifo(record.c_str(), 0600), 0);
+    EXPECT_EQ(message(resolver), "Browser Automation installation metadata is invalid (" +
+                                     record.string() + ": it is a FIFO, not a regular file" +
+                                     reinstall);
+    fs::remove(record);
+    fs::create_directory(record);
+    EXPECT_EQ(message(resolver), "Browser Automation installation metadata is invalid (" +
+                                     record.string() + ": it is a folder, not a regular file" +
+                                     reinstall);
+    fs::remove(record);
+    describe(std::string(70 * 1024, ' ') + descriptor("/bin/sh"));
+    EXPECT_EQ(message(resolver), "Browser Automation installation metadata is invalid (" +
+                                     record.string() + ": it is larger than 65536 bytes" +
+                                     reinstall);
+}
+
 TEST_F(BrowserRuntimeTest, TheNodeDigestIsTheSHA256OfItsBytes) {
     std::ofstream(home / "abc") << "abc";
     EXPECT_EQ(fileSHA256Hex(home / "abc"),

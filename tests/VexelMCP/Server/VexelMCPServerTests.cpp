@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -92,9 +93,24 @@ TEST(MCPServerLoop, RefusedLinesAreAnsweredWithTheIdTheirHeadShowsAndReadingGoes
         {"a lone low surrogate", ping("4", R"(["\uDE00"])"), JSONValue(4), 0, ""},
         {"over the message bound", ping("5", '"' + std::string(140000, 'x') + '"'), JSONValue(5),
          -32700, "longer than 131072 bytes"},
+        // As the SDK writes a request: the id last, after the parameters.
         {"over the bound with its id at the end",
          R"({"method":"ping","params":")" + std::string(140000, 'x') + R"(","id":11})" + "\n",
+         JSONValue(11), -32700, "longer than 131072 bytes"},
+        {"over the bound, an id inside the parameters' text near the end",
+         R"({"method":"tools/call","params":{"name":"vexelo_ping","arguments":{"t":")" +
+             std::string(140000, 'x') + R"(\",\"id\":99}\\"}},"jsonrpc":"2.0","id":"last"})" + "\n",
+         JSONValue("last"), -32700, "longer than 131072 bytes"},
+        {"over the bound, members after the id",
+         R"({"method":"ping","params":[")" + std::string(140000, 'x') +
+             R"(",{"id":98}], "id" : 13 , "jsonrpc":"2.0"})" + "\n",
+         JSONValue(13), -32700, "longer than 131072 bytes"},
+        {"over the bound, its id nested only",
+         R"({"method":"ping","params":[")" + std::string(140000, 'x') + R"(",{"id":97}]})" + "\n",
          JSONValue(), -32700, "longer than 131072 bytes"},
+        {"over the bound, no request",
+         R"({"result":")" + std::string(140000, 'x') + R"(","id":96})" + "\n", JSONValue(), -32700,
+         "longer than 131072 bytes"},
         {"not JSON after its id",
          R"({"jsonrpc":"2.0","id":6,"method":)"
          "\n",
@@ -181,6 +197,45 @@ TEST_F(MCPServerTest, AMissingOrHungApplicationGivesAnErrorResult) {
     std::ofstream(VexelAgentEndpoint::descriptorPath(home))
         << R"({"host":"127.0.0.1","port":70000,"token":"t"})";
     EXPECT_EQ(callTool(server, ping).rfind("!The Vexelo endpoint file ", 0), 0u);
+
+    // A FIFO in the file's place is refused at once rather than waited on.
+    std::filesystem::remove(VexelAgentEndpoint::descriptorPath(home));
+    ASSERT_EQ(::mkfifo(VexelAgentEndpoint::descriptorPath(home).c_str(), 0600), 0);
+    EXPECT_EQ(callTool(server, ping),
+              "!Could not read the Vexelo endpoint file " +
+                  VexelAgentEndpoint::descriptorPath(home).string() +
+                  ": it is a FIFO, not a regular file. Open Vexelo, then try vexelo_ping again.");
+}
+
+TEST_F(MCPServerTest, ABusyBridgeIsAskedAgainAndItsLastAnswerStands) {
+    auto server = makeServer();
+    const std::string busy = std::string(R"({"error":{"code":-32000,"message":")") +
+                             VexelAgentEndpoint::bridgeBusyMessage + "\"}}\n";
+    std::atomic<int> refusals{2};
+    FakeBridge crowded([&](const BridgeRequest& request) {
+        if (refusals-- > 0) return busy;
+        return R"({"id":")" + request.id + R"(","result":{"ok":true}})" + "\n";
+    });
+    publish(crowded.port);
+    EXPECT_EQ(callTool(server, R"({"name":"vexelo_ping"})"), R"({"ok":true})");
+    EXPECT_EQ(crowded.requests().size(), 3u);
+
+    // A bridge that stays busy: the answer is its own, after a bounded number of tries; an
+    // error that names the request is never sent again.
+    FakeBridge full([&](const BridgeRequest&) { return busy; });
+    publish(full.port);
+    EXPECT_EQ(callTool(server, R"({"name":"vexelo_ping"})"),
+              std::string("!") + VexelAgentEndpoint::bridgeBusyMessage);
+    EXPECT_EQ(full.requests().size(),
+              static_cast<std::size_t>(AgentBridgeClient::maximumBusyAttempts));
+    FakeBridge failing([&](const BridgeRequest& request) {
+        return R"({"id":")" + request.id + R"(","error":{"code":-32000,"message":")" +
+               VexelAgentEndpoint::bridgeBusyMessage + "\"}}\n";
+    });
+    publish(failing.port);
+    EXPECT_EQ(callTool(server, R"({"name":"vexelo_ping"})"),
+              std::string("!") + VexelAgentEndpoint::bridgeBusyMessage);
+    EXPECT_EQ(failing.requests().size(), 1u);
 }
 
 TEST_F(MCPServerTest, CallsThatNameNoToolOrFailTheirSchema) {

@@ -52,8 +52,40 @@ before(() => {
   home = mkdtempSync(join(tmpdir(), 'vexelo-mcp-client-'));
 });
 
-after(() => {
+// The processes whose command line names the folder: what the servers a test started left
+// running there (the browser's helpers and its crash handlers outlive it for a moment, and write
+// under the home folder meanwhile).
+function processesNaming(folder) {
+  const found = [];
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry) || Number(entry) === process.pid) continue;
+    try {
+      if (readFileSync(`/proc/${entry}/cmdline`, 'utf8').includes(folder)) found.push(Number(entry));
+    } catch {
+      // It ended while we looked.
+    }
+  }
+  return found;
+}
+
+// Waits until none is left; those still there after the time are ended by pid, and named.
+async function endProcessesNaming(folder, limit = 20000) {
+  const deadline = Date.now() + limit;
+  let overdue = [];
+  for (let left = processesNaming(folder); left.length > 0; left = processesNaming(folder)) {
+    if (Date.now() > deadline) {
+      overdue = [...new Set([...overdue, ...left])];
+      for (const pid of left) try { process.kill(pid, 'SIGKILL'); } catch { /* gone */ }
+    }
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+  return overdue;
+}
+
+after(async () => {
+  const overdue = await endProcessesNaming(home);
   rmSync(home, { recursive: true, force: true });
+  assert.deepEqual(overdue, [], 'processes the tests started were still running');
 });
 
 test('initialize and tools/list give the 63 tools, each equal to its snapshot', async () => {
@@ -108,26 +140,54 @@ test('bad arguments and a missing application come back as error results', async
   }
 });
 
-test('the plan tools refuse an operation the contract does not allow before Vexelo sees it', async () => {
+test('the plan tools refuse an operation the contract does not allow, saying which and why, before Vexelo sees it', async () => {
   const client = await connectedClient();
+  const chapter = { type: 'addChapter', time: 1, title: 'Setup' };
+  const white = { r: 1, g: 1, b: 1, a: 1 };
+  const invalid = (text) => `Edit plan operation 1 is invalid: ${text}`;
+  // Each bad operation goes second, after a good one, so the answer names its index.
+  const cases = [
+    ['an unknown operation', { type: 'addChapters', title: 'Setup' }, invalid('Operation requires a supported string type.')],
+    ['a type in the wrong case', { type: 'AddChapter', title: 'Setup' }, invalid('Operation requires a supported string type.')],
+    ['a type that is no text', { type: 7 }, invalid('Operation requires a supported string type.')],
+    ['an operation that is no object', 'addChapter', invalid('Operation requires a supported string type.')],
+    ['an unknown field', { ...chapter, colour: 'red', alpha: 1 }, invalid('addChapter contains unsupported parameter(s): alpha, colour.')],
+    ['a missing field', { type: 'addChapter', time: 1 }, invalid('addChapter requires parameter(s): title.')],
+    ['a wrong type', { ...chapter, time: 'soon' }, invalid('addChapter.time must be seconds.')],
+    ['an id that is no UUID', { ...chapter, chapterID: 'chapter-1' }, invalid('addChapter.chapterID must be uuid.')],
+    ['a value past its maximum', { type: 'setBackground', padding: 60 }, invalid('setBackground.padding must be at most 0.24.')],
+    ['a value below its minimum', { type: 'setBackground', padding: -0.5 }, invalid('setBackground.padding must be at least 0.0.')],
+    ['a value outside its cases', { type: 'setBackground', mode: 'plaid' },
+      invalid('setBackground.mode must be one of: wallpaper, gradient, animatedGradient, color, image.')],
+    ['a colour channel past 1', { type: 'setBackground', color: { ...white, r: 2 } }, invalid('setBackground.color must be color.')],
+  ];
   try {
     for (const name of planTools) {
-      const plans = [
-        [{ type: 'addChapter', time: 1, title: 'Setup', colour: 'red' }, false],
-        [{ type: 'addChapters', title: 'Setup' }, false],
-        [{ type: 'addChapter', time: 'soon', title: 'Setup' }, false],
-        [{ type: 'addChapter', time: 1, title: 'Setup' }, true],
-      ];
-      for (const [operation, allowed] of plans) {
-        const answer = await client.callTool({ name, arguments: { target: 't', plan: { version: 2, operations: [operation] } } });
-        assert.equal(answer.isError, true, JSON.stringify(operation));
-        // An allowed plan goes on to the application, which is not running here.
-        assert.equal(/^(Could not read the Vexelo endpoint file|Vexelo is not reachable)/.test(answer.content[0].text),
-          allowed, `${JSON.stringify(operation)}: ${answer.content[0].text}`);
-        if (!allowed)
-          assert.equal(answer.content[0].text, `${name} arguments.plan.operations[0] must match exactly one allowed shape.`);
+      for (const [what, operation, expected] of cases) {
+        const answer = await client.callTool({ name, arguments: { target: 't', plan: { version: 2, operations: [chapter, operation] } } });
+        assert.equal(answer.isError, true, what);
+        assert.deepEqual(answer.content, [{ type: 'text', text: expected }], `${name}: ${what}`);
       }
+      // An allowed plan goes on to the application, which is not running here.
+      const allowed = await client.callTool({ name, arguments: { target: 't', plan: { version: 2, operations: [chapter, { type: 'setBackground', padding: 0.24, color: white }] } } });
+      assert.match(allowed.content[0].text, /^(Could not read the Vexelo endpoint file|Vexelo is not reachable)/);
     }
+  } finally {
+    await client.close();
+  }
+});
+
+test('a request over the size bound is answered at once, with its id', async () => {
+  const client = await connectedClient();
+  try {
+    const started = Date.now();
+    // The SDK writes the id after the arguments, past the part of the line the server keeps.
+    await assert.rejects(
+      client.callTool({ name: 'vexelo_ping', arguments: { padding: 'x'.repeat(17 * 1024 * 1024) } }, undefined, { timeout: 30000 }),
+      (error) => error.code === -32700 && /longer than 16777216 bytes/.test(error.message));
+    assert.ok(Date.now() - started < 20000, 'answered before the time-out');
+    // The connection goes on.
+    assert.deepEqual(await client.ping(), {});
   } finally {
     await client.close();
   }

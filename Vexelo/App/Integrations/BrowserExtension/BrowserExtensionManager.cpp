@@ -1,5 +1,6 @@
 #include "Vexelo/App/Integrations/BrowserExtension/BrowserExtensionManager.h"
 
+#include <QPointer>
 #include <QStandardPaths>
 #include <QString>
 #include <QUrl>
@@ -210,15 +211,33 @@ void BrowserExtensionManager::act(BrowserTelemetryBrowser browser) {
     using Kind = BrowserInstallAvailability::Kind;
     const auto availability = installAvailability(browser);
     switch (availability.kind) {
-        case Kind::webStore:
-            if (m_environment.openURL) m_environment.openURL(availability.url);
+        case Kind::webStore: {
+            if (!m_environment.openURL) return;
+            QPointer<BrowserExtensionManager> self(this);
+            m_environment.openURL(availability.url, [self](std::optional<std::string> failure) {
+                if (self && failure) self->setLines(failure, std::nullopt);
+            });
             return;
-        case Kind::localDevelopment:
+        }
+        case Kind::localDevelopment: {
             if (m_environment.copyText) m_environment.copyText(availability.url);
-            if (m_environment.revealFolder) m_environment.revealFolder(availability.url);
-            setLines(std::nullopt,
-                     "Copied the extension folder path and revealed it in the file manager.");
+            if (!m_environment.revealFolder) {
+                setLines(std::nullopt, "Copied the extension folder path.");
+                return;
+            }
+            QPointer<BrowserExtensionManager> self(this);
+            m_environment.revealFolder(availability.url, [self](
+                                                             std::optional<std::string> failure) {
+                if (!self) return;
+                if (failure)
+                    self->setLines("Copied the extension folder path. " + *failure, std::nullopt);
+                else
+                    self->setLines(std::nullopt,
+                                   "Copied the extension folder path and "
+                                   "revealed it in the file manager.");
+            });
             return;
+        }
         case Kind::safariSettings:
         case Kind::unavailable:
             setLines(std::nullopt, browserUnavailableNote(browser));

@@ -40,10 +40,13 @@ struct BrowserExtensionEnvironment {
     std::function<std::optional<std::string>(const std::string& name)> environmentValue;
     // The unpacked extension folder of a development build; runs on the worker.
     std::function<std::optional<std::string>()> developmentFolder;
-    std::function<void(const std::string&)> openURL;
+    // Hand an address to the desktop, or show a folder in the file manager; the reply, on the
+    // main thread, says why it did not open.
+    using OpenReply = std::function<void(std::optional<std::string> failure)>;
+    using Opener = std::function<void(const std::string& target, OpenReply reply)>;
+    Opener openURL;
     std::function<void(const std::string&)> copyText;
-    // Shows a folder in the file manager.
-    std::function<void(const std::string&)> revealFolder;
+    Opener revealFolder;
 
     // Chrome or Chromium as a program on PATH, the process's environment, the source tree's
     // extension in debug builds; nothing opened, copied or shown.

@@ -1,12 +1,13 @@
 #include "Vexelo/App/Integrations/EditorExtension/InstalledExtensionDetection.h"
 
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QString>
 #include <system_error>
 #include <vector>
+
+#include "Vexelo/Foundation/PackageFile.h"
 
 namespace vexelo {
 
@@ -40,9 +41,15 @@ void eraseAll(std::string& text, std::string_view part) {
 }  // namespace
 
 std::optional<std::string> installedVersionFromExtensionsJSON(const std::filesystem::path& folder) {
-    QFile file(QString::fromStdString((folder / "extensions.json").string()));
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+    // The user's own file: a FIFO in its place must not hold the read, nor a huge file memory.
+    std::string text;
+    try {
+        text = readFileText(folder / "extensions.json", maximumExtensionsJSONBytes);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    const QJsonDocument document =
+        QJsonDocument::fromJson(QByteArray::fromRawData(text.data(), qsizetype(text.size())));
     if (!document.isArray()) return std::nullopt;
     const QJsonArray entries = document.array();
     for (const auto& entry : entries)

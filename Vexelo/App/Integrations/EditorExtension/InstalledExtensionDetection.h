@@ -4,6 +4,7 @@
 // "extensions.json" first, the "vexelo.vexelo-<version>" folders only when the registry gives
 // none. All of it reads the disk: call it off the main thread.
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -13,8 +14,12 @@ namespace vexelo {
 // The extension's identifier in the registry file, the removal command and the links.
 inline constexpr const char* extensionIdentifier = "vexelo.vexelo";
 
+// A registry file larger than this is no editor's: it is not read.
+inline constexpr std::size_t maximumExtensionsJSONBytes = std::size_t{32} << 20;
+
 // The "version" of the first entry whose "identifier"."id" is exactly the identifier and whose
-// version is a non-empty string; nothing when the file is missing or is not an array of objects.
+// version is a non-empty string; nothing when the file is missing, not a regular file (a FIFO
+// is never waited on), larger than the bound, or not an array of objects.
 std::optional<std::string> installedVersionFromExtensionsJSON(const std::filesystem::path& folder);
 
 // The version in the name of the first "vexelo.vexelo-" folder in listing order, without its

@@ -8,6 +8,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
 #include <QProcessEnvironment>
 #include <QPromise>
 #include <QThreadPool>
@@ -93,8 +94,7 @@ std::string removalPrefix(const VexelSupportedEditor& editor) {
 }  // namespace
 
 EditorExtensionEnvironment EditorExtensionEnvironment::application(
-    std::function<void(const std::string&)> copyText,
-    std::function<void(const std::string&)> openURL) {
+    std::function<void(const std::string&)> copyText, Opener openURL) {
     EditorExtensionEnvironment environment;
     if (const auto home = variable("HOME"); home && std::filesystem::path(*home).is_absolute())
         environment.places.home = std::filesystem::path(*home);
@@ -138,8 +138,7 @@ VexelExtensionManager::VexelExtensionManager(EditorExtensionEnvironment environm
 VexelExtensionManager::~VexelExtensionManager() = default;
 
 std::shared_ptr<VexelExtensionManager> VexelExtensionManager::shared(
-    std::function<void(const std::string&)> copyText,
-    std::function<void(const std::string&)> openURL) {
+    std::function<void(const std::string&)> copyText, EditorExtensionEnvironment::Opener openURL) {
     static const auto* manager = [&] {
         auto* made =
             new std::shared_ptr<VexelExtensionManager>(std::make_shared<VexelExtensionManager>(
@@ -543,9 +542,25 @@ void VexelExtensionManager::openExtensionPage(const std::string& editorID) {
         set(lastErrorMessage, std::optional<std::string>(noMarketplaceListingMessage));
     } else {
         set(lastErrorMessage, std::optional<std::string>());
-        if (m_environment.openURL) m_environment.openURL(*url);
+        open(*url);
     }
     publish();
+}
+
+void VexelExtensionManager::openPublicListing() {
+    set(lastErrorMessage, std::optional<std::string>());
+    open(publicListingURL());
+    publish();
+}
+
+void VexelExtensionManager::open(const std::string& address) {
+    if (!m_environment.openURL) return;
+    QPointer<VexelExtensionManager> self(this);
+    m_environment.openURL(address, [self](std::optional<std::string> failure) {
+        if (!self || !failure) return;
+        self->set(self->lastErrorMessage, std::move(failure));
+        self->publish();
+    });
 }
 
 std::optional<std::string> remoteReleaseSummary(const VexelExtensionManager& manager) {

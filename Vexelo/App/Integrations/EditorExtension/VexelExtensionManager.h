@@ -44,12 +44,15 @@ struct EditorExtensionEnvironment {
     // The steady clock when empty.
     std::function<std::chrono::steady_clock::time_point()> now;
     std::function<void(const std::string&)> copyText;
-    std::function<void(const std::string&)> openURL;
+    // Hands an address to the desktop; the reply, on the main thread, says why it did not open.
+    using OpenReply = std::function<void(std::optional<std::string> failure)>;
+    using Opener = std::function<void(const std::string& address, OpenReply reply)>;
+    Opener openURL;
 
     // This process's: $HOME, $PATH, the installed resources, the runtime folder (else the cache
     // folder), the manifest address of the environment and of the build.
     static EditorExtensionEnvironment application(std::function<void(const std::string&)> copyText,
-                                                  std::function<void(const std::string&)> openURL);
+                                                  Opener openURL);
 };
 
 class VexelExtensionManager : public QObject {
@@ -65,7 +68,7 @@ public:
     // then; kept to the end of the process.
     static std::shared_ptr<VexelExtensionManager> shared(
         std::function<void(const std::string&)> copyText,
-        std::function<void(const std::string&)> openURL);
+        EditorExtensionEnvironment::Opener openURL);
 
     // Observed state, written by the manager.
     std::optional<BundledVexelExtensionInfo> bundledExtension;
@@ -94,8 +97,10 @@ public:
     void uninstallExtension(const std::string& editorID, std::function<void()> done = {});
     // Puts a shell command that installs the shipped package on the clipboard.
     void copyInstallCommand(const std::string& editorID, std::function<void()> done = {});
-    // Opens the extension's page in the editor's own marketplace view.
+    // Opens the extension's page in the editor's own marketplace view, or its public listing in
+    // the browser; what the desktop could not open is the error line.
     void openExtensionPage(const std::string& editorID);
+    void openPublicListing();
 
 Q_SIGNALS:
     void changed();
@@ -105,6 +110,7 @@ private:
     struct Prepared;
     template <class T>
     void set(T& field, T value);
+    void open(const std::string& address);
     void publish();
     // Looks the editor up (an id that is not in the table ends the operation at once, with no
     // change), stops without a shipped package when the operation needs one, and hands on the

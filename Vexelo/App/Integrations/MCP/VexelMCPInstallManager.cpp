@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <QPointer>
 #include <QStandardPaths>
 #include <QString>
 #include <cstdlib>
@@ -233,11 +234,19 @@ void VexelMCPInstallManager::installInCursor(const std::string& helperPath) {
                VexelMCPClientInstallState::failedWith("The install link could not be created."));
         return;
     }
+    if (!m_environment.openURL) {
+        update(cursorState,
+               VexelMCPClientInstallState::failedWith("Cursor did not accept the install link."));
+        return;
+    }
     update(cursorState, VexelMCPClientInstallState::of(Kind::installing));
-    const bool accepted = m_environment.openURL && m_environment.openURL(*link);
-    update(cursorState, accepted ? VexelMCPClientInstallState::of(Kind::awaitingConfirmation)
-                                 : VexelMCPClientInstallState::failedWith(
-                                       "Cursor did not accept the install link."));
+    QPointer<VexelMCPInstallManager> self(this);
+    m_environment.openURL(*link, [self](std::optional<std::string> failure) {
+        if (!self) return;
+        self->update(self->cursorState,
+                     failure ? VexelMCPClientInstallState::failedWith(*failure)
+                             : VexelMCPClientInstallState::of(Kind::awaitingConfirmation));
+    });
 }
 
 }  // namespace vexelo

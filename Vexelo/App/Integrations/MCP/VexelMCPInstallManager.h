@@ -42,8 +42,9 @@ struct VexelMCPInstallEnvironment {
     std::optional<std::filesystem::path> homeDirectory;
     // Whether Cursor is installed; runs on the worker.
     std::function<bool()> cursorIsPresent;
-    // Hands a link to the desktop; true when something took it.
-    std::function<bool(const std::string&)> openURL;
+    // Hands a link to the desktop; the reply, on the main thread, says why nothing took it.
+    using OpenReply = std::function<void(std::optional<std::string> failure)>;
+    std::function<void(const std::string& link, OpenReply reply)> openURL;
     // Runs on the worker between a configuration's merge and its replacement (tests change the
     // file there).
     std::function<void()> beforeReplace;

@@ -2,7 +2,7 @@
 
 #include <QAbstractButton>
 #include <QClipboard>
-#include <QDesktopServices>
+#include <QCoreApplication>
 #include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -26,6 +26,7 @@
 #include "Vexelo/Capture/Bridges/BrowserBridge.h"
 #include "Vexelo/Capture/Bridges/IDEBridge.h"
 #include "Vexelo/Capture/Engine/CaptureEngine.h"
+#include "Vexelo/Platform/Desktop/DesktopOpen.h"
 #include "Vexelo/UI/Hover/PointerCursorModifier.h"
 #include "Vexelo/UI/Kit/KelvarLitPanel.h"
 #include "Vexelo/UI/Kit/KelvarSymbols.h"
@@ -190,14 +191,15 @@ RecordingSettingsEnvironment RecordingSettingsEnvironment::application() {
             clipboard->setText(text);
         }
     };
-    environment.openURL = [](const QString& url) { QDesktopServices::openUrl(QUrl(url)); };
+    environment.openURL = [](const std::string& url, EditorExtensionEnvironment::OpenReply reply) {
+        openWithDesktop(QString::fromStdString(url), QCoreApplication::instance(),
+                        std::move(reply));
+    };
     environment.managers.editorExtensions = VexelExtensionManager::shared(
         [copy = environment.copyText](const std::string& text) {
             copy(QString::fromStdString(text));
         },
-        [open = environment.openURL](const std::string& url) {
-            open(QString::fromStdString(url));
-        });
+        environment.openURL);
     environment.managers.browserAutomation = sharedBrowserAutomationRuntimeManager();
     environment.managers.mcpInstaller = applicationMCPInstallManager();
     environment.managers.agentSkills = applicationAgentSkillManager();
@@ -220,13 +222,13 @@ RecordingSettingsCard::RecordingSettingsCard(RecordingWindowState& state,
     if (!m_environment.agentBridgeStatus)
         m_environment.agentBridgeStatus = [] { return AgentBridgeStatus{}; };
     if (!m_environment.copyText) m_environment.copyText = [](const QString&) {};
-    if (!m_environment.openURL) m_environment.openURL = [](const QString&) {};
+    if (!m_environment.openURL)
+        m_environment.openURL = [](const std::string&, EditorExtensionEnvironment::OpenReply) {};
     if (!m_environment.managers.browserExtensions) {
         auto copy = m_environment.copyText;
-        auto open = m_environment.openURL;
         m_environment.managers = unavailableIntegrationManagers(
             [copy](const std::string& text) { copy(QString::fromStdString(text)); },
-            [open](const std::string& url) { open(QString::fromStdString(url)); });
+            m_environment.openURL);
     }
 
     auto* outer = new QVBoxLayout(this);

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "Vexelo/App/RecordingSettings/IntegrationManagers.h"
+#include "Vexelo/App/RecordingSettings/RecordingSettingsEnvironment.h"
 #include "Vexelo/App/RecordingSettings/RecordingSettingsTexts.h"
-#include "Vexelo/App/RecordingSettings/Views/RecordingSettingsRows.h"
+#include "Vexelo/App/RecordingSettings/Rows/Views/RecordingSettingsRows.h"
 #include "Vexelo/App/RecordingWindow/RecordingWindowState.h"
 #include "Vexelo/Foundation/Observation.h"
 
@@ -23,31 +23,6 @@ class QSettings;
 class QVBoxLayout;
 
 namespace vexelo {
-
-class BrowserBridge;
-class IDEBridge;
-
-// The services the card reads besides the window's state.
-struct RecordingSettingsEnvironment {
-    IDEBridge* ideBridge = nullptr;
-    BrowserBridge* browserBridge = nullptr;
-    IntegrationManagers managers;
-    // The agent bridge's listener (none: not running), and where the card subscribes to its
-    // changes (none: it reads it again with everything else).
-    std::function<AgentBridgeStatus()> agentBridgeStatus;
-    std::function<Subscription(std::function<void()>)> observeAgentBridge;
-    // Where "VexelIDEAutomationEnabled" lives; none: the application's settings.
-    QSettings* settings = nullptr;
-    // The path of the MCP server program.
-    std::string mcpHelperPath;
-    std::function<Date()> now;
-    std::function<void(const QString&)> copyText;
-    std::function<void(const QString&)> openURL;
-
-    // The application's: the shared bridges, this build's managers, the clipboard and the
-    // desktop's URL handler.
-    static RecordingSettingsEnvironment application();
-};
 
 class RecordingSettingsCard : public QFrame {
     Q_OBJECT

@@ -133,6 +133,14 @@ struct TimelineAssistantController::Impl : TimelineSmartEditReplying {
         int revisionBefore = 0;
     };
     std::unordered_map<Uuid, AppliedPlanEdit> appliedPlanEdits;
+    // A transcription a draft started: the draft is applied once it has run, and a failure is
+    // told in the conversation, where it happened.
+    struct PendingTranscription {
+        Uuid messageID;
+        Uuid actionID;
+        bool marksApplied = false;
+    };
+    std::optional<PendingTranscription> pendingTranscription;
     // Callbacks hold it weakly to tell whether the controller still exists.
     std::shared_ptr<Impl*> lifetime = std::make_shared<Impl*>(this);
 
@@ -263,8 +271,9 @@ struct TimelineAssistantController::Impl : TimelineSmartEditReplying {
         reportSmartEditResult(
             outcome, *this,
             [noun = std::string(reply.noun)](std::int64_t count) {
-                return fmt::format("I found {}{}{} above in the Smart Edit section.", count, noun,
-                                   count == 1 ? "" : "s");
+                // The suggestions card is below the conversation.
+                return fmt::format("I found {}{}{}. Review {} below, under Reviewable Suggestions.",
+                                   count, noun, count == 1 ? "" : "s", count == 1 ? "it" : "them");
             },
             reply.nothingFound);
         changed();
@@ -545,7 +554,15 @@ struct TimelineAssistantController::Impl : TimelineSmartEditReplying {
                 markNow = false;
                 break;
             case Kind::transcribeSubtitles:
-                if (ports.startSubtitleTranscription) ports.startSubtitleTranscription();
+                if (!ports.startSubtitleTranscription) break;
+                if (const auto tab = assistantAppliedActionTab(draft.kind))
+                    updateEditorState(
+                        [tab](TimelineEditorState& s) { s.selectedInspectorTab = *tab; });
+                pendingTranscription = PendingTranscription{messageID, draft.id, true};
+                ports.startSubtitleTranscription();
+                refreshActivity();
+                watchTranscription();
+                markNow = false;
                 break;
             case Kind::runRedactionOCR:
                 markNow = startRedactionScan();
@@ -560,6 +577,20 @@ struct TimelineAssistantController::Impl : TimelineSmartEditReplying {
             state.markActionApplied(messageID, draft.id);
         }
         changed();
+    }
+
+    // Once the transcription a draft started has ended: the draft applied, or the failure said.
+    void watchTranscription() {
+        if (!pendingTranscription || activity.isTranscribingSubtitles) return;
+        const PendingTranscription ended = *pendingTranscription;
+        pendingTranscription.reset();
+        if (activity.subtitleTranscriptionError) {
+            state.appendMessage("The transcription failed, so nothing was applied.\n\n" +
+                                    *activity.subtitleTranscriptionError,
+                                AssistantMessageState::error);
+            return;
+        }
+        if (ended.marksApplied) state.markActionApplied(ended.messageID, ended.actionID);
     }
 
     bool startRedactionScan() {
@@ -598,11 +629,16 @@ struct TimelineAssistantController::Impl : TimelineSmartEditReplying {
 
     void runFillerCuts(const Uuid& messageID, const TimelineAssistantActionDraft& draft) {
         if (store.project().transcriptWords.empty()) {
-            if (ports.startSubtitleTranscription) ports.startSubtitleTranscription();
+            if (ports.startSubtitleTranscription) {
+                pendingTranscription = PendingTranscription{messageID, draft.id, false};
+                ports.startSubtitleTranscription();
+            }
             state.appendMessage(
                 "I need transcript words before suggesting filler cuts, so I started "
                 "recorded-audio transcription in the background.",
                 AssistantMessageState::suggestion);
+            refreshActivity();
+            watchTranscription();
             return;
         }
         TimelineAnalysisOutcome<std::int64_t> outcome =
@@ -630,6 +666,8 @@ TimelineAssistantController::TimelineAssistantController(EditorContext& context,
 TimelineAssistantController::~TimelineAssistantController() = default;
 
 void TimelineAssistantController::editorActivityChanged() {
+    m_impl->refreshActivity();
+    m_impl->watchTranscription();
     m_impl->changed();
 }
 

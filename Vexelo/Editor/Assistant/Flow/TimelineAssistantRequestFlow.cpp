@@ -130,11 +130,10 @@ TimelineAssistantFailedPlan assistantPlannerFailure(const TimelineAssistantPlann
         case PlannerErrorKind::badStatus: {
             // A server's own refusal: no outage. The status says what kind of refusal it was.
             const std::string status = fmt::format("(HTTP status {})", error.statusCode);
+            // The server's words stay whole; the status follows them.
             std::string text = error.message;
             if (text.empty())
                 text = "The planner answered " + status + ".";
-            else if (text.ends_with('.'))
-                text.insert(text.size() - 1, " " + status);
             else
                 text += " " + status;
             return unavailable(text, std::nullopt);

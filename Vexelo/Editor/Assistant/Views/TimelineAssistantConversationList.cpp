@@ -279,8 +279,21 @@ void TimelineAssistantConversationList::refresh(const std::optional<PostRecordin
     m_intro->setVisible(state.messages.empty());
     const bool messagesChanged = reconcileRows(state.messages);
 
-    const std::vector<TimelineAssistantStatusCard::Content> cards =
+    std::vector<TimelineAssistantStatusCard::Content> cards =
         assistantStatusCards(job, m_model.assistantActivity());
+    // A failure shows under the conversation as it was when it happened; once a later message
+    // comes, it no longer stays pinned under every reply.
+    std::map<QString, std::size_t> seen;
+    std::erase_if(cards, [&](const TimelineAssistantStatusCard::Content& card) {
+        if (!card.isFailure) return false;
+        const QString key = card.title + QLatin1Char('\n') + card.detail;
+        const auto known = m_failuresSeenAt.find(key);
+        const std::size_t at =
+            known == m_failuresSeenAt.end() ? state.messages.size() : known->second;
+        seen.emplace(key, at);
+        return state.messages.size() > at;
+    });
+    m_failuresSeenAt = std::move(seen);
     while (m_statusCards.size() < cards.size()) {
         auto* card = new TimelineAssistantStatusCard(m_content);
         m_statusLayout->addWidget(card);

@@ -7,6 +7,7 @@
 // after each change of the messages or of the suggestions.
 
 #include <QScrollArea>
+#include <map>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -125,6 +126,8 @@ private:
     int m_rowsMade = 0;
     QVBoxLayout* m_statusLayout = nullptr;
     std::vector<TimelineAssistantStatusCard*> m_statusCards;
+    // Each failure shown, by its title and detail, with the number of messages when it came.
+    std::map<QString, std::size_t> m_failuresSeenAt;
     QWidget* m_suggestions = nullptr;
     QVBoxLayout* m_suggestionsLayout = nullptr;
     TimelineAssistantStatusPill* m_suggestionCount = nullptr;

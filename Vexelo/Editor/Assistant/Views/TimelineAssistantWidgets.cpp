@@ -64,7 +64,8 @@ QLabel* makeAssistantLabel(const QString& text, const QFont& font, TimelineAssis
 
 QString assistantBreakableText(const QString& text) {
     constexpr qsizetype longRun = 80;
-    constexpr qsizetype step = 40;
+    // Close together, so a wrapped line ends within a few characters of the width.
+    constexpr qsizetype step = 4;
     qsizetype run = 0;
     bool anyLong = false;
     for (const QChar c : text) {

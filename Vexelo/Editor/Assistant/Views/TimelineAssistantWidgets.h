@@ -33,7 +33,7 @@ QFont assistantCaptionFont(QFont::Weight weight = QFont::Normal);
 QLabel* makeAssistantLabel(const QString& text, const QFont& font, TimelineAssistantColorRole role,
                            double opacity = 1, bool wrap = false, QWidget* parent = nullptr);
 
-// The text with an invisible break opportunity (U+200B) every few dozen characters of any run
+// The text with an invisible break opportunity (U+200B) every few characters of any run
 // without white space longer than that. Qt's wrapping of one unbroken word looks ahead to the
 // word's end for every line, so a long word took time that grew with its square.
 QString assistantBreakableText(const QString& text);

@@ -276,6 +276,15 @@ void AnnotationCanvasLayer::handleAnnotationClick(const Uuid& id,
     if (m_focusInspector) m_focusInspector();
 }
 
+void AnnotationCanvasLayer::selectDragged(const Uuid& id) {
+    // A drag selects what it drags, so the inspector shows the item being moved.
+    const TimelineProject& project = m_store.project();
+    if (project.selectedAnnotationID == id &&
+        project.selectedTimelineItems.contains(TimelineSelectionItem::annotation(id)))
+        return;
+    handleAnnotationClick(id, {});
+}
+
 void AnnotationCanvasLayer::moveAnnotationOnCanvas(double translationX, double translationY,
                                                    const TimelineAnnotation& annotation,
                                                    double canvasWidth, double canvasHeight) {
@@ -284,6 +293,7 @@ void AnnotationCanvasLayer::moveAnnotationOnCanvas(double translationX, double t
         m_state.annotationCanvasSeedPosition = annotation.position;
         m_state.showsClosedHand = true;
         endDragUndoStep();
+        selectDragged(annotation.id);
         changed();
     }
     const std::optional<TimelineAnnotation> current = currentAnnotation(annotation.id);
@@ -312,6 +322,7 @@ void AnnotationCanvasLayer::moveSpotlightOnCanvas(const CanvasPoint& location,
         m_state.activeCanvasAnnotationID = annotation.id;
         m_state.showsClosedHand = true;
         endDragUndoStep();
+        selectDragged(annotation.id);
         changed();
     }
     TimelineAnnotation moved = currentAnnotation(annotation.id).value_or(annotation);

@@ -167,6 +167,7 @@ public:
     static std::optional<AnnotationCanvasHit> hitTest(
         const std::vector<AnnotationCanvasItem>& items, const CanvasPoint& point);
 
+    void selectDragged(const Uuid& id);
     void handleAnnotationClick(const Uuid& id, TimelineClickModifiers modifiers = {});
 
     // One change of a move: the translation from the press, in canvas points.

@@ -4,6 +4,7 @@
 // from colours, and copying a chosen picture into the package as the background.
 
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,6 +22,9 @@ struct BackgroundTabState {
     std::string backgroundPrimaryHex = "#3F37C9";
     std::string backgroundSecondaryHex = "#8C87DF";
     TimelineWallpaperCategory selectedWallpaperCategory = TimelineWallpaperCategory::minimal;
+    // The name of the file each background picture was copied from, by its package path, so the
+    // well shows the user's own name rather than the copy's.
+    std::map<std::string, std::string> pickedImageNames;
 };
 
 // "#RRGGBB" of the colour's components clamped to 0…1, rounded halves away from zero; alpha is

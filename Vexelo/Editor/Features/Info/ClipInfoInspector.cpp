@@ -58,9 +58,14 @@ std::vector<RecordingDetailRow> recordingDetailsRows(const TimelineProject& proj
         if (capture->sourceType && !capture->sourceType->empty())
             rows.push_back({"Source", *capture->sourceType});
     }
+    // A camera track that holds no picture is no camera recording.
     const bool camera =
-        std::any_of(project.tracks.begin(), project.tracks.end(),
-                    [](const auto& t) { return t.kind == TimelineTrackKind::webcam; });
+        std::any_of(project.tracks.begin(), project.tracks.end(), [&](const auto& t) {
+            return t.kind == TimelineTrackKind::webcam &&
+                   (t.hasContent ||
+                    std::any_of(project.trackClips.begin(), project.trackClips.end(),
+                                [&](const TimelineTrackClip& c) { return c.trackID == t.id; }));
+        });
     rows.push_back({"Camera", camera ? "Included" : "Not recorded"});
     rows.push_back({"Cursor", project.sourceVideoHasBakedCursor ? "Baked into recording"
                                                                 : "Captured separately"});

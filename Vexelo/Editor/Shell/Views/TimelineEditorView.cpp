@@ -292,6 +292,7 @@ void TimelineEditorView::Impl::buildVoiceOver() {
     ports.refreshToolbar = [this] { toolbar->refresh(); };
     ports.updatePreview = [this] { preview->update(); };
     ports.refreshTimeline = [this] { timelineCanvas->refresh(); };
+    ports.cameras = options.vuzCameras;
     voiceOver = std::make_unique<VuzEditorPresentation>(store, state, playback.controller(),
                                                         options.vuzRecorder, view, std::move(ports),
                                                         TimelineTransportToolbar::controlHeight);

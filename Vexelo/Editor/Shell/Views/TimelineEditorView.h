@@ -8,9 +8,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "Vexelo/Editor/Preview/PreviewFrameSource.h"
 #include "Vexelo/Editor/Session/InspectorTab.h"
+#include "Vexelo/Editor/VoiceOver/TimelineVuzSetup.h"
 #include "Vexelo/Protocol/PostRecording/PostRecordingJob.h"
 
 namespace vexelo {
@@ -44,6 +46,8 @@ struct TimelineEditorViewOptions {
     std::unique_ptr<PreviewFrameSource> previewFrameSource;
     // The voice-over recorder; none: the system's microphone and cameras.
     std::shared_ptr<VuzCaptureController> vuzRecorder;
+    // The cameras the voice-over offers; none: the system's.
+    std::function<std::vector<TimelineVuzDeviceOption>()> vuzCameras;
     // Sends a usage event with its "reason"; none: nothing is sent.
     std::function<void(const std::string& event, const std::string& reason)> sendUsageEvent;
 };

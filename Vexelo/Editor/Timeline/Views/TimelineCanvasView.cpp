@@ -514,8 +514,14 @@ void TimelineCanvasView::relayout() {
     refreshHiddenLanesMenu();
     refreshFrameHoldPopover();
     placeChildren();
-    if (isVisible() && m_shownScale >= 0 && m_store.timelineScale() != m_shownScale)
-        scrollToPlayhead(true);
+    if (isVisible() && m_shownScale >= 0 && m_store.timelineScale() != m_shownScale) {
+        // A wheel zoom keeps the time under the pointer where it is; others find the playhead.
+        if (m_wheelZoomAnchor)
+            horizontalScrollBar()->setValue(int(std::lround(
+                m_pane.canvasX(m_wheelZoomAnchor->time) - m_wheelZoomAnchor->viewportX)));
+        else
+            scrollToPlayhead(true);
+    }
     m_shownScale = m_store.timelineScale();
     viewport()->update();
 }

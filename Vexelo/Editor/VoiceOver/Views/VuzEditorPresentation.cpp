@@ -21,6 +21,7 @@ VuzEditorPresentation::VuzEditorPresentation(TimelineEditorStore& store, Timelin
     : m_editor(editor), m_ports(std::move(ports)) {
     TimelineVuzFlowEnvironment e;
     e.recorder = recorder ? std::move(recorder) : VuzCaptureController::create();
+    if (m_ports.cameras) e.cameras = m_ports.cameras;
     e.schedule = [&editor](double seconds, std::function<void()> fire) {
         QTimer::singleShot(int(std::lround(seconds * 1000)), Qt::PreciseTimer, &editor,
                            std::move(fire));

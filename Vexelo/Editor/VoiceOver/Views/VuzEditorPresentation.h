@@ -31,6 +31,8 @@ struct VuzPresentationPorts {
     std::function<void()> refreshToolbar;
     std::function<void()> updatePreview;
     std::function<void()> refreshTimeline;
+    // The cameras to offer; none: the system's.
+    std::function<std::vector<TimelineVuzDeviceOption>()> cameras;
 };
 
 class VuzEditorPresentation {

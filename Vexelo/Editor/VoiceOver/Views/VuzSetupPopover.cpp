@@ -222,7 +222,14 @@ void VuzSetupPopover::refresh() {
     fillPicker(m_microphones, microphones, session.vuzAudioDeviceID);
     fillPicker(m_cameras, cameras, session.vuzCameraDeviceID);
     const bool camera = session.vuzMode == VuzCaptureMode::audioAndWebcam;
-    m_cameraState->setText(camera ? QStringLiteral("Enabled") : QStringLiteral("Off"));
+    const bool hasCamera = !session.vuzCameraDeviceOptions.empty();
+    m_cameraState->setText(camera      ? QStringLiteral("Enabled")
+                           : hasCamera ? QStringLiteral("Off")
+                                       : QStringLiteral("No camera found"));
+    // The camera mode is offered only where a camera is.
+    m_modes[1]->setEnabled(hasCamera);
+    m_modes[1]->setToolTip(hasCamera ? QString()
+                                     : QStringLiteral("No camera was found on this computer."));
     m_cameras->setEnabled(camera);
     setKelvarOpacity(m_cameras, camera ? 1 : 0.55);
     const QString error =

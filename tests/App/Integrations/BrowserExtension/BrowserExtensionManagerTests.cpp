@@ -25,12 +25,18 @@ protected:
                 return key == "VexelChromeExtensionWebStoreURL" ? bundleURL : std::nullopt;
             };
             environment.developmentFolder = [this] { return developmentFolder; };
-            environment.openURL = [this](const std::string& url) { done.push_back("open " + url); };
+            environment.openURL = [this](const std::string& url,
+                                         BrowserExtensionEnvironment::OpenReply reply) {
+                done.push_back("open " + url);
+                reply(desktopFailure);
+            };
             environment.copyText = [this](const std::string& text) {
                 done.push_back("copy " + text);
             };
-            environment.revealFolder = [this](const std::string& f) {
+            environment.revealFolder = [this](const std::string& f,
+                                              BrowserExtensionEnvironment::OpenReply reply) {
                 done.push_back("show " + f);
+                reply(desktopFailure);
             };
             m_manager = std::make_unique<BrowserExtensionManager>(std::move(environment));
             EXPECT_TRUE(test::settle(*m_manager));
@@ -48,6 +54,8 @@ protected:
     std::optional<std::string> bundleURL;
     std::optional<std::string> developmentFolder;
     std::vector<std::string> done;
+    // What the desktop answers each hand-off.
+    std::optional<std::string> desktopFailure;
 
 private:
     std::unique_ptr<BrowserExtensionManager> m_manager;
@@ -152,6 +160,14 @@ TEST_F(BrowserExtensionFixture, TheButtonOpensCopiesOrExplains) {
                                               "show /src/browser-extension/chrome"}));
     EXPECT_EQ(manager().lastStatusMessage,
               "Copied the extension folder path and revealed it in the file manager.");
+    // What the desktop could not do is said in the row, never only on standard error.
+    desktopFailure =
+        "No file manager is set up to open folders on this desktop, so "
+        "/src/browser-extension/chrome was not shown.";
+    press(Browser::chrome);
+    EXPECT_EQ(manager().lastErrorMessage, "Copied the extension folder path. " + *desktopFailure);
+    EXPECT_EQ(manager().lastStatusMessage, std::nullopt);
+    desktopFailure.reset();
 
     done.clear();
     developmentFolder.reset();

@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "EditorExtensionTestSupport.h"
 #include "Vexelo/App/Integrations/EditorExtension/InstalledExtensionDetection.h"
@@ -36,6 +40,26 @@ TEST(InstalledExtensionDetection, RegistryFileFindsTheFirstUsableEntry) {
         test::writeFile(folder / "extensions.json", row.json);
         EXPECT_EQ(installedVersionFromExtensionsJSON(folder), row.version) << row.name;
     }
+}
+
+TEST(InstalledExtensionDetection, ARegistryFileThatIsNoFileOrTooLargeIsPassedOver) {
+    test::EditorExtensionScratch scratch;
+    const auto folder = scratch.extensions(".vscode");
+    std::filesystem::create_directories(folder / "vexelo.vexelo-1.4.0");
+    const std::filesystem::path registry = folder / "extensions.json";
+    // A FIFO with no writer: reading it would wait forever.
+    ASSERT_EQ(::mkfifo(registry.c_str(), 0600), 0);
+    EXPECT_EQ(installedVersionFromExtensionsJSON(folder), std::nullopt);
+    EXPECT_EQ(installedExtensionVersion(folder), "1.4.0");
+    std::filesystem::remove(registry);
+    // Past the bound, even one that would parse.
+    {
+        std::ofstream out(registry, std::ios::binary);
+        out << R"([{"identifier":{"id":"vexelo.vexelo"},"version":"9.9.9"}])";
+        out << std::string(maximumExtensionsJSONBytes, ' ');
+    }
+    EXPECT_EQ(installedVersionFromExtensionsJSON(folder), std::nullopt);
+    EXPECT_EQ(installedExtensionVersion(folder), "1.4.0");
 }
 
 TEST(InstalledExtensionDetection, FolderNamesGiveTheVersionWithoutPlatform) {

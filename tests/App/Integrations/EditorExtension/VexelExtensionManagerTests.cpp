@@ -7,6 +7,7 @@
 #include <regex>
 
 #include "EditorExtensionTestSupport.h"
+#include "Vexelo/App/Integrations/EditorExtension/EditorExtensionTexts.h"
 #include "Vexelo/App/Integrations/EditorExtension/VexelExtensionManager.h"
 
 namespace vexelo {
@@ -398,7 +399,11 @@ TEST(EditorExtensionManager, CopiesTheCommandAndOpensTheEditorsListing) {
     std::vector<std::string> opened;
     auto environment = scratch.environment();
     environment.copyText = [&](const std::string& text) { copied.push_back(text); };
-    environment.openURL = [&](const std::string& url) { opened.push_back(url); };
+    std::optional<std::string> desktopFailure;
+    environment.openURL = [&](const std::string& url, EditorExtensionEnvironment::OpenReply reply) {
+        opened.push_back(url);
+        reply(desktopFailure);
+    };
     VexelExtensionManager manager(environment);
     ASSERT_TRUE(runUntilDone([&](auto done) { manager.refresh(done); }));
     manager.lastErrorMessage = "an earlier failure";
@@ -422,6 +427,16 @@ TEST(EditorExtensionManager, CopiesTheCommandAndOpensTheEditorsListing) {
     manager.openExtensionPage("cursor");
     EXPECT_EQ(manager.lastErrorMessage, std::nullopt);
     EXPECT_EQ(opened, (std::vector<std::string>{"cursor:extension/vexelo.vexelo"}));
+    // Nothing on the desktop takes the editor's address: the row says what xdg-open said.
+    desktopFailure =
+        "The desktop could not open vscode:extension/vexelo.vexelo (xdg-open: no "
+        "program to open it was found, status 3).";
+    manager.openExtensionPage("vscode");
+    EXPECT_EQ(manager.lastErrorMessage, desktopFailure);
+    desktopFailure.reset();
+    manager.openPublicListing();
+    EXPECT_EQ(manager.lastErrorMessage, std::nullopt);
+    EXPECT_EQ(opened.back(), publicListingURL());
 }
 
 TEST(EditorExtensionManager, NotifiesOnlyWhenAValueChanges) {

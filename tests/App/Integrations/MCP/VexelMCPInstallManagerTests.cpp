@@ -32,9 +32,13 @@ protected:
             VexelMCPInstallEnvironment environment;
             environment.homeDirectory = home.path();
             environment.cursorIsPresent = [this] { return cursorPresent; };
-            environment.openURL = [this](const std::string& link) {
+            environment.openURL = [this](const std::string& link,
+                                         VexelMCPInstallEnvironment::OpenReply reply) {
                 openedLinks.push_back(link);
-                return linkAccepted;
+                reply(linkAccepted ? std::nullopt
+                                   : std::optional<std::string>(
+                                         "The desktop could not open the link (xdg-open: no "
+                                         "program to open it was found, status 3)."));
             };
             environment.beforeReplace = [this] {
                 if (beforeReplace) beforeReplace();
@@ -331,7 +335,8 @@ TEST_F(MCPInstallFixture, HandsCursorTheLink) {
     linkAccepted = false;
     manager().installInCursor(helper);
     EXPECT_EQ(cursorStatusText(manager().cursorState),
-              "Could not open Cursor's installer: Cursor did not accept the install link.");
+              "Could not open Cursor's installer: The desktop could not open the link (xdg-open: "
+              "no program to open it was found, status 3).");
     manager().installInCursor((home.path() / "missing").string());
     EXPECT_EQ(cursorStatusText(manager().cursorState),
               "Could not open Cursor's installer: The bundled MCP helper is missing.");

@@ -103,8 +103,14 @@ void PlannerStandIn::accept() {
                         "HTTP/1.1 200 Planner\r\nContent-Type: application/json\r\n"
                         "Connection: close\r\n\r\n");
                     const QByteArray chunk(1 << 16, ' ');
+                    m_floodClosed = false;
+                    QObject::connect(socket, &QTcpSocket::disconnected, this,
+                                     [this] { m_floodClosed = true; });
+                    QObject::connect(socket, &QTcpSocket::errorOccurred, this,
+                                     [this] { m_floodClosed = true; });
                     auto more = [this, socket, chunk] {
-                        while (socket->bytesToWrite() < 4 * chunk.size()) {
+                        while (socket->state() == QAbstractSocket::ConnectedState &&
+                               socket->bytesToWrite() < 4 * chunk.size()) {
                             socket->write(chunk);
                             m_flooded += std::size_t(chunk.size());
                         }

@@ -43,8 +43,9 @@ public:
 
     const std::vector<Request>& requests() const { return m_requests; }
     int connectionCount() const { return m_connections; }
-    // Bytes of flooded body the connection took.
+    // Bytes of flooded body the connection took, and whether the client has closed it.
     std::size_t floodedBytes() const { return m_flooded; }
+    bool floodClosed() const { return m_floodClosed; }
 
 private:
     void accept();
@@ -54,6 +55,7 @@ private:
     std::vector<Request> m_requests;
     int m_connections = 0;
     std::size_t m_flooded = 0;
+    bool m_floodClosed = false;
 };
 
 // Creates the Qt core application once per process.

@@ -3,6 +3,7 @@
 #include <QEventLoop>
 #include <QSettings>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdlib>
@@ -192,12 +193,16 @@ TEST_F(PlannerClientTest, AnAnswerPastTheBoundIsRefusedAndNoLongerRead) {
     m_planner.setScript({.mode = PlannerStandIn::Mode::flood});
     EXPECT_EQ(std::get<Error>(plan("Plan", sampleContext())), Error::replyTooLarge());
     EXPECT_GT(m_planner.floodedBytes(), plannerReplyByteLimit);
-    const std::size_t flooded = m_planner.floodedBytes();
+    // The client closed the connection: the planner cannot go on sending.
     QEventLoop settle;
-    QTimer::singleShot(std::chrono::milliseconds(200), &settle, &QEventLoop::quit);
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, &settle, [&] {
+        if (m_planner.floodClosed()) settle.quit();
+    });
+    check.start(5);
+    QTimer::singleShot(std::chrono::seconds(30), &settle, &QEventLoop::quit);
     settle.exec();
-    // Only what was already in the connection's buffers may follow the stop.
-    EXPECT_LT(m_planner.floodedBytes() - flooded, std::size_t(8) << 20);
+    EXPECT_TRUE(m_planner.floodClosed());
     EXPECT_EQ(Error::replyTooLarge().errorDescription(),
               "The assistant planner's answer was larger than 1 MB, so Vexelo stopped reading it "
               "and changed nothing.");
@@ -259,6 +264,31 @@ TEST_F(PlannerClientTest, ConnectionFailureIsPassedThrough) {
     EXPECT_EQ(failure->kind, TransportError::Kind::failed);
     EXPECT_FALSE(failure->description.empty());
     EXPECT_EQ(failure->message, "The assistant planner at 127.0.0.1 refused the connection.");
+}
+
+TEST_F(PlannerClientTest, ASecureConnectionThatFailsIsToldInWordsNotTheLibrarys) {
+    // https to a server that speaks plain http: it answers the handshake with an HTTP refusal,
+    // which the library reports as "SSL handshake failed: ... wrong version number".
+    QTcpServer plainServer;
+    ASSERT_TRUE(plainServer.listen(QHostAddress::LocalHost, 0));
+    QObject::connect(&plainServer, &QTcpServer::newConnection, &plainServer, [&] {
+        while (QTcpSocket* socket = plainServer.nextPendingConnection()) {
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+                socket->readAll();
+                socket->write("HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\n\r\n");
+                socket->disconnectFromHost();
+            });
+        }
+    });
+    setBase("https://127.0.0.1:" + std::to_string(plainServer.serverPort()));
+    const auto outcome = plan("Plan", sampleContext());
+    const auto* failure = std::get_if<TransportError>(&outcome);
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->kind, TransportError::Kind::failed);
+    EXPECT_EQ(failure->message,
+              "Could not make a secure connection to the assistant planner at 127.0.0.1. Check "
+              "that the planner address is right and that the planner serves https there.");
+    EXPECT_EQ(failure->message.find("SSL"), std::string::npos);
 }
 
 TEST_F(PlannerClientTest, NothingIsSentForABlankPromptOrAnUnwritableRequest) {

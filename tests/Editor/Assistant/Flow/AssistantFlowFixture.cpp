@@ -125,7 +125,12 @@ void AssistantFlowTest::makeController(TimelineAssistantPlannerTimeouts timeouts
     ports.timers = timers;
     if (!storeWaveforms)
         ports.smartEditEnvironment = std::make_shared<ImmediateSmartEditEnvironment>();
-    ports.startSubtitleTranscription = [this] { ++transcriptionsStarted; };
+    ports.startSubtitleTranscription = [this] {
+        ++transcriptionsStarted;
+        editorActivity.isTranscribingSubtitles = transcriptionRunsOnStart;
+        editorActivity.subtitleTranscriptionError.reset();
+    };
+    ports.editorActivity = [this] { return editorActivity; };
     ports.cancelSubtitleTranscription = [this] { ++transcriptionsCancelled; };
     ports.startRedactionScan = [this] {
         if (scanRunning) throw std::runtime_error("A scan for secrets is already running.");

@@ -128,6 +128,10 @@ protected:
     std::vector<std::pair<std::string, std::string>> events;
     std::vector<InspectorTab> focusedTabs;
     int transcriptionsStarted = 0;
+    // What the editor's transcription and scan show; a started transcription runs until a test
+    // ends it (a transcription that ends at once: set `transcriptionRunsOnStart` false).
+    TimelineAssistantActivity editorActivity;
+    bool transcriptionRunsOnStart = true;
     int transcriptionsCancelled = 0;
     int scansStarted = 0;
     // The scan port refuses as the privacy tab does while a scan runs.

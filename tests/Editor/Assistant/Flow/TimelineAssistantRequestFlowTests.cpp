@@ -182,7 +182,7 @@ TEST_F(AssistantFlowTest, FailureTable) {
         {"server error with its message", answer(R"({"message":"Server broke"})", 500),
          unavailable + "Server broke (HTTP status 500)", std::nullopt},
         {"server error without a message", answer("<html>oops</html>", 503),
-         unavailable + "Assistant planning request failed (HTTP status 503).", std::nullopt},
+         unavailable + "Assistant planning request failed. (HTTP status 503)", std::nullopt},
         {"server error with an empty message", answer(R"({"message":""})", 502),
          unavailable + "The planner answered (HTTP status 502).", std::nullopt},
         {"server error with a message of half a megabyte",
@@ -354,6 +354,8 @@ TEST_F(AssistantFlowTest, SlashCommandIsAnsweredHereWithoutTheNetwork) {
     const auto& added = store->project().annotations.back();
     ASSERT_TRUE(std::holds_alternative<TitleCardStyle>(added.kind.value));
     EXPECT_EQ(std::get<TitleCardStyle>(added.kind.value).text, "Intro");
+    // The applied plan's card folds away; the reply no longer points at it.
+    EXPECT_EQ(lastMessage().text, "Tool /title resolved locally. The edit plan was applied.");
     controller->undoAssistantEdit(lastMessage().id);
     EXPECT_EQ(store->project().annotations.size(), annotations);
 }

@@ -51,17 +51,16 @@ TEST_F(SuggestionPasses, SmartTrimCountsWhatItFound) {
     const Row rows[] = {
         {"/trim",
          {suggestion(SK::cut, 1)},
-         "I found 1 smart edit suggestion above in the Smart "
-         "Edit section.",
+         "I found 1 smart edit suggestion. Review it below, under Reviewable Suggestions.",
          1},
         {"/trim",
          {suggestion(SK::cut, 1), suggestion(SK::speedUp, 4), suggestion(SK::cut, 8)},
-         "I found 3 smart edit suggestions above in the Smart Edit section.",
+         "I found 3 smart edit suggestions. Review them below, under Reviewable Suggestions.",
          3},
         {"/trim", {}, "I did not find any smart trim suggestions in the current timeline.", 0},
         {"/speedup typing",
          {suggestion(SK::cut, 1), suggestion(SK::speedUp, 4)},
-         "I found 1 typing speed-up suggestion above in the Smart Edit section.",
+         "I found 1 typing speed-up suggestion. Review it below, under Reviewable Suggestions.",
          1},
     };
     for (const Row& row : rows) {
@@ -91,7 +90,7 @@ TEST_F(SuggestionPasses, WithoutAnEnvironmentThePassReadsTheStoresWaveforms) {
     applyDraft();
     runAnalyses();
     EXPECT_EQ(lastMessage().text,
-              "I found 1 smart edit suggestion above in the Smart Edit section.");
+              "I found 1 smart edit suggestion. Review it below, under Reviewable Suggestions.");
     EXPECT_TRUE(reply().actions[0].isApplied);
 }
 
@@ -129,7 +128,8 @@ TEST_F(SuggestionPasses, FillerCutsNeedTheTranscript) {
     applyDraft();
     // Runs at once: the answer is there when the call returns.
     EXPECT_EQ(lastMessage().text,
-              "I found 2 filler-word cut suggestions above in the Smart Edit section.");
+              "I found 2 filler-word cut suggestions. Review them below, under Reviewable "
+              "Suggestions.");
     EXPECT_TRUE(reply().actions[0].isApplied);
 
     TimelineProject project = store->project();
@@ -143,15 +143,44 @@ TEST_F(SuggestionPasses, FillerCutsNeedTheTranscript) {
               "recorded-audio transcription in the background.");
     EXPECT_EQ(lastMessage().state, State::suggestion);
     EXPECT_FALSE(reply().actions[0].isApplied);
+    // The transcription it started fails: the conversation says so where it happened.
+    editorActivity.isTranscribingSubtitles = false;
+    editorActivity.subtitleTranscriptionError = "The recording has no audio track.";
+    controller->editorActivityChanged();
+    EXPECT_EQ(lastMessage().state, State::error);
+    EXPECT_EQ(lastMessage().text,
+              "The transcription failed, so nothing was applied.\n\nThe recording has no audio "
+              "track.");
+    EXPECT_FALSE(reply().actions[0].isApplied);
 }
 
-TEST_F(SuggestionPasses, TranscriptionAndScanAreAppliedOnceStarted) {
+TEST_F(SuggestionPasses, TranscriptionIsAppliedOnceItHasRunAndAFailureIsSaid) {
     command("/subtitles");
     applyDraft();
     EXPECT_EQ(transcriptionsStarted, 1);
     EXPECT_EQ(editorState.selectedInspectorTab, InspectorTab::subtitles);
+    // Running: not applied yet.
+    EXPECT_FALSE(reply().actions[0].isApplied);
+    editorActivity.isTranscribingSubtitles = false;
+    controller->editorActivityChanged();
     EXPECT_TRUE(reply().actions[0].isApplied);
 
+    // One that fails leaves its draft to be applied again, and says why.
+    command("/subtitles");
+    applyDraft();
+    editorActivity.isTranscribingSubtitles = false;
+    editorActivity.subtitleTranscriptionError = "The recording has no audio track.";
+    controller->editorActivityChanged();
+    EXPECT_EQ(lastMessage().state, State::error);
+    EXPECT_TRUE(lastMessage().text.starts_with("The transcription failed"));
+    bool failedDraftApplied = true;
+    for (const auto& m : state().messages)
+        if (!m.actions.empty() && m.actions[0].kind == Kind::transcribeSubtitles)
+            failedDraftApplied = m.actions[0].isApplied;
+    EXPECT_FALSE(failedDraftApplied);
+}
+
+TEST_F(SuggestionPasses, ScanIsAppliedOnceStarted) {
     // A scan has no slash command: it comes from the planner.
     planner.setScript({.body = R"({"message":"Scanning.","needsConfirmation":false,)"
                                R"("needsClarification":false,"actions":[{"id":"s",)"

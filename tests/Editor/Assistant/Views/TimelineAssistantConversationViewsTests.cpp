@@ -80,7 +80,7 @@ TEST_F(AssistantViewsTest, ALongReplyShowsItsStartAtOnceAndIsLaidOutWholeOffTheG
     EXPECT_FALSE(view.isComplete());
     // (With the invisible break opportunities among its characters.)
     EXPECT_LE(view.document().characterCount(),
-              int(TimelineAssistantMarkdownView::firstPartBytes * 41 / 40) + 2);
+              int(TimelineAssistantMarkdownView::firstPartBytes * 5 / 4) + 2);
     ASSERT_TRUE(waitFor([&] { return view.isComplete(); }));
     EXPECT_EQ(view.backgroundLayoutCount(), 1);
     EXPECT_TRUE(
@@ -527,6 +527,33 @@ TEST_F(AssistantConversationTest, StatusCardShowsSpinnerOrPercentage) {
     model.activity = {};
     list->refresh(job);
     EXPECT_TRUE(list->statusCards().empty());
+}
+
+TEST_F(AssistantConversationTest, AFailureStaysWhereItHappenedNotUnderEveryLaterReply) {
+    model.state.messages = {userMessage("/subtitles")};
+    model.activity.subtitleTranscriptionError = "The recording has no audio track.";
+    list->refresh(job);
+    ASSERT_EQ(list->statusCards().size(), 1u);
+    EXPECT_EQ(list->statusCards()[0]->content().title, "Transcription failed");
+    // Refreshed again with nothing new: it stays.
+    list->refresh(job);
+    EXPECT_EQ(list->statusCards().size(), 1u);
+    // A later message: the card no longer follows the conversation down.
+    model.state.messages.push_back(reply("Trimmed.", State::applied));
+    list->refresh(job);
+    EXPECT_TRUE(list->statusCards().empty());
+    // The same failure again, after it went away, shows again.
+    model.activity.subtitleTranscriptionError.reset();
+    list->refresh(job);
+    model.activity.subtitleTranscriptionError = "The recording has no audio track.";
+    list->refresh(job);
+    EXPECT_EQ(list->statusCards().size(), 1u);
+    // Work in progress is never hidden.
+    model.activity.isTranscribingSubtitles = true;
+    model.state.messages.push_back(userMessage("And now?"));
+    list->refresh(job);
+    ASSERT_EQ(list->statusCards().size(), 1u);
+    EXPECT_EQ(list->statusCards()[0]->content().title, "Transcribing recorded audio");
 }
 
 TEST_F(AssistantConversationTest, EndComesIntoViewAfterMessagesChange) {

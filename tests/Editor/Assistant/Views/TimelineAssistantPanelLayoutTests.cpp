@@ -77,6 +77,21 @@ std::vector<PanelState> panelStates() {
              m.state.selectedCommandSuggestionIndex = 2;
          }},
         {"tool-chip", [](FakeAssistantPanelModel& m) { m.state.draftPrompt = "/webcam circle"; }},
+        // A reply long enough to be laid out on a worker, one word of it unbroken, and the
+        // failure of a planner that answered what could not be read.
+        {"long-reply",
+         [](FakeAssistantPanelModel& m) {
+             m.state.messages = {
+                 userMessage("Explain everything"),
+                 reply("Here is the log:\n\n" + std::string(40'000, 'x') + "\n\nThat is all.",
+                       State::suggestion),
+                 userMessage("Again"),
+                 reply("The assistant planner answered, but Vexelo could not read the answer."
+                       "\n\nThe answer's \"actions[0].type\" holds a value Vexelo does not "
+                       "know.",
+                       State::error),
+                 reply("Stopped.", std::nullopt)};
+         }},
         // Long enough for the list's scroll bar: rows are laid out beside it.
         {"scrolled",
          [](FakeAssistantPanelModel& m) {

@@ -215,7 +215,7 @@ TEST(AnnotationCanvasLayer, AnimationsMoveAndFadeWhatTakesThePointer) {
     EXPECT_TRUE(faded.hit({480, 270}, 0.5));
 }
 
-TEST(AnnotationCanvasLayer, AClickSelectsThroughTheSharedRuleAndADragDoesNot) {
+TEST(AnnotationCanvasLayer, AClickAndADragBothSelectThroughTheSharedRule) {
     Harness h({titleCard(1, 0.1, 0.1, TimelineAnnotationAnchor::topLeft)});
     ASSERT_TRUE(h.layer->pointerPressed({100, 70}, canvasW, canvasH, 5, {.command = true}));
     h.layer->pointerReleased({100.5, 70});
@@ -225,10 +225,15 @@ TEST(AnnotationCanvasLayer, AClickSelectsThroughTheSharedRuleAndADragDoesNot) {
     EXPECT_EQ(h.store->project().selectedAnnotationID, fixtureID(1));
     EXPECT_TRUE(h.layer->items(canvasW, canvasH, 5)->front().selected);
 
-    Harness dragged({titleCard(1, 0.1, 0.1, TimelineAnnotationAnchor::topLeft)});
-    ASSERT_TRUE(dragged.drag({100, 70}, {{140, 70}}));
-    EXPECT_TRUE(dragged.clicks.empty());
-    EXPECT_FALSE(dragged.store->project().selectedAnnotationID);
+    // A drag selects what it drags, once, so the inspector shows the item being moved.
+    Harness dragged({titleCard(1, 0.1, 0.1, TimelineAnnotationAnchor::topLeft),
+                     titleCard(2, 0.6, 0.6, TimelineAnnotationAnchor::topLeft)});
+    dragged.store->apply(
+        TimelineEditOperation::SelectTimelineItem{TimelineSelectionItem::annotation(fixtureID(2))});
+    ASSERT_TRUE(dragged.drag({100, 70}, {{140, 70}, {160, 70}}));
+    ASSERT_EQ(dragged.clicks.size(), 1u);
+    EXPECT_EQ(dragged.clicks[0].item, TimelineSelectionItem::annotation(fixtureID(1)));
+    EXPECT_EQ(dragged.store->project().selectedAnnotationID, fixtureID(1));
 }
 
 TEST(AnnotationCanvasLayer, AMoveFollowsThePointerThroughTheStoreAsOneUndoStep) {
@@ -273,8 +278,9 @@ TEST(AnnotationCanvasLayer, ASpotlightsOpeningJumpsToThePointerAnywhereOnTheCanv
     EXPECT_DOUBLE_EQ(h.annotation(1).position.x, 0.2);
     EXPECT_DOUBLE_EQ(h.annotation(1).position.y, 0.2);
     EXPECT_EQ(h.spotlightStyle(1).width, 0.4);
-    // Not selected: no handles, and a release saves nothing.
-    EXPECT_FALSE(h.hit({0.4 * canvasW, 0.4 * canvasH})->handle);
+    // The drag selected it, so its handles show; a release saves nothing.
+    EXPECT_EQ(h.store->project().selectedAnnotationID, fixtureID(1));
+    EXPECT_TRUE(h.hit({0.4 * canvasW, 0.4 * canvasH})->handle);
     EXPECT_EQ(h.persists, 0);
 }
 

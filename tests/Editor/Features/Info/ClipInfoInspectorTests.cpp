@@ -76,6 +76,21 @@ TEST(ClipInfoDetailsTests, OnlyATrackOfKindWebcamCountsAsCamera) {
     EXPECT_EQ(valueOf(recordingDetailsRows(project, nullptr, nullptr), "Camera"), "Not recorded");
 }
 
+TEST(ClipInfoDetailsTests, AnEmptyCameraTrackIsNoCameraRecording) {
+    // A recording made without a camera still has its camera track, empty.
+    TimelineProject project;
+    TimelineTrack webcam = fixtures::fixtureTrack("webcam", TimelineTrackKind::webcam);
+    webcam.hasContent = false;
+    project.tracks = {webcam};
+    EXPECT_EQ(valueOf(recordingDetailsRows(project, nullptr, nullptr), "Camera"), "Not recorded");
+    project.trackClips.push_back(
+        TimelineTrackClip{.id = Uuid::random(), .trackID = "webcam", .start = 0, .end = 5});
+    EXPECT_EQ(valueOf(recordingDetailsRows(project, nullptr, nullptr), "Camera"), "Included");
+    project.trackClips.clear();
+    project.tracks[0].hasContent = true;
+    EXPECT_EQ(valueOf(recordingDetailsRows(project, nullptr, nullptr), "Camera"), "Included");
+}
+
 TEST(ClipInfoDetailsTests, FrameRateTexts) {
     const struct {
         double rate;

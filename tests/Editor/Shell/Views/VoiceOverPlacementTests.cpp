@@ -42,6 +42,9 @@ protected:
         store = std::make_unique<TimelineEditorStore>(project);
         TimelineEditorViewOptions options;
         options.vuzRecorder = recorder;
+        options.vuzCameras = [] {
+            return std::vector<TimelineVuzDeviceOption>{{"cam-a", "Front Camera"}};
+        };
         view = std::make_unique<TimelineEditorView>(*store, std::move(options));
         view->resize(1400, 900);
         view->show();

@@ -1,9 +1,10 @@
 #include "Vexelo/App/Integrations/BrowserExtension/Views/BrowserExtensionForApplication.h"
 
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QUrl>
+
+#include "Vexelo/Platform/Desktop/DesktopOpen.h"
 
 namespace vexelo {
 
@@ -13,8 +14,9 @@ std::shared_ptr<BrowserExtensionManager> applicationBrowserExtensionManager(
     if (auto alive = held.lock()) return alive;
     auto environment = BrowserExtensionEnvironment::system();
     environment.bundleValue = std::move(bundleValue);
-    environment.openURL = [](const std::string& url) {
-        QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
+    environment.openURL = [](const std::string& url, BrowserExtensionEnvironment::OpenReply reply) {
+        openWithDesktop(QString::fromStdString(url), QCoreApplication::instance(),
+                        std::move(reply));
     };
     environment.copyText = [](const std::string& text) {
         if (QClipboard* clipboard = QGuiApplication::clipboard()) {
@@ -22,8 +24,10 @@ std::shared_ptr<BrowserExtensionManager> applicationBrowserExtensionManager(
             clipboard->setText(QString::fromStdString(text));
         }
     };
-    environment.revealFolder = [](const std::string& folder) {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(folder)));
+    environment.revealFolder = [](const std::string& folder,
+                                  BrowserExtensionEnvironment::OpenReply reply) {
+        openFolderInFileManager(QString::fromStdString(folder), QCoreApplication::instance(),
+                                std::move(reply));
     };
     auto made = std::make_shared<BrowserExtensionManager>(std::move(environment));
     held = made;

@@ -1,10 +1,11 @@
 #include "Vexelo/App/Integrations/MCP/Views/MCPIntegrationsForApplication.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QUrl>
+
+#include "Vexelo/Platform/Desktop/DesktopOpen.h"
 
 namespace vexelo {
 
@@ -41,8 +42,10 @@ std::shared_ptr<VexelMCPInstallManager> applicationMCPInstallManager() {
     static std::weak_ptr<VexelMCPInstallManager> held;
     return sharedWhileAlive(held, [] {
         auto environment = VexelMCPInstallEnvironment::forHome(realHomeDirectory());
-        environment.openURL = [](const std::string& link) {
-            return QDesktopServices::openUrl(QUrl(QString::fromStdString(link)));
+        environment.openURL = [](const std::string& link,
+                                 VexelMCPInstallEnvironment::OpenReply reply) {
+            openWithDesktop(QString::fromStdString(link), QCoreApplication::instance(),
+                            std::move(reply));
         };
         return std::make_shared<VexelMCPInstallManager>(std::move(environment));
     });

@@ -1,18 +1,21 @@
 #include "Vexelo/Editor/Features/Background/Views/BackgroundInspectorView.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QThreadPool>
 #include <QVBoxLayout>
 
 #include "Vexelo/Editor/Features/Background/Views/BackgroundImageImport.h"
@@ -47,6 +50,8 @@ public:
         setCursor(Qt::PointingHandCursor);
     }
     std::function<bool(const QMimeData&)> onDrop;
+    // The chosen picture, fitted into the well; null while none is chosen (or it is loading).
+    QImage thumbnail;
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -56,6 +61,20 @@ protected:
         const QPainterPath shape =
             kelvarContinuousRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10);
         painter.fillPath(shape, kelvarColorAtOpacity(palette.surfacePrimary, 0.6));
+        if (!thumbnail.isNull()) {
+            painter.save();
+            painter.setClipPath(shape);
+            QSizeF fitted =
+                QSizeF(thumbnail.size()).scaled(QSizeF(size()) - QSizeF(8, 8), Qt::KeepAspectRatio);
+            const QRectF target(
+                QPointF((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.drawImage(target, thumbnail);
+            painter.restore();
+            painter.setPen(QPen(kelvarColorAtOpacity(palette.separator, 0.9), 1));
+            painter.drawPath(shape);
+            return;
+        }
         painter.setPen(QPen(kelvarColorAtOpacity(palette.separator, 0.9), 1));
         painter.drawPath(shape);
         painter.setPen(palette.textSecondary);
@@ -67,7 +86,7 @@ protected:
         caption.setPointSizeF(caption.pointSizeF() * 0.85);
         painter.setFont(caption);
         painter.drawText(QRect(0, height() / 2 + 4, width(), 20), Qt::AlignCenter,
-                         accessibleName());
+                         QStringLiteral("Choose an image"));
     }
     void dragEnterEvent(QDragEnterEvent* event) override {
         if (event->mimeData()->hasUrls()) event->acceptProposedAction();
@@ -288,9 +307,6 @@ InspectorCustomRowView BackgroundInspectorView::imageWell(QWidget* parent) {
     path->setObjectName(QStringLiteral("backgroundImagePath"));
     path->setWordWrap(true);
     const QFont captionFont = path->font();
-    QFont monospaced = captionFont;
-    monospaced.setFamily(QStringLiteral("monospace"));
-    monospaced.setStyleHint(QFont::Monospace);
     // Why the last picture was refused (not a picture, or the copy failed).
     auto* error = makeKelvarCaption(QString(), &KelvarPalette::textSecondary, well);
     error->setObjectName(QStringLiteral("backgroundImageError"));
@@ -316,16 +332,18 @@ InspectorCustomRowView BackgroundInspectorView::imageWell(QWidget* parent) {
     column->addWidget(path);
     column->addWidget(error);
     column->addLayout(buttons);
-    return {.widget = well, .refresh = [this, path, clear, error, captionFont, monospaced] {
+    return {.widget = well, .refresh = [this, zone, path, clear, error, captionFont] {
                 const std::optional<std::string>& refused =
                     m_inspector.store().backgroundImageError();
                 error->setText(refused ? QString::fromStdString(*refused) : QString());
                 error->setVisible(refused.has_value());
                 const std::optional<std::string> image = m_inspector.imageAssetPath();
-                path->setText(image ? QString::fromStdString(*image)
-                                    : QStringLiteral("No image selected"));
-                path->setFont(image ? monospaced : captionFont);
+                path->setText(image ? QString::fromStdString(shownImageName(*image))
+                                    : QStringLiteral("No image yet: the background shows its "
+                                                     "colour until you choose one."));
+                path->setFont(captionFont);
                 clear->setEnabled(image.has_value());
+                showThumbnail(zone, image);
             }};
 }
 
@@ -393,6 +411,11 @@ InspectorCustomRowView BackgroundInspectorView::paletteWells(QWidget* parent) {
 }
 
 bool BackgroundInspectorView::dropImage(const QMimeData& data) {
+    for (const QUrl& url : data.urls())
+        if (url.isLocalFile()) {
+            m_pickedName = url.fileName().toStdString();
+            break;
+        }
     return importDroppedBackgroundImage(m_inspector.store(), m_importOwner, data,
                                         importedCallback());
 }
@@ -413,12 +436,53 @@ void BackgroundInspectorView::dropEvent(QDropEvent* event) {
 std::function<void()> BackgroundInspectorView::importedCallback() {
     return [guard = QPointer(this)] {
         if (!guard) return;
+        if (const auto image = guard->m_inspector.imageAssetPath();
+            image && !guard->m_pickedName.empty())
+            guard->m_inspector.state().pickedImageNames[*image] = guard->m_pickedName;
         guard->refresh();
         if (guard->m_importDone) guard->m_importDone();
     };
 }
 
+std::string BackgroundInspectorView::shownImageName(const std::string& assetPath) {
+    const auto& names = m_inspector.state().pickedImageNames;
+    if (const auto found = names.find(assetPath); found != names.end()) return found->second;
+    // A picture chosen before this window opened: its copy's name is all there is.
+    return std::filesystem::path(assetPath).filename().string();
+}
+
+void BackgroundInspectorView::showThumbnail(QWidget* zoneWidget,
+                                            const std::optional<std::string>& assetPath) {
+    auto* zone = static_cast<BackgroundImageDropZone*>(zoneWidget);
+    const std::filesystem::path file =
+        assetPath ? m_inspector.store().project().packageURL / *assetPath : std::filesystem::path();
+    if (file == m_thumbnailFile) return;
+    m_thumbnailFile = file;
+    zone->thumbnail = QImage();
+    zone->update();
+    if (file.empty()) return;
+    // Read and scaled off the main thread; a later choice overtakes an earlier one.
+    const QSize bound = QSize(zone->width() > 0 ? zone->width() : 300, zone->height()) * 2;
+    QThreadPool::globalInstance()->start(
+        [guard = QPointer(this), zone = QPointer(zoneWidget), file, bound] {
+            QImageReader reader(QString::fromStdString(file.string()));
+            reader.setAutoTransform(true);
+            const QSize full = reader.size();
+            if (full.isValid()) reader.setScaledSize(full.scaled(bound, Qt::KeepAspectRatio));
+            const QImage picture = reader.read();
+            QMetaObject::invokeMethod(
+                qApp,
+                [guard, zone, file, picture] {
+                    if (!guard || !zone || guard->m_thumbnailFile != file) return;
+                    static_cast<BackgroundImageDropZone*>(zone.data())->thumbnail = picture;
+                    zone->update();
+                },
+                Qt::QueuedConnection);
+        });
+}
+
 void BackgroundInspectorView::importImage(const std::filesystem::path& source) {
+    m_pickedName = source.filename().string();
     importBackgroundImage(m_inspector.store(), m_importOwner, source, importedCallback());
 }
 

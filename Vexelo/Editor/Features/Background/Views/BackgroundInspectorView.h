@@ -65,8 +65,13 @@ private:
     void chooseImage();
     void importImage(const std::filesystem::path& source);
     std::function<void()> importedCallback();
+    std::string shownImageName(const std::string& assetPath);
+    void showThumbnail(QWidget* zone, const std::optional<std::string>& assetPath);
 
     BackgroundInspector m_inspector;
+    // The file of the import under way, and the picture the well shows.
+    std::string m_pickedName;
+    std::filesystem::path m_thumbnailFile;
     QObject& m_importOwner;
     BackgroundImageChooser m_chooser;
     std::function<void()> m_importDone;

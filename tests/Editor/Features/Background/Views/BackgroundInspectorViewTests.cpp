@@ -260,12 +260,20 @@ TEST_F(BackgroundImageWellTests, AChosenPictureIsCopiedIntoThePackage) {
     ASSERT_TRUE(path);
     EXPECT_TRUE(path->starts_with("assets/background-") && path->ends_with(".png")) << *path;
     EXPECT_EQ(fs::file_size(m_folder / "project.vexelo" / *path), fs::file_size(source));
-    EXPECT_EQ(find<QLabel>("backgroundImagePath")->text().toStdString(), *path);
+    // The well names the file the user chose, not the package's copy, and shows its picture.
+    EXPECT_EQ(find<QLabel>("backgroundImagePath")->text(), "photo");
     EXPECT_TRUE(find<QPushButton>("Clear")->isEnabled());
+    auto* zone = find<QWidget>("backgroundImageDropZone");
+    ASSERT_TRUE(processEventsUntil([&] {
+        const QImage shown = zone->grab().toImage();
+        return shown.pixelColor(shown.width() / 2, shown.height() / 2) == QColor(Qt::red);
+    }));
 
     find<QPushButton>("Clear")->click();
     EXPECT_FALSE(settings().imageAssetPath);
-    EXPECT_EQ(find<QLabel>("backgroundImagePath")->text(), "No image selected");
+    EXPECT_TRUE(find<QLabel>("backgroundImagePath")->text().startsWith("No image yet"));
+    const QImage empty = zone->grab().toImage();
+    EXPECT_NE(empty.pixelColor(empty.width() / 2, empty.height() / 2), QColor(Qt::red));
     EXPECT_TRUE(fs::exists(m_folder / "project.vexelo" / *path)) << "the copy stays";
 }
 

@@ -10,9 +10,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "Vexelo/App/RecordingSettings/IntegrationTexts.h"
 #include "Vexelo/UI/Theme/KelvarPalette.h"
 
 namespace vexelo {
@@ -47,6 +49,13 @@ QLabel* settingsLiveLabel(SettingsRefreshList& refresh, SettingsFont font,
                           std::function<QString()> text,
                           std::function<QColor KelvarPalette::*()> color, bool wraps,
                           QWidget* parent = nullptr);
+// An integration card's wrapped caption, and its title.
+QLabel* settingsCaption(const QString& text,
+                        QColor KelvarPalette::*color = &KelvarPalette::textSecondary);
+QLabel* settingsCardTitle(const QString& text);
+// A message line: a warning in the warning colour, else in the secondary colour; empty without.
+QLabel* settingsMessageLabel(SettingsRefreshList& refresh,
+                             std::function<std::optional<SettingsMessageLine>()> line);
 
 // The slide switch of every row, bound to a value: it shows `get` and writes through `set`.
 KelvarPhysicalSlideToggle* settingsSwitch(SettingsRefreshList& refresh, const QString& title,

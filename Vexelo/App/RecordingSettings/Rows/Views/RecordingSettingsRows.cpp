@@ -1,4 +1,4 @@
-#include "Vexelo/App/RecordingSettings/Views/RecordingSettingsRows.h"
+#include "Vexelo/App/RecordingSettings/Rows/Views/RecordingSettingsRows.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -120,6 +120,29 @@ QLabel* settingsLiveLabel(SettingsRefreshList& refresh, SettingsFont font,
     update();
     refresh.push_back(update);
     return label;
+}
+
+QLabel* settingsCaption(const QString& text, QColor KelvarPalette::*color) {
+    return settingsLabel(text, SettingsFont::caption, color, true);
+}
+
+QLabel* settingsCardTitle(const QString& text) {
+    return settingsLabel(text, SettingsFont::captionSemibold, &KelvarPalette::textPrimary);
+}
+
+QLabel* settingsMessageLabel(SettingsRefreshList& refresh,
+                             std::function<std::optional<SettingsMessageLine>()> line) {
+    return settingsLiveLabel(
+        refresh, SettingsFont::caption,
+        [line] {
+            const auto now = line();
+            return now ? QString::fromStdString(now->text) : QString();
+        },
+        [line] {
+            const auto now = line();
+            return now && now->isWarning ? &KelvarPalette::warning : &KelvarPalette::textSecondary;
+        },
+        true);
 }
 
 KelvarPhysicalSlideToggle* settingsSwitch(SettingsRefreshList& refresh, const QString& title,
