@@ -452,6 +452,10 @@ InspectorCardView::InspectorCardView(InspectorCard card, TimelineEditorStore& st
 
 InspectorCardView::~InspectorCardView() = default;
 
+const InspectorCard& InspectorCardView::card() const {
+    return m->card;
+}
+
 void InspectorCardView::refresh() {
     if (m->card.disclosure) {
         const bool open = m->isOpen();
