@@ -400,6 +400,17 @@ TEST(VexelAgentMethods, RendersSnapshotsAtClampedTimesAndExportsWithoutReplacing
                   "!Frame snapshot" + refusal);
     }
     EXPECT_EQ(testmedia::readBytes(package / "recording.mov"), recording);
+
+    // A range that holds no time is refused before anything is written, not exported as one
+    // frame.
+    f.sessions->resolveTarget(target).store->apply(
+        TimelineEditOperation::SetTrimRange{.inPoint = 0.5, .outPoint = -3});
+    const auto empty = out / "empty.mp4";
+    EXPECT_EQ(f.call("vexelo_export_project",
+                     JSON{{"target", target}, {"outputPath", empty.string()}}.dump()),
+              "!Nothing to export: the range ends at 0.50 s, which is not after its start at "
+              "0.50 s. Move the end of the range past its start, then export again.");
+    EXPECT_FALSE(std::filesystem::exists(empty));
 }
 
 TEST(VexelAgentMethods, RecordingControlAnswersByTheRecordingState) {
