@@ -17,6 +17,7 @@
 #include "Vexelo/Editor/Features/Annotations/Views/AddAnnotationCard.h"
 #include "Vexelo/Editor/Inspector/InspectorFocus.h"
 #include "Vexelo/Editor/Inspector/Views/InspectorFocusScroll.h"
+#include "Vexelo/Editor/Session/InspectorTab.h"
 #include "Vexelo/Editor/Session/TimelineEditorState.h"
 #include "Vexelo/Editor/Shell/Views/TimelineEditorView.h"
 #include "Vexelo/Editor/Timeline/Views/TimelineCanvasView.h"
@@ -154,6 +155,30 @@ TEST_F(EditorAsAUser, TheWheelScrollsTheLaneListAndCtrlWheelZooms) {
     // Zooming out stops where the timeline fits.
     for (int i = 0; i < 10; ++i) wheel(-240, pointer);
     EXPECT_DOUBLE_EQ(store->timelineScale(), 1);
+}
+
+}  // namespace editor_as_a_user_journey
+}  // namespace vexelo
+
+namespace vexelo {
+namespace editor_as_a_user_journey {
+
+// Pictures of every tab at the two window sizes, for a person to look at; only when
+// VEXELO_JOURNEY_SHOTS names a folder.
+TEST_F(EditorAsAUser, ShotsOfEveryTab) {
+    const QByteArray folder = qgetenv("VEXELO_JOURNEY_SHOTS");
+    if (folder.isEmpty()) GTEST_SKIP() << "VEXELO_JOURNEY_SHOTS names no folder";
+    for (const QSize size : {QSize(1400, 900), QSize(1920, 1080)}) {
+        view->resize(size);
+        for (InspectorTab tab : allInspectorTabs()) {
+            showTab(tab);
+            QTest::qWait(250);
+            const std::string_view title = inspectorTabTitle(tab);
+            const QString name = QString::fromUtf8(folder) + "/" + QString::number(size.width()) +
+                                 "-" + QString::fromUtf8(title.data(), int(title.size())) + ".png";
+            EXPECT_TRUE(view->grab().save(name)) << name.toStdString();
+        }
+    }
 }
 
 }  // namespace editor_as_a_user_journey
