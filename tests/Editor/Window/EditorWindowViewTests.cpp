@@ -141,6 +141,21 @@ TEST_F(EditorWindowViewTest, TheDeleteAlertsDefaultIsCancelSoReturnKeepsTheProje
     EXPECT_TRUE(fs::exists(package));
 }
 
+TEST_F(EditorWindowViewTest, SaveWritesTheProjectNowAndSaysSo) {
+    const fs::path package = makePackage(folder.path);
+    show(EditorWindowRoute{package.string()}, harness->environment());
+    TimelineEditorStore* store = view->controller().timelineEditorStore();
+    ASSERT_NE(store, nullptr);
+    store->apply(TimelineEditOperation::SetPlayhead{1.5});
+    store->apply(TimelineEditOperation::SetMasterVolume{0.5});
+    view->saveNow();
+    ASSERT_TRUE(waitUntil(
+        view->controller(), [&] { return view->saveNotice() && view->saveNotice()->isVisible(); },
+        20));
+    EXPECT_EQ(view->saveNotice()->text(), "Saved");
+    EXPECT_EQ(store->lastSavedRevision(), store->project().revision);
+}
+
 TEST_F(EditorWindowViewTest, AnOpenProjectShowsTheEditorAndTheTitleRenamesIt) {
     const fs::path package = makePackage(folder.path);
     show(EditorWindowRoute{package.string()}, harness->environment());

@@ -18,6 +18,7 @@
 #include <QStyle>
 #include <QStyleOptionToolBar>
 #include <QThreadPool>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -116,6 +117,27 @@ EditorWindowView::EditorWindowView(std::optional<EditorWindowRoute> route,
     EditorWindowController* c = m_controller.get();
     connect(c, &EditorWindowController::storeWillChange, this, &EditorWindowView::dropEditorView);
     connect(c, &EditorWindowController::projectChanged, this, &EditorWindowView::refresh);
+    // A save the user asked for says that it happened.
+    connect(c, &EditorWindowController::sessionSaved, this, [this](bool succeeded) {
+        if (!m_saveAsked) return;
+        m_saveAsked = false;
+        if (!m_saveNotice) {
+            m_saveNotice = new QLabel(this);
+            m_saveNotice->setObjectName(QStringLiteral("saveNotice"));
+            m_saveNotice->setAlignment(Qt::AlignCenter);
+            m_saveNotice->setStyleSheet(QStringLiteral(
+                "QLabel { background: rgba(20, 20, 20, 220); color: white; border-radius: 8px; "
+                "padding: 6px 14px; }"));
+        }
+        m_saveNotice->setText(succeeded ? QStringLiteral("Saved")
+                                        : QStringLiteral("The project could not be saved."));
+        m_saveNotice->setAccessibleName(m_saveNotice->text());
+        m_saveNotice->adjustSize();
+        m_saveNotice->move((width() - m_saveNotice->width()) / 2, 56);
+        m_saveNotice->raise();
+        m_saveNotice->show();
+        QTimer::singleShot(1800, m_saveNotice, &QWidget::hide);
+    });
     connect(c, &EditorWindowController::routeChanged, this, &EditorWindowView::refresh);
     connect(c, &EditorWindowController::errorMessageChanged, this,
             &EditorWindowView::showErrorIfAny);
@@ -462,6 +484,12 @@ void EditorWindowView::requestDeleteConfirmation() {
     alert->setEscapeButton(cancel);
     connect(remove, &QPushButton::clicked, this, [this] { m_controller->moveProjectToTrash(); });
     alert->open();
+}
+
+void EditorWindowView::saveNow() {
+    if (!m_controller->timelineEditorStore()) return;
+    m_saveAsked = true;
+    m_controller->persistSession();
 }
 
 void EditorWindowView::requestMediaImport() {
