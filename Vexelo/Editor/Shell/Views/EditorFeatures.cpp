@@ -152,6 +152,9 @@ void EditorFeatures::List::placeLaneView(TimelineTrackKind kind, TimelineCanvasV
             return get<CursorFeature>().placeLane(canvas);
         case TimelineTrackKind::webcamLayout:
             return get<CameraFeature>().placeLane(canvas);
+        // The canvas paints the clips; the cache strip's ranges are the camera's.
+        case TimelineTrackKind::webcam:
+            return get<CameraFeature>().placeClipLane(canvas);
         case TimelineTrackKind::subtitles:
             return get<SubtitlesFeature>().placeLane(canvas);
         // The timeline kit's own lanes.
@@ -177,7 +180,6 @@ void EditorFeatures::List::placeLaneView(TimelineTrackKind kind, TimelineCanvasV
         case TimelineTrackKind::browser:
         // Painted by the canvas from its layout.
         case TimelineTrackKind::cursor:
-        case TimelineTrackKind::webcam:
         case TimelineTrackKind::audio:
         case TimelineTrackKind::unknown:
             return;
@@ -262,6 +264,8 @@ void EditorFeatures::makeCanvasLayers(PreviewCanvasView& preview,
     const auto place = [this, &preview, previewTime] {
         placeCanvasLayers(preview, previewTime());
         previewTimeShown();
+        m->forEach(
+            [&preview](EditorFeature& feature) { feature.previewPictureShown(preview.picture()); });
     };
     QObject::connect(&preview, &PreviewCanvasView::pictureShown, &preview, place);
     m->canvasResizeWatch = std::make_unique<CanvasResizeWatch>(place);
