@@ -1,6 +1,8 @@
 // Reading the browser automation runtime's status: what the worker does (read the descriptor,
-// decode it, look at its node) against only reading those files, and what the main thread spends
-// on a refresh (posting it and taking its outcome) against the whole round trip.
+// decode it, look at its node) against only reading those files, what the main thread spends
+// on a refresh (posting it and taking its outcome) against the whole round trip, and the first
+// refresh, which checks the node as the install did (its digest, and running it for its version)
+// before later ones find it unchanged.
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QStandardPaths>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +19,8 @@
 #include "BenchUtil.h"
 #include "Vexelo/App/Integrations/BrowserRuntime/BrowserAutomationRuntimeInspection.h"
 #include "Vexelo/App/Integrations/BrowserRuntime/InstallingBrowserAutomationRuntimeManager.h"
+#include "Vexelo/App/Integrations/BrowserRuntime/RuntimeFileDigest.h"
+#include "Vexelo/App/Integrations/BrowserRuntime/RuntimeProcess.h"
 
 using namespace vexelo;
 namespace fs = std::filesystem;
@@ -29,9 +34,23 @@ int main(int argc, char** argv) {
     fs::remove_all(home);
     const fs::path folder = browserAutomationDirectory(home) / "runtime-24.13.0-A";
     fs::create_directories(folder);
-    fs::copy_file("/bin/true", folder / "node");
-    writeBrowserAutomationDescriptor(home, {"24.13.0", 1, machine, (folder / "node").string(), true,
-                                            Date{1}, std::string(64, 'a')});
+    // A real node, as an install leaves one: the machine's.
+    const std::string machineNode =
+        QStandardPaths::findExecutable(QStringLiteral("node")).toStdString();
+    if (machineNode.empty()) {
+        std::fprintf(stderr, "node is not installed\n");
+        return 1;
+    }
+    fs::copy_file(fs::canonical(machineNode), folder / "node");
+    const std::string version =
+        QString::fromStdString(
+            runProcessWithTimeLimit(machineNode, {"--version"}, std::chrono::seconds(10))
+                .standardOutput)
+            .trimmed()
+            .mid(1)
+            .toStdString();
+    writeBrowserAutomationDescriptor(home, {version, 1, machine, (folder / "node").string(), true,
+                                            Date{1}, sha256Hex(folder / "node")});
     const fs::path file = browserAutomationDescriptorPath(home);
 
     constexpr int runs = 2000;
@@ -51,7 +70,13 @@ int main(int argc, char** argv) {
     BrowserAutomationRuntimeEnvironment environment;
     environment.home = home;
     environment.architecture = [machine] { return machine; };
+    environment.runtimeVersion = version;
     InstallingBrowserAutomationRuntimeManager manager(environment);
+    const double first = bench::bestSeconds(1, [&] {
+        QEventLoop loop;
+        manager.refresh([&] { loop.quit(); });
+        loop.exec();
+    });
     double mainThread = 0;
     const double roundTrip = bench::bestSeconds(200, [&] {
         QEventLoop loop;
@@ -61,6 +86,8 @@ int main(int argc, char** argv) {
     std::printf("reading the descriptor and looking at node: %.1f us\n", reads * 1e6);
     std::printf("inspecting the runtime (worker):            %.1f us  ratio %.2f\n",
                 inspection * 1e6, inspection / reads);
+    std::printf("first refresh, checking the node:           %.1f ms  (%.1f MB node)\n",
+                first * 1e3, double(fs::file_size(folder / "node")) / 1e6);
     std::printf("refresh round trip (best):                  %.1f us\n", roundTrip * 1e6);
     std::printf("main thread's share of a refresh (mean):    %.1f us\n", mainThread / 200 * 1e6);
     fs::remove_all(home);

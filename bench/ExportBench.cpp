@@ -5,6 +5,9 @@
 //   exported movie by another process and piped in), in a process of its own at the same preset,
 //   bit rate and key-frame interval: the encoder's floor, of which only the encoding process's CPU
 //   counts;
+// - for the composition cases, the export's floor: the same plain encode of its output frames in
+//   a process that also decodes the package's recording (its picture and sound) and camera movie
+//   and encodes the sound as the export's AAC track: all the export does but the composition;
 // - for the composition cases, an ffmpeg filtergraph that makes the same composition from the
 //   same inputs (the background, the padded rounded frame, the zooms, the camera circle, the
 //   synthetic pointer and the sound), in a process of its own, with the same encoder settings,
@@ -23,8 +26,8 @@
 //
 // The composition cases ("1080compose", 1080p for [seconds at 1080p]; "1080long", 1080p for
 // [long export seconds]; "2160compose", 4K for [seconds at 4K]) print, after their rounds, one
-// line "export/filtergraph R, export/plain R" of the medians, with the load averages before and
-// after.
+// line "export/filtergraph R, export/plain R, export/floor R" of the medians, with the load
+// averages before and after.
 //
 // The memory measure exports the full project at 1080p for [seconds at 1080p] (the rounds) and
 // once for [long export seconds] between them, each in a process of its own, and prints the long
@@ -393,8 +396,12 @@ std::vector<std::string> encoderOptions(TimelineExportCodec codec, int width, in
 
 // CPU seconds of a plain encode of the movie's frames, read as YUV: another process decodes the
 // movie into raw 4:2:0 frames and pipes them to the encoding process, whose CPU alone counts.
+// With `package` given, the floor instead: the encoding process also decodes the package's
+// recording (picture and sound) and camera movie, as the export does, and encodes the
+// recording's sound as the export's AAC track; nothing is composed.
 double plainEncodeCPUSeconds(const fs::path& movie, int width, int height,
-                             TimelineExportCodec codec, const fs::path& out) {
+                             TimelineExportCodec codec, const fs::path& out,
+                             const fs::path& package = {}) {
     fs::remove(out);
     int pipeEnds[2];
     if (::pipe(pipeEnds) != 0) return -1;
@@ -412,9 +419,21 @@ double plainEncodeCPUSeconds(const fs::path& movie, int width, int height,
         "-s",         std::to_string(width) + "x" + std::to_string(height),
         "-framerate", "30",
         "-i",         "-"};
+    const bool floor = !package.empty();
+    if (floor)
+        encoder.insert(encoder.end(),
+                       {"-i", (package / "recording.mov").string(), "-i",
+                        (package / "webcam.mov").string(), "-map", "0:v", "-map", "1:a"});
     for (const std::string& option : encoderOptions(codec, width, height))
         encoder.push_back(option);
-    encoder.insert(encoder.end(), {"-an", out.string()});
+    if (floor) {
+        encoder.insert(encoder.end(), {"-c:a", "aac", "-b:a", "192000", "-ac", "2", "-ar", "48000",
+                                       "-shortest", out.string()});
+        // The recording's and the camera's pictures decoded and let go: the export's reading.
+        encoder.insert(encoder.end(), {"-map", "1:v", "-map", "2:v", "-f", "null", "-"});
+    } else {
+        encoder.insert(encoder.end(), {"-an", out.string()});
+    }
     const pid_t encoding = spawnProgram(encoder, pipeEnds[0], -1);
     ::close(pipeEnds[0]);
     const double cpu = waitForCPUSeconds(encoding);
@@ -655,7 +674,7 @@ void throughput(const fs::path& work, const char* name, int width, int height, i
         std::fclose(raw);
         return;
     }
-    std::vector<double> exportCPU, plainCPU, graphCPU, bareCPU, oldRatio;
+    std::vector<double> exportCPU, plainCPU, floorCPU, graphCPU, bareCPU, oldRatio;
     // The first large export of a process takes memory this machine has not used for a while,
     // which costs it several times as much to hand over as memory just freed; every baseline
     // below runs right after another measure has freed its memory. An export first, not counted,
@@ -694,8 +713,14 @@ void throughput(const fs::path& work, const char* name, int width, int height, i
         mark("plain start", name);
         const double plain = plainEncodeCPUSeconds(exportMovie, width, height, codec,
                                                    work / (std::string(name) + "-plain.mp4"));
+        double floor = -1;
+        if (composition) {
+            mark("floor start", name);
+            floor = plainEncodeCPUSeconds(exportMovie, width, height, codec,
+                                          work / (std::string(name) + "-floor.mp4"), package);
+        }
         if (exportFirst) runFiltergraph();
-        if (plain <= 0 || (composition && filtergraph <= 0))
+        if (plain <= 0 || (composition && (filtergraph <= 0 || floor <= 0)))
             throw std::runtime_error("a baseline of " + std::string(name) + " failed");
         if (composition && round == 0) {
             const long graphFrames = movieFrameCount(graphMovie),
@@ -718,12 +743,14 @@ void throughput(const fs::path& work, const char* name, int width, int height, i
         plainCPU.push_back(plain / seconds);
         if (composition) {
             graphCPU.push_back(filtergraph / seconds);
+            floorCPU.push_back(floor / seconds);
             std::printf(
-                "%-16s round %d  CPU s per output s: export %.2f  plain encode %.2f  filtergraph "
-                "%.2f  |  export/plain %.2f  export/filtergraph %.2f  (export %.1f fps, page "
-                "faults %ld, load %s)\n",
-                name, round + 1, exportCPU.back(), plainCPU.back(), graphCPU.back(),
-                exportCPU.back() / plainCPU.back(), exportCPU.back() / graphCPU.back(),
+                "%-16s round %d  CPU s per output s: export %.2f  plain encode %.2f  floor %.2f  "
+                "filtergraph %.2f  |  export/plain %.2f  export/floor %.2f  export/filtergraph "
+                "%.2f  (export %.1f fps, page faults %ld, load %s)\n",
+                name, round + 1, exportCPU.back(), plainCPU.back(), floorCPU.back(),
+                graphCPU.back(), exportCPU.back() / plainCPU.back(),
+                exportCPU.back() / floorCPU.back(), exportCPU.back() / graphCPU.back(),
                 double(frames) / exported.seconds, exported.pageFaults, loadAverages().c_str());
         } else {
             bareCPU.push_back(bare.cpuSeconds / seconds);
@@ -739,18 +766,21 @@ void throughput(const fs::path& work, const char* name, int width, int height, i
         std::fflush(stdout);
     }
     if (exportCPU.empty()) return;
-    std::vector<double> toPlain, toGraph, toBare;
+    std::vector<double> toPlain, toFloor, toGraph, toBare;
     for (std::size_t i = 0; i < exportCPU.size(); ++i) {
         toPlain.push_back(exportCPU[i] / plainCPU[i]);
+        if (composition) toFloor.push_back(exportCPU[i] / floorCPU[i]);
         if (composition) toGraph.push_back(exportCPU[i] / graphCPU[i]);
         if (!composition) toBare.push_back(exportCPU[i] / bareCPU[i]);
     }
     if (composition) {
         std::printf(
-            "%s %d s, median of %zu: export/filtergraph %.2f, export/plain %.2f  |  CPU s per "
-            "output s: export %.2f filtergraph %.2f plain %.2f  (load %s before, %s after)\n",
-            name, seconds, exportCPU.size(), median(toGraph), median(toPlain), median(exportCPU),
-            median(graphCPU), median(plainCPU), loadBefore.c_str(), loadAverages().c_str());
+            "%s %d s, median of %zu: export/filtergraph %.2f, export/plain %.2f, export/floor "
+            "%.2f  |  CPU s per output s: export %.2f filtergraph %.2f plain %.2f floor %.2f  "
+            "(load %s before, %s after)\n",
+            name, seconds, exportCPU.size(), median(toGraph), median(toPlain), median(toFloor),
+            median(exportCPU), median(graphCPU), median(plainCPU), median(floorCPU),
+            loadBefore.c_str(), loadAverages().c_str());
     } else {
         std::printf(
             "%-16s median of %zu  CPU ratio export/plain encode %.2f  export/bare writer encode "

@@ -5,13 +5,19 @@
 //
 // Cold start: from the spawn to the first MapNotify of a top-level window of the spawned process,
 // seen through SubstructureNotify on the root window (the window names its process in
-// _NET_WM_PID). Runs alternate between the two programs and the medians are compared; once on a
-// fresh account (a first launch: the onboarding step) and once on an account with a project
-// (onboarding done, one project in the user's videos folder, which the start chooser lists).
+// _NET_WM_PID), and to that window's first paint: the first DamageNotify of a DAMAGE object the
+// watch makes on every top-level window as it is created, so no drawing after the map is missed.
+// Runs alternate between the two programs and the medians are compared; once on a fresh account (a
+// first launch: the onboarding step), once on an account with a project (onboarding done, one
+// project in the user's videos folder, which the start chooser lists), and once with that
+// project's package named on the command line (its window's first paint). Every process (the X
+// server too) runs on the same two cores.
 //
 // Idle: the process's user and system CPU (utime + stime of /proc/<pid>/stat, all its threads)
-// over a stretch of seconds once its start has settled, as a share of one core: the start
-// chooser with nothing happening, and a project window open and paused.
+// over a stretch of seconds once its start has settled, as a share of one core, with the X
+// server's share beside it: the onboarding's welcome, the start chooser with nothing happening,
+// the tour running over the chooser (the onboarding's last step continued by a click, through
+// xdotool), and a project window open and paused.
 //
 //   StartIdleBench [rounds] [idle seconds]
 //   StartIdleBench --first-map COMMAND [ARGUMENT...]   one start on $DISPLAY, its time in ms
@@ -19,8 +25,11 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <xcb/damage.h>
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -30,6 +39,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -47,7 +58,14 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-// Watches the root window of one X display for top-level windows being mapped.
+// When a top-level window of a process was mapped and first drawn into.
+struct WindowStart {
+    std::optional<Clock::time_point> mapped;
+    std::optional<Clock::time_point> painted;
+};
+
+// Watches the root window of one X display for top-level windows being created, mapped and
+// drawn into.
 class TopLevelMapWatch {
 public:
     explicit TopLevelMapWatch(const std::string& display) {
@@ -63,34 +81,65 @@ public:
             m_connection, xcb_intern_atom(m_connection, 0, sizeof name - 1, name), nullptr);
         if (atom) m_pidAtom = atom->atom;
         free(atom);
+        const xcb_query_extension_reply_t* damage =
+            xcb_get_extension_data(m_connection, &xcb_damage_id);
+        if (damage && damage->present) {
+            free(xcb_damage_query_version_reply(
+                m_connection, xcb_damage_query_version(m_connection, 1, 1), nullptr));
+            m_damageEvent = damage->first_event + XCB_DAMAGE_NOTIFY;
+        }
     }
     ~TopLevelMapWatch() { xcb_disconnect(m_connection); }
     TopLevelMapWatch(const TopLevelMapWatch&) = delete;
     TopLevelMapWatch& operator=(const TopLevelMapWatch&) = delete;
 
     bool isConnected() const { return !xcb_connection_has_error(m_connection) && m_pidAtom; }
+    bool seesPaints() const { return m_damageEvent != 0; }
 
     // Forgets what an earlier run left queued.
     void drain() {
         while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection)) free(event);
+        for (const auto& [window, damage] : m_damages) xcb_damage_destroy(m_connection, damage);
+        m_damages.clear();
+        xcb_flush(m_connection);
     }
 
     // When the `count`-th top-level window of `pid` was mapped; none at the deadline.
     std::optional<Clock::time_point> waitForMaps(pid_t pid, int count, Clock::time_point deadline) {
+        return waitForWindow(pid, count, deadline, false).mapped;
+    }
+
+    // When the `count`-th top-level window of `pid` was mapped and, with `paint`, first drawn
+    // into; what did not come by the deadline is none.
+    WindowStart waitForWindow(pid_t pid, int count, Clock::time_point deadline, bool paint) {
+        WindowStart start;
         int seen = 0;
+        xcb_window_t counted = 0;
         for (;;) {
             while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection)) {
                 const Clock::time_point arrived = Clock::now();
-                const bool counts =
-                    (event->response_type & 0x7f) == XCB_MAP_NOTIFY &&
-                    isTopLevelOf(*reinterpret_cast<xcb_map_notify_event_t*>(event), pid);
+                const int type = event->response_type & 0x7f;
+                if (type == XCB_CREATE_NOTIFY) {
+                    const auto* created = reinterpret_cast<xcb_create_notify_event_t*>(event);
+                    if (m_damageEvent && created->parent == m_root && !created->override_redirect)
+                        watchPaints(created->window);
+                } else if (type == XCB_MAP_NOTIFY && !start.mapped) {
+                    const auto* map = reinterpret_cast<xcb_map_notify_event_t*>(event);
+                    if (isTopLevelOf(*map, pid) && ++seen == count) {
+                        start.mapped = arrived;
+                        counted = map->window;
+                    }
+                } else if (m_damageEvent && type == m_damageEvent && counted) {
+                    const auto* damage = reinterpret_cast<xcb_damage_notify_event_t*>(event);
+                    if (damage->drawable == counted && !start.painted) start.painted = arrived;
+                }
                 free(event);
-                if (counts && ++seen == count) return arrived;
+                if (start.mapped && (!paint || !m_damageEvent || start.painted)) return start;
             }
-            if (xcb_connection_has_error(m_connection)) return std::nullopt;
+            if (xcb_connection_has_error(m_connection)) return start;
             const auto left =
                 std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-            if (left.count() <= 0) return std::nullopt;
+            if (left.count() <= 0) return start;
             pollfd readable{xcb_get_file_descriptor(m_connection), POLLIN, 0};
             ::poll(&readable, 1, static_cast<int>(left.count()));
         }
@@ -125,15 +174,26 @@ private:
         return pid;
     }
 
+    void watchPaints(xcb_window_t window) {
+        const xcb_damage_damage_t damage = xcb_generate_id(m_connection);
+        xcb_damage_create(m_connection, damage, window, XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY);
+        xcb_flush(m_connection);
+        m_damages[window] = damage;
+    }
+
     xcb_connection_t* m_connection = nullptr;
     xcb_window_t m_root = 0;
     xcb_atom_t m_pidAtom = 0;
+    int m_damageEvent = 0;
+    std::map<xcb_window_t, xcb_damage_damage_t> m_damages;
 };
 
 // A private home with its XDG folders, removed when done.
 class Account {
 public:
-    enum class Kind { fresh, withProject };
+    // `onboardingLastStep`: a first launch stopped at the onboarding's last step, whose
+    // Continue starts the tour.
+    enum class Kind { fresh, withProject, onboardingLastStep };
 
     Account(Kind kind, const fs::path& project) {
         std::string pattern = (fs::temp_directory_path() / "vexelo-start-idle-XXXXXX").string();
@@ -141,6 +201,9 @@ public:
         fs::create_directories(m_home / ".config/Vexelo");
         fs::create_directories(m_home / "run");
         fs::permissions(m_home / "run", fs::perms::owner_all);
+        if (kind == Kind::onboardingLastStep)
+            std::ofstream(m_home / ".config/Vexelo/Vexelo.conf")
+                << "[General]\nVexel.onboardingStep=optional\n";
         if (kind == Kind::withProject) {
             std::ofstream(m_home / ".config/Vexelo/Vexelo.conf")
                 << "[General]\nVexel.hasCompletedOnboarding=true\n";
@@ -202,43 +265,91 @@ pid_t spawn(const std::vector<std::string>& command, const std::vector<std::stri
     return failed ? -1 : pid;
 }
 
-// Milliseconds from the spawn to the first top-level map; -1 when none came.
-double timeToFirstMap(TopLevelMapWatch& watch, const std::vector<std::string>& command,
-                      const Account& account, const std::string& display) {
+// Milliseconds from the spawn to the `count`-th top-level map and to that window's first paint;
+// -1 for what did not come.
+struct StartMilliseconds {
+    double map = -1;
+    double paint = -1;
+};
+
+StartMilliseconds timeToWindow(TopLevelMapWatch& watch, const std::vector<std::string>& command,
+                               const Account& account, const std::string& display, int count) {
     watch.drain();
     const Clock::time_point start = Clock::now();
     const pid_t pid = spawn(command, account.environment(display), account.log());
-    if (pid <= 0) return -1;
-    const auto mapped = watch.waitForMaps(pid, 1, start + std::chrono::seconds(30));
+    if (pid <= 0) return {};
+    const WindowStart seen =
+        watch.waitForWindow(pid, count, start + std::chrono::seconds(30), true);
     vexelo::test::stopServerProcess(pid);
-    if (!mapped) return -1;
-    return std::chrono::duration<double, std::milli>(*mapped - start).count();
+    const auto since = [&](const std::optional<Clock::time_point>& at) {
+        return at ? std::chrono::duration<double, std::milli>(*at - start).count() : -1.0;
+    };
+    return {since(seen.mapped), since(seen.painted)};
 }
 
 double processCPUSeconds(pid_t pid) {
     return vexelo::bench::statCPUSeconds("/proc/" + std::to_string(pid) + "/stat");
 }
 
-// Percent of one core the process used over `seconds`, counted once `windows` top-level windows
-// were mapped and `settle` seconds more passed; -1 when it did not get there or ended early.
-double idleShare(TopLevelMapWatch& watch, const std::vector<std::string>& command,
-                 const Account& account, const std::string& display, int windows, double settle,
-                 double seconds) {
+struct IdleShare {
+    double process = -1;
+    double xServer = -1;
+};
+
+// Percent of one core the process and the X server used over `seconds`, counted once `windows`
+// top-level windows were mapped, `before` (when given) ran and `settle` seconds more passed;
+// -1 when it did not get there or ended early.
+IdleShare idleShare(TopLevelMapWatch& watch, const std::vector<std::string>& command,
+                    const Account& account, const std::string& display, pid_t xServer, int windows,
+                    double settle, double seconds, const std::function<void(pid_t)>& before = {}) {
     watch.drain();
     const pid_t pid = spawn(command, account.environment(display), account.log());
-    if (pid <= 0) return -1;
-    double share = -1;
+    if (pid <= 0) return {};
+    IdleShare share;
     if (watch.waitForMaps(pid, windows, Clock::now() + std::chrono::seconds(60))) {
+        if (before) before(pid);
         std::this_thread::sleep_for(std::chrono::duration<double>(settle));
-        const double before = processCPUSeconds(pid);
+        const double processBefore = processCPUSeconds(pid);
+        const double serverBefore = processCPUSeconds(xServer);
         const Clock::time_point from = Clock::now();
         std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-        const double after = processCPUSeconds(pid);
+        const double processAfter = processCPUSeconds(pid);
+        const double serverAfter = processCPUSeconds(xServer);
         const double elapsed = std::chrono::duration<double>(Clock::now() - from).count();
-        if (before >= 0 && after >= 0) share = (after - before) / elapsed * 100;
+        if (processBefore >= 0 && processAfter >= 0)
+            share.process = (processAfter - processBefore) / elapsed * 100;
+        if (serverBefore >= 0 && serverAfter >= 0)
+            share.xServer = (serverAfter - serverBefore) / elapsed * 100;
     }
     vexelo::test::stopServerProcess(pid);
     return share;
+}
+
+// Clicks the onboarding's last Continue (560 x 700 window, the button at 320, 664) through
+// XTEST, as a user would; false without xdotool.
+bool continueOnboardingIn(pid_t pid, const std::string& display) {
+    // The window is picked by its name: a search with no pattern takes the next word for one.
+    const std::vector<std::string> command = {"/usr/bin/xdotool",
+                                              "search",
+                                              "--onlyvisible",
+                                              "--pid",
+                                              std::to_string(pid),
+                                              "--name",
+                                              "^Vexelo$",
+                                              "mousemove",
+                                              "--window",
+                                              "%1",
+                                              "320",
+                                              "664",
+                                              "click",
+                                              "1"};
+    if (!fs::exists(command.front())) return false;
+    std::vector<std::string> environment = {"DISPLAY=" + display};
+    const pid_t tool = spawn(command, environment, "/dev/null");
+    if (tool <= 0) return false;
+    int status = 0;
+    ::waitpid(tool, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 double median(std::vector<double> values) {
@@ -304,9 +415,19 @@ int main(int argc, char** argv) {
         if (made) std::printf("%s\n", made->c_str());
         return made ? 0 : 1;
     }
-    const int rounds = argc > 1 ? std::max(3, std::atoi(argv[1])) : 11;
+    const int rounds = argc > 1 ? std::max(5, std::atoi(argv[1])) : 11;
     const double idleSeconds = argc > 2 ? std::max(2.0, std::atof(argv[2])) : 10;
 
+    // Every process of a pair on the same two cores, the X server included: the figures compare
+    // like with like on a shared machine.
+    {
+        cpu_set_t cores;
+        CPU_ZERO(&cores);
+        const int count = static_cast<int>(std::thread::hardware_concurrency());
+        for (int core = std::max(0, count - 2); core < count; ++core) CPU_SET(core, &cores);
+        if (::sched_setaffinity(0, sizeof cores, &cores) == 0)
+            std::printf("pinned to cores %d-%d\n", std::max(0, count - 2), count - 1);
+    }
     auto server = vexelo::test::XvfbServer::start(1920, 1080);
     if (!server) {
         std::puts("Xvfb did not start; nothing measured.");
@@ -329,50 +450,101 @@ int main(int argc, char** argv) {
     const std::vector<std::string> vexelo = {VEXELO_PROGRAM};
     const std::vector<std::string> qtWindow = {QT_MENU_LABEL_PROGRAM};
     std::printf(
-        "cold start to the first mapped window, median of %d alternated runs "
-        "(private HOME and XDG folders, no window manager):\n",
-        rounds);
-    for (const Account::Kind kind : {Account::Kind::fresh, Account::Kind::withProject}) {
+        "cold start to the first mapped window and to its first paint, medians of %d alternated "
+        "pairs (private HOME and XDG folders, no window manager%s):\n",
+        rounds, watch.seesPaints() ? "" : "; no DAMAGE extension, so no paints");
+    struct StartCase {
+        const char* name;
+        const char* figure;
+        Account::Kind kind;
+        bool package;
+        double goal;
+    };
+    const StartCase startCases[] = {
+        {"fresh account", "first-paint/floor", Account::Kind::fresh, false, 2.5},
+        {"account with project", "chooser-paint/floor", Account::Kind::withProject, false, 2.5},
+        {"project package given", "project-paint/floor", Account::Kind::withProject, true, 3.5},
+    };
+    for (const StartCase& c : startCases) {
         const std::string before = loadAverage();
-        std::vector<double> ours, floor;
+        std::vector<double> ourMaps, ourPaints, floorMaps, floorPaints;
         // One of each first, untimed, so that both find their libraries in the page cache.
         for (int i = -1; i < rounds; ++i) {
             const Account qtAccount(Account::Kind::fresh, *project);
-            const double qt = timeToFirstMap(watch, qtWindow, qtAccount, display);
-            const Account account(kind, *project);
-            const double v = timeToFirstMap(watch, vexelo, account, display);
+            const StartMilliseconds qt = timeToWindow(watch, qtWindow, qtAccount, display, 1);
+            const Account account(c.kind, *project);
+            std::vector<std::string> command = vexelo;
+            if (c.package) command.push_back(account.package().string());
+            // With a package the recording window comes up first, then the project's.
+            const StartMilliseconds v =
+                timeToWindow(watch, command, account, display, c.package ? 2 : 1);
             if (i < 0) continue;
-            if (qt > 0) floor.push_back(qt);
-            if (v > 0) ours.push_back(v);
+            if (qt.map > 0) floorMaps.push_back(qt.map);
+            if (qt.paint > 0) floorPaints.push_back(qt.paint);
+            if (v.map > 0) ourMaps.push_back(v.map);
+            if (v.paint > 0) ourPaints.push_back(v.paint);
         }
-        const double v = median(ours), qt = median(floor);
+        const double paint = median(ourPaints), floorPaint = median(floorPaints);
+        const double map = median(ourMaps), floorMap = median(floorMaps);
         std::printf(
-            "  %-20s Vexelo first window / Qt menu+label window %.2f  (%.1f ms / %.1f ms; "
-            "%s, then %s; goal at most 2.5)\n",
-            kind == Account::Kind::fresh ? "fresh account" : "account with project", v / qt, v, qt,
-            before.c_str(), loadAverage().c_str());
+            "  %-22s %s %.2f  (goal at most %.1f; first map %.2f of the floor's; paint %.1f ms / "
+            "%.1f ms, map %.1f ms / %.1f ms; %s, then %s)\n",
+            c.name, c.figure, paint / floorPaint, c.goal, map / floorMap, paint, floorPaint, map,
+            floorMap, before.c_str(), loadAverage().c_str());
     }
 
-    std::printf("idle CPU over %.0f s once settled, percent of one core:\n", idleSeconds);
+    std::printf(
+        "idle CPU over %.0f s once settled, percent of one core (the X server's beside it):\n",
+        idleSeconds);
+    const pid_t xServer = server->pid();
+    const auto report = [](const char* name, const IdleShare& share, const char* goal,
+                           const std::string& before) {
+        std::printf("  %-28s %6.2f %%  (X server %.2f %%; goal at most %s; %s, then %s)\n", name,
+                    share.process, share.xServer, goal, before.c_str(), loadAverage().c_str());
+    };
     {
         const std::string before = loadAverage();
         const Account qtAccount(Account::Kind::fresh, *project);
-        const double qt = idleShare(watch, qtWindow, qtAccount, display, 1, 2, idleSeconds);
+        const IdleShare qt =
+            idleShare(watch, qtWindow, qtAccount, display, xServer, 1, 2, idleSeconds);
+        report("Qt menu+label window", qt, "-", before);
+    }
+    {
+        const std::string before = loadAverage();
+        const Account account(Account::Kind::fresh, *project);
+        report("onboarding welcome shown",
+               idleShare(watch, vexelo, account, display, xServer, 1, 3, idleSeconds), "2%",
+               before);
+    }
+    {
+        const std::string before = loadAverage();
         const Account account(Account::Kind::withProject, *project);
-        const double chooser = idleShare(watch, vexelo, account, display, 1, 3, idleSeconds);
-        std::printf(
-            "  start chooser shown          %6.2f %%  (goal at most 2%%; Qt menu+label "
-            "window %.2f %%; %s)\n",
-            chooser, qt, before.c_str());
+        report("start chooser shown",
+               idleShare(watch, vexelo, account, display, xServer, 1, 3, idleSeconds), "2%",
+               before);
+    }
+    {
+        const std::string before = loadAverage();
+        const Account account(Account::Kind::onboardingLastStep, *project);
+        bool pressed = false;
+        const IdleShare tour =
+            idleShare(watch, vexelo, account, display, xServer, 1, 3, idleSeconds, [&](pid_t pid) {
+                std::this_thread::sleep_for(std::chrono::seconds(2));
+                pressed = continueOnboardingIn(pid, display);
+            });
+        if (pressed)
+            report("tour running over chooser", tour, "2%", before);
+        else
+            std::puts("  tour running over chooser    not measured: xdotool could not click");
     }
     {
         const std::string before = loadAverage();
         const Account account(Account::Kind::withProject, *project);
         // The recording window comes up first, then the project's.
-        const double paused = idleShare(watch, {VEXELO_PROGRAM, account.package().string()},
-                                        account, display, 2, 5, idleSeconds);
-        std::printf("  project window open, paused  %6.2f %%  (goal at most 1%%; %s)\n", paused,
-                    before.c_str());
+        report("project window open, paused",
+               idleShare(watch, {VEXELO_PROGRAM, account.package().string()}, account, display,
+                         xServer, 2, 5, idleSeconds),
+               "1%", before);
     }
     std::error_code ignored;
     fs::remove_all(projectFolder, ignored);

@@ -10,6 +10,8 @@ extern "C" {
 
 #include <fmt/format.h>
 
+#include <cmath>
+
 #include "Vexelo/Platform/MediaFileError.h"
 #include "Vexelo/Platform/MediaInput.h"
 
@@ -72,6 +74,17 @@ bool MediaAudioDecoder::start() {
         context->streams[i]->discard =
             static_cast<int>(i) == s.stream ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
     return true;
+}
+
+double MediaAudioDecoder::startOffset() const {
+    const AVFormatContext* context = m_input->context();
+    const AVStream* stream = context->streams[m_state->stream];
+    if (stream->start_time == AV_NOPTS_VALUE) return 0;
+    const double streamStart = double(stream->start_time) * av_q2d(stream->time_base);
+    const double movieStart =
+        context->start_time == AV_NOPTS_VALUE ? 0 : double(context->start_time) / AV_TIME_BASE;
+    const double offset = streamStart - movieStart;
+    return std::isfinite(offset) && offset > 0 ? offset : 0;
 }
 
 bool MediaAudioDecoder::convert(MediaAudioBlock& block) {

@@ -34,6 +34,9 @@ public:
     // The next decoded block; false at the end of the stream or when decoding fails for good.
     // Damaged packets are skipped.
     bool read(MediaAudioBlock& block);
+    // Seconds from the movie's start to the stream's first sound: a sound stream that starts
+    // after the picture begins that late; 0 when the file says nothing.
+    double startOffset() const;
 
 private:
     bool convert(MediaAudioBlock& block);

@@ -170,6 +170,15 @@ const std::vector<std::pair<std::string, Method>>& methodTable() {
                   {"bridge", VexelJSONValue::string("ready")},
                   {"bundleIdentifier", VexelJSONValue::string(call.services.bundleIdentifier)}}));
          }},
+        // Not a tool of its own: VexelMCP's recording form asks which window the agent's user
+        // works in, which it cannot see from its own process.
+        {"vexelo_get_invoking_capture_context",
+         [](MethodCall& call) {
+             std::optional<VexelJSONValue> context;
+             if (call.services.invokingCaptureContext)
+                 context = call.services.invokingCaptureContext();
+             call.answer(context.value_or(VexelJSONValue::null()));
+         }},
         {"vexelo_list_open_projects",
          [](MethodCall& call) {
              std::vector<VexelJSONValue> windows;

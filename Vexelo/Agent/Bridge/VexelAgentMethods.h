@@ -1,8 +1,11 @@
 #pragma once
 
-// The table of the bridge's 60 methods: each reads its parameters from the request, calls its
-// handler and answers the handler's result as JSON. Main thread.
+// The table of the bridge's 61 methods (60 of the agent's tools, one for VexelMCP's own use): each
+// reads its parameters from the request, calls its handler and answers the handler's result as
+// JSON. Main thread.
 
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "Vexelo/Agent/Bridge/VexelAgentDispatchTypes.h"
@@ -21,6 +24,8 @@ struct VexelAgentMethodServices {
     // Absent: the editor methods fail as with no editor connected.
     IDEBridge* editor = nullptr;
     std::string bundleIdentifier = "unknown";
+    // The application in front and its window, for the recording form; absent: none.
+    std::function<std::optional<VexelJSONValue>()> invokingCaptureContext;
 };
 
 // Answers through `completion` exactly once.

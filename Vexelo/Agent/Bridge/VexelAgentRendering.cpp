@@ -9,6 +9,7 @@
 
 #include "Vexelo/Agent/Bridge/VexelAgentSessionManager.h"
 #include "Vexelo/Export/Compositing/TimelineChapterExport.h"
+#include "Vexelo/Export/Pipeline/TimelineExportRun.h"
 #include "Vexelo/Export/Pipeline/TimelineExporter.h"
 #include "Vexelo/Foundation/FileURL.h"
 #include "Vexelo/Foundation/PackageFile.h"
@@ -167,6 +168,8 @@ void VexelAgentSessionManager::exportProject(
     try {
         const VexelResolvedTarget resolved = resolveTarget(target);
         project = resolved.store->project();
+        if (const auto empty = emptyExportRangeMessage(project.inPoint, project.outPoint))
+            throw VexelAgentError::invalidRequest(*empty);
         const fs::path requested = standardizedFileURL(fs::path(outputPath));
         refuseDestinationInsidePackage(requested, "Export");
         output = requested;

@@ -1,6 +1,9 @@
+#include <unistd.h>
+
 #include <cstdlib>
 
 #include "Vexelo/Agent/Bridge/VexelAgentBridge.h"
+#include "Vexelo/Agent/Bridge/VexelAgentInvokingWindow.h"
 #include "Vexelo/Agent/Bridge/VexelAgentMethods.h"
 #include "Vexelo/Agent/Bridge/VexelAgentRunFolders.h"
 #include "Vexelo/Agent/Bridge/VexelAgentSessionManager.h"
@@ -67,6 +70,11 @@ VexelAgentBridge& VexelAgentBridge::shared() {
             services.menuBar = &MenuBarState::shared();
             services.editor = &IDEBridge::shared();
             services.bundleIdentifier = "vexelo";
+            services.invokingCaptureContext = []() -> std::optional<VexelJSONValue> {
+                const auto context = invokingCaptureContextOnDisplay({}, ::getpid());
+                if (!context) return std::nullopt;
+                return context->toJSONValue();
+            };
             dispatchAgentMethod(services, method, params, std::move(completion));
         };
         return options;

@@ -25,7 +25,8 @@ SettingsChip onboardingPermissionChip(PermissionState state) {
         case PermissionState::notDetermined:
             return {"Not Set", false};
         case PermissionState::denied:
-            return {"Needs Settings", false};
+            // Nothing on this desktop grants it: the device or service is not there.
+            return {"Not Available", false};
         case PermissionState::optionalNotGranted:
             return {"Optional", false};
     }
@@ -96,6 +97,28 @@ std::optional<std::string> onboardingPermissionButtonTitle(OnboardingPermission 
     if (permission == OnboardingPermission::accessibility) return std::nullopt;
     if (state == PermissionState::granted || state == PermissionState::denied) return std::nullopt;
     return std::string("Enable");
+}
+
+std::optional<std::string> onboardingPermissionUnavailableReason(OnboardingPermission permission,
+                                                                 PermissionState state) {
+    if (state != PermissionState::denied) return std::nullopt;
+    switch (permission) {
+        case OnboardingPermission::microphone:
+            return std::string(
+                "No microphone was found: the sound server (PulseAudio) offers no "
+                "input to record from.");
+        case OnboardingPermission::camera:
+            return std::string(
+                "No camera was found: there is no video device (/dev/video*) "
+                "that Vexelo may open.");
+        case OnboardingPermission::inputMonitoring:
+            return std::string(
+                "The X server does not offer the input extension (XInput 2) that "
+                "keys and scrolls are read with.");
+        case OnboardingPermission::accessibility:
+            return std::nullopt;
+    }
+    return std::nullopt;
 }
 
 std::string onboardingBrowserCardTitle(BrowserTelemetryBrowser browser) {

@@ -66,6 +66,9 @@ PermissionState onboardingPermissionState(const PermissionsCoordinator& permissi
                                           OnboardingPermission permission);
 // "Enable" while the system can still be asked; none when granted, refused (only the system
 // settings could change it) or, for Accessibility, ever (it is checked, never asked for).
+// Why a permission cannot be had here, shown in its row where nothing can be pressed.
+std::optional<std::string> onboardingPermissionUnavailableReason(OnboardingPermission permission,
+                                                                 PermissionState state);
 std::optional<std::string> onboardingPermissionButtonTitle(OnboardingPermission permission,
                                                            PermissionState state);
 

@@ -18,9 +18,25 @@ public:
     bool startReading() override { return m_decoder.start(); }
 
     bool nextBuffer(AudioSampleBuffer& buffer) override {
-        if (!m_decoder.read(m_block)) return false;
+        if (m_held) {
+            m_held = false;
+        } else if (!m_decoder.read(m_block)) {
+            return false;
+        }
         buffer.description =
             AudioStreamDescription{m_block.channels, static_cast<double>(m_block.sampleRate)};
+        // A stream that starts after the movie does is silent until then, so the peaks line
+        // up with the time the sound plays at.
+        if (m_first) {
+            m_first = false;
+            const double lead = m_decoder.startOffset();
+            const auto frames = static_cast<std::size_t>(std::llround(lead * m_block.sampleRate));
+            if (frames > 0 && m_block.channels > 0) {
+                buffer.samples.assign(frames * static_cast<std::size_t>(m_block.channels), 0);
+                m_held = true;
+                return true;
+            }
+        }
         buffer.samples.swap(m_block.samples);
         return true;
     }
@@ -28,6 +44,9 @@ public:
 private:
     MediaAudioDecoder m_decoder;
     MediaAudioBlock m_block;
+    bool m_first = true;
+    // The first block, kept back while the silence before it is handed out.
+    bool m_held = false;
 };
 
 }  // namespace

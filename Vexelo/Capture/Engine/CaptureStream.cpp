@@ -31,6 +31,8 @@ namespace capture_stream_detail {
 constexpr int captureMostGrabSegments = 6;
 constexpr int captureFewestGrabSegments = 3;
 constexpr std::size_t captureGrabSegmentMemory = std::size_t(96) << 20;
+// How far the grabs may fall behind their ticks and catch up before a tick's frame is lost.
+constexpr std::chrono::milliseconds captureGrabCatchUpLimit{250};
 
 void nameCurrentThread(const char* name) {
     pthread_setname_np(pthread_self(), name);
@@ -300,11 +302,17 @@ struct CaptureStream::Engine : std::enable_shared_from_this<CaptureStream::Engin
     }
 
     // The capture thread: one grab a frame interval, into a free segment, stamped as it is taken.
+    // A busy machine wakes this thread late now and then, and a conversion held up keeps the
+    // segments a while: a tick that comes late is grabbed at once and the ticks after it catch
+    // up, each frame stamped when it is taken. Only a tick left further behind than the
+    // catch-up limit loses its frame.
     void captureLoop() {
         nameCurrentThread("vexelo-grab");
         using Clock = std::chrono::steady_clock;
         const auto interval = std::chrono::duration_cast<Clock::duration>(
             std::chrono::duration<double>(frameInterval()));
+        const auto catchUpLimit = std::max<Clock::duration>(
+            interval, std::chrono::duration_cast<Clock::duration>(captureGrabCatchUpLimit));
         auto next = Clock::now();
         std::uint32_t followedWindow = 0;
         for (;;) {
@@ -312,21 +320,24 @@ struct CaptureStream::Engine : std::enable_shared_from_this<CaptureStream::Engin
                 std::unique_lock lock(mutex);
                 if (wake.wait_until(lock, next, [&] { return stopping; })) break;
             }
-            next += interval;
-            // A grab that ran past its tick loses the frames of the ticks it missed.
             const auto now = Clock::now();
-            if (now >= next) {
-                const auto missed = (now - next) / interval + 1;
+            if (now - next > catchUpLimit) {
+                const auto missed = (now - next - catchUpLimit) / interval + 1;
                 framesDroppedAtGrab += missed;
                 next += interval * missed;
             }
+            const auto tick = next;
+            next += interval;
             int segmentIndex = -1;
             {
-                std::lock_guard lock(mutex);
-                if (!freeSegments.empty()) {
+                std::unique_lock lock(mutex);
+                if (wake.wait_until(lock, tick + catchUpLimit,
+                                    [&] { return stopping || !freeSegments.empty(); }) &&
+                    !stopping) {
                     segmentIndex = freeSegments.front();
                     freeSegments.pop_front();
                 }
+                if (stopping) break;
             }
             if (segmentIndex < 0) {
                 ++framesDroppedAtGrab;

@@ -7,8 +7,10 @@
 // Frames are grabbed on a capture thread through MIT-SHM (displays, areas) or the window's
 // Composite pixmap (windows), stamped with the host clock, converted once from the grab's
 // shared memory into the configured pixel format and handed on. Grab, conversion and delivery
-// are joined by bounded queues: a frame that finds no room is dropped and counted, never waited
-// for. System audio is the default sink's monitor, the microphone the chosen or default source.
+// are joined by bounded queues. A grab that falls behind its tick (a late wake, a held-up
+// conversion) catches up within a quarter of a second; a frame later than that, or that finds no
+// output buffer, is dropped and counted. System audio is the default sink's monitor, the
+// microphone the chosen or default source.
 
 #include <atomic>
 #include <cstdint>
@@ -88,7 +90,7 @@ public:
 struct CaptureStreamStatistics {
     std::int64_t framesGrabbed = 0;
     std::int64_t framesDelivered = 0;
-    // No free grab buffer: the conversion is behind.
+    // Ticks left too far behind to catch up: a grab or a conversion held up.
     std::int64_t framesDroppedAtGrab = 0;
     // No free output buffer: the outputs hold `queueDepth` frames already.
     std::int64_t framesDroppedAtDelivery = 0;

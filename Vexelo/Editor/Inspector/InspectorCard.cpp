@@ -114,6 +114,12 @@ bool setInspectorSlider(TimelineEditorStore& store, const InspectorRow& row, dou
     return sendInspectorEdit(store, std::get<InspectorSlider>(row.control).edit(value));
 }
 
+bool resetInspectorSlider(TimelineEditorStore& store, const InspectorRow& row) {
+    const auto& slider = std::get<InspectorSlider>(row.control);
+    if (!slider.resetValue || slider.value() == *slider.resetValue) return false;
+    return setInspectorSlider(store, row, *slider.resetValue);
+}
+
 bool setInspectorToggle(TimelineEditorStore& store, const InspectorRow& row, bool on) {
     return sendInspectorEdit(store, std::get<InspectorToggle>(row.control).edit(on));
 }

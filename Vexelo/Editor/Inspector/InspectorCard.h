@@ -27,7 +27,13 @@ struct InspectorRow;
 
 using InspectorEdit = std::optional<TimelineEditOperation>;
 
-// A small slider under a header line with the label and the value text.
+// How a slider's values reach the store: each as it comes, or, for an edit that costs the
+// preview a lot, the newest once the event loop comes round (InspectorSliderFeed). Either way a
+// drag is one undo step.
+enum class InspectorSliderPace { everyValue, newestPerTurn };
+
+// A small slider under a header line with the label and the value text, with a reset button to
+// its right when it has a reset value.
 struct InspectorSlider {
     double minimum = 0;
     double maximum = 1;
@@ -40,6 +46,9 @@ struct InspectorSlider {
     std::function<std::pair<double, double>()> range;
     // The header's symbol before the label; none when empty.
     std::string systemImage;
+    // What the reset button sets; no button when not given. A reset at this value is no edit.
+    std::optional<double> resetValue;
+    InspectorSliderPace pace = InspectorSliderPace::everyValue;
 };
 
 enum class InspectorToggleSize { small, regular };
@@ -204,6 +213,8 @@ const InspectorRow* findInspectorRow(const InspectorCard& card, std::string_view
 // Each sends the row's edit for the value through the store; a row that has nothing to edit,
 // and a picker index that names no option, send nothing. Returns whether an edit was sent.
 bool setInspectorSlider(TimelineEditorStore& store, const InspectorRow& row, double value);
+// Sets the slider to its reset value; nothing when it has none or is there already.
+bool resetInspectorSlider(TimelineEditorStore& store, const InspectorRow& row);
 bool setInspectorToggle(TimelineEditorStore& store, const InspectorRow& row, bool on);
 bool setInspectorPicker(TimelineEditorStore& store, const InspectorRow& row, int index);
 bool setInspectorColor(TimelineEditorStore& store, const InspectorRow& row,

@@ -27,9 +27,40 @@ std::string laneSymbolName(const TimelineTrack& track) {
     return lane.symbolOfTrack ? lane.symbolOfTrack(track) : lane.symbol;
 }
 
+std::string laneWordsTitle(const TimelineTrack& track) {
+    std::string title;
+    // The kinds whose header title is their track's id.
+    switch (track.kind) {
+        case TimelineTrackKind::zoom:
+            return "Zoom";
+        case TimelineTrackKind::punch3D:
+            return "3D Punch";
+        case TimelineTrackKind::cursor:
+            return "Cursor";
+        case TimelineTrackKind::context:
+            return "Context";
+        case TimelineTrackKind::webcamLayout:
+            return "Webcam Layout";
+        default:
+            title = laneTitle(track);
+    }
+    if (title == "voiceover") return "Voice-over";
+    // Words start with a capital; underscores part them.
+    bool wordStart = true;
+    for (char& c : title) {
+        if (c == '_') c = ' ';
+        if (wordStart && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        wordStart = c == ' ';
+    }
+    return title;
+}
+
 std::string hideLaneTooltip(const TimelineTrack& track) {
-    return "Hide the " + laneTitle(track) +
-           " lane. Bring it back from the eye menu above the lane headers.";
+    // The header's own words where it has them; a name made of an id reads as words.
+    const TimelineLaneKind& lane = timelineLaneKind(track.kind);
+    const std::string title =
+        lane.title || lane.titleOfTrack ? laneTitle(track) : laneWordsTitle(track);
+    return "Hide the " + title + " lane. Bring it back from the eye menu above the lane headers.";
 }
 
 bool laneCanCollapse(TimelineTrackKind kind) {

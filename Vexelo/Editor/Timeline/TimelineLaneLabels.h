@@ -18,6 +18,9 @@ TimelineLaneColorRole laneColorRole(TimelineTrackKind kind);
 std::string laneSymbolName(const TimelineTrack& track);
 
 std::string hideLaneTooltip(const TimelineTrack& track);
+// The lane's name as words for menus and tooltips ("3D Punch", "Overlays", "Computer Audio"),
+// never a raw id such as "punch_3d".
+std::string laneWordsTitle(const TimelineTrack& track);
 
 // The header's symbols: the eye of a lane's hide button (8 pt), the crossed eye of the
 // hidden-lanes menu button (9 pt), and the collapse chevron (8 pt), pointing right while the

@@ -18,6 +18,7 @@
 #include "Vexelo/Editor/Window/EditorSegmentMediaItem.h"
 #include "Vexelo/Editor/Window/EditorSessionWriter.h"
 #include "Vexelo/Editor/Window/EditorWindowRules.h"
+#include "Vexelo/Export/Pipeline/TimelineExportRun.h"
 #include "Vexelo/Export/Pipeline/TimelineExporter.h"
 #include "Vexelo/Export/Setup/ExportCodecProbe.h"
 #include "Vexelo/Foundation/ExceptionText.h"

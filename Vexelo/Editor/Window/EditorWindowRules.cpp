@@ -4,9 +4,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 
-#include "Vexelo/Export/Pipeline/TimelineExportRun.h"
 #include "Vexelo/Foundation/Enum.h"
 #include "Vexelo/Model/TimelineProject.h"
 #include "Vexelo/Model/TimelineProjectNormalization.h"
@@ -14,19 +12,6 @@
 namespace vexelo {
 
 namespace fs = std::filesystem;
-
-std::optional<std::string> emptyExportRangeMessage(double inPoint, double outPoint) {
-    if (exportRangeDuration(inPoint, outPoint) > 0) return std::nullopt;
-    const auto seconds = [](double value) {
-        if (!std::isfinite(value)) return std::string("no time");
-        char text[32];
-        std::snprintf(text, sizeof text, "%.2f s", value);
-        return std::string(text);
-    };
-    return "Nothing to export: the range ends at " + seconds(outPoint) +
-           ", which is not after its start at " + seconds(inPoint) +
-           ". Move the end of the range past its start, then export again.";
-}
 
 std::string projectDisplayName(const std::optional<std::string>& packagePath) {
     if (!packagePath) return "Project";

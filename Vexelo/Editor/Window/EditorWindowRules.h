@@ -20,11 +20,6 @@ namespace vexelo {
 
 struct TimelineProject;
 
-// Why an export of the range from `inPoint` to `outPoint` is refused: it holds no time (its end
-// at or before its start, or not a number), which would give a movie of one frame; none when
-// the range is fine.
-std::optional<std::string> emptyExportRangeMessage(double inPoint, double outPoint);
-
 // The package's file name without its last extension; "Project" without a package.
 std::string projectDisplayName(const std::optional<std::string>& packagePath);
 

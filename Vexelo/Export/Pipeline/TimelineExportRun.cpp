@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "Vexelo/Model/TimelineProject.h"
 
@@ -44,6 +45,19 @@ ExportDrawingPlan exportDrawingPlan(int width, int height, int hardwareThreads) 
 double exportRangeDuration(double inPoint, double outPoint) {
     if (!std::isfinite(inPoint) || !std::isfinite(outPoint)) return 0;
     return std::max(0.0, timescale600(outPoint) - timescale600(inPoint));
+}
+
+std::optional<std::string> emptyExportRangeMessage(double inPoint, double outPoint) {
+    if (exportRangeDuration(inPoint, outPoint) > 0) return std::nullopt;
+    const auto seconds = [](double value) {
+        if (!std::isfinite(value)) return std::string("no time");
+        char text[32];
+        std::snprintf(text, sizeof text, "%.2f s", value);
+        return std::string(text);
+    };
+    return "Nothing to export: the range ends at " + seconds(outPoint) +
+           ", which is not after its start at " + seconds(inPoint) +
+           ". Move the end of the range past its start, then export again.";
 }
 
 std::int64_t exportFrameCount(double rangeDuration, int frameRate) {

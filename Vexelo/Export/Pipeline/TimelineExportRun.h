@@ -5,6 +5,8 @@
 // non-finite or out of range reaches an integer.
 
 #include <cstdint>
+#include <optional>
+#include <string>
 
 #include "Vexelo/Model/TimelineExportSettings.h"
 
@@ -15,6 +17,10 @@ struct TimelineProject;
 // Seconds from inPoint to outPoint, each first rounded to 1/600 s. A range that ends before it
 // starts, or is not finite, is empty (one frame).
 double exportRangeDuration(double inPoint, double outPoint);
+
+// Why an export of the range is refused: it holds no time (its end at or before its start, or
+// not a number), where the movie would be one frame; none when the range is fine.
+std::optional<std::string> emptyExportRangeMessage(double inPoint, double outPoint);
 
 // max(1, ⌈duration × fps⌉); at most one frame a second for a year at 60 fps.
 std::int64_t exportFrameCount(double rangeDuration, int frameRate);

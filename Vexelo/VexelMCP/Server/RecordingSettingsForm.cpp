@@ -155,9 +155,22 @@ std::optional<std::string> preferredCaptureSource(
 
 std::optional<VexelMCPServer::InvokingCaptureContext> VexelMCPServer::findInvokingCaptureContext()
     const {
-    // The frontmost application is the X server's to tell, and this program speaks only to its
-    // client and to the application: the recording window's selection stands in.
-    return std::nullopt;
+    // The window in front is the X server's to tell, and this program has no display of its own:
+    // the application reads it. Any failure leaves the recording window's selection to stand in.
+    try {
+        const JSONValue answer = m_bridge.call("vexelo_get_invoking_capture_context",
+                                               JSONValue::emptyObject(), BridgeWait::brief);
+        if (!answer.asObject()) return std::nullopt;
+        const auto text = [&](const char* key) -> std::optional<std::string> {
+            if (const std::string* value = textMember(answer, key)) return *value;
+            return std::nullopt;
+        };
+        InvokingCaptureContext context{text("windowID"), text("appBundleID"), text("appName")};
+        if (!context.windowID && !context.appBundleID && !context.appName) return std::nullopt;
+        return context;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
 }
 
 JSONValue VexelMCPServer::recordingSettingsForm(

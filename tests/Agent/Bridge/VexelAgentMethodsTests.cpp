@@ -67,8 +67,8 @@ std::string pathParams(const std::string& key, const std::filesystem::path& path
 
 TEST(VexelAgentMethods, HasSixtyMethodsAndAnswersFixedMessages) {
     MethodsFixture f;
-    // 46 named methods and the 14 of the editor route.
-    EXPECT_EQ(agentMethodNames().size(), 46u);
+    // 47 named methods (one of them VexelMCP's own) and the 14 of the editor route.
+    EXPECT_EQ(agentMethodNames().size(), 47u);
     const std::vector<std::pair<std::string, std::string>> params = {
         {"Vexelo_ping", ""},
         {"vexelo_ping ", ""},
@@ -400,6 +400,17 @@ TEST(VexelAgentMethods, RendersSnapshotsAtClampedTimesAndExportsWithoutReplacing
                   "!Frame snapshot" + refusal);
     }
     EXPECT_EQ(testmedia::readBytes(package / "recording.mov"), recording);
+
+    // A range that holds no time is refused before anything is written, not exported as one
+    // frame.
+    f.sessions->resolveTarget(target).store->apply(
+        TimelineEditOperation::SetTrimRange{.inPoint = 0.5, .outPoint = -3});
+    const auto empty = out / "empty.mp4";
+    EXPECT_EQ(f.call("vexelo_export_project",
+                     JSON{{"target", target}, {"outputPath", empty.string()}}.dump()),
+              "!Nothing to export: the range ends at 0.50 s, which is not after its start at "
+              "0.50 s. Move the end of the range past its start, then export again.");
+    EXPECT_FALSE(std::filesystem::exists(empty));
 }
 
 TEST(VexelAgentMethods, RecordingControlAnswersByTheRecordingState) {

@@ -16,7 +16,7 @@ TEST(OnboardingChips, EachPermissionStateHasItsChipAndTag) {
     const Row rows[] = {
         {PermissionState::granted, "Enabled", true, false},
         {PermissionState::notDetermined, "Not Set", false, true},
-        {PermissionState::denied, "Needs Settings", false, true},
+        {PermissionState::denied, "Not Available", false, true},
         {PermissionState::optionalNotGranted, "Optional", false, true},
     };
     for (const Row& row : rows) {

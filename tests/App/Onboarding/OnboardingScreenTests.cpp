@@ -100,6 +100,37 @@ TEST(OnboardingScreen, TheScreenRecordingCardGatesContinueAndShowsTheRestartNoti
     EXPECT_EQ(shown.step()->objectName(), "onboarding-required") << "it waits for Continue";
 }
 
+// A permission nothing on this desktop can grant (here the camera: no video device) offers no
+// button and says why, in words of this desktop.
+TEST(OnboardingScreen, APermissionThatCannotBeHadSaysWhyInsteadOfOfferingAButton) {
+    OnboardingFixture fixture;
+    fixture.settings->setValue("Vexel.onboardingStep", "optional");
+    ShownScreen shown(fixture);
+    ASSERT_EQ(shown.step()->objectName(), "onboarding-optional");
+    const auto card = [&](const char* name) {
+        return shown.step()->findChild<QWidget*>(QString::fromUtf8(name));
+    };
+    QWidget* camera = card("onboarding-permission-camera");
+    QWidget* microphone = card("onboarding-permission-microphone");
+    ASSERT_TRUE(camera && microphone);
+    const auto reason = [](QWidget* row) {
+        return row->findChild<QLabel*>(QStringLiteral("onboarding-permission-reason"));
+    };
+    ASSERT_TRUE(reason(camera) && reason(microphone));
+    EXPECT_TRUE(reason(camera)->isVisible());
+    EXPECT_TRUE(reason(camera)->text().startsWith(QStringLiteral("No camera was found")))
+        << reason(camera)->text().toStdString();
+    EXPECT_EQ(camera->findChild<QLabel*>(QStringLiteral("onboarding-status-chip"))->text(),
+              QStringLiteral("Not Available"));
+    for (auto* button : camera->findChildren<QPushButton*>())
+        EXPECT_FALSE(button->isVisible()) << button->text().toStdString();
+    // A microphone not asked for yet offers its button and needs no reason.
+    EXPECT_FALSE(reason(microphone)->isVisible());
+    EXPECT_EQ(microphone->findChild<QLabel*>(QStringLiteral("onboarding-status-chip"))->text(),
+              QStringLiteral("Not Set"));
+    saveScreenshot(*shown.screen, "onboarding-permission-unavailable");
+}
+
 TEST(OnboardingScreen, TheBrowserSectionShowsOnlyFoundBrowsers) {
     OnboardingFixture fixture;
     fixture.settings->setValue("Vexel.onboardingStep", "optional");

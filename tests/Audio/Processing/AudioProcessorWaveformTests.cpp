@@ -64,5 +64,19 @@ TEST_F(WaveformTest, RefusesBadRatesAndUnreadableFiles) {
     EXPECT_THROW(AudioProcessor::extractWaveform({folder / "junk.wav", 0}, 100), MediaFileError);
 }
 
+// A recording's sound stream may start after its picture: the peaks follow the sound where it
+// plays, silent before its start, not from the movie's first second.
+TEST_F(WaveformTest, ASoundStreamThatStartsLateIsDrawnWhereItPlays) {
+    const std::filesystem::path movie =
+        std::filesystem::path(VEXELO_LATE_AUDIO_MEDIA) / "late-audio.mkv";
+    ASSERT_TRUE(std::filesystem::exists(movie)) << "ffmpeg made no late-audio movie";
+    const AudioWaveformData waveform = AudioProcessor::extractWaveform({movie, 0}, 10);
+    EXPECT_NEAR(waveform.duration, 8, 0.1);
+    ASSERT_GE(waveform.peaks.size(), 79u);
+    for (std::size_t i = 0; i < 18; ++i) EXPECT_LT(waveform.peaks[i], 0.01) << i;
+    // The steady tone (an eighth of full scale) fills every bucket from its start to the end.
+    for (std::size_t i = 20; i < 79; ++i) EXPECT_GT(waveform.peaks[i], 0.1) << i;
+}
+
 }  // namespace waveform_tests
 }  // namespace vexelo

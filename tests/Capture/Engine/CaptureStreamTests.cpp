@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -307,6 +308,44 @@ TEST_F(CaptureStreamTest, AnAreaOfTheDisplayIsCapturedAtItsOwnSize) {
     // Green (Y 145) in the middle, the black desktop in the 20-pixel margin.
     EXPECT_NEAR(streamPixel(image, 70, 70)[0], 145, 6);
     EXPECT_NEAR(streamPixel(image, 6, 6)[0], 16, 3);
+}
+
+// The display server stops answering for a while, as a busy machine's does: the grab waiting on
+// it falls behind its ticks.
+TEST_F(CaptureStreamTest, AGrabHeldUpCatchesUpAndOnlyALongStallLosesFrames) {
+    auto queue = std::make_shared<SerialDispatchQueue>("com.kelvar.capture");
+    auto collector =
+        std::make_shared<StreamCollector>(std::vector<std::shared_ptr<SerialDispatchQueue>>{queue});
+    auto stream =
+        CaptureStream::create(wholeDisplay(), streamConfiguration(640, 400), {}, m_xvfb->display());
+    stream->addStreamOutput(collector, CaptureStreamOutputType::screen, queue);
+    ASSERT_EQ(runStream(*stream, true), std::nullopt);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const auto stall = [&](std::chrono::milliseconds length) {
+        ASSERT_EQ(::kill(m_xvfb->pid(), SIGSTOP), 0);
+        std::this_thread::sleep_for(length);
+        ASSERT_EQ(::kill(m_xvfb->pid(), SIGCONT), 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    };
+    // Four ticks behind: every one still gets its frame.
+    stall(std::chrono::milliseconds(120));
+    EXPECT_EQ(stream->statistics().framesDroppedAtGrab, 0);
+    // 900 ms behind, of which a quarter of a second is caught up: about 20 of 27 ticks lost.
+    stall(std::chrono::milliseconds(900));
+    ASSERT_EQ(runStream(*stream, false), std::nullopt);
+    queue->sync([] {});
+    const CaptureStreamStatistics statistics = stream->statistics();
+    EXPECT_GE(statistics.framesDroppedAtGrab, 10);
+    EXPECT_LE(statistics.framesDroppedAtGrab, 26);
+    std::optional<HostTime> previous;
+    for (const auto& frame : collector->deliveries(CaptureStreamOutputType::screen)) {
+        const auto pts = frame.sample.presentationTimeStamp();
+        ASSERT_TRUE(pts);
+        if (previous) {
+            EXPECT_GT(*pts, *previous);
+        }
+        previous = pts;
+    }
 }
 
 TEST_F(CaptureStreamTest, AStopWhileTheStreamStartsStopsItWithoutAnError) {

@@ -150,6 +150,14 @@ TEST(TimelineLaneHeaders, SymbolsRolesAndTooltips) {
     EXPECT_EQ(laneColorRole(TimelineTrackKind::punch3D), TimelineLaneColorRole::zoom);
     EXPECT_EQ(hideLaneTooltip(laneTrack("i", TimelineTrackKind::ide)),
               "Hide the events lane. Bring it back from the eye menu above the lane headers.");
+    // A lane named by its id reads as words, in menus and tooltips alike.
+    EXPECT_EQ(hideLaneTooltip(laneTrack("punch_3d", TimelineTrackKind::punch3D)),
+              "Hide the 3D Punch lane. Bring it back from the eye menu above the lane headers.");
+    EXPECT_EQ(laneWordsTitle(laneTrack("punch_3d", TimelineTrackKind::punch3D)), "3D Punch");
+    EXPECT_EQ(laneWordsTitle(laneTrack("overlays", TimelineTrackKind::overlays)), "Overlays");
+    EXPECT_EQ(laneWordsTitle(laneTrack("zoom", TimelineTrackKind::zoom)), "Zoom");
+    EXPECT_EQ(laneWordsTitle(laneTrack("agent", TimelineTrackKind::agent)), "Agent Session");
+    EXPECT_EQ(laneWordsTitle(laneTrack("vuz_audio", TimelineTrackKind::audio)), "Voice-over");
     EXPECT_EQ(laneCollapseTooltip(TimelineTrackKind::redactions, true),
               "Expand the redactions lane to trim start / end on each block.");
     EXPECT_EQ(laneCollapseTooltip(TimelineTrackKind::overlays, false),

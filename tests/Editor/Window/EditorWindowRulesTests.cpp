@@ -8,6 +8,7 @@
 #include "Vexelo/Editor/Window/EditorExportState.h"
 #include "Vexelo/Editor/Window/EditorWindowRoute.h"
 #include "Vexelo/Editor/Window/EditorWindowRules.h"
+#include "Vexelo/Export/Pipeline/TimelineExportRun.h"
 #include "Vexelo/Foundation/Coding.h"
 #include "Vexelo/Model/TimelineProject.h"
 

@@ -239,8 +239,9 @@ TEST_F(RecordingToolsTest, StartWithTheSettingsFormConfiguresWhatTheUserConfirme
     EXPECT_EQ(*client.forms[2].member("message"), JSONValue("Choose the camera to record."));
 
     const auto requests = bridge.requests();
-    ASSERT_EQ(requests.size(), 3u);
-    EXPECT_EQ(*requests[1].params, JSONValue::parse(R"({
+    ASSERT_EQ(requests.size(), 4u);
+    EXPECT_EQ(requests[0].method, "vexelo_get_invoking_capture_context");
+    EXPECT_EQ(*requests[2].params, JSONValue::parse(R"({
         "sourceKind":"window","sourceID":"12:3","frameRate":60,"captureRetina":true,
         "countdownEnabled":false,"includesSystemAudio":true,"includesMicrophone":false,
         "microphoneDeviceID":"mic-a","includesWebcam":true,"webcamDeviceID":"default",
@@ -248,6 +249,52 @@ TEST_F(RecordingToolsTest, StartWithTheSettingsFormConfiguresWhatTheUserConfirme
     // The keep-alive ping sent while the first form was open was answered.
     ASSERT_FALSE(client.responses.empty());
     EXPECT_EQ(*client.responses[0].member("id"), JSONValue("keepalive"));
+}
+
+// The application tells which window the agent's user works in; the form starts on it, and
+// without an answer (an older application, an error) on the recording window's selection.
+TEST_F(RecordingToolsTest, TheFormStartsOnTheWindowTheApplicationSaysIsInFront) {
+    const std::string sources = R"({"result":{"settings":{},"displays":[],
+      "windows":[{"kind":"window","id":"812","title":"Inbox","appName":"Mail","frame":{"width":900,"height":700}},
+                 {"kind":"window","id":"4194311","title":"main.cpp","appName":"code","appBundleID":"Code","frame":{"width":1200,"height":800}}],
+      "selectedSource":{"kind":"window","id":"812"},"microphones":[],"webcams":[]}})";
+    struct Case {
+        const char* name;
+        std::string contextAnswer;
+        std::string expectedDefault;
+    };
+    const std::vector<Case> cases = {
+        {"the window itself", answer(R"({"windowID":"4194311","appBundleID":"Code"})"),
+         "window:4194311 | main.cpp — code | 1200×800"},
+        {"only its application", answer(R"({"appBundleID":"Code","appName":"code"})"),
+         "window:4194311 | main.cpp — code | 1200×800"},
+        {"nothing in front", answer("null"), "window:812 | Inbox — Mail | 900×700"},
+        {"an application without the method",
+         refusal("Unknown Vexelo agent method 'vexelo_get_invoking_capture_context'."),
+         "window:812 | Inbox — Mail | 900×700"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeBridge bridge([&](const BridgeRequest& r) {
+            if (r.method == "vexelo_get_invoking_capture_context") return c.contextAnswer;
+            if (r.method == "vexelo_list_capture_sources")
+                return JSONValue::parse(sources).compactText() + "\n";
+            return answer("{}");
+        });
+        publish(bridge.port);
+        ScriptedClient client({[](const std::string& id, const JSONValue&) {
+            return R"({"jsonrpc":"2.0","id":")" + id + R"(","result":{"action":"decline"}})";
+        }});
+        auto server = makeServer(client.serverInput(), client.serverOutput());
+        server.handleRequest(
+            MCPRequest{"2.0", JSONValue(1), "initialize",
+                       JSONValue::parse(R"({"capabilities":{"elicitation":{}}})")});
+        callTool(server, R"({"name":"vexelo_start_recording","arguments":{}})");
+        ASSERT_EQ(client.forms.size(), 1u);
+        const JSONValue& source =
+            *client.forms[0].member("requestedSchema")->member("properties")->member("source");
+        EXPECT_EQ(*source.member("default"), JSONValue(c.expectedDefault));
+    }
 }
 
 TEST_F(RecordingToolsTest, ADeclinedOrBrokenFormStartsNothing) {
@@ -291,7 +338,9 @@ TEST_F(RecordingToolsTest, ADeclinedOrBrokenFormStartsNothing) {
                        JSONValue::parse(R"({"capabilities":{"elicitation":{}}})")});
         EXPECT_EQ(callTool(server, R"({"name":"vexelo_start_recording"})"), "!" + c.error)
             << c.name;
-        EXPECT_EQ(methods(bridge), std::vector<std::string>{"vexelo_list_capture_sources"})
+        // Nothing is configured or started.
+        EXPECT_EQ(methods(bridge), (std::vector<std::string>{"vexelo_get_invoking_capture_context",
+                                                             "vexelo_list_capture_sources"}))
             << c.name;
     }
 }

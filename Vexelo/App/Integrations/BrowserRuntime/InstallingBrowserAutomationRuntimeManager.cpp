@@ -112,18 +112,27 @@ public:
     }
 
     // verifyInstalledRuntime, skipped while the node's file is the one it last passed.
+    // What tells the node's file from another: its path, the record's digest and version, and
+    // the file's inode, size and time.
+    static std::string nodeIdentity(const BrowserAutomationRuntimeDescriptor& descriptor) {
+        struct stat info {};
+        if (::stat(descriptor.nodePath.c_str(), &info) != 0) return {};
+        return descriptor.nodePath + "|" + descriptor.nodeSHA256 + "|" + descriptor.version + "|" +
+               std::to_string(info.st_ino) + "|" + std::to_string(info.st_size) + "|" +
+               std::to_string(info.st_mtim.tv_sec) + "." + std::to_string(info.st_mtim.tv_nsec);
+    }
+    // Whether the node is the file verifyNode last passed.
+    bool knownGood(const BrowserAutomationRuntimeDescriptor& descriptor) const {
+        const std::string identity = nodeIdentity(descriptor);
+        return !identity.empty() && identity == m_verifiedNode;
+    }
+    // verifyInstalledRuntime, remembered while the node's file stays the same.
     void verifyNode(const BrowserAutomationRuntimeDescriptor& descriptor,
                     const std::string& architecture, std::chrono::milliseconds timeLimit) {
-        struct stat info {};
-        const bool known = ::stat(descriptor.nodePath.c_str(), &info) == 0;
-        const std::string identity =
-            descriptor.nodePath + "|" + descriptor.nodeSHA256 + "|" + descriptor.version + "|" +
-            std::to_string(info.st_ino) + "|" + std::to_string(info.st_size) + "|" +
-            std::to_string(info.st_mtim.tv_sec) + "." + std::to_string(info.st_mtim.tv_nsec);
-        if (known && identity == m_verifiedNode) return;
+        const std::string identity = nodeIdentity(descriptor);
         m_verifiedNode.clear();
         verifyInstalledRuntime(descriptor, architecture, timeLimit);
-        if (known) m_verifiedNode = identity;
+        m_verifiedNode = identity;
     }
 
     // Removes what killed installs left: archives no live download holds locked.
@@ -375,9 +384,19 @@ void InstallingBrowserAutomationRuntimeManager::refresh(std::function<void()> do
     m_worker->post([this, worker, home, architecture, version, timeLimit, done] {
         auto inspection = inspectBrowserAutomationRuntime(home, architecture, version);
         // The node on record is checked as the install checked it; while its file is the one
-        // last found good, once is enough.
-        if (inspection.descriptor && (inspection.state.kind == State::Kind::installed ||
-                                      inspection.state.kind == State::Kind::updateRequired)) {
+        // last found good, once is enough. The check reads the whole node and runs it, so the
+        // row first shows what the record says, then what the check found.
+        if (inspection.descriptor &&
+            (inspection.state.kind == State::Kind::installed ||
+             inspection.state.kind == State::Kind::updateRequired) &&
+            !worker->knownGood(*inspection.descriptor)) {
+            QMetaObject::invokeMethod(
+                this,
+                [this, inspection] {
+                    assign(inspection.state, inspection.descriptor, lastMessage,
+                           inspection.nodeSize);
+                },
+                Qt::QueuedConnection);
             try {
                 worker->verifyNode(*inspection.descriptor, architecture, timeLimit);
             } catch (const std::exception& error) {

@@ -293,6 +293,11 @@ QWidget* OnboardingScreen::buildOptionalStep() {
         texts->addWidget(onboardingLabel(QString::fromUtf8(row.description),
                                          OnboardingFont::caption, &KelvarPalette::textSecondary,
                                          true));
+        widgets.reason = onboardingLabel(QString(), OnboardingFont::caption,
+                                         &KelvarPalette::textSecondary, true);
+        widgets.reason->setObjectName(QStringLiteral("onboarding-permission-reason"));
+        widgets.reason->hide();
+        texts->addWidget(widgets.reason);
         card->content()->addLayout(texts, 1);
         card->content()->addSpacing(10);
         widgets.button = onboardingButton(QStringLiteral("Enable"), QString(),
@@ -481,6 +486,11 @@ void OnboardingScreen::refresh() {
         const OnboardingPermissionRow& row = onboardingPermissionRows()[index];
         const PermissionState state = onboardingPermissionState(permissions, row.permission);
         m_permissionRows[index].title->setState(state);
+        const auto reason = onboardingPermissionUnavailableReason(row.permission, state);
+        QLabel* reasonLabel = m_permissionRows[index].reason;
+        if (reasonLabel->isVisible() != reason.has_value())
+            reasonLabel->setVisible(reason.has_value());
+        if (reason && reasonLabel->text() != qs(*reason)) reasonLabel->setText(qs(*reason));
         const auto button = onboardingPermissionButtonTitle(row.permission, state);
         m_permissionRows[index].button->setVisible(button.has_value());
         if (button) m_permissionRows[index].button->setText(qs(*button));

@@ -56,6 +56,7 @@ private:
 
     struct PermissionRowWidgets {
         OnboardingPermissionTitleLine* title = nullptr;
+        QLabel* reason = nullptr;
         QPushButton* button = nullptr;
     };
     struct BrowserCardWidgets {

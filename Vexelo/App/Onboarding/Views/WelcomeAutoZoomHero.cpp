@@ -414,7 +414,11 @@ void WelcomeAutoZoomHero::updateTimer() {
     const bool animates = isVisible() && !m_frozen && !reduced();
     if (animates && !m_timer.isActive()) {
         const QScreen* display = screen();
-        const double rate = display && display->refreshRate() > 1 ? display->refreshRate() : 60;
+        // Its own rate: the camera's glide reads smoothly at 30 frames a second, and every frame
+        // repaints the moving parts, so a faster display gains nothing but work.
+        const double refresh =
+            display && display->refreshRate() > 1 ? display->refreshRate() : 60.0;
+        const double rate = std::min(refresh, 30.0);
         m_timer.start(static_cast<int>(std::lround(1000 / rate)));
         m_shown = currentValues();
         m_shownTime = now();
@@ -451,12 +455,31 @@ void WelcomeAutoZoomHero::invalidatePictures() {
     // Made after the layout has settled, outside any paint: they read the window's painting.
     if (m_picturesPending) return;
     m_picturesPending = true;
+    if (!m_windowPainted) {
+        window()->installEventFilter(this);
+        return;
+    }
     QTimer::singleShot(0, this, [this] {
         m_picturesPending = false;
         if (!isVisible()) return;
         ensurePictures();
         update();
     });
+}
+
+bool WelcomeAutoZoomHero::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == window() && event->type() == QEvent::Paint && !m_windowPainted) {
+        m_windowPainted = true;
+        watched->removeEventFilter(this);
+        // After this paint has reached the screen.
+        QTimer::singleShot(0, this, [this] {
+            m_picturesPending = false;
+            if (!isVisible()) return;
+            ensurePictures();
+            update();
+        });
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void WelcomeAutoZoomHero::resizeEvent(QResizeEvent* event) {
@@ -502,20 +525,13 @@ bool WelcomeAutoZoomHero::ensurePictures() {
     const double radius = 0.042 * std::min(w, h);
     const QPainterPath outline = kelvarContinuousRoundedRect(frame, radius);
 
-    // What lies below: the ancestors' own painting (without their other children), the drop
-    // shadow and the frame's backdrop. Drawn first on every paint, so the widget is opaque.
+    // The drop shadow and the frame's backdrop, over whatever the window draws below: that
+    // back layer breathes, so the illustration lets it show through rather than keep a copy.
     m_backdrop = QPixmap((QSizeF(size()) * dpr).toSize());
     m_backdrop.setDevicePixelRatio(dpr);
     m_backdrop.fill(Qt::transparent);
     {
         QPainter painter(&m_backdrop);
-        // Everything the window draws here, without this widget (its paint is skipped meanwhile).
-        m_capturing = true;
-        QWidget* host = window();
-        const QPoint origin = mapTo(host, QPoint(0, 0));
-        host->render(&painter, QPoint(0, 0), QRegion(QRect(origin, size())),
-                     QWidget::DrawWindowBackground | QWidget::DrawChildren);
-        m_capturing = false;
         painter.setRenderHint(QPainter::Antialiasing);
         QPointF shadowOrigin;
         const QPixmap shadow = glow(outline.translated(0, 6), at(theme.physicalControlGlow, 0.18),
@@ -527,9 +543,6 @@ bool WelcomeAutoZoomHero::ensurePictures() {
         fill.setColorAt(1, at(theme.surfaceRaised, 0.85));
         painter.fillPath(outline, fill);
     }
-    // Opaque pictures are copied, not blended.
-    m_backdrop = QPixmap::fromImage(m_backdrop.toImage().convertToFormat(QImage::Format_RGB32));
-    m_backdrop.setDevicePixelRatio(dpr);
     auto overlayImage = [](QSizeF size, double scale) {
         QImage image((size * scale).toSize().expandedTo(QSize(1, 1)),
                      QImage::Format_ARGB32_Premultiplied);
@@ -717,7 +730,6 @@ bool WelcomeAutoZoomHero::ensurePictures() {
         painter.drawImage(QRectF(pad, pad, c, c), tinted);
     }
     m_picturesValid = true;
-    setAttribute(Qt::WA_OpaquePaintEvent, true);
     return true;
 }
 
@@ -802,7 +814,7 @@ void WelcomeAutoZoomHero::advance() {
 }
 
 void WelcomeAutoZoomHero::paintEvent(QPaintEvent* event) {
-    if (m_capturing || !m_picturesValid) return;
+    if (!m_picturesValid) return;
     QPainter painter(this);
     // In bands of 48 rows: the painter hands a blend of more rows to its worker threads, and for
     // pictures this small waking them costs more than the blend.

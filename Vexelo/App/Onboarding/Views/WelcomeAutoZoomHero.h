@@ -4,9 +4,11 @@
 // camera that travels to the "Try Demo" button and to a line of code, zooms in with a springy
 // overshoot, holds and lets go. Decorative: it takes no input and is hidden from screen readers.
 //
-// It paints from pictures made once per size and theme (the mock screen, the glows, the
-// backdrop below it), animates on a timer at the display's rate only while it is shown and
-// motion is not reduced, and repaints only what moved (just the pointer while the camera rests).
+// It paints from pictures made once per size and theme (the mock screen, the glows, its shadow
+// and frame, over which the window's back layer shows), made after the window's first paint;
+// animates on a timer at its own rate (at most 30 frames a second, the display's if slower) only
+// while it is shown and motion is not reduced, and repaints only what moved (just the pointer
+// while the camera rests).
 
 #include <QImage>
 #include <QPainter>
@@ -64,6 +66,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void updateTimer();
@@ -90,8 +93,10 @@ private:
 
     // Pictures made once per size and theme.
     bool m_picturesValid = false;
-    bool m_capturing = false;
     bool m_picturesPending = false;
+    // The pictures wait for the window's first paint: its flat background shows first, and
+    // the window's first frame waits for none of their blurs.
+    bool m_windowPainted = false;
     QPixmap m_backdrop;
     QImage m_screen;
     QImage m_flatScreen;

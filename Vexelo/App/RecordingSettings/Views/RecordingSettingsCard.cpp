@@ -28,6 +28,7 @@
 #include "Vexelo/Capture/Engine/CaptureEngine.h"
 #include "Vexelo/Platform/Desktop/DesktopOpen.h"
 #include "Vexelo/UI/Hover/PointerCursorModifier.h"
+#include "Vexelo/UI/Kit/KelvarLitPanel.h"
 #include "Vexelo/UI/Kit/KelvarSymbols.h"
 #include "Vexelo/UI/Theme/KelvarThemeStore.h"
 
@@ -100,39 +101,22 @@ private:
 };
 
 // A section's box: brighter while it is open.
-class SettingsSectionFrame : public QFrame {
-public:
-    using QFrame::QFrame;
-    void setExpanded(bool expanded) {
-        if (m_expanded == expanded) return;
-        m_expanded = expanded;
-        update();
+void paintSettingsSection(QPainter& painter, const KelvarPalette& theme, const QRectF& bounds,
+                          bool expanded) {
+    const double line = expanded ? 0.9 : 0.75;
+    QPainterPath path;
+    path.addRoundedRect(bounds.adjusted(line / 2, line / 2, -line / 2, -line / 2), 10, 10);
+    if (expanded) {
+        painter.fillPath(path, kelvarColorAtOpacity(theme.controlActiveSoft, 0.16));
+        painter.fillPath(path, kelvarColorAtOpacity(theme.surfacePrimary, 0.08));
+        painter.setPen(QPen(kelvarColorAtOpacity(theme.focusRing, 0.24), line));
+    } else {
+        painter.fillPath(path, kelvarColorAtOpacity(theme.surfaceSecondary, 0.22));
+        painter.fillPath(path, kelvarColorAtOpacity(theme.surfacePrimary, 0.12));
+        painter.setPen(QPen(kelvarColorAtOpacity(theme.separator, 0.26), line));
     }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        const KelvarPalette& theme = kelvarTheme(this);
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const double line = m_expanded ? 0.9 : 0.75;
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()).adjusted(line / 2, line / 2, -line / 2, -line / 2), 10,
-                            10);
-        if (m_expanded) {
-            painter.fillPath(path, kelvarColorAtOpacity(theme.controlActiveSoft, 0.16));
-            painter.fillPath(path, kelvarColorAtOpacity(theme.surfacePrimary, 0.08));
-            painter.setPen(QPen(kelvarColorAtOpacity(theme.focusRing, 0.24), line));
-        } else {
-            painter.fillPath(path, kelvarColorAtOpacity(theme.surfaceSecondary, 0.22));
-            painter.fillPath(path, kelvarColorAtOpacity(theme.surfacePrimary, 0.12));
-            painter.setPen(QPen(kelvarColorAtOpacity(theme.separator, 0.26), line));
-        }
-        painter.drawPath(path);
-    }
-
-private:
-    bool m_expanded = false;
-};
+    painter.drawPath(path);
+}
 
 // The card's own panel with a 12-point corner.
 class SettingsCardPanel : public QFrame {
@@ -318,7 +302,7 @@ void RecordingSettingsCard::buildSections() {
     for (RecordingSettingsTab tab : allRecordingSettingsTabs) {
         auto section = std::make_unique<Section>();
         section->tab = tab;
-        section->frame = new SettingsSectionFrame(m_list->parentWidget());
+        section->frame = new KelvarLitPanel(&paintSettingsSection, m_list->parentWidget());
         section->layout = new QVBoxLayout(section->frame);
         section->layout->setContentsMargins(0, 0, 0, 0);
         section->layout->setSpacing(0);
@@ -405,7 +389,7 @@ void RecordingSettingsCard::refresh() {
     const Date now = m_environment.now();
     for (const auto& section : m_sections) {
         const bool expanded = m_state.selectedSettingsTab() == section->tab;
-        static_cast<SettingsSectionFrame*>(section->frame)->setExpanded(expanded);
+        static_cast<KelvarLitPanel*>(section->frame)->setLit(expanded);
         static_cast<SettingsTabHeaderButton*>(section->header)
             ->show(expanded, QString::fromStdString(settingsTabSummary(section->tab, inputs, now)));
     }

@@ -13,6 +13,7 @@
 #include "Vexelo/App/RecordingSetup/Views/RecordingSetupBinding.h"
 #include "Vexelo/App/RecordingWindow/RecordingWindowState.h"
 #include "Vexelo/Capture/Engine/CaptureEngine.h"
+#include "Vexelo/UI/Kit/KelvarLitPanel.h"
 #include "Vexelo/UI/Kit/KelvarPainter.h"
 #include "Vexelo/UI/Kit/KelvarPanels.h"
 #include "Vexelo/UI/Kit/KelvarPhysicalButtonModifier.h"
@@ -42,44 +43,27 @@ QFont caption2Font(QFont::Weight weight = QFont::Normal) {
 }
 
 // The setup card's backdrop, lit when a recording can start.
-class SetupReadinessCard : public QWidget {
-public:
-    using QWidget::QWidget;
-    void setReady(bool ready) {
-        if (m_ready == ready) return;
-        m_ready = ready;
-        update();
+void paintSetupReadiness(QPainter& painter, const KelvarPalette& theme, const QRectF& bounds,
+                         bool ready) {
+    const QRectF card = bounds.adjusted(4, 2, -4, -8);
+    const QPainterPath shape = kelvarContinuousRoundedRect(card, 10);
+    kelvarDrawShadow(
+        painter, shape,
+        {kelvarColorAtOpacity(theme.shadowColor, ready ? 0.14 : 0.12), 8, QPointF(0, 3)});
+    painter.fillPath(shape, ready ? kelvarColorAtOpacity(theme.controlActiveSoft, 0.16)
+                                  : kelvarColorAtOpacity(theme.controlIdle, 0.46));
+    painter.fillPath(shape, kelvarColorAtOpacity(theme.surfaceSecondary, ready ? 0.08 : 0.18));
+    painter.setBrush(Qt::NoBrush);
+    if (ready) {
+        painter.setPen(QPen(kelvarColorAtOpacity(theme.focusRing, 0.24), 0.85));
+        painter.drawPath(shape);
+    } else {
+        painter.setPen(QPen(kelvarColorAtOpacity(theme.separator, 0.52), 1));
+        painter.drawPath(shape);
+        painter.setPen(QPen(kelvarColorAtOpacity(theme.surfacePrimary, 0.08), 0.5));
+        painter.drawPath(kelvarContinuousRoundedRect(card.adjusted(1, 1, -1, -1), 9));
     }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        const KelvarPalette& theme = kelvarTheme(this);
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF card = QRectF(rect()).adjusted(4, 2, -4, -8);
-        const QPainterPath shape = kelvarContinuousRoundedRect(card, 10);
-        kelvarDrawShadow(
-            painter, shape,
-            {kelvarColorAtOpacity(theme.shadowColor, m_ready ? 0.14 : 0.12), 8, QPointF(0, 3)});
-        painter.fillPath(shape, m_ready ? kelvarColorAtOpacity(theme.controlActiveSoft, 0.16)
-                                        : kelvarColorAtOpacity(theme.controlIdle, 0.46));
-        painter.fillPath(shape,
-                         kelvarColorAtOpacity(theme.surfaceSecondary, m_ready ? 0.08 : 0.18));
-        painter.setBrush(Qt::NoBrush);
-        if (m_ready) {
-            painter.setPen(QPen(kelvarColorAtOpacity(theme.focusRing, 0.24), 0.85));
-            painter.drawPath(shape);
-        } else {
-            painter.setPen(QPen(kelvarColorAtOpacity(theme.separator, 0.52), 1));
-            painter.drawPath(shape);
-            painter.setPen(QPen(kelvarColorAtOpacity(theme.surfacePrimary, 0.08), 0.5));
-            painter.drawPath(kelvarContinuousRoundedRect(card.adjusted(1, 1, -1, -1), 9));
-        }
-    }
-
-private:
-    bool m_ready = false;
-};
+}
 
 // A summary tile: its label over its value, on a faint rounded plate.
 class SetupSummaryTile : public QWidget {
@@ -184,7 +168,7 @@ RecordingSetupColumn::RecordingSetupColumn(RecordingWindowState& state, QWidget*
     column->addWidget(panel);
 
     // The setup card.
-    auto* card = new SetupReadinessCard(this);
+    auto* card = new KelvarLitPanel(&paintSetupReadiness, this);
     m_setupCard = card;
     card->setObjectName(QStringLiteral("setup-card"));
     auto* cardLayout = new QVBoxLayout(card);
@@ -327,7 +311,7 @@ void RecordingSetupColumn::refresh() {
     }
 
     const bool ready = s.hasRecordableSource;
-    static_cast<SetupReadinessCard*>(m_setupCard)->setReady(ready);
+    static_cast<KelvarLitPanel*>(m_setupCard)->setLit(ready);
     m_readinessBadge->setText(qText(s.readinessText()));
     const QColor tint = ready ? theme.controlActive : theme.warning;
     const QColor fill = ready ? kelvarColorAtOpacity(theme.controlActiveSoft, 0.14)

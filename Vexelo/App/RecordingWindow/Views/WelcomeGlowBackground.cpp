@@ -355,10 +355,23 @@ void WelcomeGlowBackground::paintEvent(QPaintEvent* event) {
         m_breathingRule.levels > 0 && !m_glow.isNull()
             ? std::min(1.0, static_cast<double>(m_level) / m_breathingRule.levels)
             : 0.0;
-    if (opacity < 1) painter.drawImage(QPointF(0, 0), m_rest);
-    if (opacity > 0) {
-        painter.setOpacity(opacity);
-        painter.drawImage(QPointF(0, 0), m_glow);
+    // In bands of fewer than a hundred rows: Qt hands a taller blend to its thread pool and
+    // waits for it, which costs a breathing step more than the blend itself.
+    const QRect bounds = event->region().boundingRect();
+    constexpr int band = 96;
+    for (int top = bounds.top(); top <= bounds.bottom(); top += band) {
+        const QRect rows(bounds.left(), top, bounds.width(),
+                         std::min(band, bounds.bottom() + 1 - top));
+        const QRectF source(QRectF(rows).topLeft() * m_rest.devicePixelRatio(),
+                            QSizeF(rows.size()) * m_rest.devicePixelRatio());
+        if (opacity < 1) {
+            painter.setOpacity(1);
+            painter.drawImage(QRectF(rows), m_rest, source);
+        }
+        if (opacity > 0) {
+            painter.setOpacity(opacity);
+            painter.drawImage(QRectF(rows), m_glow, source);
+        }
     }
 }
 

@@ -28,11 +28,21 @@ const TimelinePunch3DSegment* findSegment(const TimelineProject& project, const 
     return nullptr;
 }
 
-// Words of the interpolation as a menu shows them: the first letter upper case, the rest lower.
+// Words of the interpolation as a menu shows them: "easeInOut" reads "Ease In Out".
 std::string interpolationTitle(TimelineInterpolation interpolation) {
-    std::string title(rawValue(interpolation));
-    for (std::size_t i = 0; i < title.size(); ++i)
-        title[i] = char(i == 0 ? std::toupper(title[i]) : std::tolower(title[i]));
+    const std::string_view raw = rawValue(interpolation);
+    std::string title;
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        const char c = raw[i];
+        if (i == 0) {
+            title += char(std::toupper(static_cast<unsigned char>(c)));
+        } else if (std::isupper(static_cast<unsigned char>(c))) {
+            title += ' ';
+            title += c;
+        } else {
+            title += c;
+        }
+    }
     return title;
 }
 

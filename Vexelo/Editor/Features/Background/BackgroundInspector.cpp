@@ -30,6 +30,14 @@ InspectorRow backgroundCustomRow(std::string_view name, std::function<bool()> sh
     return {.name = std::string(name), .control = InspectorCustom{}, .shown = std::move(shown)};
 }
 
+// A slider of the tab: its edits are dear to the preview, so it sends the newest value once
+// the event loop comes round.
+InspectorRow backgroundSlider(std::string label, InspectorSlider slider,
+                              std::function<bool()> shown = {}) {
+    slider.pace = InspectorSliderPace::newestPerTurn;
+    return {.label = std::move(label), .control = std::move(slider), .shown = std::move(shown)};
+}
+
 InspectorRow backgroundCaption(std::string text, std::function<bool()> shown = {}) {
     return {.label = std::move(text), .control = InspectorCaption{}, .shown = std::move(shown)};
 }
@@ -126,83 +134,6 @@ std::string backgroundDegreesText(double degrees) {
 
 BackgroundInspector::BackgroundInspector(TimelineEditorStore& store, BackgroundTabState& state)
     : m_store(store), m_state(state) {
-    // The sliders first: the cards' custom rows find them by label.
-    using S = TimelineBackgroundSettings;
-    const S& defaults = S::defaultValue();
-    m_sliders = {
-        frameSlider(
-            "Padding", 0.24, false, [](const S& s) { return s.padding; },
-            [](double v) -> InspectorEdit { return Op::SetBackgroundPadding{v}; },
-            defaults.padding),
-        frameSlider(
-            "Background blur", 1, false, [](const S& s) { return s.blur; },
-            [](double v) -> InspectorEdit { return Op::SetBackgroundBlur{v}; }, defaults.blur),
-        frameSlider(
-            "Rounded corners", 0.2, false, [](const S& s) { return s.cornerRadius; },
-            [](double v) -> InspectorEdit { return Op::SetBackgroundCornerRadius{v}; },
-            defaults.cornerRadius),
-        frameSlider(
-            "Shadow", 1, false, [](const S& s) { return s.shadow; },
-            [](double v) -> InspectorEdit { return Op::SetBackgroundShadow{v}; }, defaults.shadow),
-        frameSlider(
-            "Shadow Blur", 1, false, [](const S& s) { return s.shadowBlur; },
-            [](double v) -> InspectorEdit { return Op::SetBackgroundShadowBlur{v}; },
-            defaults.shadowBlur),
-        frameSlider(
-            "Shadow Distance", 1, false, [](const S& s) { return s.shadowDistance; },
-            [](double v) -> InspectorEdit { return Op::SetBackgroundShadowDistance{v}; },
-            defaults.shadowDistance),
-        frameSlider(
-            "Shadow Angle", 360, true, [](const S& s) { return s.shadowAngle; },
-            [](double v) -> InspectorEdit { return Op::SetBackgroundShadowAngle{v}; },
-            defaults.shadowAngle),
-    };
-    const auto linear = [this] { return settings().gradientType == TimelineGradientType::linear; };
-    const auto radial = [this] { return settings().gradientType == TimelineGradientType::radial; };
-    m_sliders.push_back(
-        {.label = "Angle",
-         .minimum = 0,
-         .maximum = 360,
-         .value = [this] { return settings().gradientAngle; },
-         .valueText = [this] { return backgroundDegreesText(settings().gradientAngle); },
-         .edit = [](double v) -> InspectorEdit { return Op::SetBackgroundGradientAngle{v}; },
-         .resetValue = 135,
-         .helpText = inspectorSliderHelpText("Angle"),
-         .shown = linear});
-    m_sliders.push_back(
-        {.label = "Center X",
-         .value = [this] { return settings().gradientRadialCenterX; },
-         .valueText = [this] { return inspectorPercentText(settings().gradientRadialCenterX); },
-         .edit = [this](double v) -> InspectorEdit {
-             return Op::SetBackgroundGradientRadialCenter{v, settings().gradientRadialCenterY};
-         },
-         .resetValue = 0.5,
-         .helpText = inspectorSliderHelpText("Center X"),
-         .shown = radial});
-    m_sliders.push_back(
-        {.label = "Center Y",
-         .value = [this] { return settings().gradientRadialCenterY; },
-         .valueText = [this] { return inspectorPercentText(settings().gradientRadialCenterY); },
-         .edit = [this](double v) -> InspectorEdit {
-             return Op::SetBackgroundGradientRadialCenter{settings().gradientRadialCenterX, v};
-         },
-         .resetValue = 0.5,
-         .helpText = inspectorSliderHelpText("Center Y"),
-         .shown = radial});
-    m_sliders.push_back({.label = "Speed",
-                         .minimum = 0.1,
-                         .maximum = 2,
-                         .value = [this] { return settings().proceduralWallpaperAnimationSpeed; },
-                         .valueText =
-                             [this] {
-                                 return proceduralWallpaperSpeedText(
-                                     settings().proceduralWallpaperAnimationSpeed);
-                             },
-                         .edit = [](double v) -> InspectorEdit {
-                             return Op::SetProceduralWallpaperAnimationSpeed{v};
-                         },
-                         .helpText = "Control how quickly the procedural wallpaper moves.",
-                         .shown = [this] { return settings().proceduralWallpaperAnimated; }});
     m_backgroundCard = makeBackgroundCard();
     m_styleCard = makeStyleCard();
 }
@@ -226,28 +157,27 @@ const std::vector<std::string>& BackgroundInspector::frameSliderLabels() {
     return labels;
 }
 
-const BackgroundSliderRow& BackgroundInspector::slider(std::string_view label) const {
-    for (const BackgroundSliderRow& row : m_sliders)
-        if (row.label == label) return row;
+const InspectorRow& BackgroundInspector::slider(std::string_view label) const {
+    for (const InspectorCard* card : {&m_backgroundCard, &m_styleCard})
+        if (const InspectorRow* row = findInspectorRow(*card, label);
+            row && row->kind() == InspectorRowKind::slider)
+            return *row;
     throw std::out_of_range("no background slider " + std::string(label));
 }
 
-BackgroundSliderRow BackgroundInspector::frameSlider(
-    std::string label, double maximum, bool degrees,
-    double (*field)(const TimelineBackgroundSettings&), InspectorEdit (*edit)(double),
-    double resetValue) {
-    BackgroundSliderRow row;
-    row.helpText = inspectorSliderHelpText(label);
-    row.label = std::move(label);
-    row.maximum = maximum;
-    row.value = [this, field] { return field(settings()); };
-    row.valueText = [this, field, degrees] {
-        const double value = field(settings());
-        return degrees ? backgroundDegreesText(value) : inspectorPercentText(value);
-    };
-    row.edit = edit;
-    row.resetValue = resetValue;
-    return row;
+InspectorRow BackgroundInspector::frameSlider(std::string label, double maximum, bool degrees,
+                                              double (*field)(const TimelineBackgroundSettings&),
+                                              InspectorEdit (*edit)(double), double resetValue) {
+    return backgroundSlider(std::move(label), {.maximum = maximum,
+                                               .value = [this, field] { return field(settings()); },
+                                               .valueText =
+                                                   [this, field, degrees] {
+                                                       const double value = field(settings());
+                                                       return degrees ? backgroundDegreesText(value)
+                                                                      : inspectorPercentText(value);
+                                                   },
+                                               .edit = edit,
+                                               .resetValue = resetValue});
 }
 
 InspectorCard BackgroundInspector::makeBackgroundCard() {
@@ -296,9 +226,16 @@ InspectorCard BackgroundInspector::makeBackgroundCard() {
                                                                  : TimelineGradientType::linear};
              }},
          .shown = gradient});
-    card.rows.push_back(backgroundCustomRow("Angle", [this, gradient] {
-        return gradient() && settings().gradientType == TimelineGradientType::linear;
-    }));
+    card.rows.push_back(backgroundSlider(
+        "Angle",
+        {.maximum = 360,
+         .value = [this] { return settings().gradientAngle; },
+         .valueText = [this] { return backgroundDegreesText(settings().gradientAngle); },
+         .edit = [](double v) -> InspectorEdit { return Op::SetBackgroundGradientAngle{v}; },
+         .resetValue = 135},
+        [this, gradient] {
+            return gradient() && settings().gradientType == TimelineGradientType::linear;
+        }));
     card.rows.push_back(
         {.label = "Invert radial",
          .helpText = inspectorToggleHelpText("Invert radial"),
@@ -310,10 +247,27 @@ InspectorCard BackgroundInspector::makeBackgroundCard() {
          .shown = [this, gradient] {
              return gradient() && settings().gradientType == TimelineGradientType::radial;
          }});
-    for (const char* axis : {"Center X", "Center Y"})
-        card.rows.push_back(backgroundCustomRow(axis, [this, gradient] {
-            return gradient() && settings().gradientType == TimelineGradientType::radial;
-        }));
+    const auto radial = [this, gradient] {
+        return gradient() && settings().gradientType == TimelineGradientType::radial;
+    };
+    card.rows.push_back(backgroundSlider(
+        "Center X",
+        {.value = [this] { return settings().gradientRadialCenterX; },
+         .valueText = [this] { return inspectorPercentText(settings().gradientRadialCenterX); },
+         .edit = [this](double v) -> InspectorEdit {
+             return Op::SetBackgroundGradientRadialCenter{v, settings().gradientRadialCenterY};
+         },
+         .resetValue = 0.5},
+        radial));
+    card.rows.push_back(backgroundSlider(
+        "Center Y",
+        {.value = [this] { return settings().gradientRadialCenterY; },
+         .valueText = [this] { return inspectorPercentText(settings().gradientRadialCenterY); },
+         .edit = [this](double v) -> InspectorEdit {
+             return Op::SetBackgroundGradientRadialCenter{settings().gradientRadialCenterX, v};
+         },
+         .resetValue = 0.5},
+        radial));
     card.rows.push_back(backgroundCustomRow(background_custom_row::gradientStops, gradient));
 
     // Wallpaper and its generated wallpaper editor.
@@ -348,8 +302,21 @@ InspectorCard BackgroundInspector::makeBackgroundCard() {
              [this] { return settings().proceduralWallpaperAnimated; },
              [](bool value) -> InspectorEdit { return Op::SetProceduralWallpaperAnimated{value}; }},
          .shown = editor});
-    card.rows.push_back(backgroundCustomRow(
-        "Speed", [this, editor] { return editor() && settings().proceduralWallpaperAnimated; }));
+    InspectorRow speed = backgroundSlider(
+        "Speed",
+        {.minimum = 0.1,
+         .maximum = 2,
+         .value = [this] { return settings().proceduralWallpaperAnimationSpeed; },
+         .valueText =
+             [this] {
+                 return proceduralWallpaperSpeedText(settings().proceduralWallpaperAnimationSpeed);
+             },
+         .edit = [](double v) -> InspectorEdit {
+             return Op::SetProceduralWallpaperAnimationSpeed{v};
+         }},
+        [this, editor] { return editor() && settings().proceduralWallpaperAnimated; });
+    speed.helpText = "Control how quickly the procedural wallpaper moves.";
+    card.rows.push_back(std::move(speed));
     card.rows.push_back(backgroundCaption("Palette", editor));
     card.rows.push_back(backgroundCustomRow(background_custom_row::shuffleButtons, editor));
     card.rows.push_back(backgroundCustomRow(background_custom_row::paletteWells, editor));
@@ -364,12 +331,40 @@ InspectorCard BackgroundInspector::makeBackgroundCard() {
 }
 
 InspectorCard BackgroundInspector::makeStyleCard() {
+    using S = TimelineBackgroundSettings;
+    const S& defaults = S::defaultValue();
     InspectorCard card{.name = "backgroundStyleCard", .title = "Style"};
-    for (const std::string& label : frameSliderLabels()) {
-        if (label == "Shadow")
-            card.rows.push_back(backgroundCustomRow(background_custom_row::styleDivider));
-        card.rows.push_back(backgroundCustomRow(label));
-    }
+    card.rows = {
+        frameSlider(
+            "Padding", 0.24, false, [](const S& s) { return s.padding; },
+            [](double v) -> InspectorEdit { return Op::SetBackgroundPadding{v}; },
+            defaults.padding),
+        frameSlider(
+            "Background blur", 1, false, [](const S& s) { return s.blur; },
+            [](double v) -> InspectorEdit { return Op::SetBackgroundBlur{v}; }, defaults.blur),
+        frameSlider(
+            "Rounded corners", 0.2, false, [](const S& s) { return s.cornerRadius; },
+            [](double v) -> InspectorEdit { return Op::SetBackgroundCornerRadius{v}; },
+            defaults.cornerRadius),
+        frameSlider(
+            "Shadow", 1, false, [](const S& s) { return s.shadow; },
+            [](double v) -> InspectorEdit { return Op::SetBackgroundShadow{v}; }, defaults.shadow),
+        frameSlider(
+            "Shadow Blur", 1, false, [](const S& s) { return s.shadowBlur; },
+            [](double v) -> InspectorEdit { return Op::SetBackgroundShadowBlur{v}; },
+            defaults.shadowBlur),
+        frameSlider(
+            "Shadow Distance", 1, false, [](const S& s) { return s.shadowDistance; },
+            [](double v) -> InspectorEdit { return Op::SetBackgroundShadowDistance{v}; },
+            defaults.shadowDistance),
+        frameSlider(
+            "Shadow Angle", 360, true, [](const S& s) { return s.shadowAngle; },
+            [](double v) -> InspectorEdit { return Op::SetBackgroundShadowAngle{v}; },
+            defaults.shadowAngle),
+    };
+    // The shadow's sliders under a line of their own.
+    card.rows.insert(card.rows.begin() + 3,
+                     backgroundCustomRow(background_custom_row::styleDivider));
     return card;
 }
 

@@ -39,21 +39,6 @@ inline constexpr std::string_view modePicker = "backgroundMode";
 inline constexpr std::string_view wallpaperStylePicker = "proceduralWallpaperStyle";
 }  // namespace background_custom_row
 
-// A slider row with a value text, a tooltip and, when it has one, a reset value; the tab draws it
-// as a custom row so that a drag is one edit.
-struct BackgroundSliderRow {
-    std::string label;
-    double minimum = 0;
-    double maximum = 1;
-    std::function<double()> value;
-    std::function<std::string()> valueText;
-    std::function<InspectorEdit(double)> edit;
-    std::optional<double> resetValue;
-    std::string helpText;
-    // Shown while the getter says so (always when not given).
-    std::function<bool()> shown;
-};
-
 struct BackgroundPresetTile {
     std::string id;
     bool isSelected = false;
@@ -106,8 +91,7 @@ public:
 
     // The slider rows by label ("Padding", "Angle", "Center X", "Speed", ...); throws
     // std::out_of_range for another label.
-    const BackgroundSliderRow& slider(std::string_view label) const;
-    const std::vector<BackgroundSliderRow>& sliders() const { return m_sliders; }
+    const InspectorRow& slider(std::string_view label) const;
     // The labels of the frame sliders of the Style card, in order.
     static const std::vector<std::string>& frameSliderLabels();
 
@@ -145,16 +129,15 @@ public:
 
 private:
     const TimelineBackgroundSettings& settings() const;
-    BackgroundSliderRow frameSlider(std::string label, double maximum, bool degrees,
-                                    double (*field)(const TimelineBackgroundSettings&),
-                                    InspectorEdit (*edit)(double), double resetValue);
+    InspectorRow frameSlider(std::string label, double maximum, bool degrees,
+                             double (*field)(const TimelineBackgroundSettings&),
+                             InspectorEdit (*edit)(double), double resetValue);
     InspectorCard makeBackgroundCard();
     InspectorCard makeStyleCard();
     bool shows(TimelineBackgroundMode mode) const;
 
     TimelineEditorStore& m_store;
     BackgroundTabState& m_state;
-    std::vector<BackgroundSliderRow> m_sliders;
     InspectorPicker m_modePicker;
     InspectorPicker m_wallpaperStylePicker;
     InspectorCard m_backgroundCard;

@@ -13,9 +13,11 @@
 #include "Vexelo/Editor/Inspector/Views/DisclosureExpandedHeader.h"
 #include "Vexelo/Editor/Inspector/Views/InspectorCardChrome.h"
 #include "Vexelo/Editor/Inspector/Views/InspectorSlideToggleRow.h"
+#include "Vexelo/Editor/Inspector/Views/InspectorSliderFeed.h"
 #include "Vexelo/Editor/Inspector/Views/InspectorSliderRow.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 #include "Vexelo/UI/Kit/KelvarColorWell.h"
+#include "Vexelo/UI/Kit/KelvarPanels.h"
 #include "Vexelo/UI/Kit/KelvarPhysicalButtonModifier.h"
 #include "Vexelo/UI/Kit/KelvarPhysicalSegmentedPicker.h"
 #include "Vexelo/UI/Kit/KelvarPhysicalToggle.h"
@@ -206,11 +208,19 @@ QWidget* InspectorCardView::Impl::sliderWidget(const InspectorRow& row,
         new InspectorSliderRow(qText(row.label), slider.minimum, slider.maximum,
                                qText(inspectorRowHelpText(row)), parent, qText(slider.systemImage));
     widget->setObjectName(qText(row.objectName()));
-    widget->setEditGestureStore(store);
-    QObject::connect(widget, &InspectorSliderRow::valueChanged, widget, [this, &row](double v) {
-        setInspectorSlider(store, row, v);
-        changed();
-    });
+    switch (slider.pace) {
+        case InspectorSliderPace::everyValue:
+            widget->setEditGestureStore(store);
+            QObject::connect(widget, &InspectorSliderRow::valueChanged, widget,
+                             [this, &row](double v) {
+                                 setInspectorSlider(store, row, v);
+                                 changed();
+                             });
+            break;
+        case InspectorSliderPace::newestPerTurn:
+            new InspectorSliderFeed(*widget->slider(), store, slider.edit, [this] { changed(); });
+            break;
+    }
     refreshers.push_back([widget, &row] {
         const InspectorSliderLook look = inspectorSliderLook(row);
         widget->setRange(look.minimum, look.maximum);
@@ -218,7 +228,24 @@ QWidget* InspectorCardView::Impl::sliderWidget(const InspectorRow& row,
         widget->setEnabled(look.enabled);
         setKelvarOpacity(widget, look.opacity);
     });
-    return widget;
+    if (!slider.resetValue) return widget;
+    // The reset button stands to the slider's right, on the row's line.
+    auto* line = new QWidget(parent);
+    line->setObjectName(qText(row.objectName()));
+    auto* layout = new QHBoxLayout(line);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    widget->setParent(line);
+    layout->addWidget(widget, 1);
+    auto* reset = new ResetButton(line);
+    reset->setObjectName(qText("Reset " + row.label));
+    reset->setToolTip(reset->objectName());
+    reset->setAccessibleName(reset->objectName());
+    layout->addWidget(reset);
+    QObject::connect(reset, &ResetButton::clicked, reset, [this, &row] {
+        if (resetInspectorSlider(store, row)) changed();
+    });
+    return line;
 }
 
 QWidget* InspectorCardView::Impl::toggleWidget(const InspectorRow& row,
@@ -451,6 +478,10 @@ InspectorCardView::InspectorCardView(InspectorCard card, TimelineEditorStore& st
 }
 
 InspectorCardView::~InspectorCardView() = default;
+
+const InspectorCard& InspectorCardView::card() const {
+    return m->card;
+}
 
 void InspectorCardView::refresh() {
     if (m->card.disclosure) {

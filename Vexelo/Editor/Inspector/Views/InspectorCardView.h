@@ -44,6 +44,8 @@ public:
                       QWidget* parent = nullptr);
     ~InspectorCardView() override;
 
+    // The table the card is built from.
+    const InspectorCard& card() const;
     // Shows every row as its getters say now.
     void refresh();
     // Disables and dims the card's frames (both forms of a disclosure card).

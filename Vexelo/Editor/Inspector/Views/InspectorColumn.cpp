@@ -1,7 +1,9 @@
 #include "Vexelo/Editor/Inspector/Views/InspectorColumn.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -86,7 +88,25 @@ void InspectorColumn::refresh(const TimelineProject& project) {
     m_rail->setTabs([&](InspectorTab tab) { return isInspectorTabAvailable(project, tab); },
                     m_state.selectedInspectorTab, m_state.hoveredInspectorTab);
     page(m_state.selectedInspectorTab);
-    for (const auto& [tab, made] : m_made) made->setVisible(tab == m_state.selectedInspectorTab);
+    const InspectorTab shown = m_state.selectedInspectorTab;
+    const bool switched = m_shownTab != shown;
+    if (switched && m_shownTab)
+        m_scrollOffsets[*m_shownTab] = m_scroller->verticalScrollBar()->value();
+    for (const auto& [tab, made] : m_made) made->setVisible(tab == shown);
+    if (switched) {
+        m_shownTab = shown;
+        const auto kept = m_scrollOffsets.find(shown);
+        const int offset = kept == m_scrollOffsets.end() ? 0 : kept->second;
+        // Laid out now, so the offset lands on the page as it is shown; and again once the
+        // scroller has taken the page's new height, should that come later.
+        m_stack->layout()->activate();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        m_scroller->verticalScrollBar()->setValue(offset);
+        if (m_scroller->verticalScrollBar()->value() != offset)
+            QTimer::singleShot(0, this, [this, shown, offset] {
+                if (m_shownTab == shown) m_scroller->verticalScrollBar()->setValue(offset);
+            });
+    }
     scheduleFocus();
 }
 

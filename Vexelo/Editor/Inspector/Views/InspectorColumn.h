@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <functional>
 #include <map>
+#include <optional>
 
 #include "Vexelo/Editor/Session/InspectorTab.h"
 
@@ -58,6 +59,10 @@ private:
     QWidget* m_stack = nullptr;
     QVBoxLayout* m_pages = nullptr;
     std::map<InspectorTab, QWidget*> m_made;
+    // Each tab opens where it was left (at its top the first time), never at another tab's
+    // offset.
+    std::optional<InspectorTab> m_shownTab;
+    std::map<InspectorTab, int> m_scrollOffsets;
     bool m_focusScheduled = false;
     InspectorSidebarFade* m_fade = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include <QVBoxLayout>
 
+#include "Vexelo/Editor/Inspector/InspectorSliderDrag.h"
 #include "Vexelo/Editor/Inspector/Views/SliderRowHeader.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 #include "Vexelo/UI/Kit/KelvarSlider.h"
@@ -25,29 +26,14 @@ InspectorSliderRow::InspectorSliderRow(const QString& label, double minimum, dou
     connect(m_slider, &KelvarSlider::valueChanged, this, &InspectorSliderRow::valueChanged);
 }
 
-InspectorSliderRow::~InspectorSliderRow() {
-    endEditGesture();
-}
+InspectorSliderRow::~InspectorSliderRow() = default;
 
 void InspectorSliderRow::setEditGestureStore(TimelineEditorStore& store) {
-    endEditGesture();
-    const bool connected = m_gestureStore != nullptr;
-    m_gestureStore = &store;
-    m_gestureStoreLifetime = store.lifetime();
+    const bool connected = m_drag != nullptr;
+    m_drag = std::make_unique<InspectorSliderDrag>(store);
     if (connected) return;
-    connect(m_slider, &KelvarSlider::dragStarted, this, [this] {
-        if (m_inEditGesture || m_gestureStoreLifetime.expired()) return;
-        m_gestureStore->beginEditGesture();
-        m_inEditGesture = true;
-    });
-    connect(m_slider, &KelvarSlider::dragEnded, this, &InspectorSliderRow::endEditGesture);
-}
-
-void InspectorSliderRow::endEditGesture() {
-    if (!m_inEditGesture) return;
-    m_inEditGesture = false;
-    // A gesture left open would make every later edit part of it.
-    if (!m_gestureStoreLifetime.expired()) m_gestureStore->endEditGesture();
+    connect(m_slider, &KelvarSlider::dragStarted, this, [this] { m_drag->begin(); });
+    connect(m_slider, &KelvarSlider::dragEnded, this, [this] { m_drag->end(); });
 }
 
 QString InspectorSliderRow::label() const {

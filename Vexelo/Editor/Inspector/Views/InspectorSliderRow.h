@@ -8,6 +8,7 @@
 
 namespace vexelo {
 
+class InspectorSliderDrag;
 class KelvarSlider;
 class SliderRowHeader;
 class TimelineEditorStore;
@@ -37,13 +38,9 @@ signals:
     void valueChanged(double value);
 
 private:
-    void endEditGesture();
-
     SliderRowHeader* m_header;
     KelvarSlider* m_slider;
-    TimelineEditorStore* m_gestureStore = nullptr;
-    std::weak_ptr<TimelineEditorStore*> m_gestureStoreLifetime;
-    bool m_inEditGesture = false;
+    std::unique_ptr<InspectorSliderDrag> m_drag;
 };
 
 }  // namespace vexelo

@@ -22,9 +22,9 @@
 #include <mutex>
 
 #include "Vexelo/Editor/Features/Privacy/PrivacyInspector.h"
-#include "Vexelo/Editor/Features/Zoom/Views/ZoomCameraFocusMarker.h"
 #include "Vexelo/Editor/Preview/PreviewActions.h"
 #include "Vexelo/Editor/Preview/PreviewPrivacyOverlays.h"
+#include "Vexelo/Editor/Preview/Views/ZoomCameraFocusMarker.h"
 #include "Vexelo/Editor/Session/TimelineEditorState.h"
 #include "Vexelo/Export/Compositing/TimelineExporterFrameLookups.h"
 #include "Vexelo/Foundation/Observation.h"

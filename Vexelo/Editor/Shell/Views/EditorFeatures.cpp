@@ -27,7 +27,6 @@
 #include "Vexelo/Editor/Shell/Views/EditorShellPanes.h"
 #include "Vexelo/Editor/Timeline/Views/AgentEventsLaneView.h"
 #include "Vexelo/Editor/Timeline/Views/EventMarkerLaneView.h"
-#include "Vexelo/Editor/Timeline/Views/KeystrokeLaneView.h"
 #include "Vexelo/Editor/Timeline/Views/RecordedMarkerLaneView.h"
 #include "Vexelo/Editor/Timeline/Views/TimelineLanePlacement.h"
 #include "Vexelo/Foundation/Enum.h"
@@ -157,11 +156,11 @@ void EditorFeatures::List::placeLaneView(TimelineTrackKind kind, TimelineCanvasV
             return get<CameraFeature>().placeClipLane(canvas);
         case TimelineTrackKind::subtitles:
             return get<SubtitlesFeature>().placeLane(canvas);
+        case TimelineTrackKind::keystrokes:
+            return get<KeyboardOverlayFeature>().placeLane(canvas);
         // The timeline kit's own lanes.
         case TimelineTrackKind::agent:
             return placeAgentEventsLane(canvas, store);
-        case TimelineTrackKind::keystrokes:
-            return placeMarkerLane(kind, canvas, new KeystrokeLaneView(store, &canvas));
         case TimelineTrackKind::ide:
             return placeMarkerLane(kind, canvas, new EventMarkerLaneView(context, &canvas));
         case TimelineTrackKind::context:

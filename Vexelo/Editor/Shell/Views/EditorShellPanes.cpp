@@ -5,6 +5,8 @@
 #include <QPainterPath>
 #include <cmath>
 
+#include "Vexelo/Editor/Session/EditorSplitLayout.h"
+#include "Vexelo/Editor/Session/TimelineEditorState.h"
 #include "Vexelo/UI/Hover/KelvarShadow.h"
 #include "Vexelo/UI/Hover/KelvarTooltipModifier.h"
 #include "Vexelo/UI/Hover/PointerCursorModifier.h"
@@ -59,6 +61,22 @@ EditorSplitHandle::EditorSplitHandle(QWidget* space, QWidget* parent)
     setFixedHeight(10);
     pointerCursor(this, PointerCursorKind::resizeUpDown);
     kelvarTooltip(this, QStringLiteral("Drag to resize the preview and timeline areas."));
+}
+
+void EditorSplitHandle::dragSplitOf(
+    const TimelineEditorState& state,
+    std::function<void(const std::function<void(TimelineEditorState&)>&)> updateState) {
+    onDrag = [this, &state, updateState](double y) {
+        const EditorSplitLayout split =
+            editorSplitLayout(m_space->height(), state.split.previewHeightFraction);
+        updateState([&](TimelineEditorState& s) {
+            s.split.updateSplitDrag(y, split.usableHeight, split.lowerFraction,
+                                    split.upperFraction);
+        });
+    };
+    onDragEnd = [updateState] {
+        updateState([](TimelineEditorState& s) { s.split.endSplitDrag(); });
+    };
 }
 
 void EditorSplitHandle::paintEvent(QPaintEvent*) {

@@ -10,6 +10,8 @@
 
 namespace vexelo {
 
+struct TimelineEditorState;
+
 // A pane that says which part of the editor will show here.
 class EditorPlaceholderPane : public QWidget {
 public:
@@ -33,6 +35,12 @@ public:
 
     std::function<void(double y)> onDrag;
     std::function<void()> onDragEnd;
+
+    // Drags the session's split between the preview row and the timeline in `space`'s height;
+    // `updateState` changes the state and lets the editor catch up.
+    void dragSplitOf(
+        const TimelineEditorState& state,
+        std::function<void(const std::function<void(TimelineEditorState&)>&)> updateState);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

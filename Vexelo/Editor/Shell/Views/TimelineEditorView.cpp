@@ -231,17 +231,10 @@ void TimelineEditorView::Impl::buildSidebar() {
 
 void TimelineEditorView::Impl::buildSplitHandle() {
     splitHandle = new EditorSplitHandle(&view, &view);
-    splitHandle->onDrag = [this](double y) {
-        const EditorSplitLayout split =
-            editorSplitLayout(view.height(), state.split.previewHeightFraction);
-        view.updateState([&](TimelineEditorState& s) {
-            s.split.updateSplitDrag(y, split.usableHeight, split.lowerFraction,
-                                    split.upperFraction);
-        });
-    };
-    splitHandle->onDragEnd = [this] {
-        view.updateState([](TimelineEditorState& s) { s.split.endSplitDrag(); });
-    };
+    splitHandle->dragSplitOf(state,
+                             [this](const std::function<void(TimelineEditorState&)>& change) {
+                                 view.updateState(change);
+                             });
 }
 
 void TimelineEditorView::Impl::buildTimeline() {

@@ -344,9 +344,19 @@ bool TimelineCanvasView::zoomWithWheel(QWheelEvent* event) {
     if (m_interaction.isTimelineItemDragging || m_interaction.isProjectLengthDragging) return true;
     const double degrees =
         event->angleDelta().y() != 0 ? event->angleDelta().y() : event->angleDelta().x();
+    const double seed = m_magnify.seed().value_or(m_store.timelineScale());
     m_wheelZoomDegrees += degrees;
+    // Zooming out stops where the whole timeline fits the pane.
+    const double fit = std::min(seed, 1.0);
+    if (seed * std::exp2(m_wheelZoomDegrees / wheelDegreesPerDoubling) < fit)
+        m_wheelZoomDegrees = std::log2(fit / seed) * wheelDegreesPerDoubling;
     m_interaction.isTimelineMagnifying = true;
+    // About the pointer: the time under it stays under it.
+    const double x = event->position().x();
+    m_wheelZoomAnchor =
+        WheelZoomAnchor{m_pane.timeAtCanvasX(x + horizontalScrollBar()->value()), x};
     m_magnify.changed(std::exp2(m_wheelZoomDegrees / wheelDegreesPerDoubling));
+    m_wheelZoomAnchor.reset();
     m_wheelZoomEnd->start();
     return true;
 }

@@ -113,7 +113,7 @@ public:
         setAccessibleName(qText(laneTitle(track)) + QStringLiteral(" lane header"));
         if (track.kind == TimelineTrackKind::screencast)
             setAccessibleDescription(QStringLiteral("Screen recording lane"));
-        setToolTip(qText(laneTitle(track)));
+        setToolTip(qText(laneWordsTitle(track)));
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(22, 0, 0, 0);
         row->setSpacing(0);
@@ -124,7 +124,7 @@ public:
         hide->setFixedWidth(16);
         hide->setCursor(Qt::PointingHandCursor);
         hide->setToolTip(qText(hideLaneTooltip(track)));
-        hide->setAccessibleName(QStringLiteral("Hide the ") + qText(laneTitle(track)) +
+        hide->setAccessibleName(QStringLiteral("Hide the ") + qText(laneWordsTitle(track)) +
                                 QStringLiteral(" lane"));
         const std::string id = track.id;
         connect(hide, &QToolButton::clicked, this,
@@ -533,8 +533,14 @@ void TimelineCanvasView::relayout() {
     refreshHiddenLanesMenu();
     refreshFrameHoldPopover();
     placeChildren();
-    if (isVisible() && m_shownScale >= 0 && m_store.timelineScale() != m_shownScale)
-        scrollToPlayhead(true);
+    if (isVisible() && m_shownScale >= 0 && m_store.timelineScale() != m_shownScale) {
+        // A wheel zoom keeps the time under the pointer where it is; others find the playhead.
+        if (m_wheelZoomAnchor)
+            horizontalScrollBar()->setValue(int(std::lround(
+                m_pane.canvasX(m_wheelZoomAnchor->time) - m_wheelZoomAnchor->viewportX)));
+        else
+            scrollToPlayhead(true);
+    }
     m_shownScale = m_store.timelineScale();
     viewport()->update();
 }
@@ -590,7 +596,7 @@ void TimelineCanvasView::refreshHiddenLanesMenu() {
     for (const TimelineTrack& track : hidden) {
         QAction* action = menu->addAction(
             kelvarSymbolIcon(qText(laneSymbolName(track)), kelvarTheme(this).textPrimary),
-            qText(laneTitle(track)));
+            qText(laneWordsTitle(track)));
         const std::string id = track.id;
         connect(action, &QAction::triggered, this,
                 [this, id] { m_store.apply(TimelineEditOperation::ToggleTrackVisibility{id}); });

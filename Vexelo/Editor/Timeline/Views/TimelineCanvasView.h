@@ -19,6 +19,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "Vexelo/Editor/Session/TimelinePlayheadWatch.h"
 #include "Vexelo/Editor/Timeline/ClipCacheStrip.h"
@@ -232,6 +233,12 @@ private:
     // `exposed`: the part being painted, in canvas coordinates.
     void paintProjectEnd(QPainter& p, const KelvarPalette& palette, const QRectF& exposed);
     void paintProjectEndFlag(QPainter& p, const KelvarPalette& palette, const QRect& exposed);
+    // The time under the pointer of a wheel zoom and where the pointer is in the viewport.
+    struct WheelZoomAnchor {
+        double time;
+        double viewportX;
+    };
+    std::optional<WheelZoomAnchor> m_wheelZoomAnchor;
     bool zoomWithWheel(QWheelEvent* event);
     bool zoomWithGesture(QEvent* event);
     void endWheelZoom();

@@ -34,13 +34,6 @@ int toolIndex(TransportOption option) {
     return 0;
 }
 
-// Full width where the row has room; down to what its content needs in a narrow editor, so the
-// readouts keep their digits.
-void narrowToItsHint(QWidget* group) {
-    group->setMinimumWidth(group->sizeHint().width());
-    group->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-}
-
 TimelineSegmentedTimeView* transportTimeField(bool editable, std::function<void(double)> commit,
                                               const QString& name, const QString& help,
                                               QWidget* parent) {
@@ -84,8 +77,7 @@ TimelineTransportToolbar::TimelineTransportToolbar(TimelineEditorStore& store,
          {QStringLiteral("All"), QStringLiteral("Split all tracks at the playhead (Shift-S)"),
           QStringLiteral("scissors")}},
         KelvarPhysicalSegmentedPicker::LayoutPreset::fill, h, 2, 10, this);
-    m_tools->setMaximumWidth(176);
-    narrowToItsHint(m_tools);
+    m_tools->setFixedWidth(176);
     m_tools->setAccessibleName(QStringLiteral("Timeline tool"));
     const char* toolNames[] = {"Select tool", "Blade on the selected track", "Blade on all tracks"};
     for (int i = 0; i < 3; ++i) m_tools->segment(i)->setAccessibleName(toolNames[i]);
@@ -106,8 +98,7 @@ TimelineTransportToolbar::TimelineTransportToolbar(TimelineEditorStore& store,
           QStringLiteral("Restore the most recently reverted timeline edit (Ctrl+Shift+Z)."),
           QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)}},
         h, this);
-    m_history->setMaximumWidth(96);
-    narrowToItsHint(m_history);
+    m_history->setFixedWidth(96);
     m_history->setAccessibleName(QStringLiteral("Undo and redo"));
     m_history->key(0)->setAccessibleName(QStringLiteral("Undo"));
     m_history->key(1)->setAccessibleName(QStringLiteral("Redo"));
@@ -149,7 +140,7 @@ TimelineTransportToolbar::TimelineTransportToolbar(TimelineEditorStore& store,
         new KelvarSlider(TimelineEditorMetrics::minTimelineScale,
                          TimelineEditorMetrics::maxTimelineScale, KelvarControlSize::small, zoom);
     m_zoom->setAccessibleName(QStringLiteral("Timeline zoom"));
-    m_zoom->setMinimumWidth(24);
+    m_zoom->setMinimumWidth(120);
     m_zoom->setMaximumWidth(220);
     m_zoom->setFixedHeight(h);
     m_zoom->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -174,8 +165,7 @@ TimelineTransportToolbar::TimelineTransportToolbar(TimelineEditorStore& store,
         {{QStringLiteral("UI"), QStringLiteral("Show the editor inspector."), {}},
          {QStringLiteral("AI"), QStringLiteral("Show the timeline assistant."), {}}},
         KelvarPhysicalSegmentedPicker::LayoutPreset::fill, h, 2, 10, this);
-    m_sidebar->setMaximumWidth(96);
-    narrowToItsHint(m_sidebar);
+    m_sidebar->setFixedWidth(96);
     m_sidebar->setAccessibleName(QStringLiteral("Editor sidebar mode"));
     m_sidebar->setObjectName(QStringLiteral("timeline-sidebar-mode-toggle"));
     m_sidebar->segment(0)->setAccessibleName(QStringLiteral("Show the inspector"));
@@ -269,6 +259,27 @@ void TimelineTransportToolbar::refresh() {
     if (m_scaleLabel->text() != scale) m_scaleLabel->setText(scale);
     const int sidebar = editorSidebarMode(m_state) == EditorSidebarMode::ai ? 1 : 0;
     if (m_sidebar->selectedIndex() != sidebar) m_sidebar->setSelectedIndex(sidebar);
+}
+
+void TimelineTransportToolbar::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // Narrower than the row at its full widths: the key groups give up their spare room and the
+    // zoom slider shrinks, so the readouts keep their digits.
+    // Measured while the groups are at their full widths.
+    if (!m_compact) m_fullWidth = layout()->minimumSize().width();
+    const bool compact = width() < m_fullWidth;
+    if (compact == m_compact) return;
+    m_compact = compact;
+    const std::pair<QWidget*, int> groups[] = {{m_tools, 176}, {m_history, 96}, {m_sidebar, 96}};
+    for (const auto& [group, full] : groups) {
+        if (compact)
+            group->setMinimumWidth(std::min(full, group->sizeHint().width()));
+        else
+            group->setFixedWidth(full);
+    }
+    m_zoom->setMinimumWidth(compact ? 24 : 120);
+    // Laid out again now, for the size this event brings.
+    layout()->activate();
 }
 
 }  // namespace vexelo

@@ -55,6 +55,9 @@ public:
     QLabel* scaleLabel() const { return m_scaleLabel; }
     KelvarPhysicalSegmentedPicker* sidebarPicker() const { return m_sidebar; }
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void rebuildTransport();
     // The readout at the preview time.
@@ -70,6 +73,9 @@ private:
     TimelineSegmentedTimeView* m_playhead = nullptr;
     TimelineSegmentedTimeView* m_length = nullptr;
     KelvarSlider* m_zoom = nullptr;
+    // The row's width with every group at its full width, and whether it is narrower now.
+    int m_fullWidth = 0;
+    bool m_compact = false;
     QLabel* m_scaleLabel = nullptr;
     KelvarPhysicalSegmentedPicker* m_sidebar = nullptr;
     bool m_shownPlaying = false;

@@ -302,8 +302,8 @@ TEST(PunchLaneMenu, ChecksTheCurrentStyleAndInterpolationAndActsOnTheSegment) {
               std::pair(std::vector<std::string>{"Tilt Left", "Tilt Right", "Tilt Top",
                                                  "Tilt Bottom", "Parallax"},
                         std::vector<std::string>{"Parallax"}));
-    EXPECT_EQ(checked(rows[3]), std::pair(std::vector<std::string>{"Hold", "Linear", "Easeinout"},
-                                          std::vector<std::string>{"Easeinout"}));
+    EXPECT_EQ(checked(rows[3]), std::pair(std::vector<std::string>{"Hold", "Linear", "Ease In Out"},
+                                          std::vector<std::string>{"Ease In Out"}));
 
     h.lane->performMenuAction(*rows[2].submenu[1].action, s.id, {2, 12.5});
     EXPECT_EQ(h.store.project().punch3DSegments[0].style, TimelinePunch3DStyle::tiltRight);

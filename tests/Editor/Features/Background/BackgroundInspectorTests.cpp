@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Vexelo/Editor/Features/Background/BackgroundInspector.h"
-#include "Vexelo/Editor/Features/Background/BackgroundSliderDrag.h"
+#include "Vexelo/Editor/Inspector/InspectorSliderDrag.h"
 #include "Vexelo/Model/TimelineEditOperation.h"
 #include "Vexelo/Model/TimelineProject.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
@@ -38,33 +38,38 @@ struct BackgroundTab {
     bool shown(std::string_view name) const { return isInspectorRowShown(row(name)); }
 };
 
+const InspectorSlider& sliderOf(const BackgroundTab& tab, std::string_view label) {
+    return std::get<InspectorSlider>(tab.inspector.slider(label).control);
+}
+
 TEST(BackgroundFrameSliders, ReadTheDefaultsAndRoundHalvesAwayFromZero) {
     BackgroundTab tab(backgroundProject());
     std::vector<std::string> texts;
     for (const std::string& label : BackgroundInspector::frameSliderLabels())
-        texts.push_back(tab.inspector.slider(label).valueText());
+        texts.push_back(sliderOf(tab, label).valueText());
     EXPECT_EQ(texts, (std::vector<std::string>{"8%", "0%", "2%", "50%", "50%", "25%", "0°"}));
 
     tab.store.apply(Op::SetBackgroundPadding{0.125});
     tab.store.apply(Op::SetBackgroundShadowAngle{44.5});
-    EXPECT_EQ(tab.inspector.slider("Padding").valueText(), "13%");
-    EXPECT_EQ(tab.inspector.slider("Shadow Angle").valueText(), "45°");
+    EXPECT_EQ(sliderOf(tab, "Padding").valueText(), "13%");
+    EXPECT_EQ(sliderOf(tab, "Shadow Angle").valueText(), "45°");
 
     // Ranges, resets and tooltips of the table.
-    const BackgroundSliderRow& padding = tab.inspector.slider("Padding");
+    const InspectorSlider& padding = sliderOf(tab, "Padding");
     EXPECT_EQ(padding.maximum, 0.24);
     EXPECT_EQ(padding.resetValue, 0.08);
-    EXPECT_EQ(padding.helpText, "Inset the screencast inside the background frame.");
-    EXPECT_EQ(tab.inspector.slider("Rounded corners").maximum, 0.2);
-    EXPECT_EQ(tab.inspector.slider("Shadow Angle").helpText,
+    EXPECT_EQ(inspectorRowHelpText(tab.inspector.slider("Padding")),
+              "Inset the screencast inside the background frame.");
+    EXPECT_EQ(sliderOf(tab, "Rounded corners").maximum, 0.2);
+    EXPECT_EQ(inspectorRowHelpText(tab.inspector.slider("Shadow Angle")),
               "Adjust shadow angle for the selected element.");
-    EXPECT_EQ(tab.inspector.slider("Angle").resetValue, 135);
+    EXPECT_EQ(sliderOf(tab, "Angle").resetValue, 135);
 }
 
 TEST(BackgroundFrameSliders, AnAngleDraggedToTheRightEndStaysThere) {
     BackgroundTab tab(backgroundProject());
     for (const char* label : {"Shadow Angle", "Angle"}) {
-        const BackgroundSliderRow& angle = tab.inspector.slider(label);
+        const InspectorSlider& angle = sliderOf(tab, label);
         tab.store.apply(*angle.edit(360));
         EXPECT_EQ(angle.value(), 360) << label;
         EXPECT_EQ(angle.valueText(), "360°") << label;
@@ -72,7 +77,7 @@ TEST(BackgroundFrameSliders, AnAngleDraggedToTheRightEndStaysThere) {
         EXPECT_DOUBLE_EQ(angle.value(), 10) << label;
     }
     tab.store.apply(Op::SetBackgroundGradientAngle{359.6});
-    EXPECT_EQ(tab.inspector.slider("Angle").valueText(), "360°");
+    EXPECT_EQ(sliderOf(tab, "Angle").valueText(), "360°");
 }
 
 TEST(BackgroundModePicker, OffersFourModesAndShowsTheAnimatedGradientAsTheGradient) {
@@ -109,7 +114,7 @@ TEST(BackgroundModePicker, TurningTheBackgroundOffHidesTheModeControlsAndTheStyl
     setInspectorToggle(tab.store, tab.row("Show Background"), true);
     EXPECT_TRUE(tab.inspector.showsStyleCard());
     EXPECT_TRUE(tab.shown("backgroundMode"));
-    EXPECT_EQ(tab.inspector.slider("Padding").valueText(), "20%");
+    EXPECT_EQ(sliderOf(tab, "Padding").valueText(), "20%");
 }
 
 TEST(BackgroundGradientEditor, TypeSwapsTheAngleForTheRadialControls) {
@@ -123,11 +128,10 @@ TEST(BackgroundGradientEditor, TypeSwapsTheAngleForTheRadialControls) {
 
     // Each centre slider sends the other axis as stored.
     tab.store.apply(Op::SetBackgroundGradientRadialCenter{0.5, 0.7});
-    tab.store.apply(*tab.inspector.slider("Center X").edit(0.3));
+    tab.store.apply(*sliderOf(tab, "Center X").edit(0.3));
     EXPECT_DOUBLE_EQ(tab.settings().gradientRadialCenterX, 0.3);
     EXPECT_DOUBLE_EQ(tab.settings().gradientRadialCenterY, 0.7);
-    tab.store.apply(
-        *tab.inspector.slider("Center Y").edit(*tab.inspector.slider("Center Y").resetValue));
+    tab.store.apply(*sliderOf(tab, "Center Y").edit(*sliderOf(tab, "Center Y").resetValue));
     EXPECT_DOUBLE_EQ(tab.settings().gradientRadialCenterX, 0.3);
     EXPECT_DOUBLE_EQ(tab.settings().gradientRadialCenterY, 0.5);
 }
@@ -230,7 +234,7 @@ TEST(BackgroundProceduralWallpaper, SpeedRowFollowsTheMotionSwitch) {
     setInspectorToggle(tab.store, tab.row("Animate shapes"), true);
     EXPECT_TRUE(tab.shown("Speed"));
     tab.store.apply(Op::SetProceduralWallpaperAnimationSpeed{2});
-    EXPECT_EQ(tab.inspector.slider("Speed").valueText(), "2.0x");
+    EXPECT_EQ(sliderOf(tab, "Speed").valueText(), "2.0x");
     EXPECT_EQ(proceduralWallpaperSpeedText(0.1), "0.1x");
 
     const InspectorPicker& styles = tab.inspector.wallpaperStylePicker();
@@ -279,14 +283,14 @@ TEST(BackgroundImage, ClearIsNoEditWithoutAnImage) {
     EXPECT_EQ(tab.store.undoStack().size(), steps + 2);
 }
 
-class BackgroundSliderDragTests : public testing::Test {
+class InspectorSliderDragTests : public testing::Test {
 protected:
     BackgroundTab tab{backgroundProject()};
-    BackgroundSliderDrag drag{tab.store};
+    InspectorSliderDrag drag{tab.store};
     static InspectorEdit padding(double v) { return Op::SetBackgroundPadding{v}; }
 };
 
-TEST_F(BackgroundSliderDragTests, ThirtyReportedValuesAreOneUndoStep) {
+TEST_F(InspectorSliderDragTests, ThirtyReportedValuesAreOneUndoStep) {
     tab.store.apply(Op::SetBackgroundBlur{0.5});  // an older step the drag must keep
     const std::size_t steps = tab.store.undoStack().size();
     const double before = tab.settings().padding;
@@ -304,7 +308,7 @@ TEST_F(BackgroundSliderDragTests, ThirtyReportedValuesAreOneUndoStep) {
     EXPECT_DOUBLE_EQ(tab.settings().padding, 0.24);
 }
 
-TEST_F(BackgroundSliderDragTests, ALongDragKeepsTheHistoryBeforeIt) {
+TEST_F(InspectorSliderDragTests, ALongDragKeepsTheHistoryBeforeIt) {
     for (int i = 0; i < 150; ++i) tab.store.apply(Op::SetBackgroundBlur{i / 150.0});
     const std::size_t steps = tab.store.undoStack().size();
     for (int i = 0; i < 400; ++i) drag.move(padding((i % 24) / 100.0));
@@ -316,7 +320,7 @@ TEST_F(BackgroundSliderDragTests, ALongDragKeepsTheHistoryBeforeIt) {
     EXPECT_DOUBLE_EQ(tab.settings().blur, 148 / 150.0);
 }
 
-TEST_F(BackgroundSliderDragTests, ADragThatSentNothingLeavesNoStep) {
+TEST_F(InspectorSliderDragTests, ADragThatSentNothingLeavesNoStep) {
     const std::size_t steps = tab.store.undoStack().size();
     drag.move(std::nullopt);
     drag.end();

@@ -13,7 +13,6 @@
 #include "Vexelo/Automation/Import/SidecarResolver.h"
 #include "Vexelo/Editor/Features/Background/Views/BackgroundInspectorView.h"
 #include "Vexelo/Editor/Features/Background/Views/BackgroundPresetGrid.h"
-#include "Vexelo/Editor/Features/Background/Views/BackgroundSliderRowView.h"
 #include "Vexelo/Editor/Features/Background/Views/GradientStopsEditor.h"
 #include "Vexelo/Editor/Inspector/Views/InspectorSliderRow.h"
 #include "Vexelo/Editor/Preview/Views/PreviewCanvasView.h"
@@ -128,11 +127,11 @@ TEST_F(BackgroundTabJourney,
     sunset->click();
     EXPECT_EQ(settings().gradientPresetID, "sunset");
     EXPECT_TRUE(sunset->isSelectedPreset());
-    auto* angle = find<BackgroundSliderRowView>("Angle");
+    auto* angle = find<InspectorSliderRow>("Angle");
     ASSERT_TRUE(angle && angle->isVisible());
-    dragSlider(angle->sliderRow()->slider(), 135 / 360.0, 0.125);
+    dragSlider(angle->slider(), 135 / 360.0, 0.125);
     EXPECT_NEAR(settings().gradientAngle, 45, 0.5);
-    EXPECT_EQ(angle->sliderRow()->valueText(), "45°");
+    EXPECT_EQ(angle->valueText(), "45°");
     auto* stops = find<GradientStopsEditor>("gradientStops");
     stops->addButton()->click();
     EXPECT_EQ(stops->shownRows().size(), 3u);

@@ -19,6 +19,7 @@
 #include "Vexelo/Editor/Features/Annotations/Views/OverlayLaneBarView.h"
 #include "Vexelo/Editor/Features/Privacy/Views/PrivacyLaneItemView.h"
 #include "Vexelo/Editor/Features/Zoom/Views/ZoomLaneView.h"
+#include "Vexelo/Editor/Features/Zoom/ZoomLane.h"
 #include "Vexelo/Editor/Playback/Media/EditorPlaybackSession.h"
 #include "Vexelo/Editor/Preview/Views/PreviewCanvasView.h"
 #include "Vexelo/Editor/Session/TimelineEditorState.h"
@@ -628,6 +629,63 @@ TEST_F(TimelineLaneAlignment, EveryStripKindDragsWithinTheRulesAndUndoesExactly)
             EXPECT_EQ(changedBesideRevision(sweep.project(), before), std::vector<std::string>{});
         }
     }
+}
+
+// The zoom lane the editor placed, over every segment and every single drag: nothing lands before
+// the release, the release is one undo step that keeps the segments inside the project, apart
+// and at least the minimum long, leaves the other segments as they were, and undo gives the
+// project back exactly.
+TEST_F(TimelineLaneAlignment, TheZoomLaneDragsWithinTheRulesAndUndoesExactly) {
+    const QList<ZoomLaneView*> views = canvas->findChildren<ZoomLaneView*>();
+    ASSERT_EQ(views.size(), 1);
+    ZoomLane& lane = views.front()->lane();
+    constexpr double laneWidth = 1000;
+    const std::vector<TimelineZoomSegment> segments(store->project().zoomSegments.begin(),
+                                                    store->project().zoomSegments.end());
+    ASSERT_GE(segments.size(), 2u);
+    for (const TimelineZoomSegment& segment : segments)
+        for (const SweepDrag& drag : sweepDrags) {
+            if (drag.group) continue;
+            SCOPED_TRACE(std::string(drag.name) + " of the segment at " +
+                         std::to_string(segment.start));
+            // Selected beforehand, so that the drag's own selecting is no part of what undo
+            // gives back.
+            store->apply(TimelineEditOperation::SelectTimelineItem{
+                TimelineSelectionItem::zoomSegment(segment.id)});
+            const TimelineProject before = store->project();
+            const std::size_t undoDepth = store->undoStack().size();
+            if (drag.mode == Mode::move) {
+                lane.zoomSegmentMoveChanged(segment, drag.points / 2, laneWidth);
+                lane.zoomSegmentMoveChanged(segment, drag.points, laneWidth);
+                EXPECT_EQ(store->project(), before);
+                lane.zoomSegmentMoveEnded(segment);
+            } else {
+                lane.zoomSegmentTrimChanged(segment, drag.mode, drag.points / 2, laneWidth);
+                lane.zoomSegmentTrimChanged(segment, drag.mode, drag.points, laneWidth);
+                EXPECT_EQ(store->project(), before);
+                lane.zoomSegmentTrimEnded(segment, drag.mode);
+            }
+            ASSERT_EQ(store->undoStack().size(), undoDepth + 1);
+            std::vector<TimelineZoomSegment> now(store->project().zoomSegments.begin(),
+                                                 store->project().zoomSegments.end());
+            ASSERT_EQ(now.size(), segments.size());
+            std::sort(now.begin(), now.end(),
+                      [](const auto& a, const auto& b) { return a.start < b.start; });
+            for (std::size_t i = 0; i < now.size(); ++i) {
+                EXPECT_GE(now[i].start, -1e-9);
+                EXPECT_LE(now[i].end, before.duration + 1e-9);
+                EXPECT_GE(now[i].end - now[i].start, zoomSegmentMinimumLength - 1e-9);
+                if (i > 0) EXPECT_GE(now[i].start, now[i - 1].end - 1e-9);
+                if (now[i].id != segment.id)
+                    for (const TimelineZoomSegment& old : segments)
+                        if (old.id == now[i].id) {
+                            EXPECT_EQ(now[i].start, old.start);
+                            EXPECT_EQ(now[i].end, old.end);
+                        }
+            }
+            store->undo();
+            EXPECT_EQ(changedBesideRevision(store->project(), before), std::vector<std::string>{});
+        }
 }
 
 }  // namespace

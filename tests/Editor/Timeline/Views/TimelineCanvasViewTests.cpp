@@ -133,7 +133,8 @@ TEST_F(TimelineCanvasViewTest, HeadersHideLanesAndTheEyeMenuBringsThemBack) {
     ASSERT_TRUE(view->hiddenLanesButton()->isVisible());
     const QList<QAction*> items = view->hiddenLanesButton()->menu()->actions();
     ASSERT_EQ(items.size(), 1);
-    EXPECT_EQ(items[0]->text(), "zoom");
+    // The menu names the lane in words.
+    EXPECT_EQ(items[0]->text(), "Zoom");
     items[0]->trigger();
     QApplication::processEvents();
     EXPECT_TRUE(row("zoom"));

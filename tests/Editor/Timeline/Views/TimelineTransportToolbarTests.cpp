@@ -65,6 +65,8 @@ TEST_F(TimelineTransportToolbarTest, TakesThePlaceOfTheToolbarRowAndNamesEveryCo
 // A 1000-wide editor shows both readouts whole, and every control inside the row.
 TEST_F(TimelineTransportToolbarTest, ANarrowEditorKeepsTheReadoutsWhole) {
     editor->resize(1000, 800);
+    // The row lays itself out again for its narrower width.
+    QApplication::processEvents();
     QApplication::processEvents();
     for (const char* name : {"Playhead time", "Project length"}) {
         QWidget* readout = nullptr;

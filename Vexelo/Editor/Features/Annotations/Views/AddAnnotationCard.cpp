@@ -108,8 +108,7 @@ AddAnnotationCard::AddAnnotationCard(TimelineEditorStore& store, QWidget* parent
         for (QWidget* label : {static_cast<QWidget*>(icon), static_cast<QWidget*>(titleLabel),
                                static_cast<QWidget*>(subtitle)})
             label->setAttribute(Qt::WA_TransparentForMouseEvents);
-        connect(button, &QPushButton::clicked, this,
-                [this, option] { addAnnotationAtPlayhead(m_store, option); });
+        connect(button, &QPushButton::clicked, this, [this, option] { add(option, std::nullopt); });
         column->addWidget(button);
         m_buttons[static_cast<std::size_t>(option)] = button;
         m_subtitles[static_cast<std::size_t>(option)] = subtitle;
@@ -148,6 +147,17 @@ AddAnnotationCard::AddAnnotationCard(TimelineEditorStore& store, QWidget* parent
 
 AddAnnotationCard::~AddAnnotationCard() = default;
 
+void AddAnnotationCard::add(AnnotationKindOption option,
+                            const std::optional<TimelineAnnotationPreset>& preset) {
+    const std::size_t before = m_store.project().annotations.size();
+    if (preset)
+        addAnnotationAtPlayhead(m_store, option, *preset);
+    else
+        addAnnotationAtPlayhead(m_store, option);
+    const auto& selected = m_store.project().selectedAnnotationID;
+    if (onAdded && selected && m_store.project().annotations.size() > before) onAdded(*selected);
+}
+
 void AddAnnotationCard::refresh() {
     const TimelineProject& project = m_store.project();
     for (AnnotationKindOption option : allAnnotationKindOptions)
@@ -160,9 +170,8 @@ void AddAnnotationCard::refresh() {
         m_menu->addSection(qText(annotationPresetCategoryTitle(section.category)));
         const auto option = static_cast<AnnotationKindOption>(section.category);
         for (const TimelineAnnotationPreset& preset : section.presets)
-            m_menu->addAction(QString::fromStdString(preset.name), this, [this, option, preset] {
-                addAnnotationAtPlayhead(m_store, option, preset);
-            });
+            m_menu->addAction(QString::fromStdString(preset.name), this,
+                              [this, option, preset] { add(option, preset); });
     }
     m_divider->setVisible(!sections.empty());
     m_fromPreset->setVisible(!sections.empty());

@@ -6,6 +6,7 @@
 
 #include <QWidget>
 #include <array>
+#include <functional>
 
 #include "Vexelo/Editor/Features/Annotations/AnnotationCreation.h"
 #include "Vexelo/Editor/Inspector/Views/InspectorCardChrome.h"
@@ -26,6 +27,10 @@ public:
 
     void refresh();
 
+    // Called with the annotation a button or preset just added (and selected), so the page can
+    // bring its cards into view.
+    std::function<void(const Uuid&)> onAdded;
+
     QPushButton* kindButton(AnnotationKindOption option) const {
         return m_buttons[static_cast<std::size_t>(option)];
     }
@@ -37,6 +42,8 @@ public:
     QMenu* fromPresetMenu() const { return m_menu; }
 
 private:
+    void add(AnnotationKindOption option, const std::optional<TimelineAnnotationPreset>& preset);
+
     TimelineEditorStore& m_store;
     Subscription m_subscription;
     std::array<QPushButton*, 6> m_buttons{};

@@ -87,7 +87,14 @@ QWidget* AnnotationsFeature::makePage() {
     layout->addWidget(new AnnotationEditorsView(store, m_openSections));
     layout->addWidget(new WatermarkCard(*m_assetActions));
     layout->addWidget(new MediaLibraryCard(*m_assetActions));
-    layout->addWidget(new AddAnnotationCard(store));
+    auto* add = new AddAnnotationCard(store);
+    // The new annotation's cards lie at the page's top: they are scrolled into view.
+    add->onAdded = [this](const Uuid& id) {
+        if (m_context.focusInspectorItem)
+            m_context.focusInspectorItem(InspectorTab::annotations,
+                                         TimelineSelectionItem::annotation(id));
+    };
+    layout->addWidget(add);
     layout->addStretch(1);
     return column;
 }

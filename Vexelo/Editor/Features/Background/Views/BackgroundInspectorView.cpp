@@ -20,7 +20,6 @@
 
 #include "Vexelo/Editor/Features/Background/Views/BackgroundImageImport.h"
 #include "Vexelo/Editor/Features/Background/Views/BackgroundPresetGrid.h"
-#include "Vexelo/Editor/Features/Background/Views/BackgroundSliderRowView.h"
 #include "Vexelo/Editor/Features/Background/Views/GradientStopsEditor.h"
 #include "Vexelo/Model/TimelineEditOperation.h"
 #include "Vexelo/Model/TimelineProject.h"
@@ -227,10 +226,7 @@ InspectorCustomRowView BackgroundInspectorView::customRow(const InspectorRow& ro
     if (name == custom::paletteWells) return paletteWells(parent);
     if (name == custom::solidColor) return solidColorRow(parent);
     if (name == custom::imageWell) return imageWell(parent);
-    // A slider row: the frame sliders, the gradient's angle and centre, the wallpaper's speed.
-    auto* slider =
-        new BackgroundSliderRowView(m_inspector.slider(name), m_inspector.store(), edited, parent);
-    return {.widget = slider, .refresh = [slider] { slider->refresh(); }};
+    throw std::out_of_range("no custom Background row " + std::string(name));
 }
 
 InspectorCustomRowView BackgroundInspectorView::pickerRow(

@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "Vexelo/Editor/Features/Background/Views/BackgroundSliderFeed.h"
+#include "Vexelo/Editor/Inspector/Views/InspectorSliderFeed.h"
 #include "Vexelo/UI/Kit/KelvarColorWell.h"
 #include "Vexelo/UI/Kit/KelvarPhysicalButtonModifier.h"
 #include "Vexelo/UI/Kit/KelvarSlider.h"
@@ -74,7 +74,7 @@ GradientStopsEditor::StopRow GradientStopsEditor::makeRow(const Uuid& id) {
         m_inspector.removeGradientStop(id);
         if (m_edited) m_edited();
     });
-    new BackgroundSliderFeed(
+    new InspectorSliderFeed(
         *made.slider, m_inspector.store(),
         [this, id](double position) { return m_inspector.gradientStopPositionEdit(id, position); },
         m_edited);

@@ -257,7 +257,9 @@ ActivityInspectorView::ActivityInspectorView(TimelineEditorStore& store, Activit
                                              std::function<void(InspectorTab)> showTab,
                                              ActivityInspector::ScreenClipAt screenClipAt,
                                              QWidget* parent)
-    : QWidget(parent), m_inspector(store, state, std::move(showTab), std::move(screenClipAt)) {
+    : QWidget(parent),
+      m_inspector(store, state, std::move(showTab), std::move(screenClipAt)),
+      m_agentDrag(store) {
     setAccessibleName(QStringLiteral("Extensions"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -305,16 +307,8 @@ ActivityInspectorView::ActivityInspectorView(TimelineEditorStore& store, Activit
     m_agentError->setAccessibleName(QStringLiteral("Agent session file error"));
     agentBody->layout()->addWidget(m_agentError);
     m_agent->contentLayout()->addWidget(agentBody);
-    connect(m_agentSlider, &KelvarSlider::dragStarted, this, [this] {
-        if (m_inAgentGesture) return;
-        m_inspector.store().beginEditGesture();
-        m_inAgentGesture = true;
-    });
-    connect(m_agentSlider, &KelvarSlider::dragEnded, this, [this] {
-        if (!m_inAgentGesture) return;
-        m_inAgentGesture = false;
-        m_inspector.store().endEditGesture();
-    });
+    connect(m_agentSlider, &KelvarSlider::dragStarted, this, [this] { m_agentDrag.begin(); });
+    connect(m_agentSlider, &KelvarSlider::dragEnded, this, [this] { m_agentDrag.end(); });
     connect(m_agentSlider, &KelvarSlider::valueChanged, this, [this](double value) {
         const double stepped = std::round(value / agentClockOffsetStep) * agentClockOffsetStep;
         if (stepped == m_inspector.store().project().agentClockOffset) return;
@@ -331,9 +325,7 @@ ActivityInspectorView::ActivityInspectorView(TimelineEditorStore& store, Activit
     refresh();
 }
 
-ActivityInspectorView::~ActivityInspectorView() {
-    if (m_inAgentGesture) m_inspector.store().endEditGesture();
-}
+ActivityInspectorView::~ActivityInspectorView() = default;
 
 QWidget* ActivityInspectorView::unavailableCard() const {
     return m_unavailable->isHidden() ? nullptr : m_unavailable;

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include "Vexelo/Editor/Features/IDE/ActivityInspector.h"
+#include "Vexelo/Editor/Inspector/InspectorSliderDrag.h"
 #include "Vexelo/Foundation/Observation.h"
 
 class QLabel;
@@ -85,7 +86,7 @@ private:
     QLabel* m_agentOffset = nullptr;
     QLabel* m_agentError = nullptr;
     KelvarSlider* m_agentSlider = nullptr;
-    bool m_inAgentGesture = false;
+    InspectorSliderDrag m_agentDrag;
     // The columns of the actions and the details grids at the current width.
     std::pair<int, int> m_gridColumns{0, 0};
 };

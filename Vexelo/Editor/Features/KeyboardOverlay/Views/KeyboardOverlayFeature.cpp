@@ -3,6 +3,8 @@
 #include "Vexelo/Editor/Features/KeyboardOverlay/Views/KeyboardOverlayCanvasLayer.h"
 #include "Vexelo/Editor/Features/KeyboardOverlay/Views/KeyboardOverlayInspectorView.h"
 #include "Vexelo/Editor/Session/TimelineEditorObservers.h"
+#include "Vexelo/Editor/Timeline/Views/KeystrokeLaneView.h"
+#include "Vexelo/Editor/Timeline/Views/TimelineLanePlacement.h"
 #include "Vexelo/Model/TimelineProject.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 
@@ -11,6 +13,11 @@ namespace vexelo {
 KeyboardOverlayFeature::~KeyboardOverlayFeature() {
     // The overlay goes with the preview; it may not outlive the feature.
     delete m_overlay.data();
+}
+
+void KeyboardOverlayFeature::placeLane(TimelineCanvasView& canvas) {
+    placeScaledLaneView(TimelineTrackKind::keystrokes, canvas,
+                        new KeystrokeLaneView(m_context.store, &canvas));
 }
 
 QWidget* KeyboardOverlayFeature::makePage() {

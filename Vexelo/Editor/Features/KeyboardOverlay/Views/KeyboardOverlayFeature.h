@@ -1,7 +1,8 @@
 #pragma once
 
-// The Keyboard tab as one editor holds it: its page, which follows the preview time, and the
-// keystroke overlay it lays over the preview's picture (drawn there, taking no pointer).
+// The Keyboard tab as one editor holds it: the keystroke lane, whose runs of typing the overlay
+// shows, its page, which follows the preview time, and the keystroke overlay it lays over the
+// preview's picture (drawn there, taking no pointer).
 
 #include <QPointer>
 
@@ -15,6 +16,7 @@ class QWidget;
 namespace vexelo {
 
 class KeyboardOverlayInspectorView;
+class TimelineCanvasView;
 class KeyboardOverlayCanvasLayer;
 
 class KeyboardOverlayFeature : public EditorFeature {
@@ -24,6 +26,7 @@ public:
         : m_context(context), m_openSections(openSections) {}
     ~KeyboardOverlayFeature() override;
 
+    void placeLane(TimelineCanvasView& canvas);
     QWidget* makePage();
     void previewTimeShown() override;
     QWidget* makeCanvasLayer(CanvasLayerHost& host);

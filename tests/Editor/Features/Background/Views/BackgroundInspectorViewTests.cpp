@@ -12,7 +12,6 @@
 
 #include "../../ViewsTestApplication.h"
 #include "Vexelo/Editor/Features/Background/Views/BackgroundInspectorView.h"
-#include "Vexelo/Editor/Features/Background/Views/BackgroundSliderRowView.h"
 #include "Vexelo/Editor/Features/Background/Views/GradientStopsEditor.h"
 #include "Vexelo/Editor/Inspector/Views/InspectorSliderRow.h"
 #include "Vexelo/Foundation/Uuid.h"
@@ -53,9 +52,7 @@ protected:
         EXPECT_NE(widget, nullptr) << name.toStdString();
         return widget;
     }
-    KelvarSlider* slider(const QString& row) {
-        return find<BackgroundSliderRowView>(row)->sliderRow()->slider();
-    }
+    KelvarSlider* slider(const QString& row) { return find<InspectorSliderRow>(row)->slider(); }
 
     static QPointF at(KelvarSlider* slider, double fraction) {
         const VexelSliderGeometry& geometry = slider->sliderGeometry();
@@ -121,7 +118,7 @@ TEST_F(BackgroundInspectorViewTests, APaddingDragOfThirtyValuesIsOneUndoStepAppl
     EXPECT_GE(seen.size(), 20u) << "the preview follows the thumb while dragging";
     EXPECT_DOUBLE_EQ(settings().padding, 0.24);
     EXPECT_EQ(store().undoStack().size(), undoSteps + 1);
-    EXPECT_EQ(find<BackgroundSliderRowView>("Padding")->sliderRow()->valueText(), "24%");
+    EXPECT_EQ(find<InspectorSliderRow>("Padding")->valueText(), "24%");
 
     store().undo();
     EXPECT_DOUBLE_EQ(settings().padding, before);
@@ -141,7 +138,7 @@ TEST_F(BackgroundInspectorViewTests, AnAngleDraggedToTheRightEndStaysAtTheRight)
     drag(slider("Angle"), steps(10, 0.5, 1), true);
     EXPECT_EQ(settings().gradientAngle, 360);
     EXPECT_EQ(slider("Angle")->value(), 360);
-    EXPECT_EQ(find<BackgroundSliderRowView>("Angle")->sliderRow()->valueText(), "360°");
+    EXPECT_EQ(find<InspectorSliderRow>("Angle")->valueText(), "360°");
 }
 
 TEST_F(BackgroundInspectorViewTests, AResetIsOneStepAndNoneAtTheDefault) {

@@ -1,4 +1,4 @@
-#include "Vexelo/Editor/Features/Zoom/Views/ZoomCameraFocusMarker.h"
+#include "Vexelo/Editor/Preview/Views/ZoomCameraFocusMarker.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,26 +1,27 @@
 #pragma once
 
-// What a Background slider sends: the values it reports are applied once the event loop comes
-// round, the newest winning over those queued up, so the preview follows the thumb without a
-// backlog; a drag is one edit, its release leaving one undo step. Key presses are an edit each.
+// What a slider whose edits are dear sends: the values it reports are applied once the event
+// loop comes round, the newest winning over those queued up, so the preview follows the thumb
+// without a backlog; a drag is one edit, its release leaving one undo step. Key presses are an
+// edit each.
 
 #include <QObject>
 #include <functional>
 #include <optional>
 
-#include "Vexelo/Editor/Features/Background/BackgroundSliderDrag.h"
+#include "Vexelo/Editor/Inspector/InspectorSliderDrag.h"
 
 namespace vexelo {
 
 class KelvarSlider;
 
-class BackgroundSliderFeed : public QObject {
+class InspectorSliderFeed : public QObject {
     Q_OBJECT
 public:
     using Edit = std::function<InspectorEdit(double)>;
     // Lives as long as the slider; `edited` runs after each edit applied.
-    BackgroundSliderFeed(KelvarSlider& slider, TimelineEditorStore& store, Edit edit,
-                         std::function<void()> edited);
+    InspectorSliderFeed(KelvarSlider& slider, TimelineEditorStore& store, Edit edit,
+                        std::function<void()> edited);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -34,7 +35,7 @@ private:
     TimelineEditorStore& m_store;
     Edit m_edit;
     std::function<void()> m_edited;
-    BackgroundSliderDrag m_drag;
+    InspectorSliderDrag m_drag;
     std::optional<double> m_pending;
     bool m_pendingIsDrag = false;
 };

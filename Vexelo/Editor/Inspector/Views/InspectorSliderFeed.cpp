@@ -1,4 +1,4 @@
-#include "Vexelo/Editor/Features/Background/Views/BackgroundSliderFeed.h"
+#include "Vexelo/Editor/Inspector/Views/InspectorSliderFeed.h"
 
 #include <QEvent>
 #include <QTimer>
@@ -7,8 +7,8 @@
 
 namespace vexelo {
 
-BackgroundSliderFeed::BackgroundSliderFeed(KelvarSlider& slider, TimelineEditorStore& store,
-                                           Edit edit, std::function<void()> edited)
+InspectorSliderFeed::InspectorSliderFeed(KelvarSlider& slider, TimelineEditorStore& store,
+                                         Edit edit, std::function<void()> edited)
     : QObject(&slider),
       m_slider(slider),
       m_store(store),
@@ -16,20 +16,20 @@ BackgroundSliderFeed::BackgroundSliderFeed(KelvarSlider& slider, TimelineEditorS
       m_edited(std::move(edited)),
       m_drag(store) {
     slider.installEventFilter(this);
-    connect(&slider, &KelvarSlider::valueChanged, this, &BackgroundSliderFeed::reported);
+    connect(&slider, &KelvarSlider::valueChanged, this, &InspectorSliderFeed::reported);
 }
 
-void BackgroundSliderFeed::reported(double value) {
+void InspectorSliderFeed::reported(double value) {
     const bool dragging = m_slider.isDragging();
     // A key press is an edit of its own: a drag's queued value goes first.
     if (!dragging && m_pending && m_pendingIsDrag) finishDrag();
     const bool scheduled = m_pending.has_value();
     m_pending = value;
     m_pendingIsDrag = dragging;
-    if (!scheduled) QTimer::singleShot(0, this, &BackgroundSliderFeed::applyPending);
+    if (!scheduled) QTimer::singleShot(0, this, &InspectorSliderFeed::applyPending);
 }
 
-void BackgroundSliderFeed::applyPending() {
+void InspectorSliderFeed::applyPending() {
     if (!m_pending) return;
     const double value = *m_pending;
     const bool drag = m_pendingIsDrag;
@@ -44,15 +44,15 @@ void BackgroundSliderFeed::applyPending() {
     if (drag && !m_slider.isDragging()) m_drag.end();
 }
 
-void BackgroundSliderFeed::finishDrag() {
+void InspectorSliderFeed::finishDrag() {
     if (m_pending && m_pendingIsDrag) applyPending();
     m_drag.end();
 }
 
-bool BackgroundSliderFeed::eventFilter(QObject* watched, QEvent* event) {
+bool InspectorSliderFeed::eventFilter(QObject* watched, QEvent* event) {
     // The slider ends its drag in its own handler, after this filter: finish once it has.
     if (watched == &m_slider && event->type() == QEvent::MouseButtonRelease)
-        QTimer::singleShot(0, this, &BackgroundSliderFeed::finishDrag);
+        QTimer::singleShot(0, this, &InspectorSliderFeed::finishDrag);
     return QObject::eventFilter(watched, event);
 }
 

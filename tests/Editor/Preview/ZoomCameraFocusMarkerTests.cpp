@@ -1,15 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QImage>
 #include <QPainter>
 
-#include "../../ViewsTestApplication.h"
-#include "Vexelo/Editor/Features/Zoom/Views/ZoomCameraFocusMarker.h"
+#include "../../Support/OffscreenApplication.h"
+#include "Vexelo/Editor/Preview/Views/ZoomCameraFocusMarker.h"
 
 namespace vexelo {
 namespace zoom_camera_focus_marker_tests {
 
-class ZoomCameraFocusMarkerTests : public ViewsTest {};
+class ZoomCameraFocusMarkerTests : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        testsupport::ensureOffscreenApplication<QApplication>("EditorPreviewTests");
+    }
+};
 
 // The alpha the marker leaves at a point `dx` to the right of its centre.
 int markerAlphaAt(double dx, bool dragging) {

@@ -1,0 +1,270 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QWidget>
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "EditorFixtures.h"
+#include "Vexelo/Editor/Features/Zoom/ZoomInspector.h"
+#include "Vexelo/Editor/Inspector/InspectorCard.h"
+#include "Vexelo/Editor/Inspector/Views/InspectorCardView.h"
+#include "Vexelo/Editor/Session/EditorContext.h"
+#include "Vexelo/Editor/Session/TimelineEditorObservers.h"
+#include "Vexelo/Editor/Session/TimelineEditorState.h"
+#include "Vexelo/Editor/Shell/Views/EditorFeatures.h"
+#include "Vexelo/Foundation/Coding.h"
+#include "Vexelo/Foundation/Enum.h"
+#include "Vexelo/Model/TimelineEditOperation.h"
+#include "Vexelo/Model/TimelineProject.h"
+#include "Vexelo/TimelineEditor/Passes/TimelineAnalysisPasses.h"
+#include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
+#include "Vexelo/TimelineEditor/Store/TimelineTaskExecutor.h"
+
+namespace vexelo {
+namespace inspector_card_sweep_tests {
+
+void ensureSweepApplication() {
+    // Never destroyed: tearing Qt down during static destruction is not safe.
+    static QApplication* application = [] {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        static int argc = 1;
+        static char name[] = "EditorShellViewsTests";
+        static char* argv[] = {name, nullptr};
+        return new QApplication(argc, argv);
+    }();
+    (void)application;
+}
+
+// A project where the cards have something to edit: a selected zoom segment with camera
+// keyframes, a selected webcam layout segment with a green-screen key, stroke and shadow, a
+// selected 3D punch segment, and a gradient background.
+TimelineProject sweptProject(fixtures::EditorFixture f, const std::filesystem::path& package) {
+    TimelineProject& p = f.project;
+    // The camera's recording is in the package: the camera cards are there.
+    p.packageURL = package;
+    std::filesystem::create_directories(package);
+    std::ofstream(package / "webcam.mov") << "camera";
+    p.selectedZoomSegmentID = f.zoomSegmentA;
+    p.webcamLayoutEnabled = true;
+    p.selectedWebcamLayoutSegmentID = f.webcamLayoutA;
+    p.webcamBackgroundMode = TimelineWebcamBackgroundMode::removed;
+    p.webcamMatteMethod = TimelineWebcamMatteMethod::greenScreen;
+    p.webcamPipStrokeEnabled = true;
+    p.webcamPipShadowEnabled = true;
+    p.selectedPunch3DSegmentID = f.punch;
+    p.backgroundSettings.isEnabled = true;
+    p.backgroundSettings.mode = TimelineBackgroundMode::gradient;
+    return p;
+}
+
+// One editor's features over its own store, with the store's analyses, as the editor view makes
+// them.
+struct SweptEditor {
+    explicit SweptEditor(const TimelineProject& project)
+        : store(project, {.taskExecutor = executor}),
+          passes(store, {}, executor),
+          state(makeTimelineEditorState(project, {}, nullptr)),
+          observers(state, store.project(), {}),
+          context{store, state, observers, {}, {}, {}, {}, &passes, store.taskExecutor()},
+          features(context) {
+        // The webcam's picture shown, which the camera's gated cards edit.
+        state.showWebcamPip = true;
+    }
+
+    std::shared_ptr<ManualTaskExecutor> executor = std::make_shared<ManualTaskExecutor>();
+    TimelineEditorStore store;
+    TimelineAnalysisPasses passes;
+    TimelineEditorState state;
+    TimelineEditorObservers observers;
+    EditorContext context;
+    EditorFeatures features;
+};
+
+// The cards a shown page shows and lets the user edit, as the list builds it; copies, so that a
+// page that builds its cards again after an edit leaves them whole.
+std::vector<InspectorCard> pageCards(QWidget& page) {
+    std::vector<InspectorCard> cards;
+    QList<InspectorCardView*> views = page.findChildren<InspectorCardView*>();
+    if (auto* card = qobject_cast<InspectorCardView*>(&page)) views.push_back(card);
+    for (InspectorCardView* view : views)
+        if (view->isVisible() && view->frame() && view->frame()->isEnabled())
+            cards.push_back(view->card());
+    return cards;
+}
+
+// What is selected before a page is built: nothing beyond the project's own selections, a
+// screen clip, the intro, an annotation, a visual asset. Each makes other cards live.
+std::vector<std::optional<TimelineSelectionItem>> sweptSelections(
+    const fixtures::EditorFixture& f) {
+    return {std::nullopt, TimelineSelectionItem::clip(f.screenClipA),
+            TimelineSelectionItem::boundaryTransition(TimelineBoundaryTransitionEdge::intro),
+            TimelineSelectionItem::annotation(f.annotation),
+            TimelineSelectionItem::visualAsset(f.visualAsset)};
+}
+
+// The rows the user can edit now, a hidden or disabled group's and card's rows left out; a
+// closed disclosure's rows are in (the user opens it).
+void forEachLiveRow(const std::vector<InspectorRow>& rows,
+                    const std::function<void(const InspectorRow&)>& visit) {
+    for (const InspectorRow& row : rows) {
+        if (!isInspectorRowShown(row) || (row.enabled && !row.enabled())) continue;
+        visit(row);
+        if (const auto* group = std::get_if<InspectorGroup>(&row.control))
+            forEachLiveRow(group->rows, visit);
+        else if (const auto* subcard = std::get_if<InspectorSubcard>(&row.control))
+            forEachLiveRow(subcard->card->rows, visit);
+    }
+}
+
+template <class Value>
+struct SweptRow {
+    std::function<Value()> read;
+    std::function<bool(const Value&)> set;
+    Value minimum;
+    Value maximum;
+};
+
+// A value derived from two stored ones (a length from its end and start) may differ in the
+// last bits.
+bool sweptEqual(double a, double b) {
+    return std::fabs(a - b) <= 1e-9 * std::max(1.0, std::fabs(b));
+}
+template <class Value>
+bool sweptEqual(const Value& a, const Value& b) {
+    return a == b;
+}
+
+// Sets the bound farther from the value shown first, so both sets change something; each set
+// must give one undo step and read back what was set, and undoing both gives the project back
+// exactly.
+template <class Value>
+void sweepRow(TimelineEditorStore& store, const SweptRow<Value>& row) {
+    const TimelineProject before = store.project();
+    const Value initial = row.read();
+    const bool minimumFirst = !sweptEqual(initial, row.minimum);
+    const Value bounds[] = {minimumFirst ? row.minimum : row.maximum,
+                            minimumFirst ? row.maximum : row.minimum};
+    for (const Value& bound : bounds) {
+        const std::size_t steps = store.undoStack().size();
+        ASSERT_TRUE(row.set(bound)) << "the row sent no edit";
+        EXPECT_EQ(store.undoStack().size(), steps + 1);
+        EXPECT_TRUE(sweptEqual(row.read(), bound));
+    }
+    store.undo();
+    store.undo();
+    TimelineProject after = store.project();
+    after.revision = before.revision;
+    EXPECT_EQ(fixtures::changedFields(after, before), std::vector<std::string>{});
+}
+
+// The range a slider is swept over: its own, except a keyframe's level, which below 1 frames
+// the whole picture and reads as 100%.
+std::pair<double, double> sweptRange(const InspectorRow& row) {
+    if (row.objectName().starts_with(zoom_row::keyframeLevelPrefix)) return {1.0, 4.0};
+    const InspectorSliderLook look = inspectorSliderLook(row);
+    return {look.minimum, look.maximum};
+}
+
+// Sweeps `row` if it edits a value of its own; false for a row that has none.
+bool sweepEditingRow(TimelineEditorStore& store, const InspectorRow& row) {
+    switch (row.kind()) {
+        case InspectorRowKind::slider: {
+            const auto& slider = std::get<InspectorSlider>(row.control);
+            const auto [minimum, maximum] = sweptRange(row);
+            sweepRow<double>(
+                store, {slider.value, [&](double v) { return setInspectorSlider(store, row, v); },
+                        minimum, maximum});
+            return true;
+        }
+        case InspectorRowKind::toggle:
+            sweepRow<bool>(
+                store, {std::get<InspectorToggle>(row.control).isOn,
+                        [&](bool on) { return setInspectorToggle(store, row, on); }, false, true});
+            return true;
+        case InspectorRowKind::picker: {
+            const auto& picker = std::get<InspectorPicker>(row.control);
+            // One option (an empty catalogue's) leaves nothing to choose.
+            if (picker.options.size() < 2) return false;
+            sweepRow<int>(store, {picker.selected,
+                                  [&](int index) { return setInspectorPicker(store, row, index); },
+                                  0, static_cast<int>(picker.options.size()) - 1});
+            return true;
+        }
+        case InspectorRowKind::color:
+            sweepRow<TimelineRGBAColor>(
+                store,
+                {std::get<InspectorColor>(row.control).color,
+                 [&](const TimelineRGBAColor& c) { return setInspectorColor(store, row, c); },
+                 TimelineRGBAColor{0, 0, 0, 1}, TimelineRGBAColor{1, 1, 1, 1}});
+            return true;
+        case InspectorRowKind::caption:
+        case InspectorRowKind::custom:
+        case InspectorRowKind::group:
+        case InspectorRowKind::subcard:
+        case InspectorRowKind::numberField:
+            // No value of their own, a custom row's widget is its feature's, and a number field
+            // takes any typed value (its tab's tests cover it).
+            return false;
+    }
+    return false;
+}
+
+// Every card of every page the editor's feature list builds: each editing row's bounds give one
+// undo step each, read back, and undo exactly.
+TEST(InspectorCardSweep, EveryRowOfEveryPageTheListBuildsGivesOneUndoStepAndReadsBack) {
+    ensureSweepApplication();
+    const fixtures::EditorFixture fixture = fixtures::makeEditorFixture();
+    const std::filesystem::path package = std::filesystem::temp_directory_path() /
+                                          ("vexelo-card-sweep-" + Uuid::random().uuidString()) /
+                                          "swept.vexelo";
+    const TimelineProject project = sweptProject(fixture, package);
+    std::map<InspectorRowKind, int> sweptKinds;
+    std::map<InspectorTab, int> sweptRows;
+    for (const EnumCase<InspectorTab>& tab : EnumTraits<InspectorTab>::cases)
+        for (const std::optional<TimelineSelectionItem>& selected : sweptSelections(fixture)) {
+            SCOPED_TRACE(std::string(tab.rawValue) + " with " +
+                         (selected ? selected->toJSON().dump() : std::string("no selection")));
+            SweptEditor editor(project);
+            if (selected) editor.store.apply(TimelineEditOperation::SelectTimelineItem{*selected});
+            std::unique_ptr<QWidget> page(editor.features.makePage(tab.value));
+            ASSERT_TRUE(page);
+            // At the inspector panel's width, shown as the sidebar shows it.
+            page->resize(324, 900);
+            page->show();
+            QApplication::processEvents();
+            for (const InspectorCard& card : pageCards(*page)) {
+                SCOPED_TRACE(card.title);
+                std::vector<const InspectorRow*> rows;
+                forEachLiveRow(card.rows, [&](const InspectorRow& row) { rows.push_back(&row); });
+                for (std::size_t i = 0; i < rows.size(); ++i) {
+                    const InspectorRow& row = *rows[i];
+                    SCOPED_TRACE(row.objectName().empty() ? std::to_string(i) : row.objectName());
+                    if (!sweepEditingRow(editor.store, row)) continue;
+                    ++sweptKinds[row.kind()];
+                    ++sweptRows[tab.value];
+                }
+            }
+        }
+    // The walk reached rows of every kind that edits, and the pages whose cards the kit builds.
+    for (InspectorRowKind edits : {InspectorRowKind::slider, InspectorRowKind::toggle,
+                                   InspectorRowKind::picker, InspectorRowKind::color})
+        EXPECT_GT(sweptKinds[edits], 0) << "kind " << static_cast<int>(edits);
+    for (InspectorTab tab :
+         {InspectorTab::camera, InspectorTab::zoom, InspectorTab::background, InspectorTab::cursor,
+          InspectorTab::audio, InspectorTab::keyboardOverlay, InspectorTab::animation,
+          InspectorTab::annotations})
+        EXPECT_GT(sweptRows[tab], 0) << inspectorTabTitle(tab);
+    std::filesystem::remove_all(package.parent_path());
+}
+
+}  // namespace inspector_card_sweep_tests
+}  // namespace vexelo
