@@ -32,7 +32,8 @@ std::vector<KelvarMenu> kelvarAppCommandMenus(bool updaterConfigured,
         {"File",
          {{"New Recording", "", "Ctrl+N", true, A::newRecording},
           {QStringLiteral("New Project from Video…"), "", "", true, A::newProjectFromVideo},
-          {QStringLiteral("Open Project…"), "", "Ctrl+O", true, A::openProject}}});
+          {QStringLiteral("Open Project…"), "", "Ctrl+O", true, A::openProject},
+          {"Save", "", "Ctrl+S", true, A::save}}});
     menus.push_back(
         {"Help",
          {{QStringLiteral("Setup & Permissions…"), "checklist", "", true, A::showOnboarding},

@@ -24,6 +24,7 @@ enum class KelvarMenuAction {
     newRecording,
     newProjectFromVideo,
     openProject,
+    save,
     about,
     showKeyboardShortcuts,
     replayTutorial,

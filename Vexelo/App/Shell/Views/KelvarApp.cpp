@@ -492,6 +492,11 @@ void KelvarApp::perform(const KelvarMenuItem& item) {
         case A::openProject:
             openProjectPackage();
             break;
+        case A::save:
+            // The project of the window in front; nothing to save elsewhere.
+            if (auto* editor = qobject_cast<EditorWindowView*>(QApplication::activeWindow()))
+                editor->saveNow();
+            break;
         case A::about:
             QMessageBox::about(nullptr, QStringLiteral("About Vexelo"),
                                QStringLiteral("Vexelo %1\nRecords screen demos and edits them into "

@@ -35,13 +35,19 @@ namespace vexelo {
 
 // The features, one line each; each is made over the context and the open sections.
 using EditorFeatureList =
-    std::tuple<std::unique_ptr<BackgroundFeature>, std::unique_ptr<CameraFeature>,
-               std::unique_ptr<AnnotationsFeature>, std::unique_ptr<MediaFeature>,
-               std::unique_ptr<PrivacyFeature>, std::unique_ptr<SubtitlesFeature>,
-               std::unique_ptr<KeyboardOverlayFeature>, std::unique_ptr<CursorFeature>,
-               std::unique_ptr<ZoomFeature>, std::unique_ptr<AnimationFeature>,
-               std::unique_ptr<InfoFeature>, std::unique_ptr<IDEFeature>,
-               std::unique_ptr<AudioFeature>>;
+    std::tuple<std::unique_ptr<BackgroundFeature>,       // Background: its page
+               std::unique_ptr<CameraFeature>,           // Camera: page, webcam layout strip
+               std::unique_ptr<AnnotationsFeature>,      // Overlays: page, lane, preview layers
+               std::unique_ptr<MediaFeature>,            // Media: page
+               std::unique_ptr<PrivacyFeature>,          // Privacy: page, lane
+               std::unique_ptr<SubtitlesFeature>,        // Subtitles: page, strip, captions
+               std::unique_ptr<KeyboardOverlayFeature>,  // Keyboard: page, lane, overlay
+               std::unique_ptr<CursorFeature>,           // Cursor: page, visibility strip
+               std::unique_ptr<ZoomFeature>,             // Zoom: page, lane
+               std::unique_ptr<AnimationFeature>,        // Animation: page, 3D punch lane
+               std::unique_ptr<InfoFeature>,             // Info: page
+               std::unique_ptr<IDEFeature>,              // Extensions: page
+               std::unique_ptr<AudioFeature>>;           // Audio: page
 
 namespace {
 

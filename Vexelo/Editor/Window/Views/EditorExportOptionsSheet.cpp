@@ -254,10 +254,12 @@ void EditorExportOptionsSheet::refresh() {
         m_customHeight->setText(QString::fromStdString(d.customHeightText));
     m_fps->setCurrentIndex(m_fps->findData(rawValue(d.fps)));
     m_quality->setCurrentIndex(m_quality->findData(static_cast<int>(d.quality)));
-    m_burnIn->setOn(d.burnsInSubtitles);
-    m_sidecar->setOn(d.writesSubtitleSidecar);
     const TimelineEditorStore* store = m_controller->timelineEditorStore();
     const bool hasSubtitles = store && !store->project().subtitleSegments.empty();
+    // Without subtitles nothing is burnt in or written: the switches show off, and the choices
+    // wait in the drafts for a project that has some.
+    m_burnIn->setOn(d.burnsInSubtitles && hasSubtitles);
+    m_sidecar->setOn(d.writesSubtitleSidecar && hasSubtitles);
     m_subtitleRows->setEnabled(hasSubtitles);
     m_subtitleHint->setVisible(!hasSubtitles);
     m_note->setText(
@@ -278,8 +280,10 @@ void EditorExportOptionsSheet::storeDrafts() {
     d.customHeightText = m_customHeight->text().toStdString();
     d.fps = exportFPSFromRawValue(m_fps->currentData().toInt()).value_or(d.fps);
     d.quality = static_cast<TimelineExportQuality>(m_quality->currentData().toInt());
-    d.burnsInSubtitles = m_burnIn->isChecked();
-    d.writesSubtitleSidecar = m_sidecar->isChecked();
+    if (m_subtitleRows->isEnabled()) {
+        d.burnsInSubtitles = m_burnIn->isChecked();
+        d.writesSubtitleSidecar = m_sidecar->isChecked();
+    }
     m_controller->exportState().setDrafts(d);
 }
 

@@ -18,9 +18,11 @@
 #include <QStyle>
 #include <QStyleOptionToolBar>
 #include <QThreadPool>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include "Vexelo/Capture/Sources/UsageEvents.h"
 #include "Vexelo/Capture/Telemetry/RecordingPackageLocation.h"
@@ -116,6 +118,27 @@ EditorWindowView::EditorWindowView(std::optional<EditorWindowRoute> route,
     EditorWindowController* c = m_controller.get();
     connect(c, &EditorWindowController::storeWillChange, this, &EditorWindowView::dropEditorView);
     connect(c, &EditorWindowController::projectChanged, this, &EditorWindowView::refresh);
+    // A save the user asked for says that it happened.
+    connect(c, &EditorWindowController::sessionSaved, this, [this](bool succeeded) {
+        if (!m_saveAsked) return;
+        m_saveAsked = false;
+        if (!m_saveNotice) {
+            m_saveNotice = new QLabel(this);
+            m_saveNotice->setObjectName(QStringLiteral("saveNotice"));
+            m_saveNotice->setAlignment(Qt::AlignCenter);
+            m_saveNotice->setStyleSheet(QStringLiteral(
+                "QLabel { background: rgba(20, 20, 20, 220); color: white; border-radius: 8px; "
+                "padding: 6px 14px; }"));
+        }
+        m_saveNotice->setText(succeeded ? QStringLiteral("Saved")
+                                        : QStringLiteral("The project could not be saved."));
+        m_saveNotice->setAccessibleName(m_saveNotice->text());
+        m_saveNotice->adjustSize();
+        m_saveNotice->move((width() - m_saveNotice->width()) / 2, 56);
+        m_saveNotice->raise();
+        m_saveNotice->show();
+        QTimer::singleShot(1800, m_saveNotice, &QWidget::hide);
+    });
     connect(c, &EditorWindowController::routeChanged, this, &EditorWindowView::refresh);
     connect(c, &EditorWindowController::errorMessageChanged, this,
             &EditorWindowView::showErrorIfAny);
@@ -464,6 +487,12 @@ void EditorWindowView::requestDeleteConfirmation() {
     alert->open();
 }
 
+void EditorWindowView::saveNow() {
+    if (!m_controller->timelineEditorStore()) return;
+    m_saveAsked = true;
+    m_controller->persistSession();
+}
+
 void EditorWindowView::requestMediaImport() {
     if (!m_controller->timelineEditorStore()) return;
     auto* panel = new QFileDialog(this, QStringLiteral("Add Media"));
@@ -532,6 +561,10 @@ void EditorWindowView::showErrorIfAny() {
     const std::optional<std::string>& message = m_controller->errorMessage();
     if (!message) {
         if (m_errorAlert) m_errorAlert->close();
+        return;
+    }
+    if (!windowHandle() || !windowHandle()->isExposed()) {
+        m_errorAwaitsExposure = true;
         return;
     }
     // One message at a time: a new error replaces the one on screen.
@@ -610,6 +643,10 @@ void EditorWindowView::closeEvent(QCloseEvent* event) {
 }
 
 void EditorWindowView::paintEvent(QPaintEvent* event) {
+    if (m_errorAwaitsExposure) {
+        m_errorAwaitsExposure = false;
+        QTimer::singleShot(0, this, &EditorWindowView::showErrorIfAny);
+    }
     // Around the editor, which paints itself: a fill clipped to a region of several rectangles
     // is done span by span over Qt's thread pool, each rectangle alone in place.
     QPainter painter(this);

@@ -63,6 +63,10 @@ public:
     void requestDeleteConfirmation();
     void requestMediaImport();
     void openCustomRatioSheet();
+    // Saves the open project now, as File ▸ Save does, and says so once the save is written.
+    void saveNow();
+    // The notice a save asked for shows ("Saved", or why it failed); null before the first.
+    QLabel* saveNotice() const { return m_saveNotice; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -85,6 +89,8 @@ private:
 
     std::unique_ptr<EditorWindowController> m_controller;
     bool m_loaded = false;
+    bool m_saveAsked = false;
+    QLabel* m_saveNotice = nullptr;
     std::optional<EditorPackageRead> m_read;
     QStackedWidget* m_pages = nullptr;
     QWidget* m_editorColumn = nullptr;
@@ -101,6 +107,9 @@ private:
     QToolButton* m_add = nullptr;
     QPushButton* m_export = nullptr;
     QPointer<QMessageBox> m_errorAlert;
+    // An error came before the window was on screen: its alert opens once the window is, so that
+    // the window manager stacks it above the window rather than under it.
+    bool m_errorAwaitsExposure = false;
     EditorExportOptionsSheet* m_exportSheet = nullptr;
     QDialog* m_customRatioSheet = nullptr;
     QLineEdit* m_customWidth = nullptr;

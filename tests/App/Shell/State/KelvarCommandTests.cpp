@@ -30,6 +30,7 @@ TEST(KelvarAppCommands, MenusTitlesKeysAndOrder) {
         {"New Recording", "", "Ctrl+N", true},
         {QStringLiteral("New Project from Video…"), "", "", true},
         {QStringLiteral("Open Project…"), "", "Ctrl+O", true},
+        {"Save", "", "Ctrl+S", true},
         {QStringLiteral("Setup & Permissions…"), "checklist", "", true},
         {QStringLiteral("Timeline Keyboard Shortcuts…"), "keyboard", "Ctrl+/", true},
         {"Replay Tutorial", "questionmark.circle", "", true},

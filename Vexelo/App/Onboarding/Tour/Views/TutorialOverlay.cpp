@@ -227,6 +227,12 @@ private:
 class TutorialCalloutCard : public QFrame {
 public:
     explicit TutorialCalloutCard(QWidget* parent) : QFrame(parent) {
+        // Before anything makes assistive technology ask for the card's interface and keep it.
+        static const bool accessibleAsDialog = [] {
+            QAccessible::installFactory(tutorialCalloutAccessibleFactory);
+            return true;
+        }();
+        (void)accessibleAsDialog;
         setObjectName(QStringLiteral("tutorial-callout"));
         setAccessibleName(QStringLiteral("Tutorial"));
         auto* column = new QVBoxLayout(this);
@@ -276,12 +282,6 @@ public:
         applyKelvarPhysicalButtonLook(m_advance, KelvarPhysicalControlSize::small, true);
         footer->addWidget(m_advance);
         column->addLayout(footer);
-
-        static const bool accessibleAsDialog = [] {
-            QAccessible::installFactory(tutorialCalloutAccessibleFactory);
-            return true;
-        }();
-        (void)accessibleAsDialog;
     }
 
     QPushButton* skip() const { return m_skip; }

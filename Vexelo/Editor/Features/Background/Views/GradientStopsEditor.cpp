@@ -25,7 +25,8 @@ GradientStopsEditor::GradientStopsEditor(BackgroundInspector& inspector,
     header->addWidget(
         makeKelvarCaption(QStringLiteral("Color stops"), &KelvarPalette::textSecondary, this));
     header->addStretch(1);
-    m_add = new QPushButton(QStringLiteral("+"), this);
+    // The symbol alone: a "+" text beside it drew two plus signs.
+    m_add = new QPushButton(this);
     m_add->setObjectName(QStringLiteral("Add stop"));
     m_add->setAccessibleName(QStringLiteral("Add stop"));
     m_add->setToolTip(QStringLiteral("Add stop"));

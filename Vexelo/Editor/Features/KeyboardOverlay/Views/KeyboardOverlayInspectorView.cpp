@@ -151,6 +151,9 @@ void KeyboardOverlayInspectorView::refreshActivity() {
     const KeyboardOverlayActivity activity = keyboardOverlayActivity(project, time);
     m_events->setText(QString::number(activity.events));
     m_shortcuts->setText(QString::number(activity.shortcuts));
+    // Read out with their values, not by their titles alone.
+    m_events->setAccessibleName(QStringLiteral("Events: ") + m_events->text());
+    m_shortcuts->setAccessibleName(QStringLiteral("Shortcuts: ") + m_shortcuts->text());
     m_message->setVisible(activity.message.has_value());
     if (activity.message) m_message->setText(QString::fromStdString(*activity.message));
     m_previewBlock->setVisible(activity.preview.has_value());

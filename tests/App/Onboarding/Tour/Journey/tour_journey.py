@@ -11,6 +11,8 @@ import subprocess
 import sys
 import time
 
+import pyatspi
+
 # The tree walk and the presses of the first-launch journey.
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..",
                                 "Shell", "Journey"))
@@ -59,6 +61,11 @@ def main():
     subprocess.run(["xdotool", "key", "Escape"], check=False)
     wait_for_step(app, 1)
     shoot(shots, 1)
+    # Assistive technology meets the card as a modal dialog.
+    card = wait_for("the callout card", lambda: find(window, "dialog", "Tutorial"))
+    if not card.getState().contains(pyatspi.STATE_MODAL):
+        print("FAIL: the callout card is not reported as modal")
+        sys.exit(1)
     press(wait_for("New Recording", lambda: find(window, "push button", "New Recording")),
           "New Recording")
     for number in (2, 3):
