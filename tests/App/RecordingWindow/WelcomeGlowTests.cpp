@@ -192,29 +192,6 @@ TEST(WelcomeGlowBackground, DrawsItsPicturesAtTheStepsOpacity) {
     EXPECT_NEAR(qGreen(middle), (qGreen(rest.pixel(probe)) + qGreen(glow.pixel(probe))) / 2.0, 2);
 }
 
-// A child that paints every pixel of its part itself (the illustration's mock screen) is left
-// out of a breathing step's repaint.
-TEST(WelcomeGlowBackground, ABreathingStepLeavesAnOpaqueChildBe) {
-    GlowWindow fixture;
-    const QRect covered(40, 60, 200, 120);
-    fixture.glow->setOpaqueCover([covered] { return QRegion(covered); });
-    fixture.glow->setBreathing(true);
-    fixture.window.show();
-    fixture.waitForPictures();
-    PaintLog log;
-    QCoreApplication::instance()->installEventFilter(&log);
-    fixture.now += WelcomeGlowBreathing::swingSeconds / 2;
-    fixture.glow->advanceFrame();
-    runPaints();
-    QCoreApplication::instance()->removeEventFilter(&log);
-    ASSERT_TRUE(log.painted.count(fixture.glow));
-    EXPECT_FALSE(log.painted[fixture.glow].intersects(covered.adjusted(1, 1, -1, -1)));
-    EXPECT_TRUE(QRegion(fixture.glow->rect())
-                    .subtracted(QRegion(covered))
-                    .subtracted(log.painted[fixture.glow])
-                    .isEmpty());
-}
-
 // The window's first paint waits for no blur: the flat chrome until the pictures arrive.
 TEST(WelcomeGlowBackground, PaintsTheFlatChromeUntilItsPicturesArrive) {
     GlowWindow fixture;

@@ -50,7 +50,6 @@ public:
     // Makes the pictures it paints from now (they are otherwise made just after a change of
     // size, place or theme); false while it has no room.
     bool ensurePictures();
-    bool hasPictures() const { return m_picturesValid; }
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;

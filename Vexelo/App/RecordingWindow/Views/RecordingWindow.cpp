@@ -253,17 +253,6 @@ QWidget* RecordingWindow::buildOnboardingScreen() {
     layout->setContentsMargins(0, 0, 0, 0);
     m_onboarding = new OnboardingScreen(*m_state, {}, screen);
     layout->addWidget(m_onboarding);
-    // The illustration's mock screen is opaque: the breathing leaves it be.
-    screen->setOpaqueCover([screen, onboarding = QPointer<OnboardingScreen>(m_onboarding)] {
-        WelcomeAutoZoomHero* hero = onboarding ? onboarding->hero() : nullptr;
-        if (!hero || !hero->isVisible() || !hero->hasPictures()) return QRegion();
-        // Inside its rounded corners and rim.
-        const QRectF shown = hero->frameRect();
-        const int inset = int(std::ceil(0.05 * std::min(shown.width(), shown.height()))) + 2;
-        const QRect frame = shown.toAlignedRect().adjusted(inset, inset, -inset, -inset);
-        if (frame.isEmpty()) return QRegion();
-        return QRegion(QRect(hero->mapTo(screen, frame.topLeft()), frame.size()));
-    });
     return screen;
 }
 

@@ -227,10 +227,6 @@ int WelcomeGlowBackground::scheduledFrameMilliseconds() const {
     return m_frame.isActive() ? m_frame.interval() : -1;
 }
 
-void WelcomeGlowBackground::setOpaqueCover(std::function<QRegion()> cover) {
-    m_opaqueCover = std::move(cover);
-}
-
 bool WelcomeGlowBackground::hasPictures() const {
     return picturesAreCurrent() && (!m_breathing || !m_glow.isNull());
 }
@@ -249,10 +245,7 @@ void WelcomeGlowBackground::advanceFrame() {
     const int level = m_breathingRule.levelAt(m_clock() - m_breathingStart);
     if (level != m_level) {
         m_level = level;
-        // What a child covers with its own opaque painting shows nothing of the step.
-        QRegion shown(rect());
-        if (m_opaqueCover) shown -= m_opaqueCover();
-        update(shown);
+        update();
     }
     scheduleFrame();
 }

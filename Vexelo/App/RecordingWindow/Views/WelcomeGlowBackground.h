@@ -9,7 +9,6 @@
 
 #include <QColor>
 #include <QImage>
-#include <QRegion>
 #include <QTimer>
 #include <QWidget>
 #include <array>
@@ -59,9 +58,6 @@ public:
     bool hasPictures() const;
 
     void setClock(Clock clock);
-    // Where children paint every pixel themselves, in the layer's coordinates: a breathing step
-    // repaints only the rest (none: everything).
-    void setOpaqueCover(std::function<QRegion()> cover);
     // What the frame timer runs: the step at the clock's time, repainted when it changed, and the
     // next frame scheduled.
     void advanceFrame();
@@ -89,7 +85,6 @@ private:
     void scheduleFrame();
 
     Clock m_clock;
-    std::function<QRegion()> m_opaqueCover;
     QTimer m_frame;
     bool m_breathing = false;
     bool m_obscured = false;
