@@ -157,6 +157,9 @@ void EditorFeatures::List::placeLaneView(TimelineTrackKind kind, TimelineCanvasV
             return get<CursorFeature>().placeLane(canvas);
         case TimelineTrackKind::webcamLayout:
             return get<CameraFeature>().placeLane(canvas);
+        // The canvas paints the clips; the cache strip's ranges are the camera's.
+        case TimelineTrackKind::webcam:
+            return get<CameraFeature>().placeClipLane(canvas);
         case TimelineTrackKind::subtitles:
             return get<SubtitlesFeature>().placeLane(canvas);
         case TimelineTrackKind::keystrokes:
@@ -182,7 +185,6 @@ void EditorFeatures::List::placeLaneView(TimelineTrackKind kind, TimelineCanvasV
         case TimelineTrackKind::browser:
         // Painted by the canvas from its layout.
         case TimelineTrackKind::cursor:
-        case TimelineTrackKind::webcam:
         case TimelineTrackKind::audio:
         case TimelineTrackKind::unknown:
             return;
@@ -267,6 +269,8 @@ void EditorFeatures::makeCanvasLayers(PreviewCanvasView& preview,
     const auto place = [this, &preview, previewTime] {
         placeCanvasLayers(preview, previewTime());
         previewTimeShown();
+        m->forEach(
+            [&preview](EditorFeature& feature) { feature.previewPictureShown(preview.picture()); });
     };
     QObject::connect(&preview, &PreviewCanvasView::pictureShown, &preview, place);
     m->canvasResizeWatch = std::make_unique<CanvasResizeWatch>(place);
