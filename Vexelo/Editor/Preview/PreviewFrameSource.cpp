@@ -146,6 +146,7 @@ void ComposedPreviewFrameSource::run() {
             }
             // The canvas's own layers draw them, the captions cross-fading.
             composer->leaveOutCaptionsAndKeys();
+            composer->keepCameraFramesIn(cameraFrames);
             std::optional<PixelBuffer> into;
             if (r.playing && playingBuffer)
                 into = playingBuffer(composer->width(), composer->height());

@@ -17,6 +17,7 @@
 
 namespace vexelo {
 
+class SharedTimelinePreviewCache;
 struct TimelineProject;
 
 struct PreviewFrameRequest {
@@ -49,6 +50,9 @@ public:
     // Memory for the frames composed while playing: a buffer of the size given, or none for one
     // of the source's own. Called on any thread; set before the first request.
     std::function<std::optional<PixelBuffer>(int width, int height)> playingBuffer;
+    // The editor window's processed camera frames, which the camera pictures of the frames go
+    // through; none: each is processed. Set before the first request.
+    std::shared_ptr<SharedTimelinePreviewCache> cameraFrames;
 };
 
 // Composes on one worker: a request made while another is drawn replaces any waiting one, so a

@@ -6,13 +6,16 @@
 // time or the editor first appears. Each answer does nothing unless the feature has one.
 
 #include <functional>
+#include <memory>
 
+class QImage;
 class QMimeData;
 
 namespace vexelo {
 
 class PrivacyInspector;
 class PrivacyRegionAnalysis;
+class SharedTimelinePreviewCache;
 struct EditorKeyContext;
 struct PerformanceOverlayFigures;
 
@@ -26,6 +29,8 @@ struct PreviewFeatureOptions {
     PrivacyInspector* privacy = nullptr;
     // Follows the text under a freshly drawn rectangle, when given.
     PrivacyRegionAnalysis* regionAnalysis = nullptr;
+    // The window's processed camera frames, which the picture's camera goes through.
+    std::shared_ptr<SharedTimelinePreviewCache> cameraFrames;
 };
 
 class EditorFeature {
@@ -37,6 +42,8 @@ public:
     virtual void addPerformanceFigures(PerformanceOverlayFigures&) const {}
     // The preview shows another time.
     virtual void previewTimeShown() {}
+    // The preview shows a new picture (or the first).
+    virtual void previewPictureShown(const QImage&) {}
     // The editor is on screen for the first time.
     virtual void editorAppeared() {}
 };

@@ -182,12 +182,10 @@ EditorPackageRead readEditorPackage(const fs::path& package,
     std::optional<std::shared_future<std::shared_ptr<TimelineFrameReaders>>> readers;
     std::promise<std::optional<std::string>> openFailure;
     std::future<std::optional<std::string>> movieOpened = openFailure.get_future();
-    fs::path movie;
     std::vector<SidecarResolverNotice> notices;
     try {
         read.project =
             SidecarResolver::resolve(package, musicCatalog, notices, [&](const fs::path& found) {
-                movie = found;
                 readers = openPreviewReaders(found, project.get_future(), std::move(openFailure));
             });
     } catch (const std::exception& error) {
@@ -201,10 +199,9 @@ EditorPackageRead readEditorPackage(const fs::path& package,
     if (readers && movieOpened.wait_for(std::chrono::seconds(5)) == std::future_status::ready)
         if (const std::optional<std::string> why = movieOpened.get())
             read.notices.push_back(
-                fmt::format("The recording \"{}\" could not be opened as a movie ({}), so the "
-                            "preview stays empty. Record again, or import a movie into the "
-                            "project.",
-                            movie.filename().string(), *why));
+                fmt::format("The recording cannot be shown: {}{} The preview stays empty; record "
+                            "again, or import a movie into the project.",
+                            *why, why->ends_with('.') ? "" : "."));
     if (readers) {
         auto opened = std::make_shared<const TimelineProject>(*read.project);
         project.set_value(opened);

@@ -19,6 +19,8 @@
 #include "Vexelo/Rendering/Composition/FrameCompositorSetup.h"
 #include "Vexelo/Rendering/Compositor/EncoderPicture.h"
 #include "Vexelo/Rendering/Frames/AssetFrameProvider.h"
+#include "Vexelo/Rendering/States/ClipTransitionState.h"
+#include "Vexelo/Webcam/Preview/SharedTimelinePreviewCache.h"
 
 namespace vexelo::TimelineExporter {
 
@@ -102,10 +104,30 @@ PixelBuffer readCameraPicture(const ExportRun& run, double t0) {
         project, activeClip(TimelineTrackKind::webcam, project, t0), t0);
     std::optional<PixelBuffer> picture = webcamFrame(project, run.webcamReaders, camera, t0);
     if (run.webcamProcessor) {
-        if (picture)
-            picture = run.webcamProcessor->process(
+        const auto process = [&] {
+            return run.webcamProcessor->process(
                 *picture, project.webcamBackgroundMode, project.webcamMatteMethod,
                 project.greenScreenSettings, project.webcamColorCorrectionSettings);
+        };
+        if (picture && run.cameraFrameCache) {
+            const std::optional<TimelineTrackClip> clip =
+                activeClip(TimelineTrackKind::webcam, project, t0);
+            WebcamPreviewFrameCacheKeyInputs inputs;
+            if (clip) inputs.sourceID = webcamSourcePath(*clip, project);
+            inputs.mode = project.webcamBackgroundMode;
+            inputs.matteMethod = project.webcamMatteMethod;
+            inputs.greenScreenSettings = project.greenScreenSettings;
+            inputs.colorCorrectionSettings = project.webcamColorCorrectionSettings;
+            inputs.targetPixelWidth = picture->width();
+            inputs.targetPixelHeight = picture->height();
+            inputs.frameDuration = 1.0 / run.frameRate;
+            const double sourceTime = clip ? clipSourceTime(*clip, project, t0) : t0;
+            picture =
+                run.cameraFrameCache->processed(makeWebcamPreviewFrameCacheKey(inputs, sourceTime),
+                                                t0, inputs.frameDuration, process);
+        } else if (picture) {
+            picture = process();
+        }
         run.webcamProcessor->clearCaches();
     }
     return picture ? std::move(*picture) : PixelBuffer();

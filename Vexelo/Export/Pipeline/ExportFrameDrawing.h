@@ -28,6 +28,7 @@
 namespace vexelo {
 
 class EncoderPicture;
+class SharedTimelinePreviewCache;
 struct TimelineProject;
 struct TimelineExportSettings;
 
@@ -58,6 +59,9 @@ struct ExportRun {
     // A preview loads the stills of the frames it draws instead of every still up front.
     bool stillsOnDemand = false;
     std::unique_ptr<WebcamSegmentationProcessor> webcamProcessor;
+    // The editor window's processed camera frames, which the preview's camera pictures go
+    // through; none in an export, whose frames are each processed once.
+    std::shared_ptr<SharedTimelinePreviewCache> cameraFrameCache;
     VisualAssetImages assetImages;
     LoadedExportImage watermark;
     std::optional<PixelBufferPool> outputPool;

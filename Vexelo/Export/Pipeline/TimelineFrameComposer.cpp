@@ -324,6 +324,10 @@ void TimelineFrameComposer::leaveOutCaptionsAndKeys() {
     m_impl->run.keyboardOverlayVisible = false;
 }
 
+void TimelineFrameComposer::keepCameraFramesIn(std::shared_ptr<SharedTimelinePreviewCache> cache) {
+    m_impl->run.cameraFrameCache = std::move(cache);
+}
+
 PixelBuffer TimelineFrameComposer::compose(double t) {
     return compose(t, PixelBuffer());
 }

@@ -12,6 +12,7 @@
 
 namespace vexelo {
 
+class SharedTimelinePreviewCache;
 struct TimelineProject;
 
 // The screen readers of a composer opened ahead of it, on any thread, so that its first frame
@@ -81,6 +82,9 @@ public:
     // Leaves the captions and the keystroke overlay out of the frames from now on: the preview
     // lays them over its picture itself.
     void leaveOutCaptionsAndKeys();
+    // Finds the processed camera pictures in `cache` and stores those it processes there from
+    // now on (none: each is processed).
+    void keepCameraFramesIn(std::shared_ptr<SharedTimelinePreviewCache> cache);
 
     // The frame at timeline time t, as the export draws the frame that starts at t. Throws the
     // readers' errors.

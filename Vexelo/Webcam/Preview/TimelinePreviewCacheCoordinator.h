@@ -6,7 +6,8 @@
 // status (cached, being processed, thrown away), merged per lane into `ranges`, the one value
 // observers are told about; the webcam lane draws them.
 //
-// Main thread only. Stored images are shared, never written again.
+// One thread at a time (the editor's preview shares it through SharedTimelinePreviewCache).
+// Stored images are shared, never written again.
 
 #include <cstdint>
 #include <functional>

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "EditorFixtures.h"
+#include "Vexelo/Editor/Session/ProjectEditWatch.h"
 #include "Vexelo/Editor/Session/TimelinePlayheadWatch.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 
@@ -70,6 +71,27 @@ TEST(TimelinePlayheadWatchTest, APlayheadMoveWithAnyOtherFieldIsMore) {
     EXPECT_EQ(watch.see(project), TimelineProjectChange::playheadOnly);
     EXPECT_TRUE(std::isnan(watch.seenPlayhead()));
     EXPECT_EQ(watch.see(project), TimelineProjectChange::none);
+}
+
+TEST(ProjectEditWatchTest, SleepsThroughPlayheadMovesAndWakesAsAsked) {
+    const fixtures::EditorFixture fixture = fixtures::makeEditorFixture();
+    TimelineEditorStore store(fixture.project);
+    int projectWakes = 0;
+    int everythingWakes = 0;
+    const Subscription project = watchBeyondPlayhead(store, [&] { ++projectWakes; });
+    const Subscription everything = watchBeyondPlayhead(
+        store, [&] { ++everythingWakes; }, ProjectEditWatched::everything);
+    store.apply(Op::SetPlayhead{4.5});
+    EXPECT_EQ(projectWakes, 0);
+    EXPECT_EQ(everythingWakes, 0);
+    store.apply(Op::SetMasterVolume{0.5});
+    EXPECT_EQ(projectWakes, 1);
+    EXPECT_GE(everythingWakes, 1);
+    const int before = everythingWakes;
+    // The timeline's zoom is the store's, not the project's.
+    store.setTimelineScale(store.timelineScale() * 2);
+    EXPECT_EQ(projectWakes, 1);
+    EXPECT_EQ(everythingWakes, before + 1);
 }
 
 }  // namespace

@@ -537,8 +537,9 @@ TEST_F(EditorWindowLife, ThePackagesUnreadablePartsAreToldInTheWindow) {
     window = open(package);
     ASSERT_TRUE(window->hasProject()) << window->errorMessage().value_or("");
     ASSERT_TRUE(window->errorMessage());
-    EXPECT_TRUE(window->errorMessage()->starts_with("The recording \"" + movie.filename().string() +
-                                                    "\" could not be opened as a movie ("))
+    EXPECT_TRUE(window->errorMessage()->starts_with("The recording cannot be shown: "))
+        << *window->errorMessage();
+    EXPECT_NE(window->errorMessage()->find(movie.filename().string()), std::string::npos)
         << *window->errorMessage();
 }
 

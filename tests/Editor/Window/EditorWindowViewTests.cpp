@@ -76,7 +76,8 @@ TEST_F(EditorWindowViewTest, WithoutAPackageTheWindowShowsTheEmptyStateAndDisabl
 
 TEST_F(EditorWindowViewTest, APackageThatCannotOpenShowsTheErrorOverTheEmptyState) {
     show(EditorWindowRoute{(folder.path / "Missing.vexelo").string()}, harness->environment());
-    ASSERT_TRUE(view->errorAlert());
+    // It opens once the window is on screen.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->errorAlert() != nullptr; }, 5000));
     EXPECT_TRUE(view->errorAlert()->text().startsWith("Failed to open project: "));
     EXPECT_TRUE(view->findChild<QToolButton*>("editor-delete-project")->isEnabled())
         << "a route without a store can still be deleted";
@@ -116,13 +117,15 @@ TEST_F(EditorWindowViewTest, AFailedReadShowsTheMessageAReadingWindowShows) {
     view = new EditorWindowView(EditorWindowRoute{missing.string()}, std::move(environment),
                                 std::move(read));
     view->show();
-    ASSERT_TRUE(view->errorAlert());
+    // It opens once the window is on screen.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->errorAlert() != nullptr; }, 5000));
     const QString handed = view->errorAlert()->text();
     view->controller().discardAndCloseProject();
     delete view;
     view = nullptr;
     show(EditorWindowRoute{missing.string()}, harness->environment());
-    ASSERT_TRUE(view->errorAlert());
+    // It opens once the window is on screen.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->errorAlert() != nullptr; }, 5000));
     EXPECT_EQ(handed, view->errorAlert()->text());
     EXPECT_TRUE(handed.startsWith("Failed to open project: "));
 }
@@ -196,7 +199,8 @@ TEST_F(EditorWindowViewTest, TheCustomRatioSheetPrefillsAppliesAndStaysOpenOnABa
     width->setText("0");
     apply->click();
     EXPECT_TRUE(view->customRatioSheet()->isVisible());
-    ASSERT_TRUE(view->errorAlert());
+    // It opens once the window is on screen.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->errorAlert() != nullptr; }, 5000));
     view->errorAlert()->button(QMessageBox::Ok)->click();
     width->setText("21");
     apply->click();

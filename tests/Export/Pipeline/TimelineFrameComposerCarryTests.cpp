@@ -13,6 +13,7 @@
 #include "../../Support/TestMedia.h"
 #include "Vexelo/Export/Pipeline/TimelineFrameComposer.h"
 #include "Vexelo/Model/TimelineProject.h"
+#include "Vexelo/Webcam/Preview/SharedTimelinePreviewCache.h"
 
 namespace vexelo {
 namespace composercarry {
@@ -307,6 +308,66 @@ TEST(TimelineFrameComposerCarry, AFileWrittenAgainOrAnotherGridOrSizeIsOpenedAga
     // A smaller canvas makes its pictures again at its own size.
     expectCarriedFramesAreFresh(composer, framesNow(*composer), project, "a smaller canvas", 160,
                                 90, 24);
+}
+
+}  // namespace composercarry
+}  // namespace vexelo
+
+namespace vexelo {
+namespace composercarry {
+
+// The editor's composers share the window's processed camera frames: a frame processed once is
+// found again by the next composer, draws the same pixels as processing it afresh, and a change
+// of the camera's settings throws the frames processed before away.
+TEST(TimelineFrameComposerCameraFrames, ProcessedCameraPicturesGoThroughTheWindowsCache) {
+    CarryPackage p;
+    p.project.webcamColorCorrectionSettings.brightness = 0.3;
+    p.project.webcamColorCorrectionSettings.saturation = 0.4;
+    auto cache = std::make_shared<SharedTimelinePreviewCache>();
+    int told = 0;
+    cache->setRangesChanged([&told] { ++told; });
+
+    TimelineFrameComposer first(p.project, composerWidth, composerHeight);
+    first.keepCameraFramesIn(cache);
+    const PixelBuffer processed = first.compose(1.5).clone();
+    EXPECT_EQ(cache->entryCount(), 1u);
+    EXPECT_EQ(cache->missCount(), 1);
+    std::vector<TimelinePreviewCacheRange> ranges = cache->ranges(TimelineTrackKind::webcam);
+    ASSERT_EQ(ranges.size(), 1u);
+    EXPECT_EQ(ranges[0].status, TimelinePreviewCacheStatus::cached);
+    EXPECT_LE(ranges[0].start, 1.5);
+    EXPECT_GE(ranges[0].end, 1.5);
+    EXPECT_GT(told, 0);
+
+    TimelineFrameComposer again(p.project, composerWidth, composerHeight);
+    again.keepCameraFramesIn(cache);
+    EXPECT_TRUE(samePixels(again.compose(1.5), processed));
+    EXPECT_EQ(cache->hitCount(), 1);
+    TimelineFrameComposer uncached(p.project, composerWidth, composerHeight);
+    EXPECT_TRUE(samePixels(uncached.compose(1.5), processed));
+
+    // Another brightness misses, and what was cached shows as thrown away.
+    TimelineProject brighter = p.project;
+    brighter.webcamColorCorrectionSettings.brightness = 0.6;
+    TimelineFrameComposer changed(brighter, composerWidth, composerHeight);
+    changed.keepCameraFramesIn(cache);
+    changed.compose(0.5);
+    EXPECT_EQ(cache->missCount(), 2);
+    EXPECT_EQ(cache->entryCount(), 1u);
+    ranges = cache->ranges(TimelineTrackKind::webcam);
+    ASSERT_EQ(ranges.size(), 2u);
+    EXPECT_EQ(ranges[0].status, TimelinePreviewCacheStatus::invalidated);
+    EXPECT_EQ(ranges[1].status, TimelinePreviewCacheStatus::cached);
+
+    // A camera picture that needs no processing is not kept.
+    TimelineProject plain = p.project;
+    plain.webcamColorCorrectionSettings = {};
+    TimelineFrameComposer unprocessed(plain, composerWidth, composerHeight);
+    unprocessed.keepCameraFramesIn(cache);
+    unprocessed.compose(1.0);
+    EXPECT_EQ(cache->missCount(), 2);
+    EXPECT_EQ(cache->hitCount(), 1);
+    cache->setRangesChanged({});
 }
 
 }  // namespace composercarry

@@ -286,7 +286,8 @@ ZoomLaneLayout ZoomLane::layout(double laneWidth, double visibleLeft, double vis
 ZoomLaneHit ZoomLane::hitTest(double x, double y, double laneWidth) const {
     ZoomLaneHit hit;
     if (y < zoomLaneItemTop || y > zoomLaneItemTop + zoomLaneItemHeight) return hit;
-    const ZoomLaneLayout shown = layout(laneWidth, x, x);
+    const ZoomLaneLayout shown =
+        layout(laneWidth, x - zoomLaneShortItemGrab, x + zoomLaneShortItemGrab);
     for (auto item = shown.segments.rbegin(); item != shown.segments.rend(); ++item) {
         // In the blade tool the capsule's blade layer lies over the diamonds; every other tool
         // reaches them.
@@ -302,16 +303,34 @@ ZoomLaneHit ZoomLane::hitTest(double x, double y, double laneWidth) const {
             }
         }
     }
+    // A short segment (a zoom on an hour's timeline is a few pixels) is all body, so it can be
+    // moved; its edges are then grabbed in the strips just outside it.
+    const auto narrow = [](const ZoomLaneSegmentItem& item) {
+        return item.width < 3 * zoomLaneTrimStripWidth;
+    };
     for (auto item = shown.segments.rbegin(); item != shown.segments.rend(); ++item) {
         if (x < item->x || x > item->x + item->width) continue;
         hit.item = *item;
-        if (x < item->x + zoomLaneTrimStripWidth)
+        if (!narrow(*item) && x < item->x + zoomLaneTrimStripWidth)
             hit.part = ZoomLaneHitPart::trimStart;
-        else if (x > item->x + item->width - zoomLaneTrimStripWidth)
+        else if (!narrow(*item) && x > item->x + item->width - zoomLaneTrimStripWidth)
             hit.part = ZoomLaneHitPart::trimEnd;
         else
             hit.part = ZoomLaneHitPart::body;
         return hit;
+    }
+    for (auto item = shown.segments.rbegin(); item != shown.segments.rend(); ++item) {
+        if (!narrow(*item)) continue;
+        if (x >= item->x - zoomLaneShortItemGrab && x < item->x) {
+            hit.item = *item;
+            hit.part = ZoomLaneHitPart::trimStart;
+            return hit;
+        }
+        if (x > item->x + item->width && x <= item->x + item->width + zoomLaneShortItemGrab) {
+            hit.item = *item;
+            hit.part = ZoomLaneHitPart::trimEnd;
+            return hit;
+        }
     }
     return hit;
 }

@@ -30,6 +30,8 @@ inline constexpr double zoomLaneMinimumItemWidth = 14;
 inline constexpr double zoomLaneLabelMinimumWidth = 86;
 inline constexpr double zoomLaneDiamondWidth = 20;
 inline constexpr double zoomLaneTrimStripWidth = 6;
+// How far outside a short segment its edges can still be grabbed.
+inline constexpr double zoomLaneShortItemGrab = 8;
 // The shortest segment a drag or a cut leaves.
 inline constexpr double zoomSegmentMinimumLength = 0.08;
 

@@ -15,6 +15,7 @@
 #include "Vexelo/Editor/Inspector/Views/InspectorSlideToggleRow.h"
 #include "Vexelo/Editor/Inspector/Views/InspectorSliderFeed.h"
 #include "Vexelo/Editor/Inspector/Views/InspectorSliderRow.h"
+#include "Vexelo/Editor/Session/ProjectEditWatch.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 #include "Vexelo/UI/Kit/KelvarColorWell.h"
 #include "Vexelo/UI/Kit/KelvarPanels.h"
@@ -468,12 +469,8 @@ InspectorCardView::InspectorCardView(InspectorCard card, TimelineEditorStore& st
                  std::move(edited)}) {
     m->build();
     if (!m->edited)
-        m->subscription = store.subscribe([this](const TimelineEditorStoreChanges& changes) {
-            // Playback moves the playhead at every tick; a card shows nothing that follows it.
-            if (changes.contains(TimelineEditorStoreProperty::project) &&
-                !changes.isPlayheadMoveAlone())
-                refresh();
-        });
+        // Playback moves the playhead at every tick; a card shows nothing that follows it.
+        m->subscription = watchBeyondPlayhead(store, [this] { refresh(); });
     refresh();
 }
 

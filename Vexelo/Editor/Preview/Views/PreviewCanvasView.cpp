@@ -164,6 +164,7 @@ PreviewCanvasView::PreviewCanvasView(TimelineEditorStore& store, PreviewCanvasOp
     setAcceptDrops(bool(m_options.dropFiles));
     if (!m_options.frameSource)
         m_options.frameSource = std::make_unique<ComposedPreviewFrameSource>();
+    m_options.frameSource->cameraFrames = m_options.cameraFrames;
     QPointer<PreviewCanvasView> self(this);
     // Delivered on the worker: handed to the GUI thread, and dropped once the view has gone.
     m_options.frameSource->delivered = [self, arrivals = m_arrivals,

@@ -35,13 +35,19 @@ namespace vexelo {
 
 // The features, one line each; each is made over the context and the open sections.
 using EditorFeatureList =
-    std::tuple<std::unique_ptr<BackgroundFeature>, std::unique_ptr<CameraFeature>,
-               std::unique_ptr<AnnotationsFeature>, std::unique_ptr<MediaFeature>,
-               std::unique_ptr<PrivacyFeature>, std::unique_ptr<SubtitlesFeature>,
-               std::unique_ptr<KeyboardOverlayFeature>, std::unique_ptr<CursorFeature>,
-               std::unique_ptr<ZoomFeature>, std::unique_ptr<AnimationFeature>,
-               std::unique_ptr<InfoFeature>, std::unique_ptr<IDEFeature>,
-               std::unique_ptr<AudioFeature>>;
+    std::tuple<std::unique_ptr<BackgroundFeature>,       // Background: its page
+               std::unique_ptr<CameraFeature>,           // Camera: page, webcam layout strip
+               std::unique_ptr<AnnotationsFeature>,      // Overlays: page, lane, preview layers
+               std::unique_ptr<MediaFeature>,            // Media: page
+               std::unique_ptr<PrivacyFeature>,          // Privacy: page, lane
+               std::unique_ptr<SubtitlesFeature>,        // Subtitles: page, strip, captions
+               std::unique_ptr<KeyboardOverlayFeature>,  // Keyboard: page, lane, overlay
+               std::unique_ptr<CursorFeature>,           // Cursor: page, visibility strip
+               std::unique_ptr<ZoomFeature>,             // Zoom: page, lane
+               std::unique_ptr<AnimationFeature>,        // Animation: page, 3D punch lane
+               std::unique_ptr<InfoFeature>,             // Info: page
+               std::unique_ptr<IDEFeature>,              // Extensions: page
+               std::unique_ptr<AudioFeature>>;           // Audio: page
 
 namespace {
 
@@ -151,6 +157,9 @@ void EditorFeatures::List::placeLaneView(TimelineTrackKind kind, TimelineCanvasV
             return get<CursorFeature>().placeLane(canvas);
         case TimelineTrackKind::webcamLayout:
             return get<CameraFeature>().placeLane(canvas);
+        // The canvas paints the clips; the cache strip's ranges are the camera's.
+        case TimelineTrackKind::webcam:
+            return get<CameraFeature>().placeClipLane(canvas);
         case TimelineTrackKind::subtitles:
             return get<SubtitlesFeature>().placeLane(canvas);
         case TimelineTrackKind::keystrokes:
@@ -176,7 +185,6 @@ void EditorFeatures::List::placeLaneView(TimelineTrackKind kind, TimelineCanvasV
         case TimelineTrackKind::browser:
         // Painted by the canvas from its layout.
         case TimelineTrackKind::cursor:
-        case TimelineTrackKind::webcam:
         case TimelineTrackKind::audio:
         case TimelineTrackKind::unknown:
             return;
@@ -261,6 +269,8 @@ void EditorFeatures::makeCanvasLayers(PreviewCanvasView& preview,
     const auto place = [this, &preview, previewTime] {
         placeCanvasLayers(preview, previewTime());
         previewTimeShown();
+        m->forEach(
+            [&preview](EditorFeature& feature) { feature.previewPictureShown(preview.picture()); });
     };
     QObject::connect(&preview, &PreviewCanvasView::pictureShown, &preview, place);
     m->canvasResizeWatch = std::make_unique<CanvasResizeWatch>(place);

@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "Vexelo/Editor/Session/ProjectEditWatch.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 #include "Vexelo/UI/Theme/KelvarPalette.h"
 #include "Vexelo/UI/Theme/KelvarThemeStore.h"
@@ -69,11 +70,7 @@ AgentEventsLaneView::AgentEventsLaneView(TimelineEditorStore& store, QWidget* pa
     : QWidget(parent), m_store(store) {
     setAccessibleName(QStringLiteral("Agent events lane"));
     setFixedHeight(int(AgentEventChip::laneHeight));
-    m_subscription = store.subscribe([this](const TimelineEditorStoreChanges& changes) {
-        if (changes.contains(TimelineEditorStoreProperty::project) &&
-            !changes.isPlayheadMoveAlone())
-            rebuildIfChanged();
-    });
+    m_subscription = watchBeyondPlayhead(store, [this] { rebuildIfChanged(); });
     rebuildIfChanged();
 }
 

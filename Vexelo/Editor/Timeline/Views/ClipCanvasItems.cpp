@@ -72,6 +72,18 @@ void paintNarrowClipItem(QPainter& p, const KelvarPalette& palette, const QRectF
                kelvarColorAtOpacity(led, laneLEDStripLook(selected, false, metrics).barOpacity));
 }
 
+QColor clipCacheStatusColor(ClipCacheStatus status) {
+    switch (status) {
+        case ClipCacheStatus::cached:
+            return QColor(52, 199, 89, int(0.9 * 255));
+        case ClipCacheStatus::rendering:
+            return QColor(50, 173, 230, int(0.95 * 255));
+        case ClipCacheStatus::invalidated:
+            return QColor(255, 149, 0, int(0.9 * 255));
+    }
+    return QColor(52, 199, 89, int(0.9 * 255));
+}
+
 QFont clipLabelFont(const QFont& base, double pixels, QFont::Weight weight) {
     QFont font = base;
     font.setPixelSize(int(pixels));
@@ -100,6 +112,7 @@ void TimelineCanvasView::paintClipItem(QPainter& p, const KelvarPalette& palette
     fill.setColorAt(1, tokens.bodyBottom);
     if (body.width() < narrowClipWidth) {
         paintNarrowClipItem(p, palette, body, fill, tokens.led, g.tall, selected);
+        paintClipCacheStrip(p, row, clip, body);
         return;
     }
     p.save();
@@ -118,6 +131,7 @@ void TimelineCanvasView::paintClipItem(QPainter& p, const KelvarPalette& palette
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(body.adjusted(0.5, 0.5, -0.5, -0.5), clipCornerRadius, clipCornerRadius);
     paintClipLEDStrip(p, body, g.tall, tokens.led, selected);
+    paintClipCacheStrip(p, row, clip, body);
     if (row.track.kind == TimelineTrackKind::audio) {
         const QRectF frame(body.left() + 6, body.top() + g.innerInset,
                            std::max(0.0, g.itemWidth - 12), g.contentHeight);
@@ -140,6 +154,29 @@ void TimelineCanvasView::paintClipItem(QPainter& p, const KelvarPalette& palette
         paintClipLabel(p, palette, row.track,
                        QString::fromStdString(clipDisplayTitle(m_store.project(), clip, row.track)),
                        m_clipDrag.displayedClipRange(clip), clipSpeedTag(clip), box, exposed);
+    }
+    p.restore();
+}
+
+void TimelineCanvasView::paintClipCacheStrip(QPainter& p, const TimelinePaneRow& row,
+                                             const TimelineTrackClip& clip, const QRectF& body) {
+    const auto strip = m_clipCacheStrips.find(row.track.kind);
+    if (strip == m_clipCacheStrips.end()) return;
+    const std::vector<ClipCacheRange>& ranges = strip->second.ranges;
+    if (ranges.empty()) return;
+    const TimelineClipRange shown = m_clipDrag.displayedClipRange(clip);
+    p.save();
+    p.setClipRect(QRectF(body.left(), body.top(), body.width(), clipCacheStripHeight),
+                  Qt::IntersectClip);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    constexpr double radius = clipCacheStripHeight / 2;
+    for (const ClipCacheCapsule& capsule :
+         clipCacheCapsules(ranges, shown.start, shown.end, body.width())) {
+        p.setBrush(clipCacheStatusColor(capsule.status));
+        p.drawRoundedRect(
+            QRectF(body.left() + capsule.x, body.top(), capsule.width, clipCacheStripHeight),
+            radius, radius);
     }
     p.restore();
 }

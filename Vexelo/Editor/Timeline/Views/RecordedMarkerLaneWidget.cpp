@@ -1,5 +1,6 @@
 #include "Vexelo/Editor/Timeline/Views/RecordedMarkerLaneWidget.h"
 
+#include "Vexelo/Editor/Session/ProjectEditWatch.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 
 namespace vexelo {
@@ -7,10 +8,8 @@ namespace vexelo {
 TimelineMarkerLaneWidget::TimelineMarkerLaneWidget(TimelineEditorStore& store, QWidget* parent)
     : QWidget(parent), m_store(store) {
     m_scale.duration = store.project().duration;
-    m_subscription = store.subscribe([this](const TimelineEditorStoreChanges& changes) {
-        if (changes.contains(TimelineEditorStoreProperty::project) &&
-            !changes.isPlayheadMoveAlone() && readProject(m_store.project()))
-            update();
+    m_subscription = watchBeyondPlayhead(store, [this] {
+        if (readProject(m_store.project())) update();
     });
 }
 

@@ -379,6 +379,25 @@ void TimelineCanvasView::setLaneWidget(TimelineTrackKind kind, QWidget* widget,
     relayout();
 }
 
+void TimelineCanvasView::setClipCacheStrip(TimelineTrackKind kind,
+                                           std::function<std::vector<ClipCacheRange>()> ranges) {
+    m_clipCacheStrips[kind] = {std::move(ranges), {}};
+    clipCacheStripChanged(kind);
+}
+
+void TimelineCanvasView::clipCacheStripChanged(TimelineTrackKind kind) {
+    const auto strip = m_clipCacheStrips.find(kind);
+    if (strip == m_clipCacheStrips.end()) return;
+    strip->second.ranges =
+        strip->second.read ? strip->second.read() : std::vector<ClipCacheRange>();
+    ++m_clipCacheStripRevision;
+    for (const TimelinePaneRow& row : m_pane.rows)
+        if (row.isClipTrack && row.track.kind == kind)
+            viewport()->update(
+                QRectF(0, row.top - verticalScrollBar()->value(), viewport()->width(), row.height)
+                    .toAlignedRect());
+}
+
 void TimelineCanvasView::setLaneRowsHeight(TimelineLaneRowsHeight rows) {
     m_laneRowsHeight = std::move(rows);
     refresh();
@@ -938,6 +957,7 @@ TimelineCanvasView::KeptCanvasKey TimelineCanvasView::keptCanvasKey() const {
     return {viewport()->mapTo(window(), QPoint(0, 0)),
             store ? store->size() : QSize(),
             m_store.project().revision,
+            m_clipCacheStripRevision,
             horizontalScrollBar()->value(),
             verticalScrollBar()->value(),
             viewport()->size(),

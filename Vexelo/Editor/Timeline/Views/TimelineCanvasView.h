@@ -22,6 +22,7 @@
 #include <optional>
 
 #include "Vexelo/Editor/Session/TimelinePlayheadWatch.h"
+#include "Vexelo/Editor/Timeline/ClipCacheStrip.h"
 #include "Vexelo/Editor/Timeline/ClipItemRules.h"
 #include "Vexelo/Editor/Timeline/TimelineCanvasPointer.h"
 #include "Vexelo/Editor/Timeline/TimelineClipDrag.h"
@@ -78,6 +79,11 @@ public:
     // draw and drag with too. The view takes the widget into its viewport.
     void setLaneWidget(TimelineTrackKind kind, QWidget* widget,
                        std::function<void(const TimelineLaneScale&)> setLaneScale = {});
+    // The stretches the cache strip shows on the clips of `kind`'s lane, read now and again at
+    // each `clipCacheStripChanged`, which paints that lane again; none: no strip.
+    void setClipCacheStrip(TimelineTrackKind kind,
+                           std::function<std::vector<ClipCacheRange>()> ranges);
+    void clipCacheStripChanged(TimelineTrackKind kind);
     // Lanes that keep their own drag state report it here so the canvas leaves the pointer.
     void setLaneItemDragging(bool dragging);
     // The heights of the lanes that grow with their rows; lays out again.
@@ -203,6 +209,8 @@ private:
     void paintReviewClips(QPainter& p, const KelvarPalette& palette, std::size_t rowBegin,
                           std::size_t rowEnd, const QRectF& exposed);
     const TimelinePaneRow* rowOfTrack(const std::string& trackID) const;
+    void paintClipCacheStrip(QPainter& p, const TimelinePaneRow& row, const TimelineTrackClip& clip,
+                             const QRectF& body);
     // The menu of the clip under a viewport point; none off the clips.
     TimelineNativeMenu* buildClipContextMenu(const QPoint& viewportPoint);
     void performClipMenuRow(const TimelineTrackClip& clip, const ClipMenuRow& row,
@@ -267,6 +275,12 @@ private:
     std::vector<WaveformBar> m_waveformBars;
 
     std::map<TimelineTrackKind, LaneWidget> m_laneWidgets;
+    struct ClipCacheStrip {
+        std::function<std::vector<ClipCacheRange>()> read;
+        std::vector<ClipCacheRange> ranges;
+    };
+    std::map<TimelineTrackKind, ClipCacheStrip> m_clipCacheStrips;
+    int m_clipCacheStripRevision = 0;
     TimelineLaneRowsHeight m_laneRowsHeight;
     std::map<std::string, QWidget*> m_headers;
     std::vector<std::string> m_headerKeys;
@@ -308,6 +322,7 @@ private:
         QPoint origin;  // the viewport's place in its window
         QSize windowSize;
         int revision = 0;
+        int clipCacheStripRevision = 0;
         int scrollX = 0;
         int scrollY = 0;
         QSize size;

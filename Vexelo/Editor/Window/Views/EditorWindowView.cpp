@@ -22,6 +22,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include "Vexelo/Capture/Sources/UsageEvents.h"
 #include "Vexelo/Capture/Telemetry/RecordingPackageLocation.h"
@@ -562,6 +563,10 @@ void EditorWindowView::showErrorIfAny() {
         if (m_errorAlert) m_errorAlert->close();
         return;
     }
+    if (!windowHandle() || !windowHandle()->isExposed()) {
+        m_errorAwaitsExposure = true;
+        return;
+    }
     // One message at a time: a new error replaces the one on screen.
     if (!m_errorAlert) {
         m_errorAlert = new QMessageBox(QMessageBox::Warning, QStringLiteral("Error"), QString(),
@@ -638,6 +643,10 @@ void EditorWindowView::closeEvent(QCloseEvent* event) {
 }
 
 void EditorWindowView::paintEvent(QPaintEvent* event) {
+    if (m_errorAwaitsExposure) {
+        m_errorAwaitsExposure = false;
+        QTimer::singleShot(0, this, &EditorWindowView::showErrorIfAny);
+    }
     // Around the editor, which paints itself: a fill clipped to a region of several rectangles
     // is done span by span over Qt's thread pool, each rectangle alone in place.
     QPainter painter(this);

@@ -107,6 +107,9 @@ private:
     QToolButton* m_add = nullptr;
     QPushButton* m_export = nullptr;
     QPointer<QMessageBox> m_errorAlert;
+    // An error came before the window was on screen: its alert opens once the window is, so that
+    // the window manager stacks it above the window rather than under it.
+    bool m_errorAwaitsExposure = false;
     EditorExportOptionsSheet* m_exportSheet = nullptr;
     QDialog* m_customRatioSheet = nullptr;
     QLineEdit* m_customWidth = nullptr;

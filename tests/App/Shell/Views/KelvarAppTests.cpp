@@ -213,7 +213,9 @@ TEST_F(KelvarAppTest, AProjectOpensOneWindowPerPackageAndOpenProjectNotesItAsRec
     EXPECT_EQ(projectWindowsNamed("Demo"), 1);
     EXPECT_EQ(first->windowTitle(), "Demo");
     EXPECT_TRUE(first->isVisible());
-    ASSERT_TRUE(first->errorAlert()) << "the read failed: there is no such package";
+    // The alert opens once the window is on screen.
+    ASSERT_TRUE(processEventsUntil([&] { return first->errorAlert() != nullptr; }))
+        << "the read failed: there is no such package";
     EXPECT_TRUE(first->errorAlert()->text().startsWith("Failed to open project: "));
     EXPECT_NE(first->menuBar()->findChild<QMenu*>("Agent API"), nullptr);
 

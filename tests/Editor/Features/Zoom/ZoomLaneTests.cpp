@@ -144,6 +144,20 @@ TEST(ZoomLaneHitTest, DiamondsThenEdgesThenBody) {
     EXPECT_EQ(h.lane->hitTest(80, 9, laneWidth).part, ZoomLaneHitPart::keyframe);
 }
 
+TEST(ZoomLaneHitTest, AShortSegmentIsMovedByItsBodyAndTrimmedJustOutsideIt) {
+    // A second of an hour over 3600 points: a 12-point capsule.
+    ZoomLaneHarness h({zoomSegment(1, 1800, 1812)}, 3600);
+    const double width = 3600 + 6;
+    const ZoomLaneSegmentItem item = h.lane->layout(width, 0, width).segments.at(0);
+    ASSERT_LT(item.width, 3 * zoomLaneTrimStripWidth);
+    const double left = item.x, right = item.x + item.width;
+    EXPECT_EQ(h.lane->hitTest(left + 1, 9, width).part, ZoomLaneHitPart::body);
+    EXPECT_EQ(h.lane->hitTest(right - 1, 9, width).part, ZoomLaneHitPart::body);
+    EXPECT_EQ(h.lane->hitTest(left - 7, 9, width).part, ZoomLaneHitPart::trimStart);
+    EXPECT_EQ(h.lane->hitTest(right + 7, 9, width).part, ZoomLaneHitPart::trimEnd);
+    EXPECT_EQ(h.lane->hitTest(right + 9, 9, width).part, ZoomLaneHitPart::none);
+}
+
 // ---- Drags ----------------------------------------------------------------------------------
 
 TEST(ZoomLaneDragTest, DragRangesStopAtNeighboursTheEndsAndTheMinimumLength) {

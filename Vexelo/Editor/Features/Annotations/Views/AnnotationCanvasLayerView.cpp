@@ -8,6 +8,7 @@
 #include <variant>
 
 #include "Vexelo/Editor/Canvas/Views/CanvasItemPainting.h"
+#include "Vexelo/Editor/Session/ProjectEditWatch.h"
 #include "Vexelo/Rendering/Overlays/AnnotationDrawing.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 #include "Vexelo/UI/Theme/KelvarPalette.h"
@@ -65,10 +66,8 @@ AnnotationCanvasLayerView::AnnotationCanvasLayerView(AnnotationCanvasLayer& laye
     setMouseTracking(true);
     setAccessibleName(QStringLiteral("Annotations"));
     // Playback moves the playhead at every tick; the layer follows the picture's time instead.
-    m_storeSubscription =
-        m_layer.store().subscribe([this](const TimelineEditorStoreChanges& changes) {
-            if (!changes.isPlayheadMoveAlone()) refresh();
-        });
+    m_storeSubscription = watchBeyondPlayhead(
+        m_layer.store(), [this] { refresh(); }, ProjectEditWatched::everything);
     m_layerSubscription = m_layer.subscribe([this](const AnnotationCanvasGestureState& state) {
         if (m_mouse.isPressed())
             setCursor(state.showsClosedHand ? Qt::ClosedHandCursor : Qt::OpenHandCursor);

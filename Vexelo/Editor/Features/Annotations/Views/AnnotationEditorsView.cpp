@@ -19,6 +19,7 @@
 #include "Vexelo/Editor/Features/Annotations/Views/AnnotationAnimationSection.h"
 #include "Vexelo/Editor/Features/Annotations/Views/OverlayFieldHelpText.h"
 #include "Vexelo/Editor/Inspector/Views/InspectorCardView.h"
+#include "Vexelo/Editor/Session/ProjectEditWatch.h"
 #include "Vexelo/Foundation/Observation.h"
 #include "Vexelo/Model/TimelineEditOperation.h"
 #include "Vexelo/Model/TimelineProject.h"
@@ -369,11 +370,7 @@ AnnotationEditorsView::AnnotationEditorsView(TimelineEditorStore& store,
     m->column = new QVBoxLayout(this);
     m->column->setContentsMargins(0, 0, 0, 0);
     m->column->setSpacing(12);
-    m->subscription = store.subscribe([this](const TimelineEditorStoreChanges& changes) {
-        if (changes.contains(TimelineEditorStoreProperty::project) &&
-            !changes.isPlayheadMoveAlone())
-            m->storeChanged();
-    });
+    m->subscription = watchBeyondPlayhead(store, [this] { m->storeChanged(); });
     m->rebuild();
 }
 

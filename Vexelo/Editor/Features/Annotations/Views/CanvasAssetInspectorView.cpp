@@ -13,6 +13,7 @@
 #include "Vexelo/Editor/Features/Annotations/Views/AssetInspectorImages.h"
 #include "Vexelo/Editor/Features/Annotations/Views/AssetSymbolTile.h"
 #include "Vexelo/Editor/Inspector/Views/InspectorCardChrome.h"
+#include "Vexelo/Editor/Session/ProjectEditWatch.h"
 #include "Vexelo/Model/TimelineProject.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 #include "Vexelo/UI/Kit/KelvarPhysicalButtonModifier.h"
@@ -50,12 +51,8 @@ CanvasAssetInspectorView::CanvasAssetInspectorView(TimelineEditorStore& store,
     : QWidget(parent), m_store(store), m_inspector(store), m_sharedViews(std::move(sharedViews)) {
     auto* layout = verticalLayout(this, 0);
     layout->setAlignment(Qt::AlignTop);
-    m_subscription = store.subscribe([this](const TimelineEditorStoreChanges& changes) {
-        // Playback moves the playhead at every tick; nothing here shows it.
-        if (changes.contains(TimelineEditorStoreProperty::project) &&
-            !changes.isPlayheadMoveAlone())
-            refresh();
-    });
+    // Playback moves the playhead at every tick; nothing here shows it.
+    m_subscription = watchBeyondPlayhead(store, [this] { refresh(); });
     refresh();
 }
 

@@ -6,6 +6,7 @@
 
 #include "Vexelo/Editor/Canvas/Views/CanvasItemPainting.h"
 #include "Vexelo/Editor/Features/Annotations/Views/CanvasPictureLoader.h"
+#include "Vexelo/Editor/Session/ProjectEditWatch.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 #include "Vexelo/UI/Theme/KelvarPalette.h"
 #include "Vexelo/UI/Theme/KelvarThemeStore.h"
@@ -29,10 +30,8 @@ CanvasVisualAssetLayerView::CanvasVisualAssetLayerView(CanvasVisualAssetLayer& l
     setAttribute(Qt::WA_TranslucentBackground);
     setMouseTracking(true);
     // Playback moves the playhead at every tick; what this layer shows does not follow it.
-    m_storeSubscription =
-        m_layer.store().subscribe([this](const TimelineEditorStoreChanges& changes) {
-            if (!changes.isPlayheadMoveAlone()) refresh();
-        });
+    m_storeSubscription = watchBeyondPlayhead(
+        m_layer.store(), [this] { refresh(); }, ProjectEditWatched::everything);
     m_layerSubscription = m_layer.subscribe([this](const auto&) { refresh(); });
     refresh();
 }

@@ -14,6 +14,7 @@
 #include "Vexelo/Editor/Features/Annotations/Views/AssetSymbolTile.h"
 #include "Vexelo/Editor/Features/Annotations/Views/MiddleElidedLabel.h"
 #include "Vexelo/Editor/Features/Annotations/Views/VisualAssetEditorActions.h"
+#include "Vexelo/Editor/Session/ProjectEditWatch.h"
 #include "Vexelo/Model/TimelineProject.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 #include "Vexelo/UI/Kit/KelvarPhysicalButtonModifier.h"
@@ -71,12 +72,8 @@ MediaLibraryCard::MediaLibraryCard(VisualAssetEditorActions& actions,
     bodyLayout->addWidget(m_rowList);
     contentLayout()->addWidget(body);
 
-    m_subscription = m_actions.store().subscribe([this](const TimelineEditorStoreChanges& changes) {
-        // Playback moves the playhead at every tick; nothing here shows it.
-        if (changes.contains(TimelineEditorStoreProperty::project) &&
-            !changes.isPlayheadMoveAlone())
-            refresh();
-    });
+    // Playback moves the playhead at every tick; nothing here shows it.
+    m_subscription = watchBeyondPlayhead(m_actions.store(), [this] { refresh(); });
     refresh();
 }
 

@@ -11,6 +11,7 @@
 #include "Vexelo/Audio/Sounds/TimelineBackgroundMusicCatalog.h"
 #include "Vexelo/Editor/Features/Audio/AudioInspector.h"
 #include "Vexelo/Editor/Inspector/Views/InspectorCardView.h"
+#include "Vexelo/Editor/Session/ProjectEditWatch.h"
 #include "Vexelo/Model/TimelineEditOperation.h"
 #include "Vexelo/Model/TimelineProject.h"
 #include "Vexelo/TimelineEditor/Lanes/TimelineSubtitleMaintenance.h"
@@ -78,11 +79,7 @@ AudioInspectorView::AudioInspectorView(TimelineEditorStore& store,
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(14);
     m_column->setAlignment(Qt::AlignTop);
-    m_subscription = store.subscribe([this](const TimelineEditorStoreChanges& changes) {
-        if (changes.contains(TimelineEditorStoreProperty::project) &&
-            !changes.isPlayheadMoveAlone())
-            refresh();
-    });
+    m_subscription = watchBeyondPlayhead(store, [this] { refresh(); });
     rebuild();
 }
 

@@ -21,6 +21,7 @@
 #include "Vexelo/Editor/Features/Background/Views/BackgroundImageImport.h"
 #include "Vexelo/Editor/Features/Background/Views/BackgroundPresetGrid.h"
 #include "Vexelo/Editor/Features/Background/Views/GradientStopsEditor.h"
+#include "Vexelo/Editor/Session/ProjectEditWatch.h"
 #include "Vexelo/Model/TimelineEditOperation.h"
 #include "Vexelo/Model/TimelineProject.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
@@ -144,12 +145,8 @@ BackgroundInspectorView::BackgroundInspectorView(TimelineEditorStore& store,
         m_inspector.styleCard(), store, openSections, custom, [this] { refresh(); }, this);
     column->addWidget(m_backgroundCard);
     column->addWidget(m_styleCard);
-    m_subscription = store.subscribe([this](const TimelineEditorStoreChanges& changes) {
-        // Playback moves the playhead at every tick; nothing here shows it.
-        if (changes.contains(TimelineEditorStoreProperty::project) &&
-            !changes.isPlayheadMoveAlone())
-            refresh();
-    });
+    // Playback moves the playhead at every tick; nothing here shows it.
+    m_subscription = watchBeyondPlayhead(store, [this] { refresh(); });
     refresh();
 }
 

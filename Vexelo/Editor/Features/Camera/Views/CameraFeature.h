@@ -2,7 +2,8 @@
 
 // The Camera tab as one editor holds it: the tab's own cells, the webcam layout strip's model,
 // which acts by the editor's tool, the strip's view and the tab's page; the preview shows this
-// tab when a drag selects the layout segment it moves.
+// tab when a drag selects the layout segment it moves. It keeps the window's processed camera
+// frames, which the preview's camera pictures go through and the webcam clips' strip shows.
 
 #include <memory>
 
@@ -15,6 +16,7 @@ class QWidget;
 
 namespace vexelo {
 
+class SharedTimelinePreviewCache;
 class TimelineCanvasView;
 class WebcamLayoutLane;
 
@@ -25,7 +27,10 @@ public:
     ~CameraFeature() override;
 
     void placeLane(TimelineCanvasView& canvas);
+    // The webcam clips' cache strip, painted by the canvas from the frames' ranges.
+    void placeClipLane(TimelineCanvasView& canvas);
     QWidget* makePage();
+    SharedTimelinePreviewCache& previewCache() { return *m_previewCache; }
     void addPreviewOptions(PreviewFeatureOptions& options) override;
 
 private:
@@ -33,6 +38,8 @@ private:
     InspectorDisclosureSectionSet& m_openSections;
     CameraInspectorState m_tab;
     std::unique_ptr<WebcamLayoutLane> m_lane;
+    // Shared with the preview's composer, which may outlive the feature.
+    std::shared_ptr<SharedTimelinePreviewCache> m_previewCache;
 };
 
 }  // namespace vexelo

@@ -10,6 +10,7 @@
 #include "Vexelo/Editor/Inspector/Views/DisclosureCollapsedCard.h"
 #include "Vexelo/Editor/Inspector/Views/InspectorCardChrome.h"
 #include "Vexelo/Editor/Inspector/Views/InspectorSliderRow.h"
+#include "Vexelo/Editor/Session/ProjectEditWatch.h"
 #include "Vexelo/Model/TimelineProject.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 #include "Vexelo/UI/Kit/KelvarPhysicalButtonModifier.h"
@@ -87,12 +88,8 @@ CameraInspectorView::CameraInspectorView(TimelineEditorStore& store, CameraInspe
         column->addWidget(view);
     }
 
-    m_subscription = store.subscribe([this](const TimelineEditorStoreChanges& changes) {
-        // Playback moves the playhead at every tick; nothing here shows it.
-        if (changes.contains(TimelineEditorStoreProperty::project) &&
-            !changes.isPlayheadMoveAlone())
-            refresh();
-    });
+    // Playback moves the playhead at every tick; nothing here shows it.
+    m_subscription = watchBeyondPlayhead(store, [this] { refresh(); });
     refresh();
 }
 

@@ -14,6 +14,7 @@
 #include "Vexelo/Editor/Inspector/Views/InspectorFocusScroll.h"
 #include "Vexelo/Editor/Inspector/Views/InspectorSlideToggleRow.h"
 #include "Vexelo/Editor/Inspector/Views/InspectorSoundPreview.h"
+#include "Vexelo/Editor/Session/ProjectEditWatch.h"
 #include "Vexelo/Model/TimelineEditOperation.h"
 #include "Vexelo/Model/TimelineProject.h"
 #include "Vexelo/TimelineEditor/Lanes/TimelineSelectionSync.h"
@@ -46,11 +47,7 @@ CursorInspectorView::CursorInspectorView(TimelineEditorStore& store,
     setAccessibleName(QStringLiteral("Cursor"));
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(14);
-    m_subscription = store.subscribe([this](const TimelineEditorStoreChanges& changes) {
-        if (changes.contains(TimelineEditorStoreProperty::project) &&
-            !changes.isPlayheadMoveAlone())
-            refresh();
-    });
+    m_subscription = watchBeyondPlayhead(store, [this] { refresh(); });
     rebuild();
 }
 

@@ -12,6 +12,7 @@
 #include "Vexelo/Editor/Inspector/Views/InspectorCardChrome.h"
 #include "Vexelo/Editor/Inspector/Views/InspectorFocusScroll.h"
 #include "Vexelo/Editor/Inspector/Views/InspectorSliderRow.h"
+#include "Vexelo/Editor/Session/ProjectEditWatch.h"
 #include "Vexelo/Model/TimelineProject.h"
 #include "Vexelo/Model/TimelineSelection.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
@@ -236,11 +237,7 @@ ClipInfoInspectorView::ClipInfoInspectorView(TimelineEditorStore& store,
     m_column->addWidget(m_legacyNote);
     m_column->addStretch(1);
 
-    m_subscription = store.subscribe([this](const TimelineEditorStoreChanges& changes) {
-        if (changes.contains(TimelineEditorStoreProperty::project) &&
-            !changes.isPlayheadMoveAlone())
-            refresh();
-    });
+    m_subscription = watchBeyondPlayhead(store, [this] { refresh(); });
     refresh();
 }
 

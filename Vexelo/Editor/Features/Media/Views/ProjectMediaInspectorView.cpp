@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "Vexelo/Editor/Inspector/Views/InspectorCardChrome.h"
+#include "Vexelo/Editor/Session/ProjectEditWatch.h"
 #include "Vexelo/Model/TimelineProject.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 #include "Vexelo/UI/Kit/KelvarPhysicalButtonModifier.h"
@@ -170,11 +171,7 @@ ProjectMediaInspectorView::ProjectMediaInspectorView(TimelineEditorStore& store,
     column->addWidget(m_projectMedia);
     column->addStretch(1);
 
-    m_subscription = store.subscribe([this](const TimelineEditorStoreChanges& changes) {
-        if (changes.contains(TimelineEditorStoreProperty::project) &&
-            !changes.isPlayheadMoveAlone())
-            refresh();
-    });
+    m_subscription = watchBeyondPlayhead(store, [this] { refresh(); });
     refresh();
 }
 

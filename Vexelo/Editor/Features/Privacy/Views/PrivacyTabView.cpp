@@ -19,6 +19,7 @@
 #include "Vexelo/Editor/Inspector/Views/DisclosureExpandedHeader.h"
 #include "Vexelo/Editor/Inspector/Views/InspectorCardChrome.h"
 #include "Vexelo/Editor/Inspector/Views/InspectorSliderRow.h"
+#include "Vexelo/Editor/Session/ProjectEditWatch.h"
 #include "Vexelo/Model/TimelineProject.h"
 #include "Vexelo/Model/TimelineSelection.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
@@ -139,11 +140,9 @@ PrivacyTabView::PrivacyTabView(PrivacyInspector& inspector,
     buildTextReplaceCard();
     m_column->addStretch(1);
 
-    m_storeSubscription =
-        inspector.store().subscribe([this](const TimelineEditorStoreChanges& changes) {
-            // Playback moves the playhead at every tick; the tab does not show it.
-            if (!changes.isPlayheadMoveAlone()) refresh();
-        });
+    // Playback moves the playhead at every tick; the tab does not show it.
+    m_storeSubscription = watchBeyondPlayhead(
+        inspector.store(), [this] { refresh(); }, ProjectEditWatched::everything);
     m_stateSubscription =
         inspector.subscribe([this](const TimelinePrivacyInspectorState&) { refresh(); });
     refresh();

@@ -12,6 +12,7 @@
 
 #include "Vexelo/Editor/Features/Subtitles/SubtitlesTab.h"
 #include "Vexelo/Editor/Inspector/Views/InspectorFocusScroll.h"
+#include "Vexelo/Editor/Session/ProjectEditWatch.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 #include "Vexelo/UI/Theme/KelvarPalette.h"
 #include "Vexelo/UI/Theme/KelvarThemeStore.h"
@@ -130,9 +131,8 @@ SubtitleCueList::SubtitleCueList(SubtitlesTab& tab, QWidget* parent) : QWidget(p
     m_rowLayout->setSpacing(8);
     column->addLayout(m_rowLayout);
     // Playback moves the playhead at every tick; the list does not show it.
-    m_subscription = m_tab.store().subscribe([this](const TimelineEditorStoreChanges& changes) {
-        if (!changes.isPlayheadMoveAlone()) refresh();
-    });
+    m_subscription = watchBeyondPlayhead(
+        m_tab.store(), [this] { refresh(); }, ProjectEditWatched::everything);
     refresh();
 }
 

@@ -9,6 +9,7 @@
 #include "Vexelo/Editor/Inspector/InspectorValueText.h"
 #include "Vexelo/Editor/Inspector/Views/InspectorFontMenu.h"
 #include "Vexelo/Editor/Inspector/Views/InspectorSliderRow.h"
+#include "Vexelo/Editor/Session/ProjectEditWatch.h"
 #include "Vexelo/Foundation/Enum.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 #include "Vexelo/UI/Kit/KelvarColorWell.h"
@@ -147,9 +148,8 @@ SubtitleStyleCard::SubtitleStyleCard(TimelineEditorStore& store, QWidget* parent
     column->addLayout(colorLine);
 
     // Playback moves the playhead at every tick; the style does not depend on it.
-    m_subscription = m_store.subscribe([this](const TimelineEditorStoreChanges& changes) {
-        if (!changes.isPlayheadMoveAlone()) refresh();
-    });
+    m_subscription = watchBeyondPlayhead(
+        m_store, [this] { refresh(); }, ProjectEditWatched::everything);
     refresh();
 }
 

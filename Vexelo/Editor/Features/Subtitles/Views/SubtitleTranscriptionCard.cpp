@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "Vexelo/Editor/Features/Subtitles/SubtitlesTab.h"
+#include "Vexelo/Editor/Session/ProjectEditWatch.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 #include "Vexelo/UI/Kit/KelvarPhysicalButtonModifier.h"
 #include "Vexelo/UI/Theme/KelvarPalette.h"
@@ -61,10 +62,8 @@ SubtitleTranscriptionCard::SubtitleTranscriptionCard(SubtitlesTab& tab, QWidget*
     connect(m_button, &QPushButton::clicked, this, [this] { m_tab.startSubtitleTranscription(); });
     m_tabSubscription = m_tab.subscribe([this](const auto&) { refresh(); });
     // Playback moves the playhead at every tick; the card does not show it.
-    m_storeSubscription =
-        m_tab.store().subscribe([this](const TimelineEditorStoreChanges& changes) {
-            if (!changes.isPlayheadMoveAlone()) refresh();
-        });
+    m_storeSubscription = watchBeyondPlayhead(
+        m_tab.store(), [this] { refresh(); }, ProjectEditWatched::everything);
     refresh();
 }
 

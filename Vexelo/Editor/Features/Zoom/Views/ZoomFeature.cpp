@@ -24,7 +24,14 @@ QWidget* ZoomFeature::makePage() {
     page->inspector().setFocusKeyframeRow([&context = m_context](const Uuid& keyframe) {
         if (context.focusCameraKeyframe) context.focusCameraKeyframe(keyframe);
     });
+    page->showPreviewPicture(m_previewPicture);
+    m_page = page;
     return page;
+}
+
+void ZoomFeature::previewPictureShown(const QImage& picture) {
+    m_previewPicture = picture;
+    if (m_page) m_page->showPreviewPicture(picture);
 }
 
 }  // namespace vexelo

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -78,8 +79,9 @@ protected:
     }
 };
 
-// The manual centre picker: a 160-point box with the crosshair at the segment's centre; a press
-// or drag anywhere in it sets the centre as fractions of the box.
+// The manual centre picker: a 160-point box showing the preview's picture fitted inside it
+// (letterboxed), with the crosshair at the segment's centre; a press or drag anywhere in it sets
+// the centre as fractions of the box.
 class ZoomCenterPicker : public QWidget {
 public:
     ZoomCenterPicker(ZoomInspector& inspector, std::function<void()> edited, QWidget* parent)
@@ -90,27 +92,65 @@ public:
         setCursor(Qt::CrossCursor);
     }
 
+    // Shown from the next paint; scaled once for the box, when it is painted.
+    void setPicture(const QImage& picture) {
+        if (picture.cacheKey() == m_picture.cacheKey()) return;
+        m_picture = picture;
+        m_fitted = {};
+        if (isVisible()) update();
+    }
+
+    // Where the picture lies in the box: fitted inside it, centred.
+    QRectF pictureRect() const {
+        if (m_picture.isNull()) return {};
+        const QSizeF size = QSizeF(m_picture.size()) / m_picture.devicePixelRatio();
+        const QSizeF fitted = size.scaled(QSizeF(this->size()), Qt::KeepAspectRatio);
+        return {(width() - fitted.width()) / 2, (height() - fitted.height()) / 2, fitted.width(),
+                fitted.height()};
+    }
+
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const KelvarPalette& palette = kelvarTheme(this);
         const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        QColor fill = palette.surfacePrimary;
-        painter.setBrush(fill);
+        QPainterPath rounded;
+        rounded.addRoundedRect(box, 8, 8);
+        painter.fillPath(rounded, palette.surfacePrimary);
+        if (!m_picture.isNull()) {
+            const QRectF at = pictureRect();
+            const qreal ratio = devicePixelRatioF();
+            const QSize pixels = (at.size() * ratio).toSize();
+            // The preview's picture is several times the box: scaled once per picture, not at
+            // each paint.
+            if (m_fitted.isNull() || m_fitted.size() != pixels) {
+                m_fitted =
+                    m_picture.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+                m_fitted.setDevicePixelRatio(ratio);
+            }
+            painter.save();
+            painter.setClipPath(rounded);
+            painter.drawImage(at.topLeft(), m_fitted);
+            painter.restore();
+        }
+        painter.setBrush(Qt::NoBrush);
         painter.setPen(QPen(palette.glassStroke, 1));
-        painter.drawRoundedRect(box, 8, 8);
+        painter.drawPath(rounded);
         const auto segment = m_inspector.selectedSegment();
         if (!segment) return;
         const TimelineNormalizedRect& r = segment->region;
         const double cx = segment->manualCenterX.value_or(r.x + r.width / 2);
         const double cy = segment->manualCenterY.value_or(r.y + r.height / 2);
         const QPointF c(cx * std::max(1, width()), cy * std::max(1, height()));
-        painter.setBrush(Qt::NoBrush);
         painter.setPen(QPen(palette.focusRing, 1.5));
         painter.drawEllipse(c, 10, 10);
         painter.fillRect(QRectF(c.x() - 0.5, c.y() - 11, 1, 22), palette.focusRing);
         painter.fillRect(QRectF(c.x() - 11, c.y() - 0.5, 22, 1), palette.focusRing);
+    }
+    void showEvent(QShowEvent* event) override {
+        QWidget::showEvent(event);
+        update();
     }
     void mousePressEvent(QMouseEvent* event) override { pick(event->position()); }
     void mouseMoveEvent(QMouseEvent* event) override {
@@ -125,6 +165,8 @@ private:
 
     ZoomInspector& m_inspector;
     std::function<void()> m_edited;
+    QImage m_picture;
+    mutable QImage m_fitted;
 };
 
 // A keyframe's row: its rounded frame, filled and outlined in the active colours while its
@@ -468,6 +510,16 @@ InspectorCustomRowView ZoomInspectorView::keyframeHeader(const Uuid& keyframeID,
             }};
 }
 
+void ZoomInspectorView::showPreviewPicture(const QImage& picture) {
+    m_previewPicture = picture;
+    if (m_centerPicker) static_cast<ZoomCenterPicker*>(m_centerPicker.data())->setPicture(picture);
+}
+
+QRectF ZoomInspectorView::centerPickerPictureRect() const {
+    if (!m_centerPicker) return {};
+    return static_cast<ZoomCenterPicker*>(m_centerPicker.data())->pictureRect();
+}
+
 InspectorCustomRowView ZoomInspectorView::quickAddButton(const ZoomQuickAdd& add, QWidget* parent) {
     QPushButton* button = zoomPhysicalButton(add.title, add.systemImage, add.tooltip, parent);
     connect(button, &QPushButton::clicked, this, [this, &add] {
@@ -488,6 +540,8 @@ InspectorCustomRowView ZoomInspectorView::customRow(const InspectorRow& row, QWi
         auto* picker = new ZoomCenterPicker(
             m_inspector, [this] { refresh(); }, parent);
         picker->setObjectName(qText(zoom_row::manualCenterPicker));
+        picker->setPicture(m_previewPicture);
+        m_centerPicker = picker;
         return {.widget = picker, .refresh = [picker] { picker->update(); }};
     }
     if (name == zoom_row::cameraKeyframes) {

@@ -7,6 +7,7 @@
 // when its list of keyframes changes, and never while one of the tab's sliders is dragged.
 // The zoom level slider's edits are paced to the preview's frame rate, the newest value winning.
 
+#include <QImage>
 #include <QPointer>
 #include <QPushButton>
 #include <QWidget>
@@ -48,6 +49,12 @@ public:
     ZoomLevelDragPacer& levelPacer() { return m_pacer; }
     // Runs the pacer's pending value when due (its timer calls it).
     void flushPendingLevel();
+    // The preview's picture now, which the manual centre picker shows under its marker.
+    void showPreviewPicture(const QImage& picture);
+    // The manual centre picker shown now, and where it draws the picture in itself; none and
+    // empty without one.
+    QWidget* centerPicker() const { return m_centerPicker; }
+    QRectF centerPickerPictureRect() const;
 
 private:
     InspectorCustomRowView customRow(const InspectorRow& row, QWidget* parent);
@@ -78,6 +85,8 @@ private:
     std::vector<std::function<void()>> m_playheadRefreshers;
     // The keyframes card's add button, which follows it too; gone with its card.
     QPointer<QPushButton> m_addKeyframeButton;
+    QImage m_previewPicture;
+    QPointer<QWidget> m_centerPicker;
     Subscription m_subscription;
 };
 

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -288,6 +289,72 @@ TEST_F(ZoomInspectorViewTests, AQuickAddShowsTheNewSegmentsCard) {
     // The playhead is now covered: every quick add is off.
     EXPECT_FALSE(button->isEnabled());
     EXPECT_FALSE(view->findChild<QPushButton*>(QStringLiteral("Gentle Reframe"))->isEnabled());
+}
+
+}  // namespace zoom_inspector_view_tests
+}  // namespace vexelo
+
+namespace vexelo {
+namespace zoom_inspector_view_tests {
+
+// Left half red, right half blue, twice as wide as high.
+QImage halvesPicture(QColor left, QColor right) {
+    QImage picture(400, 200, QImage::Format_RGB32);
+    picture.fill(right);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width() / 2; ++x) picture.setPixelColor(x, y, left);
+    return picture;
+}
+
+bool near(QColor a, QColor b, int tolerance = 24) {
+    return std::abs(a.red() - b.red()) < tolerance && std::abs(a.green() - b.green()) < tolerance &&
+           std::abs(a.blue() - b.blue()) < tolerance;
+}
+
+// Whether a pixel within one of `at` is not the picture's `under`: the marker's lines are a point
+// wide, antialiased and drawn in a colour of the theme's that may be translucent.
+bool drawnOver(const QImage& shot, QPoint at, QColor under) {
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx)
+            if (!near(shot.pixelColor(at + QPoint(dx, dy)), under, 60)) return true;
+    return false;
+}
+
+TEST_F(ZoomInspectorViewTests, TheCenterPickerShowsThePreviewsPictureFittedUnderItsMarker) {
+    open(true);
+    view->inspector().setZoomMode(segmentA, TimelineZoomMode::manual);
+    store->apply(Op::SetZoomSegmentManualCenter{.id = segmentA, .x = 0.25, .y = 0.25});
+    view->resize(480, 2400);
+    view->refresh();
+    view->showPreviewPicture(halvesPicture(Qt::red, Qt::blue));
+    QWidget* picker = view->centerPicker();
+    ASSERT_TRUE(picker && picker->isVisible());
+    EXPECT_EQ(picker->height(), 160);
+    ASSERT_GT(picker->width(), 320) << "the box is wider than the fitted picture";
+
+    // Fitted by its height and centred: bands of the box's own fill on both sides.
+    const QRectF at = view->centerPickerPictureRect();
+    EXPECT_NEAR(at.height(), 160, 1e-6);
+    EXPECT_NEAR(at.width(), 320, 1e-6);
+    EXPECT_NEAR(at.left(), (picker->width() - 320) / 2.0, 1e-6);
+    QImage shot = picker->grab().toImage();
+    const int y = 120;
+    EXPECT_TRUE(near(shot.pixelColor(int(at.left() + 40), y), Qt::red));
+    EXPECT_TRUE(near(shot.pixelColor(int(at.right() - 40), y), Qt::blue));
+    EXPECT_FALSE(near(shot.pixelColor(int(at.left()) - 3, y), Qt::red)) << "not letterboxed";
+    EXPECT_FALSE(near(shot.pixelColor(int(at.right()) + 3, y), Qt::blue)) << "not letterboxed";
+    // The marker lies over the picture at the centre, as fractions of the box.
+    const QPoint centre(int(0.25 * picker->width()), 40);
+    ASSERT_LT(centre.x() + 30, at.center().x()) << "the marker lies over the red half";
+    EXPECT_TRUE(drawnOver(shot, centre + QPoint(0, 6), Qt::red));
+    EXPECT_TRUE(drawnOver(shot, centre + QPoint(6, 0), Qt::red));
+    EXPECT_FALSE(drawnOver(shot, centre + QPoint(30, 30), Qt::red));
+
+    // A new picture of the preview (the playhead moved) replaces it.
+    view->showPreviewPicture(halvesPicture(Qt::green, Qt::green));
+    shot = picker->grab().toImage();
+    EXPECT_TRUE(near(shot.pixelColor(int(at.right() - 40), y), Qt::green));
+    EXPECT_TRUE(near(shot.pixelColor(int(at.left() + 40), y), Qt::green));
 }
 
 }  // namespace zoom_inspector_view_tests
