@@ -166,7 +166,9 @@ bool isTrackVisible(const TimelineTrack& track, const TimelineProject& p,
         case Kind::audio:
             return track.id == "vuz_audio" || hasClip;
         case Kind::zoom:
-            return !p.zoomSegments.empty();
+            // Without a recorded pointer (an imported movie) no zoom can be proposed: the lane
+            // shows from the start, for the zooms the user makes by hand.
+            return !p.zoomSegments.empty() || p.cursorSamples.empty();
         case Kind::punch3D:
             return !p.punch3DSegments.empty();
         case Kind::overlays:

@@ -74,6 +74,54 @@ bool socketAnswers(const std::string& path) {
     return connected;
 }
 
+// Launches `VEXELO_PROGRAM` with `arguments` in `environment`, its standard error into `errors`
+// when given.
+pid_t launchProgram(std::vector<char*> arguments, std::vector<char*>& environment,
+                    const std::string& errors = {}) {
+    static char program[] = VEXELO_PROGRAM;
+    arguments.insert(arguments.begin(), program);
+    arguments.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    ::posix_spawn_file_actions_init(&actions);
+    if (!errors.empty())
+        ::posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(),
+                                           O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid = 0;
+    const int spawned =
+        ::posix_spawn(&pid, program, &actions, nullptr, arguments.data(), environment.data());
+    ::posix_spawn_file_actions_destroy(&actions);
+    return spawned == 0 ? pid : -1;
+}
+
+void endProgram(pid_t pid) {
+    if (pid <= 0 || statusWithin(pid, 0)) return;
+    ::kill(pid, SIGTERM);
+    if (!statusWithin(pid, 30'000)) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+    }
+}
+
+// A fresh account in a temporary folder (below `subfolder` of it when given), with its private
+// "runtime" folder, on the X server `display`, and its environment for a launch.
+struct FreshAccount {
+    FreshAccount(const std::string& display, const std::string& subfolder = {}) {
+        root = home.path().toStdString();
+        if (!subfolder.empty()) {
+            root += "/" + subfolder;
+            ::mkdir(root.c_str(), 0700);
+        }
+        ready = home.isValid() && ::mkdir((root + "/runtime").c_str(), 0700) == 0;
+        variables = programVariables(root, display);
+        environment = environmentOf(variables);
+    }
+    QTemporaryDir home;
+    std::string root;
+    bool ready = false;
+    std::vector<std::string> variables;
+    std::vector<char*> environment;
+};
+
 struct SignalCase {
     const char* name;
     int signal;
@@ -84,12 +132,9 @@ TEST(VexeloSignals, TerminationAndInterruptQuitCleanlyThoughTheLauncherBlockedTh
     if (!server) GTEST_SKIP() << "Xvfb does not start here";
     for (const SignalCase& row : {SignalCase{"SIGTERM", SIGTERM}, SignalCase{"SIGINT", SIGINT}}) {
         SCOPED_TRACE(row.name);
-        QTemporaryDir home;
-        ASSERT_TRUE(home.isValid());
-        const std::string root = home.path().toStdString();
-        ASSERT_EQ(::mkdir((root + "/runtime").c_str(), 0700), 0);
-        std::vector<std::string> variables = programVariables(root, server->display());
-        std::vector<char*> environment = environmentOf(variables);
+        FreshAccount account(server->display());
+        ASSERT_TRUE(account.ready);
+        std::vector<char*>& environment = account.environment;
 
         posix_spawnattr_t attributes;
         ASSERT_EQ(::posix_spawnattr_init(&attributes), 0);
@@ -125,32 +170,15 @@ TEST(VexeloSignals, TerminationAndInterruptQuitCleanlyThoughTheLauncherBlockedTh
 TEST(VexeloRelaunch, TheNewInstanceTakesOverOnlyAfterTheOldOneHasQuit) {
     auto server = test::XvfbServer::start();
     if (!server) GTEST_SKIP() << "Xvfb does not start here";
-    QTemporaryDir home;
-    ASSERT_TRUE(home.isValid());
-    const std::string root = home.path().toStdString();
-    ASSERT_EQ(::mkdir((root + "/runtime").c_str(), 0700), 0);
-    std::vector<std::string> variables = programVariables(root, server->display());
-    std::vector<char*> environment = environmentOf(variables);
-    char program[] = VEXELO_PROGRAM;
+    FreshAccount account(server->display());
+    ASSERT_TRUE(account.ready);
+    const std::string& root = account.root;
     char uiTesting[] = "-uiTesting";
     char relaunched[] = "--relaunched";
     const auto launch = [&](std::vector<char*> arguments) {
-        arguments.insert(arguments.begin(), program);
-        arguments.push_back(nullptr);
-        pid_t pid = 0;
-        EXPECT_EQ(
-            ::posix_spawn(&pid, program, nullptr, nullptr, arguments.data(), environment.data()),
-            0);
-        return pid;
+        return launchProgram(std::move(arguments), account.environment);
     };
-    const auto end = [](pid_t pid) {
-        if (statusWithin(pid, 0)) return;
-        ::kill(pid, SIGTERM);
-        if (!statusWithin(pid, 30'000)) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, nullptr, 0);
-        }
-    };
+    const auto end = endProgram;
     const std::string socket = root + "/runtime/vexelo-instance";
     struct stat before {};
 
@@ -181,47 +209,15 @@ TEST(VexeloRelaunch, TheNewInstanceTakesOverOnlyAfterTheOldOneHasQuit) {
     end(next);
 }
 
-// Launches `VEXELO_PROGRAM` with `arguments` in `environment`, its standard error into `errors`
-// when given.
-pid_t launchProgram(std::vector<char*> arguments, std::vector<char*>& environment,
-                    const std::string& errors = {}) {
-    static char program[] = VEXELO_PROGRAM;
-    arguments.insert(arguments.begin(), program);
-    arguments.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    ::posix_spawn_file_actions_init(&actions);
-    if (!errors.empty())
-        ::posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(),
-                                           O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t pid = 0;
-    const int spawned =
-        ::posix_spawn(&pid, program, &actions, nullptr, arguments.data(), environment.data());
-    ::posix_spawn_file_actions_destroy(&actions);
-    return spawned == 0 ? pid : -1;
-}
-
-void endProgram(pid_t pid) {
-    if (pid <= 0 || statusWithin(pid, 0)) return;
-    ::kill(pid, SIGTERM);
-    if (!statusWithin(pid, 30'000)) {
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, nullptr, 0);
-    }
-}
-
 // A runtime folder too long for a socket's name (the limit is 107 bytes) still gives one Vexelo:
 // a second launch hands over to the first and ends.
 TEST(VexeloSingleInstance, ALaunchUnderALongRuntimeFolderHandsOverToTheRunningOne) {
     auto server = test::XvfbServer::start();
     if (!server) GTEST_SKIP() << "Xvfb does not start here";
-    QTemporaryDir home;
-    ASSERT_TRUE(home.isValid());
-    const std::string root = home.path().toStdString() + "/" + std::string(100, 'h');
-    ASSERT_EQ(::mkdir(root.c_str(), 0700), 0);
-    ASSERT_EQ(::mkdir((root + "/runtime").c_str(), 0700), 0);
-    ASSERT_GT((root + "/runtime/vexelo-instance").size(), 107u);
-    std::vector<std::string> variables = programVariables(root, server->display());
-    std::vector<char*> environment = environmentOf(variables);
+    FreshAccount account(server->display(), std::string(100, 'h'));
+    ASSERT_TRUE(account.ready);
+    ASSERT_GT((account.root + "/runtime/vexelo-instance").size(), 107u);
+    std::vector<char*>& environment = account.environment;
     char uiTesting[] = "-uiTesting";
 
     const pid_t first = launchProgram({uiTesting}, environment);
@@ -253,13 +249,10 @@ TEST(VexeloBridges, WithTheirPortsTakenEachBridgeSaysSoOnceAndTheProgramRunsOn) 
             ::listen(fd, 1);
         taken.push_back(fd);
     }
-    QTemporaryDir home;
-    ASSERT_TRUE(home.isValid());
-    const std::string root = home.path().toStdString();
-    ASSERT_EQ(::mkdir((root + "/runtime").c_str(), 0700), 0);
-    std::vector<std::string> variables = programVariables(root, server->display());
-    std::vector<char*> environment = environmentOf(variables);
-    const std::string errors = root + "/errors.txt";
+    FreshAccount account(server->display());
+    ASSERT_TRUE(account.ready);
+    std::vector<char*>& environment = account.environment;
+    const std::string errors = account.root + "/errors.txt";
 
     const pid_t pid = launchProgram({}, environment, errors);
     ASSERT_GT(pid, 0);

@@ -87,6 +87,15 @@ TEST(SidecarResolverStepsTest, ClipsAndVisibility) {
     EXPECT_TRUE(R::isTrackVisible(p.tracks[3], p, {}, false));
     EXPECT_FALSE(R::isTrackVisible(p.tracks[4], p, withClips, true));
 
+    // An imported movie has no pointer to zoom on: its zoom lane shows, empty, for zooms made by
+    // hand; a recording's shows once it has a zoom.
+    const TimelineTrack zoom{"zoom",      TimelineTrackKind::zoom, std::nullopt, false, true, false,
+                             std::nullopt};
+    EXPECT_TRUE(R::isTrackVisible(zoom, p, {}, false));
+    p.cursorSamples = RecordedLane<TimelineCursorSample>(
+        std::vector<TimelineCursorSample>{TimelineCursorSample{}});
+    EXPECT_FALSE(R::isTrackVisible(zoom, p, {}, false));
+
     p.duration = 0;
     EXPECT_TRUE(R::defaultClips(p).empty());
 }
