@@ -106,20 +106,70 @@ void EditorSplitHandle::mouseReleaseEvent(QMouseEvent* event) {
     if (onDragEnd) onDragEnd();
 }
 
-EditorTimelinePane::EditorTimelinePane(QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("editor-timeline-pane"));
-    setAccessibleName(QStringLiteral("Timeline"));
-}
-
 namespace {
 
-// The card's shadow, surfaces and outline for a card over `bounds`.
-void paintTimelineCard(QPainter& painter, const QRectF& bounds, const KelvarPalette& theme) {
-    painter.setRenderHint(QPainter::Antialiasing);
+QPainterPath timelineCardShape(const QRectF& bounds) {
     QPainterPath shape;
     shape.addRoundedRect(bounds.adjusted(0.5, 0.5, -0.5, -0.5), EditorTimelinePane::cornerRadius,
                          EditorTimelinePane::cornerRadius);
-    drawKelvarShadow(painter, shape, kelvarColorAtOpacity(theme.shadowColor, 0.18), 1, 0, 1);
+    return shape;
+}
+
+// How far the wide shadow (blurred 16, 8 lower) reaches past the card: its blur spreads 24
+// pixels.
+constexpr QMargins timelineCardShadowReach{24, 16, 24, 32};
+
+// The card's two shadows, drawn beneath the panes around the card; sliced, as the card is.
+class EditorTimelineCardShadow : public QWidget {
+public:
+    explicit EditorTimelineCardShadow(QWidget* parent) : QWidget(parent) {
+        setObjectName(QStringLiteral("editor-timeline-card-shadow"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+    // Lies around `card` (the parent's coordinates) as far as the parent reaches.
+    void follow(const QRect& card) {
+        const QRect around = card.marginsAdded(timelineCardShadowReach) & parentWidget()->rect();
+        m_card = card.translated(-around.topLeft());
+        if (geometry() != around) setGeometry(around);
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const KelvarPalette& theme = kelvarTheme(this);
+        QPainter painter(this);
+        // The parts of the reach the parent leaves, which the tile keeps around the card.
+        const QMargins room(m_card.left(), m_card.top(), width() - m_card.right() - 1,
+                            height() - m_card.bottom() - 1);
+        // The blur is even along the card's straight edges from the corner and offset on.
+        constexpr int edge = int(EditorTimelinePane::cornerRadius) + 24 + 8 + 1;
+        const QString key = QStringLiteral("timeline card shadow %1 %2 %3 %4 %5")
+                                .arg(theme.shadowColor.rgba64())
+                                .arg(room.left())
+                                .arg(room.top())
+                                .arg(room.right())
+                                .arg(room.bottom());
+        kelvarDrawSlicedCard(
+            painter, rect(), key,
+            {room.left() + edge, room.top() + edge, room.right() + edge, room.bottom() + edge},
+            [&theme, room](QPainter& p, const QRectF& bounds) {
+                const QPainterPath shape =
+                    timelineCardShape(bounds.marginsRemoved(QMarginsF(room)));
+                p.setRenderHint(QPainter::Antialiasing);
+                drawKelvarShadow(p, shape, kelvarColorAtOpacity(theme.shadowColor, 0.18), 1, 0, 1);
+                drawKelvarShadow(p, shape, kelvarColorAtOpacity(theme.shadowColor, 0.3), 16, 0, 8);
+            });
+    }
+
+private:
+    QRect m_card;
+};
+
+// The card's surfaces and outline for a card over `bounds`.
+void paintTimelineCard(QPainter& painter, const QRectF& bounds, const KelvarPalette& theme) {
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QPainterPath shape = timelineCardShape(bounds);
     painter.fillPath(shape, kelvarColorAtOpacity(theme.surfacePrimary, 0.94));
     painter.fillPath(shape, kelvarColorAtOpacity(theme.surfaceSecondary, 0.12));
     painter.setPen(QPen(kelvarColorAtOpacity(theme.separator, 0.16), 0.5));
@@ -128,15 +178,41 @@ void paintTimelineCard(QPainter& painter, const QRectF& bounds, const KelvarPale
 
 }  // namespace
 
+EditorTimelinePane::EditorTimelinePane(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("editor-timeline-pane"));
+    setAccessibleName(QStringLiteral("Timeline"));
+    if (parent) {
+        // Beneath every pane: the split handle above the card keeps its grip and its drags.
+        m_shadow = new EditorTimelineCardShadow(parent);
+        m_shadow->lower();
+    }
+}
+
+EditorTimelinePane::~EditorTimelinePane() {
+    delete m_shadow.data();
+}
+
+void EditorTimelinePane::placeShadow() {
+    if (m_shadow) static_cast<EditorTimelineCardShadow*>(m_shadow.data())->follow(geometry());
+}
+
+void EditorTimelinePane::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    placeShadow();
+}
+
+void EditorTimelinePane::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    placeShadow();
+}
+
 void EditorTimelinePane::paintEvent(QPaintEvent*) {
     const KelvarPalette& theme = kelvarTheme(this);
     QPainter painter(this);
-    // The blur reaches a few pixels past the outline: a small card, its straight middle
-    // stretched, has the large card's pixels. A whole card's antialiased outline and fills went
-    // to Qt's thread pool in pieces at each first paint.
+    // A small card, its straight middle stretched, has the large card's pixels. A whole card's
+    // antialiased outline and fills went to Qt's thread pool in pieces at each first paint.
     constexpr int slice = int(cornerRadius) + 8;
-    const QString key = QStringLiteral("timeline card %1 %2 %3 %4")
-                            .arg(theme.shadowColor.rgba64())
+    const QString key = QStringLiteral("timeline card %1 %2 %3")
                             .arg(theme.surfacePrimary.rgba64())
                             .arg(theme.surfaceSecondary.rgba64())
                             .arg(theme.separator.rgba64());

@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 
@@ -53,18 +54,28 @@ private:
     bool m_dragging = false;
 };
 
-// The timeline's rounded, shadowed card.
+// The timeline's rounded, shadowed card. Its shadows fall outside it, on a widget of their own
+// beneath the editor's panes (the card's widget clips to its rect), which takes no input.
 class EditorTimelinePane : public QWidget {
 public:
     static constexpr int padding = 12;
     static constexpr double cornerRadius = 12;
-    // Room around the card for its shadow.
-    static constexpr int shadowMargin = 0;
 
     explicit EditorTimelinePane(QWidget* parent = nullptr);
+    ~EditorTimelinePane() override;
+
+    // The shadows' widget, in the card's parent.
+    QWidget* shadow() const { return m_shadow; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void placeShadow();
+
+    QPointer<QWidget> m_shadow;
 };
 
 }  // namespace vexelo

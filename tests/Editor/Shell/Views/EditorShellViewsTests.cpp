@@ -201,6 +201,38 @@ double sideOpacity(const QWidget* side) {
     return effect ? effect->opacity() : 1;
 }
 
+// The darkness a shadow adds: how much darker `at` is than `bare`, summed over the channels.
+int darkening(const QImage& shot, QPoint at, QPoint bare) {
+    const QColor a = shot.pixelColor(at);
+    const QColor b = shot.pixelColor(bare);
+    return (b.red() + b.green() + b.blue()) - (a.red() + a.green() + a.blue());
+}
+
+TEST_F(EditorShellViews, TheTimelineCardsShadowFallsOutsideTheCardAndTakesNoInput) {
+    TimelineEditorStore store(TimelineProject{});
+    TimelineEditorView view(store, {.initialSelectedInspectorTab = InspectorTab::camera});
+    view.resize(1400, 900);
+    view.show();
+    QApplication::processEvents();
+    const QRect card = view.timelinePane()->geometry();
+    const QWidget* shadow = static_cast<EditorTimelinePane*>(view.timelinePane())->shadow();
+    ASSERT_TRUE(shadow && shadow->isVisible());
+    EXPECT_TRUE(shadow->geometry().contains(card));
+    const QImage shot = view.grab().toImage();
+    // Beside the card, in the editor's side margin; the bare canvas is the preview row's far
+    // corner. The themes are dark: a shadow there darkens by a few levels.
+    const QPoint bare(1, 3);
+    EXPECT_GT(darkening(shot, {card.left() - 1, card.center().y()}, bare), 0)
+        << "no shadow beside the card";
+    // The wide shadow lies 8 points lower: darker beside the card's middle than its top corner.
+    EXPECT_GT(darkening(shot, {card.left() - 1, card.top() + 40}, bare),
+              darkening(shot, {card.left() - 1, card.top() + 2}, bare));
+    // It reaches above the card, under the split handle, where a press still finds the handle.
+    EXPECT_LT(shadow->geometry().top(), card.top());
+    EXPECT_EQ(view.childAt(card.left() + 200, card.top() - 2), view.splitHandle());
+    holdForScreenshot();
+}
+
 TEST_F(EditorShellViews, TheSidebarCrossFadesAlongItsSpringAndLandsWithoutEffects) {
     TimelineEditorStore store(agentProject());
     TimelineEditorView view(store);

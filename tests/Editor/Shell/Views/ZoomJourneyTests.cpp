@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
 #include <cmath>
 
 #include "../../../Automation/Import/ImportPackageFixture.h"
@@ -315,6 +316,62 @@ TEST_F(ZoomJourney, ADiamondClickedOnTheLaneScrollsTheInspectorToItsKeyframeRow)
     EXPECT_GE(top, 0);
     EXPECT_LE(top + row->height(), scroller->viewport()->height());
     EXPECT_GT(scroller->verticalScrollBar()->value(), 0);
+}
+
+}  // namespace zoom_journey
+}  // namespace vexelo
+
+namespace vexelo {
+namespace zoom_journey {
+
+// The manual centre picker shows the preview's picture under its marker, and the picture the
+// preview shows next when the playhead moves.
+TEST_F(ZoomJourney, TheManualCenterPickerShowsThePreviewsPictureAsThePlayheadMoves) {
+    TimelineZoomSegment zoom;
+    zoom.id = Uuid::random();
+    zoom.start = 0;
+    zoom.end = 1;
+    zoom.source = "manual";
+    zoom.region = {0.25, 0.25, 0.5, 0.5};
+    zoom.manualCenterX = 0.3;
+    zoom.manualCenterY = 0.6;
+    TimelineProject project = store->project();
+    project.zoomSegments = {zoom};
+    project.selectedZoomSegmentID = zoom.id;
+    project.playhead = 0.2;
+    store->setProject(project);
+    QApplication::processEvents();
+    ASSERT_TRUE(waitForPreviewAt(0.2));
+    auto* tab = dynamic_cast<ZoomInspectorView*>(view->inspectorContent(InspectorTab::zoom));
+    ASSERT_TRUE(tab);
+    QWidget* picker = tab->centerPicker();
+    ASSERT_TRUE(picker && picker->isVisible());
+
+    // The picture inside the picker is the preview's, fitted: compared at the picker's size.
+    const auto pickerPicture = [&] {
+        const QRect at = tab->centerPickerPictureRect().toAlignedRect().adjusted(2, 2, -2, -2);
+        return picker->grab().toImage().copy(at).convertToFormat(QImage::Format_RGB32);
+    };
+    const auto previewFitted = [&](QSize size) {
+        return preview->picture()
+            .scaled(size + QSize(4, 4), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+            .copy(QRect(QPoint(2, 2), size))
+            .convertToFormat(QImage::Format_RGB32);
+    };
+    const QImage first = pickerPicture();
+    ASSERT_FALSE(first.isNull());
+    EXPECT_LT(meanPictureDifference(first, previewFitted(first.size())), 12);
+    saveShot(view->grab().toImage(), "zoom-center-picker.png");
+
+    // Later in the recording the picture moved on, and the picker with it.
+    store->apply(Op::SetPlayhead{0.8});
+    ASSERT_TRUE(waitForPreviewAt(0.8));
+    const QImage later = pickerPicture();
+    EXPECT_LT(meanPictureDifference(later, previewFitted(later.size())), 12);
+    EXPECT_GT(meanPictureDifference(later, first), 1) << "the picker kept the first picture";
+    // Kept up for a screenshot when the run asks for one.
+    if (const int hold = qEnvironmentVariableIntValue("VEXELO_SHELL_HOLD_SECONDS"); hold > 0)
+        QTest::qWait(hold * 1000);
 }
 
 }  // namespace zoom_journey
