@@ -60,6 +60,40 @@ void walkInspectorRows(const std::vector<InspectorRow>& rows,
 
 }  // namespace
 
+InspectorRow inspectorCustomRow(std::string_view name, std::function<bool()> shown) {
+    return {.name = std::string(name), .control = InspectorCustom{}, .shown = std::move(shown)};
+}
+
+InspectorRow inspectorCaptionRow(std::string text, std::function<bool()> shown) {
+    return {.label = std::move(text), .control = InspectorCaption{}, .shown = std::move(shown)};
+}
+
+InspectorRow inspectorTextRow(std::string name, std::function<std::optional<std::string>()> text) {
+    return {.name = std::move(name), .control = InspectorCaption{std::move(text)}};
+}
+
+InspectorRow inspectorSliderRow(std::string label, InspectorSlider slider,
+                                std::function<bool()> enabled) {
+    return {.label = std::move(label), .control = std::move(slider), .enabled = std::move(enabled)};
+}
+
+InspectorRow inspectorToggleRow(std::string label, InspectorToggle toggle,
+                                std::function<bool()> enabled) {
+    return {.label = std::move(label), .control = std::move(toggle), .enabled = std::move(enabled)};
+}
+
+InspectorRow inspectorPickerRow(std::string label, std::string name, InspectorPicker picker,
+                                std::function<bool()> enabled) {
+    return {.label = std::move(label),
+            .name = std::move(name),
+            .control = std::move(picker),
+            .enabled = std::move(enabled)};
+}
+
+InspectorRow inspectorGroupRow(std::string title, std::string name, InspectorGroup group) {
+    return {.label = std::move(title), .name = std::move(name), .control = std::move(group)};
+}
+
 bool isInspectorRowShown(const InspectorRow& row) {
     return !row.shown || row.shown();
 }

@@ -182,6 +182,22 @@ struct InspectorCard {
     std::vector<InspectorRow> rows;
 };
 
+// The rows every card makes, so that no tab keeps makers of its own.
+// A widget the feature makes, found by `name`.
+InspectorRow inspectorCustomRow(std::string_view name, std::function<bool()> shown = {});
+// A caption of fixed text, and one whose text the getter gives (named `name`).
+InspectorRow inspectorCaptionRow(std::string text, std::function<bool()> shown = {});
+InspectorRow inspectorTextRow(std::string name, std::function<std::optional<std::string>()> text);
+// Rows of one control, usable while `enabled` (when given) says so.
+InspectorRow inspectorSliderRow(std::string label, InspectorSlider slider,
+                                std::function<bool()> enabled = {});
+InspectorRow inspectorToggleRow(std::string label, InspectorToggle toggle,
+                                std::function<bool()> enabled = {});
+InspectorRow inspectorPickerRow(std::string label, std::string name, InspectorPicker picker,
+                                std::function<bool()> enabled = {});
+// A group of rows under the semibold `title` (none when empty).
+InspectorRow inspectorGroupRow(std::string title, std::string name, InspectorGroup group);
+
 bool isInspectorRowShown(const InspectorRow& row);
 bool isInspectorRowEnabled(const InspectorRow& row);
 double inspectorRowOpacity(const InspectorRow& row);

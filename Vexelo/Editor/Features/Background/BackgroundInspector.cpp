@@ -26,20 +26,12 @@ std::string backgroundLowercased(std::string_view text) {
     return lowered;
 }
 
-InspectorRow backgroundCustomRow(std::string_view name, std::function<bool()> shown = {}) {
-    return {.name = std::string(name), .control = InspectorCustom{}, .shown = std::move(shown)};
-}
-
 // A slider of the tab: its edits are dear to the preview, so it sends the newest value once
 // the event loop comes round.
 InspectorRow backgroundSlider(std::string label, InspectorSlider slider,
                               std::function<bool()> shown = {}) {
     slider.pace = InspectorSliderPace::newestPerTurn;
     return {.label = std::move(label), .control = std::move(slider), .shown = std::move(shown)};
-}
-
-InspectorRow backgroundCaption(std::string text, std::function<bool()> shown = {}) {
-    return {.label = std::move(text), .control = InspectorCaption{}, .shown = std::move(shown)};
 }
 
 const std::vector<TimelineProceduralWallpaperStyle>& proceduralWallpaperStyles() {
@@ -201,11 +193,11 @@ InspectorCard BackgroundInspector::makeBackgroundCard() {
                     [](int index) -> InspectorEdit {
                         return Op::SetBackgroundMode{backgroundModePickerOptions().at(index)};
                     }};
-    card.rows.push_back(backgroundCustomRow(background_custom_row::modePicker, on));
+    card.rows.push_back(inspectorCustomRow(background_custom_row::modePicker, on));
 
     // Gradient.
     const auto gradient = [this] { return shows(Mode::gradient); };
-    card.rows.push_back(backgroundCustomRow(background_custom_row::gradientPresets, gradient));
+    card.rows.push_back(inspectorCustomRow(background_custom_row::gradientPresets, gradient));
     card.rows.push_back({.name = "gradientTypeCaption",
                          .control = InspectorCaption{[this]() -> std::optional<std::string> {
                              return settings().mode == Mode::animatedGradient ? "Ambient Gradient"
@@ -268,21 +260,21 @@ InspectorCard BackgroundInspector::makeBackgroundCard() {
          },
          .resetValue = 0.5},
         radial));
-    card.rows.push_back(backgroundCustomRow(background_custom_row::gradientStops, gradient));
+    card.rows.push_back(inspectorCustomRow(background_custom_row::gradientStops, gradient));
 
     // Wallpaper and its generated wallpaper editor.
     const auto wallpaper = [this] { return shows(Mode::wallpaper); };
     const auto editor = [this, wallpaper] {
         return wallpaper() && showsProceduralWallpaperEditor();
     };
-    card.rows.push_back(backgroundCustomRow(background_custom_row::wallpaperPresets, wallpaper));
+    card.rows.push_back(inspectorCustomRow(background_custom_row::wallpaperPresets, wallpaper));
     std::vector<InspectorPickerOption> styles;
     for (TimelineProceduralWallpaperStyle style : proceduralWallpaperStyles()) {
         const std::string title(proceduralWallpaperStyleTitle(style));
         styles.push_back(
             {title, "Use " + backgroundLowercased(title) + " as the generated wallpaper shape."});
     }
-    card.rows.push_back(backgroundCaption("Generated Shapes", editor));
+    card.rows.push_back(inspectorCaptionRow("Generated Shapes", editor));
     m_wallpaperStylePicker = {
         std::move(styles),
         [this] {
@@ -292,8 +284,8 @@ InspectorCard BackgroundInspector::makeBackgroundCard() {
         [](int index) -> InspectorEdit {
             return Op::SetProceduralWallpaperStyle{proceduralWallpaperStyles().at(index)};
         }};
-    card.rows.push_back(backgroundCustomRow(background_custom_row::wallpaperStylePicker, editor));
-    card.rows.push_back(backgroundCaption("Motion", editor));
+    card.rows.push_back(inspectorCustomRow(background_custom_row::wallpaperStylePicker, editor));
+    card.rows.push_back(inspectorCaptionRow("Motion", editor));
     card.rows.push_back(
         {.label = "Animate shapes",
          .helpText = "Animate the procedural wallpaper in preview and export.",
@@ -317,16 +309,16 @@ InspectorCard BackgroundInspector::makeBackgroundCard() {
         [this, editor] { return editor() && settings().proceduralWallpaperAnimated; });
     speed.helpText = "Control how quickly the procedural wallpaper moves.";
     card.rows.push_back(std::move(speed));
-    card.rows.push_back(backgroundCaption("Palette", editor));
-    card.rows.push_back(backgroundCustomRow(background_custom_row::shuffleButtons, editor));
-    card.rows.push_back(backgroundCustomRow(background_custom_row::paletteWells, editor));
+    card.rows.push_back(inspectorCaptionRow("Palette", editor));
+    card.rows.push_back(inspectorCustomRow(background_custom_row::shuffleButtons, editor));
+    card.rows.push_back(inspectorCustomRow(background_custom_row::paletteWells, editor));
 
     // Solid colour and image.
     const auto color = [this] { return shows(Mode::color); };
-    card.rows.push_back(backgroundCaption("Background Color", color));
-    card.rows.push_back(backgroundCustomRow(background_custom_row::solidColor, color));
-    card.rows.push_back(backgroundCustomRow(background_custom_row::imageWell,
-                                            [this] { return shows(Mode::image); }));
+    card.rows.push_back(inspectorCaptionRow("Background Color", color));
+    card.rows.push_back(inspectorCustomRow(background_custom_row::solidColor, color));
+    card.rows.push_back(inspectorCustomRow(background_custom_row::imageWell,
+                                           [this] { return shows(Mode::image); }));
     return card;
 }
 
@@ -364,7 +356,7 @@ InspectorCard BackgroundInspector::makeStyleCard() {
     };
     // The shadow's sliders under a line of their own.
     card.rows.insert(card.rows.begin() + 3,
-                     backgroundCustomRow(background_custom_row::styleDivider));
+                     inspectorCustomRow(background_custom_row::styleDivider));
     return card;
 }
 

@@ -178,47 +178,6 @@ constexpr std::size_t cameraCardIndex(CameraInspectorCardKind kind) {
     return static_cast<std::size_t>(kind);
 }
 
-InspectorRow cameraCaption(std::string text) {
-    return {.label = std::move(text), .control = InspectorCaption{}};
-}
-
-InspectorRow cameraCaption(std::string name, std::function<std::optional<std::string>()> text) {
-    return {.name = std::move(name), .control = InspectorCaption{std::move(text)}};
-}
-
-InspectorRow cameraCustomRow(std::string_view name) {
-    return {.name = std::string(name), .control = InspectorCustom{}};
-}
-
-InspectorRow cameraSlider(std::string label, double minimum, double maximum,
-                          std::function<double()> value, std::function<InspectorEdit(double)> edit,
-                          std::function<bool()> enabled) {
-    return {.label = std::move(label),
-            .control = InspectorSlider{minimum, maximum, std::move(value), {}, std::move(edit)},
-            .enabled = std::move(enabled)};
-}
-
-InspectorRow cameraToggle(std::string label, std::string systemImage, std::function<bool()> isOn,
-                          std::function<InspectorEdit(bool)> edit, std::function<bool()> enabled) {
-    return {.label = std::move(label),
-            .control = InspectorToggle{std::move(systemImage), InspectorToggleSize::small, false,
-                                       std::move(isOn), std::move(edit)},
-            .enabled = std::move(enabled)};
-}
-
-InspectorRow cameraPicker(std::string label, std::string name,
-                          std::vector<InspectorPickerOption> options, std::function<int()> selected,
-                          std::function<InspectorEdit(int)> edit, std::function<bool()> enabled) {
-    return {.label = std::move(label),
-            .name = std::move(name),
-            .control = InspectorPicker{std::move(options), std::move(selected), std::move(edit)},
-            .enabled = std::move(enabled)};
-}
-
-InspectorRow cameraGroup(std::string title, std::string name, InspectorGroup group) {
-    return {.label = std::move(title), .name = std::move(name), .control = std::move(group)};
-}
-
 InspectorRow cameraToggleLine(std::vector<InspectorRow> toggles, int topMargin) {
     return {.control =
                 InspectorGroup{InspectorGroupAxis::horizontal, 8, topMargin, std::move(toggles)}};
@@ -268,7 +227,7 @@ CameraInspector::CameraInspector(TimelineEditorStore& store, CameraInspectorStat
     m_cards[cameraCardIndex(CameraInspectorCardKind::noCameraContent)] = {
         .name = "noCameraContent",
         .title = "Camera",
-        .rows = {cameraCaption(std::string(noCameraContentMessage))}};
+        .rows = {inspectorCaptionRow(std::string(noCameraContentMessage))}};
     m_cards[cameraCardIndex(CameraInspectorCardKind::pictureInPicture)] = pictureInPictureCard();
     m_cards[cameraCardIndex(CameraInspectorCardKind::webcamBackground)] = backgroundCard();
     m_cards[cameraCardIndex(CameraInspectorCardKind::webcamColor)] = colorCard();
@@ -383,14 +342,19 @@ InspectorCard CameraInspector::pictureInPictureCard() {
     for (std::string_view shape : pipShapeOptions)
         shapes.push_back({webcamPipShapeTitle(shape), webcamPipShapeHelpText(shape), {}});
 
-    InspectorRow cornerRadius = cameraSlider(
-        "Corner Radius", 0, 100, [this] { return displayedWebcamPipCornerRadius(); },
-        [this](double value) -> InspectorEdit {
-            if (editedLayoutSegment())
-                return editedSegmentEdit([&](Segment& s) { s.cornerRadius = value; });
-            return Op::SetWebcamPipCornerRadius{.value = value};
-        },
-        [shown, rounded] { return shown() && rounded(); });
+    InspectorRow cornerRadius =
+        inspectorSliderRow("Corner Radius",
+                           InspectorSlider{0,
+                                           100,
+                                           [this] { return displayedWebcamPipCornerRadius(); },
+                                           {},
+                                           [this](double value) -> InspectorEdit {
+                                               if (editedLayoutSegment())
+                                                   return editedSegmentEdit(
+                                                       [&](Segment& s) { s.cornerRadius = value; });
+                                               return Op::SetWebcamPipCornerRadius{.value = value};
+                                           }},
+                           [shown, rounded] { return shown() && rounded(); });
     std::get<InspectorSlider>(cornerRadius.control).valueText = [this] {
         return inspectorPixelText(displayedWebcamPipCornerRadius());
     };
@@ -399,35 +363,45 @@ InspectorCard CameraInspector::pictureInPictureCard() {
     return {
         .name = "pictureInPicture",
         .title = "Camera",
-        .rows = {cameraCaption("layoutNote", [this] { return layoutNote(); }),
-                 cameraCustomRow(camera_custom_row::showWebcamPip),
-                 cameraSlider(
-                     "PiP Size", 0.08, 1.0, [this] { return displayedWebcamPipSize(); },
-                     [this](double value) -> InspectorEdit {
-                         if (editedLayoutSegment())
-                             return editedSegmentEdit([&](Segment& s) { s.size = value; });
-                         // The size shown while the project has none of its own follows the edit.
-                         m_state.pipSizeScale = value;
-                         return Op::SetWebcamPipSize{.value = value};
-                     },
+        .rows = {inspectorTextRow("layoutNote", [this] { return layoutNote(); }),
+                 inspectorCustomRow(camera_custom_row::showWebcamPip),
+                 inspectorSliderRow("PiP Size",
+                                    InspectorSlider{0.08,
+                                                    1.0,
+                                                    [this] { return displayedWebcamPipSize(); },
+                                                    {},
+                                                    [this](double value) -> InspectorEdit {
+                                                        if (editedLayoutSegment())
+                                                            return editedSegmentEdit(
+                                                                [&](Segment& s) {
+                                                                    s.size = value;
+                                                                });
+                                                        // The size shown while the project has none
+                                                        // of its own follows the edit.
+                                                        m_state.pipSizeScale = value;
+                                                        return Op::SetWebcamPipSize{.value = value};
+                                                    }},
+                                    shown),
+                 inspectorPickerRow(
+                     "PiP Shape", "pipShapePicker",
+                     InspectorPicker{
+                         std::move(shapes),
+                         [this] {
+                             const std::string shape =
+                                 normalizedWebcamPipShape(displayedWebcamPipShape());
+                             return static_cast<int>(
+                                 std::find(pipShapeOptions.begin(), pipShapeOptions.end(), shape) -
+                                 pipShapeOptions.begin());
+                         },
+                         [this](int index) -> InspectorEdit {
+                             const std::string shape =
+                                 normalizedWebcamPipShape(pipShapeOptions[index]);
+                             if (editedLayoutSegment())
+                                 return editedSegmentEdit([&](Segment& s) { s.shape = shape; });
+                             return Op::SetWebcamPipShape{.value = shape};
+                         }},
                      shown),
-                 cameraPicker(
-                     "PiP Shape", "pipShapePicker", std::move(shapes),
-                     [this] {
-                         const std::string shape =
-                             normalizedWebcamPipShape(displayedWebcamPipShape());
-                         return static_cast<int>(
-                             std::find(pipShapeOptions.begin(), pipShapeOptions.end(), shape) -
-                             pipShapeOptions.begin());
-                     },
-                     [this](int index) -> InspectorEdit {
-                         const std::string shape = normalizedWebcamPipShape(pipShapeOptions[index]);
-                         if (editedLayoutSegment())
-                             return editedSegmentEdit([&](Segment& s) { s.shape = shape; });
-                         return Op::SetWebcamPipShape{.value = shape};
-                     },
-                     shown),
-                 std::move(cornerRadius), cameraCaption("Drag in preview to position.")},
+                 std::move(cornerRadius), inspectorCaptionRow("Drag in preview to position.")},
     };
 }
 
@@ -489,8 +463,9 @@ InspectorCard CameraInspector::backgroundCard() {
     const auto keyRow = [&](std::string label, double lo, double hi,
                             double TimelineGreenScreenSettings::*field,
                             std::function<InspectorEdit(double)> edit) {
-        return cameraSlider(
-            std::move(label), lo, hi, [key, field] { return key().*field; }, std::move(edit),
+        return inspectorSliderRow(
+            std::move(label),
+            InspectorSlider{lo, hi, [key, field] { return key().*field; }, {}, std::move(edit)},
             shown);
     };
 
@@ -510,11 +485,11 @@ InspectorCard CameraInspector::backgroundCard() {
                                 [] { return std::string("Key color, tolerance, edge, spill"); },
                                 "greenScreenAdvancedCollapsed", "greenScreenAdvancedExpanded"},
         .rows = {
-            cameraGroup(
+            inspectorGroupRow(
                 {}, {},
                 InspectorGroup{.spacing = 10,
                                .rows = {std::move(keyColor),
-                                        cameraCustomRow(camera_custom_row::keyColorButtons)}}),
+                                        inspectorCustomRow(camera_custom_row::keyColorButtons)}}),
             keyRow(
                 "Tolerance", 0.02, 0.8, &TimelineGreenScreenSettings::tolerance,
                 [](double v) -> InspectorEdit { return Op::SetGreenScreenTolerance{.value = v}; }),
@@ -528,15 +503,16 @@ InspectorCard CameraInspector::backgroundCard() {
                    }),
         }});
 
-    InspectorRow matte = cameraPicker(
+    InspectorRow matte = inspectorPickerRow(
         {}, "matteMethodPicker",
-        {{"Person", "Remove the background by detecting the person in the camera feed.", {}},
-         {"Green Screen", "Remove a sampled green-screen color from the camera feed.", {}}},
-        [this] { return static_cast<int>(project().webcamMatteMethod); },
-        [](int index) -> InspectorEdit {
-            return Op::SetWebcamMatteMethod{.value =
-                                                cameraEnumCase<TimelineWebcamMatteMethod>(index)};
-        },
+        InspectorPicker{
+            {{"Person", "Remove the background by detecting the person in the camera feed.", {}},
+             {"Green Screen", "Remove a sampled green-screen color from the camera feed.", {}}},
+            [this] { return static_cast<int>(project().webcamMatteMethod); },
+            [](int index) -> InspectorEdit {
+                return Op::SetWebcamMatteMethod{
+                    .value = cameraEnumCase<TimelineWebcamMatteMethod>(index)};
+            }},
         shown);
     matte.shown = [this] { return showsMatteMethodPicker(); };
     InspectorRow strength =
@@ -549,20 +525,21 @@ InspectorCard CameraInspector::backgroundCard() {
         .name = "Webcam Background",
         .title = "Webcam Background",
         .subtitle = "Cut out or soften the camera feed.",
-        .rows = {cameraPicker(
+        .rows = {inspectorPickerRow(
                      {}, "backgroundModePicker",
-                     {{"Normal", "Keep the original camera background.", "video"},
-                      {"None", "Remove the camera background for a cutout effect.",
-                       "person.crop.rectangle"},
-                      {"Blurred", "Blur the camera background while keeping the subject clear.",
-                       "drop"}},
-                     [this] { return static_cast<int>(project().webcamBackgroundMode); },
-                     [](int index) -> InspectorEdit {
-                         return Op::SetWebcamBackgroundMode{
-                             .value = cameraEnumCase<TimelineWebcamBackgroundMode>(index)};
-                     },
+                     InspectorPicker{
+                         {{"Normal", "Keep the original camera background.", "video"},
+                          {"None", "Remove the camera background for a cutout effect.",
+                           "person.crop.rectangle"},
+                          {"Blurred", "Blur the camera background while keeping the subject clear.",
+                           "drop"}},
+                         [this] { return static_cast<int>(project().webcamBackgroundMode); },
+                         [](int index) -> InspectorEdit {
+                             return Op::SetWebcamBackgroundMode{
+                                 .value = cameraEnumCase<TimelineWebcamBackgroundMode>(index)};
+                         }},
                      shown),
-                 cameraCaption(std::string(backgroundCaption)), std::move(matte),
+                 inspectorCaptionRow(std::string(backgroundCaption)), std::move(matte),
                  std::move(strength), std::move(advancedRow)},
     };
 }
@@ -579,8 +556,9 @@ InspectorCard CameraInspector::colorCard() {
     const auto colorRow = [&](std::string label, double lo, double hi,
                               double TimelineWebcamColorCorrectionSettings::*field,
                               std::function<InspectorEdit(double)> edit) {
-        return cameraSlider(
-            std::move(label), lo, hi, [color, field] { return color().*field; }, std::move(edit),
+        return inspectorSliderRow(
+            std::move(label),
+            InspectorSlider{lo, hi, [color, field] { return color().*field; }, {}, std::move(edit)},
             shown);
     };
     InspectorRow temperature =
@@ -595,9 +573,9 @@ InspectorCard CameraInspector::colorCard() {
         .subtitle = "Fine-tune camera color for preview and export.",
         // In one group under the header: straight in the card's column, the wrapped caption
         // line is given another height.
-        .rows = {cameraGroup(
+        .rows = {inspectorGroupRow(
             {}, {},
-            InspectorGroup{.rows = {cameraCustomRow(camera_custom_row::colorCaption),
+            InspectorGroup{.rows = {inspectorCustomRow(camera_custom_row::colorCaption),
                                     colorRow("Brightness", -0.5, 0.5,
                                              &TimelineWebcamColorCorrectionSettings::brightness,
                                              [](double v) -> InspectorEdit {
@@ -644,8 +622,10 @@ InspectorCard CameraInspector::styleCard() {
                                 std::function<double(const TimelineProject&)> value,
                                 std::function<InspectorEdit(double)> edit,
                                 std::function<bool()> visible) {
-        InspectorRow row = cameraSlider(
-            std::move(label), lo, hi, [this, value] { return value(project()); }, std::move(edit),
+        InspectorRow row = inspectorSliderRow(
+            std::move(label),
+            InspectorSlider{
+                lo, hi, [this, value] { return value(project()); }, {}, std::move(edit)},
             shown);
         row.shown = std::move(visible);
         return row;
@@ -689,68 +669,70 @@ InspectorCard CameraInspector::styleCard() {
         .disclosure = InspectorDisclosure{InspectorDisclosureSectionID::cameraStyle,
                                           [this] { return std::optional(cameraStyleSummary()); },
                                           "styleCollapsed", "styleExpanded"},
-        .rows = {cameraToggleLine({cameraToggle(
-                                       "Stroke", "square.on.square",
-                                       [this] { return project().webcamPipStrokeEnabled; },
-                                       [](bool on) -> InspectorEdit {
-                                           return Op::SetWebcamPipStrokeEnabled{.value = on};
-                                       },
-                                       shown),
-                                   cameraToggle(
-                                       "Shadow", "drop.shadow",
-                                       [this] { return project().webcamPipShadowEnabled; },
-                                       [](bool on) -> InspectorEdit {
-                                           return Op::SetWebcamPipShadowEnabled{.value = on};
-                                       },
-                                       shown)},
-                                  2),
-                 projectRow(
-                     "Stroke Width", 0, 0.12,
-                     [](const TimelineProject& p) {
-                         return normalizedWebcamPipStrokeWidth(p.webcamPipStrokeWidth);
-                     },
-                     [](double v) -> InspectorEdit {
-                         return Op::SetWebcamPipStrokeWidth{.value = v};
-                     },
-                     stroke),
-                 projectRow(
-                     "Stroke Opacity", 0, 1,
-                     [](const TimelineProject& p) { return p.webcamPipStrokeOpacity; },
-                     [](double v) -> InspectorEdit {
-                         return Op::SetWebcamPipStrokeOpacity{.value = v};
-                     },
-                     stroke),
-                 std::move(strokeColor), std::move(shadowRadius),
-                 projectRow(
-                     "Shadow X", -0.3, 0.3,
-                     [](const TimelineProject& p) { return p.webcamPipShadowOffsetX; },
-                     [this](double v) -> InspectorEdit {
-                         return Op::SetWebcamPipShadowOffset{.x = v,
-                                                             .y = project().webcamPipShadowOffsetY};
-                     },
-                     shadow),
-                 projectRow(
-                     "Shadow Y", -0.3, 0.3,
-                     [](const TimelineProject& p) { return p.webcamPipShadowOffsetY; },
-                     [this](double v) -> InspectorEdit {
-                         return Op::SetWebcamPipShadowOffset{.x = project().webcamPipShadowOffsetX,
-                                                             .y = v};
-                     },
-                     shadow),
-                 projectRow(
-                     "Shadow Opacity", 0, 1,
-                     [](const TimelineProject& p) { return p.webcamPipShadowOpacity; },
-                     [](double v) -> InspectorEdit {
-                         return Op::SetWebcamPipShadowOpacity{.value = v};
-                     },
-                     shadow),
-                 cameraGroup("Crop", "cropGroup",
-                             InspectorGroup{
-                                 .spacing = 8,
-                                 .rows = {cropRow("Left", &TimelineWebcamCropInsets::left),
-                                          cropRow("Right", &TimelineWebcamCropInsets::right),
-                                          cropRow("Top", &TimelineWebcamCropInsets::top),
-                                          cropRow("Bottom", &TimelineWebcamCropInsets::bottom)}})},
+        .rows =
+            {cameraToggleLine(
+                 {inspectorToggleRow(
+                      "Stroke",
+                      InspectorToggle{"square.on.square", InspectorToggleSize::small, false,
+                                      [this] { return project().webcamPipStrokeEnabled; },
+                                      [](bool on) -> InspectorEdit {
+                                          return Op::SetWebcamPipStrokeEnabled{.value = on};
+                                      }},
+                      shown),
+                  inspectorToggleRow(
+                      "Shadow",
+                      InspectorToggle{"drop.shadow", InspectorToggleSize::small, false,
+                                      [this] { return project().webcamPipShadowEnabled; },
+                                      [](bool on) -> InspectorEdit {
+                                          return Op::SetWebcamPipShadowEnabled{.value = on};
+                                      }},
+                      shown)},
+                 2),
+             projectRow(
+                 "Stroke Width", 0, 0.12,
+                 [](const TimelineProject& p) {
+                     return normalizedWebcamPipStrokeWidth(p.webcamPipStrokeWidth);
+                 },
+                 [](double v) -> InspectorEdit { return Op::SetWebcamPipStrokeWidth{.value = v}; },
+                 stroke),
+             projectRow(
+                 "Stroke Opacity", 0, 1,
+                 [](const TimelineProject& p) { return p.webcamPipStrokeOpacity; },
+                 [](double v) -> InspectorEdit {
+                     return Op::SetWebcamPipStrokeOpacity{.value = v};
+                 },
+                 stroke),
+             std::move(strokeColor), std::move(shadowRadius),
+             projectRow(
+                 "Shadow X", -0.3, 0.3,
+                 [](const TimelineProject& p) { return p.webcamPipShadowOffsetX; },
+                 [this](double v) -> InspectorEdit {
+                     return Op::SetWebcamPipShadowOffset{.x = v,
+                                                         .y = project().webcamPipShadowOffsetY};
+                 },
+                 shadow),
+             projectRow(
+                 "Shadow Y", -0.3, 0.3,
+                 [](const TimelineProject& p) { return p.webcamPipShadowOffsetY; },
+                 [this](double v) -> InspectorEdit {
+                     return Op::SetWebcamPipShadowOffset{.x = project().webcamPipShadowOffsetX,
+                                                         .y = v};
+                 },
+                 shadow),
+             projectRow(
+                 "Shadow Opacity", 0, 1,
+                 [](const TimelineProject& p) { return p.webcamPipShadowOpacity; },
+                 [](double v) -> InspectorEdit {
+                     return Op::SetWebcamPipShadowOpacity{.value = v};
+                 },
+                 shadow),
+             inspectorGroupRow(
+                 "Crop", "cropGroup",
+                 InspectorGroup{.spacing = 8,
+                                .rows = {cropRow("Left", &TimelineWebcamCropInsets::left),
+                                         cropRow("Right", &TimelineWebcamCropInsets::right),
+                                         cropRow("Top", &TimelineWebcamCropInsets::top),
+                                         cropRow("Bottom", &TimelineWebcamCropInsets::bottom)}})},
     };
 }
 
@@ -761,16 +743,19 @@ std::string CameraInspector::layoutTimelineHint() const {
 }
 
 InspectorCard CameraInspector::layoutCard() {
-    InspectorRow useLayout = cameraToggle(
-        "Use Layout Timeline", "camera.viewfinder",
-        [this] { return project().webcamLayoutEnabled; },
-        [](bool on) -> InspectorEdit { return Op::SetWebcamLayoutEnabled{.value = on}; }, {});
+    InspectorRow useLayout = inspectorToggleRow(
+        "Use Layout Timeline",
+        InspectorToggle{
+            "camera.viewfinder", InspectorToggleSize::small, false,
+            [this] { return project().webcamLayoutEnabled; },
+            [](bool on) -> InspectorEdit { return Op::SetWebcamLayoutEnabled{.value = on}; }},
+        {});
     std::get<InspectorToggle>(useLayout.control).size = InspectorToggleSize::regular;
     return {
         .name = "Layout",
         .title = "Layout",
         .rows = {std::move(useLayout),
-                 cameraCaption("layoutHint", [this] { return layoutTimelineHint(); })},
+                 inspectorTextRow("layoutHint", [this] { return layoutTimelineHint(); })},
     };
 }
 
@@ -818,21 +803,27 @@ InspectorCard CameraInspector::layoutSegmentCard() {
     const auto seg = [this] { return editedLayoutSegment().value_or(Segment{}); };
     const auto segmentRow = [&](std::string label, double lo, double hi, double Segment::*field,
                                 std::function<double(double)> limit = {}) {
-        return cameraSlider(
-            std::move(label), lo, hi, [seg, field] { return seg().*field; },
-            [this, field, limit](double value) {
-                return editedSegmentEdit(
-                    [&](Segment& s) { s.*field = limit ? limit(value) : value; });
-            },
-            editing);
+        return inspectorSliderRow(std::move(label),
+                                  InspectorSlider{lo,
+                                                  hi,
+                                                  [seg, field] { return seg().*field; },
+                                                  {},
+                                                  [this, field, limit](double value) {
+                                                      return editedSegmentEdit([&](Segment& s) {
+                                                          s.*field = limit ? limit(value) : value;
+                                                      });
+                                                  }},
+                                  editing);
     };
     const auto segmentToggle = [&](std::string label, std::string systemImage,
                                    bool Segment::*field) {
-        return cameraToggle(
-            std::move(label), std::move(systemImage), [seg, field] { return seg().*field; },
-            [this, field](bool on) {
-                return editedSegmentEdit([&](Segment& s) { s.*field = on; });
-            },
+        return inspectorToggleRow(
+            std::move(label),
+            InspectorToggle{std::move(systemImage), InspectorToggleSize::small, false,
+                            [seg, field] { return seg().*field; },
+                            [this, field](bool on) {
+                                return editedSegmentEdit([&](Segment& s) { s.*field = on; });
+                            }},
             editing);
     };
     const auto transitionSection = [&](std::string title, std::string_view when,
@@ -846,30 +837,34 @@ InspectorCard CameraInspector::layoutSegmentCard() {
         durationRow.enabled = [editing, seg, kind] {
             return editing() && seg().*kind != Transition::cut;
         };
-        InspectorRow directionRow = cameraPicker(
-            "Direction", title + " Direction", directionOptions(lead),
-            [seg, direction] { return static_cast<int>(seg().*direction); },
-            [this, direction](int index) {
-                return editedSegmentEdit(
-                    [&](Segment& s) { s.*direction = cameraEnumCase<Direction>(index); });
-            },
+        InspectorRow directionRow = inspectorPickerRow(
+            "Direction", title + " Direction",
+            InspectorPicker{directionOptions(lead),
+                            [seg, direction] { return static_cast<int>(seg().*direction); },
+                            [this, direction](int index) {
+                                return editedSegmentEdit([&](Segment& s) {
+                                    s.*direction = cameraEnumCase<Direction>(index);
+                                });
+                            }},
             editing);
         directionRow.shown = [editing, seg, kind] {
             return editing() && seg().*kind == Transition::slide;
         };
-        return cameraGroup(
+        return inspectorGroupRow(
             title, {},
-            InspectorGroup{.spacing = 6,
-                           .rows = {cameraPicker(
-                                        {}, title + " Kind", transitionOptions(when),
-                                        [seg, kind] { return static_cast<int>(seg().*kind); },
-                                        [this, kind](int index) {
-                                            return editedSegmentEdit([&](Segment& s) {
-                                                s.*kind = cameraEnumCase<Transition>(index);
-                                            });
-                                        },
-                                        editing),
-                                    std::move(durationRow), std::move(directionRow)}});
+            InspectorGroup{
+                .spacing = 6,
+                .rows = {inspectorPickerRow(
+                             {}, title + " Kind",
+                             InspectorPicker{transitionOptions(when),
+                                             [seg, kind] { return static_cast<int>(seg().*kind); },
+                                             [this, kind](int index) {
+                                                 return editedSegmentEdit([&](Segment& s) {
+                                                     s.*kind = cameraEnumCase<Transition>(index);
+                                                 });
+                                             }},
+                             editing),
+                         std::move(durationRow), std::move(directionRow)}});
     };
 
     InspectorRow size = segmentRow("PiP Size", 0.08, 1.0, &Segment::size,
@@ -879,26 +874,26 @@ InspectorCard CameraInspector::layoutSegmentCard() {
     return {
         .name = "Layout Segment",
         .title = "Layout Segment",
-        .rows = {cameraGroup(
+        .rows = {inspectorGroupRow(
                      "Position", {},
                      InspectorGroup{.spacing = 6,
-                                    .rows = {cameraCustomRow(camera_custom_row::positionPresets),
+                                    .rows = {inspectorCustomRow(camera_custom_row::positionPresets),
                                              segmentRow("Position X", 0, 1, &Segment::positionX),
                                              segmentRow("Position Y", 0, 1, &Segment::positionY)}}),
-                 cameraCustomRow(camera_custom_row::segmentDivider), std::move(size),
+                 inspectorCustomRow(camera_custom_row::segmentDivider), std::move(size),
                  segmentRow("Opacity", 0, 1, &Segment::opacity),
                  cameraToggleLine(
                      {segmentToggle("Visible", "eye", &Segment::isVisible),
                       segmentToggle("Full Frame", "rectangle.fill", &Segment::isFullFrame)},
                      0),
-                 cameraCustomRow(camera_custom_row::segmentDivider),
+                 inspectorCustomRow(camera_custom_row::segmentDivider),
                  transitionSection("Transition In", "begins.",
                                    "Slide the camera into frame from the ", &Segment::transitionIn,
                                    &Segment::transitionInDuration, &Segment::transitionInDirection),
                  transitionSection("Transition Out", "ends.", "Slide the camera out toward the ",
                                    &Segment::transitionOut, &Segment::transitionOutDuration,
                                    &Segment::transitionOutDirection),
-                 cameraCustomRow(camera_custom_row::segmentActions)},
+                 inspectorCustomRow(camera_custom_row::segmentActions)},
     };
 }
 

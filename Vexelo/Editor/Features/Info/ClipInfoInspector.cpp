@@ -22,13 +22,6 @@ bool hasClipSpeed(TimelineTrackKind kind) {
            kind == TimelineTrackKind::audio;
 }
 
-InspectorRow customRow(std::string_view name) {
-    InspectorRow row;
-    row.name = std::string(name);
-    row.control = InspectorCustom{};
-    return row;
-}
-
 }  // namespace
 
 const TimelineMediaItem* primaryMediaItem(const TimelineProject& project) {
@@ -129,9 +122,9 @@ InspectorCard clipSpeedCard(const TimelineTrack& track) {
     InspectorCard card;
     card.name = "clipSpeed";
     card.title = std::string(clipSpeedCardTitle);
-    card.rows.push_back(customRow(clip_speed_row::speed));
-    card.rows.push_back(customRow(clip_speed_row::presets));
-    card.rows.push_back(customRow(clip_speed_row::ripple));
+    card.rows.push_back(inspectorCustomRow(clip_speed_row::speed));
+    card.rows.push_back(inspectorCustomRow(clip_speed_row::presets));
+    card.rows.push_back(inspectorCustomRow(clip_speed_row::ripple));
     InspectorRow caption;
     caption.name = std::string(clip_speed_row::caption);
     caption.label = clipSpeedCaption(track);

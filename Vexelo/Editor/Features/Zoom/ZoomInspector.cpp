@@ -57,18 +57,6 @@ int curveIndex(TimelineZoomCurve curve) {
                             zoomCurves.begin());
 }
 
-InspectorRow zoomCustomRow(std::string_view name) {
-    return {.name = std::string(name), .control = InspectorCustom{}};
-}
-
-InspectorRow zoomCaption(std::string text) {
-    return {.label = std::move(text), .control = InspectorCaption{}};
-}
-
-InspectorRow zoomCaption(std::string name, std::function<std::optional<std::string>()> text) {
-    return {.name = std::move(name), .control = InspectorCaption{std::move(text)}};
-}
-
 }  // namespace
 
 TimelineZoomMode zoomSegmentMode(const TimelineZoomSegment& segment) {
@@ -326,7 +314,7 @@ InspectorCard ZoomInspector::segmentCard() {
         const auto segment = selected();
         return segment && zoomSegmentMode(*segment) == TimelineZoomMode::manual;
     };
-    card.rows.push_back(zoomCustomRow(zoom_row::zoomLevel));
+    card.rows.push_back(inspectorCustomRow(zoom_row::zoomLevel));
     card.rows.push_back(
         {.label = "Zoom mode",
          .name = std::string(zoom_row::zoomMode),
@@ -341,13 +329,13 @@ InspectorCard ZoomInspector::segmentCard() {
                                                              : TimelineZoomMode::automatic);
              }}});
     card.rows.push_back(
-        zoomCaption("zoomModeDescription", [isManual]() -> std::optional<std::string> {
+        inspectorTextRow("zoomModeDescription", [isManual]() -> std::optional<std::string> {
             return isManual() ? "Pick the center in preview." : "Follows recorded activity.";
         }));
-    InspectorRow picker = zoomCustomRow(zoom_row::manualCenterPicker);
+    InspectorRow picker = inspectorCustomRow(zoom_row::manualCenterPicker);
     picker.shown = isManual;
     card.rows.push_back(std::move(picker));
-    card.rows.push_back(zoomCustomRow(zoom_row::cameraKeyframes));
+    card.rows.push_back(inspectorCustomRow(zoom_row::cameraKeyframes));
     card.rows.push_back(
         {.label = "Zoom motion",
          .name = std::string(zoom_row::zoomMotion),
@@ -366,7 +354,7 @@ InspectorCard ZoomInspector::segmentCard() {
                      .style = index == 1 ? TimelineZoomRampStyle::pushIn
                                          : TimelineZoomRampStyle::holdInOut};
              }}});
-    card.rows.push_back(zoomCaption("zoomMotionDescription", [selected] {
+    card.rows.push_back(inspectorTextRow("zoomMotionDescription", [selected] {
         const auto segment = selected();
         return std::optional<std::string>(zoomRampStyleDescription(
             segment ? segment->rampStyle : TimelineZoomRampStyle::holdInOut));
@@ -449,7 +437,7 @@ InspectorCard ZoomInspector::segmentCard() {
                                             .id = segment->id, .curve = zoomCurves.at(index)};
                                     },
                                     .menu = true}});
-    card.rows.push_back(zoomCaption("zoomCurveDescription", [selected] {
+    card.rows.push_back(inspectorTextRow("zoomCurveDescription", [selected] {
         const auto segment = selected();
         return std::optional<std::string>(
             zoomCurveDescription(segment ? segment->curve : TimelineZoomCurve::smooth));
@@ -497,7 +485,8 @@ InspectorCard ZoomInspector::screenMotionCard() {
                  return Op::SetZoomSettings{settings};
              },
              .systemImage = "waveform.path.ecg"}});
-    card.rows.push_back(zoomCaption("Applies to every screen zoom and pan/reframe segment."));
+    card.rows.push_back(
+        inspectorCaptionRow("Applies to every screen zoom and pan/reframe segment."));
     return card;
 }
 
@@ -505,12 +494,13 @@ InspectorCard ZoomInspector::panReframeCard() {
     InspectorCard card{.name = "panReframeCard",
                        .title = "Pan / Reframe",
                        .subtitle = "Add a subtle camera move without a hard zoom."};
-    card.rows.push_back(zoomCustomRow(zoom_row::panReframeButton));
-    card.rows.push_back(zoomCaption("zoomCoveredMessage", [this]() -> std::optional<std::string> {
-        if (!zoomSegmentCoversPlayhead(project())) return std::nullopt;
-        return std::string(coveredMessage);
-    }));
-    card.rows.push_back(zoomCaption(
+    card.rows.push_back(inspectorCustomRow(zoom_row::panReframeButton));
+    card.rows.push_back(
+        inspectorTextRow("zoomCoveredMessage", [this]() -> std::optional<std::string> {
+            if (!zoomSegmentCoversPlayhead(project())) return std::nullopt;
+            return std::string(coveredMessage);
+        }));
+    card.rows.push_back(inspectorTextRow(
         "panReframeNote", [this] { return std::optional<std::string>(panReframeNote()); }));
     return card;
 }
@@ -519,7 +509,7 @@ InspectorCard ZoomInspector::presetsCard() {
     InspectorCard card{.name = "zoomPresetsCard",
                        .title = "Presets",
                        .subtitle = "Fast zoom and reframe recipes."};
-    card.rows.push_back(zoomCustomRow(zoom_row::presetButtons));
+    card.rows.push_back(inspectorCustomRow(zoom_row::presetButtons));
     return card;
 }
 
@@ -595,15 +585,15 @@ InspectorCard ZoomInspector::cameraKeyframeCard(const Uuid& segmentID,
                             },
                             .collapsedName = "cameraKeyframeCardCollapsed",
                             .expandedName = "cameraKeyframeCardExpanded"};
-    card.rows.push_back(zoomCustomRow(zoom_row::addKeyframeButton));
-    card.rows.push_back(
-        {.label = "Start",
-         .name = "zoomKeyframeStartNote",
-         .control = InspectorGroup{
-             .spacing = 3,
-             .rows = {zoomCaption("The segment's Zoom Level and Auto/Manual framing define the "
-                                  "camera before its first keyframe.")}}});
-    InspectorRow hint = zoomCaption(
+    card.rows.push_back(inspectorCustomRow(zoom_row::addKeyframeButton));
+    card.rows.push_back({.label = "Start",
+                         .name = "zoomKeyframeStartNote",
+                         .control = InspectorGroup{
+                             .spacing = 3,
+                             .rows = {inspectorCaptionRow(
+                                 "The segment's Zoom Level and Auto/Manual framing define the "
+                                 "camera before its first keyframe.")}}});
+    InspectorRow hint = inspectorCaptionRow(
         "Add a keyframe, then change its position or zoom. Motion eases "
         "into each keyframe.");
     hint.name = "zoomKeyframeHint";
@@ -670,7 +660,8 @@ InspectorCard ZoomInspector::cameraKeyframeCard(const Uuid& segmentID,
                  }}});
 
         InspectorGroup row{.spacing = 9};
-        row.rows.push_back(zoomCustomRow(zoomKeyframeRowName(zoom_row::keyframeHeaderPrefix, id)));
+        row.rows.push_back(
+            inspectorCustomRow(zoomKeyframeRowName(zoom_row::keyframeHeaderPrefix, id)));
         row.rows.push_back(
             {.name = "zoomKeyframeFields/" + id.uuidString(), .control = std::move(fields)});
         row.rows.push_back(

@@ -9,7 +9,7 @@
 #include <functional>
 #include <optional>
 
-#include "Vexelo/Editor/Features/Annotations/Views/AssetSymbolTile.h"
+#include "Vexelo/UI/Kit/AssetSymbolTile.h"
 
 namespace vexelo {
 

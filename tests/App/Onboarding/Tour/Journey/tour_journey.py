@@ -101,8 +101,8 @@ def main():
         if number == 6 and find_named(project, "Zoom lane") is not None:
             # With the zoom lane hidden, its step shows it again.
             press(wait_for("the zoom lane's eye",
-                           lambda: find(project, "push button", "Hide the zoom lane")),
-                  "Hide the zoom lane")
+                           lambda: find(project, "push button", "Hide the Zoom lane")),
+                  "Hide the Zoom lane")
         if number == 6:
             wait_for("the zoom lane to be hidden",
                      lambda: True if find_named(project, "Zoom lane") is None else None)

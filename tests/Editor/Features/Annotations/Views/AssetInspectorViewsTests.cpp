@@ -21,18 +21,18 @@
 #include "Vexelo/Editor/Features/Annotations/Views/AnimationStepper.h"
 #include "Vexelo/Editor/Features/Annotations/Views/AssetDecodedPictureView.h"
 #include "Vexelo/Editor/Features/Annotations/Views/AssetInspectorImages.h"
-#include "Vexelo/Editor/Features/Annotations/Views/AssetSymbolTile.h"
 #include "Vexelo/Editor/Features/Annotations/Views/CanvasAssetAnimationEditor.h"
 #include "Vexelo/Editor/Features/Annotations/Views/CanvasAssetInspectorView.h"
 #include "Vexelo/Editor/Features/Annotations/Views/MediaLibraryCard.h"
-#include "Vexelo/Editor/Features/Annotations/Views/MiddleElidedLabel.h"
 #include "Vexelo/Editor/Features/Annotations/Views/TimelineSVGImageView.h"
 #include "Vexelo/Editor/Features/Annotations/Views/VisualAssetEditorActions.h"
 #include "Vexelo/Editor/Features/Annotations/Views/WatermarkCard.h"
 #include "Vexelo/Editor/Inspector/Views/InspectorSliderRow.h"
 #include "Vexelo/Model/TimelineProject.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
+#include "Vexelo/UI/Kit/AssetSymbolTile.h"
 #include "Vexelo/UI/Kit/KelvarPhysicalToggle.h"
+#include "Vexelo/UI/Kit/MiddleElidedLabel.h"
 
 namespace vexelo {
 namespace asset_inspector_views_tests {

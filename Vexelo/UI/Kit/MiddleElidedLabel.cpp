@@ -1,4 +1,4 @@
-#include "Vexelo/Editor/Features/Annotations/Views/MiddleElidedLabel.h"
+#include "Vexelo/UI/Kit/MiddleElidedLabel.h"
 
 #include <QFontMetrics>
 

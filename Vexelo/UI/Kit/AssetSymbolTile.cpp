@@ -1,4 +1,4 @@
-#include "Vexelo/Editor/Features/Annotations/Views/AssetSymbolTile.h"
+#include "Vexelo/UI/Kit/AssetSymbolTile.h"
 
 #include <QPainter>
 #include <QPainterPath>
