@@ -204,9 +204,9 @@ QWidget* agentSkillCard(const IntegrationCardContext& card, SettingsRefreshList&
                 textLayout->setContentsMargins(0, 0, 0, 0);
                 textLayout->setSpacing(2);
                 textLayout->addWidget(settingsCardTitle(qText(displayName(status.client))));
-                textLayout->addWidget(new SettingsMiddleElidedLabel(
-                    qText(agentSkillFolderPath(status)), SettingsFont::monospacedCaption2,
-                    &KelvarPalette::textMuted));
+                textLayout->addWidget(settingsMiddleElidedLabel(qText(agentSkillFolderPath(status)),
+                                                                SettingsFont::monospacedCaption2,
+                                                                &KelvarPalette::textMuted));
                 const auto client = status.client;
                 auto* button = settingsButton(
                     children,
