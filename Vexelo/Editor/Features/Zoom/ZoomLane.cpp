@@ -283,6 +283,66 @@ ZoomLaneLayout ZoomLane::layout(double laneWidth, double visibleLeft, double vis
     return layout;
 }
 
+std::optional<std::vector<std::pair<double, double>>> ZoomLane::changedSpans(
+    const ZoomLaneViewState& before, double laneWidth) const {
+    const ZoomLaneViewState& now = m_state;
+    if (before.activeZoomSegmentID != now.activeZoomSegmentID ||
+        before.zoomSegmentGestureSeeds.size() != now.zoomSegmentGestureSeeds.size() ||
+        before.zoomCameraKeyframeDragSeedTime != now.zoomCameraKeyframeDragSeedTime ||
+        before.isTimelineItemDragging != now.isTimelineItemDragging ||
+        before.laneContentLeadingInset != now.laneContentLeadingInset)
+        return std::nullopt;
+    const TimelineLaneScale s = scale(laneWidth);
+    // Room for the outline, the shadow and the diamonds over an item's edges.
+    constexpr double pad = zoomLaneDiamondWidth + 4;
+    std::vector<std::pair<double, double>> spans;
+    const auto addRange = [&](const TimelineSampleTimeRange& range) {
+        const double x = s.timelineX(range.lowerBound);
+        const double width = std::max(s.timelineX(range.upperBound) - x, zoomLaneMinimumItemWidth);
+        spans.emplace_back(x - pad, x + width + pad);
+    };
+    const auto addMoved = [&](const std::unordered_map<Uuid, TimelineSampleTimeRange>& from,
+                              const std::unordered_map<Uuid, TimelineSampleTimeRange>& to) {
+        for (const auto& [id, range] : from) {
+            const auto other = to.find(id);
+            if (other != to.end() && other->second.lowerBound == range.lowerBound &&
+                other->second.upperBound == range.upperBound)
+                continue;
+            addRange(range);
+            if (other != to.end()) {
+                addRange(other->second);
+            } else if (const std::optional<TimelineZoomSegment> segment =
+                           zoomSegmentWithID(store().project(), id)) {
+                // Shown at its own range again.
+                addRange({segment->start, segment->end});
+            }
+        }
+    };
+    addMoved(before.zoomSegmentPreviewRanges, now.zoomSegmentPreviewRanges);
+    addMoved(now.zoomSegmentPreviewRanges, before.zoomSegmentPreviewRanges);
+    // A dragged diamond moves inside its capsule: the capsules at its old and new times.
+    if (before.zoomCameraKeyframePreviewTime != now.zoomCameraKeyframePreviewTime) {
+        const auto& lane = store().project().zoomSegments;
+        for (const std::optional<double>& time :
+             {before.zoomCameraKeyframePreviewTime, now.zoomCameraKeyframePreviewTime}) {
+            if (!time) return std::nullopt;
+            const std::size_t after = lane.upperBoundTime(*time);
+            for (std::size_t i = after > 0 ? after - 1 : 0; i < std::min(after + 1, lane.size());
+                 ++i)
+                addRange(zoomSegmentDisplayRange(lane[i]));
+        }
+    }
+    // The add hint follows the pointer and shows where no segment lies under it.
+    for (const std::optional<double>& hover : {before.zoomLaneHoverTime, now.zoomLaneHoverTime})
+        if (hover) {
+            const double x = s.timelineX(*hover);
+            const double reach =
+                std::max(s.timelineX(*hover + addHintLength) - x, addHintMinimumWidth);
+            spans.emplace_back(x - reach - pad, x + reach + pad);
+        }
+    return spans;
+}
+
 ZoomLaneHit ZoomLane::hitTest(double x, double y, double laneWidth) const {
     ZoomLaneHit hit;
     if (y < zoomLaneItemTop || y > zoomLaneItemTop + zoomLaneItemHeight) return hit;

@@ -155,6 +155,12 @@ public:
     ZoomLaneLayout layout(double laneWidth, double visibleLeft, double visibleRight) const;
     // Diamonds first, then the edges and bodies of capsules, the last drawn on top.
     ZoomLaneHit hitTest(double x, double y, double laneWidth) const;
+    // The lane x spans (left, right) that look different now than with the view state `before`,
+    // when only the pointer, a dragged segment's range or a dragged diamond's time moved: a
+    // drag step or a hover repaints those alone. None when anything else changed, which may
+    // change the whole lane.
+    std::optional<std::vector<std::pair<double, double>>> changedSpans(
+        const ZoomLaneViewState& before, double laneWidth) const;
 
     // ---- Pointer. The hover time is kept only in the select tool; none clears it.
     void setHoverX(std::optional<double> x, double laneWidth);

@@ -539,3 +539,61 @@ TEST(ZoomKeyframeActionsTest, EaseLimitsAndTheAddAtThePlayhead) {
 
 }  // namespace zoom_lane_tests
 }  // namespace vexelo
+
+namespace vexelo {
+namespace zoom_lane_tests {
+
+// Whether every span lies inside left…right and one reaches each end.
+bool spansCover(const std::vector<std::pair<double, double>>& spans, double left, double right) {
+    if (spans.empty()) return false;
+    double lo = spans[0].first, hi = spans[0].second;
+    for (const auto& [l, r] : spans) {
+        lo = std::min(lo, l);
+        hi = std::max(hi, r);
+    }
+    return lo <= left + 1e-9 && hi >= right - 1e-9 && lo >= left - 40 && hi <= right + 40;
+}
+
+TEST(ZoomLaneRepaintTest, ADragStepOrAHoverChangesOnlyWhatMoved) {
+    // 20 points a second: A covers 40…120, B 240…320.
+    ZoomLaneHarness h({zoomSegment(1, 2, 6), zoomSegment(2, 12, 16, {13})});
+    const TimelineZoomSegment a = h.segment(1);
+    ZoomLaneViewState before = h.lane->state();
+    h.lane->zoomSegmentMoveChanged(a, 20, laneWidth);
+    EXPECT_FALSE(h.lane->changedSpans(before, laneWidth)) << "a drag's start may change anything";
+
+    // A step from 3…7 to 5…9: the capsule where it was and where it is, not B.
+    before = h.lane->state();
+    h.lane->zoomSegmentMoveChanged(a, 60, laneWidth);
+    auto spans = h.lane->changedSpans(before, laneWidth);
+    ASSERT_TRUE(spans);
+    EXPECT_TRUE(spansCover(*spans, 60, 180));
+    for (const auto& [left, right] : *spans) EXPECT_LT(right, 240);
+    h.lane->zoomSegmentMoveEnded(a);
+
+    // A hover moves the add hint only.
+    before = h.lane->state();
+    h.lane->setHoverX(400, laneWidth);
+    spans = h.lane->changedSpans(before, laneWidth);
+    ASSERT_TRUE(spans);
+    EXPECT_TRUE(spansCover(*spans, 376, 424));
+
+    // A diamond dragged inside B repaints B.
+    const TimelineZoomSegment b = h.segment(2);
+    h.lane->setHoverX(std::nullopt, laneWidth);
+    h.lane->zoomCameraKeyframeDragChanged(b, b.cameraPath[0], 10, 80);
+    before = h.lane->state();
+    h.lane->zoomCameraKeyframeDragChanged(b, b.cameraPath[0], 30, 80);
+    spans = h.lane->changedSpans(before, laneWidth);
+    ASSERT_TRUE(spans);
+    EXPECT_TRUE(spansCover(*spans, 240, 320));
+    h.lane->zoomCameraKeyframeDragEnded(b, b.cameraPath[0]);
+
+    // The lane's place changed: everything may have moved.
+    before = h.lane->state();
+    h.lane->setLaneContentLeadingInset(12);
+    EXPECT_FALSE(h.lane->changedSpans(before, laneWidth));
+}
+
+}  // namespace zoom_lane_tests
+}  // namespace vexelo

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "EditorFixtures.h"
+#include "ShellJourneySupport.h"
 #include "Vexelo/Editor/Features/Zoom/ZoomInspector.h"
 #include "Vexelo/Editor/Inspector/InspectorCard.h"
 #include "Vexelo/Editor/Inspector/Views/InspectorCardView.h"
@@ -31,18 +32,6 @@
 
 namespace vexelo {
 namespace inspector_card_sweep_tests {
-
-void ensureSweepApplication() {
-    // Never destroyed: tearing Qt down during static destruction is not safe.
-    static QApplication* application = [] {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "EditorShellViewsTests";
-        static char* argv[] = {name, nullptr};
-        return new QApplication(argc, argv);
-    }();
-    (void)application;
-}
 
 // A project where the cards have something to edit: a selected zoom segment with camera
 // keyframes, a selected webcam layout segment with a green-screen key, stroke and shadow, a
@@ -232,7 +221,7 @@ bool sweepEditingRow(TimelineEditorStore& store, const InspectorRow& row) {
 // Every card of every page the editor's feature list builds: each editing row's bounds give one
 // undo step each, read back, and undo exactly.
 TEST(InspectorCardSweep, EveryRowOfEveryPageTheListBuildsGivesOneUndoStepAndReadsBack) {
-    ensureSweepApplication();
+    shelljourney::ensureJourneyApplication();
     const fixtures::EditorFixture fixture = fixtures::makeEditorFixture();
     const std::filesystem::path package = std::filesystem::temp_directory_path() /
                                           ("vexelo-card-sweep-" + Uuid::random().uuidString()) /

@@ -168,7 +168,15 @@ ZoomLaneView::ZoomLaneView(ZoomLane& lane, QWidget* parent)
         if (!changes.contains(TimelineEditorStoreProperty::project)) return;
         if (!m_playheadWatch.onlyPlayheadMoved(changes, m_lane.store().project())) update();
     });
-    m_laneSubscription = lane.subscribe([this](const ZoomLaneViewState&) { update(); });
+    m_shownState = lane.state();
+    // A drag step repaints what moved, not every capsule and gap in view.
+    m_laneSubscription = lane.subscribe([this](const ZoomLaneViewState& now) {
+        const auto spans = m_lane.changedSpans(m_shownState, m_laneWidth);
+        m_shownState = now;
+        if (!spans) return update();
+        for (const auto& [left, right] : *spans)
+            update(QRectF(left, 0, right - left, height()).toAlignedRect());
+    });
     timelineNativeContextMenu(this, [this](const QPoint& point) { return contextMenuAt(point); });
 }
 
