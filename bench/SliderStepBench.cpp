@@ -115,6 +115,16 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    // Counts the slider's paints: a step that painted nothing would time nothing.
+    struct PaintCount : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Paint) ++paints;
+            return false;
+        }
+    } sliderPaints;
+    slider->installEventFilter(&sliderPaints);
+
     const double time = 5.0;
     ComposedPreviewFrameSource stepSource;
     ComposedPreviewFrameSource aloneSource;
@@ -128,7 +138,7 @@ int main(int argc, char** argv) {
     const int left = int(slider->thumbX()) + 17;
     QTest::mousePress(slider, Qt::LeftButton, {}, QPoint(left, y));
     QApplication::processEvents();
-    std::vector<double> stepMs, aloneMs;
+    std::vector<double> stepMs, aloneMs, editMs, paintMs;
     for (int i = 0; i < steps; ++i) {
         // Back and forth over a third of the slot, a pixel or two a step as a hand drags.
         const int phase = i % 60;
@@ -137,7 +147,12 @@ int main(int argc, char** argv) {
         const auto start = Clock::now();
         QTest::mouseMove(slider, QPoint(x, y));
         QApplication::processEvents();
-        tab.repaint();
+        editMs.push_back(milliseconds(start));
+        const auto paint = Clock::now();
+        // What a window repaints after an edit: the regions the edit marked, not the whole tab.
+        QCoreApplication::sendPostedEvents();
+        QApplication::processEvents();
+        paintMs.push_back(milliseconds(paint));
         stepFrame.ask(store.project(), {revision, time, 1280, 720, false, 30});
         stepMs.push_back(milliseconds(start));
 
@@ -155,6 +170,9 @@ int main(int argc, char** argv) {
     std::printf("%d steps, 1080p30 movie, preview 1280 x 720, load %.2f\n", steps, loadAverage());
     std::printf("slider step (edit, refresh, compose): p50 %.2f ms  p95 %.2f ms\n", s50, s95);
     std::printf("that frame composed alone:            p50 %.2f ms  p95 %.2f ms\n", a50, a95);
+    std::printf("  of which edit and refresh p50 %.2f ms, tab painted p50 %.2f ms\n",
+                bench::percentile(editMs, 0.5), bench::percentile(paintMs, 0.5));
+    std::printf("  the slider painted %d times in %d steps\n", sliderPaints.paints, steps);
     std::printf("p95 ratio %.3f\n", s95 / a95);
     std::printf("slider-step/compose %.3f\n", s50 / a50);
     return 0;
