@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "BenchUtil.h"
-#include "Vexelo/Editor/Features/Subtitles/Views/SubtitleCaptionDrawing.h"
+#include "Vexelo/Export/Overlays/ExportSubtitleBurnIn.h"
+#include "Vexelo/Model/TimelineSubtitleSettings.h"
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -17,13 +18,14 @@ int main(int argc, char** argv) {
     using namespace vexelo;
 
     QImage frame(1920, 1080, QImage::Format_ARGB32_Premultiplied);
-    const QString text =
-        QStringLiteral("Here we open the settings and paste the key into the field");
+    TimelineSubtitleSegment cue;
+    cue.end = 1;
+    cue.text = "Here we open the settings and paste the key into the field";
     const auto drawMs = [&](const SubtitleStyleSettings& style) {
         return 1000 * bench::bestSeconds(15, [&] {
                    frame.fill(Qt::black);
                    QPainter painter(&frame);
-                   drawSubtitleCaption(painter, style, text, {1920, 1080});
+                   TimelineExporter::drawSubtitle(painter, cue, style, 1920, 1080);
                });
     };
 

@@ -153,6 +153,23 @@ ClipPointerCursor clipPointerCursor(TimelineInteractionMode mode, const Timeline
                : ClipPointerCursor::operationNotAllowed;
 }
 
+ClipLabelBand clipLabelBand(double rowTop, double rowHeight, double bodyTop,
+                            const ClipItemGeometry& g, bool clearOfCursorStrip) {
+    const double top = bodyTop + g.innerInset - (g.tall ? 2 : 0);
+    if (!clearOfCursorStrip) return {top, g.contentHeight};
+    // The label moves up into the body's top part, down to the strip's top edge.
+    const double stripTop = rowTop + rowHeight - std::max(0.34 * rowHeight, 12.0) - 4;
+    const double raisedTop = std::min(top, bodyTop + 2);
+    return {raisedTop, std::max(0.0, std::min(g.contentHeight, stripTop - raisedTop))};
+}
+
+bool clipMeetsCursorVisibilitySegment(const TimelineProject& project, double shownStart,
+                                      double shownEnd) {
+    for (const TimelineCursorVisibilitySegment& segment : project.cursorVisibilitySegments)
+        if (segment.start < shownEnd && segment.end > shownStart) return true;
+    return false;
+}
+
 const TimelineCursorVisibilitySegment* cursorHidingSegment(const TimelineProject& project,
                                                            double shownStart, double shownEnd) {
     for (const TimelineCursorVisibilitySegment& segment : project.cursorVisibilitySegments)

@@ -50,8 +50,6 @@ bool isLaneShown(const TimelineProject& project, const TimelineTrack& track) {
             return false;
         case TimelineLaneShown::whileWebcamLayoutsOn:
             return project.webcamLayoutEnabled;
-        case TimelineLaneShown::withPunch3DSegments:
-            return !project.punch3DSegments.empty();
     }
     return true;
 }

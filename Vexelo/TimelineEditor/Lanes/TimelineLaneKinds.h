@@ -22,8 +22,9 @@ enum class TimelineLaneRowHeight { clips, editorEvents, agentChips, secondary };
 // Whose rows a lane is as tall as: its own one row, or the rows its feature counts.
 enum class TimelineLaneRows { own, overlayItems, privacyItems };
 
-// When a visible track gets a row.
-enum class TimelineLaneShown { always, never, whileWebcamLayoutsOn, withPunch3DSegments };
+// When a visible track gets a row. A lane shown from the hidden-lanes menu has its row although
+// it holds nothing yet, so its first item can be made on it.
+enum class TimelineLaneShown { always, never, whileWebcamLayoutsOn };
 
 // What a click on the lane's empty space does: nothing (the lane's view selects its own items),
 // adds a segment or clears the selection and selects a gap (each only when the lane has no view

@@ -104,6 +104,30 @@ TEST(ClipItemGeometry, ShortClipsWidenAndLabelsKeepClearOfTheHeaders) {
     EXPECT_EQ(clipLabelOffsetX(0, 256, 400), 0);
 }
 
+// The cursor-visibility strip lies over a screen lane's bottom band: a clip it meets keeps its
+// label above the strip, room enough for the label's line; others keep the label where it was.
+TEST(ClipItemLabel, ALabelKeepsAboveTheCursorStripOfItsClip) {
+    for (const double height : {40.0, 56.0}) {
+        SCOPED_TRACE(height);
+        const double rowTop = 100;
+        const ClipItemGeometry g = clipItemGeometry(0, 300, height);
+        const double bodyTop = rowTop + (height - g.bodyHeight) / 2 + 2;
+        const double stripTop = rowTop + height - std::max(0.34 * height, 12.0) - 4;
+        const ClipLabelBand plain = clipLabelBand(rowTop, height, bodyTop, g, false);
+        EXPECT_DOUBLE_EQ(plain.height, g.contentHeight);
+        const ClipLabelBand raised = clipLabelBand(rowTop, height, bodyTop, g, true);
+        EXPECT_LE(raised.top + raised.height, stripTop + 1e-9);
+        EXPECT_GE(raised.top, bodyTop);
+        EXPECT_GE(raised.height, 12);
+    }
+    TimelineProject project;
+    project.cursorVisibilitySegments = {{Uuid::random(), 2, 4, true}};
+    EXPECT_TRUE(clipMeetsCursorVisibilitySegment(project, 3, 10));
+    EXPECT_TRUE(clipMeetsCursorVisibilitySegment(project, 0, 2.5));
+    EXPECT_FALSE(clipMeetsCursorVisibilitySegment(project, 4, 10));
+    EXPECT_FALSE(clipMeetsCursorVisibilitySegment(project, 0, 2));
+}
+
 TEST(ClipWaveform, VisiblePeaksAreTheSourceRangesBins) {
     AudioWaveformData waveform;
     waveform.sampleRate = 10;

@@ -26,11 +26,11 @@ TEST(TimelineLaneMetrics, OnlyTracksThatCanShowGetARow) {
     EXPECT_TRUE(isLaneShown(project, laneTrack("s", TimelineTrackKind::screencast)));
     EXPECT_FALSE(isLaneShown(project, laneTrack("b", TimelineTrackKind::browser)));
     EXPECT_FALSE(isLaneShown(project, laneTrack("l", TimelineTrackKind::webcamLayout)));
-    EXPECT_FALSE(isLaneShown(project, laneTrack("p", TimelineTrackKind::punch3D)));
-    project.webcamLayoutEnabled = true;
-    project.punch3DSegments.push_back(TimelinePunch3DSegment{});
-    EXPECT_TRUE(isLaneShown(project, laneTrack("l", TimelineTrackKind::webcamLayout)));
+    // The punch lane, once shown, has its row before its first punch.
     EXPECT_TRUE(isLaneShown(project, laneTrack("p", TimelineTrackKind::punch3D)));
+    EXPECT_FALSE(isLaneShown(project, laneTrack("p", TimelineTrackKind::punch3D, {}, false)));
+    project.webcamLayoutEnabled = true;
+    EXPECT_TRUE(isLaneShown(project, laneTrack("l", TimelineTrackKind::webcamLayout)));
 }
 
 TEST(TimelineLaneMetrics, LaneHeightsByKindAndCollapse) {
@@ -178,9 +178,9 @@ TEST(TimelineLaneHeaders, HiddenLanesListedInLaneOrderWhenTheyWouldShow) {
         for (const auto& t : hiddenLaneTracks(project)) out += t.id;
         return out;
     };
-    EXPECT_EQ(listed(), "zo");
+    // A hidden punch lane is offered before it holds a punch.
+    EXPECT_EQ(listed(), "zpo");
     project.webcamLayoutEnabled = true;
-    project.punch3DSegments.push_back(TimelinePunch3DSegment{});
     EXPECT_EQ(listed(), "zpol");
 }
 

@@ -143,7 +143,8 @@ TEST(TimelineSelectionFrames, WhichTracksAreLanes) {
     TimelineTrack punch = fixtureTrack("p", TimelineTrackKind::punch3D);
     TimelineTrack keys = fixtureTrack("k", TimelineTrackKind::keystrokes);
     EXPECT_FALSE(isRangeSelectableLane(p, layout));
-    EXPECT_FALSE(isRangeSelectableLane(p, punch));
+    // A shown punch lane is a lane before its first punch.
+    EXPECT_TRUE(isRangeSelectableLane(p, punch));
     EXPECT_FALSE(isRangeSelectableLane(p, fixtureTrack("b", TimelineTrackKind::browser)));
     EXPECT_TRUE(isRangeSelectableLane(p, keys));
     p.webcamLayoutEnabled = true;

@@ -17,6 +17,7 @@
 #include "Vexelo/UI/Kit/KelvarPanels.h"
 #include "Vexelo/UI/Kit/KelvarPhysicalButtonModifier.h"
 #include "Vexelo/UI/Kit/KelvarSymbols.h"
+#include "Vexelo/UI/Kit/QtText.h"
 #include "Vexelo/UI/Kit/VexelBrandMark.h"
 #include "Vexelo/UI/Theme/KelvarPalette.h"
 #include "Vexelo/UI/Theme/KelvarThemeStore.h"
@@ -24,10 +25,6 @@
 namespace vexelo {
 
 namespace {
-
-QString qs(const std::string& text) {
-    return QString::fromStdString(text);
-}
 
 QPushButton* onboardingButton(const QString& title, const QString& symbol,
                               KelvarPhysicalControlSize size, bool active, QWidget* parent,
@@ -363,13 +360,13 @@ void OnboardingScreen::rebuildBrowserCards() {
     for (BrowserTelemetryBrowser browser : manager.installedBrowsers()) {
         auto* card = new OnboardingCard(m_browserSection);
         card->setObjectName(QStringLiteral("onboarding-browser-") +
-                            qs(displayName(browser)).toLower());
+                            qText(displayName(browser)).toLower());
         auto* column = new QVBoxLayout;
         column->setSpacing(12);
         BrowserCardWidgets widgets;
         auto* titleRow = new QHBoxLayout;
         titleRow->setSpacing(8);
-        titleRow->addWidget(onboardingLabel(qs(onboardingBrowserCardTitle(browser)),
+        titleRow->addWidget(onboardingLabel(qText(onboardingBrowserCardTitle(browser)),
                                             OnboardingFont::subheadline,
                                             &KelvarPalette::textPrimary));
         for (int index = 0; index < 2; ++index) {
@@ -381,7 +378,7 @@ void OnboardingScreen::rebuildBrowserCards() {
         auto* head = new QVBoxLayout;
         head->setSpacing(6);
         head->addLayout(titleRow);
-        head->addWidget(onboardingLabel(qs(onboardingBrowserCardDescription(browser)),
+        head->addWidget(onboardingLabel(qText(onboardingBrowserCardDescription(browser)),
                                         OnboardingFont::caption, &KelvarPalette::textSecondary,
                                         true));
         column->addLayout(head);
@@ -394,7 +391,7 @@ void OnboardingScreen::rebuildBrowserCards() {
         const bool available = availability.kind != BrowserInstallAvailability::Kind::unavailable;
         auto* buttons = new QHBoxLayout;
         buttons->setSpacing(8);
-        auto* install = onboardingButton(qs(browserInstallActionTitle(browser, availability)),
+        auto* install = onboardingButton(qText(browserInstallActionTitle(browser, availability)),
                                          QStringLiteral("safari"), KelvarPhysicalControlSize::small,
                                          false, card);
         install->setEnabled(available);
@@ -409,7 +406,7 @@ void OnboardingScreen::rebuildBrowserCards() {
         buttons->addStretch();
         status->addLayout(buttons);
         if (!available)
-            status->addWidget(onboardingLabel(qs(browserUnavailableNote(browser)),
+            status->addWidget(onboardingLabel(qText(browserUnavailableNote(browser)),
                                               OnboardingFont::caption, &KelvarPalette::textMuted,
                                               true));
         widgets.message = onboardingLabel(QString(), OnboardingFont::caption,
@@ -442,13 +439,13 @@ void OnboardingScreen::refreshBrowserCards() {
             auto* chip = static_cast<KelvarChip*>(widgets.chips[index]);
             chip->setVisible(index < chips.size());
             if (index >= chips.size()) continue;
-            chip->setText(qs(chips[index].text));
+            chip->setText(qText(chips[index].text));
             chip->setActive(chips[index].active);
         }
-        widgets.detail->setText(qs(browserTelemetryStatusDetail(telemetry, now)));
+        widgets.detail->setText(qText(browserTelemetryStatusDetail(telemetry, now)));
         widgets.message->setVisible(line.has_value());
         if (line) {
-            widgets.message->setText(qs(line->text));
+            widgets.message->setText(qText(line->text));
             bindKelvarLabelColor(widgets.message, line->isWarning ? &KelvarPalette::warning
                                                                   : &KelvarPalette::textSecondary);
         }
@@ -468,11 +465,11 @@ void OnboardingScreen::refresh() {
     m_screenRecordingTitle->setState(screen);
     const auto title = screenRecordingButtonTitle(screen);
     m_screenRecordingButton->setVisible(title.has_value());
-    if (title) m_screenRecordingButton->setText(qs(*title));
+    if (title) m_screenRecordingButton->setText(qText(*title));
     m_restartNotice->setVisible(
         showsScreenRecordingRestartNotice(m_state.didRequestScreenRecording(), screen));
     const bool canContinue = onboardingRequiredContinueEnabled(screen);
-    const QString continueTitle = qs(onboardingRequiredContinueTitle(screen));
+    const QString continueTitle = qText(onboardingRequiredContinueTitle(screen));
     if (m_requiredContinue->text() != continueTitle ||
         isKelvarButtonActive(m_requiredContinue) != canContinue) {
         m_requiredContinue->setText(continueTitle);
@@ -490,10 +487,10 @@ void OnboardingScreen::refresh() {
         QLabel* reasonLabel = m_permissionRows[index].reason;
         if (reasonLabel->isVisible() != reason.has_value())
             reasonLabel->setVisible(reason.has_value());
-        if (reason && reasonLabel->text() != qs(*reason)) reasonLabel->setText(qs(*reason));
+        if (reason && reasonLabel->text() != qText(*reason)) reasonLabel->setText(qText(*reason));
         const auto button = onboardingPermissionButtonTitle(row.permission, state);
         m_permissionRows[index].button->setVisible(button.has_value());
-        if (button) m_permissionRows[index].button->setText(qs(*button));
+        if (button) m_permissionRows[index].button->setText(qText(*button));
     }
 
     BrowserExtensionManager& manager = m_flow->browserExtensions();

@@ -12,16 +12,9 @@
 #include "Vexelo/App/RecordingSettings/Views/RecordingSettingsCard.h"
 #include "Vexelo/Capture/Bridges/IDEBridge.h"
 #include "Vexelo/UI/Kit/KelvarPanels.h"
+#include "Vexelo/UI/Kit/QtText.h"
 
 namespace vexelo {
-
-namespace {
-
-QString qs(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
-}  // namespace
 
 QWidget* buildAdvancedSettings(RecordingSettingsCard& card, SettingsRefreshList& refresh) {
     RecordingWindowState& state = card.state();
@@ -76,7 +69,7 @@ QWidget* buildAdvancedSettings(RecordingSettingsCard& card, SettingsRefreshList&
             std::optional<std::string> path;
             if (env.ideBridge && env.ideBridge->latestSnapshot())
                 path = env.ideBridge->latestSnapshot()->file;
-            return qs(currentEditorFileText(path).value_or(""));
+            return qText(currentEditorFileText(path).value_or(""));
         },
         [] { return &KelvarPalette::textSecondary; }, false);
     file->setObjectName(QStringLiteral("current-editor-file"));
@@ -84,15 +77,15 @@ QWidget* buildAdvancedSettings(RecordingSettingsCard& card, SettingsRefreshList&
     layout->addWidget(file);
     layout->addWidget(settingsLiveLabel(
         refresh, SettingsFont::caption,
-        [manager] { return qs(remoteReleaseSummary(*manager).value_or("")); },
+        [manager] { return qText(remoteReleaseSummary(*manager).value_or("")); },
         [] { return &KelvarPalette::textSecondary; }, true));
     layout->addWidget(settingsLiveLabel(
         refresh, SettingsFont::caption,
-        [manager] { return qs(manager->lastInstallMessage.value_or("")); },
+        [manager] { return qText(manager->lastInstallMessage.value_or("")); },
         [] { return &KelvarPalette::textSecondary; }, true));
     layout->addWidget(settingsLiveLabel(
         refresh, SettingsFont::caption,
-        [manager] { return qs(manager->lastErrorMessage.value_or("")); },
+        [manager] { return qText(manager->lastErrorMessage.value_or("")); },
         [] { return &KelvarPalette::warning; }, true));
     return column;
 }

@@ -18,6 +18,7 @@
 #include "Vexelo/UI/Kit/KelvarPanels.h"
 #include "Vexelo/UI/Kit/KelvarPhysicalButtonModifier.h"
 #include "Vexelo/UI/Kit/KelvarSymbols.h"
+#include "Vexelo/UI/Kit/QtText.h"
 #include "Vexelo/UI/Theme/KelvarPalette.h"
 #include "Vexelo/UI/Theme/KelvarThemeStore.h"
 
@@ -135,10 +136,6 @@ QWidget* setupCaptionLabel(const QString& symbol, const QString& title, QWidget*
     layout->addWidget(text);
     layout->addStretch();
     return row;
-}
-
-QString qText(const std::string& text) {
-    return QString::fromStdString(text);
 }
 
 }  // namespace

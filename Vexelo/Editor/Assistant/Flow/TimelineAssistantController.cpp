@@ -112,6 +112,7 @@ struct TimelineAssistantController::Impl : TimelineSmartEditReplying {
     std::filesystem::path attachmentFolder;
     std::shared_ptr<TimelineSmartEditEnvironment> smartEditEnvironment;
     std::unique_ptr<TimelineSmartEditPass> smartEdit;
+    std::optional<double> lastSmartEditAnalysisDurationMs;
     Subscription smartEditSubscription;
     Subscription storeSubscription;
     std::optional<std::string> smartEditError;
@@ -205,6 +206,10 @@ struct TimelineAssistantController::Impl : TimelineSmartEditReplying {
             std::make_unique<TimelineSmartEditPass>(*context.analyses, *smartEditEnvironment);
         smartEditSubscription = smartEdit->subscribe([this] {
             smartEditError = smartEdit->state().smartEditError;
+            // Kept here: a pass started while another runs is made anew.
+            if (smartEdit->state().lastSmartEditAnalysisDurationMs)
+                lastSmartEditAnalysisDurationMs =
+                    smartEdit->state().lastSmartEditAnalysisDurationMs;
             changed();
         });
     }
@@ -760,6 +765,10 @@ void TimelineAssistantController::submitAssistantComposer() {
 
 void TimelineAssistantController::sendAssistantRequest() {
     m_impl->send();
+}
+
+std::optional<double> TimelineAssistantController::lastSmartEditAnalysisDurationMs() const {
+    return m_impl->lastSmartEditAnalysisDurationMs;
 }
 
 void TimelineAssistantController::stopAssistantRequest() {

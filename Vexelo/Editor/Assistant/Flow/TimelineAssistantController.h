@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "Vexelo/Editor/Assistant/TimelineAssistantPanelModel.h"
@@ -103,6 +104,10 @@ public:
 
     // The request flow's entry: the composer's text and pictures, as they are, go out.
     void sendAssistantRequest();
+
+    // How long the analysis of the last smart-edit pass that succeeded took, for the
+    // performance badge; none before the first.
+    std::optional<double> lastSmartEditAnalysisDurationMs() const;
 
 private:
     struct Impl;

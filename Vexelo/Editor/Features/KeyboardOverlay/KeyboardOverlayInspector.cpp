@@ -7,7 +7,6 @@
 #include "Vexelo/Editor/Inspector/InspectorValueText.h"
 #include "Vexelo/Model/TimelineEditOperation.h"
 #include "Vexelo/Model/TimelineProject.h"
-#include "Vexelo/Subtitles/Transcripts/SubtitleOverlayLayout.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 
 namespace vexelo {
@@ -129,14 +128,6 @@ KeyboardOverlayActivity keyboardOverlayActivity(const TimelineProject& project,
     activity.preview = TimelineKeyboardOverlayPresentation::evaluate(project, previewTime);
     if (!activity.preview) activity.message = "Move to a keystroke to preview the HUD style.";
     return activity;
-}
-
-KeyboardOverlayCanvas keyboardOverlayCanvas(const TimelineProject& project, double time) {
-    KeyboardOverlayCanvas canvas;
-    canvas.presentation = TimelineKeyboardOverlayPresentation::evaluate(project, time);
-    if (canvas.presentation)
-        canvas.subtitleVisible = subtitleSegmentAt(project.subtitleSegments, time).has_value();
-    return canvas;
 }
 
 }  // namespace vexelo

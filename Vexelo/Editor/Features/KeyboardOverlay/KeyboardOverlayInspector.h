@@ -40,11 +40,4 @@ struct KeyboardOverlayActivity {
 
 KeyboardOverlayActivity keyboardOverlayActivity(const TimelineProject& project, double previewTime);
 
-// The overlay over the preview's picture at `time`, and whether a subtitle cue shows then.
-struct KeyboardOverlayCanvas {
-    std::optional<TimelineKeyboardOverlayPresentation> presentation;
-    bool subtitleVisible = false;
-};
-KeyboardOverlayCanvas keyboardOverlayCanvas(const TimelineProject& project, double time);
-
 }  // namespace vexelo

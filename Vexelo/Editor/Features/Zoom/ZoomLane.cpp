@@ -95,6 +95,27 @@ std::string zoomFactorLabel(const TimelineZoomSegment& segment) {
     return formatFactor(factor < 1 ? "%.2gx" : "%.1fx", factor);
 }
 
+ZoomLaneLabelSpan zoomLaneLabelSpan(const ZoomLaneSegmentItem& item) {
+    // The capsule's padding, and a diamond's half width plus a little air on each side.
+    constexpr double inset = 4;
+    constexpr double clearance = zoomLaneDiamondWidth / 2 - 2;
+    std::vector<double> xs;
+    xs.reserve(item.diamonds.size());
+    for (const ZoomLaneDiamond& d : item.diamonds) xs.push_back(d.x);
+    std::sort(xs.begin(), xs.end());
+    ZoomLaneLabelSpan best;
+    double left = item.x + inset;
+    const auto consider = [&](double right) {
+        if (right - left > best.right - best.left) best = {left, right};
+    };
+    for (const double x : xs) {
+        consider(std::min(x - clearance, item.x + item.width - inset));
+        left = std::max(left, x + clearance);
+    }
+    consider(item.x + item.width - inset);
+    return best;
+}
+
 std::string zoomSegmentLabel(const TimelineZoomSegment& segment, double displayStart,
                              double displayEnd) {
     return zoomFactorLabel(segment) + " \u00b7 " + formatSegmentDuration(displayStart, displayEnd);
@@ -281,6 +302,66 @@ ZoomLaneLayout ZoomLane::layout(double laneWidth, double visibleLeft, double vis
             ZoomLaneHint{start, end, x1, std::max(s.timelineX(end) - x1, addHintMinimumWidth)};
     }
     return layout;
+}
+
+std::optional<std::vector<std::pair<double, double>>> ZoomLane::changedSpans(
+    const ZoomLaneViewState& before, double laneWidth) const {
+    const ZoomLaneViewState& now = m_state;
+    if (before.activeZoomSegmentID != now.activeZoomSegmentID ||
+        before.zoomSegmentGestureSeeds.size() != now.zoomSegmentGestureSeeds.size() ||
+        before.zoomCameraKeyframeDragSeedTime != now.zoomCameraKeyframeDragSeedTime ||
+        before.isTimelineItemDragging != now.isTimelineItemDragging ||
+        before.laneContentLeadingInset != now.laneContentLeadingInset)
+        return std::nullopt;
+    const TimelineLaneScale s = scale(laneWidth);
+    // Room for the outline, the shadow and the diamonds over an item's edges.
+    constexpr double pad = zoomLaneDiamondWidth + 4;
+    std::vector<std::pair<double, double>> spans;
+    const auto addRange = [&](const TimelineSampleTimeRange& range) {
+        const double x = s.timelineX(range.lowerBound);
+        const double width = std::max(s.timelineX(range.upperBound) - x, zoomLaneMinimumItemWidth);
+        spans.emplace_back(x - pad, x + width + pad);
+    };
+    const auto addMoved = [&](const std::unordered_map<Uuid, TimelineSampleTimeRange>& from,
+                              const std::unordered_map<Uuid, TimelineSampleTimeRange>& to) {
+        for (const auto& [id, range] : from) {
+            const auto other = to.find(id);
+            if (other != to.end() && other->second.lowerBound == range.lowerBound &&
+                other->second.upperBound == range.upperBound)
+                continue;
+            addRange(range);
+            if (other != to.end()) {
+                addRange(other->second);
+            } else if (const std::optional<TimelineZoomSegment> segment =
+                           zoomSegmentWithID(store().project(), id)) {
+                // Shown at its own range again.
+                addRange({segment->start, segment->end});
+            }
+        }
+    };
+    addMoved(before.zoomSegmentPreviewRanges, now.zoomSegmentPreviewRanges);
+    addMoved(now.zoomSegmentPreviewRanges, before.zoomSegmentPreviewRanges);
+    // A dragged diamond moves inside its capsule: the capsules at its old and new times.
+    if (before.zoomCameraKeyframePreviewTime != now.zoomCameraKeyframePreviewTime) {
+        const auto& lane = store().project().zoomSegments;
+        for (const std::optional<double>& time :
+             {before.zoomCameraKeyframePreviewTime, now.zoomCameraKeyframePreviewTime}) {
+            if (!time) return std::nullopt;
+            const std::size_t after = lane.upperBoundTime(*time);
+            for (std::size_t i = after > 0 ? after - 1 : 0; i < std::min(after + 1, lane.size());
+                 ++i)
+                addRange(zoomSegmentDisplayRange(lane[i]));
+        }
+    }
+    // The add hint follows the pointer and shows where no segment lies under it.
+    for (const std::optional<double>& hover : {before.zoomLaneHoverTime, now.zoomLaneHoverTime})
+        if (hover) {
+            const double x = s.timelineX(*hover);
+            const double reach =
+                std::max(s.timelineX(*hover + addHintLength) - x, addHintMinimumWidth);
+            spans.emplace_back(x - reach - pad, x + reach + pad);
+        }
+    return spans;
 }
 
 ZoomLaneHit ZoomLane::hitTest(double x, double y, double laneWidth) const {

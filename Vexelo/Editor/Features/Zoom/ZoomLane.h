@@ -88,6 +88,14 @@ struct ZoomLaneSegmentItem {
     std::vector<ZoomLaneDiamond> diamonds;
 };
 
+// The widest stretch inside a capsule that no diamond covers: its label goes there, so a
+// keyframe never sits on the text. Empty (right <= left) when the diamonds leave no room.
+struct ZoomLaneLabelSpan {
+    double left = 0;
+    double right = 0;
+};
+ZoomLaneLabelSpan zoomLaneLabelSpan(const ZoomLaneSegmentItem& item);
+
 struct ZoomLaneGapItem {
     TimelineGapSelection gap;
     double x = 0;
@@ -155,6 +163,12 @@ public:
     ZoomLaneLayout layout(double laneWidth, double visibleLeft, double visibleRight) const;
     // Diamonds first, then the edges and bodies of capsules, the last drawn on top.
     ZoomLaneHit hitTest(double x, double y, double laneWidth) const;
+    // The lane x spans (left, right) that look different now than with the view state `before`,
+    // when only the pointer, a dragged segment's range or a dragged diamond's time moved: a
+    // drag step or a hover repaints those alone. None when anything else changed, which may
+    // change the whole lane.
+    std::optional<std::vector<std::pair<double, double>>> changedSpans(
+        const ZoomLaneViewState& before, double laneWidth) const;
 
     // ---- Pointer. The hover time is kept only in the select tool; none clears it.
     void setHoverX(std::optional<double> x, double laneWidth);

@@ -22,6 +22,7 @@
 #include "Vexelo/Editor/Features/Subtitles/SubtitlesTab.h"
 #include "Vexelo/Editor/Features/Subtitles/Views/SubtitlesFeature.h"
 #include "Vexelo/Editor/Features/Zoom/Views/ZoomFeature.h"
+#include "Vexelo/Editor/Playback/EditorPlaybackController.h"
 #include "Vexelo/Editor/Preview/Views/PreviewCanvasView.h"
 #include "Vexelo/Editor/Shell/EditorLaneTable.h"
 #include "Vexelo/Editor/Shell/Views/EditorShellPanes.h"
@@ -307,6 +308,9 @@ void EditorFeatures::addKeys(EditorKeyContext& keys) {
 
 void EditorFeatures::addPerformanceFigures(PerformanceOverlayFigures& figures) const {
     m->forEach([&](const EditorFeature& feature) { feature.addPerformanceFigures(figures); });
+    // The smart-edit passes are the assistant's.
+    if (m->assistant)
+        figures.lastSmartEditAnalysisDurationMs = m->assistant->lastSmartEditAnalysisDurationMs();
 }
 
 void EditorFeatures::previewTimeShown() {

@@ -148,12 +148,16 @@ void TimelineCanvasView::paintClipItem(QPainter& p, const KelvarPalette& palette
                                                 project, TimelineBoundaryTransitionEdge::intro,
                                                 m_pane.contentWidth))
                 : clipLabelOffsetX(m_interaction.scrollX, left, g.itemWidth);
-        const double y = body.top() + g.innerInset - (g.tall ? 2 : 0);
-        const QRectF box(body.left() + offset + labelSpacing, y,
-                         g.itemWidth - offset - 2 * labelSpacing, g.contentHeight);
+        const TimelineClipRange shown = m_clipDrag.displayedClipRange(clip);
+        const ClipLabelBand band =
+            clipLabelBand(row.top, row.height, body.top(), g,
+                          row.track.kind == TimelineTrackKind::screencast &&
+                              clipMeetsCursorVisibilitySegment(project, shown.start, shown.end));
+        const QRectF box(body.left() + offset + labelSpacing, band.top,
+                         g.itemWidth - offset - 2 * labelSpacing, band.height);
         paintClipLabel(p, palette, row.track,
-                       QString::fromStdString(clipDisplayTitle(m_store.project(), clip, row.track)),
-                       m_clipDrag.displayedClipRange(clip), clipSpeedTag(clip), box, exposed);
+                       QString::fromStdString(clipDisplayTitle(project, clip, row.track)), shown,
+                       clipSpeedTag(clip), box, exposed);
     }
     p.restore();
 }

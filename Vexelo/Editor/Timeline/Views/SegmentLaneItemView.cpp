@@ -1,5 +1,6 @@
 #include "Vexelo/Editor/Timeline/Views/SegmentLaneItemView.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -14,6 +15,13 @@ namespace {
 constexpr double largestLanePoint = 1e6;
 
 }  // namespace
+
+QFont segmentLaneTitleFont(double pointSize) {
+    QFont font = QApplication::font();
+    font.setPointSizeF(pointSize);
+    font.setWeight(QFont::DemiBold);
+    return font;
+}
 
 int segmentLanePoints(double value) {
     if (!std::isfinite(value)) return 0;

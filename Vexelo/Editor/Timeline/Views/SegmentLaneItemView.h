@@ -17,6 +17,9 @@ namespace vexelo {
 // the integer conversion.
 int segmentLanePoints(double value);
 
+// The semibold application font at the size, for the titles on a lane's items.
+QFont segmentLaneTitleFont(double pointSize);
+
 class SegmentLaneItemView : public QWidget {
     Q_OBJECT
 public:

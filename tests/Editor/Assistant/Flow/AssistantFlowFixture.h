@@ -66,7 +66,11 @@ struct ImmediateSmartEditEnvironment final : TimelineSmartEditEnvironment {
     }
     AudioWaveformDictionary audioWaveforms() const override { return {}; }
     double smartEditWindowSize() const override { return 2; }
-    double now() const override { return 0; }
+    // An eighth of a second passes between two looks.
+    double now() const override { return m_clock += 0.125; }
+
+private:
+    mutable double m_clock = 0;
 };
 
 // Passes on to the network, and counts the calls that have ended.

@@ -83,6 +83,22 @@ TEST_F(SuggestionPasses, SmartTrimCountsWhatItFound) {
     EXPECT_EQ(store->project().autoEditSuggestions[0].kind, SK::speedUp);
 }
 
+TEST_F(SuggestionPasses, TheAnalysisTimeOfTheLastPassThatSucceededIsKeptForTheBadge) {
+    EXPECT_FALSE(controller->lastSmartEditAnalysisDurationMs());
+    analyzer->suggestions = {suggestion(TimelineAutoEditSuggestionKind::cut, 1)};
+    command("/trim");
+    applyDraft();
+    runAnalyses();
+    // The environment's clock moves an eighth of a second between the analysis's two looks.
+    EXPECT_EQ(controller->lastSmartEditAnalysisDurationMs(), 125);
+    // A failed pass leaves the time of the one before.
+    analyzer->failure = "The audio could not be read.";
+    command("/trim");
+    applyDraft();
+    runAnalyses();
+    EXPECT_EQ(controller->lastSmartEditAnalysisDurationMs(), 125);
+}
+
 TEST_F(SuggestionPasses, WithoutAnEnvironmentThePassReadsTheStoresWaveforms) {
     makeController({}, true);
     analyzer->suggestions = {suggestion(TimelineAutoEditSuggestionKind::cut, 1)};

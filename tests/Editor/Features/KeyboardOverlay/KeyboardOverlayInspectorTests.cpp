@@ -43,7 +43,6 @@ TEST(KeyboardOverlayInspector, CountsEventsAndShortcutsWhateverTheModeAndSaysWha
     p.keyboardOverlaySettings.isEnabled = false;
     EXPECT_EQ(keyboardOverlayActivity(p, 1.2).message,
               "Move to a keystroke to preview the HUD style.");
-    EXPECT_FALSE(keyboardOverlayCanvas(p, 1.2).presentation);
 
     p.keyboardOverlaySettings.isEnabled = true;
     p.keyboardOverlaySettings.displayMode = TimelineKeyboardOverlayDisplayMode::allKeys;
@@ -115,16 +114,6 @@ TEST(KeyboardOverlayInspector, ValueTextsAtTheEndsOfTheirRanges) {
     const InspectorCard card = keyboardHUDCard(store);
     const auto& opacity = std::get<InspectorSlider>(row(card, "Opacity").control);
     EXPECT_EQ(opacity.valueText(), "15%");
-}
-
-TEST(KeyboardOverlayInspector, TheCanvasKnowsWhenASubtitleShowsUpToButNotAtItsEnd) {
-    TimelineProject p = keystrokeProject();
-    p.keyboardOverlaySettings.isEnabled = true;
-    p.subtitleSegments = TimelineSubtitleLane({{Uuid::random(), 0.5, 1.2, "Hello"}});
-    EXPECT_TRUE(keyboardOverlayCanvas(p, 1.0).subtitleVisible);
-    const KeyboardOverlayCanvas atEnd = keyboardOverlayCanvas(p, 1.2);
-    ASSERT_TRUE(atEnd.presentation);
-    EXPECT_FALSE(atEnd.subtitleVisible);
 }
 
 }  // namespace

@@ -75,6 +75,39 @@ TEST(ZoomLaneLayoutTest, CapsulesGapsLabelsAndDiamonds) {
     EXPECT_DOUBLE_EQ(layout.gaps[2].width, 8);  // 0.2 s is 4 points
 }
 
+TEST(ZoomLaneLayoutTest, TheLabelTakesTheWidestStretchClearOfTheDiamonds) {
+    // The capsule of 40-140 points with diamonds at 40 and 100: the stretch between them wins.
+    ZoomLaneHarness h({zoomSegment(1, 2, 7, {2, 5})});
+    const ZoomLaneSegmentItem item = h.lane->layout(laneWidth, 0, laneWidth).segments.at(0);
+    const ZoomLaneLabelSpan between = zoomLaneLabelSpan(item);
+    EXPECT_DOUBLE_EQ(between.left, 48);
+    EXPECT_DOUBLE_EQ(between.right, 92);
+    const auto clear = [](const ZoomLaneSegmentItem& it, const ZoomLaneLabelSpan& span) {
+        for (const ZoomLaneDiamond& d : it.diamonds)
+            if (d.x + zoomLaneDiamondWidth / 2 - 2 > span.left &&
+                d.x - zoomLaneDiamondWidth / 2 + 2 < span.right)
+                return false;
+        return span.left >= it.x && span.right <= it.x + it.width;
+    };
+    EXPECT_TRUE(clear(item, between));
+    // Cases: none (the whole inside), one in the middle (the wider side), diamonds everywhere.
+    ZoomLaneSegmentItem plain = item;
+    plain.diamonds.clear();
+    EXPECT_DOUBLE_EQ(zoomLaneLabelSpan(plain).left, 44);
+    EXPECT_DOUBLE_EQ(zoomLaneLabelSpan(plain).right, 136);
+    ZoomLaneSegmentItem middle = item;
+    middle.diamonds = {{.x = 80}};
+    const ZoomLaneLabelSpan side = zoomLaneLabelSpan(middle);
+    EXPECT_DOUBLE_EQ(side.left, 88);
+    EXPECT_DOUBLE_EQ(side.right, 136);
+    EXPECT_TRUE(clear(middle, side));
+    ZoomLaneSegmentItem crowded = item;
+    crowded.diamonds.clear();
+    for (double x = 40; x <= 140; x += 12) crowded.diamonds.push_back({.x = x});
+    const ZoomLaneLabelSpan none = zoomLaneLabelSpan(crowded);
+    EXPECT_LE(none.right - none.left, 0);
+}
+
 TEST(ZoomLaneLayoutTest, TheHintShowsWhereAClickWouldAddASegment) {
     struct Case {
         double duration;
@@ -535,6 +568,64 @@ TEST(ZoomKeyframeActionsTest, EaseLimitsAndTheAddAtThePlayhead) {
     insertZoomCameraKeyframe(h.lane->editing(), h.segment(1), h.project().playhead);
     EXPECT_EQ(h.project().playhead, 10);
     ASSERT_TRUE(h.state.selectedZoomCameraKeyframeID);
+}
+
+}  // namespace zoom_lane_tests
+}  // namespace vexelo
+
+namespace vexelo {
+namespace zoom_lane_tests {
+
+// Whether every span lies inside left…right and one reaches each end.
+bool spansCover(const std::vector<std::pair<double, double>>& spans, double left, double right) {
+    if (spans.empty()) return false;
+    double lo = spans[0].first, hi = spans[0].second;
+    for (const auto& [l, r] : spans) {
+        lo = std::min(lo, l);
+        hi = std::max(hi, r);
+    }
+    return lo <= left + 1e-9 && hi >= right - 1e-9 && lo >= left - 40 && hi <= right + 40;
+}
+
+TEST(ZoomLaneRepaintTest, ADragStepOrAHoverChangesOnlyWhatMoved) {
+    // 20 points a second: A covers 40…120, B 240…320.
+    ZoomLaneHarness h({zoomSegment(1, 2, 6), zoomSegment(2, 12, 16, {13})});
+    const TimelineZoomSegment a = h.segment(1);
+    ZoomLaneViewState before = h.lane->state();
+    h.lane->zoomSegmentMoveChanged(a, 20, laneWidth);
+    EXPECT_FALSE(h.lane->changedSpans(before, laneWidth)) << "a drag's start may change anything";
+
+    // A step from 3…7 to 5…9: the capsule where it was and where it is, not B.
+    before = h.lane->state();
+    h.lane->zoomSegmentMoveChanged(a, 60, laneWidth);
+    auto spans = h.lane->changedSpans(before, laneWidth);
+    ASSERT_TRUE(spans);
+    EXPECT_TRUE(spansCover(*spans, 60, 180));
+    for (const auto& [left, right] : *spans) EXPECT_LT(right, 240);
+    h.lane->zoomSegmentMoveEnded(a);
+
+    // A hover moves the add hint only.
+    before = h.lane->state();
+    h.lane->setHoverX(400, laneWidth);
+    spans = h.lane->changedSpans(before, laneWidth);
+    ASSERT_TRUE(spans);
+    EXPECT_TRUE(spansCover(*spans, 376, 424));
+
+    // A diamond dragged inside B repaints B.
+    const TimelineZoomSegment b = h.segment(2);
+    h.lane->setHoverX(std::nullopt, laneWidth);
+    h.lane->zoomCameraKeyframeDragChanged(b, b.cameraPath[0], 10, 80);
+    before = h.lane->state();
+    h.lane->zoomCameraKeyframeDragChanged(b, b.cameraPath[0], 30, 80);
+    spans = h.lane->changedSpans(before, laneWidth);
+    ASSERT_TRUE(spans);
+    EXPECT_TRUE(spansCover(*spans, 240, 320));
+    h.lane->zoomCameraKeyframeDragEnded(b, b.cameraPath[0]);
+
+    // The lane's place changed: everything may have moved.
+    before = h.lane->state();
+    h.lane->setLaneContentLeadingInset(12);
+    EXPECT_FALSE(h.lane->changedSpans(before, laneWidth));
 }
 
 }  // namespace zoom_lane_tests

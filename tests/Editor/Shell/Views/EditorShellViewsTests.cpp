@@ -19,6 +19,7 @@
 #include <set>
 
 #include "../../../Automation/Import/ImportPackageFixture.h"
+#include "ShellJourneySupport.h"
 #include "Vexelo/Automation/Import/SidecarResolver.h"
 #include "Vexelo/Editor/Features/Background/Views/BackgroundInspectorView.h"
 #include "Vexelo/Editor/Inspector/Views/InspectorFocusScroll.h"
@@ -50,21 +51,9 @@ AgentEventsLaneView* agentLaneIn(QWidget* canvas) {
 
 namespace fs = std::filesystem;
 
-void ensureShellTestApplication() {
-    // Never destroyed: tearing Qt down during static destruction is not safe.
-    static QApplication* application = [] {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "EditorShellViewsTests";
-        static char* argv[] = {name, nullptr};
-        return new QApplication(argc, argv);
-    }();
-    (void)application;
-}
-
 class EditorShellViews : public testing::Test {
 protected:
-    static void SetUpTestSuite() { ensureShellTestApplication(); }
+    static void SetUpTestSuite() { shelljourney::ensureJourneyApplication(); }
 
     void SetUp() override {
         m_folder = fs::temp_directory_path() / ("vexelo-shell-" + Uuid::random().uuidString());
@@ -700,7 +689,7 @@ TEST_F(EditorShellViews, TheLEDStripTakesNoClicksAndGlowsWithItsItem) {
 // The timeline card keeps its shadow between repaints: a part repainted alone, or the card
 // after a resize, shows what a card drawn afresh at that size shows.
 TEST(EditorTimelinePaneTest, PartsAndResizesPaintAsAFreshCard) {
-    ensureShellTestApplication();
+    shelljourney::ensureJourneyApplication();
     const auto picture = [](EditorTimelinePane& pane, const QRect& part) {
         return pane.grab(part).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
     };

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "EditorFixtures.h"
+#include "ShellJourneySupport.h"
 #include "Vexelo/Editor/Features/Zoom/ZoomInspector.h"
 #include "Vexelo/Editor/Inspector/InspectorCard.h"
 #include "Vexelo/Editor/Inspector/Views/InspectorCardView.h"
@@ -31,18 +32,6 @@
 
 namespace vexelo {
 namespace inspector_card_sweep_tests {
-
-void ensureSweepApplication() {
-    // Never destroyed: tearing Qt down during static destruction is not safe.
-    static QApplication* application = [] {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "EditorShellViewsTests";
-        static char* argv[] = {name, nullptr};
-        return new QApplication(argc, argv);
-    }();
-    (void)application;
-}
 
 // A project where the cards have something to edit: a selected zoom segment with camera
 // keyframes, a selected webcam layout segment with a green-screen key, stroke and shadow, a
@@ -206,6 +195,17 @@ bool sweepEditingRow(TimelineEditorStore& store, const InspectorRow& row) {
                  [&](const TimelineRGBAColor& c) { return setInspectorColor(store, row, c); },
                  TimelineRGBAColor{0, 0, 0, 1}, TimelineRGBAColor{1, 1, 1, 1}});
             return true;
+        case InspectorRowKind::presetGrid: {
+            const auto& grid = std::get<InspectorPresetGrid>(row.control);
+            if (grid.tiles.size() < 2) return false;
+            sweepRow<std::optional<int>>(store, {grid.matching,
+                                                 [&](const std::optional<int>& index) {
+                                                     return setInspectorPresetGrid(store, row,
+                                                                                   *index);
+                                                 },
+                                                 0, static_cast<int>(grid.tiles.size()) - 1});
+            return true;
+        }
         case InspectorRowKind::caption:
         case InspectorRowKind::custom:
         case InspectorRowKind::group:
@@ -221,7 +221,7 @@ bool sweepEditingRow(TimelineEditorStore& store, const InspectorRow& row) {
 // Every card of every page the editor's feature list builds: each editing row's bounds give one
 // undo step each, read back, and undo exactly.
 TEST(InspectorCardSweep, EveryRowOfEveryPageTheListBuildsGivesOneUndoStepAndReadsBack) {
-    ensureSweepApplication();
+    shelljourney::ensureJourneyApplication();
     const fixtures::EditorFixture fixture = fixtures::makeEditorFixture();
     const std::filesystem::path package = std::filesystem::temp_directory_path() /
                                           ("vexelo-card-sweep-" + Uuid::random().uuidString()) /
@@ -255,8 +255,9 @@ TEST(InspectorCardSweep, EveryRowOfEveryPageTheListBuildsGivesOneUndoStepAndRead
             }
         }
     // The walk reached rows of every kind that edits, and the pages whose cards the kit builds.
-    for (InspectorRowKind edits : {InspectorRowKind::slider, InspectorRowKind::toggle,
-                                   InspectorRowKind::picker, InspectorRowKind::color})
+    for (InspectorRowKind edits :
+         {InspectorRowKind::slider, InspectorRowKind::toggle, InspectorRowKind::picker,
+          InspectorRowKind::color, InspectorRowKind::presetGrid})
         EXPECT_GT(sweptKinds[edits], 0) << "kind " << static_cast<int>(edits);
     for (InspectorTab tab :
          {InspectorTab::camera, InspectorTab::zoom, InspectorTab::background, InspectorTab::cursor,

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "EditorFixtures.h"
+#include "ShellJourneySupport.h"
 #include "Vexelo/Editor/Features/Annotations/Views/OverlayLaneBarView.h"
 #include "Vexelo/Editor/Features/Privacy/Views/PrivacyLaneItemView.h"
 #include "Vexelo/Editor/Features/Zoom/Views/ZoomLaneView.h"
@@ -39,18 +40,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using Mode = TimelineClipEditMode;
-
-void ensureAlignmentTestApplication() {
-    // Never destroyed: tearing Qt down during static destruction is not safe.
-    static QApplication* application = [] {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "EditorShellViewsTests";
-        static char* argv[] = {name, nullptr};
-        return new QApplication(argc, argv);
-    }();
-    (void)application;
-}
 
 // Keeps the editor up for a screenshot when the run asks for one.
 void holdLanesForScreenshot() {
@@ -117,7 +106,7 @@ TimelineProject sweepProject(TimelineProject p) {
 // lanes' drags are tested here too, over the kinds the editor placed.
 class TimelineLaneAlignment : public testing::Test {
 protected:
-    static void SetUpTestSuite() { ensureAlignmentTestApplication(); }
+    static void SetUpTestSuite() { shelljourney::ensureJourneyApplication(); }
 
     void SetUp() override {
         m_folder = fs::temp_directory_path() / ("vexelo-lanes-" + Uuid::random().uuidString());

@@ -86,8 +86,8 @@ TEST(WebcamCacheStrip, TheProcessedFramesOfThePreviewShowOnTheWebcamClip) {
         return int(std::lround(canvas->pane().canvasX(time))) -
                canvas->horizontalScrollBar()->value();
     };
-    // The frame is stored on the composing thread before it is handed over: the strip's repaint
-    // is asked before the picture arrives.
+    // The frame is stored on the composing thread before it is handed over; the strip follows
+    // within a quarter of a second, and the wait ends only once no picture came for longer.
     auto* preview = static_cast<PreviewCanvasView*>(view.previewPane());
     ASSERT_TRUE(shelljourney::waitForPreviewAt(*preview, 0.5));
     row = webcamRow();

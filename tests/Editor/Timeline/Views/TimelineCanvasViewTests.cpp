@@ -152,6 +152,29 @@ TEST_F(TimelineCanvasViewTest, HeadersHideLanesAndTheEyeMenuBringsThemBack) {
     EXPECT_DOUBLE_EQ(row("overlays")->height, 20);
 }
 
+TEST_F(TimelineCanvasViewTest, TheHiddenPunchLaneIsShownFromTheEyeMenuBeforeItsFirstPunch) {
+    TimelineProject project = store->project();
+    TimelineTrack punch;
+    punch.id = "punch_3d";
+    punch.kind = TimelineTrackKind::punch3D;
+    punch.editable = true;
+    project.tracks.push_back(punch);
+    project.punch3DSegments.clear();
+    store->setProject(project);
+    QApplication::processEvents();
+    EXPECT_FALSE(row("punch_3d"));
+    ASSERT_TRUE(view->hiddenLanesButton()->isVisible());
+    const QList<QAction*> items = view->hiddenLanesButton()->menu()->actions();
+    ASSERT_EQ(items.size(), 1);
+    EXPECT_EQ(items[0]->text(), "3D Punch");
+    items[0]->trigger();
+    QApplication::processEvents();
+    ASSERT_TRUE(row("punch_3d"));
+    EXPECT_GT(row("punch_3d")->height, 0);
+    EXPECT_TRUE(store->project().punch3DSegments.empty());
+    EXPECT_FALSE(view->hiddenLanesButton()->isVisible());
+}
+
 TEST_F(TimelineCanvasViewTest, FrameHoldPopoverAppliesOneHoldOrCancels) {
     // The screencast clip's menu asks for the hold at the time under the pointer.
     QTimer::singleShot(0, [] {

@@ -6,14 +6,11 @@
 #include "Vexelo/App/RecordingSettings/IntegrationTexts.h"
 #include "Vexelo/Capture/Bridges/BrowserBridge.h"
 #include "Vexelo/UI/Kit/KelvarPanels.h"
+#include "Vexelo/UI/Kit/QtText.h"
 
 namespace vexelo {
 
 namespace {
-
-QString qs(const std::string& text) {
-    return QString::fromStdString(text);
-}
 
 BrowserTelemetryInputs browserInputs(const BrowserBridge* bridge) {
     BrowserTelemetryInputs inputs;
@@ -37,14 +34,14 @@ QWidget* browserTelemetryCard(const IntegrationCardContext& card, SettingsRefres
     frame->setObjectName(QStringLiteral("browser-telemetry-card"));
     auto* chip = settingsLiveChip(refresh, [&env] {
         const auto chip = browserTelemetryStatusChip(browserInputs(env.browserBridge), env.now());
-        return std::pair{qs(chip.text), chip.active};
+        return std::pair{qText(chip.text), chip.active};
     });
     frame->content()->addWidget(
         settingsHRow({settingsCardTitle(QStringLiteral("Browser Telemetry")), chip}, 8, true));
     frame->content()->addWidget(settingsLiveLabel(
         refresh, SettingsFont::caption,
         [&env] {
-            return qs(browserTelemetryStatusDetail(browserInputs(env.browserBridge), env.now()));
+            return qText(browserTelemetryStatusDetail(browserInputs(env.browserBridge), env.now()));
         },
         [] { return &KelvarPalette::textSecondary; }, true));
     frame->content()->addWidget(new SettingsRebuildingBox(
@@ -67,7 +64,7 @@ QWidget* browserTelemetryCard(const IntegrationCardContext& card, SettingsRefres
                 const auto availability = manager->installAvailability(browser);
                 const bool available =
                     availability.kind != BrowserInstallAvailability::Kind::unavailable;
-                const QString name = qs(manager->browserName(browser));
+                const QString name = qText(manager->browserName(browser));
                 auto* row = new SettingsCardFrame(8, 10);
                 row->content()->addWidget(
                     settingsHRow({settingsCardTitle(name + QStringLiteral(" Browser")),
@@ -82,15 +79,15 @@ QWidget* browserTelemetryCard(const IntegrationCardContext& card, SettingsRefres
                     unused,
                     [browser, availability, available] {
                         return SettingsButtonLook{
-                            qs(browserInstallActionTitle(browser, availability)),
+                            qText(browserInstallActionTitle(browser, availability)),
                             QStringLiteral("safari"), available, available};
                     },
-                    qs(browserInstallHelpText(browser, availability)),
+                    qText(browserInstallHelpText(browser, availability)),
                     [manager, browser] { manager->performInstallAction(browser); });
                 row->content()->addWidget(settingsHRow({install}, 8, true));
                 if (!available)
-                    row->content()->addWidget(settingsCaption(qs(browserUnavailableNote(browser)),
-                                                              &KelvarPalette::textMuted));
+                    row->content()->addWidget(settingsCaption(
+                        qText(browserUnavailableNote(browser)), &KelvarPalette::textMuted));
                 into->addWidget(row);
             }
         }));

@@ -9,16 +9,9 @@
 #include "Vexelo/App/Integrations/BrowserRuntime/BrowserAutomationRuntimeTexts.h"
 #include "Vexelo/App/RecordingSettings/IntegrationTexts.h"
 #include "Vexelo/UI/Kit/KelvarPanels.h"
+#include "Vexelo/UI/Kit/QtText.h"
 
 namespace vexelo {
-
-namespace {
-
-QString qs(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
-}  // namespace
 
 QWidget* browserAutomationCard(const IntegrationCardContext& card, SettingsRefreshList& refresh) {
     RecordingWindowState& state = card.state;
@@ -28,7 +21,7 @@ QWidget* browserAutomationCard(const IntegrationCardContext& card, SettingsRefre
     auto* frame = new SettingsCardFrame;
     frame->setObjectName(QStringLiteral("browser-automation-card"));
     auto* chip = settingsLiveChip(refresh, [manager] {
-        return std::pair{qs(browserAutomationStatusLabel(manager->state)),
+        return std::pair{qText(browserAutomationStatusLabel(manager->state)),
                          browserAutomationChipActive(manager->descriptor)};
     });
     chip->setObjectName(QStringLiteral("browser-automation-chip"));
@@ -101,7 +94,7 @@ QWidget* browserAutomationCard(const IntegrationCardContext& card, SettingsRefre
                         button(QStringLiteral("Remove"), QStringLiteral("trash"), false, remove)};
                     if (const auto line = browserAutomationNodeLine(manager->descriptor,
                                                                     manager->installedNodeSize()))
-                        row.push_back(settingsLabel(qs(*line), SettingsFont::monospacedCaption2,
+                        row.push_back(settingsLabel(qText(*line), SettingsFont::monospacedCaption2,
                                                     &KelvarPalette::textMuted));
                     into->addWidget(settingsHRow(row, 8, true));
                     break;

@@ -10,14 +10,11 @@
 #include "Vexelo/Capture/Bridges/IDEAutomationSettings.h"
 #include "Vexelo/Capture/Bridges/IDEBridge.h"
 #include "Vexelo/UI/Kit/KelvarPanels.h"
+#include "Vexelo/UI/Kit/QtText.h"
 
 namespace vexelo {
 
 namespace {
-
-QString qs(const std::string& text) {
-    return QString::fromStdString(text);
-}
 
 IDEBridgeStatusInputs ideInputs(const IDEBridge* bridge) {
     IDEBridgeStatusInputs inputs;
@@ -52,7 +49,7 @@ QWidget* editorBridgeSection(const IntegrationCardContext& card, SettingsRefresh
             // The chips say what the editor bridge is doing: they carry its name before them.
             std::vector<QWidget*> chips{settingsCardTitle(QStringLiteral("Editor Bridge"))};
             for (const auto& chip : ideBridgeStatusChips(ideInputs(env.ideBridge))) {
-                auto* label = new KelvarChip(qs(chip.text), chip.active);
+                auto* label = new KelvarChip(qText(chip.text), chip.active);
                 label->setFont(settingsFont(SettingsFont::captionMedium));
                 chips.push_back(label);
             }
@@ -62,7 +59,7 @@ QWidget* editorBridgeSection(const IntegrationCardContext& card, SettingsRefresh
         }));
     auto* detail = settingsLiveLabel(
         refresh, SettingsFont::caption,
-        [&env] { return qs(ideBridgeStatusDetail(ideInputs(env.ideBridge))); },
+        [&env] { return qText(ideBridgeStatusDetail(ideInputs(env.ideBridge))); },
         [] { return &KelvarPalette::textSecondary; }, true);
     detail->setObjectName(QStringLiteral("ide-bridge-detail"));
     layout->addWidget(detail);
@@ -78,7 +75,7 @@ QWidget* ideAutomationCard(const IntegrationCardContext& card, SettingsRefreshLi
         const auto chip = ideAutomationChip(
             env.ideBridge ? env.ideBridge->connectedEditorCount() : 0,
             env.ideBridge && env.ideBridge->hasAutomationExtension(), state.ideAutomationEnabled());
-        return std::pair{qs(chip.text), chip.active};
+        return std::pair{qText(chip.text), chip.active};
     });
     chip->setObjectName(QStringLiteral("ide-automation-chip"));
     frame->content()->addWidget(
@@ -111,7 +108,7 @@ QWidget* editorExtensionCard(const IntegrationCardContext& card, SettingsRefresh
     auto& env = card.environment;
     auto manager = env.managers.editorExtensions;
     const VexelSupportedEditor editor = status.editor;
-    const QString name = qs(editor.displayName);
+    const QString name = qText(editor.displayName);
     auto badge = [&env, status] {
         std::vector<EditorConnectionInfo> connections;
         if (env.ideBridge)
@@ -122,17 +119,19 @@ QWidget* editorExtensionCard(const IntegrationCardContext& card, SettingsRefresh
                                          status.appURL.has_value() || status.cliURL.has_value());
     };
     auto* frame = new SettingsCardFrame;
-    frame->setObjectName(QStringLiteral("editor-extension-") + qs(editor.editorID));
+    frame->setObjectName(QStringLiteral("editor-extension-") + qText(editor.editorID));
     auto* chip = settingsLiveChip(refresh, [badge] {
         const auto chip = editorExtensionBadgeChip(badge());
-        return std::pair{qs(chip.text), chip.active};
+        return std::pair{qText(chip.text), chip.active};
     });
     frame->content()->addWidget(settingsHRow(
         {settingsLabel(name, SettingsFont::captionSemibold, &KelvarPalette::textPrimary), chip}, 8,
         true));
     frame->content()->addWidget(settingsLiveLabel(
         refresh, SettingsFont::caption,
-        [badge, editor] { return qs(editorExtensionStatusSentence(editor.displayName, badge())); },
+        [badge, editor] {
+            return qText(editorExtensionStatusSentence(editor.displayName, badge()));
+        },
         [] { return &KelvarPalette::textSecondary; }, true));
 
     auto* marketplace = new QWidget;
@@ -157,14 +156,14 @@ QWidget* editorExtensionCard(const IntegrationCardContext& card, SettingsRefresh
                 return SettingsButtonLook{QStringLiteral("View on Open VSX"),
                                           QStringLiteral("safari"), false, true};
             },
-            QStringLiteral("Open the public Vexelo listing on ") + qs(publicListingHost()),
+            QStringLiteral("Open the public Vexelo listing on ") + qText(publicListingHost()),
             [manager] { manager->openPublicListing(); }),
         0, Qt::AlignLeft);
     frame->content()->addWidget(marketplace);
     frame->content()->addWidget(settingsLiveLabel(
         refresh, SettingsFont::caption,
         [badge, editor] {
-            return qs(editorExtensionNextStepSentence(editor.displayName, badge()));
+            return qText(editorExtensionNextStepSentence(editor.displayName, badge()));
         },
         [] { return &KelvarPalette::textSecondary; }, true));
 
@@ -198,7 +197,7 @@ QWidget* editorExtensionCard(const IntegrationCardContext& card, SettingsRefresh
         refresh, SettingsFont::caption,
         [manager] {
             return manager->bundledExtension ? QStringLiteral("Bundled fallback: ") +
-                                                   qs(manager->bundledExtension->version)
+                                                   qText(manager->bundledExtension->version)
                                              : QString();
         },
         [] { return &KelvarPalette::textSecondary; }, false));
@@ -213,7 +212,7 @@ QWidget* editorExtensionCard(const IntegrationCardContext& card, SettingsRefresh
             refresh,
             [manager, currentStatus] {
                 const auto action = bundledExtensionAction(currentStatus(), *manager);
-                return SettingsButtonLook{qs(action.title), qs(action.symbol), false,
+                return SettingsButtonLook{qText(action.title), qText(action.symbol), false,
                                           canInstallBundledExtension(currentStatus(), *manager)};
             },
             QStringLiteral("Install the VSIX bundled with this copy of Vexelo"),

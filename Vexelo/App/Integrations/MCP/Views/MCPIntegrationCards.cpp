@@ -8,16 +8,9 @@
 #include "Vexelo/App/RecordingSettings/IntegrationTexts.h"
 #include "Vexelo/App/Shell/State/KelvarAgentAPITexts.h"
 #include "Vexelo/UI/Kit/KelvarPanels.h"
+#include "Vexelo/UI/Kit/QtText.h"
 
 namespace vexelo {
-
-namespace {
-
-QString qs(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
-}  // namespace
 
 QWidget* agentAPICard(const IntegrationCardContext& card, SettingsRefreshList& refresh) {
     auto& env = card.environment;
@@ -32,12 +25,12 @@ QWidget* agentAPICard(const IntegrationCardContext& card, SettingsRefreshList& r
         settingsHRow({settingsCardTitle(QStringLiteral("Agent API")), chip}, 8, true));
     frame->content()->addWidget(settingsLiveLabel(
         refresh, SettingsFont::caption,
-        [&env] { return qs(agentAPIStatusDetail(env.agentBridgeStatus())); },
+        [&env] { return qText(agentAPIStatusDetail(env.agentBridgeStatus())); },
         [] { return &KelvarPalette::textSecondary; }, true));
 
     auto* helperTitle = settingsLabel(QStringLiteral("MCP Helper"), SettingsFont::caption2Semibold,
                                       &KelvarPalette::textMuted);
-    auto* helperPath = settingsLabel(qs(env.mcpHelperPath), SettingsFont::monospacedCaption,
+    auto* helperPath = settingsLabel(qText(env.mcpHelperPath), SettingsFont::monospacedCaption,
                                      &KelvarPalette::textSecondary, true);
     helperPath->setObjectName(QStringLiteral("mcp-helper-path"));
     helperPath->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -92,7 +85,7 @@ QWidget* agentAPICard(const IntegrationCardContext& card, SettingsRefreshList& r
         textLayout->setSpacing(2);
         textLayout->addWidget(settingsCardTitle(client.name));
         auto* status = settingsLiveLabel(
-            refresh, SettingsFont::caption2, [client] { return qs(client.text()); },
+            refresh, SettingsFont::caption2, [client] { return qText(client.text()); },
             [client] {
                 return client.state().kind == VexelMCPClientInstallState::Kind::failed
                            ? &KelvarPalette::warning
@@ -103,7 +96,7 @@ QWidget* agentAPICard(const IntegrationCardContext& card, SettingsRefreshList& r
         textLayout->addWidget(status);
         if (client.removable) {
             // Vexelo adds the registration; taking it out is the client's own command.
-            auto* removal = settingsLabel(qs(mcpClientRemovalHint(*client.removable)),
+            auto* removal = settingsLabel(qText(mcpClientRemovalHint(*client.removable)),
                                           SettingsFont::caption2, &KelvarPalette::textMuted, true);
             removal->setObjectName(QStringLiteral("mcp-removal-") + client.name);
             removal->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -114,7 +107,7 @@ QWidget* agentAPICard(const IntegrationCardContext& card, SettingsRefreshList& r
             };
             showRemoval();
             refresh.push_back(showRemoval);
-            text->setToolTip(qs(mcpClientRemovalHint(*client.removable)));
+            text->setToolTip(qText(mcpClientRemovalHint(*client.removable)));
         }
         text->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         auto* button = settingsButton(
@@ -153,7 +146,7 @@ QWidget* agentAPICard(const IntegrationCardContext& card, SettingsRefreshList& r
                                       QStringLiteral("doc.on.doc"), true, true};
         },
         QStringLiteral("Copy a JSON MCP server config for Cursor or Claude Code"),
-        [copy, path] { copy(mcpClientConfigText(qs(path))); });
+        [copy, path] { copy(mcpClientConfigText(qText(path))); });
     auto* copyTOML = settingsButton(
         refresh,
         [] {
@@ -161,7 +154,7 @@ QWidget* agentAPICard(const IntegrationCardContext& card, SettingsRefreshList& r
                                       QStringLiteral("doc.on.doc"), true, true};
         },
         QStringLiteral("Copy a TOML MCP server config for ~/.codex/config.toml"),
-        [copy, path] { copy(codexMCPConfigText(qs(path))); });
+        [copy, path] { copy(codexMCPConfigText(qText(path))); });
     auto* copyPath = settingsButton(
         refresh,
         [] {
@@ -169,7 +162,8 @@ QWidget* agentAPICard(const IntegrationCardContext& card, SettingsRefreshList& r
                 QStringLiteral("Copy Helper Path"),
                 QStringLiteral("point.topleft.down.curvedto.point.bottomright.up"), false, true};
         },
-        QStringLiteral("Copy the bundled Vexel MCP helper path"), [copy, path] { copy(qs(path)); });
+        QStringLiteral("Copy the bundled Vexel MCP helper path"),
+        [copy, path] { copy(qText(path)); });
     auto* copies = new QWidget;
     auto* copiesLayout = new QVBoxLayout(copies);
     copiesLayout->setContentsMargins(0, 0, 0, 0);
@@ -187,7 +181,7 @@ QWidget* agentSkillCard(const IntegrationCardContext& card, SettingsRefreshList&
     frame->setObjectName(QStringLiteral("agent-skill-card"));
     auto* chip = settingsLiveChip(refresh, [manager] {
         const auto chip = agentSkillInstalledChip(manager->statuses);
-        return std::pair{qs(chip.text), chip.active};
+        return std::pair{qText(chip.text), chip.active};
     });
     frame->content()->addWidget(
         settingsHRow({settingsCardTitle(QStringLiteral("Agent Demo Skill")), chip}, 8, true));
@@ -209,15 +203,15 @@ QWidget* agentSkillCard(const IntegrationCardContext& card, SettingsRefreshList&
                 auto* textLayout = new QVBoxLayout(text);
                 textLayout->setContentsMargins(0, 0, 0, 0);
                 textLayout->setSpacing(2);
-                textLayout->addWidget(settingsCardTitle(qs(displayName(status.client))));
-                textLayout->addWidget(new SettingsMiddleElidedLabel(
-                    qs(agentSkillFolderPath(status)), SettingsFont::monospacedCaption2,
-                    &KelvarPalette::textMuted));
+                textLayout->addWidget(settingsCardTitle(qText(displayName(status.client))));
+                textLayout->addWidget(settingsMiddleElidedLabel(qText(agentSkillFolderPath(status)),
+                                                                SettingsFont::monospacedCaption2,
+                                                                &KelvarPalette::textMuted));
                 const auto client = status.client;
                 auto* button = settingsButton(
                     children,
                     [status] {
-                        return SettingsButtonLook{qs(agentSkillActionTitle(status)),
+                        return SettingsButtonLook{qText(agentSkillActionTitle(status)),
                                                   {},
                                                   agentSkillActionActive(status),
                                                   true};

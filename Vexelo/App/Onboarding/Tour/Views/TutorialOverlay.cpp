@@ -21,6 +21,7 @@
 #include "Vexelo/App/Onboarding/Tour/TutorialCoordinator.h"
 #include "Vexelo/UI/Kit/KelvarPainter.h"
 #include "Vexelo/UI/Kit/KelvarPhysicalButtonModifier.h"
+#include "Vexelo/UI/Kit/QtText.h"
 #include "Vexelo/UI/Theme/KelvarPalette.h"
 #include "Vexelo/UI/Theme/KelvarThemeStore.h"
 
@@ -64,10 +65,6 @@ QAccessibleInterface* tutorialCalloutAccessibleFactory(const QString& className,
         return nullptr;
     auto* card = qobject_cast<QWidget*>(object);
     return card ? new TutorialCalloutAccessible(card) : nullptr;
-}
-
-QString tutorialText(const std::string& text) {
-    return QString::fromStdString(text);
 }
 
 QFont tutorialFont(const QWidget* widget, double scale, QFont::Weight weight) {
@@ -289,8 +286,8 @@ public:
 
     void setStep(const TutorialStep& step, int number, int count, double width) {
         m_counter->setText(QStringLiteral("Step %1 of %2").arg(number).arg(count));
-        m_title->setText(tutorialText(step.title));
-        m_body->setText(tutorialText(step.body));
+        m_title->setText(qText(step.title));
+        m_body->setText(qText(step.body));
         m_dots->setProgress(number, count);
         const bool byButton = step.advance == TutorialAdvanceMode::nextButton;
         m_hint->setVisible(!byButton);

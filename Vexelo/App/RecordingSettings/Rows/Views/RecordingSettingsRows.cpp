@@ -323,30 +323,15 @@ void SettingsRebuildingBox::update() {
     for (const auto& child : m_children) child();
 }
 
-SettingsMiddleElidedLabel::SettingsMiddleElidedLabel(QString text, SettingsFont font,
-                                                     QColor KelvarPalette::*color)
-    : m_fullText(std::move(text)) {
-    setFont(settingsFont(font));
-    bindKelvarLabelColor(this, color);
-    setToolTip(m_fullText);
-    setAccessibleName(m_fullText);
-    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    elide();
-}
-
-QSize SettingsMiddleElidedLabel::minimumSizeHint() const {
-    return {1, QLabel::minimumSizeHint().height()};
-}
-
-void SettingsMiddleElidedLabel::resizeEvent(QResizeEvent* event) {
-    QLabel::resizeEvent(event);
-    elide();
-}
-
-void SettingsMiddleElidedLabel::elide() {
-    const QString shown =
-        fontMetrics().elidedText(m_fullText, Qt::ElideMiddle, std::max(1, width()));
-    if (text() != shown) setText(shown);
+MiddleElidedLabel* settingsMiddleElidedLabel(const QString& text, SettingsFont font,
+                                             QColor KelvarPalette::*color) {
+    auto* label = new MiddleElidedLabel;
+    label->setFont(settingsFont(font));
+    bindKelvarLabelColor(label, color);
+    label->setAccessibleName(text);
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    label->setFullText(text);
+    return label;
 }
 
 void SettingsDivider::paintEvent(QPaintEvent*) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "Vexelo/App/RecordingSettings/IntegrationTexts.h"
+#include "Vexelo/UI/Kit/MiddleElidedLabel.h"
 #include "Vexelo/UI/Theme/KelvarPalette.h"
 
 namespace vexelo {
@@ -141,20 +142,9 @@ private:
     SettingsRefreshList m_children;
 };
 
-// One line of text shortened in the middle when it does not fit (paths).
-class SettingsMiddleElidedLabel : public QLabel {
-public:
-    SettingsMiddleElidedLabel(QString text, SettingsFont font, QColor KelvarPalette::*color);
-    QString fullText() const { return m_fullText; }
-    QSize minimumSizeHint() const override;
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
-private:
-    void elide();
-    QString m_fullText;
-};
+// One line of text shortened in the middle when it does not fit (paths), in a settings font.
+MiddleElidedLabel* settingsMiddleElidedLabel(const QString& text, SettingsFont font,
+                                             QColor KelvarPalette::*color);
 
 // A thin rule in the separator colour at 35 %.
 class SettingsDivider : public QWidget {

@@ -1,10 +1,12 @@
 #include "Vexelo/Editor/Features/Annotations/Views/AnnotationPresetsSectionView.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -59,6 +61,39 @@ protected:
 private:
     bool m_isDefault;
 };
+
+// The section's menus open from buttons at the inspector's trailing edge: each opens with its
+// right edge under the button's, into the inspector, instead of reaching past the window.
+class TrailingMenuPlacement : public QObject {
+public:
+    TrailingMenuPlacement(QToolButton* button, QMenu* menu) : QObject(menu), m_button(button) {
+        menu->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show) {
+            auto* menu = static_cast<QMenu*>(watched);
+            const QPoint corner = m_button->mapToGlobal(QPoint(m_button->width(), 0));
+            const int left = corner.x() - menu->width();
+            // Below the button; above it where the screen ends first.
+            int top = corner.y() + m_button->height();
+            if (const QScreen* screen = m_button->screen();
+                screen && top + menu->height() > screen->availableGeometry().bottom())
+                top = corner.y() - menu->height();
+            menu->move(left, top);
+        }
+        return false;
+    }
+
+private:
+    QToolButton* m_button;
+};
+
+void openMenuTowardsTheInspector(QToolButton* button, QMenu* menu) {
+    new TrailingMenuPlacement(button, menu);
+    button->setMenu(menu);
+}
 
 }  // namespace
 
@@ -136,7 +171,7 @@ void AnnotationPresetsSectionView::refresh() {
                         [this, annotation] { m_actions.save(annotation, false); });
     saveMenu->addAction(QStringLiteral("Library Preset"), this,
                         [this, annotation] { m_actions.save(annotation, true); });
-    m_save->setMenu(saveMenu);
+    openMenuTowardsTheInspector(m_save, saveMenu);
     header->addWidget(m_save);
     column->addLayout(header);
 
@@ -217,7 +252,7 @@ void AnnotationPresetsSectionView::addRow(QVBoxLayout* group,
             qText(annotationPresetMenuItemTitle(item)), this,
             [this, item, preset, annotation] { m_actions.perform(item, preset, annotation); });
     }
-    row.options->setMenu(menu);
+    openMenuTowardsTheInspector(row.options, menu);
     layout->addWidget(row.options);
 
     group->addWidget(row.widget);

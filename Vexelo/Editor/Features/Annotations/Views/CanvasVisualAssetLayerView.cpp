@@ -1,12 +1,10 @@
 #include "Vexelo/Editor/Features/Annotations/Views/CanvasVisualAssetLayerView.h"
 
-#include <QMouseEvent>
 #include <QPainter>
 #include <utility>
 
 #include "Vexelo/Editor/Canvas/Views/CanvasItemPainting.h"
 #include "Vexelo/Editor/Features/Annotations/Views/CanvasPictureLoader.h"
-#include "Vexelo/Editor/Session/ProjectEditWatch.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 #include "Vexelo/UI/Theme/KelvarPalette.h"
 #include "Vexelo/UI/Theme/KelvarThemeStore.h"
@@ -25,14 +23,8 @@ TimelineClickModifiers clickModifiers(Qt::KeyboardModifiers modifiers) {
 CanvasVisualAssetLayerView::CanvasVisualAssetLayerView(CanvasVisualAssetLayer& layer,
                                                        const CanvasPictureLoader& pictures,
                                                        QWidget* parent)
-    : QWidget(parent), m_layer(layer), m_pictures(pictures) {
-    setAttribute(Qt::WA_NoSystemBackground);
-    setAttribute(Qt::WA_TranslucentBackground);
-    setMouseTracking(true);
-    // Playback moves the playhead at every tick; what this layer shows does not follow it.
-    m_storeSubscription = watchBeyondPlayhead(
-        m_layer.store(), [this] { refresh(); }, ProjectEditWatched::everything);
-    m_layerSubscription = m_layer.subscribe([this](const auto&) { refresh(); });
+    : CanvasItemLayerWidget(parent), m_layer(layer), m_pictures(pictures) {
+    follow(m_layer.store(), m_layer.subscribe([this](const auto&) { refresh(); }));
     refresh();
 }
 
@@ -41,12 +33,6 @@ CanvasVisualAssetLayerView::~CanvasVisualAssetLayerView() = default;
 void CanvasVisualAssetLayerView::setTime(double time) {
     if (time == m_time) return;
     m_time = time;
-    refresh();
-}
-
-void CanvasVisualAssetLayerView::setDrawsPictures(bool draws) {
-    if (draws == m_drawsPictures) return;
-    m_drawsPictures = draws;
     refresh();
 }
 
@@ -67,18 +53,13 @@ void CanvasVisualAssetLayerView::refresh() {
     bool drawsSomething = false;
     if (items)
         for (const CanvasVisualAssetItem& item : *items) {
-            region += m_drawsPictures ? canvasItemRegion(item.geometry, rect())
+            region += drawsPictures() ? canvasItemRegion(item.geometry, rect())
                                       : canvasItemHitRegion(item.geometry, item.hasPicture,
                                                             item.selected, rect());
-            drawsSomething = drawsSomething || m_drawsPictures || item.selected;
+            drawsSomething = drawsSomething || drawsPictures() || item.selected;
         }
     settleCanvasLayer(*this, std::move(region), m_covered, m_mouse.isPressed(), drawsSomething,
                       m_drewSomething);
-}
-
-void CanvasVisualAssetLayerView::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    refresh();
 }
 
 void CanvasVisualAssetLayerView::paintEvent(QPaintEvent*) {
@@ -90,9 +71,9 @@ void CanvasVisualAssetLayerView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const KelvarPalette palette = kelvarTheme(this);
     for (const CanvasVisualAssetItem& item : *items) {
-        if (!m_drawsPictures && !item.selected) continue;
+        if (!drawsPictures() && !item.selected) continue;
         std::optional<QImage> picture;
-        if (item.hasPicture && m_drawsPictures)
+        if (item.hasPicture && drawsPictures())
             picture = m_pictures.visualAssetPicture(
                 item.libraryItem, item.geometry.rect.width * devicePixelRatioF(),
                 item.geometry.rect.height * devicePixelRatioF());
@@ -101,27 +82,23 @@ void CanvasVisualAssetLayerView::paintEvent(QPaintEvent*) {
     }
 }
 
-void CanvasVisualAssetLayerView::mousePressEvent(QMouseEvent* event) {
-    m_mouse.press(*event, [&](const CanvasPoint& point) {
-        return m_layer.pointerPressed(point, width(), height(), m_time,
-                                      clickModifiers(event->modifiers()));
-    });
+bool CanvasVisualAssetLayerView::pressed(const CanvasPoint& point,
+                                         Qt::KeyboardModifiers modifiers) {
+    return m_layer.pointerPressed(point, width(), height(), m_time, clickModifiers(modifiers));
 }
 
-void CanvasVisualAssetLayerView::mouseMoveEvent(QMouseEvent* event) {
-    m_mouse.move(
-        *event, [this](const CanvasPoint& point) { m_layer.pointerMoved(point); },
-        [this](const CanvasPoint& point) {
-            const auto items = shownItems();
-            showCanvasItemCursor(
-                *this, items ? CanvasVisualAssetLayer::hitTest(*items, point) : std::nullopt);
-        });
+void CanvasVisualAssetLayerView::moved(const CanvasPoint& point) {
+    m_layer.pointerMoved(point);
 }
 
-void CanvasVisualAssetLayerView::mouseReleaseEvent(QMouseEvent* event) {
-    if (m_mouse.release(*event,
-                        [this](const CanvasPoint& point) { m_layer.pointerReleased(point); }))
-        refresh();
+void CanvasVisualAssetLayerView::released(const CanvasPoint& point) {
+    m_layer.pointerReleased(point);
+}
+
+void CanvasVisualAssetLayerView::hovered(const CanvasPoint& point) {
+    const auto items = shownItems();
+    showCanvasItemCursor(*this,
+                         items ? CanvasVisualAssetLayer::hitTest(*items, point) : std::nullopt);
 }
 
 }  // namespace vexelo

@@ -11,15 +11,14 @@
 #include <optional>
 #include <vector>
 
-#include "Vexelo/Editor/Canvas/Views/CanvasItemMouse.h"
+#include "Vexelo/Editor/Canvas/Views/CanvasItemLayerWidget.h"
 #include "Vexelo/Editor/Features/Annotations/CanvasVisualAssetLayer.h"
-#include "Vexelo/Foundation/Observation.h"
 
 namespace vexelo {
 
 class CanvasPictureLoader;
 
-class CanvasVisualAssetLayerView : public QWidget {
+class CanvasVisualAssetLayerView : public CanvasItemLayerWidget {
     Q_OBJECT
 public:
     // `layer` and `pictures` must outlive the view.
@@ -30,10 +29,6 @@ public:
     // Seconds on the project timeline: the preview's time.
     void setTime(double time);
     double time() const { return m_time; }
-    // Off over a picture that already shows the assets (the composed preview): only the
-    // selection's border and handles are drawn, and only the pictures and handles take the
-    // pointer.
-    void setDrawsPictures(bool draws);
     // Where something above the layer lies (widget coordinates): the layer neither draws nor
     // takes the pointer there.
     void setCoveredRegion(const QRegion& covered);
@@ -43,24 +38,17 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
+    void refresh() override;
+    bool pressed(const CanvasPoint& point, Qt::KeyboardModifiers modifiers) override;
+    void moved(const CanvasPoint& point) override;
+    void released(const CanvasPoint& point) override;
+    void hovered(const CanvasPoint& point) override;
 
 private:
-    void refresh();
-
     CanvasVisualAssetLayer& m_layer;
     const CanvasPictureLoader& m_pictures;
-    Subscription m_storeSubscription;
-    Subscription m_layerSubscription;
     double m_time = 0;
-    CanvasItemMouse m_mouse;
-    bool m_drawsPictures = true;
     QRegion m_covered;
-    // Whether the last refresh had something to draw.
-    bool m_drewSomething = false;
 };
 
 }  // namespace vexelo

@@ -1,6 +1,5 @@
 #include "Vexelo/Editor/Features/Annotations/Views/OverlayLaneBarView.h"
 
-#include <QApplication>
 #include <QFontMetricsF>
 #include <QLinearGradient>
 #include <QPaintEvent>
@@ -18,13 +17,6 @@ namespace {
 constexpr double barCornerRadius = 2;
 constexpr double labelInset = 10;
 constexpr double symbolSize = 8;
-
-QFont barFont(double pointSize) {
-    QFont font = QApplication::font();
-    font.setPointSizeF(pointSize);
-    font.setWeight(QFont::DemiBold);
-    return font;
-}
 
 // Stand-ins for the symbols: a seal for the watermark, a framed picture for an asset, a speech
 // card for an annotation.
@@ -146,7 +138,7 @@ void OverlayLaneBarView::paintEvent(QPaintEvent* event) {
 
     if (!m_bar.showsLabel) return;
     const QColor labelColor = kelvarColorAtOpacity(m_theme.clipLabelText, m_bar.labelOpacity);
-    const QFont titleFont = barFont(9);
+    const QFont titleFont = segmentLaneTitleFont(9);
     const double available = bounds.width() - 2 * labelInset - symbolSize - m_bar.labelSpacing;
     if (!m_elidedTitle || m_elidedTitle->title != m_bar.title ||
         m_elidedTitle->available != available || m_elidedTitle->font != titleFont) {

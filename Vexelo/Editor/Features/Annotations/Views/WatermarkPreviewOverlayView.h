@@ -8,15 +8,14 @@
 
 #include <QWidget>
 
-#include "Vexelo/Editor/Canvas/Views/CanvasItemMouse.h"
+#include "Vexelo/Editor/Canvas/Views/CanvasItemLayerWidget.h"
 #include "Vexelo/Editor/Features/Annotations/WatermarkPreviewOverlay.h"
-#include "Vexelo/Foundation/Observation.h"
 
 namespace vexelo {
 
 class CanvasPictureLoader;
 
-class WatermarkPreviewOverlayView : public QWidget {
+class WatermarkPreviewOverlayView : public CanvasItemLayerWidget {
     Q_OBJECT
 public:
     // `overlay` and `pictures` must outlive the view.
@@ -24,31 +23,20 @@ public:
                                 const CanvasPictureLoader& pictures, QWidget* parent = nullptr);
     ~WatermarkPreviewOverlayView() override;
 
-    // Off over a picture that already shows the logo (the composed preview): only its border
-    // and handles are drawn while it is selected, and only the logo and handles take the
-    // pointer.
-    void setDrawsPictures(bool draws);
-
     // The watermark drawn now at the widget's size; none while it is absent.
     std::optional<WatermarkOverlayItem> shownOverlay() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
+    void refresh() override;
+    bool pressed(const CanvasPoint& point, Qt::KeyboardModifiers modifiers) override;
+    void moved(const CanvasPoint& point) override;
+    void released(const CanvasPoint& point) override;
+    void hovered(const CanvasPoint& point) override;
 
 private:
-    void refresh();
-
     WatermarkPreviewOverlay& m_overlay;
     const CanvasPictureLoader& m_pictures;
-    Subscription m_storeSubscription;
-    Subscription m_overlaySubscription;
-    CanvasItemMouse m_mouse;
-    bool m_drawsPictures = true;
-    bool m_drewSomething = false;
 };
 
 }  // namespace vexelo

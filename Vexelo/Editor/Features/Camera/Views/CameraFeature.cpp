@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <QTimer>
 #include <atomic>
 
 #include "Vexelo/Editor/Features/Camera/Views/CameraInspectorView.h"
@@ -29,6 +30,8 @@ CameraFeature::~CameraFeature() {
 
 namespace {
 
+constexpr int stripRefreshInterval = 250;
+
 ClipCacheStatus clipCacheStatus(TimelinePreviewCacheStatus status) {
     switch (status) {
         case TimelinePreviewCacheStatus::cached:
@@ -50,15 +53,19 @@ void CameraFeature::placeClipLane(TimelineCanvasView& canvas) {
             ranges.push_back({r.id, r.start, r.end, clipCacheStatus(r.status)});
         return ranges;
     });
-    // Told on the composer's thread at each frame it stores: one repaint waits at a time.
+    // Told on the composer's thread at each frame it stores, which while playing is every frame:
+    // the strip follows a few times a second, so the playing timeline keeps its drawn canvas.
     auto posted = std::make_shared<std::atomic<bool>>(false);
     m_previewCache->setRangesChanged([posted, canvas = QPointer<TimelineCanvasView>(&canvas)] {
         if (posted->exchange(true)) return;
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [posted, canvas] {
-                posted->store(false);
-                if (canvas) canvas->clipCacheStripChanged(TimelineTrackKind::webcam);
+                if (!canvas) return;
+                QTimer::singleShot(stripRefreshInterval, canvas, [posted, canvas] {
+                    posted->store(false);
+                    if (canvas) canvas->clipCacheStripChanged(TimelineTrackKind::webcam);
+                });
             },
             Qt::QueuedConnection);
     });

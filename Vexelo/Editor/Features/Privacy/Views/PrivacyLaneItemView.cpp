@@ -1,6 +1,5 @@
 #include "Vexelo/Editor/Features/Privacy/Views/PrivacyLaneItemView.h"
 
-#include <QApplication>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
@@ -16,13 +15,6 @@ constexpr double blockCornerRadius = 2;
 constexpr double labelPadding = 8;
 constexpr double labelSpacing = 4;
 constexpr double statusMarkSize = 10;
-
-QFont laneFont(double pointSize) {
-    QFont font = QApplication::font();
-    font.setPointSizeF(pointSize);
-    font.setWeight(QFont::DemiBold);
-    return font;
-}
 
 // Stand-ins for the two symbols: a raised hand (palm and fingers) and a text cursor.
 void drawKindSymbol(QPainter& painter, const QRectF& box, bool isRedaction, const QColor& color) {
@@ -141,7 +133,7 @@ void PrivacyLaneItemView::paintEvent(QPaintEvent*) {
     if (!m_block.showsLabel) return;
     const QColor labelColor =
         kelvarColorAtOpacity(m_theme.clipLabelText, needsRefresh ? 0.75 : 0.95);
-    const QFont titleFont = laneFont(10);
+    const QFont titleFont = segmentLaneTitleFont(10);
     const QFontMetricsF metrics(titleFont);
     const double symbolSize = 9;
     const bool hasStatus = m_block.analysing || needsRefresh;

@@ -58,6 +58,8 @@ private:
     // The capsule the blade hovers, by id.
     std::optional<Uuid> m_bladeSegmentID;
     Subscription m_storeSubscription;
+    // The lane's view state as last told, which the next change is compared with.
+    ZoomLaneViewState m_shownState;
     Subscription m_laneSubscription;
     TimelinePlayheadWatch m_playheadWatch;
 };

@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include "../../ViewsTestApplication.h"
@@ -120,6 +121,38 @@ TEST_F(AnnotationsTabViewTests, TheAddCardShowsDefaultsAndOffersPresetsOnlyWhenT
     // The library's entry adds a callout with that look.
     menu->actions().back()->trigger();
     EXPECT_EQ(store->project().annotations.size(), 2u);
+}
+
+// The Save button stands at the inspector's trailing edge: its menu opens leftwards, inside the
+// inspector, with its right edge under the button's.
+TEST_F(AnnotationsTabViewTests, TheSaveMenuOpensInsideTheInspector) {
+    ScratchFolder folder;
+    TimelineProject project = emptyOverlaysProject();
+    open(project, folder.path);
+    addAnnotationAtPlayhead(*store, Option::titleCard);
+    QWidget inspector;
+    inspector.setGeometry(300, 100, 320, 400);
+    auto* section = new AnnotationPresetsSectionView(*store, *store->project().selectedAnnotationID,
+                                                     steppingPresetClock(), &inspector);
+    section->setGeometry(0, 0, 320, 200);
+    inspector.show();
+    QApplication::processEvents();
+    QToolButton* save = section->saveButton();
+    const QRect button(save->mapToGlobal(QPoint(0, 0)), save->size());
+    const QRect panel(inspector.mapToGlobal(QPoint(0, 0)), inspector.size());
+    QRect shown;
+    QTimer::singleShot(0, [&] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            shown = menu->geometry();
+            menu->close();
+        }
+    });
+    QTest::mouseClick(save, Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_EQ(shown.right(), button.right());
+    EXPECT_GE(shown.left(), panel.left());
+    EXPECT_EQ(shown.top(), button.bottom() + 1);
 }
 
 TEST_F(AnnotationsTabViewTests, ThePresetsSectionSavesListsAndReportsLibraryErrors) {

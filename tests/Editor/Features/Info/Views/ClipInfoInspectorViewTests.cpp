@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QMouseEvent>
+#include <functional>
 
 #include "../../ViewsTestApplication.h"
 #include "EditorFixtures.h"
@@ -104,6 +106,34 @@ TEST_F(ClipInfoInspectorViewTests, APresetIsOneUndoStepAndTheCardShowsIt) {
     store.undo();
     EXPECT_EQ(speedOf(store, fixture.micClip), 2.0);
     EXPECT_EQ(selectedPresets(*card), std::vector<QString>{"2x"});
+}
+
+// A screen reader walks the tree from the tab: the seven presets are buttons with their names,
+// each pressable.
+TEST_F(ClipInfoInspectorViewTests, ThePresetsAreButtonsInTheAccessibilityTree) {
+    fixture.project.selectedClipID = fixture.screenClipA;
+    TimelineEditorStore store(fixture.project);
+    ClipInfoInspectorView view(store, open);
+    view.resize(320, 700);
+    view.show();
+    ASSERT_NE(view.speedCard(), nullptr);
+    std::vector<QString> pressable;
+    std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* node) {
+        if (!node) return;
+        const QString name = node->text(QAccessible::Name);
+        if (node->role() == QAccessible::Button && name.startsWith("Speed ") &&
+            node->actionInterface() &&
+            node->actionInterface()->actionNames().contains(
+                QAccessibleActionInterface::pressAction()))
+            pressable.push_back(name);
+        for (int i = 0; i < node->childCount(); ++i) walk(node->child(i));
+    };
+    walk(QAccessible::queryAccessibleInterface(&view));
+    std::vector<QString> expected;
+    for (const ClipSpeedCardPreset& preset : clipSpeedCardPresets)
+        expected.push_back(QStringLiteral("Speed ") +
+                           QString::fromUtf8(preset.label.data(), int(preset.label.size())));
+    EXPECT_EQ(pressable, expected);
 }
 
 TEST_F(ClipInfoInspectorViewTests, ResetAndTheSliderSetTheSpeed) {

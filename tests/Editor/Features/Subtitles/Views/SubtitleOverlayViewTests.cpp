@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "../../ViewsTestApplication.h"
-#include "Vexelo/Editor/Features/Subtitles/Views/SubtitleCaptionDrawing.h"
 #include "Vexelo/Editor/Features/Subtitles/Views/SubtitleOverlayView.h"
 #include "Vexelo/Export/Overlays/ExportSubtitleBurnIn.h"
 #include "Vexelo/Model/TimelineEditOperation.h"
@@ -36,14 +35,6 @@ QImage blankFrame(int width, int height) {
     return image;
 }
 
-SubtitleCaptionLayout drawCaption(QImage& image, const SubtitleStyleSettings& style,
-                                  const QString& text) {
-    QPainter painter(&image);
-    return drawSubtitleCaption(
-        painter, style, text,
-        {static_cast<double>(image.width()), static_cast<double>(image.height())});
-}
-
 // Bounds of the pixels that match `keep`, or an empty rect.
 template <class Keep>
 QRect pixelBounds(const QImage& image, Keep keep) {
@@ -55,124 +46,6 @@ QRect pixelBounds(const QImage& image, Keep keep) {
 }
 
 class SubtitleOverlayViewTests : public ViewsTest {};
-
-TEST_F(SubtitleOverlayViewTests, TheBoxHugsTheTextAtItsPlace) {
-    struct Row {
-        const char* name;
-        SubtitlePosition position;
-        double verticalOffset;
-    };
-    for (const Row& row :
-         std::vector<Row>{{"bottom", SubtitlePosition::bottom, 0},
-                          {"top", SubtitlePosition::top, 0},
-                          {"center nudged up", SubtitlePosition::center, 0.1},
-                          {"center nudged down", SubtitlePosition::center, -0.1}}) {
-        SubtitleStyleSettings style = boxStyle();
-        style.position = row.position;
-        style.verticalOffset = row.verticalOffset;
-        QImage frame = blankFrame(1000, 1000);
-        const auto layout = drawCaption(frame, style, QStringLiteral("Hello there"));
-        const CanvasRect& box = layout.placement.box;
-
-        // Every drawn pixel lies in the box, and the box is filled edge to edge.
-        const QRect drawn = pixelBounds(frame, [](QRgb p) { return qAlpha(p) > 0; });
-        EXPECT_NEAR(drawn.left(), box.x, 1) << row.name;
-        EXPECT_NEAR(drawn.right() + 1, box.x + box.width, 1) << row.name;
-        EXPECT_NEAR(drawn.top(), box.y, 1) << row.name;
-        EXPECT_NEAR(drawn.bottom() + 1, box.y + box.height, 1) << row.name;
-        EXPECT_EQ(frame.pixel(static_cast<int>(box.x) + 2, static_cast<int>(box.y) + 2),
-                  qRgba(255, 0, 0, 255))
-            << row.name;
-        EXPECT_NEAR(box.x + box.width / 2, 500, 0.5) << row.name << ": centred";
-        // White text inside the text rectangle only.
-        const QRect white = pixelBounds(frame, [](QRgb p) { return qGreen(p) > 200; });
-        ASSERT_FALSE(white.isEmpty()) << row.name;
-        const CanvasRect& text = layout.placement.text;
-        EXPECT_GE(white.left(), text.x - 1) << row.name;
-        EXPECT_LE(white.right(), text.x + text.width + 1) << row.name;
-
-        const double middle = box.y + box.height / 2;
-        if (row.position == SubtitlePosition::bottom) {
-            EXPECT_NEAR(box.y + box.height, 1000 - 45, 1e-9) << row.name;
-        }
-        if (row.position == SubtitlePosition::top) {
-            EXPECT_NEAR(box.y, 35, 1e-9) << row.name;
-        }
-        if (row.position == SubtitlePosition::center) {
-            EXPECT_NEAR(middle, 500 - row.verticalOffset * 1000, 1e-9) << row.name;
-        }
-    }
-}
-
-TEST_F(SubtitleOverlayViewTests, TheBoxTakesItsAlphaFromTheOpacityAsTheExportDoes) {
-    // The opacity replaces the colour's own alpha, so the preview shows the exported box.
-    struct Row {
-        const char* name;
-        double colourAlpha;
-        double opacity;
-        int boxAlpha;
-    };
-    const Row rows[] = {
-        {"a faint colour at full opacity is opaque", 0.2, 1, 255}, {"half opacity", 1, 0.5, 128},
-        {"half opacity of a faint colour", 0.2, 0.5, 128},         {"no opacity", 1, 0, 0},
-        {"an opacity that is not a number", 1, std::nan(""), 0},
-    };
-    for (const Row& row : rows) {
-        SubtitleStyleSettings style = boxStyle();
-        style.backgroundColor.a = row.colourAlpha;
-        style.backgroundOpacity = row.opacity;
-        QImage frame = blankFrame(1000, 1000);
-        const auto layout = drawCaption(frame, style, QStringLiteral("Hello there"));
-        const CanvasRect& box = layout.placement.box;
-        const QRgb corner = frame.pixel(static_cast<int>(box.x) + 2, static_cast<int>(box.y) + 2);
-        EXPECT_NEAR(qAlpha(corner), row.boxAlpha, 1) << row.name;
-    }
-}
-
-TEST_F(SubtitleOverlayViewTests, LongTextWrapsToTheMaxWidthAndIsCutAfterThreeLines) {
-    SubtitleStyleSettings style = boxStyle();
-    style.maxWidth = 0.5;
-    const QString longText = QStringLiteral(
-        "one two three four five six seven eight nine ten eleven twelve thirteen fourteen "
-        "fifteen sixteen seventeen eighteen nineteen twenty twenty-one twenty-two");
-    const auto layout = layoutSubtitleCaption(style, longText, {800, 1080});
-    EXPECT_EQ(layout.lines.size(), 3);
-    EXPECT_LE(layout.placement.text.width, layout.metrics.textWrapWidth());
-    EXPECT_LE(layout.placement.box.width, 400);
-    EXPECT_FALSE(layout.lines.join(' ').contains(QStringLiteral("twenty-two")));
-}
-
-TEST_F(SubtitleOverlayViewTests, OutlineAndShadowStayInsideTheirBleed) {
-    SubtitleStyleSettings style = boxStyle();
-    style.backgroundEnabled = false;
-    style.strokeEnabled = true;
-    style.strokeWidth = 4;
-    style.strokeColor = {0, 0, 1, 1};
-    style.shadowEnabled = true;
-    style.shadowColor = {0, 1, 0, 1};
-    style.shadowOpacity = 1;
-    style.shadowRadius = 4;
-    style.shadowOffsetX = 0;
-    style.shadowOffsetY = 8;
-    QImage frame = blankFrame(1000, 1080);
-    const auto layout = drawCaption(frame, style, QStringLiteral("Outline"));
-    const CanvasRect& text = layout.placement.text;
-    const double bleed = layout.metrics.bleedInset;
-    EXPECT_EQ(bleed, 12) << "shadow reach 8 + 4 beats the outline's 4";
-
-    const QRect drawn = pixelBounds(frame, [](QRgb p) { return qAlpha(p) > 0; });
-    EXPECT_GE(drawn.left(), text.x - bleed - 1);
-    EXPECT_LE(drawn.right(), text.x + text.width + bleed + 1);
-    EXPECT_LE(drawn.bottom(), text.y + text.height + bleed + 1);
-
-    const QRect outline =
-        pixelBounds(frame, [](QRgb p) { return qBlue(p) > 200 && qRed(p) < 50 && qGreen(p) < 50; });
-    const QRect shadow =
-        pixelBounds(frame, [](QRgb p) { return qGreen(p) > 30 && qRed(p) < 20 && qBlue(p) < 20; });
-    ASSERT_FALSE(outline.isEmpty());
-    ASSERT_FALSE(shadow.isEmpty());
-    EXPECT_GT(shadow.bottom(), outline.bottom()) << "the shadow falls below the text";
-}
 
 TEST_F(SubtitleOverlayViewTests, TheOverlayFollowsTimeAndCrossFadesOnCueChanges) {
     TimelineProject project;
