@@ -26,7 +26,8 @@ static_assert(isInspectorControlOfKind<InspectorRowKind::slider, InspectorSlider
               isInspectorControlOfKind<InspectorRowKind::group, InspectorGroup> &&
               isInspectorControlOfKind<InspectorRowKind::subcard, InspectorSubcard> &&
               isInspectorControlOfKind<InspectorRowKind::numberField, InspectorNumberField> &&
-              std::variant_size_v<decltype(InspectorRow::control)> == 9);
+              isInspectorControlOfKind<InspectorRowKind::presetGrid, InspectorPresetGrid> &&
+              std::variant_size_v<decltype(InspectorRow::control)> == 10);
 
 bool sendInspectorEdit(TimelineEditorStore& store, InspectorEdit edit) {
     if (!edit) return false;
@@ -167,6 +168,12 @@ bool setInspectorPicker(TimelineEditorStore& store, const InspectorRow& row, int
 bool setInspectorColor(TimelineEditorStore& store, const InspectorRow& row,
                        const TimelineRGBAColor& color) {
     return sendInspectorEdit(store, std::get<InspectorColor>(row.control).edit(color));
+}
+
+bool setInspectorPresetGrid(TimelineEditorStore& store, const InspectorRow& row, int index) {
+    const auto& grid = std::get<InspectorPresetGrid>(row.control);
+    if (index < 0 || static_cast<std::size_t>(index) >= grid.tiles.size()) return false;
+    return sendInspectorEdit(store, grid.edit(index));
 }
 
 std::string inspectorNumberFieldText(const InspectorRow& row) {

@@ -133,6 +133,25 @@ struct InspectorSubcard {
     std::shared_ptr<const InspectorCard> card;
 };
 
+struct InspectorPresetTile {
+    std::string title;
+    std::string systemImage;
+};
+
+// A grid of bevelled keys, each a symbol above a title of up to two lines, the key of the
+// preset the project matches shown pressed; under the grid a badge while it matches none.
+struct InspectorPresetGrid {
+    std::vector<InspectorPresetTile> tiles;
+    int columns = 3;
+    // The index of the tile the project matches; none when it matches none.
+    std::function<std::optional<int>()> matching;
+    // Called only with the index of a tile.
+    std::function<InspectorEdit(int)> edit;
+    // The badge's text and object name; no badge when the text is empty.
+    std::string unmatchedBadge;
+    std::string unmatchedBadgeName;
+};
+
 enum class InspectorRowKind {
     slider,
     toggle,
@@ -143,6 +162,7 @@ enum class InspectorRowKind {
     group,
     subcard,
     numberField,
+    presetGrid,
 };
 
 struct InspectorRow {
@@ -153,7 +173,7 @@ struct InspectorRow {
     std::string helpText;
     std::variant<InspectorSlider, InspectorToggle, InspectorPicker, InspectorColor,
                  InspectorCaption, InspectorCustom, InspectorGroup, InspectorSubcard,
-                 InspectorNumberField>
+                 InspectorNumberField, InspectorPresetGrid>
         control;
     // Shown, enabled and at full opacity when not given.
     std::function<bool()> shown;
@@ -235,6 +255,7 @@ bool setInspectorToggle(TimelineEditorStore& store, const InspectorRow& row, boo
 bool setInspectorPicker(TimelineEditorStore& store, const InspectorRow& row, int index);
 bool setInspectorColor(TimelineEditorStore& store, const InspectorRow& row,
                        const TimelineRGBAColor& color);
+bool setInspectorPresetGrid(TimelineEditorStore& store, const InspectorRow& row, int index);
 // The field's text as shown, with two decimals.
 std::string inspectorNumberFieldText(const InspectorRow& row);
 // Sends the edit for the typed text when it reads as a plain decimal (parsePlainDecimal).

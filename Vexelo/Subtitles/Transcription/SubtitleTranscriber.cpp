@@ -209,10 +209,13 @@ SubtitleTranscriber::Transcription SubtitleTranscriber::transcribe(const Timelin
     }
     report(0.8);
 
+    // The recogniser counts from the sound's first sample, the onset from the movie's start: a
+    // sound stream that starts late would otherwise be shifted by its start once more.
+    const double soundStart = isolated ? 0 : sourceAudioStartOffset(project.mediaURL);
     double correction = 0;
     if (const auto first = firstSpeechTime(results)) {
         if (const auto onset = detectSpeechOnset(audio))
-            correction = std::clamp(*onset - *first, 0.0, 2.0);
+            correction = std::clamp(*onset - soundStart - *first, 0.0, 2.0);
     }
 
     Transcription transcription;
@@ -224,8 +227,7 @@ SubtitleTranscriber::Transcription SubtitleTranscriber::transcribe(const Timelin
         transcription.segments = resolveCueOverlaps(mapThroughPieces(
             cuesFromWords(results, fileLength, 0, correction), isolated->pieces, project));
     } else {
-        const double offset =
-            isolated ? isolated->startOffset : sourceAudioStartOffset(project.mediaURL);
+        const double offset = isolated ? isolated->startOffset : soundStart;
         const double bound = std::max(project.sourceDuration, project.duration);
         transcription.words =
             mapWordsToTimeline(transcriptWords(results, bound, offset, correction), project);

@@ -48,6 +48,26 @@ TEST(SubtitleMicrophoneAudio, SpeechOnsetNeedsAHundredAndFiftyLoudMilliseconds) 
     EXPECT_FALSE(detectSpeechOnset(folder / "missing.wav"));
 }
 
+// A sound stream that starts after the picture: the offset added to the recogniser's times and
+// the onset they are checked against both count from the movie's start, where the sound plays.
+TEST(SubtitleMicrophoneAudio, ASoundThatStartsLateIsTimedFromTheMoviesStart) {
+    const fs::path movie = fs::path(VEXELO_LATE_AUDIO_MEDIA) / "late-audio.mkv";
+    ASSERT_TRUE(fs::exists(movie)) << "ffmpeg made no late-audio movie";
+    EXPECT_NEAR(sourceAudioStartOffset(movie), 1.9, 0.01);
+
+    // The same late start with a sound loud enough to be taken for speech from its first sample.
+    testmedia::TemporaryFolder folder;
+    const fs::path loud = folder / "late-loud.mkv";
+    ASSERT_TRUE(testmedia::runFFmpeg({"-f", "lavfi", "-i", "color=c=black:s=64x48:r=10:d=4",
+                                      "-itsoffset", "1.3", "-f", "lavfi", "-i",
+                                      "aevalsrc=0.5*sgn(sin(2*PI*300*t)):s=48000:d=2", "-c:v",
+                                      "mpeg4", "-c:a", "flac", loud.string()}));
+    EXPECT_NEAR(sourceAudioStartOffset(loud), 1.3, 0.01);
+    const auto onset = detectSpeechOnset(loud);
+    ASSERT_TRUE(onset);
+    EXPECT_NEAR(*onset, 1.3 + 0.15 - 0.05, 0.01);
+}
+
 class IsolatedMicrophoneAudioTest : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -135,9 +135,28 @@ InspectorCard masterOutputCard(TimelineEditorStore& store) {
     return card;
 }
 
-InspectorCard presetsCard() {
+InspectorCard presetsCard(TimelineEditorStore& store) {
     InspectorCard card{.name = "audioPresets", .title = "Presets"};
-    card.rows.push_back(customRow(audio_row::presetTiles));
+    InspectorPresetGrid grid{.matching = [&store]() -> std::optional<int> {
+                                 const std::optional<AudioPreset> match =
+                                     TimelineAudioSettings::matchingPreset(editedSettings(store));
+                                 for (std::size_t i = 0; i < audioPresetTiles.size(); ++i)
+                                     if (match == audioPresetTiles[i].preset) return int(i);
+                                 return std::nullopt;
+                             },
+                             .edit =
+                                 [&store](int index) {
+                                     return trackPresetEdit(store.project(),
+                                                            audioPresetTiles[index].preset);
+                                 },
+                             .unmatchedBadge = "Custom",
+                             .unmatchedBadgeName = "audioPresetCustomBadge"};
+    for (const AudioPresetTile& tile : audioPresetTiles)
+        grid.tiles.push_back(
+            {std::string(displayTitle(tile.preset)), std::string(tile.systemImage)});
+    card.rows.push_back({.name = std::string(audio_row::presetTiles),
+                         .control = std::move(grid),
+                         .enabled = [&store] { return !audioTrackEditRefusal(store.project()); }});
     return card;
 }
 
@@ -494,7 +513,7 @@ std::vector<InspectorCard> audioInspectorCards(TimelineEditorStore& store,
                                                const TimelineBackgroundMusicCatalog& music) {
     std::vector<InspectorCard> cards;
     cards.push_back(masterOutputCard(store));
-    cards.push_back(presetsCard());
+    cards.push_back(presetsCard(store));
     cards.push_back(backgroundMusicCard(store, music));
     cards.push_back(soundEffectsCard(store, sounds));
     cards.push_back(advancedCard(store));

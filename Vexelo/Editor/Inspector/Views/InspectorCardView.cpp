@@ -2,10 +2,13 @@
 
 #include <QComboBox>
 #include <QEvent>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <vector>
 
 #include "Vexelo/Editor/Inspector/InspectorValueText.h"
@@ -22,6 +25,7 @@
 #include "Vexelo/UI/Kit/KelvarPhysicalButtonModifier.h"
 #include "Vexelo/UI/Kit/KelvarPhysicalSegmentedPicker.h"
 #include "Vexelo/UI/Kit/KelvarPhysicalToggle.h"
+#include "Vexelo/UI/Kit/KelvarSymbols.h"
 #include "Vexelo/UI/Kit/QtText.h"
 #include "Vexelo/UI/Theme/KelvarPalette.h"
 #include "Vexelo/UI/Theme/KelvarThemeStore.h"
@@ -66,6 +70,12 @@ KelvarPhysicalControlSize kitToggleSize(InspectorToggleSize size) {
     return KelvarPhysicalControlSize::small;
 }
 
+QLabel* passiveLabel(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return label;
+}
+
 }  // namespace
 
 struct InspectorCardView::Impl {
@@ -108,6 +118,8 @@ struct InspectorCardView::Impl {
     QWidget* menuWidget(const InspectorRow& row, const InspectorPicker& picker, QWidget* parent);
     QWidget* numberFieldWidget(const InspectorRow& row, const InspectorNumberField& field,
                                QWidget* parent);
+    QWidget* presetGridWidget(const InspectorRow& row, const InspectorPresetGrid& grid,
+                              QWidget* parent);
 };
 
 void InspectorCardView::Impl::build() {
@@ -193,6 +205,8 @@ QWidget* InspectorCardView::Impl::rowWidget(const InspectorRow& row, QWidget* pa
             return groupWidget(row, std::get<InspectorGroup>(row.control), parent);
         case InspectorRowKind::numberField:
             return numberFieldWidget(row, std::get<InspectorNumberField>(row.control), parent);
+        case InspectorRowKind::presetGrid:
+            return presetGridWidget(row, std::get<InspectorPresetGrid>(row.control), parent);
         case InspectorRowKind::subcard: {
             auto* subcard = new InspectorCardView(*std::get<InspectorSubcard>(row.control).card,
                                                   store, openSections, customRows, edited, parent);
@@ -458,6 +472,92 @@ QWidget* InspectorCardView::Impl::numberFieldWidget(const InspectorRow& row,
         edit->setEnabled(isInspectorRowEnabled(row));
     });
     return widget;
+}
+
+QWidget* InspectorCardView::Impl::presetGridWidget(const InspectorRow& row,
+                                                   const InspectorPresetGrid& grid,
+                                                   QWidget* parent) {
+    auto* block = new QWidget(parent);
+    if (!row.name.empty()) block->setObjectName(qText(row.name));
+    auto* column = new QVBoxLayout(block);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+    auto* layout = new QGridLayout;
+    layout->setHorizontalSpacing(8);
+    layout->setVerticalSpacing(8);
+    const int columns = std::max(1, grid.columns);
+    std::vector<QPushButton*> tiles;
+    for (std::size_t i = 0; i < grid.tiles.size(); ++i) {
+        const InspectorPresetTile& tile = grid.tiles[i];
+        // The bevelled key without a label of its own: the symbol above a title of up to two
+        // lines, which the key's one-line label cannot show.
+        auto* button = new QPushButton(block);
+        button->setObjectName(qText(tile.title));
+        button->setAccessibleName(qText(tile.title));
+        button->setToolTip(qText(tile.title));
+        button->setMaximumWidth(120);
+        button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        auto* label = new QVBoxLayout(button);
+        label->setContentsMargins(4, 6, 4, 6);
+        label->setSpacing(6);
+        auto* symbol = passiveLabel({}, button);
+        symbol->setObjectName(QStringLiteral("symbol"));
+        symbol->setProperty("systemImage", qText(tile.systemImage));
+        symbol->setAlignment(Qt::AlignCenter);
+        auto* title = passiveLabel(qText(tile.title), button);
+        title->setObjectName(QStringLiteral("title"));
+        title->setAlignment(Qt::AlignCenter);
+        title->setWordWrap(true);
+        label->addStretch(1);
+        label->addWidget(symbol);
+        label->addWidget(title);
+        label->addStretch(1);
+        QObject::connect(button, &QPushButton::clicked, button, [this, &row, index = int(i)] {
+            setInspectorPresetGrid(store, row, index);
+            changed();
+        });
+        layout->addWidget(button, int(i) / columns, int(i) % columns);
+        tiles.push_back(button);
+    }
+    column->addLayout(layout);
+    QLabel* badge = nullptr;
+    if (!grid.unmatchedBadge.empty()) {
+        badge = new QLabel(qText(grid.unmatchedBadge), block);
+        badge->setObjectName(qText(grid.unmatchedBadgeName));
+        const KelvarPalette& palette = kelvarTheme(&view);
+        badge->setStyleSheet(
+            QStringLiteral("QLabel { color: %1; background-color: %2; border-radius: 9px; "
+                           "padding: 3px 8px; font-weight: 600; }")
+                .arg(palette.focusRing.name(QColor::HexArgb),
+                     kelvarColorAtOpacity(palette.controlActiveSoft, 0.4).name(QColor::HexArgb)));
+        auto* badgeRow = new QHBoxLayout;
+        badgeRow->addWidget(badge);
+        badgeRow->addStretch(1);
+        column->addLayout(badgeRow);
+    }
+    refreshers.push_back([tiles, badge, &row, &grid] {
+        const std::optional<int> match = grid.matching();
+        const bool usable = isInspectorRowEnabled(row);
+        for (std::size_t i = 0; i < tiles.size(); ++i) {
+            QPushButton* button = tiles[i];
+            applyKelvarPhysicalButtonLook(button, KelvarPhysicalControlSize::small, match == int(i),
+                                          68.0);
+            button->setMinimumWidth(60);
+            button->setEnabled(usable);
+            const KelvarPalette& palette = kelvarTheme(button);
+            const QColor ink = usable ? palette.neutral900 : palette.textMuted;
+            if (auto* symbol = button->findChild<QLabel*>(QStringLiteral("symbol")))
+                symbol->setPixmap(
+                    kelvarSymbolIcon(symbol->property("systemImage").toString(), ink, 14)
+                        .pixmap(14, 14));
+            if (auto* title = button->findChild<QLabel*>(QStringLiteral("title")))
+                title->setStyleSheet(QStringLiteral("QLabel { color: %1; font-size: 8pt; "
+                                                    "font-weight: 500; background: transparent; }")
+                                         .arg(ink.name(QColor::HexArgb)));
+        }
+        if (badge) badge->setVisible(!match);
+    });
+    return block;
 }
 
 InspectorCardView::InspectorCardView(InspectorCard card, TimelineEditorStore& store,

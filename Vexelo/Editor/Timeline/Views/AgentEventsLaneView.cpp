@@ -6,6 +6,7 @@
 
 #include "Vexelo/Editor/Session/ProjectEditWatch.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
+#include "Vexelo/UI/Theme/KelvarContrast.h"
 #include "Vexelo/UI/Theme/KelvarPalette.h"
 #include "Vexelo/UI/Theme/KelvarThemeStore.h"
 
@@ -46,14 +47,17 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         QPainterPath shape;
         shape.addRoundedRect(QRectF(rect()), 3, 3);
-        painter.fillPath(shape,
-                         kelvarColorAtOpacity(agentChipColor(theme, m_chip.color), m_chip.opacity));
+        const QColor fill =
+            kelvarColorAtOpacity(agentChipColor(theme, m_chip.color), m_chip.opacity);
+        painter.fillPath(shape, fill);
         if (!m_chip.showsLabel) return;
         QFont font = painter.font();
         font.setPixelSize(10);
         font.setWeight(QFont::Medium);
         painter.setFont(font);
-        painter.setPen(theme.clipLabelText);
+        // Chips of light colours (a grey step, a yellow warning) take a dark label: the text
+        // contrasts with the chip as drawn over the lane at 4.5:1 at least.
+        painter.setPen(kelvarLabelColorOn(kelvarComposited(fill, theme.timelineCanvasBackground)));
         const QRectF textRect = QRectF(rect()).adjusted(6, 0, -6, 0);
         const QString text = painter.fontMetrics().elidedText(
             QString::fromStdString(m_chip.label), Qt::ElideRight, int(textRect.width()));

@@ -195,6 +195,17 @@ bool sweepEditingRow(TimelineEditorStore& store, const InspectorRow& row) {
                  [&](const TimelineRGBAColor& c) { return setInspectorColor(store, row, c); },
                  TimelineRGBAColor{0, 0, 0, 1}, TimelineRGBAColor{1, 1, 1, 1}});
             return true;
+        case InspectorRowKind::presetGrid: {
+            const auto& grid = std::get<InspectorPresetGrid>(row.control);
+            if (grid.tiles.size() < 2) return false;
+            sweepRow<std::optional<int>>(store, {grid.matching,
+                                                 [&](const std::optional<int>& index) {
+                                                     return setInspectorPresetGrid(store, row,
+                                                                                   *index);
+                                                 },
+                                                 0, static_cast<int>(grid.tiles.size()) - 1});
+            return true;
+        }
         case InspectorRowKind::caption:
         case InspectorRowKind::custom:
         case InspectorRowKind::group:
@@ -244,8 +255,9 @@ TEST(InspectorCardSweep, EveryRowOfEveryPageTheListBuildsGivesOneUndoStepAndRead
             }
         }
     // The walk reached rows of every kind that edits, and the pages whose cards the kit builds.
-    for (InspectorRowKind edits : {InspectorRowKind::slider, InspectorRowKind::toggle,
-                                   InspectorRowKind::picker, InspectorRowKind::color})
+    for (InspectorRowKind edits :
+         {InspectorRowKind::slider, InspectorRowKind::toggle, InspectorRowKind::picker,
+          InspectorRowKind::color, InspectorRowKind::presetGrid})
         EXPECT_GT(sweptKinds[edits], 0) << "kind " << static_cast<int>(edits);
     for (InspectorTab tab :
          {InspectorTab::camera, InspectorTab::zoom, InspectorTab::background, InspectorTab::cursor,

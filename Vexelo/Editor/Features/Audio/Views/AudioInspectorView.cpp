@@ -1,6 +1,5 @@
 #include "Vexelo/Editor/Features/Audio/Views/AudioInspectorView.h"
 
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -16,7 +15,6 @@
 #include "Vexelo/Model/TimelineProject.h"
 #include "Vexelo/TimelineEditor/Lanes/TimelineSubtitleMaintenance.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
-#include "Vexelo/UI/Kit/KelvarPhysicalButtonModifier.h"
 #include "Vexelo/UI/Kit/KelvarSymbols.h"
 #include "Vexelo/UI/Kit/QtText.h"
 #include "Vexelo/UI/Theme/KelvarPalette.h"
@@ -187,87 +185,6 @@ QWidget* AudioInspectorView::makeTrackRow() {
 InspectorCustomRowView AudioInspectorView::customRow(const InspectorRow& row, QWidget* parent) {
     const std::string_view name = row.objectName();
     TimelineEditorStore& store = m_store;
-    if (name == audio_row::presetTiles) {
-        auto* block = new QWidget(parent);
-        auto* column = new QVBoxLayout(block);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(10);
-        auto* grid = new QGridLayout;
-        grid->setHorizontalSpacing(8);
-        grid->setVerticalSpacing(8);
-        std::vector<std::pair<QPushButton*, AudioPreset>> tiles;
-        for (std::size_t i = 0; i < audioPresetTiles.size(); ++i) {
-            const AudioPresetTile& tile = audioPresetTiles[i];
-            // The bevelled key without a label of its own: the symbol above a title of up to
-            // two lines, which the key's one-line label cannot show.
-            auto* button = new QPushButton(block);
-            button->setObjectName(qText(displayTitle(tile.preset)));
-            button->setAccessibleName(qText(displayTitle(tile.preset)));
-            button->setToolTip(qText(displayTitle(tile.preset)));
-            button->setMaximumWidth(120);
-            button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-            auto* label = new QVBoxLayout(button);
-            label->setContentsMargins(4, 6, 4, 6);
-            label->setSpacing(6);
-            auto* symbol = passiveLabel({}, button);
-            symbol->setObjectName(QStringLiteral("symbol"));
-            symbol->setProperty("systemImage", qText(tile.systemImage));
-            symbol->setAlignment(Qt::AlignCenter);
-            auto* title = passiveLabel(qText(displayTitle(tile.preset)), button);
-            title->setObjectName(QStringLiteral("title"));
-            title->setAlignment(Qt::AlignCenter);
-            title->setWordWrap(true);
-            label->addStretch(1);
-            label->addWidget(symbol);
-            label->addWidget(title);
-            label->addStretch(1);
-            connect(button, &QPushButton::clicked, this, [this, preset = tile.preset] {
-                if (const InspectorEdit edit = trackPresetEdit(m_store.project(), preset))
-                    m_store.apply(*edit);
-                refresh();
-            });
-            grid->addWidget(button, int(i / 3), int(i % 3));
-            tiles.emplace_back(button, tile.preset);
-        }
-        column->addLayout(grid);
-        auto* badge = new QLabel(QStringLiteral("Custom"), block);
-        badge->setObjectName(QStringLiteral("audioPresetCustomBadge"));
-        const KelvarPalette& palette = kelvarTheme(this);
-        badge->setStyleSheet(
-            QStringLiteral("QLabel { color: %1; background-color: %2; border-radius: 9px; "
-                           "padding: 3px 8px; font-weight: 600; }")
-                .arg(colorName(palette.focusRing),
-                     colorName(kelvarColorAtOpacity(palette.controlActiveSoft, 0.4))));
-        auto* badgeRow = new QHBoxLayout;
-        badgeRow->addWidget(badge);
-        badgeRow->addStretch(1);
-        column->addLayout(badgeRow);
-        return {
-            .widget = block, .refresh = [tiles, badge, &store] {
-                const TimelineProject& project = store.project();
-                const std::optional<AudioPreset> match = TimelineAudioSettings::matchingPreset(
-                    audioSettingsForTrack(project, selectedAudioTrackID(project)));
-                const bool usable = !audioTrackEditRefusal(project);
-                for (const auto& [button, preset] : tiles) {
-                    applyKelvarPhysicalButtonLook(button, KelvarPhysicalControlSize::small,
-                                                  match == preset, 68.0);
-                    button->setMinimumWidth(60);
-                    button->setEnabled(usable);
-                    const KelvarPalette& palette = kelvarTheme(button);
-                    const QColor ink = usable ? palette.neutral900 : palette.textMuted;
-                    if (auto* symbol = button->findChild<QLabel*>(QStringLiteral("symbol")))
-                        symbol->setPixmap(
-                            kelvarSymbolIcon(symbol->property("systemImage").toString(), ink, 14)
-                                .pixmap(14, 14));
-                    if (auto* title = button->findChild<QLabel*>(QStringLiteral("title")))
-                        title->setStyleSheet(
-                            QStringLiteral("QLabel { color: %1; font-size: 8pt; "
-                                           "font-weight: 500; background: transparent; }")
-                                .arg(colorName(ink)));
-                }
-                badge->setVisible(!match);
-            }};
-    }
     if (name == audio_row::loudnessTargets) {
         auto* line = new QWidget(parent);
         auto* layout = new QHBoxLayout(line);
