@@ -16,23 +16,36 @@ bool playheadMoved(double now, double seen) {
 TimelineProject withoutPlayhead(const TimelineProject& project) {
     TimelineProject copy = project;
     copy.playhead = 0;
+    copy.backgroundSettings = {};
+    copy.revision = 0;
     return copy;
 }
 
 }  // namespace
 
 TimelinePlayheadWatch::TimelinePlayheadWatch(const TimelineProject& project)
-    : m_seen(withoutPlayhead(project)), m_seenPlayhead(project.playhead) {}
+    : m_seen(withoutPlayhead(project)),
+      m_seenPlayhead(project.playhead),
+      m_seenBackground(project.backgroundSettings),
+      m_seenRevision(project.revision) {}
 
 TimelineProjectChange TimelinePlayheadWatch::see(const TimelineProject& project) {
     // Unchanged lists compare by their shared storage.
     TimelineProject rest = withoutPlayhead(project);
     const bool moved = playheadMoved(project.playhead, m_seenPlayhead);
+    const bool background = !(project.backgroundSettings == m_seenBackground);
+    // Every edit gives a new revision: with the look alone it is a change of the look.
+    const bool revised = project.revision != m_seenRevision;
     const bool more = !(rest == m_seen);
-    if (!moved && !more) return TimelineProjectChange::none;
+    if (!moved && !more && !background && !revised) return TimelineProjectChange::none;
     m_seen = std::move(rest);
     m_seenPlayhead = project.playhead;
-    return more ? TimelineProjectChange::more : TimelineProjectChange::playheadOnly;
+    m_seenBackground = project.backgroundSettings;
+    m_seenRevision = project.revision;
+    if (more) return TimelineProjectChange::more;
+    if (background)
+        return moved ? TimelineProjectChange::more : TimelineProjectChange::backgroundOnly;
+    return revised ? TimelineProjectChange::more : TimelineProjectChange::playheadOnly;
 }
 
 TimelineProjectChange TimelinePlayheadWatch::see(const TimelineEditorStoreChanges& changes,
@@ -44,12 +57,19 @@ TimelineProjectChange TimelinePlayheadWatch::see(const TimelineEditorStoreChange
     return TimelineProjectChange::playheadOnly;
 }
 
-bool TimelinePlayheadWatch::onlyPlayheadMoved(const TimelineEditorStoreChanges& changes,
+bool TimelinePlayheadWatch::leavesTimelineAsItWas(const TimelineEditorStoreChanges& changes,
                                               const TimelineProject& project) {
     const TimelineProjectChange change = see(changes, project);
     TimelineEditorStoreChanges projectAlone;
     projectAlone.insert(TimelineEditorStoreProperty::project);
-    return changes == projectAlone && change == TimelineProjectChange::playheadOnly;
+    if (change == TimelineProjectChange::playheadOnly) return changes == projectAlone;
+    if (change != TimelineProjectChange::backgroundOnly) return false;
+    // A recorded step of the look also tells of the history and the save state, which no lane
+    // draws.
+    using P = TimelineEditorStoreProperty;
+    for (const P bookkeeping : {P::undoStack, P::redoStack, P::lastSavedRevision, P::autoSaveTimer})
+        if (changes.contains(bookkeeping)) projectAlone.insert(bookkeeping);
+    return changes == projectAlone;
 }
 
 }  // namespace vexelo

@@ -29,22 +29,44 @@ TEST(TimelinePlayheadWatchTest, TellsPlayheadMovesFromEveryOtherChange) {
         {"playhead again", Op::SetPlayhead{9.25}, true},
         {"selection", Op::SelectClip{.value = fixture.screenClipA}, false},
         {"volume", Op::SetMasterVolume{0.5}, false},
+        {"background padding", Op::SetBackgroundPadding{0.1}, true},
         {"playhead after edits", Op::SetPlayhead{2}, true},
     };
     TimelineEditorStore store(fixture.project);
     TimelinePlayheadWatch watch(store.project());
-    std::vector<bool> told;
+    // Whether each notification passed, and whether it told of the project.
+    std::vector<std::pair<bool, bool>> told;
     const Subscription subscription = store.subscribe([&](const TimelineEditorStoreChanges& c) {
-        told.push_back(watch.onlyPlayheadMoved(c, store.project()));
+        told.emplace_back(watch.leavesTimelineAsItWas(c, store.project()),
+                          c.contains(TimelineEditorStoreProperty::project));
     });
     for (const WatchCase& c : cases) {
         told.clear();
         store.apply(c.operation);
         ASSERT_FALSE(told.empty()) << c.name;
         // A recorded edit also reports the history; no notification of it passes as a move.
-        for (bool only : told) EXPECT_EQ(only, c.playheadOnly) << c.name;
+        for (const auto& [only, ofProject] : told)
+            EXPECT_EQ(only, c.playheadOnly && ofProject) << c.name;
         EXPECT_DOUBLE_EQ(watch.seenPlayhead(), store.project().playhead) << c.name;
     }
+}
+
+TEST(TimelinePlayheadWatchTest, TellsBackgroundLookChangesApart) {
+    TimelineProject project = fixtures::makeEditorFixture().project;
+    TimelinePlayheadWatch watch(project);
+    project.backgroundSettings.padding += 0.02;
+    EXPECT_EQ(watch.see(project), TimelineProjectChange::backgroundOnly);
+    EXPECT_EQ(watch.see(project), TimelineProjectChange::none);
+    // With the playhead or any other field it is more.
+    project.backgroundSettings.blur += 1;
+    project.playhead += 1;
+    EXPECT_EQ(watch.see(project), TimelineProjectChange::more);
+    project.backgroundSettings.padding += 0.02;
+    project.trackClips.front().end += 1;
+    EXPECT_EQ(watch.see(project), TimelineProjectChange::more);
+    // The other way back is seen too.
+    project.backgroundSettings.padding -= 0.04;
+    EXPECT_EQ(watch.see(project), TimelineProjectChange::backgroundOnly);
 }
 
 TEST(TimelinePlayheadWatchTest, APlayheadMoveWithAnyOtherFieldIsMore) {

@@ -310,9 +310,12 @@ void TimelineEditorView::Impl::catchUp(const TimelineEditorStoreChanges* changes
     // playing, the playback's own call after each tick shows the new time.
     if (preview && !(playheadOnly && state.isPlaying)) preview->refresh();
     if (!playheadOnly) refreshSidebar();
+    // The background's look shows in the preview and the inspector alone: the toolbar and the
+    // timeline stay as they are at each step of its sliders.
+    const bool backgroundOnly = change == TimelineProjectChange::backgroundOnly;
     // The toolbar's readout follows the playhead from its own subscription.
-    if (toolbar && !playheadOnly) toolbar->refresh();
-    if (!playheadOnly) layoutPanes();
+    if (toolbar && !playheadOnly && !backgroundOnly) toolbar->refresh();
+    if (!playheadOnly && !backgroundOnly) layoutPanes();
 }
 
 QRect TimelineEditorView::Impl::previewPaneRect() const {

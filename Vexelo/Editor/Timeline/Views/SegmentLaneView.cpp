@@ -22,7 +22,7 @@ SegmentLaneView::SegmentLaneView(SegmentLane& lane, double laneWidth, QWidget* p
     m_storeSubscription = lane.store().subscribe([this](const TimelineEditorStoreChanges& changes) {
         // The lane shows the project alone: the store's saves, waveforms and history leave it.
         if (!changes.contains(TimelineEditorStoreProperty::project)) return;
-        if (!m_playheadWatch.onlyPlayheadMoved(changes, m_lane.store().project())) rebuild();
+        if (!m_playheadWatch.leavesTimelineAsItWas(changes, m_lane.store().project())) rebuild();
     });
 }
 

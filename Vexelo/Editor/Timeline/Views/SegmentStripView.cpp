@@ -53,7 +53,7 @@ SegmentStripView::SegmentStripView(SegmentStripLane& lane, QWidget* parent)
     m_storeSubscription = lane.store().subscribe([this](const TimelineEditorStoreChanges& changes) {
         // Playback moves the playhead at every tick; the lane does not show it.
         if (!changes.contains(TimelineEditorStoreProperty::project)) return;
-        if (!m_playheadWatch.onlyPlayheadMoved(changes, m_lane.store().project())) update();
+        if (!m_playheadWatch.leavesTimelineAsItWas(changes, m_lane.store().project())) update();
     });
 }
 

@@ -354,6 +354,11 @@ TimelineCanvasView::TimelineCanvasView(TimelineEditorStore& store, TimelineEdito
             return;
         const double before = m_playheadWatch.seenPlayhead();
         const TimelineProjectChange change = m_playheadWatch.see(changes, m_store.project());
+        // A drag in the background's look changes the project at every step; the canvas and
+        // its lanes show none of it.
+        if (change == TimelineProjectChange::backgroundOnly &&
+            !changes.contains(TimelineEditorStoreProperty::timelineScale))
+            return;
         if (change == TimelineProjectChange::playheadOnly &&
             !changes.contains(TimelineEditorStoreProperty::timelineScale)) {
             // Playback moves the playhead at every tick: only its old and new strips change,

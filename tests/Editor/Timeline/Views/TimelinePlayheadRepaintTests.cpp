@@ -130,6 +130,24 @@ TEST_F(TimelinePlayheadRepaintTest, PlaybackTicksRepaintThePlayheadStripsAlone) 
     }
 }
 
+// A padding slider's drag edits the project at every step; the canvas and its lanes draw
+// nothing of the background's look, and an edit they draw still repaints them.
+TEST_F(TimelinePlayheadRepaintTest, BackgroundLookEditsRepaintNothing) {
+    ASSERT_GT(laneView->barViewCount(), 0u);
+    for (double padding : {0.05, 0.06, 0.12}) {
+        PaintLog log(canvas());
+        store->apply(TimelineEditOperation::SetBackgroundPadding{padding});
+        QApplication::processEvents();
+        EXPECT_DOUBLE_EQ(store->project().backgroundSettings.padding, padding);
+        EXPECT_TRUE(log.painted.isEmpty())
+            << padding << ": painted " << log.painted.boundingRect().width() << " wide";
+    }
+    PaintLog log(canvas());
+    store->apply(TimelineEditOperation::SetMasterVolume{0.5});
+    QApplication::processEvents();
+    EXPECT_FALSE(log.painted.isEmpty());
+}
+
 // Playback holds the strips back to draw them with its next picture: nothing is drawn until
 // they are released, then every strip the line left, and the canvas looks as drawn whole.
 TEST_F(TimelinePlayheadRepaintTest, HeldStripsAreDrawnAtReleaseAsTheCanvasDrawnWhole) {

@@ -190,7 +190,7 @@ ZoomLaneView::ZoomLaneView(ZoomLane& lane, QWidget* parent)
     setMouseTracking(true);
     m_storeSubscription = lane.store().subscribe([this](const TimelineEditorStoreChanges& changes) {
         if (!changes.contains(TimelineEditorStoreProperty::project)) return;
-        if (!m_playheadWatch.onlyPlayheadMoved(changes, m_lane.store().project())) update();
+        if (!m_playheadWatch.leavesTimelineAsItWas(changes, m_lane.store().project())) update();
     });
     m_shownState = lane.state();
     // A drag step repaints what moved, not every capsule and gap in view.
