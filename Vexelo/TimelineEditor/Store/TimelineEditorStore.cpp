@@ -356,6 +356,8 @@ void TimelineEditorStore::scheduleAutoSave(double interval, std::function<void()
                 if (!alive) return;
                 const TimelineEditorStore& s = **alive;
                 if (s.project().revision == s.lastSavedRevision()) return;
+                // A slider drag writes nothing while it runs: the first tick after it saves.
+                if (s.isInEditGesture()) return;
                 save();
             });
         changed(Property::autoSaveTimer);

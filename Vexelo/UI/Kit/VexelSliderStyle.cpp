@@ -1,8 +1,11 @@
 #include "Vexelo/UI/Kit/VexelSliderStyle.h"
 
+#include <QImage>
 #include <QPainter>
+#include <QPainterPath>
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "Vexelo/UI/Kit/KelvarPainter.h"
 #include "Vexelo/UI/Theme/KelvarPalette.h"
@@ -184,8 +187,9 @@ void paintVexelSliderThumb(QPainter& painter, const QRectF& rect, bool isEnabled
     painter.restore();
 }
 
-void paintVexelSliderThumbShadow(QPainter& painter, const QRectF& rect, bool isDragging) {
-    painter.save();
+namespace {
+
+void paintThumbShadowEllipses(QPainter& painter, const QRectF& rect, bool isDragging) {
     painter.setRenderHint(QPainter::Antialiasing);
     const auto ellipse = [&](QSizeF size, const QColor& color, double blur, QPointF offset) {
         QPainterPath path;
@@ -194,7 +198,46 @@ void paintVexelSliderThumbShadow(QPainter& painter, const QRectF& rect, bool isD
     };
     ellipse({34, 2.6}, kelvarBlack(isDragging ? 0.34 : 0.26), 0.4, {0.2, 2.4});
     ellipse({44, 4.4}, kelvarBlack(isDragging ? 0.32 : 0.24), isDragging ? 2.1 : 1.7, {0.9, 3.4});
-    painter.restore();
+}
+
+// Room around the shadow's frame for the widest ellipse, its blur and its offset.
+constexpr double thumbShadowMargin = 12;
+
+}  // namespace
+
+QImage vexelSliderThumbShadowPicture(QSizeF frameSize, bool isDragging, double scale) {
+    // The thumb moves by fractions of a pixel at every drag step; a shadow keyed by its exact
+    // place would be blurred again at each, so the slider's is blurred once per look.
+    struct Entry {
+        QSizeF size;
+        bool isDragging;
+        double scale;
+        QImage picture;
+    };
+    static std::vector<Entry> pictures;
+    for (const Entry& entry : pictures)
+        if (entry.size == frameSize && entry.isDragging == isDragging && entry.scale == scale)
+            return entry.picture;
+    const QSizeF area = frameSize + QSizeF(2 * thumbShadowMargin, 2 * thumbShadowMargin);
+    QImage picture(int(std::ceil(area.width() * scale)), int(std::ceil(area.height() * scale)),
+                   QImage::Format_ARGB32_Premultiplied);
+    picture.setDevicePixelRatio(scale);
+    picture.fill(Qt::transparent);
+    {
+        QPainter painter(&picture);
+        paintThumbShadowEllipses(
+            painter, QRectF(QPointF(thumbShadowMargin, thumbShadowMargin), frameSize), isDragging);
+    }
+    if (pictures.size() >= 8) pictures.erase(pictures.begin());
+    pictures.push_back({frameSize, isDragging, scale, picture});
+    return picture;
+}
+
+void paintVexelSliderThumbShadow(QPainter& painter, const QRectF& rect, bool isDragging) {
+    const QPaintDevice* device = painter.device();
+    const double scale = device ? std::max(1.0, device->devicePixelRatioF()) : 1.0;
+    painter.drawImage(rect.topLeft() - QPointF(thumbShadowMargin, thumbShadowMargin),
+                      vexelSliderThumbShadowPicture(rect.size(), isDragging, scale));
 }
 
 }  // namespace vexelo

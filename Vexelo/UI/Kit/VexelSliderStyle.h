@@ -7,6 +7,7 @@
 #include <QRectF>
 #include <QSizeF>
 
+class QImage;
 class QPainter;
 
 namespace vexelo {
@@ -52,5 +53,8 @@ void paintVexelSliderThumb(QPainter& painter, const QRectF& rect, bool isEnabled
                            const KelvarPalette& theme);
 // The two soft ellipses under the thumb, centred in `rect`; darker while dragging.
 void paintVexelSliderThumbShadow(QPainter& painter, const QRectF& rect, bool isDragging);
+// That shadow for a frame of `frameSize`, blurred once and kept: the frame sits 12 points in
+// from the picture's corner.
+QImage vexelSliderThumbShadowPicture(QSizeF frameSize, bool isDragging, double scale);
 
 }  // namespace vexelo

@@ -105,6 +105,22 @@ TEST_F(AutosaveTest, SavesOnlyAfterAChange) {
     EXPECT_EQ(saves, 1);
 }
 
+TEST_F(AutosaveTest, NothingIsSavedInsideAnEditGestureAndOnceAfterIt) {
+    store->scheduleAutoSave(30, saveAction());
+    store->beginEditGesture();
+    for (int step = 0; step < 40; ++step) {
+        store->apply(Op::SetMasterVolume{.value = 0.2 + 0.01 * step});
+        scheduler->advance(10);
+    }
+    EXPECT_EQ(saves, 0);
+    store->endEditGesture();
+    scheduler->advance(30);
+    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(store->lastSavedRevision(), store->project().revision);
+    scheduler->advance(90);
+    EXPECT_EQ(saves, 1);
+}
+
 TEST_F(AutosaveTest, FailedSaveIsTriedAgainOnEveryTick) {
     failSaves = true;
     store->scheduleAutoSave(30, saveAction());

@@ -1,10 +1,12 @@
 #include <QAccessible>
 #include <QAccessibleValueInterface>
+#include <QImage>
 #include <QSignalSpy>
 #include <QTest>
 
 #include "../UITestApplication.h"
 #include "Vexelo/UI/Kit/KelvarSlider.h"
+#include "Vexelo/UI/Kit/VexelSliderStyle.h"
 #include "Vexelo/UI/Theme/KelvarPalette.h"
 
 namespace vexelo {
@@ -166,6 +168,27 @@ TEST_F(SliderFixture, ADisabledSliderFillsInGrey) {
     const QColor grey = slider.grab().toImage().pixelColor(60, 16);
     EXPECT_GT(lit.hsvSaturation(), 60);
     EXPECT_LT(grey.hsvSaturation(), 10);
+}
+
+// The thumb moves by fractions of a pixel at each drag step: its shadow is one kept picture, not
+// blurred again at every place, and a drag darkens it.
+TEST_F(SliderFixture, BlursTheThumbShadowOncePerLook) {
+    const QSizeF frame(34, 30);
+    const QImage resting = vexelSliderThumbShadowPicture(frame, false, 1);
+    for (const double value : {10.13, 10.37, 55.5, 77.71}) {
+        slider.setValue(value);
+        (void)slider.grab();
+    }
+    EXPECT_EQ(vexelSliderThumbShadowPicture(frame, false, 1).cacheKey(), resting.cacheKey());
+    const QImage dragged = vexelSliderThumbShadowPicture(frame, true, 1);
+    const auto ink = [](const QImage& picture) {
+        double alpha = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x) alpha += qAlpha(picture.pixel(x, y));
+        return alpha;
+    };
+    EXPECT_GT(ink(resting), 0);
+    EXPECT_GT(ink(dragged), ink(resting));
 }
 
 }  // namespace

@@ -95,6 +95,27 @@ std::string zoomFactorLabel(const TimelineZoomSegment& segment) {
     return formatFactor(factor < 1 ? "%.2gx" : "%.1fx", factor);
 }
 
+ZoomLaneLabelSpan zoomLaneLabelSpan(const ZoomLaneSegmentItem& item) {
+    // The capsule's padding, and a diamond's half width plus a little air on each side.
+    constexpr double inset = 4;
+    constexpr double clearance = zoomLaneDiamondWidth / 2 - 2;
+    std::vector<double> xs;
+    xs.reserve(item.diamonds.size());
+    for (const ZoomLaneDiamond& d : item.diamonds) xs.push_back(d.x);
+    std::sort(xs.begin(), xs.end());
+    ZoomLaneLabelSpan best;
+    double left = item.x + inset;
+    const auto consider = [&](double right) {
+        if (right - left > best.right - best.left) best = {left, right};
+    };
+    for (const double x : xs) {
+        consider(std::min(x - clearance, item.x + item.width - inset));
+        left = std::max(left, x + clearance);
+    }
+    consider(item.x + item.width - inset);
+    return best;
+}
+
 std::string zoomSegmentLabel(const TimelineZoomSegment& segment, double displayStart,
                              double displayEnd) {
     return zoomFactorLabel(segment) + " \u00b7 " + formatSegmentDuration(displayStart, displayEnd);

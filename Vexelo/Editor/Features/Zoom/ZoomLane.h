@@ -88,6 +88,14 @@ struct ZoomLaneSegmentItem {
     std::vector<ZoomLaneDiamond> diamonds;
 };
 
+// The widest stretch inside a capsule that no diamond covers: its label goes there, so a
+// keyframe never sits on the text. Empty (right <= left) when the diamonds leave no room.
+struct ZoomLaneLabelSpan {
+    double left = 0;
+    double right = 0;
+};
+ZoomLaneLabelSpan zoomLaneLabelSpan(const ZoomLaneSegmentItem& item);
+
 struct ZoomLaneGapItem {
     TimelineGapSelection gap;
     double x = 0;

@@ -75,6 +75,39 @@ TEST(ZoomLaneLayoutTest, CapsulesGapsLabelsAndDiamonds) {
     EXPECT_DOUBLE_EQ(layout.gaps[2].width, 8);  // 0.2 s is 4 points
 }
 
+TEST(ZoomLaneLayoutTest, TheLabelTakesTheWidestStretchClearOfTheDiamonds) {
+    // The capsule of 40-140 points with diamonds at 40 and 100: the stretch between them wins.
+    ZoomLaneHarness h({zoomSegment(1, 2, 7, {2, 5})});
+    const ZoomLaneSegmentItem item = h.lane->layout(laneWidth, 0, laneWidth).segments.at(0);
+    const ZoomLaneLabelSpan between = zoomLaneLabelSpan(item);
+    EXPECT_DOUBLE_EQ(between.left, 48);
+    EXPECT_DOUBLE_EQ(between.right, 92);
+    const auto clear = [](const ZoomLaneSegmentItem& it, const ZoomLaneLabelSpan& span) {
+        for (const ZoomLaneDiamond& d : it.diamonds)
+            if (d.x + zoomLaneDiamondWidth / 2 - 2 > span.left &&
+                d.x - zoomLaneDiamondWidth / 2 + 2 < span.right)
+                return false;
+        return span.left >= it.x && span.right <= it.x + it.width;
+    };
+    EXPECT_TRUE(clear(item, between));
+    // Cases: none (the whole inside), one in the middle (the wider side), diamonds everywhere.
+    ZoomLaneSegmentItem plain = item;
+    plain.diamonds.clear();
+    EXPECT_DOUBLE_EQ(zoomLaneLabelSpan(plain).left, 44);
+    EXPECT_DOUBLE_EQ(zoomLaneLabelSpan(plain).right, 136);
+    ZoomLaneSegmentItem middle = item;
+    middle.diamonds = {{.x = 80}};
+    const ZoomLaneLabelSpan side = zoomLaneLabelSpan(middle);
+    EXPECT_DOUBLE_EQ(side.left, 88);
+    EXPECT_DOUBLE_EQ(side.right, 136);
+    EXPECT_TRUE(clear(middle, side));
+    ZoomLaneSegmentItem crowded = item;
+    crowded.diamonds.clear();
+    for (double x = 40; x <= 140; x += 12) crowded.diamonds.push_back({.x = x});
+    const ZoomLaneLabelSpan none = zoomLaneLabelSpan(crowded);
+    EXPECT_LE(none.right - none.left, 0);
+}
+
 TEST(ZoomLaneLayoutTest, TheHintShowsWhereAClickWouldAddASegment) {
     struct Case {
         double duration;

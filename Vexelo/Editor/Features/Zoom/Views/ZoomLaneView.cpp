@@ -108,9 +108,13 @@ void paintLabel(QPainter& painter, const ZoomLaneSegmentItem& item, const Kelvar
     const QFontMetricsF metrics(font);
     constexpr double glyph = 8;
     constexpr double spacing = 5;
-    const double textWidth = std::min(metrics.horizontalAdvance(text),
-                                      std::max(0.0, rect.width() - glyph - spacing - 8));
-    const double left = rect.center().x() - (glyph + spacing + textWidth) / 2;
+    // Centred in the widest stretch between the diamonds, elided to it; left out when even a
+    // few letters would not fit there.
+    const ZoomLaneLabelSpan span = zoomLaneLabelSpan(item);
+    const double room = span.right - span.left - glyph - spacing;
+    if (room < metrics.horizontalAdvance(QStringLiteral("2x\u2026"))) return;
+    const double textWidth = std::min(metrics.horizontalAdvance(text), room);
+    const double left = (span.left + span.right) / 2 - (glyph + spacing + textWidth) / 2;
     const QColor color = withOpacity(palette.clipLabelText, 0.95);
     const QColor shadow = withOpacity(palette.shadowColor, 0.55);
     for (const auto& [offset, pen] :
