@@ -100,14 +100,59 @@ void SegmentStripView::paintEvent(QPaintEvent* event) {
     const double x0 = exposed.left();
     const double x1 = exposed.right() + 1;
     const std::vector<SegmentStripGapFrame> gaps = m_lane.visibleGaps(m_scale, x0, x1);
+    // Unselected gaps and items narrower than a pixel column are filled as runs of columns;
+    // by their own lengths, so that an item cut short by the project's end is not a sliver.
+    const double column = m_scale.timeSpan(1);
+    const auto subPixel = [&](double start, double end) { return end - start < column; };
+    const KelvarPalette& theme = kelvarTheme(this);
+    LanePixelRuns gapRuns;
+    for (const SegmentStripGapFrame& gap : gaps)
+        if (!gap.selected && subPixel(gap.gap.start, gap.gap.end))
+            gapRuns.add(gap.x, gap.x + gap.width);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    const QColor gapFill = kelvarColorAtOpacity(theme.controlActiveSoft, 0.12);
+    for (const LanePixelRun& run : gapRuns.runs())
+        painter.fillRect(QRectF(run.left, bandTop(), run.right - run.left, bandHeight()), gapFill);
+    painter.setRenderHint(QPainter::Antialiasing);
     // A selected gap mark lies over its neighbours.
     for (const SegmentStripGapFrame& gap : gaps)
-        if (!gap.selected) paintGap(painter, gap);
+        if (!gap.selected && !subPixel(gap.gap.start, gap.gap.end)) paintGap(painter, gap);
     for (const SegmentStripGapFrame& gap : gaps)
         if (gap.selected) paintGap(painter, gap);
     const SegmentStripColors look = colors();
-    for (const SegmentStripItemFrame& item : m_lane.visibleItems(m_scale, x0, x1))
-        paintItem(painter, item, look);
+    const std::vector<SegmentStripItemFrame> items = m_lane.visibleItems(m_scale, x0, x1);
+    LanePixelRuns runs;
+    for (const SegmentStripItemFrame& item : items)
+        if (!item.selected && subPixel(item.shown.lowerBound, item.shown.upperBound))
+            runs.add(item.x, item.x + item.width);
+    paintItemRuns(painter, runs, look);
+    m_paintedRuns = runs.runs();
+    for (const SegmentStripItemFrame& item : items)
+        if (item.selected || !subPixel(item.shown.lowerBound, item.shown.upperBound))
+            paintItem(painter, item, look);
+}
+
+void SegmentStripView::paintItemRuns(QPainter& painter, const LanePixelRuns& runs,
+                                     const SegmentStripColors& look) {
+    if (runs.empty()) return;
+    // The unselected body and the strip's bar, as a plain item of the band shows them.
+    const bool tall = bandHeight() >= 32;
+    const double barTop = bandTop() + (tall ? 4 : 2);
+    const double barHeight = tall ? 3 : 2;
+    QLinearGradient body(0, bandTop(), 0, bandTop() + bandHeight());
+    body.setColorAt(0, kelvarColorAtOpacity(look.bodyTop, 0.44));
+    body.setColorAt(1, kelvarColorAtOpacity(look.bodyBottom, 0.44));
+    const QBrush bodyBrush(body);
+    const QColor bar =
+        kelvarColorAtOpacity(look.led, laneLEDStripLook(false, false, {}).barOpacity);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    for (const LanePixelRun& run : runs.runs()) {
+        const double width = run.right - run.left;
+        painter.fillRect(QRectF(run.left, bandTop(), width, bandHeight()), bodyBrush);
+        painter.fillRect(QRectF(run.left, barTop, width, barHeight), bar);
+    }
+    painter.restore();
 }
 
 void SegmentStripView::paintGap(QPainter& painter, const SegmentStripGapFrame& gap) {

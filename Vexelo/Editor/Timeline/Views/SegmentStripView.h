@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Vexelo/Editor/Session/TimelinePlayheadWatch.h"
+#include "Vexelo/Editor/Timeline/LanePixelRuns.h"
 #include "Vexelo/Editor/Timeline/SegmentStripLane.h"
 #include "Vexelo/Foundation/Observation.h"
 
@@ -46,6 +47,8 @@ public:
     double bandHeight() const;
     // The menu of the item under lane x, if any (tests, and the right-click); the caller owns it.
     QMenu* makeContextMenu(double x, QWidget* parent = nullptr);
+    // The runs of items narrower than a pixel column the last paint drew as plain bars.
+    const std::vector<LanePixelRun>& paintedRuns() const { return m_paintedRuns; }
 
 protected:
     SegmentStripView(SegmentStripLane& lane, QWidget* parent);
@@ -92,11 +95,14 @@ private:
     void paintGap(QPainter& painter, const SegmentStripGapFrame& gap);
     void paintItem(QPainter& painter, const SegmentStripItemFrame& item,
                    const SegmentStripColors& colors);
+    void paintItemRuns(QPainter& painter, const LanePixelRuns& runs,
+                       const SegmentStripColors& colors);
     void updateCursor(double x, double y);
     bool inBand(double y) const;
 
     SegmentStripLane& m_lane;
     TimelineLaneScale m_scale;
+    std::vector<LanePixelRun> m_paintedRuns;
     std::optional<Press> m_press;
     TimelinePlayheadWatch m_playheadWatch;
     Subscription m_storeSubscription;

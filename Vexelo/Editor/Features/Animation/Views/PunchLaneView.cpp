@@ -13,6 +13,7 @@
 #include "Vexelo/Editor/Session/TimelineLaneScale.h"
 #include "Vexelo/Editor/Session/TimelineTimeConversions.h"
 #include "Vexelo/Editor/Timeline/LaneLEDStripLook.h"
+#include "Vexelo/Editor/Timeline/LanePixelRuns.h"
 #include "Vexelo/Editor/Timeline/TimelineSelectionRules.h"
 #include "Vexelo/Model/TimelineProject.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
@@ -203,12 +204,27 @@ void PunchLaneView::paintEvent(QPaintEvent* event) {
     const double exposedStart = timeAt(exposedLeft);
     const double exposedEnd = timeAt(exposedRight);
     const std::vector<TimelineGapSelection> gaps = m_lane.gaps(exposedStart, exposedEnd);
+    // Unselected gaps narrower than a pixel column are filled as runs, before the other marks.
+    // By their stored lengths: an item cut short by the project's end is not a sliver.
+    const double column = scale.timeSpan(1);
+    LanePixelRuns gapRuns;
+    for (const TimelineGapSelection& gap : gaps) {
+        const double x0 = scale.timelineX(gap.start);
+        const double x1 = scale.timelineX(gap.end);
+        if (gap.end - gap.start < column &&
+            !isTimelineItemSelected(project, TimelineSelectionItem::gap(gap)))
+            gapRuns.add(x0, x0 + std::max(minimumGapWidth, x1 - x0));
+    }
+    const QColor gapRunFill = kelvarColorAtOpacity(palette.controlActiveSoft, 0.12);
+    for (const LanePixelRun& run : gapRuns.runs())
+        p.fillRect(QRectF(run.left, itemTop, run.right - run.left, itemHeight), gapRunFill);
     for (const bool selectedPass : {false, true}) {
         for (const TimelineGapSelection& gap : gaps) {
             const double x0 = scale.timelineX(gap.start);
             const double w = std::max(minimumGapWidth, scale.timelineX(gap.end) - x0);
             const bool selected = isTimelineItemSelected(project, TimelineSelectionItem::gap(gap));
             if (selected != selectedPass) continue;
+            if (!selected && gap.end - gap.start < column) continue;
             const QRectF mark(x0, itemTop, w, itemHeight);
             QPen dashed(selected ? kelvarColorAtOpacity(palette.focusRing, 0.9)
                                  : kelvarColorAtOpacity(palette.separator, 0.28),
@@ -271,9 +287,38 @@ void PunchLaneView::paintEvent(QPaintEvent* event) {
         const QString badge = badgeFor(span, shown, r.width());
         if (!badge.isEmpty()) paintBadge(p, palette, r, badge);
     };
+    // Unselected segments narrower than a pixel column join runs, drawn as plain bars with the
+    // strip; the others are drawn in full over them.
+    LanePixelRuns runs;
+    std::vector<SegmentLaneSpan> full;
     index.forEachOverlapping(exposedStart, exposedEnd, [&](const SegmentLaneSpan& span) {
-        if (!previews.contains(span.id)) paintSegment(span, {span.start, span.end});
+        if (previews.contains(span.id)) return;
+        const double x0 = scale.timelineX(span.start);
+        const double x1 = scale.timelineX(span.end);
+        if (span.end - span.start < column &&
+            !isTimelineItemSelected(project, TimelineSelectionItem::punch3DSegment(span.id)))
+            runs.add(x0, x0 + std::max(minimumItemWidth, x1 - x0));
+        else
+            full.push_back(span);
     });
+    if (!runs.empty()) {
+        p.setRenderHint(QPainter::Antialiasing, false);
+        QLinearGradient body(0, itemTop, 0, itemTop + itemHeight);
+        body.setColorAt(0, kelvarColorAtOpacity(tokens.bodyTop, 0.44));
+        body.setColorAt(1, kelvarColorAtOpacity(tokens.bodyBottom, 0.44));
+        const QBrush bodyBrush(body);
+        const QColor strip = kelvarColorAtOpacity(tokens.led, 0.7);
+        for (const LanePixelRun& run : runs.runs()) {
+            const QRectF r(run.left, itemTop, run.right - run.left, itemHeight);
+            p.fillRect(r, bodyBrush);
+            p.fillRect(QRectF(r.left(), r.top() + stripMetrics.topInset, r.width(),
+                              stripMetrics.thickness),
+                       strip);
+        }
+        p.setRenderHint(QPainter::Antialiasing);
+    }
+    m_paintedRuns = runs.runs();
+    for (const SegmentLaneSpan& span : full) paintSegment(span, {span.start, span.end});
     for (const auto& [id, preview] : previews)
         paintSegment({id, preview.lowerBound, preview.upperBound}, preview);
 }

@@ -6,6 +6,9 @@
 // segment under it the same way and runs the segment lane's click, move and trim on it; clicks
 // on empty space go to the lane's background rules; a right-click opens the segment's menu.
 
+#include <vector>
+
+#include "Vexelo/Editor/Timeline/LanePixelRuns.h"
 #include "Vexelo/Editor/Timeline/Views/SegmentLaneItemGesture.h"
 #include "Vexelo/Editor/Timeline/Views/SegmentLaneView.h"
 
@@ -28,6 +31,8 @@ public:
     QString badgeText(const Uuid& id) const;
     // The segment's context menu; the caller owns it.
     QMenu* makeContextMenu(const Uuid& id, QWidget* parent = nullptr);
+    // The runs of segments narrower than a pixel column the last paint drew as plain bars.
+    const std::vector<LanePixelRun>& paintedRuns() const { return m_paintedRuns; }
 
 protected:
     void buildItems() override {}
@@ -57,6 +62,7 @@ private:
     bool m_pressedOnEmpty = false;
     std::optional<SegmentLaneSpan> m_pressed;
     SegmentLaneItemGesture m_gesture;
+    std::vector<LanePixelRun> m_paintedRuns;
 };
 
 }  // namespace vexelo

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QHelpEvent>
+#include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -162,6 +163,25 @@ void paintSegment(QPainter& painter, const ZoomLaneSegmentItem& item,
     if (!item.label.empty()) paintLabel(painter, item, palette);
 }
 
+// The unselected body and the LED bar of a plain capsule, over whole runs of columns.
+void paintSegmentRuns(QPainter& painter, const LanePixelRuns& runs, const KelvarPalette& palette) {
+    if (runs.empty()) return;
+    const KelvarLaneTokens& tokens = palette.laneTokensByRole[KelvarLaneRole::zoom];
+    QLinearGradient body(0, zoomLaneItemTop, 0, zoomLaneItemTop + zoomLaneItemHeight);
+    body.setColorAt(0, withOpacity(tokens.bodyTop, 0.44));
+    body.setColorAt(1, withOpacity(tokens.bodyBottom, 0.44));
+    const QBrush bodyBrush(body);
+    const QColor bar = withOpacity(tokens.led, laneLEDStripLook(false, false, {}).barOpacity);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    for (const LanePixelRun& run : runs.runs()) {
+        const QRectF rect = itemRect(run.left, run.right - run.left);
+        painter.fillRect(rect, bodyBrush);
+        painter.fillRect(QRectF(rect.left(), rect.top() + 2, rect.width(), 2), bar);
+    }
+    painter.restore();
+}
+
 }  // namespace
 
 ZoomLaneView::ZoomLaneView(ZoomLane& lane, QWidget* parent)
@@ -229,12 +249,35 @@ void ZoomLaneView::paintEvent(QPaintEvent* event) {
     const QRect exposed = event->rect();
     const ZoomLaneLayout layout = m_lane.layout(m_laneWidth, exposed.left(), exposed.right());
     if (layout.hint) paintHint(painter, *layout.hint, palette);
+    // Unselected gaps and capsules narrower than a pixel column are filled as runs of columns;
+    // by their own lengths, so that a capsule cut short by the project's end is not a sliver.
+    const double column = m_lane.scale(m_laneWidth).timeSpan(1);
+    const auto gapIsRun = [&](const ZoomLaneGapItem& gap) {
+        return !gap.selected && gap.gap.end - gap.gap.start < column;
+    };
+    const auto segmentIsRun = [&](const ZoomLaneSegmentItem& item) {
+        return !item.selected && item.displayEnd - item.displayStart < column;
+    };
+    LanePixelRuns gapRuns;
     for (const ZoomLaneGapItem& gap : layout.gaps)
-        if (!gap.selected) paintGap(painter, gap, palette);
+        if (gapIsRun(gap)) gapRuns.add(gap.x, gap.x + gap.width);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    const QColor gapFill = withOpacity(palette.controlActiveSoft, 0.12);
+    for (const LanePixelRun& run : gapRuns.runs())
+        painter.fillRect(itemRect(run.left, run.right - run.left), gapFill);
+    painter.setRenderHint(QPainter::Antialiasing);
+    for (const ZoomLaneGapItem& gap : layout.gaps)
+        if (!gap.selected && !gapIsRun(gap)) paintGap(painter, gap, palette);
     for (const ZoomLaneGapItem& gap : layout.gaps)
         if (gap.selected) paintGap(painter, gap, palette);
+    LanePixelRuns runs;
+    for (const ZoomLaneSegmentItem& item : layout.segments)
+        if (segmentIsRun(item)) runs.add(item.x, item.x + item.width);
+    paintSegmentRuns(painter, runs, palette);
+    m_paintedRuns = runs.runs();
     for (const ZoomLaneSegmentItem& item : layout.segments) {
-        paintSegment(painter, item, palette);
+        if (!segmentIsRun(item)) paintSegment(painter, item, palette);
+        // Keyframes stay grabbable however narrow their capsule.
         for (const ZoomLaneDiamond& diamond : item.diamonds)
             paintDiamond(painter, diamond, palette);
     }

@@ -9,9 +9,11 @@
 #include <QPointF>
 #include <QWidget>
 #include <optional>
+#include <vector>
 
 #include "Vexelo/Editor/Features/Zoom/ZoomLane.h"
 #include "Vexelo/Editor/Session/TimelinePlayheadWatch.h"
+#include "Vexelo/Editor/Timeline/LanePixelRuns.h"
 #include "Vexelo/Foundation/Observation.h"
 
 namespace vexelo {
@@ -30,6 +32,8 @@ public:
     double laneWidth() const { return m_laneWidth; }
     // The menu a right click at `point` opens; none off the items. The caller owns it.
     TimelineNativeMenu* contextMenuAt(const QPoint& point);
+    // The runs of capsules narrower than a pixel column the last paint drew as plain bars.
+    const std::vector<LanePixelRun>& paintedRuns() const { return m_paintedRuns; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -62,6 +66,7 @@ private:
     ZoomLaneViewState m_shownState;
     Subscription m_laneSubscription;
     TimelinePlayheadWatch m_playheadWatch;
+    std::vector<LanePixelRun> m_paintedRuns;
 };
 
 }  // namespace vexelo

@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMouseEvent>
+#include <cmath>
 #include <memory>
 #include <optional>
 
@@ -33,9 +34,10 @@ void sendMouse(QWidget* widget, QEvent::Type type, QPointF local, Qt::MouseButto
 class PunchLaneViewTest : public ViewsTest {
 protected:
     void make(std::vector<TimelinePunch3DSegment> segments, double duration = 20,
-              double width = laneWidth) {
+              double width = laneWidth, std::optional<Uuid> selected = std::nullopt) {
         TimelineProject p;
         p.duration = p.sourceDuration = p.outPoint = duration;
+        p.selectedPunch3DSegmentID = selected;
         for (TimelinePunch3DSegment& s : segments) p.punch3DSegments.push_back(s);
         store = std::make_unique<TimelineEditorStore>(p);
         SegmentLanePorts ports;
@@ -144,6 +146,34 @@ TEST_F(PunchLaneViewTest, FindsTheSegmentUnderAPointInAnHour) {
         // Between two segments lies nothing.
         EXPECT_FALSE(view->segmentAt(r.right() + 1)) << i;
     }
+}
+
+TEST_F(PunchLaneViewTest, SegmentsUnderAPixelColumnAreDrawnAsOneRunAndWideOnesAlone) {
+    // 2000 s over 406 points: a fifth of a point a second. Twenty one-second segments 0.3 s
+    // apart, one wide segment, and a selected sliver.
+    std::vector<TimelinePunch3DSegment> segments;
+    for (int i = 0; i < 20; ++i) segments.push_back(punch(0, 100 + i * 1.3, 101 + i * 1.3));
+    segments.push_back(punch(0, 1000, 1500));
+    segments.push_back(punch(0, 1800, 1801));
+    for (TimelinePunch3DSegment& s : segments) s.id = Uuid::random();
+    make(segments, 2000, laneWidth, segments.back().id);
+    view->resize(int(laneWidth), 20);
+    const QImage shot = view->grab().toImage();
+    ASSERT_EQ(view->paintedRuns().size(), 1u);
+    const LanePixelRun run = view->paintedRuns().front();
+    // From the first sliver's column to past the last one's 14 points, short of the wide one.
+    EXPECT_EQ(run.left, int(std::floor(view->segmentRect(segments[0].id).left())));
+    EXPECT_EQ(run.right, int(std::ceil(view->segmentRect(segments[19].id).right())));
+    EXPECT_LT(run.right, view->segmentRect(segments[20].id).left());
+    // The run is painted; the empty lane before it is not.
+    // The run's strip is painted along its top; the lane before it is empty there.
+    EXPECT_NE(shot.pixel(24, 3), shot.pixel(10, 3));
+
+    // At 20 points a second even a fifth of a second is drawn in full: no runs.
+    make({punch(1, 1, 6), punch(2, 8, 8.2), punch(3, 8.4, 8.5)});
+    view->resize(int(laneWidth), 20);
+    view->grab();
+    EXPECT_TRUE(view->paintedRuns().empty());
 }
 
 }  // namespace punch_lane_view_tests

@@ -1,5 +1,6 @@
 #include <QAction>
 #include <QMenu>
+#include <cmath>
 #include <memory>
 
 #include "../../ViewsTestApplication.h"
@@ -70,6 +71,43 @@ TEST_F(CursorVisibilityLaneViewTest, DragsTheBodyAndTrimsTheEdges) {
     EXPECT_NEAR(range().second, end - 20 / second, 1e-9);
     EXPECT_EQ(harness->saves, 2);  // one save per drag, on release
     EXPECT_FALSE(lane->strip().state().drag.activeID);
+}
+
+TEST(CursorVisibilityLaneRunsTest, ItemsUnderAPixelColumnAreDrawnAsOneRunAndWideOnesAlone) {
+    // 2000 s over 406 points: a fifth of a point a second. Twenty one-second segments 0.3 s
+    // apart, one wide segment and a selected sliver.
+    const Uuid selected = Uuid::random();
+    StripHarness harness([&](TimelineProject& p) {
+        p.duration = p.outPoint = p.sourceDuration = 2000;
+        p.cursorVisibilitySegments.clear();
+        for (int i = 0; i < 20; ++i)
+            p.cursorVisibilitySegments.push_back(
+                {Uuid::random(), 100 + i * 1.3, 101 + i * 1.3, i % 2 == 0});
+        p.cursorVisibilitySegments.push_back({Uuid::random(), 1000, 1500, true});
+        p.cursorVisibilitySegments.push_back({selected, 1800, 1801, true});
+        p.selectedCursorVisibilitySegmentID = selected;
+    });
+    CursorVisibilityLane lane(*harness.store, harness.ports());
+    QWidget parent;
+    parent.resize(406, 40);
+    auto* view = new CursorVisibilityLaneView(lane, &parent);
+    view->setGeometry(0, 0, 406, 40);
+    const TimelineLaneScale scale{2000, 406, 0};
+    view->setLaneScale(scale);
+    const QImage shot = view->grab().toImage();
+    ASSERT_EQ(view->paintedRuns().size(), 1u);
+    const LanePixelRun run = view->paintedRuns().front();
+    EXPECT_EQ(run.left, int(std::floor(scale.timelineX(100))));
+    // Past the last sliver's drawn width, short of the wide one.
+    EXPECT_GE(run.right, int(scale.timelineX(125.7)) + 20);
+    EXPECT_LT(run.right, scale.timelineX(1000));
+    const int y = int(view->bandTop() + view->bandHeight() / 2);
+    EXPECT_NE(shot.pixel(run.left + 2, y), shot.pixel(10, y));
+}
+
+TEST_F(CursorVisibilityLaneViewTest, AWideItemIsDrawnInFull) {
+    view->grab();
+    EXPECT_TRUE(view->paintedRuns().empty());
 }
 
 TEST_F(CursorVisibilityLaneViewTest, TheBladeSplitsWhereClicked) {

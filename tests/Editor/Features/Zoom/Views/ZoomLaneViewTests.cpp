@@ -2,7 +2,9 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMouseEvent>
+#include <cmath>
 #include <memory>
+#include <vector>
 
 #include "../../ViewsTestApplication.h"
 #include "../ZoomLaneTestStore.h"
@@ -157,6 +159,38 @@ TEST_F(ZoomLaneViewTest, TheBladeCutsWhereItIsReleased) {
     // Dragging in the blade tool moves nothing.
     drag(view.get(), {50, 9}, {30});
     EXPECT_EQ(harness->range(1).first, 2.0);
+}
+
+TEST(ZoomLaneRunsTest, CapsulesUnderAPixelColumnAreDrawnAsOneRunAndWideOnesAlone) {
+    // 2000 s over 406 points: a fifth of a point a second. Twenty one-second capsules 0.3 s
+    // apart (one with a keyframe), one wide capsule and a selected sliver.
+    std::vector<TimelineZoomSegment> segments;
+    for (int i = 0; i < 20; ++i) {
+        const double start = 100 + i * 1.3;
+        segments.push_back(zoomSegment(std::uint8_t(i + 1), start, start + 1,
+                                       i == 4 ? std::vector{start + 0.5} : std::vector<double>{}));
+    }
+    segments.push_back(zoomSegment(30, 1000, 1500));
+    segments.push_back(zoomSegment(31, 1800, 1801));
+    ZoomLaneHarness harness(segments, 2000);
+    harness.selectAll({31});
+    ZoomLaneView view(*harness.lane);
+    view.setGeometry(0, 0, int(laneWidth), 20);
+    view.setLaneScale({2000, laneWidth, 0});
+    const QImage shot = view.grab().toImage();
+    ASSERT_EQ(view.paintedRuns().size(), 1u);
+    const LanePixelRun run = view.paintedRuns().front();
+    const TimelineLaneScale scale = harness.lane->scale(laneWidth);
+    EXPECT_EQ(run.left, int(std::floor(scale.timelineX(100))));
+    EXPECT_GE(run.right, int(scale.timelineX(125.7)) + zoomLaneMinimumItemWidth);
+    EXPECT_LT(run.right, scale.timelineX(1000));
+    EXPECT_NE(shot.pixel(run.left + 1, 4), shot.pixel(10, 4));
+}
+
+TEST_F(ZoomLaneViewTest, WideCapsulesAreDrawnInFull) {
+    make({zoomSegment(1, 2, 6), zoomSegment(2, 8, 8.1)});
+    view->grab();
+    EXPECT_TRUE(view->paintedRuns().empty());
 }
 
 }  // namespace zoom_lane_view_tests
