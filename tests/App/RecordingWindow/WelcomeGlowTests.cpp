@@ -3,12 +3,15 @@
 #include <QPaintEvent>
 #include <QPushButton>
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
 #include <map>
+#include <vector>
 
 #include "RecordingWindowTestSupport.h"
 #include "Vexelo/App/RecordingWindow/Views/WelcomeGlowBackground.h"
 #include "Vexelo/App/RecordingWindow/WelcomeGlowBreathing.h"
+#include "Vexelo/UI/Theme/KelvarPalette.h"
 #include "Vexelo/UI/Theme/KelvarThemeStore.h"
 #include "XvfbServer.h"
 
@@ -107,7 +110,7 @@ TEST(WelcomeGlowBackground, AFrameRepaintsOnlyTheGlowAndOnlyWhenItsStepChanges) 
     fixture.window.show();
     // The glow picture arrives with its steps and starts the frames.
     fixture.waitForPictures();
-    ASSERT_GT(fixture.glow->levels(), 10);
+    ASSERT_GT(fixture.glow->levels(), 5);
 
     PaintLog log;
     QCoreApplication::instance()->installEventFilter(&log);
@@ -129,6 +132,31 @@ TEST(WelcomeGlowBackground, AFrameRepaintsOnlyTheGlowAndOnlyWhenItsStepChanges) 
     const double at = WelcomeGlowBreathing::swingSeconds / 2;
     EXPECT_EQ(fixture.glow->scheduledFrameMilliseconds(),
               static_cast<int>(std::ceil((rule.nextFrameAt(at) - at) * 1000)));
+}
+
+// A step changes a colour channel by at most two levels: half the frames of one level a step.
+TEST(WelcomeGlowBackground, BreathesInStepsOfAtMostTwoColourLevels) {
+    for (const auto& [difference, steps] :
+         std::vector<std::pair<int, int>>{{0, 0}, {1, 1}, {2, 1}, {3, 2}, {35, 18}, {255, 128}})
+        EXPECT_EQ(WelcomeGlowBreathing::stepsFor(difference), steps) << difference;
+
+    GlowWindow fixture;
+    fixture.glow->setBreathing(true);
+    fixture.window.show();
+    fixture.waitForPictures();
+    const KelvarPalette& palette = kelvarTheme(fixture.glow);
+    const double ratio = fixture.glow->devicePixelRatioF();
+    const QImage rest = welcomeGlowPicture(palette, fixture.glow->size(), ratio, false);
+    const QImage glow = welcomeGlowPicture(palette, fixture.glow->size(), ratio, true);
+    int largest = 0;
+    for (int y = 0; y < rest.height(); ++y)
+        for (int x = 0; x < rest.width(); ++x) {
+            const QRgb a = rest.pixel(x, y), b = glow.pixel(x, y);
+            largest = std::max({largest, std::abs(qRed(a) - qRed(b)),
+                                std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+        }
+    ASSERT_GT(largest, 4);
+    EXPECT_EQ(fixture.glow->levels(), (largest + 1) / 2);
 }
 
 TEST(WelcomeGlowBackground, WaitsWhileHiddenAndRestsWhenItStopsBreathing) {

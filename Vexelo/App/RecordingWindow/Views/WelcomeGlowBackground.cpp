@@ -312,7 +312,7 @@ void WelcomeGlowBackground::requestPictures() {
         }
         if (!wantsGlow) return deliver(std::move(madeRest), QImage(), 0, true);
         QImage glow = welcomeGlowPicture(palette, key.size, key.ratio, true);
-        const int levels = largestChannelDifference(madeRest, glow);
+        const int levels = WelcomeGlowBreathing::stepsFor(largestChannelDifference(madeRest, glow));
         deliver(std::move(madeRest), std::move(glow), levels, true);
     });
 }
