@@ -136,12 +136,22 @@ struct InspectorSubcard {
 struct InspectorPresetTile {
     std::string title;
     std::string systemImage;
+    // A capsule's text; the title when empty.
+    std::string text;
 };
 
-// A grid of bevelled keys, each a symbol above a title of up to two lines, the key of the
-// preset the project matches shown pressed; under the grid a badge while it matches none.
+enum class InspectorPresetLook {
+    // Bevelled keys, each a symbol above a title of up to two lines, in rows of `columns`.
+    tiles,
+    // Outlined capsules sharing one line, the matched one in the focus colour.
+    capsules,
+};
+
+// The presets the project can take, the one it matches shown chosen; under tiles a badge while
+// it matches none.
 struct InspectorPresetGrid {
     std::vector<InspectorPresetTile> tiles;
+    InspectorPresetLook look = InspectorPresetLook::tiles;
     int columns = 3;
     // The index of the tile the project matches; none when it matches none.
     std::function<std::optional<int>()> matching;

@@ -39,7 +39,9 @@ public:
     }
 
     void refreshSize() {
-        const QSizeF size = lookSize();
+        QSizeF size = lookSize();
+        // A label that may elide leaves the width to the layout.
+        if (m_button->property("kelvarElidesLabel").toBool()) size.setWidth(0);
         m_button->setMinimumSize(int(std::ceil(size.width())), int(std::ceil(size.height())));
         m_sizedText = m_button->text();
         m_button->updateGeometry();

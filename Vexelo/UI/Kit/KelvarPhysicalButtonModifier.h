@@ -23,7 +23,8 @@ struct KelvarPalette;
 // The physical look: the button's label (its symbol, named by its "systemImage" property, or its
 // icon, then its text) on a KelvarPhysicalControlBody of `size`; `controlHeight` replaces the
 // size's height when given. A "kelvarMinimumScale" property (0…1) lets the label's text shrink
-// that far to fit the button before it is cut.
+// that far to fit the button before it is cut; a true "kelvarElidesLabel" property drops the
+// label's width from the button's minimum, so a narrow row elides the label instead of widening.
 void applyKelvarPhysicalButtonLook(QAbstractButton* button, KelvarPhysicalControlSize size,
                                    bool active, std::optional<double> controlHeight = std::nullopt);
 // Whether the button is drawn in its active state.

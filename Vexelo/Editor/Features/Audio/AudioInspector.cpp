@@ -361,11 +361,27 @@ InspectorCard advancedCard(TimelineEditorStore& store) {
                                &Settings::loudnessNormEnabled, regular));
     rows.push_back(trackSlider(store, "Target LUFS", "", -24, -6, &Settings::targetLUFS, lufsText,
                                &Settings::loudnessNormEnabled));
-    InspectorRow targets = customRow(audio_row::loudnessTargets);
-    targets.enabled = [&store] {
-        return hasAudioTrack(store) && editedSettings(store).loudnessNormEnabled;
-    };
-    rows.push_back(std::move(targets));
+    InspectorPresetGrid targets{.look = InspectorPresetLook::capsules,
+                                .matching = [&store]() -> std::optional<int> {
+                                    const double lufs = editedSettings(store).targetLUFS;
+                                    for (std::size_t i = 0; i < loudnessTargets.size(); ++i)
+                                        if (isLoudnessTargetSelected(loudnessTargets[i], lufs))
+                                            return int(i);
+                                    return std::nullopt;
+                                },
+                                .edit =
+                                    [&store](int index) {
+                                        return loudnessTargetEdit(store.project(),
+                                                                  loudnessTargets[index]);
+                                    }};
+    for (const LoudnessTarget& target : loudnessTargets)
+        targets.tiles.push_back(
+            {.title = std::string(target.title), .text = loudnessTargetLabel(target)});
+    rows.push_back({.name = std::string(audio_row::loudnessTargets),
+                    .control = std::move(targets),
+                    .enabled = [&store] {
+                        return hasAudioTrack(store) && editedSettings(store).loudnessNormEnabled;
+                    }});
     return card;
 }
 

@@ -120,6 +120,8 @@ struct InspectorCardView::Impl {
                                QWidget* parent);
     QWidget* presetGridWidget(const InspectorRow& row, const InspectorPresetGrid& grid,
                               QWidget* parent);
+    QWidget* presetCapsulesWidget(const InspectorRow& row, const InspectorPresetGrid& grid,
+                                  QWidget* parent);
 };
 
 void InspectorCardView::Impl::build() {
@@ -477,6 +479,7 @@ QWidget* InspectorCardView::Impl::numberFieldWidget(const InspectorRow& row,
 QWidget* InspectorCardView::Impl::presetGridWidget(const InspectorRow& row,
                                                    const InspectorPresetGrid& grid,
                                                    QWidget* parent) {
+    if (grid.look == InspectorPresetLook::capsules) return presetCapsulesWidget(row, grid, parent);
     auto* block = new QWidget(parent);
     if (!row.name.empty()) block->setObjectName(qText(row.name));
     auto* column = new QVBoxLayout(block);
@@ -558,6 +561,51 @@ QWidget* InspectorCardView::Impl::presetGridWidget(const InspectorRow& row,
         if (badge) badge->setVisible(!match);
     });
     return block;
+}
+
+QWidget* InspectorCardView::Impl::presetCapsulesWidget(const InspectorRow& row,
+                                                       const InspectorPresetGrid& grid,
+                                                       QWidget* parent) {
+    auto* line = new QWidget(parent);
+    if (!row.name.empty()) line->setObjectName(qText(row.name));
+    auto* layout = new QHBoxLayout(line);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+    std::vector<QPushButton*> capsules;
+    for (std::size_t i = 0; i < grid.tiles.size(); ++i) {
+        const InspectorPresetTile& tile = grid.tiles[i];
+        auto* button = new QPushButton(qText(tile.text.empty() ? tile.title : tile.text), line);
+        button->setObjectName(qText(tile.title));
+        button->setAccessibleName(qText(tile.title));
+        // They share the card's width rather than widening the inspector.
+        button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        QObject::connect(button, &QPushButton::clicked, button, [this, &row, index = int(i)] {
+            setInspectorPresetGrid(store, row, index);
+            changed();
+        });
+        layout->addWidget(button, 1);
+        capsules.push_back(button);
+    }
+    refreshers.push_back([this, line, capsules, &row, &grid] {
+        if (row.enabled) line->setEnabled(row.enabled());
+        const KelvarPalette& palette = kelvarTheme(&view);
+        const std::optional<int> match = grid.matching();
+        for (std::size_t i = 0; i < capsules.size(); ++i) {
+            const bool selected = match == int(i);
+            const QColor text = selected ? palette.focusRing : palette.textMuted;
+            const QColor fill = kelvarColorAtOpacity(palette.surfacePrimary, 0.5);
+            const QColor stroke = selected ? kelvarColorAtOpacity(palette.focusRing, 0.6)
+                                           : kelvarColorAtOpacity(palette.controlBorder, 0.3);
+            capsules[i]->setProperty("selected", selected);
+            capsules[i]->setStyleSheet(
+                QStringLiteral("QPushButton { color: %1; background-color: %2; border: 1px "
+                               "solid %3; border-radius: 9px; padding: 3px 6px; font-size: 9px; "
+                               "font-weight: 500; }")
+                    .arg(text.name(QColor::HexArgb), fill.name(QColor::HexArgb),
+                         stroke.name(QColor::HexArgb)));
+        }
+    });
+    return line;
 }
 
 InspectorCardView::InspectorCardView(InspectorCard card, TimelineEditorStore& store,

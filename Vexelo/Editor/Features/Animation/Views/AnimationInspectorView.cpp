@@ -188,6 +188,11 @@ void AnimationInspectorView::rebuild() {
             for (const Punch3DPreset& preset : punch3DPresets) {
                 QPushButton* button =
                     addButton(preset.title, preset.systemImage, preset.helpText, line);
+                // Two share the card's width: a narrow card elides their titles, and the
+                // tooltip and the accessible name keep the whole title.
+                button->setProperty("kelvarElidesLabel", true);
+                applyKelvarPhysicalButtonLook(button, KelvarPhysicalControlSize::small, false);
+                button->setToolTip(qText(fmt::format("{}: {}", preset.title, preset.helpText)));
                 layout->addWidget(button);
                 connect(button, &QPushButton::clicked, this, [this, &preset] {
                     addPunch3DPreset(m_store, preset);

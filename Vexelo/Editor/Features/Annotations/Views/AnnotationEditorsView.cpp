@@ -7,6 +7,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
@@ -220,6 +222,31 @@ InspectorCustomRowView fontRow(TimelineEditorStore& store, const AnnotationFontR
     return {box, nullptr, refresh};
 }
 
+// A cell's picture: the frame, with a dot where the preset puts the annotation.
+QIcon positionPresetIcon(const AnnotationPositionPreset& preset, const QColor& ink,
+                         double pixelRatio) {
+    const QSizeF size(20, 12);
+    QPixmap pixmap((size * pixelRatio).toSize());
+    pixmap.setDevicePixelRatio(pixelRatio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF frame = QRectF(QPointF(), size).adjusted(1, 1, -1, -1);
+    QColor faint = ink;
+    faint.setAlphaF(0.55);
+    painter.setPen(QPen(faint, 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(frame, 2, 2);
+    const QRectF inner = frame.adjusted(3, 3, -3, -3);
+    const QPointF dot(inner.left() + preset.x * inner.width(),
+                      inner.top() + preset.y * inner.height());
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(ink);
+    painter.drawEllipse(dot, 2, 2);
+    painter.end();
+    return QIcon(pixmap);
+}
+
 InspectorCustomRowView positionPresetRow(TimelineEditorStore& store,
                                          const AnnotationPositionPresetRow& field,
                                          QWidget* parent) {
@@ -238,6 +265,9 @@ InspectorCustomRowView positionPresetRow(TimelineEditorStore& store,
         cell->setCheckable(true);
         cell->setFixedHeight(20);
         cell->setMinimumWidth(10);
+        cell->setIcon(positionPresetIcon(
+            presets[index], cell->palette().color(QPalette::ButtonText), box->devicePixelRatioF()));
+        cell->setIconSize(QSize(20, 12));
         QObject::connect(cell, &QPushButton::clicked, cell,
                          [&store, field, index] { applyEdit(store, field.edit(index)); });
         grid->addWidget(cell, static_cast<int>(index / 3), static_cast<int>(index % 3));

@@ -35,14 +35,6 @@ std::vector<std::string> builtForKey(const TimelineProject& project) {
     return key;
 }
 
-QString capsuleStyle(const QColor& text, const QColor& fill, const QColor& stroke, int radius) {
-    return QStringLiteral(
-               "QPushButton { color: %1; background-color: %2; border: 1px solid %3; "
-               "border-radius: %4px; padding: 3px 6px; font-size: 9px; font-weight: 500; }")
-        .arg(colorName(text), colorName(fill), colorName(stroke))
-        .arg(radius);
-}
-
 // The unselected mark: an open ring, which the symbol set does not hold.
 QPixmap ringPixmap(const QColor& color, int points) {
     QPixmap ring(points * 2, points * 2);
@@ -185,44 +177,6 @@ QWidget* AudioInspectorView::makeTrackRow() {
 InspectorCustomRowView AudioInspectorView::customRow(const InspectorRow& row, QWidget* parent) {
     const std::string_view name = row.objectName();
     TimelineEditorStore& store = m_store;
-    if (name == audio_row::loudnessTargets) {
-        auto* line = new QWidget(parent);
-        auto* layout = new QHBoxLayout(line);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(12);
-        std::vector<std::pair<QPushButton*, LoudnessTarget>> buttons;
-        for (const LoudnessTarget& target : loudnessTargets) {
-            auto* button =
-                new QPushButton(QString::fromStdString(loudnessTargetLabel(target)), line);
-            button->setObjectName(qText(target.title));
-            button->setAccessibleName(qText(target.title));
-            // The three share the card's width rather than widening the inspector.
-            button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-            connect(button, &QPushButton::clicked, this, [this, target] {
-                if (const InspectorEdit edit = loudnessTargetEdit(m_store.project(), target))
-                    m_store.apply(*edit);
-                refresh();
-            });
-            layout->addWidget(button, 1);
-            buttons.emplace_back(button, target);
-        }
-        return {.widget = line, .refresh = [this, buttons, &store] {
-                    const KelvarPalette& palette = kelvarTheme(this);
-                    const TimelineProject& project = store.project();
-                    const double lufs =
-                        audioSettingsForTrack(project, selectedAudioTrackID(project)).targetLUFS;
-                    for (const auto& [button, target] : buttons) {
-                        const bool selected = isLoudnessTargetSelected(target, lufs);
-                        button->setProperty("selected", selected);
-                        button->setStyleSheet(capsuleStyle(
-                            selected ? palette.focusRing : palette.textMuted,
-                            kelvarColorAtOpacity(palette.surfacePrimary, 0.5),
-                            selected ? kelvarColorAtOpacity(palette.focusRing, 0.6)
-                                     : kelvarColorAtOpacity(palette.controlBorder, 0.3),
-                            9));
-                    }
-                }};
-    }
     // audio_row::musicTracks: one row per track of the shown style, made again when the style
     // changes.
     auto* list = new QWidget(parent);

@@ -270,5 +270,27 @@ TEST_F(AnimationInspectorViewTests, PunchButtonsWaitForAFreePlayheadAndSpotlight
     EXPECT_EQ(shown, std::vector{InspectorTab::annotations});
 }
 
+TEST_F(AnimationInspectorViewTests, PunchPresetsFitANarrowCardAndKeepTheirWholeTitles) {
+    fixtures::AnimationTestProject f;
+    TimelineEditorStore store(f.project);
+    InspectorDisclosureSectionSet sections;
+    AnimationInspectorView view(store, sections, {});
+    // Narrower than the two titles side by side.
+    view.resize(270, 1400);
+    view.show();
+    settle();
+    EXPECT_EQ(view.width(), 270);
+    for (const Punch3DPreset& preset : punch3DPresets) {
+        const QString title = QString::fromUtf8(preset.title.data(), int(preset.title.size()));
+        auto* button = find<QPushButton>(view, preset.title);
+        ASSERT_NE(button, nullptr);
+        const QRect onView(button->mapTo(&view, QPoint(0, 0)), button->size());
+        EXPECT_GE(onView.left(), 0) << preset.title;
+        EXPECT_LE(onView.right(), view.width() - 1) << preset.title;
+        EXPECT_EQ(button->accessibleName(), title);
+        EXPECT_TRUE(button->toolTip().startsWith(title + QStringLiteral(":"))) << preset.title;
+    }
+}
+
 }  // namespace animation_inspector_view_tests
 }  // namespace vexelo

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -149,6 +150,16 @@ TEST_F(AnnotationEditorsViewTest, PositionPresetAndZOrderStepper) {
     EXPECT_EQ(a->position.anchor, TimelineAnnotationAnchor::topLeft);
     EXPECT_TRUE(child<QPushButton>("Top Left")->isChecked());
     EXPECT_FALSE(child<QPushButton>("Center")->isChecked());
+    // Each cell pictures its own place: nine pictures, no two alike.
+    std::vector<QImage> pictures;
+    for (const AnnotationPositionPreset& preset : annotationEditorPositionPresets()) {
+        auto* cell = child<QPushButton>(std::string(preset.label).c_str());
+        ASSERT_TRUE(cell) << preset.label;
+        ASSERT_FALSE(cell->icon().isNull()) << preset.label;
+        const QImage picture = cell->icon().pixmap(cell->iconSize()).toImage();
+        for (const QImage& other : pictures) EXPECT_NE(picture, other) << preset.label;
+        pictures.push_back(picture);
+    }
     auto* z = child<AnimationStepper>("Z-Order stepper");
     ASSERT_TRUE(z);
     z->decrementButton()->click();
