@@ -58,7 +58,7 @@ TimelineProjectChange TimelinePlayheadWatch::see(const TimelineEditorStoreChange
 }
 
 bool TimelinePlayheadWatch::leavesTimelineAsItWas(const TimelineEditorStoreChanges& changes,
-                                              const TimelineProject& project) {
+                                                  const TimelineProject& project) {
     const TimelineProjectChange change = see(changes, project);
     TimelineEditorStoreChanges projectAlone;
     projectAlone.insert(TimelineEditorStoreProperty::project);

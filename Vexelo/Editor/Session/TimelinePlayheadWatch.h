@@ -27,7 +27,7 @@ public:
     // Sees `project`, and tells whether the store's notification of `changes` reported nothing
     // but a move of the playhead or a change of the background's look.
     bool leavesTimelineAsItWas(const TimelineEditorStoreChanges& changes,
-                           const TimelineProject& project);
+                               const TimelineProject& project);
     // The playhead of the project seen last.
     double seenPlayhead() const { return m_seenPlayhead; }
 

@@ -369,7 +369,8 @@ TimelineEditorView::~TimelineEditorView() {
     // A take still being made stops with the editor; its widgets go with the panes below.
     m_impl->voiceOver.reset();
     // One at a time: a pane takes a sibling of its own with it (the timeline card's shadow).
-    while (QWidget* child = findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) delete child;
+    while (QWidget* child = findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        delete child;
 }
 
 TimelineEditorStore& TimelineEditorView::store() const {
