@@ -20,6 +20,7 @@
 
 #include "BenchProjects.h"
 #include "BenchUtil.h"
+#include "PreviewFrameWait.h"
 #include "Vexelo/Automation/Import/ImportedMediaProjectBuilder.h"
 #include "Vexelo/Automation/Import/SidecarResolver.h"
 #include "Vexelo/Editor/Preview/PreviewDragGestures.h"
@@ -35,36 +36,6 @@ namespace {
 double milliseconds(Clock::time_point since) {
     return std::chrono::duration<double, std::milli>(Clock::now() - since).count();
 }
-
-// Asks a source for one frame and waits for it.
-class FrameWait {
-public:
-    explicit FrameWait(PreviewFrameSource& source) : m_source(source) {
-        m_source.delivered = [this](PreviewFrame frame) {
-            if (frame.pixels.isEmpty()) std::fprintf(stderr, "no picture\n");
-            std::lock_guard lock(m_mutex);
-            m_done = true;
-            m_wake.notify_all();
-        };
-    }
-    double ask(const TimelineProject& project, const PreviewFrameRequest& request) {
-        const auto start = Clock::now();
-        {
-            std::lock_guard lock(m_mutex);
-            m_done = false;
-        }
-        m_source.request(project, request);
-        std::unique_lock lock(m_mutex);
-        m_wake.wait(lock, [&] { return m_done; });
-        return milliseconds(start);
-    }
-
-private:
-    PreviewFrameSource& m_source;
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    bool m_done = false;
-};
 
 TimelineVisualAsset placedAsset(const Uuid& library, double start, double end) {
     TimelineVisualAsset asset;
@@ -150,8 +121,8 @@ int main(int argc, char** argv) {
     const double dragTime = 5.0;
     ComposedPreviewFrameSource dragSource;
     ComposedPreviewFrameSource playSource;
-    FrameWait drag(dragSource);
-    FrameWait play(playSource);
+    bench::PreviewFrameWait drag(dragSource);
+    bench::PreviewFrameWait play(playSource);
     drag.ask(project, {1, dragTime, 1280, 720, false, 30});
     play.ask(project, {1, 2.0, 1280, 720, false, 30});
     const char* const kinds[] = {"visual asset", "webcam picture", "watermark"};

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "BenchUtil.h"
+#include "PreviewFrameWait.h"
 #include "Vexelo/Automation/Import/ImportedMediaProjectBuilder.h"
 #include "Vexelo/Automation/Import/SidecarResolver.h"
 #include "Vexelo/Editor/Preview/PreviewFrameSource.h"
@@ -43,34 +44,6 @@ namespace {
 double milliseconds(Clock::time_point since) {
     return std::chrono::duration<double, std::milli>(Clock::now() - since).count();
 }
-
-// Asks a source for one frame and waits for it.
-class FrameWait {
-public:
-    explicit FrameWait(PreviewFrameSource& source) : m_source(source) {
-        m_source.delivered = [this](PreviewFrame frame) {
-            if (frame.pixels.isEmpty()) std::fprintf(stderr, "no picture\n");
-            std::lock_guard lock(m_mutex);
-            m_done = true;
-            m_wake.notify_all();
-        };
-    }
-    void ask(const TimelineProject& project, const PreviewFrameRequest& request) {
-        {
-            std::lock_guard lock(m_mutex);
-            m_done = false;
-        }
-        m_source.request(project, request);
-        std::unique_lock lock(m_mutex);
-        m_wake.wait(lock, [&] { return m_done; });
-    }
-
-private:
-    PreviewFrameSource& m_source;
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    bool m_done = false;
-};
 
 double loadAverage() {
     std::ifstream in("/proc/loadavg");
@@ -182,7 +155,7 @@ int main(int argc, char** argv) {
     slider->installEventFilter(&sliderPaints);
 
     ComposedPreviewFrameSource aloneSource;
-    FrameWait aloneFrame(aloneSource);
+    bench::PreviewFrameWait aloneFrame(aloneSource);
     std::uint64_t revision = 1;
     aloneFrame.ask(store.project(), {revision, time, width, height, false, 30});
 
