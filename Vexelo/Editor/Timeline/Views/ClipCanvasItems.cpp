@@ -152,7 +152,7 @@ void TimelineCanvasView::paintClipItem(QPainter& p, const KelvarPalette& palette
         const ClipLabelBand band =
             clipLabelBand(row.top, row.height, body.top(), g,
                           row.track.kind == TimelineTrackKind::screencast &&
-                              clipMeetsCursorVisibilitySegment(project, shown.start, shown.end));
+                              cursorStripMeetsClip(project, shown.start, shown.end));
         const QRectF box(body.left() + offset + labelSpacing, band.top,
                          g.itemWidth - offset - 2 * labelSpacing, band.height);
         paintClipLabel(p, palette, row.track,

@@ -130,6 +130,25 @@ public:
         connect(hide, &QToolButton::clicked, this,
                 [&store, id] { store.apply(TimelineEditOperation::ToggleTrackVisibility{id}); });
         row->addWidget(hide);
+        if (track.kind == TimelineTrackKind::screencast &&
+            isCursorVisibilityStripShown(store.project())) {
+            // The strip along the lane's bottom has no row of its own to carry its eye.
+            auto* hideStrip = new QToolButton(this);
+            hideStrip->setAutoRaise(true);
+            hideStrip->setIcon(kelvarSymbolIcon(QString::fromLatin1(hideCursorStripSymbol),
+                                                kelvarTheme(parent).iconSecondary,
+                                                hideLaneSymbolSize));
+            hideStrip->setFixedWidth(16);
+            hideStrip->setCursor(Qt::PointingHandCursor);
+            hideStrip->setToolTip(qText(hideCursorStripTooltip));
+            hideStrip->setAccessibleName(qText(hideCursorStripAccessibleName));
+            const TimelineTrack* strip = cursorVisibilityStripTrack(store.project());
+            const std::string stripID = strip ? strip->id : cursorVisibilityStripTrackID;
+            connect(hideStrip, &QToolButton::clicked, this, [&store, stripID] {
+                store.apply(TimelineEditOperation::ToggleTrackVisibility{stripID});
+            });
+            row->addWidget(hideStrip, 0, Qt::AlignBottom);
+        }
         if (laneCanCollapse(track.kind)) {
             auto* chevron = new QToolButton(this);
             chevron->setAutoRaise(true);
@@ -576,7 +595,8 @@ void TimelineCanvasView::rebuildHeaders() {
     for (const TimelinePaneRow& row : m_pane.rows) {
         const TimelineProject& project = m_store.project();
         keys.push_back(row.track.id + "\x1f" + std::to_string(int(row.track.kind)) +
-                       (isLaneCollapsed(project, row.track.kind) ? "c" : "e"));
+                       (isLaneCollapsed(project, row.track.kind) ? "c" : "e") +
+                       (isCursorVisibilityStripShown(project) ? "s" : "h"));
     }
     if (keys == m_headerKeys) return;
     m_headerKeys = keys;
