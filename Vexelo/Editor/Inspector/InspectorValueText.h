@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "Vexelo/Model/TimelineGeometryPrimitives.h"
+
 namespace vexelo {
 
 // Rounds half away from zero (12.5 → 13, −0.5 → −1). A value that is not finite, or one beyond
@@ -30,5 +32,13 @@ std::string inspectorToggleHelpText(std::string_view label);
 // A typed number field's text read as a plain finite decimal (digits, sign, point, exponent);
 // none for anything else: blank space, hexadecimal, "inf" or "nan", or a value out of range.
 std::optional<double> parsePlainDecimal(std::string_view text);
+
+// "#RRGGBB" of the colour's components clamped to 0…1, rounded halves away from zero; alpha is
+// not shown.
+std::string timelineHexText(const TimelineRGBAColor& color);
+
+// Six hex digits, with or without one leading "#", white space around them ignored; an opaque
+// colour, or none for anything else.
+std::optional<TimelineRGBAColor> timelineColorFromHex(std::string_view text);
 
 }  // namespace vexelo
