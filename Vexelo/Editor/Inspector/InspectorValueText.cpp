@@ -1,12 +1,16 @@
 #include "Vexelo/Editor/Inspector/InspectorValueText.h"
 
 #include <fmt/format.h>
+#include <locale.h>
+#include <stdlib.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 #include <utility>
 
 namespace vexelo {
@@ -21,6 +25,13 @@ int hexComponent(double value) {
 bool isHexDigitText(std::string_view text) {
     return std::all_of(text.begin(), text.end(),
                        [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); });
+}
+
+// Overflowing text ("1e999") still means a number, clamped like any other; the C locale keeps
+// the point the decimal separator whatever the user's locale.
+double outOfRangeNumber(std::string_view text) {
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t{});
+    return strtod_l(std::string(text).c_str(), nullptr, cLocale);
 }
 
 }  // namespace
@@ -128,6 +139,26 @@ std::optional<TimelineRGBAColor> timelineColorFromHex(std::string_view text) {
     const unsigned long v = std::stoul(std::string(digits), nullptr, 16);
     return TimelineRGBAColor{((v >> 16) & 255) / 255.0, ((v >> 8) & 255) / 255.0, (v & 255) / 255.0,
                              1};
+}
+
+std::optional<double> parseTypedNumber(std::string_view text) {
+    std::string_view body = text;
+    // from_chars takes a minus sign only; one leading plus is a sign as well.
+    if (!body.empty() && body.front() == '+') {
+        body.remove_prefix(1);
+        if (!body.empty() && body.front() == '-') return std::nullopt;
+    }
+    if (body.empty()) return std::nullopt;
+    const char* end = body.data() + body.size();
+    double value = 0;
+    auto [ptr, ec] = std::from_chars(body.data(), end, value, std::chars_format::general);
+    if (ptr != end) return std::nullopt;
+    if (ec == std::errc::result_out_of_range)
+        value = outOfRangeNumber(text);
+    else if (ec != std::errc())
+        return std::nullopt;
+    if (std::isnan(value)) return std::nullopt;
+    return value;
 }
 
 }  // namespace vexelo

@@ -1,6 +1,7 @@
 #pragma once
 
-// The value texts and hover help texts of inspector slider rows, shared by every card.
+// The value texts and hover help texts of inspector slider rows, and the hex text of colours,
+// shared by every card.
 
 #include <optional>
 #include <string>
@@ -32,6 +33,10 @@ std::string inspectorToggleHelpText(std::string_view label);
 // A typed number field's text read as a plain finite decimal (digits, sign, point, exponent);
 // none for anything else: blank space, hexadecimal, "inf" or "nan", or a value out of range.
 std::optional<double> parsePlainDecimal(std::string_view text);
+// A value typed into a small field that clamps what it is given: the whole text must be a
+// C-locale number (point decimal, optional sign and exponent, no spaces); an overflowing one
+// ("1e999") and the infinities pass, not-a-number does not.
+std::optional<double> parseTypedNumber(std::string_view text);
 
 // "#RRGGBB" of the colour's components clamped to 0…1, rounded halves away from zero; alpha is
 // not shown.
