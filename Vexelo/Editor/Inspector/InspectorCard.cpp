@@ -17,21 +17,23 @@ template <InspectorRowKind kind, class Control>
 constexpr bool isInspectorControlOfKind = std::is_same_v<
     std::variant_alternative_t<static_cast<std::size_t>(kind), decltype(InspectorRow::control)>,
     Control>;
+static_assert(isInspectorControlOfKind<InspectorRowKind::slider, InspectorSlider> &&
+              isInspectorControlOfKind<InspectorRowKind::toggle, InspectorToggle> &&
+              isInspectorControlOfKind<InspectorRowKind::picker, InspectorPicker> &&
+              isInspectorControlOfKind<InspectorRowKind::color, InspectorColor> &&
+              isInspectorControlOfKind<InspectorRowKind::caption, InspectorCaption> &&
+              isInspectorControlOfKind<InspectorRowKind::custom, InspectorCustom> &&
+              isInspectorControlOfKind<InspectorRowKind::group, InspectorGroup> &&
+              isInspectorControlOfKind<InspectorRowKind::subcard, InspectorSubcard> &&
+              isInspectorControlOfKind<InspectorRowKind::numberField, InspectorNumberField> &&
+              isInspectorControlOfKind<InspectorRowKind::presetGrid, InspectorPresetGrid>);
+static_assert(isInspectorControlOfKind<InspectorRowKind::buttons, InspectorButtons> &&
+              isInspectorControlOfKind<InspectorRowKind::soundButton, InspectorSoundButton>);
 static_assert(
-    isInspectorControlOfKind<InspectorRowKind::slider, InspectorSlider> &&
-    isInspectorControlOfKind<InspectorRowKind::toggle, InspectorToggle> &&
-    isInspectorControlOfKind<InspectorRowKind::picker, InspectorPicker> &&
-    isInspectorControlOfKind<InspectorRowKind::color, InspectorColor> &&
-    isInspectorControlOfKind<InspectorRowKind::caption, InspectorCaption> &&
-    isInspectorControlOfKind<InspectorRowKind::custom, InspectorCustom> &&
-    isInspectorControlOfKind<InspectorRowKind::group, InspectorGroup> &&
-    isInspectorControlOfKind<InspectorRowKind::subcard, InspectorSubcard> &&
-    isInspectorControlOfKind<InspectorRowKind::numberField, InspectorNumberField> &&
-    isInspectorControlOfKind<InspectorRowKind::presetGrid, InspectorPresetGrid> &&
     isInspectorControlOfKind<InspectorRowKind::colorHex, InspectorColorHex> &&
     isInspectorControlOfKind<InspectorRowKind::disclosureGroup, InspectorDisclosureGroup> &&
     isInspectorControlOfKind<InspectorRowKind::divider, InspectorDivider> &&
-    std::variant_size_v<decltype(InspectorRow::control)> == 13);
+    std::variant_size_v<decltype(InspectorRow::control)> == 15);
 
 bool sendInspectorEdit(TimelineEditorStore& store, InspectorEdit edit) {
     if (!edit) return false;
@@ -213,6 +215,29 @@ bool setInspectorColorHex(TimelineEditorStore& store, const InspectorRow& row,
 
 std::string inspectorNumberFieldText(const InspectorRow& row) {
     return fmt::format("{:.2f}", std::get<InspectorNumberField>(row.control).value());
+}
+
+std::string inspectorButtonTitle(const InspectorButton& button) {
+    return button.currentTitle ? button.currentTitle() : button.title;
+}
+
+std::optional<std::string> inspectorButtonBlocker(const InspectorButton& button) {
+    return button.blocker ? button.blocker() : std::nullopt;
+}
+
+bool pressInspectorButton(TimelineEditorStore& store, const InspectorRow& row, std::size_t index) {
+    const auto& buttons = std::get<InspectorButtons>(row.control).buttons;
+    if (index >= buttons.size()) return false;
+    const InspectorButton& button = buttons[index];
+    if (inspectorButtonBlocker(button)) return false;
+    const std::vector<TimelineEditOperation> edits =
+        button.edits ? button.edits() : std::vector<TimelineEditOperation>{};
+    if (edits.size() == 1)
+        store.apply(edits.front());
+    else if (!edits.empty())
+        store.applyAsOneStep(edits);
+    if (button.action) button.action();
+    return !edits.empty();
 }
 
 bool setInspectorNumberField(TimelineEditorStore& store, const InspectorRow& row,
