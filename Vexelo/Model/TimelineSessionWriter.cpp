@@ -24,10 +24,11 @@ std::optional<bool> onlyWhen(bool value, bool written) {
     return value;
 }
 
-// Voice-over tracks and imported media tracks: the recording import cannot rebuild them.
+// Voice-over tracks, imported media tracks and the cursor-visibility strip's track: the
+// recording import cannot rebuild them.
 bool isCustomTrack(const TimelineTrack& track) {
     return track.mediaRelativePath.has_value() || track.id == "vuz_audio" ||
-           track.id == "vuz_webcam";
+           track.id == "vuz_webcam" || track.kind == TimelineTrackKind::cursor;
 }
 
 }  // namespace

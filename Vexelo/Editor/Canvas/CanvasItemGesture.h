@@ -17,8 +17,19 @@
 
 namespace vexelo {
 
+// A press's moves and releases, as the item's layer widget hands them on, whatever the item
+// captured at the press.
+class CanvasItemPointerSteps {
+public:
+    virtual void moved(const CanvasPoint& point) = 0;
+    virtual void released(const CanvasPoint& point) = 0;
+
+protected:
+    ~CanvasItemPointerSteps() = default;
+};
+
 template <class Press>
-class CanvasItemGesture {
+class CanvasItemGesture final : public CanvasItemPointerSteps {
 public:
     // The item's side of each step, with the values captured at the press.
     struct Steps {
@@ -47,7 +58,7 @@ public:
         if (m_press->handle) moved(point);
     }
 
-    void moved(const CanvasPoint& point) {
+    void moved(const CanvasPoint& point) override {
         if (!m_press) return;
         const std::optional<CanvasPointerTranslation> translation = m_press->gesture.moved(point);
         if (!translation || m_mode != TimelineInteractionMode::select) return;
@@ -59,7 +70,7 @@ public:
     }
 
     // The press is over before its end or click runs: what they change may start another.
-    void released(const CanvasPoint& point) {
+    void released(const CanvasPoint& point) override {
         if (!m_press) return;
         moved(point);
         Running press = std::move(*m_press);

@@ -1,14 +1,29 @@
 #include "Vexelo/Editor/Inspector/InspectorValueText.h"
 
 #include <fmt/format.h>
+#include <locale.h>
+#include <stdlib.h>
 
 #include <array>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 #include <utility>
 
 namespace vexelo {
+
+namespace {
+
+// Overflowing text ("1e999") still means a number, clamped like any other; the C locale keeps
+// the point the decimal separator whatever the user's locale.
+double outOfRangeNumber(std::string_view text) {
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t{});
+    return strtod_l(std::string(text).c_str(), nullptr, cLocale);
+}
+
+}  // namespace
 
 long long inspectorRoundedInteger(double value) {
     const double rounded = std::round(value);  // halves away from zero
@@ -91,6 +106,26 @@ std::optional<double> parsePlainDecimal(std::string_view text) {
     const double value = std::strtod(copy.c_str(), &end);
     if (end != copy.c_str() + copy.size() || errno == ERANGE || !std::isfinite(value))
         return std::nullopt;
+    return value;
+}
+
+std::optional<double> parseTypedNumber(std::string_view text) {
+    std::string_view body = text;
+    // from_chars takes a minus sign only; one leading plus is a sign as well.
+    if (!body.empty() && body.front() == '+') {
+        body.remove_prefix(1);
+        if (!body.empty() && body.front() == '-') return std::nullopt;
+    }
+    if (body.empty()) return std::nullopt;
+    const char* end = body.data() + body.size();
+    double value = 0;
+    auto [ptr, ec] = std::from_chars(body.data(), end, value, std::chars_format::general);
+    if (ptr != end) return std::nullopt;
+    if (ec == std::errc::result_out_of_range)
+        value = outOfRangeNumber(text);
+    else if (ec != std::errc())
+        return std::nullopt;
+    if (std::isnan(value)) return std::nullopt;
     return value;
 }
 

@@ -30,5 +30,9 @@ std::string inspectorToggleHelpText(std::string_view label);
 // A typed number field's text read as a plain finite decimal (digits, sign, point, exponent);
 // none for anything else: blank space, hexadecimal, "inf" or "nan", or a value out of range.
 std::optional<double> parsePlainDecimal(std::string_view text);
+// A value typed into a small field that clamps what it is given: the whole text must be a
+// C-locale number (point decimal, optional sign and exponent, no spaces); an overflowing one
+// ("1e999") and the infinities pass, not-a-number does not.
+std::optional<double> parseTypedNumber(std::string_view text);
 
 }  // namespace vexelo

@@ -7,6 +7,7 @@
 #include "Vexelo/Editor/Session/TimelineTimeConversions.h"
 #include "Vexelo/Editor/Timeline/TimelineCanvasPointer.h"
 #include "Vexelo/Editor/Timeline/TimelineFrameHold.h"
+#include "Vexelo/TimelineEditor/Lanes/TimelineLaneKinds.h"
 
 namespace vexelo {
 
@@ -163,8 +164,10 @@ ClipLabelBand clipLabelBand(double rowTop, double rowHeight, double bodyTop,
     return {raisedTop, std::max(0.0, std::min(g.contentHeight, stripTop - raisedTop))};
 }
 
-bool clipMeetsCursorVisibilitySegment(const TimelineProject& project, double shownStart,
-                                      double shownEnd) {
+bool cursorStripMeetsClip(const TimelineProject& project, double shownStart, double shownEnd) {
+    if (!isCursorVisibilityStripShown(project)) return false;
+    // A strip shown with nothing on it is drawn along the whole lane.
+    if (project.cursorVisibilitySegments.empty()) return true;
     for (const TimelineCursorVisibilitySegment& segment : project.cursorVisibilitySegments)
         if (segment.start < shownEnd && segment.end > shownStart) return true;
     return false;

@@ -42,17 +42,16 @@ double clipLabelOffsetX(double scrollX, double x0, double itemWidth);
 double clipLabelOffsetX(double scrollX, double x0, double itemWidth, double controlX0,
                         double controlX1);
 
-// Where a clip's label is drawn, from the top of the body's content. On a screen clip that a
-// cursor-visibility segment meets, the label keeps above that strip (the lane's bottom band),
-// so the strip never covers it.
+// Where a clip's label is drawn, from the top of the body's content. On a screen clip that the
+// shown cursor-visibility strip meets (a segment of it, or the whole empty strip), the label
+// keeps above that strip (the lane's bottom band), so the strip never covers it.
 struct ClipLabelBand {
     double top = 0;
     double height = 0;
 };
 ClipLabelBand clipLabelBand(double rowTop, double rowHeight, double bodyTop,
                             const ClipItemGeometry& g, bool clearOfCursorStrip);
-bool clipMeetsCursorVisibilitySegment(const TimelineProject& project, double shownStart,
-                                      double shownEnd);
+bool cursorStripMeetsClip(const TimelineProject& project, double shownStart, double shownEnd);
 
 // "Hold" for a hold clip, nothing at speed 1, else the speed: "2x", "12x", "0.25x", "1.25x"
 // (two decimals at most, trailing zeros dropped).

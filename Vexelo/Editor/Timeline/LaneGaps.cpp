@@ -95,7 +95,8 @@ std::optional<TimelineGapSelection> LaneGapIndex::gapUnderPointer(const Timeline
                                                                   const TimelineTrack& track,
                                                                   double t, double y,
                                                                   double laneHeight) {
-    if (isScreencast(track) && isInCursorVisibilityBand(y, laneHeight)) {
+    if (isScreencast(track) && isCursorVisibilityStripShown(project) &&
+        isInCursorVisibilityBand(y, laneHeight)) {
         if (auto gap = gapAt(project, TimelineGapLane::cursorVisibilitySegment, std::nullopt, t))
             return gap;
     }
@@ -115,7 +116,8 @@ bool laneHasItemAt(const TimelineProject& project, const TimelineTrack& track, d
     if (laneHoldsClips(track.kind) &&
         anyCovers(occupiedIntervals(project, TimelineGapLane::clip, track.id), t))
         return true;
-    if (isScreencast(track) && isInCursorVisibilityBand(y, laneHeight) &&
+    if (isScreencast(track) && isCursorVisibilityStripShown(project) &&
+        isInCursorVisibilityBand(y, laneHeight) &&
         anyCovers(
             occupiedIntervals(project, TimelineGapLane::cursorVisibilitySegment, std::nullopt), t))
         return true;

@@ -12,6 +12,13 @@ std::string_view trimmedPath(const std::optional<std::string>& path) {
     return trimmedWhitespaceAndNewlinesView(*path);
 }
 
+// The lane the cursor-visibility strip lies on.
+bool hasScreenLane(const TimelineProject& project) {
+    for (const TimelineTrack& track : project.tracks)
+        if (track.kind == TimelineTrackKind::screencast && isLaneShown(project, track)) return true;
+    return false;
+}
+
 }  // namespace
 
 std::string laneCollapseChevronSymbol(bool collapsed) {
@@ -36,7 +43,7 @@ std::string laneWordsTitle(const TimelineTrack& track) {
         case TimelineTrackKind::punch3D:
             return "3D Punch";
         case TimelineTrackKind::cursor:
-            return "Cursor";
+            return "Cursor Visibility";
         case TimelineTrackKind::context:
             return "Context";
         case TimelineTrackKind::webcamLayout:
@@ -86,6 +93,8 @@ std::optional<TimelineEditOperation> laneCollapseToggle(TimelineTrackKind kind) 
 
 bool isListedHiddenLane(const TimelineProject& project, const TimelineTrack& track) {
     if (track.isVisible) return false;
+    if (timelineLaneKind(track.kind).shown == TimelineLaneShown::asScreenLaneStrip)
+        return cursorVisibilityStripTrack(project)->id == track.id && hasScreenLane(project);
     TimelineTrack shown = track;
     shown.isVisible = true;
     return isLaneShown(project, shown);
@@ -96,6 +105,18 @@ std::vector<TimelineTrack> hiddenLaneTracks(const TimelineProject& project) {
     for (TimelineTrack& track :
          sortTracksInLaneOrder({project.tracks.data(), project.tracks.size()})) {
         if (isListedHiddenLane(project, track)) hidden.push_back(std::move(track));
+    }
+    // An empty strip that has never been shown or hidden shows nothing: it is listed as the
+    // track that showing it makes.
+    if (!cursorVisibilityStripTrack(project) && !isCursorVisibilityStripShown(project) &&
+        hasScreenLane(project)) {
+        TimelineTrack strip;
+        strip.id = cursorVisibilityStripTrackID;
+        strip.kind = TimelineTrackKind::cursor;
+        strip.editable = true;
+        strip.isVisible = false;
+        hidden.push_back(std::move(strip));
+        hidden = sortTracksInLaneOrder({hidden.data(), hidden.size()});
     }
     return hidden;
 }

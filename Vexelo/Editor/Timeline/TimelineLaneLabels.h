@@ -30,6 +30,11 @@ inline constexpr int hideLaneSymbolSize = 8;
 inline constexpr const char* hiddenLanesSymbol = "eye.slash";
 inline constexpr int hiddenLanesSymbolSize = 9;
 inline constexpr int laneCollapseChevronSize = 8;
+// The screen lane's header also hides the cursor-visibility strip along the lane's bottom.
+inline constexpr const char* hideCursorStripSymbol = "cursorarrow";
+inline constexpr const char* hideCursorStripTooltip =
+    "Hide the cursor visibility strip. Bring it back from the eye menu above the lane headers.";
+inline constexpr const char* hideCursorStripAccessibleName = "Hide the Cursor Visibility strip";
 std::string laneCollapseChevronSymbol(bool collapsed);
 
 // Only the overlays and redactions lanes can collapse.

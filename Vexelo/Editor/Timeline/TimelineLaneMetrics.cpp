@@ -47,6 +47,7 @@ bool isLaneShown(const TimelineProject& project, const TimelineTrack& track) {
         case TimelineLaneShown::always:
             return true;
         case TimelineLaneShown::never:
+        case TimelineLaneShown::asScreenLaneStrip:
             return false;
         case TimelineLaneShown::whileWebcamLayoutsOn:
             return project.webcamLayoutEnabled;

@@ -5,6 +5,7 @@
 
 #include "Vexelo/Editor/Session/TimelineTimeConversions.h"
 #include "Vexelo/Editor/Timeline/TimelineLaneMetrics.h"
+#include "Vexelo/TimelineEditor/Lanes/TimelineLaneKinds.h"
 
 namespace vexelo {
 
@@ -34,7 +35,8 @@ double clampedTimelineScale(double timelineScale) {
 
 TimelinePaneLayout makeTimelinePaneLayout(const TimelineProject& project, double timelineScale,
                                           double paneWidth, double paneHeight,
-                                          const TimelineLaneRowsHeight& rows) {
+                                          const TimelineLaneRowsHeight& rows,
+                                          const std::optional<TimelineMusicLaneSource>& music) {
     TimelinePaneLayout pane;
     pane.duration = project.duration;
     pane.usableWidth = std::max(
@@ -44,10 +46,22 @@ TimelinePaneLayout makeTimelinePaneLayout(const TimelineProject& project, double
     pane.canvasWidth = std::max(pane.contentWidth, pane.usableWidth);
 
     double y = TimelinePaneLayout::rulerBand;
+    std::optional<TimelineMusicLaneSpan> musicSpan = timelineMusicLaneSpan(project, music);
+    // The music's row follows the last audio lane, or takes the place one would have.
+    const int musicRank = timelineLaneKind(TimelineTrackKind::audio).orderRank;
+    auto placeMusicRow = [&] {
+        if (!musicSpan) return;
+        if (!pane.rows.empty()) y += TimelineEditorMetrics::rowSpacing;
+        pane.musicRow =
+            TimelinePaneMusicRow{std::move(*musicSpan), y, TimelinePaneMusicRow::rowHeight};
+        musicSpan.reset();
+        y += pane.musicRow->height;
+    };
     for (TimelineTrack& track :
          sortTracksInLaneOrder({project.tracks.data(), project.tracks.size()})) {
         if (!isLaneShown(project, track)) continue;
-        if (!pane.rows.empty()) y += TimelineEditorMetrics::rowSpacing;
+        if (timelineLaneKind(track.kind).orderRank > musicRank) placeMusicRow();
+        if (!pane.rows.empty() || pane.musicRow) y += TimelineEditorMetrics::rowSpacing;
         TimelinePaneRow row;
         row.top = y;
         row.height = laneHeight(project, track, rows);
@@ -56,6 +70,7 @@ TimelinePaneLayout makeTimelinePaneLayout(const TimelineProject& project, double
         y += row.height;
         pane.rows.push_back(std::move(row));
     }
+    placeMusicRow();
     pane.contentHeight = std::max(std::isfinite(paneHeight) ? paneHeight : 0.0, y);
     pane.lanesHeight = std::max(0.0, pane.contentHeight - TimelinePaneLayout::rulerBand);
     pane.ticks = timelineRulerTicks(pane.duration, pane.usableWidth, pane.contentWidth);

@@ -6,11 +6,13 @@
 // project's length.
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "Vexelo/Editor/Timeline/TimelineLaneMetrics.h"
+#include "Vexelo/Editor/Timeline/TimelineMusicLane.h"
 #include "Vexelo/Editor/Timeline/TimelineRuler.h"
 #include "Vexelo/Model/TimelineProject.h"
 
@@ -25,6 +27,16 @@ struct TimelinePaneRow {
     bool isClipTrack = false;
 };
 
+// The background music's row, laid out below the audio lanes. It is kept apart from `rows`: the
+// rules that walk the track rows (clips, gaps, headers, hiding, selection) never meet it.
+struct TimelinePaneMusicRow {
+    TimelineMusicLaneSpan span;
+    double top = 0;
+    double height = 0;
+
+    static constexpr double rowHeight = 28;
+};
+
 struct TimelinePaneLayout {
     double duration = 0;
     double usableWidth = 1;
@@ -34,6 +46,7 @@ struct TimelinePaneLayout {
     double contentHeight = 0;
     double lanesHeight = 0;
     std::vector<TimelinePaneRow> rows;
+    std::optional<TimelinePaneMusicRow> musicRow;
     TimelineRulerTicks ticks;
 
     static constexpr double rulerBand = 26;
@@ -45,10 +58,12 @@ struct TimelinePaneLayout {
 
 double clampedTimelineScale(double timelineScale);
 
-// `rows` gives the heights of the lanes that grow with their rows (see laneHeight).
-TimelinePaneLayout makeTimelinePaneLayout(const TimelineProject& project, double timelineScale,
-                                          double paneWidth, double paneHeight,
-                                          const TimelineLaneRowsHeight& rows = {});
+// `rows` gives the heights of the lanes that grow with their rows (see laneHeight); `music`, the
+// recording the project plays under everything, if any.
+TimelinePaneLayout makeTimelinePaneLayout(
+    const TimelineProject& project, double timelineScale, double paneWidth, double paneHeight,
+    const TimelineLaneRowsHeight& rows = {},
+    const std::optional<TimelineMusicLaneSource>& music = std::nullopt);
 
 // The clips of each track by start, with the latest end so far, so that the clips a time range
 // meets are found by binary search. Built once per project revision.

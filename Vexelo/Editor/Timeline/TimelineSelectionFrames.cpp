@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "Vexelo/Editor/Timeline/TimelineLaneMetrics.h"
+#include "Vexelo/TimelineEditor/Lanes/TimelineLaneKinds.h"
 
 namespace vexelo {
 
@@ -125,8 +126,9 @@ std::vector<TimelineSelectionFrame> timelineSelectionFrames(const TimelineProjec
                 for (const TimelineClipTransition& transition : project.clipTransitions)
                     if (auto frame = clipTransitionSelectionFrame(project, transition, lane))
                         frames.push_back(std::move(*frame));
-                appendByStart(frames, project.cursorVisibilitySegments, lane,
-                              &Item::cursorVisibilitySegment);
+                if (isCursorVisibilityStripShown(project))
+                    appendByStart(frames, project.cursorVisibilitySegments, lane,
+                                  &Item::cursorVisibilitySegment);
                 break;
             case TimelineTrackKind::zoom:
                 appendByStart(frames, project.zoomSegments, lane, &Item::zoomSegment);

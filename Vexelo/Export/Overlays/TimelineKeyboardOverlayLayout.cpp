@@ -8,13 +8,17 @@
 #include <QString>
 #include <algorithm>
 #include <cmath>
+#include <variant>
+#include <vector>
 
 #include "Vexelo/Export/Overlays/ExportDrawingSurface.h"
 #include "Vexelo/Export/Overlays/ExportOverlayBuffer.h"
 #include "Vexelo/Foundation/NumericClamp.h"
+#include "Vexelo/Model/TimelineActiveAnnotations.h"
 #include "Vexelo/Model/TimelineExportSettings.h"
 #include "Vexelo/Model/TimelineOutputGeometry.h"
 #include "Vexelo/Model/TimelineProject.h"
+#include "Vexelo/Rendering/Overlays/AnnotationRenderer.h"
 #include "Vexelo/Rendering/Overlays/DrawingFont.h"
 #include "Vexelo/Rendering/States/TimelineKeyboardOverlayPresentation.h"
 #include "Vexelo/Subtitles/Transcripts/SubtitleOverlayLayout.h"
@@ -55,6 +59,41 @@ void fillAndStroke(QPainter& painter, const QRectF& rect, double radius, const Q
     path.addRoundedRect(rect, radius, radius);
     painter.fillPath(path, fill);
     painter.strokePath(path, QPen(stroke, 1));
+}
+
+// The container lifted so that its bottom edge lies `bottom` pixels above the frame's bottom.
+void liftContainer(TimelineKeyboardOverlayLayout& layout, double bottom) {
+    const double dy = bottom - layout.containerRect.y;
+    layout.containerRect.y += dy;
+    for (TimelineKeyboardOverlayLayout::KeyFrame& key : layout.keyFrames) key.rect.y += dy;
+}
+
+// A bottom overlay that would cover a lower third on screen moves up above it, as it moves up
+// above a caption: the lower third is the user's, placed where they put it.
+void liftAboveLowerThirds(TimelineKeyboardOverlayLayout& layout, const TimelineProject& project,
+                          double time, int width, int height, double unit) {
+    const auto overlays = std::find_if(
+        project.tracks.begin(), project.tracks.end(),
+        [](const TimelineTrack& track) { return track.kind == TimelineTrackKind::overlays; });
+    if (overlays == project.tracks.end() || !overlays->isVisible) return;
+    std::vector<QRectF> boxes;
+    for (const TimelineAnnotation& annotation : activeAnnotations(project.annotations, time))
+        if (std::holds_alternative<LowerThirdStyle>(annotation.kind.value))
+            if (QRectF box = AnnotationRenderer::annotationBox(annotation, width, height);
+                !box.isEmpty())
+                boxes.push_back(box);
+    // Each lift only goes up, so a pass per box settles it.
+    for (std::size_t pass = 0; pass < boxes.size(); ++pass) {
+        bool lifted = false;
+        for (const QRectF& box : boxes) {
+            const CanvasRect& c = layout.containerRect;
+            const QRectF container(c.x, height - c.y - c.height, c.width, c.height);
+            if (!container.intersects(box)) continue;
+            liftContainer(layout, height - box.top() + 8 * unit);
+            lifted = true;
+        }
+        if (!lifted) break;
+    }
 }
 
 }  // namespace
@@ -112,6 +151,9 @@ std::optional<TimelineKeyboardOverlayFrame> keyboardOverlayFrameAt(const Timelin
     frame.baseScale = TimelineExporter::keyboardOverlayBaseScale(width, height);
     frame.layout = TimelineKeyboardOverlayLayout::make(*presentation, frame.subtitleVisible, width,
                                                        height, frame.baseScale);
+    if (presentation->settings.position == TimelineKeyboardOverlayPosition::bottom)
+        liftAboveLowerThirds(frame.layout, project, time, width, height,
+                             keyboardOverlayUnit(presentation->settings, frame.baseScale));
     frame.presentation = std::move(*presentation);
     return frame;
 }
@@ -140,15 +182,11 @@ CanvasSize keyboardOverlayOutputSize(const TimelineProject& project, double canv
 
 namespace TimelineExporter {
 
-void drawKeyboardOverlay(QPainter& painter, const TimelineKeyboardOverlayFrame& frame) {
-    drawKeyboardOverlay(painter, frame.presentation, frame.subtitleVisible, frame.width,
-                        frame.height, frame.baseScale);
-}
+namespace {
 
-void drawKeyboardOverlay(QPainter& painter, const TimelineKeyboardOverlayPresentation& presentation,
-                         bool subtitleVisible, int width, int height, double baseScale) {
-    const TimelineKeyboardOverlayLayout layout = TimelineKeyboardOverlayLayout::make(
-        presentation, subtitleVisible, width, height, baseScale);
+void drawKeyboardOverlayLayout(QPainter& painter, const TimelineKeyboardOverlayLayout& layout,
+                               const TimelineKeyboardOverlayPresentation& presentation, int height,
+                               double baseScale) {
     const double s = keyboardOverlayUnit(presentation.settings, baseScale);
     const double o = clampedNaNTo(presentation.settings.opacity, 0, 1, 0);
 
@@ -172,6 +210,21 @@ void drawKeyboardOverlay(QPainter& painter, const TimelineKeyboardOverlayPresent
         painter.drawText(labelRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, label);
     }
     painter.restore();
+}
+
+}  // namespace
+
+void drawKeyboardOverlay(QPainter& painter, const TimelineKeyboardOverlayFrame& frame) {
+    drawKeyboardOverlayLayout(painter, frame.layout, frame.presentation, frame.height,
+                              frame.baseScale);
+}
+
+void drawKeyboardOverlay(QPainter& painter, const TimelineKeyboardOverlayPresentation& presentation,
+                         bool subtitleVisible, int width, int height, double baseScale) {
+    drawKeyboardOverlayLayout(painter,
+                              TimelineKeyboardOverlayLayout::make(presentation, subtitleVisible,
+                                                                  width, height, baseScale),
+                              presentation, height, baseScale);
 }
 
 }  // namespace TimelineExporter

@@ -52,7 +52,8 @@ struct TimelineKeyboardOverlayFrame {
 };
 
 // None when the overlay is off or shows nothing at `time`. `subtitlesShown` says whether the
-// frame shows captions at all.
+// frame shows captions at all. A bottom overlay that would cover a lower third on screen at
+// `time` sits above it instead.
 std::optional<TimelineKeyboardOverlayFrame> keyboardOverlayFrameAt(const TimelineProject& project,
                                                                    double time, bool subtitlesShown,
                                                                    int width, int height);
@@ -66,7 +67,8 @@ CanvasSize keyboardOverlayOutputSize(const TimelineProject& project, double canv
 
 namespace TimelineExporter {
 
-// Draws the frame's overlay through a painter on its width × height frame (as below).
+// Draws the frame's overlay, where its layout puts it, through a painter on its width × height
+// frame (as below).
 void drawKeyboardOverlay(QPainter& painter, const TimelineKeyboardOverlayFrame& frame);
 
 // Draws the overlay through a painter on the width × height frame, its origin at the top-left

@@ -75,7 +75,7 @@ constexpr TimelineLaneKind laneKinds[] = {
      Height::secondary, Rows::overlayItems, false, std::nullopt, 3, Shown::always, Click::selects,
      &overlaysCollapse},
     {Kind::cursor, nullptr, nullptr, "cursorarrow", nullptr, Color::metadata, Height::secondary,
-     Rows::own, false, std::nullopt, 10, Shown::always, Click::selects, nullptr},
+     Rows::own, false, std::nullopt, 10, Shown::asScreenLaneStrip, Click::selects, nullptr},
     {Kind::keystrokes, "keystrokes", nullptr, "keyboard", nullptr, Color::metadata,
      Height::secondary, Rows::own, false, std::nullopt, 10, Shown::always, Click::selects, nullptr},
     {Kind::context, nullptr, nullptr, "sparkles", nullptr, Color::metadata, Height::secondary,
@@ -125,6 +125,17 @@ const TimelineLaneKind& timelineLaneKind(TimelineTrackKind kind) {
     const auto index = static_cast<std::size_t>(kind);
     return index < std::size(laneKinds) ? laneKinds[index]
                                         : laneKinds[static_cast<std::size_t>(Kind::unknown)];
+}
+
+const TimelineTrack* cursorVisibilityStripTrack(const TimelineProject& project) {
+    for (const TimelineTrack& track : project.tracks)
+        if (track.kind == Kind::cursor) return &track;
+    return nullptr;
+}
+
+bool isCursorVisibilityStripShown(const TimelineProject& project) {
+    if (const TimelineTrack* track = cursorVisibilityStripTrack(project)) return track->isVisible;
+    return !project.cursorVisibilitySegments.empty();
 }
 
 }  // namespace vexelo

@@ -23,8 +23,9 @@ enum class TimelineLaneRowHeight { clips, editorEvents, agentChips, secondary };
 enum class TimelineLaneRows { own, overlayItems, privacyItems };
 
 // When a visible track gets a row. A lane shown from the hidden-lanes menu has its row although
-// it holds nothing yet, so its first item can be made on it.
-enum class TimelineLaneShown { always, never, whileWebcamLayoutsOn };
+// it holds nothing yet, so its first item can be made on it. The cursor kind has no row of its
+// own: its lane is the cursor-visibility strip along the screen-recording lane's bottom.
+enum class TimelineLaneShown { always, never, whileWebcamLayoutsOn, asScreenLaneStrip };
 
 // What a click on the lane's empty space does: nothing (the lane's view selects its own items),
 // adds a segment or clears the selection and selects a gap (each only when the lane has no view
@@ -67,5 +68,12 @@ struct TimelineLaneKind {
 };
 
 const TimelineLaneKind& timelineLaneKind(TimelineTrackKind kind);
+
+// The cursor-visibility strip's visibility is the first cursor track's. A project gets that track
+// only when the strip is first shown or hidden by hand; until then the strip shows exactly while
+// it has segments.
+inline constexpr const char* cursorVisibilityStripTrackID = "cursor";
+const TimelineTrack* cursorVisibilityStripTrack(const TimelineProject& project);
+bool isCursorVisibilityStripShown(const TimelineProject& project);
 
 }  // namespace vexelo

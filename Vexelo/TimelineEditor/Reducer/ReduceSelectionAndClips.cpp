@@ -9,6 +9,7 @@
 #include "Vexelo/TimelineEditor/Lanes/TimelineClipMerge.h"
 #include "Vexelo/TimelineEditor/Lanes/TimelineClipTransitions.h"
 #include "Vexelo/TimelineEditor/Lanes/TimelineDurationAndSelection.h"
+#include "Vexelo/TimelineEditor/Lanes/TimelineLaneKinds.h"
 #include "Vexelo/TimelineEditor/Lanes/TimelineLinkedAudio.h"
 #include "Vexelo/TimelineEditor/Lanes/TimelineSelectionSync.h"
 #include "Vexelo/TimelineEditor/Lanes/TimelineSplitting.h"
@@ -336,7 +337,20 @@ bool selectClip(TimelineProject& project, const std::optional<Uuid>& id) {
 bool toggleTrackVisibility(TimelineProject& project, const std::string& id) {
     auto track = std::find_if(project.tracks.begin(), project.tracks.end(),
                               [&](const TimelineTrack& t) { return t.id == id; });
-    if (track == project.tracks.end()) return false;
+    if (track == project.tracks.end()) {
+        // The cursor-visibility strip's first toggle makes its track, turning over what it
+        // showed until then.
+        if (id != cursorVisibilityStripTrackID || cursorVisibilityStripTrack(project)) return false;
+        const bool shown = isCursorVisibilityStripShown(project);
+        project.tracks.push_back(TimelineTrack{.id = id,
+                                               .kind = TimelineTrackKind::cursor,
+                                               .source = std::nullopt,
+                                               .hasContent = false,
+                                               .editable = true,
+                                               .isVisible = !shown,
+                                               .mediaRelativePath = std::nullopt});
+        return true;
+    }
     track->isVisible = !track->isVisible;
     revalidateClipTransitions(project);
     return true;

@@ -499,6 +499,8 @@ bool addCursorVisibilitySegment(TimelineProject& project,
     project.cursorVisibilitySegments.push_back(segment);
     sortCursorVisibilitySegments(project);
     project.selectedCursorVisibilitySegmentID = segment.id;
+    // A hidden strip comes back to show what was just made on it.
+    revealTrack(project, TimelineTrackKind::cursor);
     return true;
 }
 

@@ -121,11 +121,20 @@ TEST(ClipItemLabel, ALabelKeepsAboveTheCursorStripOfItsClip) {
         EXPECT_GE(raised.height, 12);
     }
     TimelineProject project;
+    // Empty and never shown by hand, the strip draws nothing.
+    EXPECT_FALSE(cursorStripMeetsClip(project, 0, 10));
     project.cursorVisibilitySegments = {{Uuid::random(), 2, 4, true}};
-    EXPECT_TRUE(clipMeetsCursorVisibilitySegment(project, 3, 10));
-    EXPECT_TRUE(clipMeetsCursorVisibilitySegment(project, 0, 2.5));
-    EXPECT_FALSE(clipMeetsCursorVisibilitySegment(project, 4, 10));
-    EXPECT_FALSE(clipMeetsCursorVisibilitySegment(project, 0, 2));
+    EXPECT_TRUE(cursorStripMeetsClip(project, 3, 10));
+    EXPECT_TRUE(cursorStripMeetsClip(project, 0, 2.5));
+    EXPECT_FALSE(cursorStripMeetsClip(project, 4, 10));
+    EXPECT_FALSE(cursorStripMeetsClip(project, 0, 2));
+    // Hidden, it meets nothing; shown with no segment, it runs under every clip.
+    TimelineTrack strip{.id = "cursor", .kind = TimelineTrackKind::cursor, .isVisible = false};
+    project.tracks.push_back(strip);
+    EXPECT_FALSE(cursorStripMeetsClip(project, 3, 10));
+    project.tracks.back().isVisible = true;
+    project.cursorVisibilitySegments.clear();
+    EXPECT_TRUE(cursorStripMeetsClip(project, 4, 10));
 }
 
 TEST(ClipWaveform, VisiblePeaksAreTheSourceRangesBins) {

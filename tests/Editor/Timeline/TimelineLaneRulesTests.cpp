@@ -178,10 +178,22 @@ TEST(TimelineLaneHeaders, HiddenLanesListedInLaneOrderWhenTheyWouldShow) {
         for (const auto& t : hiddenLaneTracks(project)) out += t.id;
         return out;
     };
-    // A hidden punch lane is offered before it holds a punch.
-    EXPECT_EQ(listed(), "zpo");
+    // A hidden punch lane is offered before it holds a punch, and so is the cursor-visibility
+    // strip, which shows nothing until it has a segment or is shown by hand.
+    EXPECT_EQ(listed(), "zpocursor");
     project.webcamLayoutEnabled = true;
+    EXPECT_EQ(listed(), "zpolcursor");
+    EXPECT_EQ(laneWordsTitle(hiddenLaneTracks(project).back()), "Cursor Visibility");
+    project.cursorVisibilitySegments = {{Uuid::random(), 1, 2, true}};
     EXPECT_EQ(listed(), "zpol");
+    // Once it has its track, the track says; the strip lies on the screen lane or nowhere.
+    project.tracks.push_back(laneTrack("c", TimelineTrackKind::cursor, {}, false));
+    EXPECT_EQ(listed(), "zpolc");
+    project.tracks.back().isVisible = true;
+    EXPECT_EQ(listed(), "zpol");
+    project.tracks.back().isVisible = false;
+    project.tracks[5].isVisible = false;
+    EXPECT_EQ(listed(), "szpol");
 }
 
 TEST(TimelineClipLabels, TitlesMediaItemsAndWaveformKeys) {

@@ -8,6 +8,9 @@
 #include "ExportOverlaysTestSupport.h"
 #include "Vexelo/Export/Overlays/ExportDrawingSurface.h"
 #include "Vexelo/Export/Overlays/TimelineKeyboardOverlayLayout.h"
+#include "Vexelo/Model/TimelineAnnotationStartingStyles.h"
+#include "Vexelo/Model/TimelineProject.h"
+#include "Vexelo/Rendering/Overlays/AnnotationRenderer.h"
 #include "Vexelo/Rendering/States/TimelineKeyboardOverlayPresentation.h"
 
 namespace vexelo {
@@ -150,6 +153,109 @@ TEST_F(KeyboardOverlayLayoutTest, ZeroOpacityDrawsNothingVisible) {
                                           false, 640, 360, 1);
     painter.end();
     EXPECT_TRUE(isAllZero(frame));
+}
+
+}  // namespace keyboard_overlay_layout_tests
+}  // namespace vexelo
+
+namespace vexelo {
+namespace keyboard_overlay_layout_tests {
+
+// A key typed at 2 s over a 10 s recording of `width` × `height`, and, when asked, the lower
+// third a user adds first (bottom centre, its box's bottom at 85 % of the frame) over 1-5 s.
+TimelineProject typingUnderALowerThird(bool withLowerThird, double hudScale = 1) {
+    TimelineProject p;
+    p.tracks = {
+        TimelineTrack{.id = "screen", .kind = TimelineTrackKind::screencast},
+        TimelineTrack{.id = "overlays", .kind = TimelineTrackKind::overlays, .isVisible = true}};
+    p.duration = p.sourceDuration = p.outPoint = 10;
+    p.trackClips.push_back(TimelineTrackClip{.id = Uuid::random(),
+                                             .trackID = "screen",
+                                             .start = 0,
+                                             .end = 10,
+                                             .sourceStart = 0,
+                                             .sourceEnd = 10,
+                                             .speed = 1});
+    p.keystrokeEvents = RecordedLane<TimelineKeystrokeEvent>(
+        std::vector<TimelineKeystrokeEvent>{{Uuid::random(), 2, 40, "K", false}});
+    p.keyboardOverlaySettings.isEnabled = true;
+    p.keyboardOverlaySettings.position = Position::bottom;
+    p.keyboardOverlaySettings.displayDuration = 3;
+    p.keyboardOverlaySettings.scale = hudScale;
+    p.subtitleSegments = {
+        TimelineSubtitleSegment{.id = Uuid::random(), .start = 2, .end = 2.6, .text = "Hello"}};
+    if (withLowerThird) {
+        TimelineAnnotation lowerThird;
+        lowerThird.id = Uuid::random();
+        lowerThird.kind.value = startingLowerThirdStyle();
+        lowerThird.startTime = 1;
+        lowerThird.endTime = 5;
+        lowerThird.position = {0.5, 0.85, TimelineAnnotationAnchor::bottom};
+        p.annotations = std::vector<TimelineAnnotation>{lowerThird};
+    }
+    return p;
+}
+
+QRectF topDown(const CanvasRect& r, int height) {
+    return QRectF(r.x, height - r.y - r.height, r.width, r.height);
+}
+
+// The keystroke HUD and a lower third both sit at the bottom centre. At the defaults they miss
+// by a few pixels from 720p up and by far on a vertical frame; on a small frame, with a larger
+// HUD or with a caption under it they would meet, and there the HUD moves up above the lower
+// third. Without a lower third it stays where its edge padding puts it.
+TEST_F(KeyboardOverlayLayoutTest, ABottomHUDNeverCoversALowerThird) {
+    struct Case {
+        const char* name;
+        int width, height;
+        double hudScale;
+        double time;  // 2.3 s shows the caption, 3 s does not
+        bool lifted;
+    };
+    const Case cases[] = {
+        {"720p", 1280, 720, 1, 3, false},
+        {"1080p", 1920, 1080, 1, 3, false},
+        {"1440p", 2560, 1440, 1, 3, false},
+        {"4K", 3840, 2160, 1, 3, false},
+        {"vertical 1080x1920", 1080, 1920, 1, 3, false},
+        {"a small window's 800x450", 800, 450, 1, 3, true},
+        {"1080p, HUD at 1.8x", 1920, 1080, 1.8, 3, true},
+        {"1080p over a caption", 1920, 1080, 1, 2.3, true},
+        {"vertical over a caption", 1080, 1920, 1, 2.3, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TimelineProject alone = typingUnderALowerThird(false, c.hudScale);
+        const TimelineProject both = typingUnderALowerThird(true, c.hudScale);
+        const auto plain = keyboardOverlayFrameAt(alone, c.time, true, c.width, c.height);
+        const auto frame = keyboardOverlayFrameAt(both, c.time, true, c.width, c.height);
+        ASSERT_TRUE(plain && frame);
+        const QRectF lowerThird =
+            AnnotationRenderer::annotationBox(both.annotations[0], c.width, c.height);
+        ASSERT_FALSE(lowerThird.isEmpty());
+        const QRectF hud = topDown(frame->layout.containerRect, c.height);
+        EXPECT_FALSE(hud.intersects(lowerThird))
+            << "HUD " << hud.top() << "…" << hud.bottom() << ", lower third " << lowerThird.top()
+            << "…" << lowerThird.bottom();
+        EXPECT_GE(hud.top(), 0);
+        EXPECT_EQ(frame->layout.containerRect.y != plain->layout.containerRect.y, c.lifted);
+        if (c.lifted) EXPECT_LT(hud.bottom(), lowerThird.top());
+        // The keys move with their container.
+        ASSERT_EQ(frame->layout.keyFrames.size(), 1u);
+        EXPECT_TRUE(topDown(frame->layout.containerRect, c.height)
+                        .contains(topDown(frame->layout.keyFrames[0].rect, c.height)));
+    }
+    // The preview lays the HUD out at the export's size and scales it down, so a small preview
+    // of a recording of unknown size shows the 720p case.
+    const CanvasSize preview = keyboardOverlayOutputSize(typingUnderALowerThird(true), 320, 180);
+    EXPECT_EQ(preview.width, 1280);
+    EXPECT_EQ(preview.height, 720);
+    // A hidden overlays lane draws no lower third, so nothing moves the HUD.
+    TimelineProject hidden = typingUnderALowerThird(true, 1.8);
+    hidden.tracks[1].isVisible = false;
+    EXPECT_EQ(keyboardOverlayFrameAt(hidden, 3, true, 1920, 1080)->layout.containerRect,
+              keyboardOverlayFrameAt(typingUnderALowerThird(false, 1.8), 3, true, 1920, 1080)
+                  ->layout.containerRect);
 }
 
 }  // namespace keyboard_overlay_layout_tests

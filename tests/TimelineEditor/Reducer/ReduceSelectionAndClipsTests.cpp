@@ -9,6 +9,7 @@
 #include "EditorFixtures.h"
 #include "Reducer/ReducerTestSupport.h"
 #include "Vexelo/Foundation/Log.h"
+#include "Vexelo/TimelineEditor/Lanes/TimelineLaneKinds.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 
 namespace vexelo {
@@ -175,6 +176,41 @@ TEST(ReduceSelection, ToggleTrackVisibility) {
     EXPECT_FALSE(f.project.tracks[7].isVisible);
     EXPECT_TRUE(reduceEdit(f.project, Op::ToggleTrackVisibility{.id = "music"}));
     EXPECT_EQ(f.project, before);
+}
+
+// The cursor-visibility strip has no track until it is first shown or hidden: that toggle makes
+// one that turns over what the strip showed (nothing while empty, its segments otherwise), and a
+// segment added while it is hidden shows it again.
+TEST(ReduceSelection, TheCursorStripsFirstToggleMakesItsTrack) {
+    for (const bool withSegment : {false, true}) {
+        SCOPED_TRACE(withSegment);
+        EditorFixture f = makeEditorFixture();
+        f.project.tracks.erase(std::remove_if(f.project.tracks.begin(), f.project.tracks.end(),
+                                              [](const TimelineTrack& t) {
+                                                  return t.kind == TimelineTrackKind::cursor;
+                                              }),
+                               f.project.tracks.end());
+        f.project.cursorVisibilitySegments.clear();
+        if (withSegment) f.project.cursorVisibilitySegments.push_back({fixtureID(90), 1, 2, true});
+        EXPECT_EQ(isCursorVisibilityStripShown(f.project), withSegment);
+        const TimelineProject before = f.project;
+        ASSERT_TRUE(reduceEdit(f.project, Op::ToggleTrackVisibility{.id = "cursor"}));
+        EXPECT_EQ(changedFields(before, f.project), std::vector<std::string>{"tracks"});
+        ASSERT_TRUE(cursorVisibilityStripTrack(f.project));
+        EXPECT_EQ(cursorVisibilityStripTrack(f.project)->id, "cursor");
+        EXPECT_EQ(isCursorVisibilityStripShown(f.project), !withSegment);
+        ASSERT_TRUE(reduceEdit(f.project, Op::ToggleTrackVisibility{.id = "cursor"}));
+        EXPECT_EQ(isCursorVisibilityStripShown(f.project), withSegment);
+        // Only the strip's own id makes a track.
+        EXPECT_FALSE(reduceEdit(f.project, Op::ToggleTrackVisibility{.id = "pointer"}));
+    }
+    EditorFixture f = makeEditorFixture();
+    f.project.cursorVisibilitySegments.clear();
+    for (TimelineTrack& t : f.project.tracks)
+        if (t.kind == TimelineTrackKind::cursor) t.isVisible = false;
+    ASSERT_TRUE(reduceEdit(
+        f.project, Op::AddCursorVisibilitySegment{.start = 2, .end = 4, .hidesCursor = true}));
+    EXPECT_TRUE(isCursorVisibilityStripShown(f.project));
 }
 
 class ReduceThroughStore : public ::testing::Test {

@@ -2,6 +2,7 @@
 
 #include <QMouseEvent>
 
+#include "Vexelo/Editor/Canvas/CanvasItemGesture.h"
 #include "Vexelo/Editor/Session/ProjectEditWatch.h"
 
 namespace vexelo {
@@ -12,11 +13,13 @@ CanvasItemLayerWidget::CanvasItemLayerWidget(QWidget* parent) : QWidget(parent) 
     setMouseTracking(true);
 }
 
-void CanvasItemLayerWidget::follow(TimelineEditorStore& store, Subscription model) {
+void CanvasItemLayerWidget::follow(TimelineEditorStore& store, Subscription model,
+                                   CanvasItemPointerSteps& pointer) {
     // Playback moves the playhead at every tick; what these layers show does not follow it.
     m_storeSubscription = watchBeyondPlayhead(
         store, [this] { refresh(); }, ProjectEditWatched::everything);
     m_modelSubscription = std::move(model);
+    m_pointer = &pointer;
 }
 
 void CanvasItemLayerWidget::setDrawsPictures(bool draws) {
@@ -37,12 +40,13 @@ void CanvasItemLayerWidget::mousePressEvent(QMouseEvent* event) {
 
 void CanvasItemLayerWidget::mouseMoveEvent(QMouseEvent* event) {
     m_mouse.move(
-        *event, [this](const CanvasPoint& point) { moved(point); },
+        *event, [this](const CanvasPoint& point) { m_pointer->moved(point); },
         [this](const CanvasPoint& point) { hovered(point); });
 }
 
 void CanvasItemLayerWidget::mouseReleaseEvent(QMouseEvent* event) {
-    if (m_mouse.release(*event, [this](const CanvasPoint& point) { released(point); })) refresh();
+    if (m_mouse.release(*event, [this](const CanvasPoint& point) { m_pointer->released(point); }))
+        refresh();
 }
 
 }  // namespace vexelo

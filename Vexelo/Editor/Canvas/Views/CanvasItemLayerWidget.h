@@ -3,7 +3,8 @@
 // What the preview's item layers (the visual assets, the watermark) share: a transparent widget
 // over the picture that follows the store and its layer model, draws its items with or without
 // their pictures, and hands the mouse to its model's gesture through a CanvasItemMouse. A
-// subclass answers the presses, moves, releases and hovers, and refreshes what it shows.
+// subclass answers the presses and hovers and refreshes what it shows; the moves and releases
+// of a press its model took go to the model's gesture.
 
 #include <QWidget>
 
@@ -12,6 +13,7 @@
 
 namespace vexelo {
 
+class CanvasItemPointerSteps;
 class TimelineEditorStore;
 
 class CanvasItemLayerWidget : public QWidget {
@@ -25,14 +27,13 @@ protected:
     explicit CanvasItemLayerWidget(QWidget* parent);
 
     // Refreshes after every change of the store but a playhead move alone; keeps the
-    // subscription to the model, which refreshes after its changes.
-    void follow(TimelineEditorStore& store, Subscription model);
+    // subscription to the model, which refreshes after its changes. `pointer`, the model's
+    // gesture, must outlive the widget.
+    void follow(TimelineEditorStore& store, Subscription model, CanvasItemPointerSteps& pointer);
 
     virtual void refresh() = 0;
     // A left press at the point; returns whether the model took it.
     virtual bool pressed(const CanvasPoint& point, Qt::KeyboardModifiers modifiers) = 0;
-    virtual void moved(const CanvasPoint& point) = 0;
-    virtual void released(const CanvasPoint& point) = 0;
     // The pointer over the layer with no button down.
     virtual void hovered(const CanvasPoint& point) = 0;
 
@@ -48,6 +49,7 @@ protected:
 private:
     Subscription m_storeSubscription;
     Subscription m_modelSubscription;
+    CanvasItemPointerSteps* m_pointer = nullptr;
     bool m_drawsPictures = true;
 };
 

@@ -223,12 +223,4 @@ bool CanvasVisualAssetLayer::pointerPressed(const CanvasPoint& point, double can
     return true;
 }
 
-void CanvasVisualAssetLayer::pointerMoved(const CanvasPoint& point) {
-    m_gesture.moved(point);
-}
-
-void CanvasVisualAssetLayer::pointerReleased(const CanvasPoint& point) {
-    m_gesture.released(point);
-}
-
 }  // namespace vexelo

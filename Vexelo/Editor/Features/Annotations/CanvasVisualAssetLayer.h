@@ -116,8 +116,8 @@ public:
     // Returns whether the press hit something of this layer (it then takes the pointer).
     bool pointerPressed(const CanvasPoint& point, double canvasWidth, double canvasHeight,
                         double time, TimelineClickModifiers modifiers = {});
-    void pointerMoved(const CanvasPoint& point);
-    void pointerReleased(const CanvasPoint& point);
+    // The moves and releases of a press the layer took.
+    CanvasItemPointerSteps& pointer() { return m_gesture; }
 
 private:
     std::optional<CanvasVisualAssetItem> item(const TimelineVisualAsset& asset, double canvasWidth,

@@ -168,12 +168,4 @@ bool WatermarkPreviewOverlay::pointerPressed(const CanvasPoint& point, double wi
     return true;
 }
 
-void WatermarkPreviewOverlay::pointerMoved(const CanvasPoint& point) {
-    m_gesture.moved(point);
-}
-
-void WatermarkPreviewOverlay::pointerReleased(const CanvasPoint& point) {
-    m_gesture.released(point);
-}
-
 }  // namespace vexelo

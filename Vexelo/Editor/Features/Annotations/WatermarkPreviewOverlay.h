@@ -103,8 +103,8 @@ public:
     // ---- The pointer, in output-picture points, as on the visual asset layer. Returns whether
     // the press hit the overlay.
     bool pointerPressed(const CanvasPoint& point, double width, double height);
-    void pointerMoved(const CanvasPoint& point);
-    void pointerReleased(const CanvasPoint& point);
+    // The moves and releases of a press the layer took.
+    CanvasItemPointerSteps& pointer() { return m_gesture; }
 
 private:
     void changed();

@@ -7,6 +7,7 @@
 
 #include "Vexelo/Audio/Sounds/SoundEffectsCatalog.h"
 #include "Vexelo/Audio/Sounds/TimelineBackgroundMusicCatalog.h"
+#include "Vexelo/Editor/Inspector/InspectorRowMakers.h"
 #include "Vexelo/Editor/Inspector/InspectorValueText.h"
 #include "Vexelo/Model/TimelineEditOperation.h"
 #include "Vexelo/Model/TimelineProject.h"
@@ -41,44 +42,31 @@ bool hasAudioTrack(const TimelineEditorStore& store) {
     return !audioTrackEditRefusal(store.project());
 }
 
+InspectorRecord<Settings> editedTrack(TimelineEditorStore& store) {
+    return {[&store] { return editedSettings(store); },
+            [&store](Settings settings) { return trackSettingsEdit(store.project(), settings); }};
+}
+
 // A toggle of one field of the edited track's settings.
 InspectorRow trackToggle(TimelineEditorStore& store, std::string label, std::string symbol,
                          bool Settings::*field, InspectorToggleSize size) {
-    return {
-        .label = std::move(label),
-        .control = InspectorToggle{.systemImage = std::move(symbol),
-                                   .size = size,
-                                   .isOn = [&store, field] { return editedSettings(store).*field; },
-                                   .edit =
-                                       [&store, field](bool on) {
-                                           Settings settings = editedSettings(store);
-                                           settings.*field = on;
-                                           return trackSettingsEdit(store.project(), settings);
-                                       },
-                                   .look = InspectorToggleLook::slideRow},
-        .enabled = [&store] { return hasAudioTrack(store); }};
+    return inspectorToggleRow(std::move(label),
+                              inspectorFieldToggle(editedTrack(store), field,
+                                                   {.systemImage = std::move(symbol),
+                                                    .size = size,
+                                                    .look = InspectorToggleLook::slideRow}),
+                              [&store] { return hasAudioTrack(store); });
 }
 
 // A slider of one field of the edited track's settings, usable while `gate` (when given) is on.
 InspectorRow trackSlider(TimelineEditorStore& store, std::string label, std::string name,
                          double minimum, double maximum, double Settings::*field,
                          std::string (*text)(double), bool Settings::*gate) {
-    return {.label = std::move(label),
-            .name = std::move(name),
-            .control = InspectorSlider{
-                .minimum = minimum,
-                .maximum = maximum,
-                .value = [&store, field] { return editedSettings(store).*field; },
-                .valueText = [&store, field, text] { return text(editedSettings(store).*field); },
-                .edit =
-                    [&store, field](double value) {
-                        Settings settings = editedSettings(store);
-                        settings.*field = value;
-                        return trackSettingsEdit(store.project(), settings);
-                    }},
-            .enabled = [&store, gate] {
-                return hasAudioTrack(store) && (!gate || editedSettings(store).*gate);
-            }};
+    InspectorRow row = inspectorSliderRow(
+        std::move(label), inspectorFieldSlider(editedTrack(store), field, minimum, maximum, text),
+        [&store, gate] { return hasAudioTrack(store) && (!gate || editedSettings(store).*gate); });
+    row.name = std::move(name);
+    return row;
 }
 
 std::string roundedPercent(double value) {

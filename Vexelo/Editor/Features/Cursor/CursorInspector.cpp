@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "Vexelo/Audio/Sounds/SoundEffectsCatalog.h"
+#include "Vexelo/Editor/Inspector/InspectorRowMakers.h"
 #include "Vexelo/Editor/Inspector/InspectorValueText.h"
 #include "Vexelo/Editor/Playback/PlaybackClipRules.h"
 #include "Vexelo/Model/TimelineEditOperation.h"
@@ -29,38 +30,19 @@ const Settings& settingsOf(const TimelineEditorStore& store) {
     return store.project().cursorSettings;
 }
 
-InspectorRow switchRow(TimelineEditorStore& store, std::string label, std::string symbol,
-                       bool Settings::*field) {
-    return {.label = std::move(label),
-            .control = InspectorToggle{.systemImage = std::move(symbol),
-                                       .size = InspectorToggleSize::regular,
-                                       .isOn = [&store, field] { return settingsOf(store).*field; },
-                                       .edit =
-                                           [&store, field](bool on) {
-                                               Settings settings = settingsOf(store);
-                                               settings.*field = on;
-                                               return settingsEdit(settings);
-                                           },
-                                       .look = InspectorToggleLook::slideRow}};
+// A slide switch in the cursor cards' look.
+InspectorToggle slideSwitch(std::string symbol) {
+    return {.systemImage = std::move(symbol),
+            .size = InspectorToggleSize::regular,
+            .look = InspectorToggleLook::slideRow};
 }
 
-// A slider of one field, usable while the synthetic cursor and `gate` (when given) are on.
-InspectorRow sliderRow(TimelineEditorStore& store, std::string label, double minimum,
-                       double maximum, double Settings::*field,
-                       std::function<std::string(double)> text, bool Settings::*gate) {
-    return {.label = std::move(label),
-            .control = InspectorSlider{
-                minimum, maximum, [&store, field] { return settingsOf(store).*field; },
-                [&store, field, text] { return text(settingsOf(store).*field); },
-                [&store, field](double value) {
-                    Settings settings = settingsOf(store);
-                    settings.*field = value;
-                    return settingsEdit(settings);
-                }},
-            .enabled = [&store, gate] {
-                const Settings& s = settingsOf(store);
-                return s.syntheticCursorEnabled && (!gate || s.*gate);
-            }};
+// Usable while the synthetic cursor and `gate` (when given) are on.
+std::function<bool()> whileCursorAnd(TimelineEditorStore& store, bool Settings::*gate) {
+    return [&store, gate] {
+        const Settings& s = settingsOf(store);
+        return s.syntheticCursorEnabled && (!gate || s.*gate);
+    };
 }
 
 InspectorCard card(std::string name, std::string title, std::vector<InspectorRow> rows) {
@@ -131,43 +113,52 @@ std::vector<InspectorCard> cursorInspectorCards(TimelineEditorStore& store) {
              {.name = std::string(cursor_row::segmentRange), .control = InspectorCustom{}},
              {.name = std::string(cursor_row::deleteSegment), .control = InspectorCustom{}}}));
     }
+    const InspectorRecord<Settings> cursor{[&store] { return settingsOf(store); }, settingsEdit};
+    const auto toggle = [&](std::string label, std::string symbol, bool Settings::*field) {
+        return inspectorToggleRow(
+            std::move(label), inspectorFieldToggle(cursor, field, slideSwitch(std::move(symbol))));
+    };
+    const auto slider = [&](std::string label, double minimum, double maximum,
+                            double Settings::*field, std::function<std::string(double)> text,
+                            bool Settings::*gate) {
+        return inspectorSliderRow(
+            std::move(label),
+            inspectorFieldSlider(cursor, field, minimum, maximum, std::move(text)),
+            whileCursorAnd(store, gate));
+    };
     const auto percentCut = [](double v) { return cursorTruncatedText(v, 100, "%"); };
-    cards.push_back(card("syntheticCursorCard", "Synthetic Cursor",
-                         {switchRow(store, "Render synthetic cursor", "cursorarrow",
-                                    &Settings::syntheticCursorEnabled),
-                          sliderRow(
-                              store, "Cursor Scale", 0.75, 4, &Settings::cursorScale,
-                              [](double v) { return fmt::format("{:.2f}x", v); }, nullptr)}));
-    cards.push_back(card("motionCard", "Motion",
-                         {switchRow(store, "Smooth cursor motion", "scribble.variable",
-                                    &Settings::cursorSmoothingEnabled),
-                          sliderRow(store, "Smoothing", 0, 1, &Settings::cursorSmoothingAmount,
-                                    percentCut, &Settings::cursorSmoothingEnabled)}));
+    cards.push_back(
+        card("syntheticCursorCard", "Synthetic Cursor",
+             {toggle("Render synthetic cursor", "cursorarrow", &Settings::syntheticCursorEnabled),
+              slider(
+                  "Cursor Scale", 0.75, 4, &Settings::cursorScale,
+                  [](double v) { return fmt::format("{:.2f}x", v); }, nullptr)}));
+    cards.push_back(card(
+        "motionCard", "Motion",
+        {toggle("Smooth cursor motion", "scribble.variable", &Settings::cursorSmoothingEnabled),
+         slider("Smoothing", 0, 1, &Settings::cursorSmoothingAmount, percentCut,
+                &Settings::cursorSmoothingEnabled)}));
     InspectorRow pulseColor{
         .label = "Pulse Color",
         .control = InspectorColor{InspectorColorWellPlacement::trailing,
                                   [&store] { return settingsOf(store).clickPulseColor; },
-                                  [&store](const TimelineRGBAColor& color) {
-                                      Settings settings = settingsOf(store);
-                                      settings.clickPulseColor = color;
-                                      return settingsEdit(settings);
+                                  [cursor](const TimelineRGBAColor& color) {
+                                      return cursor.editing(&Settings::clickPulseColor, color);
                                   }},
-        .enabled = [&store] {
-            return settingsOf(store).syntheticCursorEnabled && settingsOf(store).clickPulseEnabled;
-        }};
-    cards.push_back(card(
-        "clickPulseCard", "Click Pulse",
-        {switchRow(store, "Show click ripple", "cursorarrow.click", &Settings::clickPulseEnabled),
-         sliderRow(
-             store, "Ripple Radius", 10, 200, &Settings::clickPulseMaxRadius,
-             [](double v) { return cursorTruncatedText(v, 1, "px"); },
-             &Settings::clickPulseEnabled),
-         std::move(pulseColor)}));
-    cards.push_back(card("clickPressCard", "Click Press",
-                         {switchRow(store, "Press cursor on click", "cursorarrow.rays",
-                                    &Settings::clickPressEnabled),
-                          sliderRow(store, "Pressed Scale", 0.6, 1, &Settings::clickPressScale,
-                                    percentCut, &Settings::clickPressEnabled)}));
+        .enabled = whileCursorAnd(store, &Settings::clickPulseEnabled)};
+    cards.push_back(
+        card("clickPulseCard", "Click Pulse",
+             {toggle("Show click ripple", "cursorarrow.click", &Settings::clickPulseEnabled),
+              slider(
+                  "Ripple Radius", 10, 200, &Settings::clickPulseMaxRadius,
+                  [](double v) { return cursorTruncatedText(v, 1, "px"); },
+                  &Settings::clickPulseEnabled),
+              std::move(pulseColor)}));
+    cards.push_back(
+        card("clickPressCard", "Click Press",
+             {toggle("Press cursor on click", "cursorarrow.rays", &Settings::clickPressEnabled),
+              slider("Pressed Scale", 0.6, 1, &Settings::clickPressScale, percentCut,
+                     &Settings::clickPressEnabled)}));
     auto clickOn = [&store] { return isClickSoundOn(store.project()); };
     std::vector<InspectorRow> sound;
     sound.push_back(
@@ -191,9 +182,9 @@ std::vector<InspectorCard> cursorInspectorCards(TimelineEditorStore& store) {
     cards.push_back(card("clickSoundCard", "Click Sound", std::move(sound)));
     cards.push_back(
         card("idleBehaviorCard", "Idle Behavior",
-             {switchRow(store, "Hide when idle", "timer", &Settings::hideWhenIdle),
-              sliderRow(
-                  store, "Idle Timeout", 0.5, 10, &Settings::idleTimeout,
+             {toggle("Hide when idle", "timer", &Settings::hideWhenIdle),
+              slider(
+                  "Idle Timeout", 0.5, 10, &Settings::idleTimeout,
                   [](double v) { return fmt::format("{:.1f}s", v); }, &Settings::hideWhenIdle)}));
     return cards;
 }

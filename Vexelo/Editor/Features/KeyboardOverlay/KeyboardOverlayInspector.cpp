@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "Vexelo/Editor/Inspector/InspectorRowMakers.h"
 #include "Vexelo/Editor/Inspector/InspectorValueText.h"
 #include "Vexelo/Model/TimelineEditOperation.h"
 #include "Vexelo/Model/TimelineProject.h"
@@ -21,27 +22,8 @@ InspectorEdit settingsEdit(Settings settings) {
     return TimelineEditOperation::SetKeyboardOverlaySettings{std::move(settings)};
 }
 
-template <class Change>
-std::function<InspectorEdit(double)> sliderEdit(TimelineEditorStore& store, Change change) {
-    return [&store, change](double value) {
-        Settings settings = store.project().keyboardOverlaySettings;
-        change(settings, value);
-        return settingsEdit(settings);
-    };
-}
-
-InspectorRow slider(TimelineEditorStore& store, std::string label, std::string help, double minimum,
-                    double maximum, double Settings::*field,
-                    std::function<std::string(double)> text) {
-    return {
-        .label = std::move(label),
-        .helpText = std::move(help),
-        .control = InspectorSlider{
-            minimum, maximum,
-            [&store, field] { return store.project().keyboardOverlaySettings.*field; },
-            [&store, field, text] { return text(store.project().keyboardOverlaySettings.*field); },
-            sliderEdit(store, [field](Settings& s, double v) { s.*field = v; })},
-        .enabled = [&store] { return store.project().keyboardOverlaySettings.isEnabled; }};
+InspectorRecord<Settings> overlaySettings(TimelineEditorStore& store) {
+    return {[&store] { return store.project().keyboardOverlaySettings; }, settingsEdit};
 }
 
 }  // namespace
@@ -104,13 +86,21 @@ InspectorCard keyboardHUDCard(TimelineEditorStore& store) {
                  return settingsEdit(settings);
              }},
          .enabled = isOn});
-    card.rows.push_back(slider(store, "Hold Time", "Set how long each keystroke remains visible.",
-                               0.25, 3, &Settings::displayDuration, keyboardHoldTimeText));
-    card.rows.push_back(slider(store, "Scale",
-                               "Resize the keystroke HUD relative to the output frame.", 0.7, 1.8,
-                               &Settings::scale, keyboardScaleText));
-    card.rows.push_back(slider(store, "Opacity", "Set how transparent the keystroke HUD appears.",
-                               0.15, 1, &Settings::opacity, inspectorPercentText));
+    const auto slider = [&](std::string label, std::string help, double minimum, double maximum,
+                            double Settings::*field, std::function<std::string(double)> text) {
+        InspectorRow row = inspectorSliderRow(
+            std::move(label),
+            inspectorFieldSlider(overlaySettings(store), field, minimum, maximum, std::move(text)),
+            isOn);
+        row.helpText = std::move(help);
+        return row;
+    };
+    card.rows.push_back(slider("Hold Time", "Set how long each keystroke remains visible.", 0.25, 3,
+                               &Settings::displayDuration, keyboardHoldTimeText));
+    card.rows.push_back(slider("Scale", "Resize the keystroke HUD relative to the output frame.",
+                               0.7, 1.8, &Settings::scale, keyboardScaleText));
+    card.rows.push_back(slider("Opacity", "Set how transparent the keystroke HUD appears.", 0.15, 1,
+                               &Settings::opacity, inspectorPercentText));
     return card;
 }
 

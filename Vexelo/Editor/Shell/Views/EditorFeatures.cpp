@@ -48,7 +48,7 @@ using EditorFeatureList =
                std::unique_ptr<AnimationFeature>,        // Animation: page, 3D punch lane
                std::unique_ptr<InfoFeature>,             // Info: page
                std::unique_ptr<IDEFeature>,              // Extensions: page
-               std::unique_ptr<AudioFeature>>;           // Audio: page
+               std::unique_ptr<AudioFeature>>;           // Audio: page, music row
 
 namespace {
 
@@ -184,9 +184,11 @@ void EditorFeatures::List::placeLaneView(TimelineTrackKind kind, TimelineCanvasV
                 new RecordedMarkerLaneView(RecordedMarkerLaneKind::webcamStyle, store, &canvas));
         // Browser events are drawn on the editor events lane; the browser track has no row.
         case TimelineTrackKind::browser:
+        // The canvas paints the clips; the background music's row lies below the audio lanes.
+        case TimelineTrackKind::audio:
+            return get<AudioFeature>().placeLane(canvas);
         // Painted by the canvas from its layout.
         case TimelineTrackKind::cursor:
-        case TimelineTrackKind::audio:
         case TimelineTrackKind::unknown:
             return;
     }

@@ -152,7 +152,7 @@ void TimelineCanvasView::paintClipItem(QPainter& p, const KelvarPalette& palette
         const ClipLabelBand band =
             clipLabelBand(row.top, row.height, body.top(), g,
                           row.track.kind == TimelineTrackKind::screencast &&
-                              clipMeetsCursorVisibilitySegment(project, shown.start, shown.end));
+                              cursorStripMeetsClip(project, shown.start, shown.end));
         const QRectF box(body.left() + offset + labelSpacing, band.top,
                          g.itemWidth - offset - 2 * labelSpacing, band.height);
         paintClipLabel(p, palette, row.track,
@@ -210,6 +210,16 @@ void TimelineCanvasView::paintClipLabel(QPainter& p, const KelvarPalette& palett
                                         const TimelineClipRange& shown,
                                         const std::optional<std::string>& tagText,
                                         const QRectF& box, const QRectF& exposed) {
+    paintItemLabel(p, palette, QString::fromStdString(laneSymbolName(track)),
+                   QString::fromStdString(laneTitle(track)).left(1).toUpper(), titleText, shown,
+                   tagText, box, exposed);
+}
+
+void TimelineCanvasView::paintItemLabel(QPainter& p, const KelvarPalette& palette,
+                                        const QString& symbolName, const QString& initial,
+                                        const QString& titleText, const TimelineClipRange& shown,
+                                        const std::optional<std::string>& tagText,
+                                        const QRectF& box, const QRectF& exposed) {
     if (!box.adjusted(-4, -2, 4, 2).intersects(exposed) || box.width() <= 0) return;
     const QFont base = p.font();
     const QFont symbolFont = clipLabelFont(base, 10, QFont::DemiBold);
@@ -232,14 +242,12 @@ void TimelineCanvasView::paintClipLabel(QPainter& p, const KelvarPalette& palett
     const double midY = box.center().y();
     double x = box.left();
     const QRectF symbol(x, midY - symbolWidth / 2, symbolWidth, symbolWidth);
-    const QString symbolName = QString::fromStdString(laneSymbolName(track));
     if (hasKelvarSymbol(symbolName)) {
         paintKelvarSymbol(p, symbol, symbolName, text);
     } else {
         p.setFont(symbolFont);
         p.setPen(text);
-        p.drawText(symbol, Qt::AlignCenter,
-                   QString::fromStdString(laneTitle(track)).left(1).toUpper());
+        p.drawText(symbol, Qt::AlignCenter, initial);
     }
     x += symbolWidth + labelSpacing;
     auto drawPiece = [&](const QString& piece, const QFont& font, double opacity, double width) {

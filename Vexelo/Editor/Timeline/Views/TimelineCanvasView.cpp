@@ -130,6 +130,25 @@ public:
         connect(hide, &QToolButton::clicked, this,
                 [&store, id] { store.apply(TimelineEditOperation::ToggleTrackVisibility{id}); });
         row->addWidget(hide);
+        if (track.kind == TimelineTrackKind::screencast &&
+            isCursorVisibilityStripShown(store.project())) {
+            // The strip along the lane's bottom has no row of its own to carry its eye.
+            auto* hideStrip = new QToolButton(this);
+            hideStrip->setAutoRaise(true);
+            hideStrip->setIcon(kelvarSymbolIcon(QString::fromLatin1(hideCursorStripSymbol),
+                                                kelvarTheme(parent).iconSecondary,
+                                                hideLaneSymbolSize));
+            hideStrip->setFixedWidth(16);
+            hideStrip->setCursor(Qt::PointingHandCursor);
+            hideStrip->setToolTip(qText(hideCursorStripTooltip));
+            hideStrip->setAccessibleName(qText(hideCursorStripAccessibleName));
+            const TimelineTrack* strip = cursorVisibilityStripTrack(store.project());
+            const std::string stripID = strip ? strip->id : cursorVisibilityStripTrackID;
+            connect(hideStrip, &QToolButton::clicked, this, [&store, stripID] {
+                store.apply(TimelineEditOperation::ToggleTrackVisibility{stripID});
+            });
+            row->addWidget(hideStrip, 0, Qt::AlignBottom);
+        }
         if (laneCanCollapse(track.kind)) {
             auto* chevron = new QToolButton(this);
             chevron->setAutoRaise(true);
@@ -523,7 +542,8 @@ void TimelineCanvasView::relayout() {
     const TimelineProject& project = m_store.project();
     // The pane is the viewport plus the pane's 4 pt sides.
     m_pane = makeTimelinePaneLayout(project, m_store.timelineScale(), viewport()->width() + 8,
-                                    viewport()->height(), m_laneRowsHeight);
+                                    viewport()->height(), m_laneRowsHeight,
+                                    m_musicLane ? m_musicLane() : std::nullopt);
     // Every edit, a playhead move too, gives a new revision; the index follows the clips only.
     const std::size_t clipKey = clipListKey(project);
     if (clipKey != m_indexedClipKey || project.trackClips.size() != m_indexedClipCount) {
@@ -575,7 +595,8 @@ void TimelineCanvasView::rebuildHeaders() {
     for (const TimelinePaneRow& row : m_pane.rows) {
         const TimelineProject& project = m_store.project();
         keys.push_back(row.track.id + "\x1f" + std::to_string(int(row.track.kind)) +
-                       (isLaneCollapsed(project, row.track.kind) ? "c" : "e"));
+                       (isLaneCollapsed(project, row.track.kind) ? "c" : "e") +
+                       (isCursorVisibilityStripShown(project) ? "s" : "h"));
     }
     if (keys == m_headerKeys) return;
     m_headerKeys = keys;
@@ -713,6 +734,7 @@ void TimelineCanvasView::placeChildren() {
                             int(std::ceil(row.height)));
         header->raise();
     }
+    placeMusicLane(sx, sy);
     m_corner->setGeometry(0, 0, int(M::laneHeaderWidth), int(rulerBand));
     // A style sheet set again repolishes the corner and its button, though it is the same.
     const QString cornerStyle =
@@ -789,6 +811,11 @@ QPointF TimelineCanvasView::canvasPoint(const QPoint& p) const {
 
 void TimelineCanvasView::updateHoverCursor(const QPointF& c) {
     Qt::CursorShape shape = Qt::ArrowCursor;
+    // The music's bar opens the Audio tab.
+    if (m_state.interactionMode == TimelineInteractionMode::select && isOverMusicBar(c)) {
+        viewport()->setCursor(Qt::PointingHandCursor);
+        return;
+    }
     if (!m_pointer.handlesTrims()) {
         viewport()->setCursor(shape);
         return;
@@ -887,6 +914,7 @@ void TimelineCanvasView::mouseReleaseEvent(QMouseEvent* event) {
     const std::optional<QPointF> pressedAt = m_selectionPress;
     selectClipOnClick(c, event->modifiers());
     tapLaneBackground(pressedAt, c, event->modifiers());
+    tapMusicBar(pressedAt, c);
     releaseClipBlade(c);
     m_pointer.release(c.x(), c.y());
     changedState();
@@ -933,6 +961,7 @@ bool TimelineCanvasView::viewportEvent(QEvent* event) {
         const auto* help = static_cast<QHelpEvent*>(event);
         if (m_laneGaps->showHelp(m_pane, canvasPoint(help->pos()), help->globalPos(), viewport()))
             return true;
+        if (showMusicHelp(canvasPoint(help->pos()), help->globalPos())) return true;
     }
     if (event->type() == QEvent::Leave) {
         endClipBladeHover();
@@ -1130,6 +1159,7 @@ void TimelineCanvasView::paintUnderPlayhead(QPainter& p, const QRect& exposed) {
                       exposedInCanvas);
     }
     flush();
+    paintMusicRow(p, palette, exposedInCanvas);
     paintReviewClips(p, palette, visible.rowBegin, visible.rowEnd, exposedInCanvas);
     paintClipDragPreviews(p, palette);
     m_laneGaps->paint(p, palette, m_pane, visible.rowBegin, visible.rowEnd, visible.fromTime,

@@ -84,6 +84,13 @@ public:
     void setClipCacheStrip(TimelineTrackKind kind,
                            std::function<std::vector<ClipCacheRange>()> ranges);
     void clipCacheStripChanged(TimelineTrackKind kind);
+    // The background music the project plays, read at each layout; none: no music row. The row
+    // shows where it plays, and a click on it shows the Audio tab, where it is chosen.
+    void setMusicLane(std::function<std::optional<TimelineMusicLaneSource>()> source);
+    // The music row's pinned header and the part of its bar in view (for the accessibility
+    // tree); null without a row.
+    QWidget* musicLaneHeader() const;
+    QWidget* musicLaneBar() const;
     // Lanes that keep their own drag state report it here so the canvas leaves the pointer.
     void setLaneItemDragging(bool dragging);
     // The heights of the lanes that grow with their rows; lays out again.
@@ -205,6 +212,11 @@ private:
                         const QString& title, const TimelineClipRange& shown,
                         const std::optional<std::string>& tag, const QRectF& box,
                         const QRectF& exposed);
+    // The same line for an item of no track: its symbol, or its initial where the kit has none.
+    void paintItemLabel(QPainter& p, const KelvarPalette& palette, const QString& symbolName,
+                        const QString& initial, const QString& title,
+                        const TimelineClipRange& shown, const std::optional<std::string>& tag,
+                        const QRectF& box, const QRectF& exposed);
     // The take under review, on the rows `rowBegin`…`rowEnd` (half-open) of the pane.
     void paintReviewClips(QPainter& p, const KelvarPalette& palette, std::size_t rowBegin,
                           std::size_t rowEnd, const QRectF& exposed);
@@ -221,6 +233,15 @@ private:
     void endClipBladeHover();
     void pressClipBlade(const QPointF& canvas);
     void releaseClipBlade(const QPointF& canvas);
+
+    // The background music's row (MusicCanvasItems.cpp): its bar in canvas coordinates, its
+    // painting, its header and the widget naming its bar, and its click.
+    std::optional<QRectF> musicBarRect() const;
+    bool isOverMusicBar(const QPointF& canvas) const;
+    void paintMusicRow(QPainter& p, const KelvarPalette& palette, const QRectF& exposed);
+    void placeMusicLane(int scrollX, int scrollY);
+    bool showMusicHelp(const QPointF& canvas, const QPoint& globalPos);
+    void tapMusicBar(const std::optional<QPointF>& pressedAt, const QPointF& canvas);
 
     // Clip drags, the project end marker and zoom gestures (TimelineCanvasDrags.cpp).
     void setUpDrags(TimelineCanvasPointer::Ports& ports);
@@ -275,6 +296,9 @@ private:
     std::vector<WaveformBar> m_waveformBars;
 
     std::map<TimelineTrackKind, LaneWidget> m_laneWidgets;
+    std::function<std::optional<TimelineMusicLaneSource>()> m_musicLane;
+    QWidget* m_musicHeader = nullptr;
+    QWidget* m_musicBar = nullptr;
     struct ClipCacheStrip {
         std::function<std::vector<ClipCacheRange>()> read;
         std::vector<ClipCacheRange> ranges;

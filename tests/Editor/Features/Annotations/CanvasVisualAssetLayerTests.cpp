@@ -159,24 +159,24 @@ TEST(CanvasVisualAssetLayerTest, AClickSelectsByModifiersAndShowsTheInspector) {
     const auto undoDepth = h.store->undoStack().size();
 
     ASSERT_TRUE(h.layer->pointerPressed(on10, W, H, 5));
-    h.layer->pointerMoved({on10.x + 0.5, on10.y});
-    h.layer->pointerReleased({on10.x + 0.5, on10.y});
+    h.layer->pointer().moved({on10.x + 0.5, on10.y});
+    h.layer->pointer().released({on10.x + 0.5, on10.y});
     EXPECT_EQ(h.project().selectedVisualAssetID, fixtureID(10));
     EXPECT_EQ(h.focuses, 1);
 
     ASSERT_TRUE(h.layer->pointerPressed(on11, W, H, 5, {.shift = true}));
-    h.layer->pointerReleased(on11);
+    h.layer->pointer().released(on11);
     EXPECT_EQ(h.project().selectedTimelineItems,
               (TimelineSelectionSet{TimelineSelectionItem::visualAsset(fixtureID(10)),
                                     TimelineSelectionItem::visualAsset(fixtureID(11))}));
 
     ASSERT_TRUE(h.layer->pointerPressed(on10, W, H, 5, {.command = true}));
-    h.layer->pointerReleased(on10);
+    h.layer->pointer().released(on10);
     EXPECT_EQ(h.project().selectedTimelineItems,
               TimelineSelectionSet{TimelineSelectionItem::visualAsset(fixtureID(11))});
 
     ASSERT_TRUE(h.layer->pointerPressed(on10, W, H, 5));
-    h.layer->pointerReleased(on10);
+    h.layer->pointer().released(on10);
     EXPECT_EQ(h.project().selectedTimelineItems,
               TimelineSelectionSet{TimelineSelectionItem::visualAsset(fixtureID(10))});
     EXPECT_EQ(h.persists, 0);
@@ -191,12 +191,12 @@ TEST(CanvasVisualAssetLayerTest, AMoveChangesOnlyThePreviewUntilReleaseThenCommi
     const auto revision = h.project().revision;
 
     ASSERT_TRUE(h.layer->pointerPressed({300, 150}, W, H, 5));
-    h.layer->pointerMoved({460, 195});
+    h.layer->pointer().moved({460, 195});
     EXPECT_TRUE(h.layer->state().isTimelineItemDragging);
     EXPECT_EQ(h.layer->state().activeCanvasVisualAssetID, fixtureID(10));
     EXPECT_EQ(h.layer->state().visualAssetCanvasSeedFrame,
               (TimelineNormalizedRect{0.1, 0.1, 0.2, 0.2}));
-    h.layer->pointerMoved({620, 240});
+    h.layer->pointer().moved({620, 240});
     const TimelineNormalizedRect live = *h.layer->state().visualAssetCanvasPreviewFrame;
     EXPECT_NEAR(live.x, 0.3, 1e-12);
     EXPECT_NEAR(live.y, 0.2, 1e-12);
@@ -206,7 +206,7 @@ TEST(CanvasVisualAssetLayerTest, AMoveChangesOnlyThePreviewUntilReleaseThenCommi
     EXPECT_EQ(h.project().revision, revision);
     EXPECT_EQ(h.persists, 0);
 
-    h.layer->pointerReleased({620, 240});
+    h.layer->pointer().released({620, 240});
     EXPECT_EQ(h.asset(10).frame, live);
     EXPECT_EQ(h.store->undoStack().size(), undoDepth + 1);
     EXPECT_EQ(h.persists, 1);
@@ -230,8 +230,8 @@ TEST(CanvasVisualAssetLayerTest, DragsDoNothingOutsideTheSelectTool) {
     TwoPictureHarness h({placedAsset(10, 1, 0, 10, {0.1, 0.1, 0.2, 0.2})});
     h.layer->setInteractionMode(TimelineInteractionMode::blade);
     ASSERT_TRUE(h.layer->pointerPressed({300, 150}, W, H, 5));
-    h.layer->pointerMoved({600, 300});
-    h.layer->pointerReleased({600, 300});
+    h.layer->pointer().moved({600, 300});
+    h.layer->pointer().released({600, 300});
     EXPECT_EQ(h.asset(10).frame, (TimelineNormalizedRect{0.1, 0.1, 0.2, 0.2}));
     EXPECT_EQ(h.layer->state(), CanvasVisualAssetGestureState{});
     // The drag was no click either.
@@ -249,7 +249,7 @@ TEST(CanvasVisualAssetLayerTest, PressAndReleaseOnAHandleCommitsThePicturesRecta
 
     ASSERT_TRUE(h.layer->pointerPressed(corner, W, H, 5));
     EXPECT_EQ(h.layer->state().activeCanvasVisualAssetResizeID, fixtureID(10));
-    h.layer->pointerReleased(corner);
+    h.layer->pointer().released(corner);
     const TimelineNormalizedRect stored = h.asset(10).frame;
     EXPECT_NEAR(stored.x, rect.x / W, 1e-12);
     EXPECT_NEAR(stored.width, 0.1125, 1e-12);
@@ -264,8 +264,8 @@ TEST(CanvasVisualAssetLayerTest, DraggingBottomRightKeepsTheTopLeftCorner) {
     const CanvasRect rect = h.layer->items(W, H, 5)->front().geometry.rect;
     const CanvasPoint corner{rect.x + rect.width, rect.y + rect.height};
     ASSERT_TRUE(h.layer->pointerPressed(corner, W, H, 5));
-    h.layer->pointerMoved({corner.x + 160, corner.y + 10});
-    h.layer->pointerReleased({corner.x + 160, corner.y + 10});
+    h.layer->pointer().moved({corner.x + 160, corner.y + 10});
+    h.layer->pointer().released({corner.x + 160, corner.y + 10});
     const TimelineNormalizedRect stored = h.asset(10).frame;
     EXPECT_NEAR(stored.x * W, rect.x, 1e-9);
     EXPECT_NEAR(stored.y * H, rect.y, 1e-9);

@@ -73,7 +73,7 @@ TEST(WatermarkPreviewOverlayTest, IsAbsentWhenOffWithoutPathOrWithoutAShowableLo
 TEST(WatermarkPreviewOverlayTest, AClickSelectsAndShowsHandlesAtTheLogosCorners) {
     WideLogoHarness h;
     ASSERT_TRUE(h.watermark->pointerPressed({1300, 100}, W, H));
-    h.watermark->pointerReleased({1300, 100});
+    h.watermark->pointer().released({1300, 100});
     EXPECT_TRUE(h.watermark->state().isWatermarkSelected);
     EXPECT_EQ(h.focuses, 1);
     const WatermarkOverlayItem item = *h.watermark->overlay(W, H);
@@ -88,7 +88,7 @@ TEST(WatermarkPreviewOverlayTest, AMoveSelectsPreviewsCommitsOnceAndKeepsTheSele
     WideLogoHarness h;
     const auto undoDepth = h.store->undoStack().size();
     ASSERT_TRUE(h.watermark->pointerPressed({1300, 100}, W, H));
-    h.watermark->pointerMoved({1000, 100});
+    h.watermark->pointer().moved({1000, 100});
     EXPECT_TRUE(h.watermark->state().isWatermarkSelected);
     EXPECT_TRUE(h.watermark->state().isWatermarkCanvasDragging);
     EXPECT_TRUE(h.watermark->state().isTimelineItemDragging);
@@ -96,8 +96,8 @@ TEST(WatermarkPreviewOverlayTest, AMoveSelectsPreviewsCommitsOnceAndKeepsTheSele
     EXPECT_EQ(h.project().watermarkSettings.frame,
               (TimelineNormalizedRect{0.72, 0.06, 0.22, 0.12}));
     // Far past the left edge: stops at 0, the size unchanged.
-    h.watermark->pointerMoved({-5000, 100});
-    h.watermark->pointerReleased({-5000, 100});
+    h.watermark->pointer().moved({-5000, 100});
+    h.watermark->pointer().released({-5000, 100});
     EXPECT_EQ(h.project().watermarkSettings.frame, (TimelineNormalizedRect{0, 0.06, 0.22, 0.12}));
     EXPECT_EQ(h.store->undoStack().size(), undoDepth + 1);
     EXPECT_EQ(h.persists, 1);
@@ -114,7 +114,7 @@ TEST(WatermarkPreviewOverlayTest, ResizesFromTheLogosRectangleWithTheOppositeCor
     h.watermark->selectWatermarkLaneItem();
     // Press and release on a handle: the box becomes the logo's own rectangle.
     ASSERT_TRUE(h.watermark->pointerPressed({1504, 152}, W, H));
-    h.watermark->pointerReleased({1504, 152});
+    h.watermark->pointer().released({1504, 152});
     const TimelineNormalizedRect fitted = h.project().watermarkSettings.frame;
     EXPECT_NEAR(fitted.y, 64.0 / H, 1e-12);
     EXPECT_NEAR(fitted.height, 88.0 / H, 1e-12);
@@ -122,13 +122,13 @@ TEST(WatermarkPreviewOverlayTest, ResizesFromTheLogosRectangleWithTheOppositeCor
 
     // topLeft dragged far inwards: 0.04 of W wide, the bottom-right corner where it was.
     ASSERT_TRUE(h.watermark->pointerPressed({1152, 64}, W, H));
-    h.watermark->pointerMoved({1500, 70});
+    h.watermark->pointer().moved({1500, 70});
     const TimelineNormalizedRect shrunk = *h.watermark->state().watermarkCanvasPreviewFrame;
     EXPECT_NEAR(shrunk.width, 0.04, 1e-12);
     EXPECT_NEAR(shrunk.x + shrunk.width, fitted.x + fitted.width, 1e-12);
     EXPECT_NEAR(shrunk.y + shrunk.height, fitted.y + fitted.height, 1e-12);
     EXPECT_NEAR(shrunk.width * W / (shrunk.height * H), 4, 1e-9);
-    h.watermark->pointerReleased({1500, 70});
+    h.watermark->pointer().released({1500, 70});
     // The store keeps the box at least 0.04 high; the logo drawn in it stays 0.04 of W wide.
     EXPECT_NEAR(h.watermark->overlay(W, H)->geometry.rect.width, 0.04 * W, 1e-9);
     EXPECT_EQ(h.persists, 2);

@@ -15,6 +15,9 @@
 #include "Vexelo/Editor/Session/TimelineEditorState.h"
 #include "Vexelo/Editor/Session/TimelineTimeConversions.h"
 #include "Vexelo/Editor/Timeline/Views/TimelineCanvasView.h"
+#include "Vexelo/Model/TimelineSessionDocument.h"
+#include "Vexelo/Model/TimelineSessionWriter.h"
+#include "Vexelo/TimelineEditor/Lanes/TimelineLaneKinds.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 #include "Vexelo/UI/Theme/KelvarPalette.h"
 #include "Vexelo/UI/Theme/KelvarThemeStore.h"
@@ -77,10 +80,11 @@ TEST_F(TimelineCanvasViewTest, ClicksAndDragsMoveThePlayheadOutsideTheHeaderColu
 TEST_F(TimelineCanvasViewTest, RowsFollowLaneOrderAndWidgetLanesSitOnTheirRows) {
     std::vector<std::string> ids;
     for (const TimelinePaneRow& r : view->pane().rows) ids.push_back(r.track.id);
-    // Whatever the stored order: redactions under overlays, agent and cursor last.
+    // Whatever the stored order: redactions under overlays, agent last. The cursor track has no
+    // row: its lane is the strip along the screen lane.
     std::vector<std::string> expected = {"screen",    "zoom",          "overlays",   "redactions",
                                          "webcam",    "webcam_layout", "microphone", "music",
-                                         "subtitles", "agent",         "cursor"};
+                                         "subtitles", "agent"};
     EXPECT_EQ(ids, expected);
     // With layouts off the layout track loses its row.
     TimelineProject off = store->project();
@@ -174,6 +178,81 @@ TEST_F(TimelineCanvasViewTest, TheHiddenPunchLaneIsShownFromTheEyeMenuBeforeItsF
     EXPECT_GT(row("punch_3d")->height, 0);
     EXPECT_TRUE(store->project().punch3DSegments.empty());
     EXPECT_FALSE(view->hiddenLanesButton()->isVisible());
+}
+
+// The cursor-visibility strip has no row: the eye menu lists it while it shows nothing, the
+// screen lane's header hides it, the clip menu makes its first segment, and a saved project
+// keeps the choice.
+TEST_F(TimelineCanvasViewTest, TheCursorStripIsShownFromTheEyeMenuBeforeItsFirstSegment) {
+    TimelineProject project = store->project();
+    project.tracks.erase(
+        std::remove_if(project.tracks.begin(), project.tracks.end(),
+                       [](const TimelineTrack& t) { return t.kind == TimelineTrackKind::cursor; }),
+        project.tracks.end());
+    project.cursorVisibilitySegments.clear();
+    project.selectedCursorVisibilitySegmentID.reset();
+    store->setProject(project);
+    QApplication::processEvents();
+    const auto menuTitles = [&] {
+        QStringList titles;
+        for (QAction* action : view->hiddenLanesButton()->menu()->actions())
+            titles << action->text();
+        return titles;
+    };
+    const auto stripButton = [&]() -> QToolButton* {
+        for (auto* b : view->laneHeader("screen")->findChildren<QToolButton*>())
+            if (b->accessibleName() == "Hide the Cursor Visibility strip") return b;
+        return nullptr;
+    };
+    ASSERT_TRUE(view->hiddenLanesButton()->isVisible());
+    EXPECT_EQ(menuTitles(), QStringList{"Cursor Visibility"});
+    EXPECT_FALSE(stripButton());
+    view->hiddenLanesButton()->menu()->actions()[0]->trigger();
+    QApplication::processEvents();
+    EXPECT_TRUE(isCursorVisibilityStripShown(store->project()));
+    EXPECT_FALSE(view->hiddenLanesButton()->isVisible());
+    // The strip has no row of its own.
+    EXPECT_FALSE(row("cursor"));
+
+    // A right-click on the empty strip over a clip is the clip's menu, which makes the segment.
+    QTimer::singleShot(0, [] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) return;
+        for (QAction* action : menu->actions())
+            if (action->text() == "Hide Cursor In Clip") {
+                menu->setActiveAction(action);
+                QTest::keyClick(menu, Qt::Key_Return);
+                return;
+            }
+        menu->close();
+    });
+    const QPoint onStrip = at(4, int(row("screen")->top + 30));
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, onStrip, canvas()->mapToGlobal(onStrip));
+    QApplication::sendEvent(canvas(), &menuEvent);
+    QApplication::processEvents();
+    ASSERT_EQ(store->project().cursorVisibilitySegments.size(), 1u);
+    EXPECT_TRUE(store->project().cursorVisibilitySegments[0].hidesCursor);
+
+    ASSERT_TRUE(stripButton());
+    EXPECT_FALSE(stripButton()->toolTip().isEmpty());
+    QTest::mouseClick(stripButton(), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_FALSE(isCursorVisibilityStripShown(store->project()));
+    EXPECT_EQ(store->project().cursorVisibilitySegments.size(), 1u);
+    EXPECT_EQ(menuTitles(), QStringList{"Cursor Visibility"});
+
+    // Saved and opened again over a rebuilt project that has no strip track, it stays hidden.
+    const TimelineSessionDocument saved = timelineSessionDocument(store->project());
+    EXPECT_NE(std::find(saved.hiddenTrackIDs.begin(), saved.hiddenTrackIDs.end(), "cursor"),
+              saved.hiddenTrackIDs.end());
+    TimelineProject reopened = project;
+    applyTimelineSessionDocument(saved, reopened);
+    EXPECT_FALSE(isCursorVisibilityStripShown(reopened));
+    store->apply(TimelineEditOperation::ToggleTrackVisibility{"cursor"});
+    TimelineProject shownAgain = project;
+    applyTimelineSessionDocument(timelineSessionDocument(store->project()), shownAgain);
+    shownAgain.cursorVisibilitySegments.clear();
+    EXPECT_TRUE(isCursorVisibilityStripShown(shownAgain));
 }
 
 TEST_F(TimelineCanvasViewTest, FrameHoldPopoverAppliesOneHoldOrCancels) {

@@ -34,6 +34,9 @@ namespace vexelo {
 
 namespace {
 
+// Marks the font menu's entry of a family the machine lacks.
+constexpr int missingFontRole = Qt::UserRole + 1;
+
 // A row's layout on its own widget, without margins.
 template <class Layout>
 Layout* marginless(QWidget* box, int spacing) {
@@ -192,6 +195,34 @@ InspectorCustomRowView stepperRow(TimelineEditorStore& store, const AnnotationSt
     return {box, nullptr, refresh};
 }
 
+}  // namespace
+
+void showOverlayFontFamily(QComboBox* menu, const std::string& family) {
+    const QString name = QString::fromStdString(family);
+    // A family the machine lacks (named by a plan, the assistant or another machine's project)
+    // is still the overlay's: the menu shows it first, drawn in the face that stands in for it,
+    // rather than an empty field.
+    const bool firstIsMissing = menu->count() > 0 && menu->itemData(0, missingFontRole).toBool();
+    const int found = menu->findData(name);
+    if (found >= 0 && !(firstIsMissing && found == 0)) {
+        if (firstIsMissing) menu->removeItem(0);
+        menu->setCurrentIndex(menu->findData(name));
+        return;
+    }
+    if (!firstIsMissing) {
+        menu->insertItem(0, name, name);
+        menu->setItemData(0, true, missingFontRole);
+    }
+    menu->setItemText(0, name);
+    menu->setItemData(0, name);
+    menu->setItemData(
+        0, QStringLiteral("Not installed here: the overlay is drawn in a stand-in face."),
+        Qt::ToolTipRole);
+    menu->setCurrentIndex(0);
+}
+
+namespace {
+
 InspectorCustomRowView fontRow(TimelineEditorStore& store, const AnnotationFontRow& field,
                                QWidget* parent) {
     auto* box = new QWidget(parent);
@@ -214,10 +245,7 @@ InspectorCustomRowView fontRow(TimelineEditorStore& store, const AnnotationFontR
             applyEdit(store, field.edit(menu->itemData(index).toString().toStdString()));
     });
     layout->addWidget(menu);
-    // A family the machine lacks selects no item.
-    auto refresh = [field, menu] {
-        menu->setCurrentIndex(menu->findData(QString::fromStdString(field.family())));
-    };
+    auto refresh = [field, menu] { showOverlayFontFamily(menu, field.family()); };
     refresh();
     return {box, nullptr, refresh};
 }

@@ -8,13 +8,20 @@
 #include <QWidget>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "Vexelo/Editor/Inspector/InspectorDisclosureSectionID.h"
 #include "Vexelo/Foundation/Uuid.h"
 
+class QComboBox;
+
 namespace vexelo {
 
 class TimelineEditorStore;
+
+// Selects `family` in a font menu of the installed families; a family not among them is shown
+// as the menu's first entry, so the menu never reads empty.
+void showOverlayFontFamily(QComboBox* menu, const std::string& family);
 
 class AnnotationEditorsView : public QWidget {
     Q_OBJECT

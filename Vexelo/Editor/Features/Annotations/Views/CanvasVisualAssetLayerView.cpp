@@ -24,7 +24,8 @@ CanvasVisualAssetLayerView::CanvasVisualAssetLayerView(CanvasVisualAssetLayer& l
                                                        const CanvasPictureLoader& pictures,
                                                        QWidget* parent)
     : CanvasItemLayerWidget(parent), m_layer(layer), m_pictures(pictures) {
-    follow(m_layer.store(), m_layer.subscribe([this](const auto&) { refresh(); }));
+    follow(m_layer.store(), m_layer.subscribe([this](const auto&) { refresh(); }),
+           m_layer.pointer());
     refresh();
 }
 
@@ -85,14 +86,6 @@ void CanvasVisualAssetLayerView::paintEvent(QPaintEvent*) {
 bool CanvasVisualAssetLayerView::pressed(const CanvasPoint& point,
                                          Qt::KeyboardModifiers modifiers) {
     return m_layer.pointerPressed(point, width(), height(), m_time, clickModifiers(modifiers));
-}
-
-void CanvasVisualAssetLayerView::moved(const CanvasPoint& point) {
-    m_layer.pointerMoved(point);
-}
-
-void CanvasVisualAssetLayerView::released(const CanvasPoint& point) {
-    m_layer.pointerReleased(point);
 }
 
 void CanvasVisualAssetLayerView::hovered(const CanvasPoint& point) {

@@ -40,8 +40,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void refresh() override;
     bool pressed(const CanvasPoint& point, Qt::KeyboardModifiers modifiers) override;
-    void moved(const CanvasPoint& point) override;
-    void released(const CanvasPoint& point) override;
     void hovered(const CanvasPoint& point) override;
 
 private:

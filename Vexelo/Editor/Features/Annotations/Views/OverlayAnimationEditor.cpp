@@ -10,8 +10,9 @@
 #include "Vexelo/Editor/Features/Annotations/Views/AnimationKindSelector.h"
 #include "Vexelo/Editor/Features/Annotations/Views/AnimationStepper.h"
 #include "Vexelo/Editor/Features/Annotations/Views/AnimationValueField.h"
-#include "Vexelo/Editor/Features/Annotations/Views/BezierCurveEditor.h"
 #include "Vexelo/Editor/Features/Annotations/Views/OverlayAnimationEditorValues.h"
+#include "Vexelo/Editor/Features/Annotations/Views/OverlayFieldHelpText.h"
+#include "Vexelo/Editor/Inspector/Views/BezierCurveEditor.h"
 #include "Vexelo/UI/Kit/QtText.h"
 
 namespace vexelo {
@@ -143,8 +144,14 @@ OverlayAnimationEditor::OverlayAnimationEditor(
     });
 
     m_curveEditor = new BezierCurveEditor(
-        animation, [this](const TimelineAnnotationAnimation& changed) { send(changed); }, theme,
-        this);
+        animationBezierCurve(animation),
+        [this](const CubicBezierCurve& curve) {
+            send(animationWithBezierCurve(m_animation, curve));
+        },
+        [](const QString& label) {
+            return QString::fromStdString(overlayFieldHelpText(label.toStdString()));
+        },
+        animationFieldPalette(theme), this);
     layout->addWidget(m_curveEditor);
 
     setAnimation(animation);
@@ -167,7 +174,7 @@ void OverlayAnimationEditor::setAnimation(const TimelineAnnotationAnimation& ani
     m_distanceRow->field()->showValue(QString::fromStdString(slideDistanceFieldText(animation)));
     selectItemWithData(m_directionRow->menu(), int(animation.slideDirection));
     selectItemWithData(m_easingRow->menu(), int(animation.easing));
-    m_curveEditor->setAnimation(animation);
+    m_curveEditor->setCurve(animationBezierCurve(animation));
 }
 
 void OverlayAnimationEditor::setTheme(const AnimationEditorPalette& theme) {
@@ -177,7 +184,7 @@ void OverlayAnimationEditor::setTheme(const AnimationEditorPalette& theme) {
     m_directionRow->setTheme(theme);
     m_distanceRow->setTheme(theme);
     m_easingRow->setTheme(theme);
-    m_curveEditor->setTheme(theme);
+    m_curveEditor->setFieldPalette(animationFieldPalette(theme));
 }
 
 void OverlayAnimationEditor::send(const TimelineAnnotationAnimation& animation) {

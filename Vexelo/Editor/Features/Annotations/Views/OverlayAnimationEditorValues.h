@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Vexelo/Editor/Inspector/CubicBezierCurve.h"
 #include "Vexelo/Model/TimelineAnnotationAnimation.h"
 
 namespace vexelo {
@@ -25,10 +26,6 @@ std::string animationSlideDirectionTitle(TimelineAnimationSlideDirection directi
 // Duration and easing are edited for every kind but `none`; direction and distance for slides.
 bool animationKindHasTiming(TimelineAnnotationAnimationKind kind);
 bool animationKindSlides(TimelineAnnotationAnimationKind kind);
-
-// A typed value: the whole text must be a C-locale number (point decimal, optional sign and
-// exponent, no spaces); infinities pass, not-a-number does not.
-std::optional<double> parseAnimationFieldNumber(std::string_view text);
 
 inline constexpr double minimumAnimationDuration = 0.1;
 inline constexpr double maximumAnimationDuration = 10;
@@ -64,46 +61,12 @@ TimelineAnnotationAnimation animationWithSlideDirection(
 TimelineAnnotationAnimation animationWithEasing(const TimelineAnnotationAnimation& animation,
                                                 TimelineAnnotationEasing easing);
 
-// The four value fields of the curve editor, in their order on screen.
-enum class BezierControlField { x1, y1, x2, y2 };
-inline constexpr std::array<BezierControlField, 4> allBezierControlFields{
-    BezierControlField::x1, BezierControlField::y1, BezierControlField::x2, BezierControlField::y2};
-
-std::string_view bezierControlFieldLabel(BezierControlField field);
-double bezierControlValue(const TimelineAnnotationAnimation& animation, BezierControlField field);
-// x stays inside 0…1 so the curve is a function of time; y may overshoot to −0.5…1.5.
-double clampedBezierControlValue(BezierControlField field, double value);
-std::string bezierControlFieldText(const TimelineAnnotationAnimation& animation,
-                                   BezierControlField field);
-std::optional<TimelineAnnotationAnimation> animationWithBezierText(
-    const TimelineAnnotationAnimation& animation, BezierControlField field, std::string_view text);
-
-struct BezierCurvePreset {
-    std::string_view name;
-    double bezierX1 = 0;
-    double bezierY1 = 0;
-    double bezierX2 = 0;
-    double bezierY2 = 0;
-};
-
-// The chips "ease", "spring", "snap" and "slow", in that order.
-const std::array<BezierCurvePreset, 4>& bezierCurvePresets();
-TimelineAnnotationAnimation animationApplyingBezierPreset(
-    const TimelineAnnotationAnimation& animation, const BezierCurvePreset& preset);
+// The custom curve the curve editor shows, and the animation with the curve it hands back.
+CubicBezierCurve animationBezierCurve(const TimelineAnnotationAnimation& animation);
+TimelineAnnotationAnimation animationWithBezierCurve(const TimelineAnnotationAnimation& animation,
+                                                     const CubicBezierCurve& curve);
 
 // Under a preview tile: "%.1fs" of the duration, or "—" for `none`.
 std::string animationPreviewDurationText(const TimelineAnnotationAnimation& animation);
-
-struct AnimationCurvePlotPoint {
-    double x = 0;
-    double y = 0;
-
-    bool operator==(const AnimationCurvePlotPoint&) const = default;
-};
-
-// The curve's polyline in a width × height canvas: 51 samples of the animation's eased
-// progress inside a 4-point inset, y downwards, values above 1 above the top grid line.
-std::vector<AnimationCurvePlotPoint> animationCurvePlotPoints(
-    const TimelineAnnotationAnimation& animation, double width, double height);
 
 }  // namespace vexelo

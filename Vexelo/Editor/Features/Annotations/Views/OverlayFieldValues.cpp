@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "Vexelo/Editor/Features/Annotations/Views/OverlayAnimationEditorValues.h"
+#include "Vexelo/Editor/Inspector/InspectorValueText.h"
 
 namespace vexelo {
 
@@ -23,7 +23,7 @@ std::string formatOverlayNumber(double value, int decimals) {
 
 bool commitOverlayNumberText(std::string_view text, double lower, double upper,
                              const std::function<void(double)>& setter) {
-    const auto value = parseAnimationFieldNumber(text);
+    const auto value = parseTypedNumber(text);
     if (!value) return false;
     setter(std::clamp(*value, lower, upper));
     return true;

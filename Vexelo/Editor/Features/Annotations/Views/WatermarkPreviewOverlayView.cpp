@@ -14,7 +14,8 @@ WatermarkPreviewOverlayView::WatermarkPreviewOverlayView(WatermarkPreviewOverlay
                                                          const CanvasPictureLoader& pictures,
                                                          QWidget* parent)
     : CanvasItemLayerWidget(parent), m_overlay(overlay), m_pictures(pictures) {
-    follow(m_overlay.store(), m_overlay.subscribe([this](const auto&) { refresh(); }));
+    follow(m_overlay.store(), m_overlay.subscribe([this](const auto&) { refresh(); }),
+           m_overlay.pointer());
     refresh();
 }
 
@@ -57,14 +58,6 @@ void WatermarkPreviewOverlayView::paintEvent(QPaintEvent*) {
 
 bool WatermarkPreviewOverlayView::pressed(const CanvasPoint& point, Qt::KeyboardModifiers) {
     return m_overlay.pointerPressed(point, width(), height());
-}
-
-void WatermarkPreviewOverlayView::moved(const CanvasPoint& point) {
-    m_overlay.pointerMoved(point);
-}
-
-void WatermarkPreviewOverlayView::released(const CanvasPoint& point) {
-    m_overlay.pointerReleased(point);
 }
 
 void WatermarkPreviewOverlayView::hovered(const CanvasPoint& point) {

@@ -17,8 +17,12 @@ bool sameFrame(const std::optional<TimelineKeyboardOverlayFrame>& a,
                const std::optional<TimelineKeyboardOverlayFrame>& b) {
     if (a.has_value() != b.has_value()) return false;
     if (!a) return true;
+    // A lower third coming or going moves the container without changing what it shows.
+    const CanvasRect& ca = a->layout.containerRect;
+    const CanvasRect& cb = b->layout.containerRect;
     return a->presentation == b->presentation && a->subtitleVisible == b->subtitleVisible &&
-           a->width == b->width && a->height == b->height;
+           a->width == b->width && a->height == b->height && ca.x == cb.x && ca.y == cb.y &&
+           ca.width == cb.width && ca.height == cb.height;
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "Vexelo/Editor/Timeline/Views/TimelineNativeContextMenu.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 #include "Vexelo/UI/Kit/KelvarPainter.h"
+#include "Vexelo/UI/Theme/KelvarContrast.h"
 #include "Vexelo/UI/Theme/KelvarPalette.h"
 #include "Vexelo/UI/Theme/KelvarThemeStore.h"
 
@@ -116,8 +117,12 @@ void paintLabel(QPainter& painter, const ZoomLaneSegmentItem& item, const Kelvar
     if (room < metrics.horizontalAdvance(QStringLiteral("2x\u2026"))) return;
     const double textWidth = std::min(metrics.horizontalAdvance(text), room);
     const double left = (span.left + span.right) / 2 - (glyph + spacing + textWidth) / 2;
-    const QColor color = withOpacity(palette.clipLabelText, 0.95);
-    const QColor shadow = withOpacity(palette.shadowColor, 0.55);
+    const QColor color = zoomCapsuleLabelColor(palette, item.selected);
+    // A light label keeps its drop shadow; a dark one would only smear with it.
+    const QColor shadow =
+        kelvarContrastRatio(color, Qt::black) > kelvarContrastRatio(color, Qt::white)
+            ? withOpacity(palette.shadowColor, 0.55)
+            : QColor(Qt::transparent);
     for (const auto& [offset, pen] :
          {std::pair{QPointF(0, 0.5), shadow}, std::pair{QPointF(), color}}) {
         painter.save();
@@ -136,11 +141,15 @@ void paintLabel(QPainter& painter, const ZoomLaneSegmentItem& item, const Kelvar
     }
 }
 
+double capsuleOpacity(bool selected) {
+    return selected ? 1 : 0.44;
+}
+
 void paintSegment(QPainter& painter, const ZoomLaneSegmentItem& item,
                   const KelvarPalette& palette) {
     const QRectF rect = itemRect(item.x, item.width);
     const KelvarLaneTokens& tokens = palette.laneTokensByRole[KelvarLaneRole::zoom];
-    const double alpha = item.selected ? 1 : 0.44;
+    const double alpha = capsuleOpacity(item.selected);
     const QPainterPath path = kelvarContinuousRoundedRect(rect, itemCornerRadius);
     painter.fillPath(path, kelvarTopToBottom(rect, {withOpacity(tokens.bodyTop, alpha),
                                                     withOpacity(tokens.bodyBottom, alpha)}));
@@ -183,6 +192,23 @@ void paintSegmentRuns(QPainter& painter, const LanePixelRuns& runs, const Kelvar
 }
 
 }  // namespace
+
+std::pair<QColor, QColor> zoomCapsuleBodyColors(const KelvarPalette& palette, bool selected) {
+    const KelvarLaneTokens& tokens = palette.laneTokensByRole[KelvarLaneRole::zoom];
+    const double alpha = capsuleOpacity(selected);
+    return {
+        kelvarComposited(withOpacity(tokens.bodyTop, alpha), palette.timelineCanvasBackground),
+        kelvarComposited(withOpacity(tokens.bodyBottom, alpha), palette.timelineCanvasBackground)};
+}
+
+QColor zoomCapsuleLabelColor(const KelvarPalette& palette, bool selected) {
+    const auto [top, bottom] = zoomCapsuleBodyColors(palette, selected);
+    // The label spans the gradient's middle.
+    const QColor middle =
+        QColor::fromRgbF((top.redF() + bottom.redF()) / 2, (top.greenF() + bottom.greenF()) / 2,
+                         (top.blueF() + bottom.blueF()) / 2);
+    return kelvarLabelColorOn(middle);
+}
 
 ZoomLaneView::ZoomLaneView(ZoomLane& lane, QWidget* parent)
     : QWidget(parent), m_lane(lane), m_playheadWatch(lane.store().project()) {

@@ -6,9 +6,11 @@
 // edge trims it, on its body moves it; a release without movement is a click; a right click opens
 // the capsule's or the diamond's menu; in the blade tool a click cuts.
 
+#include <QColor>
 #include <QPointF>
 #include <QWidget>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "Vexelo/Editor/Features/Zoom/ZoomLane.h"
@@ -18,7 +20,14 @@
 
 namespace vexelo {
 
+struct KelvarPalette;
 class TimelineNativeMenu;
+
+// A capsule's label: white or black, whichever contrasts more with the capsule as drawn over the
+// lane (its gradient at the selected or the plain opacity).
+QColor zoomCapsuleLabelColor(const KelvarPalette& palette, bool selected);
+// The capsule's body as drawn over the lane, at its top and bottom edges.
+std::pair<QColor, QColor> zoomCapsuleBodyColors(const KelvarPalette& palette, bool selected);
 
 class ZoomLaneView : public QWidget {
     Q_OBJECT

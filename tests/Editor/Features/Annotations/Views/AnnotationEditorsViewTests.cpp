@@ -119,14 +119,29 @@ TEST_F(AnnotationEditorsViewTest, ASizeFieldKeepsTheTypedTextUntilReturnThenClam
     EXPECT_EQ(style().fontSize, 119);
 }
 
-TEST_F(AnnotationEditorsViewTest, AMissingFamilySelectsNothingAndAPickWritesIt) {
+// A family this machine lacks (from a plan, the assistant or another machine) still shows in
+// the menu, never an empty field; a pick writes the installed family and the entry leaves, an
+// undo brings it back.
+TEST_F(AnnotationEditorsViewTest, AMissingFamilyIsShownAndAPickWritesTheChosenOne) {
     auto* font = child<QComboBox>("Font");
     ASSERT_TRUE(font);
-    EXPECT_EQ(font->currentIndex(), -1);
-    if (font->count() == 0) GTEST_SKIP() << "no fonts on this machine";
-    font->setCurrentIndex(0);
-    emit font->activated(0);
-    EXPECT_EQ(QString::fromStdString(style().fontFamily), font->itemText(0));
+    ASSERT_EQ(font->currentIndex(), 0);
+    EXPECT_EQ(font->currentText(), "No Such Family");
+    const int installed = font->count() - 1;
+    if (installed == 0) GTEST_SKIP() << "no fonts on this machine";
+    const QString chosen = font->itemText(1);
+    font->setCurrentIndex(1);
+    emit font->activated(1);
+    QApplication::processEvents();
+    EXPECT_EQ(QString::fromStdString(style().fontFamily), chosen);
+    font = child<QComboBox>("Font");
+    EXPECT_EQ(font->count(), installed);
+    EXPECT_EQ(font->currentText(), chosen);
+    store->undo();
+    QApplication::processEvents();
+    font = child<QComboBox>("Font");
+    EXPECT_EQ(font->currentText(), "No Such Family");
+    EXPECT_EQ(font->count(), installed + 1);
 }
 
 TEST_F(AnnotationEditorsViewTest, FollowsTheSelectionAndHostsTheAnimationSection) {

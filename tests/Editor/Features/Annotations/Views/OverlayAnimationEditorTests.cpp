@@ -15,8 +15,8 @@
 #include "Vexelo/Editor/Features/Annotations/Views/AnimationStepper.h"
 #include "Vexelo/Editor/Features/Annotations/Views/AnimationValueField.h"
 #include "Vexelo/Editor/Features/Annotations/Views/AnnotationAnimationSection.h"
-#include "Vexelo/Editor/Features/Annotations/Views/BezierCurveEditor.h"
 #include "Vexelo/Editor/Features/Annotations/Views/OverlayAnimationEditor.h"
+#include "Vexelo/Editor/Inspector/Views/BezierCurveEditor.h"
 
 namespace vexelo {
 namespace {
@@ -29,12 +29,12 @@ const std::vector<Kind> everyAnimationKind(allTimelineAnnotationAnimationKinds.b
                                            allTimelineAnnotationAnimationKinds.end());
 
 // What the user does: replace the field's text as if typed (the field reports user edits only).
-void type(AnimationValueField* field, const QString& text) {
+void type(InspectorValueField* field, const QString& text) {
     field->lineEdit()->selectAll();
     field->lineEdit()->insert(text);
 }
 
-void finishEditing(AnimationValueField* field) {
+void finishEditing(InspectorValueField* field) {
     emit field->lineEdit()->editingFinished();
 }
 
@@ -305,7 +305,7 @@ TEST_F(OverlayAnimationEditorTest, CurveEditorFieldsAndChips) {
     const auto points = curve->plot()->curvePoints();
     ASSERT_EQ(points.size(), 51u);
     EXPECT_TRUE(std::any_of(points.begin(), points.end(),
-                            [](const AnimationCurvePlotPoint& p) { return p.y < 4; }));
+                            [](const BezierCurvePlotPoint& p) { return p.y < 4; }));
     EXPECT_EQ(curve->plot()->height(), 60);
 }
 

@@ -1,9 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cmath>
-#include <limits>
-
 #include "Vexelo/Editor/Features/Annotations/Views/OverlayAnimationEditorValues.h"
 #include "Vexelo/Editor/Features/Annotations/Views/OverlayFieldHelpText.h"
 
@@ -13,8 +9,6 @@ namespace {
 using Kind = TimelineAnnotationAnimationKind;
 using Dir = TimelineAnimationSlideDirection;
 using E = TimelineAnnotationEasing;
-
-constexpr double inf = std::numeric_limits<double>::infinity();
 
 // Every field differs from the defaults, so a builder that drops one is caught.
 TimelineAnnotationAnimation sample() {
@@ -27,45 +21,6 @@ TimelineAnnotationAnimation sample() {
             .bezierY2 = 0.9,
             .slideDirection = Dir::down,
             .slideOffset = 0.4};
-}
-
-TEST(OverlayAnimationEditorValues, ParsesOnlyWholeCLocaleNumbers) {
-    struct Row {
-        const char* text;
-        std::optional<double> expected;
-    };
-    const Row rows[] = {
-        {"20", 20},
-        {"0.04", 0.04},
-        {"-10", -10},
-        {"+5", 5},
-        {"1e1", 10},
-        {"2.5E-1", 0.25},
-        {".5", 0.5},
-        {"5.", 5},
-        {"inf", inf},
-        {"-infinity", -inf},
-        {"1e999", inf},
-        {"-1e999", -inf},
-        {"", std::nullopt},
-        {" 5", std::nullopt},
-        {"5 ", std::nullopt},
-        {"abc", std::nullopt},
-        {"-", std::nullopt},
-        {"+", std::nullopt},
-        {"+-5", std::nullopt},
-        {"--5", std::nullopt},
-        {"1,5", std::nullopt},
-        {"1e", std::nullopt},
-        {"5s", std::nullopt},
-        {"0x10", std::nullopt},
-        {"nan", std::nullopt},
-        {"-NaN", std::nullopt},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.text);
-        EXPECT_EQ(parseAnimationFieldNumber(row.text), row.expected);
-    }
 }
 
 TEST(OverlayAnimationEditorValues, TypedDurationIsClampedAndKeepsTheOtherFields) {
@@ -104,33 +59,6 @@ TEST(OverlayAnimationEditorValues, TypedDistanceIsPercentClampedToTwoFrames) {
     }
     EXPECT_EQ(slideDistanceFieldText(*animationWithDistanceText(sample(), "29")), "29");
     EXPECT_FALSE(animationWithDistanceText(sample(), "29%"));
-}
-
-TEST(OverlayAnimationEditorValues, TypedControlPointsAreClampedPerAxis) {
-    using F = BezierControlField;
-    struct Row {
-        F field;
-        const char* text;
-        double x1, y1, x2, y2;
-    };
-    const Row rows[] = {
-        {F::x1, "1.7", 1, 0.2, 0.7, 0.9},   {F::x1, "-0.2", 0, 0.2, 0.7, 0.9},
-        {F::y2, "2", 0.3, 0.2, 0.7, 1.5},   {F::y1, "-3", 0.3, -0.5, 0.7, 0.9},
-        {F::y1, "1.2", 0.3, 1.2, 0.7, 0.9}, {F::x2, "0.25", 0.3, 0.2, 0.25, 0.9},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(std::string(bezierControlFieldLabel(row.field)) + " " + row.text);
-        auto changed = animationWithBezierText(sample(), row.field, row.text);
-        ASSERT_TRUE(changed);
-        TimelineAnnotationAnimation expected = sample();
-        expected.bezierX1 = row.x1;
-        expected.bezierY1 = row.y1;
-        expected.bezierX2 = row.x2;
-        expected.bezierY2 = row.y2;
-        EXPECT_EQ(*changed, expected);
-    }
-    EXPECT_FALSE(animationWithBezierText(sample(), F::x1, "nan"));
-    EXPECT_FALSE(animationWithBezierText(sample(), F::y2, "one"));
 }
 
 TEST(OverlayAnimationEditorValues, SwitchingTheKindRepairsWhatTheNewKindNeeds) {
@@ -202,9 +130,6 @@ TEST(OverlayAnimationEditorValues, FieldAndPreviewTexts) {
     // A stored value outside the range is shown as it is.
     a.slideOffset = 4;
     EXPECT_EQ(slideDistanceFieldText(a), "400");
-    a.bezierY1 = -0.5;
-    EXPECT_EQ(bezierControlFieldText(a, BezierControlField::y1), "-0.50");
-    EXPECT_EQ(bezierControlFieldText(a, BezierControlField::x1), "0.30");
     a.kind = Kind::none;
     EXPECT_EQ(animationPreviewDurationText(a), "\u2014");
 }
@@ -238,55 +163,14 @@ TEST(OverlayAnimationEditorValues, HelpTextOfTheAnimationFields) {
     EXPECT_EQ(overlayFieldHelpText("Y2"), "Change y2 for the selected overlay.");
 }
 
-TEST(OverlayAnimationEditorValues, PresetChipsSetOnlyTheFourControlPoints) {
-    const auto& presets = bezierCurvePresets();
-    const char* names[] = {"ease", "spring", "snap", "slow"};
-    const double values[][4] = {
-        {0.25, 0.1, 0.25, 1.0}, {0.2, 1.3, 0.4, 1.0}, {0, 1, 0, 1}, {0.4, 0, 0.6, 1}};
-    for (size_t i = 0; i < presets.size(); ++i) {
-        SCOPED_TRACE(names[i]);
-        EXPECT_EQ(presets[i].name, names[i]);
-        TimelineAnnotationAnimation expected = sample();
-        expected.bezierX1 = values[i][0];
-        expected.bezierY1 = values[i][1];
-        expected.bezierX2 = values[i][2];
-        expected.bezierY2 = values[i][3];
-        EXPECT_EQ(animationApplyingBezierPreset(sample(), presets[i]), expected);
-    }
-}
-
-TEST(OverlayAnimationEditorValues, CurvePlotFollowsTheAnimationsEasedProgress) {
-    // 208 × 60 leaves a 200 × 52 drawing area inset 4.
-    TimelineAnnotationAnimation linear = sample();
-    linear.easing = E::linear;
-    auto points = animationCurvePlotPoints(linear, 208, 60);
-    ASSERT_EQ(points.size(), 51u);
-    EXPECT_EQ(points.front(), (AnimationCurvePlotPoint{4, 56}));
-    EXPECT_EQ(points.back(), (AnimationCurvePlotPoint{204, 4}));
-    EXPECT_DOUBLE_EQ(points[25].x, 104);
-    EXPECT_DOUBLE_EQ(points[25].y, 30);
-
-    TimelineAnnotationAnimation custom = sample();
-    custom.easing = E::cubicBezier;
-    custom.bezierX1 = 0.42;
-    custom.bezierY1 = 0;
-    custom.bezierX2 = 0.58;
-    custom.bezierY2 = 1;
-    points = animationCurvePlotPoints(custom, 208, 60);
-    EXPECT_NEAR(points[25].y, 4 + 0.5 * 52, 1e-4);
-    // A quarter of the way along, the standard curve is only about 0.12 of the way up.
-    EXPECT_GT(points[12].y, 4 + 0.85 * 52);
-    EXPECT_LT(points[12].y, 4 + 0.9 * 52);
-
-    // "spring" overshoots: part of its curve lies above the top grid line.
-    auto spring = animationApplyingBezierPreset(custom, bezierCurvePresets()[1]);
-    points = animationCurvePlotPoints(spring, 208, 60);
-    EXPECT_TRUE(std::any_of(points.begin(), points.end(),
-                            [](const AnimationCurvePlotPoint& p) { return p.y < 4; }));
-    // "snap" is more than half-way up after a tenth of the time.
-    auto snap = animationApplyingBezierPreset(custom, bezierCurvePresets()[2]);
-    points = animationCurvePlotPoints(snap, 208, 60);
-    EXPECT_LT(points[5].y, 4 + 0.5 * 52);
+TEST(OverlayAnimationEditorValues, TheCurveEditorReadsAndSetsOnlyTheFourControlPoints) {
+    EXPECT_EQ(animationBezierCurve(sample()), (CubicBezierCurve{0.3, 0.2, 0.7, 0.9}));
+    TimelineAnnotationAnimation expected = sample();
+    expected.bezierX1 = 0.2;
+    expected.bezierY1 = 1.3;
+    expected.bezierX2 = 0.4;
+    expected.bezierY2 = 1;
+    EXPECT_EQ(animationWithBezierCurve(sample(), {0.2, 1.3, 0.4, 1}), expected);
 }
 
 }  // namespace

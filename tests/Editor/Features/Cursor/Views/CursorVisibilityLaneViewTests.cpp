@@ -132,6 +132,40 @@ TEST_F(CursorVisibilityLaneViewTest, RightClickOffersTheMenuWithoutSelecting) {
     EXPECT_EQ(view->makeContextMenu(140), nullptr);
 }
 
+// The strip shows while its switch is on: hidden, it takes no click and draws nothing; shown
+// with no segment, its empty band marks where the first one goes.
+TEST_F(CursorVisibilityLaneViewTest, FollowsTheStripsSwitchAndDrawsTheEmptyBand) {
+    EXPECT_TRUE(view->isVisible());
+    harness->store->apply(TimelineEditOperation::ToggleTrackVisibility{"cursor"});
+    EXPECT_FALSE(view->isVisible());
+    EXPECT_EQ(parent->childAt(140, 30), nullptr);
+    // The canvas placing the lane again does not bring a hidden strip back.
+    view->show();
+    EXPECT_FALSE(view->isVisible());
+    harness->store->apply(TimelineEditOperation::ToggleTrackVisibility{"cursor"});
+    EXPECT_TRUE(view->isVisible());
+    EXPECT_TRUE(view->toolTip().isEmpty());
+
+    const QImage before = view->grab().toImage();
+    harness->store->apply(TimelineEditOperation::DeleteCursorVisibilitySegment{fixtureID(1)});
+    EXPECT_TRUE(view->isVisible());
+    EXPECT_TRUE(view->toolTip().contains("Hide Cursor In Clip"));
+    const QImage empty = view->grab().toImage();
+    // Where there was no segment before, the band is drawn now; above it nothing is.
+    EXPECT_NE(empty.pixelColor(300, 30), before.pixelColor(300, 30));
+    EXPECT_EQ(empty.pixelColor(300, 10), before.pixelColor(300, 10));
+    // A strip that was never switched by hand hides with its last segment.
+    harness->store->apply(TimelineEditOperation::ToggleTrackVisibility{"cursor"});
+    harness->store->apply(TimelineEditOperation::ToggleTrackVisibility{"cursor"});
+    TimelineProject untouched = harness->project();
+    untouched.tracks.erase(
+        std::remove_if(untouched.tracks.begin(), untouched.tracks.end(),
+                       [](const TimelineTrack& t) { return t.kind == TimelineTrackKind::cursor; }),
+        untouched.tracks.end());
+    harness->store->setProject(untouched);
+    EXPECT_FALSE(view->isVisible());
+}
+
 TEST(SubtitleLaneViewTest, TheBladeLeavesCuesAlone) {
     ensureViewsTestApplication();
     StripHarness h;

@@ -10,6 +10,9 @@
 #include "../ZoomLaneTestStore.h"
 #include "Vexelo/Editor/Features/Zoom/Views/ZoomLaneView.h"
 #include "Vexelo/Editor/Timeline/Views/TimelineNativeContextMenu.h"
+#include "Vexelo/UI/Theme/KelvarContrast.h"
+#include "Vexelo/UI/Theme/KelvarPalette.h"
+#include "Vexelo/UI/Theme/KelvarThemeID.h"
 
 namespace vexelo {
 namespace zoom_lane_view_tests {
@@ -191,6 +194,36 @@ TEST_F(ZoomLaneViewTest, WideCapsulesAreDrawnInFull) {
     make({zoomSegment(1, 2, 6), zoomSegment(2, 8, 8.1)});
     view->grab();
     EXPECT_TRUE(view->paintedRuns().empty());
+}
+
+}  // namespace zoom_lane_view_tests
+}  // namespace vexelo
+
+namespace vexelo {
+namespace zoom_lane_view_tests {
+
+// A capsule's label reads at 4.5:1 at least against both ends of the capsule's gradient as
+// drawn over the lane, plain and selected, in every theme and in a light one.
+TEST(ZoomCapsuleLabel, ContrastsWithTheCapsuleInEveryTheme) {
+    std::vector<std::pair<std::string, KelvarPalette>> palettes;
+    for (KelvarThemeID id : allKelvarThemeIDs)
+        palettes.emplace_back(std::string(rawValue(id)), kelvarThemePalette(id));
+    KelvarPalette light = KelvarPalette::iceBlue();
+    light.timelineCanvasBackground = QColor(244, 246, 248);
+    light.laneTokensByRole[KelvarLaneRole::zoom].bodyTop = QColor(120, 190, 255);
+    light.laneTokensByRole[KelvarLaneRole::zoom].bodyBottom = QColor(150, 205, 255);
+    palettes.emplace_back("light", light);
+    for (const auto& [name, palette] : palettes) {
+        for (const bool selected : {false, true}) {
+            SCOPED_TRACE(name + (selected ? " selected" : " plain"));
+            const QColor label = zoomCapsuleLabelColor(palette, selected);
+            const auto [top, bottom] = zoomCapsuleBodyColors(palette, selected);
+            EXPECT_GE(kelvarContrastRatio(label, top), 4.5);
+            EXPECT_GE(kelvarContrastRatio(label, bottom), 4.5);
+        }
+    }
+    EXPECT_EQ(zoomCapsuleLabelColor(light, true), QColor(Qt::black));
+    EXPECT_EQ(zoomCapsuleLabelColor(KelvarPalette::midnightNeon(), true), QColor(Qt::white));
 }
 
 }  // namespace zoom_lane_view_tests
