@@ -27,7 +27,9 @@ static_assert(isInspectorControlOfKind<InspectorRowKind::slider, InspectorSlider
               isInspectorControlOfKind<InspectorRowKind::subcard, InspectorSubcard> &&
               isInspectorControlOfKind<InspectorRowKind::numberField, InspectorNumberField> &&
               isInspectorControlOfKind<InspectorRowKind::presetGrid, InspectorPresetGrid> &&
-              std::variant_size_v<decltype(InspectorRow::control)> == 10);
+              std::variant_size_v<decltype(InspectorRow::control)> == 12);
+static_assert(isInspectorControlOfKind<InspectorRowKind::buttons, InspectorButtons> &&
+              isInspectorControlOfKind<InspectorRowKind::soundButton, InspectorSoundButton>);
 
 bool sendInspectorEdit(TimelineEditorStore& store, InspectorEdit edit) {
     if (!edit) return false;
@@ -178,6 +180,29 @@ bool setInspectorPresetGrid(TimelineEditorStore& store, const InspectorRow& row,
 
 std::string inspectorNumberFieldText(const InspectorRow& row) {
     return fmt::format("{:.2f}", std::get<InspectorNumberField>(row.control).value());
+}
+
+std::string inspectorButtonTitle(const InspectorButton& button) {
+    return button.currentTitle ? button.currentTitle() : button.title;
+}
+
+std::optional<std::string> inspectorButtonBlocker(const InspectorButton& button) {
+    return button.blocker ? button.blocker() : std::nullopt;
+}
+
+bool pressInspectorButton(TimelineEditorStore& store, const InspectorRow& row, std::size_t index) {
+    const auto& buttons = std::get<InspectorButtons>(row.control).buttons;
+    if (index >= buttons.size()) return false;
+    const InspectorButton& button = buttons[index];
+    if (inspectorButtonBlocker(button)) return false;
+    const std::vector<TimelineEditOperation> edits =
+        button.edits ? button.edits() : std::vector<TimelineEditOperation>{};
+    if (edits.size() == 1)
+        store.apply(edits.front());
+    else if (!edits.empty())
+        store.applyAsOneStep(edits);
+    if (button.action) button.action();
+    return !edits.empty();
 }
 
 bool setInspectorNumberField(TimelineEditorStore& store, const InspectorRow& row,

@@ -6,6 +6,7 @@
 // is nothing to edit). The card view builds a row's widget from its kind and shows the getters
 // again after every change, so a feature writes a widget only for a custom row.
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -128,7 +129,8 @@ struct InspectorGroup {
     std::vector<InspectorRow> rows;
 };
 
-// A card inside the card (a disclosure card within a card's rows).
+// A card inside the card (a disclosure card within a card's rows). The row's name, when given, is
+// the inner card's object name, and its label its accessible name.
 struct InspectorSubcard {
     std::shared_ptr<const InspectorCard> card;
 };
@@ -162,6 +164,64 @@ struct InspectorPresetGrid {
     std::string unmatchedBadgeName;
 };
 
+// Buttons that act: each sends its edits as one undo step, then runs its action (a port of the
+// page, or a change of several steps); they share one line, which takes the row's name when
+// there are several.
+enum class InspectorButtonLook {
+    // The small bevelled key, its symbol before its title.
+    key,
+    // The flat secondary button.
+    secondary,
+    // A borderless button whose symbol is drawn in the destructive colour.
+    destructive,
+};
+
+enum class InspectorButtonWidth {
+    // The buttons share the card's width: a long title shrinks, then is cut, and never widens the
+    // inspector. A single one stands alone on the row's line.
+    fill,
+    // Each as wide as its title, from the leading edge.
+    natural,
+};
+
+struct InspectorButton {
+    std::string title;
+    // The title now, for one the project decides; `title` when not given.
+    std::function<std::string()> currentTitle;
+    // The object name; the title when empty.
+    std::string name;
+    std::string systemImage;
+    std::string helpText;
+    // Why the button cannot act now: it is off and tells the reason as its tooltip. Usable while
+    // not given or none.
+    std::function<std::optional<std::string>()> blocker;
+    // Drawn active while it says so (keys only).
+    std::function<bool()> selected;
+    // What a press sends, as one step; nothing when not given or empty.
+    std::function<std::vector<TimelineEditOperation>()> edits;
+    // Runs after the edits.
+    std::function<void()> action;
+};
+
+struct InspectorButtons {
+    std::vector<InspectorButton> buttons;
+    InspectorButtonLook look = InspectorButtonLook::key;
+    InspectorButtonWidth width = InspectorButtonWidth::fill;
+    // A key's height; its size's own when not given.
+    std::optional<double> keyHeight;
+    // How far a shared key's title may shrink before it is cut; not at all when not given.
+    std::optional<double> minimumTitleScale;
+    // A shared key's title is elided rather than cut; the tooltip keeps it whole.
+    bool elidesTitles = false;
+};
+
+// A button that plays a sound, titled with the row's label, and under it the message of the last
+// preview that failed. The row's enabled getter gates the button.
+struct InspectorSoundButton {
+    std::function<void()> play;
+    std::function<std::optional<std::string>()> lastError;
+};
+
 enum class InspectorRowKind {
     slider,
     toggle,
@@ -173,6 +233,8 @@ enum class InspectorRowKind {
     subcard,
     numberField,
     presetGrid,
+    buttons,
+    soundButton,
 };
 
 struct InspectorRow {
@@ -183,7 +245,7 @@ struct InspectorRow {
     std::string helpText;
     std::variant<InspectorSlider, InspectorToggle, InspectorPicker, InspectorColor,
                  InspectorCaption, InspectorCustom, InspectorGroup, InspectorSubcard,
-                 InspectorNumberField, InspectorPresetGrid>
+                 InspectorNumberField, InspectorPresetGrid, InspectorButtons, InspectorSoundButton>
         control;
     // Shown, enabled and at full opacity when not given.
     std::function<bool()> shown;
@@ -266,6 +328,11 @@ bool setInspectorPicker(TimelineEditorStore& store, const InspectorRow& row, int
 bool setInspectorColor(TimelineEditorStore& store, const InspectorRow& row,
                        const TimelineRGBAColor& color);
 bool setInspectorPresetGrid(TimelineEditorStore& store, const InspectorRow& row, int index);
+// Sends the button's edits as one undo step, then runs its action; nothing at all while it is
+// blocked or names no button. Returns whether an edit was sent.
+bool pressInspectorButton(TimelineEditorStore& store, const InspectorRow& row, std::size_t index);
+std::string inspectorButtonTitle(const InspectorButton& button);
+std::optional<std::string> inspectorButtonBlocker(const InspectorButton& button);
 // The field's text as shown, with two decimals.
 std::string inspectorNumberFieldText(const InspectorRow& row);
 // Sends the edit for the typed text when it reads as a plain decimal (parsePlainDecimal).

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "Vexelo/Editor/Inspector/InspectorRowMakers.h"
 #include "Vexelo/Editor/Inspector/InspectorValueText.h"
 #include "Vexelo/Foundation/PackagePath.h"
 #include "Vexelo/Model/TimelineEditOperation.h"
@@ -630,16 +631,14 @@ InspectorCard CameraInspector::styleCard() {
         row.shown = std::move(visible);
         return row;
     };
+    const InspectorRecord<TimelineWebcamCropInsets> crop{
+        [this] { return project().webcamCrop; },
+        [](TimelineWebcamCropInsets insets) -> InspectorEdit {
+            return Op::SetWebcamCrop{.value = insets};
+        }};
     const auto cropRow = [&](std::string label, double TimelineWebcamCropInsets::*edge) {
-        return projectRow(
-            std::move(label), 0, 0.45,
-            [edge](const TimelineProject& p) { return p.webcamCrop.*edge; },
-            [this, edge](double value) -> InspectorEdit {
-                TimelineWebcamCropInsets insets = project().webcamCrop;
-                insets.*edge = value;
-                return Op::SetWebcamCrop{.value = insets};
-            },
-            {});
+        return inspectorSliderRow(std::move(label), inspectorFieldSlider(crop, edge, 0, 0.45),
+                                  shown);
     };
 
     InspectorRow strokeColor{
@@ -801,30 +800,24 @@ InspectorCard CameraInspector::layoutSegmentCard() {
     // The segment card is not gated by the overlay: its rows need only the edited segment.
     const auto editing = [this] { return editedLayoutSegment().has_value(); };
     const auto seg = [this] { return editedLayoutSegment().value_or(Segment{}); };
+    const InspectorRecord<Segment> segment{
+        seg, [this](Segment changed) {
+            return editedSegmentEdit([&](Segment& s) { s = std::move(changed); });
+        }};
     const auto segmentRow = [&](std::string label, double lo, double hi, double Segment::*field,
                                 std::function<double(double)> limit = {}) {
-        return inspectorSliderRow(std::move(label),
-                                  InspectorSlider{lo,
-                                                  hi,
-                                                  [seg, field] { return seg().*field; },
-                                                  {},
-                                                  [this, field, limit](double value) {
-                                                      return editedSegmentEdit([&](Segment& s) {
-                                                          s.*field = limit ? limit(value) : value;
-                                                      });
-                                                  }},
-                                  editing);
+        InspectorSlider slider = inspectorFieldSlider(segment, field, lo, hi);
+        if (limit)
+            slider.edit = [edit = std::move(slider.edit), limit](double value) {
+                return edit(limit(value));
+            };
+        return inspectorSliderRow(std::move(label), std::move(slider), editing);
     };
     const auto segmentToggle = [&](std::string label, std::string systemImage,
                                    bool Segment::*field) {
         return inspectorToggleRow(
             std::move(label),
-            InspectorToggle{std::move(systemImage), InspectorToggleSize::small, false,
-                            [seg, field] { return seg().*field; },
-                            [this, field](bool on) {
-                                return editedSegmentEdit([&](Segment& s) { s.*field = on; });
-                            }},
-            editing);
+            inspectorFieldToggle(segment, field, {.systemImage = std::move(systemImage)}), editing);
     };
     const auto transitionSection = [&](std::string title, std::string_view when,
                                        std::string_view lead, Transition Segment::*kind,

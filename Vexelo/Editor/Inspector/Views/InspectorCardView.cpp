@@ -18,6 +18,7 @@
 #include "Vexelo/Editor/Inspector/Views/InspectorSlideToggleRow.h"
 #include "Vexelo/Editor/Inspector/Views/InspectorSliderFeed.h"
 #include "Vexelo/Editor/Inspector/Views/InspectorSliderRow.h"
+#include "Vexelo/Editor/Inspector/Views/InspectorSoundPreview.h"
 #include "Vexelo/Editor/Session/ProjectEditWatch.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 #include "Vexelo/UI/Kit/KelvarColorWell.h"
@@ -122,6 +123,10 @@ struct InspectorCardView::Impl {
                               QWidget* parent);
     QWidget* presetCapsulesWidget(const InspectorRow& row, const InspectorPresetGrid& grid,
                                   QWidget* parent);
+    QWidget* buttonsWidget(const InspectorRow& row, const InspectorButtons& buttons,
+                           QWidget* parent);
+    QWidget* soundButtonWidget(const InspectorRow& row, const InspectorSoundButton& sound,
+                               QWidget* parent);
 };
 
 void InspectorCardView::Impl::build() {
@@ -212,9 +217,15 @@ QWidget* InspectorCardView::Impl::rowWidget(const InspectorRow& row, QWidget* pa
         case InspectorRowKind::subcard: {
             auto* subcard = new InspectorCardView(*std::get<InspectorSubcard>(row.control).card,
                                                   store, openSections, customRows, edited, parent);
+            if (!row.name.empty()) subcard->setObjectName(qText(row.name));
+            if (!row.label.empty()) subcard->setAccessibleName(qText(row.label));
             refreshers.push_back([subcard] { subcard->refresh(); });
             return subcard;
         }
+        case InspectorRowKind::buttons:
+            return buttonsWidget(row, std::get<InspectorButtons>(row.control), parent);
+        case InspectorRowKind::soundButton:
+            return soundButtonWidget(row, std::get<InspectorSoundButton>(row.control), parent);
     }
     return nullptr;
 }
@@ -606,6 +617,93 @@ QWidget* InspectorCardView::Impl::presetCapsulesWidget(const InspectorRow& row,
         }
     });
     return line;
+}
+
+QWidget* InspectorCardView::Impl::buttonsWidget(const InspectorRow& row,
+                                                const InspectorButtons& buttons, QWidget* parent) {
+    const bool alone = buttons.buttons.size() == 1 && buttons.width == InspectorButtonWidth::fill;
+    QWidget* line = parent;
+    QHBoxLayout* layout = nullptr;
+    if (!alone) {
+        line = new QWidget(parent);
+        // A single button carries the row's name itself.
+        if (buttons.buttons.size() > 1 && !row.name.empty()) line->setObjectName(qText(row.name));
+        layout = new QHBoxLayout(line);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(8);
+    }
+    std::vector<QPushButton*> made;
+    for (std::size_t i = 0; i < buttons.buttons.size(); ++i) {
+        const InspectorButton& button = buttons.buttons[i];
+        auto* widget = new QPushButton(qText(inspectorButtonTitle(button)), line);
+        widget->setObjectName(qText(button.name.empty() ? button.title : button.name));
+        widget->setAccessibleName(widget->text());
+        if (!button.helpText.empty()) widget->setToolTip(qText(button.helpText));
+        switch (buttons.look) {
+            case InspectorButtonLook::key:
+                if (!button.systemImage.empty())
+                    widget->setProperty("systemImage", qText(button.systemImage));
+                if (buttons.width == InspectorButtonWidth::fill)
+                    widget->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+                if (buttons.minimumTitleScale)
+                    widget->setProperty("kelvarMinimumScale", *buttons.minimumTitleScale);
+                if (buttons.elidesTitles) widget->setProperty("kelvarElidesLabel", true);
+                applyKelvarPhysicalButtonLook(widget, KelvarPhysicalControlSize::small,
+                                              button.selected && button.selected(),
+                                              buttons.keyHeight);
+                break;
+            case InspectorButtonLook::secondary:
+                applyKelvarSecondaryButtonLook(widget);
+                break;
+            case InspectorButtonLook::destructive:
+                widget->setIcon(kelvarSymbolIcon(qText(button.systemImage),
+                                                 kelvarTheme(parent).destructive, 12));
+                widget->setFlat(true);
+                widget->setCursor(Qt::PointingHandCursor);
+                break;
+        }
+        QObject::connect(widget, &QPushButton::clicked, widget, [this, &row, i] {
+            pressInspectorButton(store, row, i);
+            changed();
+        });
+        if (layout) layout->addWidget(widget);
+        made.push_back(widget);
+    }
+    if (layout && buttons.width == InspectorButtonWidth::natural) layout->addStretch(1);
+    refreshers.push_back([made, &row, &buttons] {
+        const bool usable = isInspectorRowEnabled(row);
+        for (std::size_t i = 0; i < made.size(); ++i) {
+            const InspectorButton& button = buttons.buttons[i];
+            QPushButton* widget = made[i];
+            if (button.currentTitle) {
+                const QString title = qText(button.currentTitle());
+                widget->setText(title);
+                widget->setAccessibleName(title);
+            }
+            if (button.selected && buttons.look == InspectorButtonLook::key)
+                applyKelvarPhysicalButtonLook(widget, KelvarPhysicalControlSize::small,
+                                              button.selected(), buttons.keyHeight);
+            const std::optional<std::string> blocker = inspectorButtonBlocker(button);
+            if (button.blocker) widget->setToolTip(qText(blocker ? *blocker : button.helpText));
+            if (button.blocker || row.enabled) widget->setEnabled(usable && !blocker);
+        }
+    });
+    return alone ? made.front() : line;
+}
+
+QWidget* InspectorCardView::Impl::soundButtonWidget(const InspectorRow& row,
+                                                    const InspectorSoundButton& sound,
+                                                    QWidget* parent) {
+    const InspectorSoundPreview preview =
+        makeInspectorSoundPreview(qText(row.label), sound.play, sound.lastError, parent);
+    refreshers.push_back([preview, &row] {
+        preview.button->setEnabled(isInspectorRowEnabled(row));
+        preview.showError();
+    });
+    if (row.enabled)
+        refreshers.push_back(
+            [widget = preview.widget, &row] { widget->setEnabled(isInspectorRowEnabled(row)); });
+    return preview.widget;
 }
 
 InspectorCardView::InspectorCardView(InspectorCard card, TimelineEditorStore& store,

@@ -163,6 +163,34 @@ std::pair<double, double> sweptRange(const InspectorRow& row) {
     return {look.minimum, look.maximum};
 }
 
+// Presses each of the row's buttons that edits now: at most one undo step, and an edit that
+// leaves one is undone exactly; a selection alone leaves none, and is put back for the rows after
+// it. False when no press left a step.
+bool sweepButtons(TimelineEditorStore& store, const InspectorRow& row) {
+    const std::vector<InspectorButton>& buttons = std::get<InspectorButtons>(row.control).buttons;
+    bool recorded = false;
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        const InspectorButton& button = buttons[i];
+        SCOPED_TRACE(inspectorButtonTitle(button));
+        if (!button.edits || inspectorButtonBlocker(button) || button.edits().empty()) continue;
+        const TimelineProject before = store.project();
+        const std::size_t steps = store.undoStack().size();
+        EXPECT_TRUE(pressInspectorButton(store, row, i));
+        EXPECT_LE(store.undoStack().size(), steps + 1);
+        if (store.undoStack().size() == steps) {
+            store.setProject(before);
+            continue;
+        }
+        EXPECT_NE(fixtures::changedFields(store.project(), before), std::vector<std::string>{});
+        store.undo();
+        TimelineProject after = store.project();
+        after.revision = before.revision;
+        EXPECT_EQ(fixtures::changedFields(after, before), std::vector<std::string>{});
+        recorded = true;
+    }
+    return recorded;
+}
+
 // Sweeps `row` if it edits a value of its own; false for a row that has none.
 bool sweepEditingRow(TimelineEditorStore& store, const InspectorRow& row) {
     switch (row.kind()) {
@@ -206,13 +234,17 @@ bool sweepEditingRow(TimelineEditorStore& store, const InspectorRow& row) {
                                                  0, static_cast<int>(grid.tiles.size()) - 1});
             return true;
         }
+        case InspectorRowKind::buttons:
+            return sweepButtons(store, row);
         case InspectorRowKind::caption:
+        case InspectorRowKind::soundButton:
         case InspectorRowKind::custom:
         case InspectorRowKind::group:
         case InspectorRowKind::subcard:
         case InspectorRowKind::numberField:
-            // No value of their own, a custom row's widget is its feature's, and a number field
-            // takes any typed value (its tab's tests cover it).
+            // No value of their own (a sound button plays without editing), a custom row's
+            // widget is its feature's, and a number field takes any typed value (its tab's tests
+            // cover it).
             return false;
     }
     return false;
@@ -257,7 +289,7 @@ TEST(InspectorCardSweep, EveryRowOfEveryPageTheListBuildsGivesOneUndoStepAndRead
     // The walk reached rows of every kind that edits, and the pages whose cards the kit builds.
     for (InspectorRowKind edits :
          {InspectorRowKind::slider, InspectorRowKind::toggle, InspectorRowKind::picker,
-          InspectorRowKind::color, InspectorRowKind::presetGrid})
+          InspectorRowKind::color, InspectorRowKind::presetGrid, InspectorRowKind::buttons})
         EXPECT_GT(sweptKinds[edits], 0) << "kind " << static_cast<int>(edits);
     for (InspectorTab tab :
          {InspectorTab::camera, InspectorTab::zoom, InspectorTab::background, InspectorTab::cursor,
