@@ -114,6 +114,7 @@ TEST_F(TimelineCanvasViewTest, RowsFollowLaneOrderAndWidgetLanesSitOnTheirRows) 
     // The scroll range follows the new scale once the canvas has laid itself out again.
     QScrollBar* bar = view->horizontalScrollBar();
     ASSERT_TRUE(QTest::qWaitFor([&] { return bar->maximum() > 0; }));
+    ASSERT_TRUE(waitForCanvasScrollToEnd(*view));
     const int offset = std::min(300, bar->maximum());
     bar->setValue(offset);
     QApplication::processEvents();
