@@ -45,7 +45,6 @@ struct BackgroundRowWidgets {
     std::shared_ptr<const InspectorPresetPictures> gradientPresets;
     std::shared_ptr<const InspectorPresetPictures> wallpaperPresets;
     std::shared_ptr<const InspectorWidgetMaker> gradientStops;
-    std::shared_ptr<const InspectorWidgetMaker> shuffleButtons;
     std::shared_ptr<const InspectorWidgetMaker> imageWell;
 };
 
@@ -128,8 +127,6 @@ public:
     bool showsProceduralWallpaperEditor() const;
     std::vector<TimelineRGBAColor> proceduralWallpaperPalette() const;
     void setProceduralWallpaperColor(std::size_t index, const TimelineRGBAColor& color);
-    void randomizeProceduralWallpaperColors();
-    void regenerateProceduralWallpaperSeed();
 
     // --- Solid colour and image
     // Applies the hex field as the solid colour; nothing for text that does not parse or for the

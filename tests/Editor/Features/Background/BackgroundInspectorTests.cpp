@@ -241,8 +241,9 @@ TEST(BackgroundProceduralWallpaper, SpeedRowFollowsTheMotionSwitch) {
     // The shuffles apply one step each, also when the wallpaper does not move.
     setInspectorToggle(tab.store, tab.row("Animate shapes"), false);
     const std::size_t steps = tab.store.undoStack().size();
-    tab.inspector.randomizeProceduralWallpaperColors();
-    tab.inspector.regenerateProceduralWallpaperSeed();
+    const InspectorRow& shuffles = tab.row(background_row::shuffleButtons);
+    EXPECT_TRUE(pressInspectorButton(tab.store, shuffles, 0));
+    EXPECT_TRUE(pressInspectorButton(tab.store, shuffles, 1));
     EXPECT_EQ(tab.store.undoStack().size(), steps + 2);
 }
 
