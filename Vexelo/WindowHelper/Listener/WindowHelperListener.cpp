@@ -42,6 +42,9 @@ WindowHelperListener::WindowHelperListener(WindowResizeXPCService& service, Opti
 WindowHelperListener::~WindowHelperListener() {
     m_server.close();
     m_workers.waitForDone();
+    // Connections still open end now, while the idle timer their end restarts is there: left to
+    // the server's own end, after the members had gone, the last of them crashed the helper.
+    qDeleteAll(m_server.findChildren<QLocalSocket*>(Qt::FindDirectChildrenOnly));
 }
 
 std::string WindowHelperListener::fullServerName() const {

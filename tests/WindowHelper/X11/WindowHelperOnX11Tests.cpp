@@ -17,15 +17,19 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "ServerProcess.h"
 #include "Vexelo/Capture/Sources/WindowResizeHelperClient.h"
+#include "Vexelo/Foundation/Log.h"
 #include "Vexelo/Platform/X11/X11Connection.h"
 #include "Vexelo/Platform/X11/X11WindowList.h"
 #include "Vexelo/WindowHelper/Listener/WindowHelperListener.h"
+#include "Vexelo/WindowHelper/Service/WindowResizeXPCService.h"
 #include "XvfbServer.h"
 
 namespace vexelo {
@@ -465,6 +469,40 @@ TEST(WindowHelperOnDemand, AHelperThatEndsWithoutListeningFailsTheCallAtOnce) {
             EXPECT_EQ(error.debug(), "stage=xpc-invalidated service=" + options.serviceName);
         }
     }
+}
+
+TEST(WindowHelperListenerEnd, ConnectionsStillOpenEndWithTheListener) {
+    test::ensureQtCoreApplication();
+    QTemporaryDir dir;
+    WindowResizeXPCService service([] { return std::unique_ptr<WindowHelperSystem>(); });
+    WindowHelperListener::Options options;
+    options.serviceName = dir.path().toStdString() + "/helper";
+    auto listener = std::make_unique<WindowHelperListener>(service, options);
+    ASSERT_EQ(listener->listen(), WindowHelperListener::ListenResult::listening);
+    const QString name = QString::fromStdString(listener->fullServerName());
+    // One connection stays open; a second one's answer shows the first was taken before it.
+    QLocalSocket open;
+    open.connectToServer(name);
+    ASSERT_TRUE(open.waitForConnected(1000));
+    open.write("{\"method\":");
+    QLocalSocket answered;
+    answered.connectToServer(name);
+    ASSERT_TRUE(answered.waitForConnected(1000));
+    // The service says what it made of the line; kept here, not on the test's output.
+    std::mutex logged;
+    std::vector<std::string> messages;
+    Logger::setSink([&](LogLevel, std::string_view, std::string_view message) {
+        std::lock_guard lock(logged);
+        messages.emplace_back(message);
+    });
+    answered.write("not a request\n");
+    const bool replied = test::pumpEventsUntil([&] { return answered.canReadLine(); });
+    Logger::setSink({});
+    ASSERT_TRUE(replied);
+    EXPECT_TRUE(answered.readLine().contains("Failed to read helper request"));
+    // The helper ends with the first connection open, as it does on a signal.
+    listener.reset();
+    EXPECT_TRUE(open.state() == QLocalSocket::UnconnectedState || open.waitForDisconnected(1000));
 }
 
 TEST(WindowHelperPeerCredentials, OnlyTheSameUserPasses) {

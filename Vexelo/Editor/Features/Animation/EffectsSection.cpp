@@ -1,6 +1,7 @@
 #include "Vexelo/Editor/Features/Animation/EffectsSection.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "Vexelo/Editor/Features/Animation/PunchSegmentRows.h"
 #include "Vexelo/Editor/Features/Animation/TransitionRows.h"
@@ -36,6 +37,25 @@ InspectorRow hint(std::string_view name, std::string text, std::function<bool()>
             .shown = std::move(shown)};
 }
 
+// An add key the card's width, its symbol before its title; a long title shrinks a little and is
+// cut rather than widen the inspector past its panel.
+constexpr double addTitleScale = 0.8;
+
+InspectorButton addButton(std::string_view title, std::string symbol, std::string help,
+                          std::function<std::vector<Op>()> edits) {
+    return {.title = std::string(title),
+            .systemImage = std::move(symbol),
+            .helpText = std::move(help),
+            .edits = std::move(edits)};
+}
+
+InspectorRow addRow(InspectorButton button) {
+    std::string name = button.title;
+    return {.name = std::move(name),
+            .control = InspectorButtons{.buttons = {std::move(button)},
+                                        .minimumTitleScale = addTitleScale}};
+}
+
 InspectorRow inspectorGroup(std::string_view name, std::vector<InspectorRow> rows,
                             std::function<bool()> shown) {
     return {.name = std::string(name),
@@ -46,7 +66,8 @@ InspectorRow inspectorGroup(std::string_view name, std::vector<InspectorRow> row
 }  // namespace
 
 std::vector<InspectorCard> effectsInspectorCards(TimelineEditorStore& store,
-                                                 const SoundEffectsCatalog& catalog) {
+                                                 const SoundEffectsCatalog& catalog,
+                                                 const AnimationInspectorPorts& ports) {
     const auto hasClipTransition = [&store] {
         return selectedClipTransition(store.project()).has_value();
     };
@@ -55,51 +76,103 @@ std::vector<InspectorCard> effectsInspectorCards(TimelineEditorStore& store,
     };
     const auto hasPunch = [&store] { return selectedPunch3DSegment(store.project()).has_value(); };
     const auto notCovered = [&store] { return !punch3DCoversPlayhead(store.project()); };
+    const auto showTab = [showTab = ports.showTab](InspectorTab tab) {
+        return [showTab, tab] {
+            if (showTab) showTab(tab);
+        };
+    };
+
+    InspectorButton addTransition = addButton(
+        effects_row::addTransition, "plus.diamond", std::string(addClipTransitionHelp),
+        [&store] { return std::vector<Op>{Op::AddClipTransition{store.project().playhead}}; });
+    // Off, with its reason, where no transition can go.
+    addTransition.blocker = [&store] { return clipTransitionAtPlayheadBlocker(store.project()); };
+    std::vector<InspectorButton> boundaryButtons;
+    for (Edge edge : {Edge::intro, Edge::outro})
+        boundaryButtons.push_back(
+            {.currentTitle =
+                 [&store, edge] { return boundaryTransitionButtonTitle(store.project(), edge); },
+             .name = edge == Edge::intro ? "introButton" : "outroButton",
+             .systemImage = std::string(boundaryTransitionButtonSymbol(edge)),
+             .selected = [&store,
+                          edge] { return isBoundaryTransitionSelected(store.project(), edge); },
+             .edits =
+                 [&store, edge] {
+                     return std::vector<Op>{
+                         addOrSelectBoundaryTransitionEdit(store.project(), edge)};
+                 },
+             .action = showTab(InspectorTab::animation)});
+    std::vector<InspectorButton> presetButtons;
+    for (const Punch3DPreset& preset : punch3DPresets)
+        // Two share the card's width: a narrow card elides their titles, and the tooltip and the
+        // accessible name keep the whole title.
+        presetButtons.push_back(
+            {.title = std::string(preset.title),
+             .systemImage = std::string(preset.systemImage),
+             .helpText = std::string(preset.title) + ": " + std::string(preset.helpText),
+             .action = [&store, &preset] { addPunch3DPreset(store, preset); }});
+    InspectorButton addSpotlight = addButton(
+        effects_row::addSpotlight, "scope",
+        "Adds a timed spotlight overlay at the playhead, then opens its controls.", [&store] {
+            const std::optional<TimelineAnnotation> spotlight =
+                spotlightAtPlayhead(store.project());
+            return spotlight ? std::vector<Op>{Op::AddAnnotation{*spotlight}} : std::vector<Op>{};
+        });
+    addSpotlight.action = showTab(InspectorTab::annotations);
 
     std::vector<InspectorCard> cards;
     cards.push_back(effectsCard(
         "transitionsCard", "Transitions", "Animate between adjacent screencast clips.",
-        {{.name = std::string(effects_row::addTransition), .control = InspectorCustom{}},
+        {addRow(std::move(addTransition)),
          hint(effects_row::transitionHint,
               "A transition belongs at a cut, where the picture jumps. Hover the cut in the "
               "screencast lane and click the diamond at the lane's bottom edge, or move the "
               "playhead onto it and press Add Transition at Playhead; then choose the style "
               "here. A seam left by a plain split plays on without a jump and takes none.",
               [hasClipTransition] { return !hasClipTransition(); }),
-         inspectorGroup(effects_row::clipTransition, clipTransitionRows(store, catalog),
+         inspectorGroup(effects_row::clipTransition,
+                        clipTransitionRows(store, catalog, ports.previewTransitionSound,
+                                           ports.soundPreviewError),
                         hasClipTransition)}));
     cards.push_back(effectsCard(
         "boundaryTransitionsCard", "Intro / Outro",
         "Animate the video in and out at the project boundaries.",
-        {{.name = std::string(effects_row::boundaryButtons), .control = InspectorCustom{}},
+        {{.name = std::string(effects_row::boundaryButtons),
+          .control = InspectorButtons{.buttons = std::move(boundaryButtons), .keyHeight = 34}},
          hint(effects_row::boundaryHint,
               "Add an intro or outro transition, then choose any transition style that works at "
               "the start or end of the video.",
               [hasBoundaryTransition] { return !hasBoundaryTransition(); }),
          inspectorGroup(effects_row::boundaryTransition, boundaryTransitionRows(store),
                         hasBoundaryTransition)}));
-    cards.push_back(
-        effectsCard("punch3DCard", "3D Punch", "Tilt the screencast at the playhead.",
-                    {{.name = std::string(effects_row::addPunch),
-                      .helpText = "Adds a right-tilting 3D punch effect at the playhead.",
-                      .control = InspectorCustom{},
-                      .enabled = notCovered},
-                     {.name = std::string(effects_row::punchPresets),
-                      .control = InspectorCustom{},
-                      .enabled = notCovered},
-                     hint(effects_row::punchCovers, "A 3D punch already covers the playhead.",
-                          [notCovered] { return !notCovered(); }),
-                     hint(effects_row::punchHint,
-                          "Select a 3D punch segment to edit tilt, depth, entry, and exit.",
-                          [hasPunch] { return !hasPunch(); }),
-                     {.name = std::string(effects_row::punchSegment),
-                      .control = InspectorCustom{},
-                      .shown = hasPunch}}));
+    InspectorRow addPunch = addRow(addButton(
+        effects_row::addPunch, "cube.transparent",
+        "Adds a right-tilting 3D punch effect at the playhead.", [&store] {
+            return std::vector<Op>{Op::AddPunch3DSegment{.at = store.project().playhead,
+                                                         .style = TimelinePunch3DStyle::tiltRight}};
+        }));
+    addPunch.enabled = notCovered;
+    cards.push_back(effectsCard(
+        "punch3DCard", "3D Punch", "Tilt the screencast at the playhead.",
+        {std::move(addPunch),
+         {.name = std::string(effects_row::punchPresets),
+          .control = InspectorButtons{.buttons = std::move(presetButtons),
+                                      .minimumTitleScale = addTitleScale,
+                                      .elidesTitles = true},
+          .enabled = notCovered},
+         hint(effects_row::punchCovers, "A 3D punch already covers the playhead.",
+              [notCovered] { return !notCovered(); }),
+         hint(effects_row::punchHint,
+              "Select a 3D punch segment to edit tilt, depth, entry, and exit.",
+              [hasPunch] { return !hasPunch(); }),
+         {.label = "3D Punch Segment",
+          .name = std::string(effects_row::punchSegment),
+          .control =
+              InspectorSubcard{std::make_shared<const InspectorCard>(punch3DSegmentCard(store))},
+          .shown = hasPunch}}));
     cards.push_back(effectsCard(
         "overlayEmphasisCard", "Overlay Emphasis", "Effects that live with overlays.",
-        {{.name = std::string(effects_row::addSpotlight),
-          .helpText = "Adds a timed spotlight overlay at the playhead, then opens its controls.",
-          .control = InspectorCustom{}},
+        {addRow(std::move(addSpotlight)),
          hint("spotlightNote",
               "Spotlight details live in Overlays because it is a timed visual layer with its own "
               "region, shape, dim, and feather controls.",
@@ -147,14 +220,15 @@ TimelineBoundaryTransition newBoundaryTransition(Edge edge) {
             .intensity = 1};
 }
 
-void addOrSelectBoundaryTransition(TimelineEditorStore& store, Edge edge) {
-    const TimelineProject& project = store.project();
+TimelineEditOperation addOrSelectBoundaryTransitionEdit(const TimelineProject& project, Edge edge) {
     const bool has =
         (edge == Edge::intro ? project.introTransition : project.outroTransition).has_value();
-    if (has)
-        store.apply(Op::SelectBoundaryTransition{edge});
-    else
-        store.apply(Op::SetBoundaryTransition{newBoundaryTransition(edge)});
+    if (has) return Op::SelectBoundaryTransition{edge};
+    return Op::SetBoundaryTransition{newBoundaryTransition(edge)};
+}
+
+void addOrSelectBoundaryTransition(TimelineEditorStore& store, Edge edge) {
+    store.apply(addOrSelectBoundaryTransitionEdit(store.project(), edge));
 }
 
 bool punch3DCoversPlayhead(const TimelineProject& project) {

@@ -1,14 +1,14 @@
 #pragma once
 
 // The Animation tab without Qt: its four cards (Transitions, Intro / Outro, 3D Punch, Overlay
-// Emphasis) as row tables, and what their add buttons do. The cards' buttons, the punch
-// segment's rows and the transitions' preview and delete buttons are custom rows the page makes.
+// Emphasis) as row tables, and what their add buttons do.
 
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "Vexelo/Editor/Features/Animation/AnimationInspectorPorts.h"
 #include "Vexelo/Editor/Inspector/InspectorCard.h"
 #include "Vexelo/Model/TimelineAnnotation.h"
 #include "Vexelo/Model/TimelinePunch3DSegment.h"
@@ -37,7 +37,8 @@ inline constexpr std::string_view addSpotlight = "Add Spotlight at Playhead";
 
 // The four cards, top to bottom; the transition sounds are the catalogue's, which outlives them.
 std::vector<InspectorCard> effectsInspectorCards(TimelineEditorStore& store,
-                                                 const SoundEffectsCatalog& catalog);
+                                                 const SoundEffectsCatalog& catalog,
+                                                 const AnimationInspectorPorts& ports = {});
 
 // Applies a transition at the seam nearest the playhead (the reducer finds it, or nothing).
 bool addClipTransitionAtPlayhead(TimelineEditorStore& store);
@@ -58,6 +59,8 @@ bool isBoundaryTransitionSelected(const TimelineProject& project,
 TimelineBoundaryTransition newBoundaryTransition(TimelineBoundaryTransitionEdge edge);
 // Adds the edge's transition, or selects the one it has; never a second one.
 void addOrSelectBoundaryTransition(TimelineEditorStore& store, TimelineBoundaryTransitionEdge edge);
+TimelineEditOperation addOrSelectBoundaryTransitionEdit(const TimelineProject& project,
+                                                        TimelineBoundaryTransitionEdge edge);
 
 struct Punch3DPreset {
     std::string_view title;

@@ -190,20 +190,25 @@ InspectorCard punch3DSegmentCard(TimelineEditorStore& store) {
         });
     exit.shown = isTilt;
     card.rows.push_back(std::move(exit));
-    card.rows.push_back({.name = std::string(punch_row::actions), .control = InspectorCustom{}});
+    // The selected segment's edit; none without one.
+    const auto onSelected = [selected](auto edit) {
+        return [selected, edit] {
+            const auto segment = selected();
+            return segment ? std::vector<Op>{edit(segment->id)} : std::vector<Op>{};
+        };
+    };
+    card.rows.push_back(
+        {.name = std::string(punch_row::actions),
+         .control = InspectorButtons{
+             .buttons = {{.title = "Duplicate", .edits = onSelected([](const Uuid& id) -> Op {
+                                                    return Op::DuplicatePunch3DSegment{.id = id};
+                                                })},
+                         {.title = "Delete", .edits = onSelected([](const Uuid& id) -> Op {
+                                                 return Op::DeletePunch3DSegment{.id = id};
+                                             })}},
+             .look = InspectorButtonLook::secondary,
+             .width = InspectorButtonWidth::natural}});
     return card;
-}
-
-bool duplicateSelectedPunch3DSegment(TimelineEditorStore& store) {
-    const auto segment = selectedPunch3DSegment(store.project());
-    if (!segment) return false;
-    return store.apply(Op::DuplicatePunch3DSegment{.id = segment->id});
-}
-
-bool deleteSelectedPunch3DSegment(TimelineEditorStore& store) {
-    const auto segment = selectedPunch3DSegment(store.project());
-    if (!segment) return false;
-    return store.apply(Op::DeletePunch3DSegment{.id = segment->id});
 }
 
 }  // namespace vexelo

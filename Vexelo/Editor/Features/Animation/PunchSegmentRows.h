@@ -2,7 +2,7 @@
 
 // The rows that edit the selected 3D punch segment, as a card table over the inspector's kit:
 // the style and interpolation pickers, the Tilt, Depth, Horizontal Shift, Entry and Exit sliders
-// (Entry and Exit only for tilt styles) and the Duplicate and Delete actions. Getters read the
+// (Entry and Exit only for tilt styles) and the Duplicate and Delete buttons. Getters read the
 // selected segment from the store when called; setters read it again and return the one edit.
 
 #include <array>
@@ -45,11 +45,8 @@ inline constexpr std::string_view exit = "Exit";
 inline constexpr std::string_view actions = "punch3DSegmentActions";
 }  // namespace punch_row
 
-// The "3D Punch Segment" card of the store's selected punch segment; its actions row is a custom
-// row whose buttons call the two functions below.
+// The "3D Punch Segment" card of the store's selected punch segment; its actions row's Duplicate
+// and Delete act on the selected segment, and on nothing without one.
 InspectorCard punch3DSegmentCard(TimelineEditorStore& store);
-// Duplicate or delete the selected segment; nothing without one. Return whether they applied.
-bool duplicateSelectedPunch3DSegment(TimelineEditorStore& store);
-bool deleteSelectedPunch3DSegment(TimelineEditorStore& store);
 
 }  // namespace vexelo

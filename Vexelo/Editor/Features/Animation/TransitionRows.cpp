@@ -401,8 +401,10 @@ bool areTransitionSoundsOn(const TimelineProject& project) {
     return settings.enabled && settings.settings(SoundEffectCategory::transition).enabled;
 }
 
-std::vector<InspectorRow> clipTransitionRows(TimelineEditorStore& store,
-                                             const SoundEffectsCatalog& catalog) {
+std::vector<InspectorRow> clipTransitionRows(
+    TimelineEditorStore& store, const SoundEffectsCatalog& catalog,
+    std::function<void(const TimelineClipTransition&)> previewSound,
+    std::function<std::optional<std::string>()> previewError) {
     using Value = TimelineClipTransition;
     const std::function<std::optional<Value>()> read = [&store] {
         return selectedClipTransition(store.project());
@@ -495,8 +497,13 @@ std::vector<InspectorRow> clipTransitionRows(TimelineEditorStore& store,
                                                    return write(*t);
                                                }},
                     .shown = soundRowsShown});
-    rows.push_back({.name = std::string(transition_row::previewSound),
-                    .control = InspectorCustom{},
+    rows.push_back({.label = std::string(transition_row::previewSound),
+                    .control = InspectorSoundButton{.play =
+                                                        [read, previewSound] {
+                                                            const std::optional<Value> t = read();
+                                                            if (t && previewSound) previewSound(*t);
+                                                        },
+                                                    .lastError = std::move(previewError)},
                     .shown = soundRowsShown,
                     .enabled = [&store] { return areTransitionSoundsOn(store.project()); }});
     rows.push_back({.label = std::string(transitionSoundsOffText),
@@ -506,12 +513,34 @@ std::vector<InspectorRow> clipTransitionRows(TimelineEditorStore& store,
                         return soundRowsShown() && !areTransitionSoundsOn(store.project());
                     }});
     // The note's remedy, in place: the card never asks for a sound it cannot play.
-    rows.push_back({.name = std::string(transition_row::turnOnSounds),
-                    .control = InspectorCustom{},
-                    .shown = [&store, soundRowsShown] {
-                        return soundRowsShown() && !areTransitionSoundsOn(store.project());
-                    }});
-    rows.push_back({.name = std::string(transition_row::deleteClip), .control = InspectorCustom{}});
+    rows.push_back(
+        {.name = std::string(transition_row::turnOnSounds),
+         .control =
+             InspectorButtons{
+                 .buttons = {{.title = std::string(transition_row::turnOnSounds),
+                              .systemImage = "speaker.wave.2",
+                              .helpText = "Turn on the sound effects and their Transitions "
+                                          "category under Audio.",
+                              .edits =
+                                  [&store] { return turnOnTransitionSounds(store.project()); }}},
+                 .width = InspectorButtonWidth::natural,
+                 .keyHeight = 44},
+         .shown = [&store, soundRowsShown] {
+             return soundRowsShown() && !areTransitionSoundsOn(store.project());
+         }});
+    rows.push_back(
+        {.name = std::string(transition_row::deleteClip),
+         .control = InspectorButtons{
+             .buttons = {{.title = std::string(transition_row::deleteClip),
+                          .systemImage = "trash",
+                          .edits =
+                              [read] {
+                                  const std::optional<Value> t = read();
+                                  return t ? std::vector<Op>{Op::DeleteClipTransition{t->id}}
+                                           : std::vector<Op>{};
+                              }}},
+             .width = InspectorButtonWidth::natural,
+             .keyHeight = 44}});
     return rows;
 }
 
@@ -554,8 +583,21 @@ std::vector<InspectorRow> boundaryTransitionRows(TimelineEditorStore& store) {
                         read, write, boundaryTransitionKindHasColor));
     rows.push_back(
         intensityRow<Value>(read, write, inspectorSliderHelpText(transition_row::intensity)));
+    const TimelineBoundaryTransitionEdge edge =
+        now ? now->edge : TimelineBoundaryTransitionEdge::intro;
     rows.push_back(
-        {.name = std::string(transition_row::deleteBoundary), .control = InspectorCustom{}});
+        {.name = std::string(transition_row::deleteBoundary),
+         .control = InspectorButtons{
+             .buttons = {{.title = edge == TimelineBoundaryTransitionEdge::intro ? "Delete Intro"
+                                                                                 : "Delete Outro",
+                          .name = std::string(transition_row::deleteBoundary),
+                          .systemImage = "trash",
+                          .edits =
+                              [edge] {
+                                  return std::vector<Op>{Op::DeleteBoundaryTransition{edge}};
+                              }}},
+             .look = InspectorButtonLook::destructive,
+             .width = InspectorButtonWidth::natural}});
     return rows;
 }
 

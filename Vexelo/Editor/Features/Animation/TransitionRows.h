@@ -7,6 +7,7 @@
 // again and return the one edit.
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -109,10 +110,13 @@ std::vector<TimelineEditOperation> turnOnTransitionSounds(const TimelineProject&
 
 // The rows of the selected clip transition, and of the selected intro or outro transition. The
 // rows whose text depends on the kind or the limit are built for the values at the time; the
-// page builds them again when those change. Preview and delete rows are custom. The sounds
-// offered are the catalogue's transition sounds; it outlives the rows.
-std::vector<InspectorRow> clipTransitionRows(TimelineEditorStore& store,
-                                             const SoundEffectsCatalog& catalog);
+// page builds them again when those change. The sounds offered are the catalogue's transition
+// sounds; it outlives the rows. The preview button plays the selected transition's sound through
+// `previewSound` and shows the message `previewError` gives.
+std::vector<InspectorRow> clipTransitionRows(
+    TimelineEditorStore& store, const SoundEffectsCatalog& catalog,
+    std::function<void(const TimelineClipTransition&)> previewSound = {},
+    std::function<std::optional<std::string>()> previewError = {});
 std::vector<InspectorRow> boundaryTransitionRows(TimelineEditorStore& store);
 
 // The intro or outro transition the card edits: the intro's when both are selected; none when

@@ -1,10 +1,11 @@
 #pragma once
 
 // The timeline pane's canvas: one scroll area whose viewport paints the ruler, the grid, the
-// clip rows, the playhead, the hover line, the blade preview and the frame-hold marker from the
-// pure layout of what is visible now. Lanes that are widgets of their own (overlays, privacy,
-// agent session) are placed on their rows; the lane headers and the ruler corner stay at the
-// viewport's left edge. Presses on the canvas go through one pointer dispatcher.
+// clip rows, the background music's row, the playhead, the hover line, the blade preview and the
+// frame-hold marker from the pure layout of what is visible now. Lanes that are widgets of their
+// own (overlays, privacy, agent session) are placed on their rows; the lane headers and the ruler
+// corner stay at the viewport's left edge. Presses on the canvas go through one pointer
+// dispatcher.
 
 #include <QAbstractScrollArea>
 #include <QFont>

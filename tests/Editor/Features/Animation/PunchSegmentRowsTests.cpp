@@ -131,16 +131,18 @@ TEST(PunchSegmentRows, ParallaxHidesEntryAndExit) {
 
 TEST(PunchSegmentRows, DuplicateAndDeleteActOnTheSelectedSegment) {
     PunchTab tab;
-    EXPECT_FALSE(duplicateSelectedPunch3DSegment(tab.store));
-    EXPECT_FALSE(deleteSelectedPunch3DSegment(tab.store));
+    const InspectorRow& actions = tab.row(punch_row::actions);
+    const std::size_t duplicate = 0, remove = 1;
+    EXPECT_FALSE(pressInspectorButton(tab.store, actions, duplicate));
+    EXPECT_FALSE(pressInspectorButton(tab.store, actions, remove));
     tab.store.apply(Op::AddPunch3DSegment{.at = 9, .style = TimelinePunch3DStyle::tiltRight});
     const Uuid id = tab.selected().id;
     tab.sent->clear();
-    ASSERT_TRUE(duplicateSelectedPunch3DSegment(tab.store));
+    ASSERT_TRUE(pressInspectorButton(tab.store, actions, duplicate));
     EXPECT_EQ(tab.sent->back().payloadIf<Op::DuplicatePunch3DSegment>()->id, id);
     EXPECT_EQ(tab.store.project().punch3DSegments.size(), 2u);
     tab.store.apply(Op::SelectPunch3DSegment{id});
-    ASSERT_TRUE(deleteSelectedPunch3DSegment(tab.store));
+    ASSERT_TRUE(pressInspectorButton(tab.store, actions, remove));
     EXPECT_EQ(tab.sent->back().payloadIf<Op::DeletePunch3DSegment>()->id, id);
     EXPECT_FALSE(selectedPunch3DSegment(tab.store.project()));
 }

@@ -88,7 +88,7 @@ TEST(BackgroundModePicker, OffersFourModesAndShowsTheAnimatedGradientAsTheGradie
     for (const InspectorPickerOption& option : picker.options) titles.push_back(option.title);
     EXPECT_EQ(titles, (std::vector<std::string>{"Gradient", "Wallpaper", "Color", "Image"}));
     EXPECT_EQ(picker.selected(), 0);
-    EXPECT_TRUE(tab.shown(background_custom_row::gradientStops));
+    EXPECT_TRUE(tab.shown(background_row::gradientStops));
     const auto& caption = std::get<InspectorCaption>(tab.row("gradientTypeCaption").control);
     EXPECT_EQ(caption.text(), "Ambient Gradient");
 
@@ -96,8 +96,8 @@ TEST(BackgroundModePicker, OffersFourModesAndShowsTheAnimatedGradientAsTheGradie
     tab.store.apply(*picker.edit(2));
     EXPECT_EQ(tab.store.undoStack().size(), steps + 1);
     EXPECT_EQ(tab.settings().mode, Mode::color);
-    EXPECT_TRUE(tab.shown(background_custom_row::solidColor));
-    EXPECT_FALSE(tab.shown(background_custom_row::gradientStops));
+    EXPECT_TRUE(tab.shown(background_row::solidColor));
+    EXPECT_FALSE(tab.shown(background_row::gradientStops));
     tab.store.apply(Op::SetBackgroundMode{Mode::gradient});
     EXPECT_EQ(caption.text(), "Gradient");
 }
@@ -107,9 +107,8 @@ TEST(BackgroundModePicker, TurningTheBackgroundOffHidesTheModeControlsAndTheStyl
     tab.store.apply(Op::SetBackgroundPadding{0.2});
     ASSERT_TRUE(setInspectorToggle(tab.store, tab.row("Show Background"), false));
     EXPECT_FALSE(tab.inspector.showsStyleCard());
-    for (std::string_view name :
-         {std::string_view("backgroundMode"), background_custom_row::gradientPresets,
-          background_custom_row::gradientStops})
+    for (std::string_view name : {std::string_view("backgroundMode"),
+                                  background_row::gradientPresets, background_row::gradientStops})
         EXPECT_FALSE(tab.shown(name)) << name;
     setInspectorToggle(tab.store, tab.row("Show Background"), true);
     EXPECT_TRUE(tab.inspector.showsStyleCard());
@@ -242,8 +241,9 @@ TEST(BackgroundProceduralWallpaper, SpeedRowFollowsTheMotionSwitch) {
     // The shuffles apply one step each, also when the wallpaper does not move.
     setInspectorToggle(tab.store, tab.row("Animate shapes"), false);
     const std::size_t steps = tab.store.undoStack().size();
-    tab.inspector.randomizeProceduralWallpaperColors();
-    tab.inspector.regenerateProceduralWallpaperSeed();
+    const InspectorRow& shuffles = tab.row(background_row::shuffleButtons);
+    EXPECT_TRUE(pressInspectorButton(tab.store, shuffles, 0));
+    EXPECT_TRUE(pressInspectorButton(tab.store, shuffles, 1));
     EXPECT_EQ(tab.store.undoStack().size(), steps + 2);
 }
 

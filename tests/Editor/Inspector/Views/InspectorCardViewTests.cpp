@@ -14,8 +14,10 @@
 #include "Vexelo/Editor/Inspector/Views/InspectorCardView.h"
 #include "Vexelo/Editor/Inspector/Views/InspectorSliderRow.h"
 #include "Vexelo/Model/TimelineEditOperation.h"
+#include "Vexelo/Model/TimelineProject.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 #include "Vexelo/UI/Hover/KelvarTooltipModifier.h"
+#include "Vexelo/UI/Kit/KelvarPhysicalButtonModifier.h"
 #include "Vexelo/UI/Kit/KelvarPhysicalToggle.h"
 #include "Vexelo/UI/Kit/KelvarSlider.h"
 
@@ -197,6 +199,107 @@ TEST_F(InspectorCardViewTests, DisclosureFormsSayShowAndHideAndTellWhatTheyOpen)
                      [&] { ++collapsedCount; });
     header.collapseButton()->click();
     EXPECT_EQ(collapsedCount, 1);
+}
+
+TEST_F(InspectorCardViewTests, ButtonsSendTheirEditsAsOneStepAndShowTitleReasonAndLookNow) {
+    store.apply(Op::SetWebcamPipStrokeEnabled{.value = false});
+    store.apply(Op::SetGreenScreenStrength{.value = 0.2});
+    int actions = 0;
+    const auto strong = [this] { return store.project().greenScreenSettings.strength >= 0.5; };
+    InspectorCard table{
+        .name = "probe",
+        .title = "Probe",
+        .rows = {
+            {.name = "probeButtons",
+             .control = InspectorButtons{
+                 .buttons = {{.currentTitle =
+                                  [this] {
+                                      return store.project().webcamPipStrokeEnabled ? "Framed"
+                                                                                    : "Add Frame";
+                                  },
+                              .name = "frameButton",
+                              .selected = [this] { return store.project().webcamPipStrokeEnabled; },
+                              .edits =
+                                  [] {
+                                      return std::vector<TimelineEditOperation>{
+                                          Op::SetWebcamPipStrokeEnabled{.value = true},
+                                          Op::SetWebcamPipShadowEnabled{.value = true}};
+                                  },
+                              .action = [&actions] { ++actions; }},
+                             {.title = "Strengthen",
+                              .helpText = "Makes the key as strong as it goes.",
+                              .blocker = [strong]() -> std::optional<std::string> {
+                                  if (strong()) return std::nullopt;
+                                  return "The key is too weak to strengthen.";
+                              },
+                              .edits =
+                                  [] {
+                                      return std::vector<TimelineEditOperation>{
+                                          Op::SetGreenScreenStrength{.value = 1}};
+                                  }}}}}}};
+    const TimelineProject before = store.project();
+    InspectorCardView view(table, store, open);
+    view.show();
+    auto* frame = view.findChild<QPushButton*>(QStringLiteral("frameButton"));
+    auto* strengthen = view.findChild<QPushButton*>(QStringLiteral("Strengthen"));
+    ASSERT_TRUE(frame && strengthen);
+    EXPECT_EQ(frame->parentWidget()->objectName(), QStringLiteral("probeButtons"));
+    EXPECT_EQ(frame->text(), QStringLiteral("Add Frame"));
+    EXPECT_EQ(frame->accessibleName(), QStringLiteral("Add Frame"));
+    EXPECT_FALSE(isKelvarButtonActive(frame));
+    // Blocked: off, and the reason is its tooltip; a press does nothing at all.
+    EXPECT_FALSE(strengthen->isEnabled());
+    EXPECT_EQ(strengthen->toolTip(), QStringLiteral("The key is too weak to strengthen."));
+    const std::size_t steps = store.undoStack().size();
+    EXPECT_FALSE(pressInspectorButton(store, *findInspectorRow(view.card(), "probeButtons"), 1));
+    EXPECT_EQ(store.undoStack().size(), steps);
+
+    frame->click();
+    EXPECT_EQ(store.undoStack().size(), steps + 1);
+    EXPECT_TRUE(store.project().webcamPipStrokeEnabled);
+    EXPECT_TRUE(store.project().webcamPipShadowEnabled);
+    EXPECT_EQ(actions, 1);
+    EXPECT_EQ(frame->text(), QStringLiteral("Framed"));
+    EXPECT_EQ(frame->accessibleName(), QStringLiteral("Framed"));
+    EXPECT_TRUE(isKelvarButtonActive(frame));
+    store.undo();
+    EXPECT_EQ(store.project().webcamPipStrokeEnabled, before.webcamPipStrokeEnabled);
+    EXPECT_EQ(store.project().webcamPipShadowEnabled, before.webcamPipShadowEnabled);
+    EXPECT_EQ(frame->text(), QStringLiteral("Add Frame"));
+
+    store.apply(Op::SetGreenScreenStrength{.value = 0.8});
+    EXPECT_TRUE(strengthen->isEnabled());
+    EXPECT_EQ(strengthen->toolTip(), QStringLiteral("Makes the key as strong as it goes."));
+    strengthen->click();
+    EXPECT_DOUBLE_EQ(store.project().greenScreenSettings.strength, 1);
+}
+
+TEST_F(InspectorCardViewTests, ASoundButtonPlaysWhileItsRowIsOnAndTellsTheLastFailure) {
+    store.apply(Op::SetWebcamPipStrokeEnabled{.value = false});
+    int played = 0;
+    std::optional<std::string> failure;
+    InspectorCard table{
+        .name = "probe",
+        .title = "Probe",
+        .rows = {{.label = "Preview sound",
+                  .control = InspectorSoundButton{.play = [&played] { ++played; },
+                                                  .lastError = [&failure] { return failure; }},
+                  .enabled = [this] { return store.project().webcamPipStrokeEnabled; }}}};
+    InspectorCardView view(table, store, open);
+    view.show();
+    auto* button = view.findChild<QPushButton*>(QStringLiteral("Preview sound"));
+    auto* error = view.findChild<QLabel*>(QStringLiteral("soundPreviewError"));
+    ASSERT_TRUE(button && error);
+    EXPECT_EQ(button->accessibleName(), QStringLiteral("Preview sound"));
+    EXPECT_FALSE(button->isEnabled());
+    EXPECT_FALSE(error->isVisibleTo(&view));
+    store.apply(Op::SetWebcamPipStrokeEnabled{.value = true});
+    ASSERT_TRUE(button->isEnabled());
+    failure = "The sound did not start.";
+    button->click();
+    EXPECT_EQ(played, 1);
+    EXPECT_TRUE(error->isVisibleTo(&view));
+    EXPECT_EQ(error->text(), QStringLiteral("The sound did not start."));
 }
 
 }  // namespace inspector_card_view_tests

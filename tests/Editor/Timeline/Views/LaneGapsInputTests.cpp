@@ -127,7 +127,7 @@ TEST_F(LaneGapsInputTest, APlainClickOnEmptyOverlaysLaneSpaceClearsTheSelectionO
 
 TEST_F(LaneGapsInputTest, AClickUnderThePinnedHeaderAddsNothing) {
     store->setTimelineScale(4);
-    QApplication::processEvents();
+    ASSERT_TRUE(waitForCanvasScrollToEnd(*view));
     // Scrolled so that 9 s (in the zoom lane's gap 6…12) lies 40 pt in, under the 56 pt header.
     const int scroll = int(std::round(view->pane().canvasX(9))) - 40;
     view->horizontalScrollBar()->setValue(scroll);

@@ -114,6 +114,7 @@ TEST_F(TimelineCanvasViewTest, RowsFollowLaneOrderAndWidgetLanesSitOnTheirRows) 
     // The scroll range follows the new scale once the canvas has laid itself out again.
     QScrollBar* bar = view->horizontalScrollBar();
     ASSERT_TRUE(QTest::qWaitFor([&] { return bar->maximum() > 0; }));
+    ASSERT_TRUE(waitForCanvasScrollToEnd(*view));
     const int offset = std::min(300, bar->maximum());
     bar->setValue(offset);
     QApplication::processEvents();
@@ -154,6 +155,24 @@ TEST_F(TimelineCanvasViewTest, HeadersHideLanesAndTheEyeMenuBringsThemBack) {
     QApplication::processEvents();
     EXPECT_TRUE(store->project().overlaysLaneCollapsed);
     EXPECT_DOUBLE_EQ(row("overlays")->height, 20);
+}
+
+// The ruler scrolls up with the lanes; its corner goes with it and leaves the header of the lane
+// scrolled to the top uncovered.
+TEST_F(TimelineCanvasViewTest, TheRulerCornerScrollsWithTheRuler) {
+    view->resize(1012, 160);
+    QScrollBar* bar = view->verticalScrollBar();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->maximum() > 60; }));
+    QWidget* corner = view->hiddenLanesButton()->parentWidget();
+    EXPECT_EQ(corner->y(), 0);
+    bar->setValue(60);
+    QApplication::processEvents();
+    EXPECT_EQ(corner->y(), -60);
+    for (const TimelinePaneRow& r : view->pane().rows) {
+        QWidget* header = view->laneHeader(r.track.id);
+        if (header->geometry().bottom() < 0 || header->y() >= view->viewport()->height()) continue;
+        EXPECT_FALSE(corner->geometry().intersects(header->geometry())) << r.track.id;
+    }
 }
 
 TEST_F(TimelineCanvasViewTest, TheHiddenPunchLaneIsShownFromTheEyeMenuBeforeItsFirstPunch) {

@@ -1,6 +1,10 @@
 #include "TimelineViewsTestApplication.h"
 
 #include <QApplication>
+#include <QPropertyAnimation>
+#include <QTest>
+
+#include "Vexelo/Editor/Timeline/Views/TimelineCanvasView.h"
 
 namespace vexelo {
 
@@ -14,6 +18,16 @@ void ensureTimelineViewsTestApplication() {
         return new QApplication(argc, argv);
     }();
     (void)application;
+}
+
+bool waitForCanvasScrollToEnd(const TimelineCanvasView& view) {
+    return QTest::qWaitFor(
+        [&] {
+            for (const auto* animation : view.findChildren<QPropertyAnimation*>())
+                if (animation->state() == QAbstractAnimation::Running) return false;
+            return true;
+        },
+        5000);
 }
 
 }  // namespace vexelo

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "Vexelo/Editor/Features/Animation/AnimationInspectorPorts.h"
 #include "Vexelo/Editor/Inspector/InspectorDisclosureSectionID.h"
-#include "Vexelo/Editor/Session/InspectorTab.h"
 #include "Vexelo/Foundation/Observation.h"
 
 class QVBoxLayout;
@@ -21,18 +21,6 @@ namespace vexelo {
 
 class InspectorCardView;
 class TimelineEditorStore;
-struct SoundEffectsCatalog;
-struct TimelineClipTransition;
-
-struct AnimationInspectorPorts {
-    // Plays the transition's sound once, and the last failed sound preview's message.
-    std::function<void(const TimelineClipTransition&)> previewTransitionSound;
-    std::function<std::optional<std::string>()> soundPreviewError;
-    // Shows another tab (the Overlays tab after a spotlight is added).
-    std::function<void(InspectorTab)> showTab;
-    // The sounds offered; the shared catalogue when none.
-    const SoundEffectsCatalog* soundCatalog = nullptr;
-};
 
 class AnimationInspectorView : public QWidget {
     Q_OBJECT

@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -198,7 +199,9 @@ InspectorCustomRowView stepperRow(TimelineEditorStore& store, const AnnotationSt
 }  // namespace
 
 void showOverlayFontFamily(QComboBox* menu, const std::string& family) {
-    const QString name = QString::fromStdString(family);
+    // No family draws in the application's face.
+    const QString name =
+        family.empty() ? QFontInfo(QFont()).family() : QString::fromStdString(family);
     // A family the machine lacks (named by a plan, the assistant or another machine's project)
     // is still the overlay's: the menu shows it first, drawn in the face that stands in for it,
     // rather than an empty field.

@@ -9,9 +9,11 @@
 #include "../../ViewsTestApplication.h"
 #include "../AnimationTestProject.h"
 #include "Vexelo/Editor/Features/Animation/EffectsSection.h"
+#include "Vexelo/Editor/Features/Animation/PunchSegmentRows.h"
 #include "Vexelo/Editor/Features/Animation/TransitionRows.h"
 #include "Vexelo/Editor/Features/Animation/Views/AnimationInspectorView.h"
 #include "Vexelo/Editor/Inspector/InspectorFocus.h"
+#include "Vexelo/Editor/Inspector/InspectorValueText.h"
 #include "Vexelo/Editor/Inspector/Views/InspectorFocusScroll.h"
 #include "Vexelo/Editor/Inspector/Views/InspectorSliderRow.h"
 #include "Vexelo/Model/TimelineEditOperation.h"
@@ -268,6 +270,44 @@ TEST_F(AnimationInspectorViewTests, PunchButtonsWaitForAFreePlayheadAndSpotlight
     find<QPushButton>(view, effects_row::addSpotlight)->click();
     EXPECT_TRUE(selectedAnnotation(store.project()));
     EXPECT_EQ(shown, std::vector{InspectorTab::annotations});
+}
+
+TEST_F(AnimationInspectorViewTests, ThePunchSegmentsCardFollowsTheSelectedSegmentAndItsButtonsAct) {
+    fixtures::AnimationTestProject f;
+    f.project.playhead = 5;
+    TimelineEditorStore store(f.project);
+    ASSERT_TRUE(addPunch3DAtPlayhead(store));
+    const Uuid id = selectedPunch3DSegment(store.project())->id;
+    InspectorDisclosureSectionSet sections;
+    AnimationInspectorView view(store, sections, {});
+    view.resize(340, 1400);
+    view.show();
+    auto* segment = find<QWidget>(view, effects_row::punchSegment);
+    ASSERT_TRUE(segment->isVisibleTo(&view));
+    EXPECT_EQ(segment->accessibleName(), QStringLiteral("3D Punch Segment"));
+    // The timeline's focus request finds the segment's card.
+    EXPECT_EQ(findInspectorFocusWidget(
+                  view, inspectorFocusKey(TimelineSelectionItem::punch3DSegment(id))),
+              segment);
+    EXPECT_EQ(find<InspectorSliderRow>(view, punch_row::tilt)->valueText().toStdString(),
+              inspectorPercentText(selectedPunch3DSegment(store.project())->intensity));
+    EXPECT_EQ(find<QComboBox>(view, punch_row::style)->count(), 5);
+    // Parallax hides Entry and Exit.
+    store.apply(TimelineEditOperation::UpdatePunch3DSegmentStyle{
+        .id = id, .style = TimelinePunch3DStyle::parallax});
+    EXPECT_FALSE(find<InspectorSliderRow>(view, punch_row::entry)->isVisibleTo(&view));
+
+    const std::size_t steps = store.undoStack().size();
+    find<QPushButton>(view, "Duplicate")->click();
+    EXPECT_EQ(store.project().punch3DSegments.size(), 2u);
+    EXPECT_EQ(store.undoStack().size(), steps + 1);
+    const auto copy = selectedPunch3DSegment(store.project());
+    ASSERT_TRUE(copy);
+    EXPECT_NE(copy->id, id);
+    find<QPushButton>(view, "Delete")->click();
+    ASSERT_EQ(store.project().punch3DSegments.size(), 1u);
+    EXPECT_EQ(store.project().punch3DSegments.front().id, id);
+    EXPECT_FALSE(find<QWidget>(view, effects_row::punchSegment)->isVisibleTo(&view));
 }
 
 TEST_F(AnimationInspectorViewTests, PunchPresetsFitANarrowCardAndKeepTheirWholeTitles) {
