@@ -156,7 +156,7 @@ InspectorCustomRowView stepperRow(TimelineEditorStore& store, const AnnotationSt
     std::function<void()> refresh;
     if (field.typed) {
         auto* number = new AnimationValueField(name, qText(field.unit), 42, QMargins(6, 3, 6, 3),
-                                               AnimationEditorPalette::current(), box);
+                                               AnimationEditorPalette::of(box), box);
         number->setObjectName(name);
         number->lineEdit()->setAccessibleName(name);
         // A typed number is sent once, on Return or when the field loses the focus; the field
@@ -360,7 +360,7 @@ struct AnnotationEditorsView::Impl {
                 [this](const TimelineAnnotation& updated) {
                     store.apply(TimelineEditOperation::UpdateAnnotation{updated});
                 },
-                AnimationEditorPalette::current(), parent);
+                AnimationEditorPalette::of(parent), parent);
             animation->setAccessibleName(QStringLiteral("Animation"));
             AnnotationAnimationSection* section = animation;
             made = {section, nullptr, [section, read = animationRow->annotation] {

@@ -21,6 +21,8 @@
 #include "Vexelo/Model/TimelineEditOperation.h"
 #include "Vexelo/Model/TimelineProject.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
+#include "Vexelo/UI/Theme/KelvarPalette.h"
+#include "Vexelo/UI/Theme/KelvarThemeStore.h"
 
 namespace vexelo {
 namespace annotation_editors_view_tests {
@@ -143,6 +145,30 @@ TEST_F(AnnotationEditorsViewTest, AMissingFamilyIsShownAndAPickWritesTheChosenOn
     font = child<QComboBox>("Font");
     EXPECT_EQ(font->currentText(), "No Such Family");
     EXPECT_EQ(font->count(), installed + 1);
+}
+
+// In a themed window the animation section draws in the theme's colours, not the stock Qt
+// palette's dark text.
+TEST(AnnotationEditorsViewThemeTest, TheAnimationSectionReadsInTheWindowsTheme) {
+    ensureViewsTestApplication();
+    TimelineProject project = fixtures::makeEditorFixture().project;
+    TimelineAnnotation card = titleCard(1);
+    project.annotations = std::vector<TimelineAnnotation>{card};
+    project.selectedAnnotationID = card.id;
+    TimelineEditorStore store(project);
+    InspectorDisclosureSectionSet sections;
+    QWidget window;
+    KelvarThemeStore themes(false, KelvarThemeID::roseTerminal);
+    new KelvarThemeContainer(&window, themes);
+    auto* layout = new QVBoxLayout(&window);
+    auto* view = new AnnotationEditorsView(store, sections, &window);
+    layout->addWidget(view);
+    window.show();
+    QLabel* in = nullptr;
+    for (auto* label : view->findChildren<QLabel*>())
+        if (label->text() == "In") in = label;
+    ASSERT_TRUE(in);
+    EXPECT_EQ(in->palette().color(QPalette::WindowText), KelvarPalette::roseTerminal().textMuted);
 }
 
 TEST(OverlayFontMenu, ShowsTheFamilyItDrawsInWhateverIsInstalled) {
