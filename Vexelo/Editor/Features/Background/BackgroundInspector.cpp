@@ -537,10 +537,6 @@ InspectorEdit BackgroundInspector::wallpaperPresetEdit(std::string_view id) cons
     return Op::SetBackgroundWallpaperPreset{std::string(id)};
 }
 
-void BackgroundInspector::applyWallpaperPreset(std::string_view id) {
-    m_store.apply(*wallpaperPresetEdit(id));
-}
-
 bool BackgroundInspector::showsProceduralWallpaperEditor() const {
     const std::optional<TimelineWallpaperImagePreset> preset =
         TimelineWallpaperImagePreset::preset(settings().wallpaperPresetID);
@@ -550,17 +546,6 @@ bool BackgroundInspector::showsProceduralWallpaperEditor() const {
 std::vector<TimelineRGBAColor> BackgroundInspector::proceduralWallpaperPalette() const {
     return normalizedProceduralWallpaperColors(settings().proceduralWallpaperColors,
                                                settings().wallpaperPresetID);
-}
-
-void BackgroundInspector::setProceduralWallpaperColor(std::size_t index,
-                                                      const TimelineRGBAColor& color) {
-    m_store.apply(Op::SetProceduralWallpaperColor{static_cast<std::int64_t>(index), color});
-}
-
-bool BackgroundInspector::commitHex() {
-    // The stored colour in another notation changes nothing, so it is no edit either.
-    if (timelineColorFromHex(m_state.backgroundPrimaryHex) == settings().solidColor) return false;
-    return commitBackgroundPrimaryHex(m_store, m_state);
 }
 
 void BackgroundInspector::syncHexFields() {
