@@ -111,6 +111,14 @@ InspectorRow inspectorGroupRow(std::string title, std::string name, InspectorGro
     return {.label = std::move(title), .name = std::move(name), .control = std::move(group)};
 }
 
+InspectorRow inspectorButtonsRow(std::string name, InspectorButtons buttons,
+                                 std::function<bool()> enabled, std::function<bool()> shown) {
+    return {.name = std::move(name),
+            .control = std::move(buttons),
+            .shown = std::move(shown),
+            .enabled = std::move(enabled)};
+}
+
 bool isInspectorRowShown(const InspectorRow& row) {
     return !row.shown || row.shown();
 }

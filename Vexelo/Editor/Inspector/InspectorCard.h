@@ -363,6 +363,11 @@ InspectorRow inspectorPickerRow(std::string label, std::string name, InspectorPi
                                 std::function<bool()> enabled = {});
 // A group of rows under the semibold `title` (none when empty).
 InspectorRow inspectorGroupRow(std::string title, std::string name, InspectorGroup group);
+// A line of buttons named `name`, shown while `shown` says so and usable while `enabled` does
+// (always when not given).
+InspectorRow inspectorButtonsRow(std::string name, InspectorButtons buttons,
+                                 std::function<bool()> enabled = {},
+                                 std::function<bool()> shown = {});
 
 bool isInspectorRowShown(const InspectorRow& row);
 bool isInspectorRowEnabled(const InspectorRow& row);

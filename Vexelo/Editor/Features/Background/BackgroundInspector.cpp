@@ -374,8 +374,22 @@ InspectorCard BackgroundInspector::makeBackgroundCard(const BackgroundRowWidgets
     speed.helpText = "Control how quickly the procedural wallpaper moves.";
     card.rows.push_back(std::move(speed));
     card.rows.push_back(inspectorCaptionRow("Palette", editor));
-    card.rows.push_back(inspectorWidgetRow(std::string(background_row::shuffleButtons),
-                                           widgets.shuffleButtons, editor));
+    const auto shuffle = [](std::string title, std::string helpText, Op edit) {
+        return InspectorButton{.title = std::move(title),
+                               .systemImage = "shuffle",
+                               .helpText = std::move(helpText),
+                               .edits = [edit] { return std::vector<Op>{edit}; }};
+    };
+    card.rows.push_back(
+        {.name = std::string(background_row::shuffleButtons),
+         .control =
+             InspectorButtons{
+                 .buttons = {shuffle("Colors", "Randomize the procedural wallpaper color palette.",
+                                     Op::RandomizeProceduralWallpaperColors{}),
+                             shuffle("Shape", "Generate a new procedural wallpaper shape layout.",
+                                     Op::RegenerateProceduralWallpaperSeed{})},
+                 .keyHeight = 34},
+         .shown = editor});
     InspectorGroup wells{
         .axis = InspectorGroupAxis::horizontal, .spacing = 8, .rowsFillWidth = true};
     for (std::size_t i = 0; i < 4; ++i)
@@ -523,10 +537,6 @@ InspectorEdit BackgroundInspector::wallpaperPresetEdit(std::string_view id) cons
     return Op::SetBackgroundWallpaperPreset{std::string(id)};
 }
 
-void BackgroundInspector::applyWallpaperPreset(std::string_view id) {
-    m_store.apply(*wallpaperPresetEdit(id));
-}
-
 bool BackgroundInspector::showsProceduralWallpaperEditor() const {
     const std::optional<TimelineWallpaperImagePreset> preset =
         TimelineWallpaperImagePreset::preset(settings().wallpaperPresetID);
@@ -536,25 +546,6 @@ bool BackgroundInspector::showsProceduralWallpaperEditor() const {
 std::vector<TimelineRGBAColor> BackgroundInspector::proceduralWallpaperPalette() const {
     return normalizedProceduralWallpaperColors(settings().proceduralWallpaperColors,
                                                settings().wallpaperPresetID);
-}
-
-void BackgroundInspector::setProceduralWallpaperColor(std::size_t index,
-                                                      const TimelineRGBAColor& color) {
-    m_store.apply(Op::SetProceduralWallpaperColor{static_cast<std::int64_t>(index), color});
-}
-
-void BackgroundInspector::randomizeProceduralWallpaperColors() {
-    m_store.apply(Op::RandomizeProceduralWallpaperColors{});
-}
-
-void BackgroundInspector::regenerateProceduralWallpaperSeed() {
-    m_store.apply(Op::RegenerateProceduralWallpaperSeed{});
-}
-
-bool BackgroundInspector::commitHex() {
-    // The stored colour in another notation changes nothing, so it is no edit either.
-    if (timelineColorFromHex(m_state.backgroundPrimaryHex) == settings().solidColor) return false;
-    return commitBackgroundPrimaryHex(m_store, m_state);
 }
 
 void BackgroundInspector::syncHexFields() {

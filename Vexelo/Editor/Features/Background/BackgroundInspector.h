@@ -45,7 +45,6 @@ struct BackgroundRowWidgets {
     std::shared_ptr<const InspectorPresetPictures> gradientPresets;
     std::shared_ptr<const InspectorPresetPictures> wallpaperPresets;
     std::shared_ptr<const InspectorWidgetMaker> gradientStops;
-    std::shared_ptr<const InspectorWidgetMaker> shuffleButtons;
     std::shared_ptr<const InspectorWidgetMaker> imageWell;
 };
 
@@ -122,19 +121,12 @@ public:
     std::vector<BackgroundPresetTile> wallpaperPresetTiles() const;
     // A generated wallpaper's preset applies its template; another is set as it is.
     InspectorEdit wallpaperPresetEdit(std::string_view id) const;
-    void applyWallpaperPreset(std::string_view id);
     // Whether the procedural wallpaper editor follows the grid: the selected id names no
     // wallpaper, or one without a picture.
     bool showsProceduralWallpaperEditor() const;
     std::vector<TimelineRGBAColor> proceduralWallpaperPalette() const;
-    void setProceduralWallpaperColor(std::size_t index, const TimelineRGBAColor& color);
-    void randomizeProceduralWallpaperColors();
-    void regenerateProceduralWallpaperSeed();
 
     // --- Solid colour and image
-    // Applies the hex field as the solid colour; nothing for text that does not parse or for the
-    // stored colour.
-    bool commitHex();
     // Shows the project's colours in the hex fields.
     void syncHexFields();
     std::optional<std::string> imageAssetPath() const;

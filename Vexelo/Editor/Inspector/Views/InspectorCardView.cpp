@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -80,6 +81,30 @@ QLabel* passiveLabel(const QString& text, QWidget* parent) {
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     return label;
 }
+
+// A disclosure group's title line: a click anywhere on it asks to open or close the group, and
+// its marks light up while the pointer is over it.
+class DisclosureGroupHeader : public QWidget {
+public:
+    using QWidget::QWidget;
+    std::function<void()> clicked;
+    std::vector<DisclosureAffordance*> marks;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+            clicked();
+        QWidget::mouseReleaseEvent(event);
+    }
+    void enterEvent(QEnterEvent* event) override {
+        for (DisclosureAffordance* mark : marks) mark->setHovered(true);
+        QWidget::enterEvent(event);
+    }
+    void leaveEvent(QEvent* event) override {
+        for (DisclosureAffordance* mark : marks) mark->setHovered(false);
+        QWidget::leaveEvent(event);
+    }
+};
 
 QString colorName(const QColor& color) {
     return color.name(QColor::HexArgb);
@@ -945,28 +970,34 @@ QWidget* InspectorCardView::Impl::disclosureGroupWidget(const InspectorRow& row,
     auto* column = new QVBoxLayout(widget);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(group.spacing);
-    // The title line is one flat button: a click anywhere on it opens or closes the group.
-    auto* header = new QPushButton(widget);
-    header->setObjectName(qText(row.objectName() + ".disclosure"));
-    header->setFlat(true);
+    auto* header = new DisclosureGroupHeader(widget);
     header->setCursor(Qt::PointingHandCursor);
-    header->setStyleSheet(
-        QStringLiteral("QPushButton { border: none; background: transparent; padding: 0px; }"));
     auto* line = new QHBoxLayout(header);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(8);
     line->addWidget(cardGroupTitle(qText(row.label), header));
     line->addStretch(1);
+    // The marks are drawn by the affordances; the flat button under them keeps the key and the
+    // accessible name.
+    auto* button = new QPushButton(header);
+    button->setObjectName(qText(row.objectName() + ".disclosure"));
+    button->setFlat(true);
+    button->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"));
+    if (!row.helpText.empty()) button->setToolTip(qText(row.helpText));
+    auto* inButton = new QHBoxLayout(button);
+    inButton->setContentsMargins(0, 0, 0, 0);
+    inButton->addStretch(1);
     auto* show = new DisclosureAffordance(QStringLiteral("chevron.down.circle.fill"),
-                                          QStringLiteral("Show"), header);
+                                          QStringLiteral("Show"), button);
     auto* hide = new DisclosureAffordance(QStringLiteral("chevron.up.circle.fill"),
-                                          QStringLiteral("Hide"), header);
+                                          QStringLiteral("Hide"), button);
+    header->marks = {show, hide};
     for (DisclosureAffordance* mark : {show, hide}) {
         mark->setAttribute(Qt::WA_TransparentForMouseEvents);
-        line->addWidget(mark);
+        inButton->addWidget(mark);
     }
-    header->setMinimumHeight(std::max(show->sizeHint().height(), hide->sizeHint().height()));
-    if (!row.helpText.empty()) header->setToolTip(qText(row.helpText));
+    button->setMinimumSize(show->sizeHint().expandedTo(hide->sizeHint()));
+    line->addWidget(button);
     column->addWidget(header);
     auto* body = new QWidget(widget);
     auto* rows = new QVBoxLayout(body);
@@ -974,13 +1005,14 @@ QWidget* InspectorCardView::Impl::disclosureGroupWidget(const InspectorRow& row,
     rows->setSpacing(group.spacing);
     addRows(group.rows, body, rows);
     column->addWidget(body);
-    QObject::connect(header, &QPushButton::clicked, header, [this, &group] {
+    header->clicked = [this, &group] {
         toggleInspectorSection(openSections, group.section);
         changed();
-    });
-    refreshers.push_back([this, header, show, hide, body, &row, &group] {
+    };
+    QObject::connect(button, &QPushButton::clicked, button, header->clicked);
+    refreshers.push_back([this, button, show, hide, body, &row, &group] {
         const bool open = isInspectorSectionExpanded(openSections, group.section);
-        header->setAccessibleName(qText((open ? "Hide " : "Show ") + row.label));
+        button->setAccessibleName(qText((open ? "Hide " : "Show ") + row.label));
         show->setVisible(!open);
         hide->setVisible(open);
         body->setVisible(open);

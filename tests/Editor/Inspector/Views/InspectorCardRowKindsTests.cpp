@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 
@@ -148,7 +149,7 @@ TEST_F(InspectorCardRowKindsTests, ADisclosureGroupFoldsItsRowsByItsSharedSectio
     InspectorCardView view(card, store, open);
     view.resize(320, 300);
     view.show();
-    auto* header = view.findChild<QPushButton*>("edges.disclosure");
+    auto* header = view.findChild<QAbstractButton*>("edges.disclosure");
     auto* slider = view.findChild<InspectorSliderRow*>("Strength");
     ASSERT_TRUE(header && slider);
     EXPECT_FALSE(slider->isVisibleTo(&view));
@@ -164,7 +165,15 @@ TEST_F(InspectorCardRowKindsTests, ADisclosureGroupFoldsItsRowsByItsSharedSectio
     EXPECT_EQ(header->accessibleName(), "Hide Edges");
     EXPECT_EQ(store.undoStack().size(), steps + 1) << "opening is no edit";
 
-    header->click();
+    // The title line folds it too, not only its mark.
+    QWidget* line = header->parentWidget();
+    const QPointF at(4, 4);
+    QMouseEvent press(QEvent::MouseButtonPress, at, line->mapToGlobal(at), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, line->mapToGlobal(at), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(line, &press);
+    QApplication::sendEvent(line, &release);
     EXPECT_FALSE(slider->isVisibleTo(&view));
     EXPECT_EQ(open, InspectorDisclosureSectionSet{InspectorDisclosureSectionID::audioAdvanced});
 }

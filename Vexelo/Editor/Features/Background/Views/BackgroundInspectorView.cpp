@@ -163,10 +163,6 @@ void BackgroundInspectorView::refresh() {
 }
 
 BackgroundRowWidgets BackgroundInspectorView::rowWidgets() {
-    const auto maker = [this](InspectorCustomRowView (BackgroundInspectorView::*make)(QWidget*)) {
-        return std::make_shared<const InspectorWidgetMaker>(
-            [this, make](QWidget* parent) { return (this->*make)(parent); });
-    };
     using Kind = BackgroundPresetTileButton::Kind;
     return {
         .gradientPresets = std::make_shared<const BackgroundPresetPictures>(Kind::gradient),
@@ -178,8 +174,8 @@ BackgroundRowWidgets BackgroundInspectorView::rowWidgets() {
             return InspectorCustomRowView{.widget = stops,
                                           .refresh = [stops] { stops->refresh(); }};
         }),
-        .shuffleButtons = maker(&BackgroundInspectorView::shuffleButtons),
-        .imageWell = maker(&BackgroundInspectorView::imageWell),
+        .imageWell = std::make_shared<const InspectorWidgetMaker>(
+            [this](QWidget* parent) { return imageWell(parent); }),
     };
 }
 
@@ -234,37 +230,6 @@ InspectorCustomRowView BackgroundInspectorView::imageWell(QWidget* parent) {
                 clear->setEnabled(image.has_value());
                 showThumbnail(zone, image);
             }};
-}
-
-InspectorCustomRowView BackgroundInspectorView::shuffleButtons(QWidget* parent) {
-    auto* line = new QWidget(parent);
-    line->setObjectName(QStringLiteral("wallpaperShuffleButtons"));
-    auto* layout = new QHBoxLayout(line);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
-    struct Shuffle {
-        const char* title;
-        const char* tooltip;
-        void (BackgroundInspector::*action)();
-    };
-    for (const Shuffle& shuffle :
-         {Shuffle{"Colors", "Randomize the procedural wallpaper color palette.",
-                  &BackgroundInspector::randomizeProceduralWallpaperColors},
-          Shuffle{"Shape", "Generate a new procedural wallpaper shape layout.",
-                  &BackgroundInspector::regenerateProceduralWallpaperSeed}}) {
-        auto* button = new QPushButton(QString::fromUtf8(shuffle.title), line);
-        button->setObjectName(button->text());
-        button->setToolTip(QString::fromUtf8(shuffle.tooltip));
-        button->setProperty("systemImage", QStringLiteral("shuffle"));
-        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        applyKelvarPhysicalButtonLook(button, KelvarPhysicalControlSize::small, false, 34);
-        connect(button, &QPushButton::clicked, this, [this, action = shuffle.action] {
-            (m_inspector.*action)();
-            refresh();
-        });
-        layout->addWidget(button, 1);
-    }
-    return {.widget = line};
 }
 
 bool BackgroundInspectorView::dropImage(const QMimeData& data) {

@@ -55,7 +55,6 @@ protected:
 private:
     BackgroundRowWidgets rowWidgets();
     InspectorCustomRowView imageWell(QWidget* parent);
-    InspectorCustomRowView shuffleButtons(QWidget* parent);
     void chooseImage();
     void importImage(const std::filesystem::path& source);
     std::function<void()> importedCallback();
