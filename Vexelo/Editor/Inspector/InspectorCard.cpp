@@ -26,10 +26,14 @@ static_assert(isInspectorControlOfKind<InspectorRowKind::slider, InspectorSlider
               isInspectorControlOfKind<InspectorRowKind::group, InspectorGroup> &&
               isInspectorControlOfKind<InspectorRowKind::subcard, InspectorSubcard> &&
               isInspectorControlOfKind<InspectorRowKind::numberField, InspectorNumberField> &&
-              isInspectorControlOfKind<InspectorRowKind::presetGrid, InspectorPresetGrid> &&
-              std::variant_size_v<decltype(InspectorRow::control)> == 12);
+              isInspectorControlOfKind<InspectorRowKind::presetGrid, InspectorPresetGrid>);
 static_assert(isInspectorControlOfKind<InspectorRowKind::buttons, InspectorButtons> &&
               isInspectorControlOfKind<InspectorRowKind::soundButton, InspectorSoundButton>);
+static_assert(
+    isInspectorControlOfKind<InspectorRowKind::colorHex, InspectorColorHex> &&
+    isInspectorControlOfKind<InspectorRowKind::disclosureGroup, InspectorDisclosureGroup> &&
+    isInspectorControlOfKind<InspectorRowKind::divider, InspectorDivider> &&
+    std::variant_size_v<decltype(InspectorRow::control)> == 15);
 
 bool sendInspectorEdit(TimelineEditorStore& store, InspectorEdit edit) {
     if (!edit) return false;
@@ -58,6 +62,9 @@ void walkInspectorRows(const std::vector<InspectorRow>& rows,
             walkInspectorRows(group->rows, open, visit);
         else if (const auto* subcard = std::get_if<InspectorSubcard>(&row.control))
             walkInspectorCard(*subcard->card, open, visit);
+        else if (const auto* folded = std::get_if<InspectorDisclosureGroup>(&row.control);
+                 folded && (!open || isInspectorSectionExpanded(*open, folded->section)))
+            walkInspectorRows(folded->rows, open, visit);
     }
 }
 
@@ -65,6 +72,13 @@ void walkInspectorRows(const std::vector<InspectorRow>& rows,
 
 InspectorRow inspectorCustomRow(std::string_view name, std::function<bool()> shown) {
     return {.name = std::string(name), .control = InspectorCustom{}, .shown = std::move(shown)};
+}
+
+InspectorRow inspectorWidgetRow(std::string name, std::shared_ptr<const InspectorWidgetMaker> maker,
+                                std::function<bool()> shown) {
+    return {.name = std::move(name),
+            .control = InspectorCustom{std::move(maker)},
+            .shown = std::move(shown)};
 }
 
 InspectorRow inspectorCaptionRow(std::string text, std::function<bool()> shown) {
@@ -95,6 +109,14 @@ InspectorRow inspectorPickerRow(std::string label, std::string name, InspectorPi
 
 InspectorRow inspectorGroupRow(std::string title, std::string name, InspectorGroup group) {
     return {.label = std::move(title), .name = std::move(name), .control = std::move(group)};
+}
+
+InspectorRow inspectorButtonsRow(std::string name, InspectorButtons buttons,
+                                 std::function<bool()> enabled, std::function<bool()> shown) {
+    return {.name = std::move(name),
+            .control = std::move(buttons),
+            .shown = std::move(shown),
+            .enabled = std::move(enabled)};
 }
 
 bool isInspectorRowShown(const InspectorRow& row) {
@@ -169,13 +191,34 @@ bool setInspectorPicker(TimelineEditorStore& store, const InspectorRow& row, int
 
 bool setInspectorColor(TimelineEditorStore& store, const InspectorRow& row,
                        const TimelineRGBAColor& color) {
+    if (const auto* hex = std::get_if<InspectorColorHex>(&row.control))
+        return sendInspectorEdit(store, hex->edit(color));
     return sendInspectorEdit(store, std::get<InspectorColor>(row.control).edit(color));
+}
+
+std::vector<InspectorPresetTile> inspectorPresetTiles(const InspectorPresetGrid& grid) {
+    return grid.currentTiles ? grid.currentTiles() : grid.tiles;
 }
 
 bool setInspectorPresetGrid(TimelineEditorStore& store, const InspectorRow& row, int index) {
     const auto& grid = std::get<InspectorPresetGrid>(row.control);
-    if (index < 0 || static_cast<std::size_t>(index) >= grid.tiles.size()) return false;
+    const std::size_t count = grid.currentTiles ? grid.currentTiles().size() : grid.tiles.size();
+    if (index < 0 || static_cast<std::size_t>(index) >= count) return false;
     return sendInspectorEdit(store, grid.edit(index));
+}
+
+TimelineRGBAColor inspectorColorHexColor(const InspectorRow& row) {
+    return std::get<InspectorColorHex>(row.control).color();
+}
+
+bool setInspectorColorHex(TimelineEditorStore& store, const InspectorRow& row,
+                          std::string_view text) {
+    const auto& hex = std::get<InspectorColorHex>(row.control);
+    hex.typed(std::string(text));
+    const std::optional<TimelineRGBAColor> color = timelineColorFromHex(text);
+    // The colour shown, in another notation, changes nothing either.
+    if (!color || *color == hex.color()) return false;
+    return sendInspectorEdit(store, hex.edit(*color));
 }
 
 std::string inspectorNumberFieldText(const InspectorRow& row) {

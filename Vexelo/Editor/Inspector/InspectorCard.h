@@ -80,6 +80,10 @@ struct InspectorPickerOption {
     std::string systemImage;  // empty for a title-only segment
 };
 
+// How a segmented picker lays out its segments: sharing one line, or wrapping onto more lines
+// when they do not fit the width.
+enum class InspectorPickerLayout { fill, wrapping };
+
 // A segmented picker, or a pop-up menu, under a caption with the row's label when it has one.
 struct InspectorPicker {
     std::vector<InspectorPickerOption> options;
@@ -89,9 +93,19 @@ struct InspectorPicker {
     std::function<InspectorEdit(int)> edit;
     // A pop-up menu of the titles instead of the segments.
     bool menu = false;
+    InspectorPickerLayout layout = InspectorPickerLayout::fill;
+    int segmentHeight = 28;
+    // Inside each segment, on either side of its title.
+    int segmentPadding = 12;
 };
 
-enum class InspectorColorWellPlacement { trailing, besideLabel };
+enum class InspectorColorWellPlacement {
+    trailing,
+    besideLabel,
+    // The well alone, as wide as the room it is given and 34 high; the row's help text is its
+    // tooltip and accessible name.
+    fill,
+};
 
 // A caption with the row's label and a colour well.
 struct InspectorColor {
@@ -115,18 +129,24 @@ struct InspectorNumberField {
     std::function<InspectorEdit(double)> edit;
 };
 
-// A widget the feature writes, found by the row's name.
-struct InspectorCustom {};
+// What the card view asks of a feature for a widget only it draws (InspectorCardView.h).
+class InspectorWidgetMaker;
+
+// A widget the feature writes: made by the row's maker, or, without one, found by the row's name.
+struct InspectorCustom {
+    std::shared_ptr<const InspectorWidgetMaker> maker;
+};
 
 enum class InspectorGroupAxis { vertical, horizontal };
 
 // Rows laid out together; the label, when given, is the group's semibold title. A horizontal
-// group leaves its free room after the rows.
+// group leaves its free room after the rows, unless they fill it.
 struct InspectorGroup {
     InspectorGroupAxis axis = InspectorGroupAxis::vertical;
     int spacing = 14;
     int topMargin = 0;
     std::vector<InspectorRow> rows;
+    bool rowsFillWidth = false;
 };
 
 // A card inside the card (a disclosure card within a card's rows). The row's name, when given, is
@@ -136,10 +156,15 @@ struct InspectorSubcard {
 };
 
 struct InspectorPresetTile {
+    // The tile's accessible name, and its object name unless it has a name.
     std::string title;
     std::string systemImage;
-    // A capsule's text; the title when empty.
+    // A capsule's text, a list line's first text; the title when empty.
     std::string text;
+    std::string name;
+    // A list line's second text.
+    std::string detail;
+    std::string helpText;
 };
 
 enum class InspectorPresetLook {
@@ -147,12 +172,24 @@ enum class InspectorPresetLook {
     tiles,
     // Outlined capsules sharing one line, the matched one in the focus colour.
     capsules,
+    // The feature's pictures (`pictures`), `columns` to a row, each centred in an equal column.
+    pictures,
+    // A line per preset: its text and detail, and a mark that is a ring, or a filled check on the
+    // matched one.
+    list,
 };
+
+// Draws a preset grid's pictures (InspectorCardView.h).
+class InspectorPresetPictures;
 
 // The presets the project can take, the one it matches shown chosen; under tiles a badge while
 // it matches none.
 struct InspectorPresetGrid {
     std::vector<InspectorPresetTile> tiles;
+    // The presets as the project has them now, for a grid whose presets change (their lines are
+    // made again when their names do); `tiles` when not given.
+    std::function<std::vector<InspectorPresetTile>()> currentTiles;
+    std::shared_ptr<const InspectorPresetPictures> pictures;
     InspectorPresetLook look = InspectorPresetLook::tiles;
     int columns = 3;
     // The index of the tile the project matches; none when it matches none.
@@ -222,6 +259,36 @@ struct InspectorSoundButton {
     std::function<std::optional<std::string>()> lastError;
 };
 
+// --- A colour well with hex entry, a disclosure group and a divider.
+
+// A colour well beside a hex field. The field shows the feature's text (`text`), which typing
+// changes (`typed`); Return or leaving the field commits it once, as the colour it reads as
+// (timelineColorFromHex). Text that does not read as a colour, or reads as the colour shown,
+// sends nothing and stays as typed.
+struct InspectorColorHex {
+    std::function<TimelineRGBAColor()> color;
+    // Called with the picked colour's sRGB components, or the typed one's.
+    std::function<InspectorEdit(const TimelineRGBAColor&)> edit;
+    std::function<std::string()> text;
+    std::function<void(const std::string&)> typed;
+    // The well's object and accessible names; the field's object name, accessible name and
+    // placeholder.
+    std::string wellName;
+    std::string wellTitle;
+    std::string fieldTitle;
+};
+
+// Rows under a title line (the row's label) with the disclosure mark, shown while its section is
+// in the open sections the cards share; the title line opens and closes it.
+struct InspectorDisclosureGroup {
+    InspectorDisclosureSectionID section;
+    std::vector<InspectorRow> rows;
+    int spacing = 14;
+};
+
+// A thin line across the card between rows.
+struct InspectorDivider {};
+
 enum class InspectorRowKind {
     slider,
     toggle,
@@ -235,6 +302,9 @@ enum class InspectorRowKind {
     presetGrid,
     buttons,
     soundButton,
+    colorHex,
+    disclosureGroup,
+    divider,
 };
 
 struct InspectorRow {
@@ -245,7 +315,8 @@ struct InspectorRow {
     std::string helpText;
     std::variant<InspectorSlider, InspectorToggle, InspectorPicker, InspectorColor,
                  InspectorCaption, InspectorCustom, InspectorGroup, InspectorSubcard,
-                 InspectorNumberField, InspectorPresetGrid, InspectorButtons, InspectorSoundButton>
+                 InspectorNumberField, InspectorPresetGrid, InspectorButtons, InspectorSoundButton,
+                 InspectorColorHex, InspectorDisclosureGroup, InspectorDivider>
         control;
     // Shown, enabled and at full opacity when not given.
     std::function<bool()> shown;
@@ -277,6 +348,9 @@ struct InspectorCard {
 // The rows every card makes, so that no tab keeps makers of its own.
 // A widget the feature makes, found by `name`.
 InspectorRow inspectorCustomRow(std::string_view name, std::function<bool()> shown = {});
+// A widget the maker makes, named `name`.
+InspectorRow inspectorWidgetRow(std::string name, std::shared_ptr<const InspectorWidgetMaker> maker,
+                                std::function<bool()> shown = {});
 // A caption of fixed text, and one whose text the getter gives (named `name`).
 InspectorRow inspectorCaptionRow(std::string text, std::function<bool()> shown = {});
 InspectorRow inspectorTextRow(std::string name, std::function<std::optional<std::string>()> text);
@@ -289,6 +363,11 @@ InspectorRow inspectorPickerRow(std::string label, std::string name, InspectorPi
                                 std::function<bool()> enabled = {});
 // A group of rows under the semibold `title` (none when empty).
 InspectorRow inspectorGroupRow(std::string title, std::string name, InspectorGroup group);
+// A line of buttons named `name`, shown while `shown` says so and usable while `enabled` does
+// (always when not given).
+InspectorRow inspectorButtonsRow(std::string name, InspectorButtons buttons,
+                                 std::function<bool()> enabled = {},
+                                 std::function<bool()> shown = {});
 
 bool isInspectorRowShown(const InspectorRow& row);
 bool isInspectorRowEnabled(const InspectorRow& row);
@@ -325,14 +404,23 @@ bool setInspectorSlider(TimelineEditorStore& store, const InspectorRow& row, dou
 bool resetInspectorSlider(TimelineEditorStore& store, const InspectorRow& row);
 bool setInspectorToggle(TimelineEditorStore& store, const InspectorRow& row, bool on);
 bool setInspectorPicker(TimelineEditorStore& store, const InspectorRow& row, int index);
+// For a colour row and a colour well with hex entry alike.
 bool setInspectorColor(TimelineEditorStore& store, const InspectorRow& row,
                        const TimelineRGBAColor& color);
+// The grid's presets now.
+std::vector<InspectorPresetTile> inspectorPresetTiles(const InspectorPresetGrid& grid);
 bool setInspectorPresetGrid(TimelineEditorStore& store, const InspectorRow& row, int index);
 // Sends the button's edits as one undo step, then runs its action; nothing at all while it is
 // blocked or names no button. Returns whether an edit was sent.
 bool pressInspectorButton(TimelineEditorStore& store, const InspectorRow& row, std::size_t index);
 std::string inspectorButtonTitle(const InspectorButton& button);
 std::optional<std::string> inspectorButtonBlocker(const InspectorButton& button);
+// The colour of the well with hex entry, read from the project.
+TimelineRGBAColor inspectorColorHexColor(const InspectorRow& row);
+// Takes `text` as typed and commits it: the edit for the colour it reads as, unless it reads as
+// none or as the colour shown.
+bool setInspectorColorHex(TimelineEditorStore& store, const InspectorRow& row,
+                          std::string_view text);
 // The field's text as shown, with two decimals.
 std::string inspectorNumberFieldText(const InspectorRow& row);
 // Sends the edit for the typed text when it reads as a plain decimal (parsePlainDecimal).

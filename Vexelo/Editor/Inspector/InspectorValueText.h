@@ -1,10 +1,13 @@
 #pragma once
 
-// The value texts and hover help texts of inspector slider rows, shared by every card.
+// The value texts and hover help texts of inspector slider rows, and the hex text of colours,
+// shared by every card.
 
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "Vexelo/Model/TimelineGeometryPrimitives.h"
 
 namespace vexelo {
 
@@ -34,5 +37,13 @@ std::optional<double> parsePlainDecimal(std::string_view text);
 // C-locale number (point decimal, optional sign and exponent, no spaces); an overflowing one
 // ("1e999") and the infinities pass, not-a-number does not.
 std::optional<double> parseTypedNumber(std::string_view text);
+
+// "#RRGGBB" of the colour's components clamped to 0…1, rounded halves away from zero; alpha is
+// not shown.
+std::string timelineHexText(const TimelineRGBAColor& color);
+
+// Six hex digits, with or without one leading "#", white space around them ignored; an opaque
+// colour, or none for anything else.
+std::optional<TimelineRGBAColor> timelineColorFromHex(std::string_view text);
 
 }  // namespace vexelo

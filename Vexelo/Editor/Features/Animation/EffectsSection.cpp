@@ -49,11 +49,11 @@ InspectorButton addButton(std::string_view title, std::string symbol, std::strin
             .edits = std::move(edits)};
 }
 
-InspectorRow addRow(InspectorButton button) {
+InspectorRow addRow(InspectorButton button, std::function<bool()> enabled = {}) {
     std::string name = button.title;
-    return {.name = std::move(name),
-            .control = InspectorButtons{.buttons = {std::move(button)},
-                                        .minimumTitleScale = addTitleScale}};
+    return inspectorButtonsRow(std::move(name),
+                               {.buttons = {std::move(button)}, .minimumTitleScale = addTitleScale},
+                               std::move(enabled));
 }
 
 InspectorRow inspectorGroup(std::string_view name, std::vector<InspectorRow> rows,
@@ -137,29 +137,31 @@ std::vector<InspectorCard> effectsInspectorCards(TimelineEditorStore& store,
     cards.push_back(effectsCard(
         "boundaryTransitionsCard", "Intro / Outro",
         "Animate the video in and out at the project boundaries.",
-        {{.name = std::string(effects_row::boundaryButtons),
-          .control = InspectorButtons{.buttons = std::move(boundaryButtons), .keyHeight = 34}},
+        {inspectorButtonsRow(std::string(effects_row::boundaryButtons),
+                             {.buttons = std::move(boundaryButtons), .keyHeight = 34}),
          hint(effects_row::boundaryHint,
               "Add an intro or outro transition, then choose any transition style that works at "
               "the start or end of the video.",
               [hasBoundaryTransition] { return !hasBoundaryTransition(); }),
          inspectorGroup(effects_row::boundaryTransition, boundaryTransitionRows(store),
                         hasBoundaryTransition)}));
-    InspectorRow addPunch = addRow(addButton(
-        effects_row::addPunch, "cube.transparent",
-        "Adds a right-tilting 3D punch effect at the playhead.", [&store] {
-            return std::vector<Op>{Op::AddPunch3DSegment{.at = store.project().playhead,
-                                                         .style = TimelinePunch3DStyle::tiltRight}};
-        }));
-    addPunch.enabled = notCovered;
+    InspectorRow addPunch =
+        addRow(addButton(effects_row::addPunch, "cube.transparent",
+                         "Adds a right-tilting 3D punch effect at the playhead.",
+                         [&store] {
+                             return std::vector<Op>{
+                                 Op::AddPunch3DSegment{.at = store.project().playhead,
+                                                       .style = TimelinePunch3DStyle::tiltRight}};
+                         }),
+               notCovered);
     cards.push_back(effectsCard(
         "punch3DCard", "3D Punch", "Tilt the screencast at the playhead.",
         {std::move(addPunch),
-         {.name = std::string(effects_row::punchPresets),
-          .control = InspectorButtons{.buttons = std::move(presetButtons),
-                                      .minimumTitleScale = addTitleScale,
-                                      .elidesTitles = true},
-          .enabled = notCovered},
+         inspectorButtonsRow(std::string(effects_row::punchPresets),
+                             {.buttons = std::move(presetButtons),
+                              .minimumTitleScale = addTitleScale,
+                              .elidesTitles = true},
+                             notCovered),
          hint(effects_row::punchCovers, "A 3D punch already covers the playhead.",
               [notCovered] { return !notCovered(); }),
          hint(effects_row::punchHint,

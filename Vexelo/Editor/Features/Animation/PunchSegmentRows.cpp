@@ -197,17 +197,16 @@ InspectorCard punch3DSegmentCard(TimelineEditorStore& store) {
             return segment ? std::vector<Op>{edit(segment->id)} : std::vector<Op>{};
         };
     };
-    card.rows.push_back(
-        {.name = std::string(punch_row::actions),
-         .control = InspectorButtons{
-             .buttons = {{.title = "Duplicate", .edits = onSelected([](const Uuid& id) -> Op {
-                                                    return Op::DuplicatePunch3DSegment{.id = id};
-                                                })},
-                         {.title = "Delete", .edits = onSelected([](const Uuid& id) -> Op {
-                                                 return Op::DeletePunch3DSegment{.id = id};
-                                             })}},
-             .look = InspectorButtonLook::secondary,
-             .width = InspectorButtonWidth::natural}});
+    card.rows.push_back(inspectorButtonsRow(
+        std::string(punch_row::actions),
+        {.buttons = {{.title = "Duplicate", .edits = onSelected([](const Uuid& id) -> Op {
+                                                return Op::DuplicatePunch3DSegment{.id = id};
+                                            })},
+                     {.title = "Delete", .edits = onSelected([](const Uuid& id) -> Op {
+                                             return Op::DeletePunch3DSegment{.id = id};
+                                         })}},
+         .look = InspectorButtonLook::secondary,
+         .width = InspectorButtonWidth::natural}));
     return card;
 }
 

@@ -513,34 +513,30 @@ std::vector<InspectorRow> clipTransitionRows(
                         return soundRowsShown() && !areTransitionSoundsOn(store.project());
                     }});
     // The note's remedy, in place: the card never asks for a sound it cannot play.
-    rows.push_back(
-        {.name = std::string(transition_row::turnOnSounds),
-         .control =
-             InspectorButtons{
-                 .buttons = {{.title = std::string(transition_row::turnOnSounds),
-                              .systemImage = "speaker.wave.2",
-                              .helpText = "Turn on the sound effects and their Transitions "
-                                          "category under Audio.",
-                              .edits =
-                                  [&store] { return turnOnTransitionSounds(store.project()); }}},
-                 .width = InspectorButtonWidth::natural,
-                 .keyHeight = 44},
-         .shown = [&store, soundRowsShown] {
-             return soundRowsShown() && !areTransitionSoundsOn(store.project());
-         }});
-    rows.push_back(
-        {.name = std::string(transition_row::deleteClip),
-         .control = InspectorButtons{
-             .buttons = {{.title = std::string(transition_row::deleteClip),
-                          .systemImage = "trash",
-                          .edits =
-                              [read] {
-                                  const std::optional<Value> t = read();
-                                  return t ? std::vector<Op>{Op::DeleteClipTransition{t->id}}
-                                           : std::vector<Op>{};
-                              }}},
-             .width = InspectorButtonWidth::natural,
-             .keyHeight = 44}});
+    rows.push_back(inspectorButtonsRow(
+        std::string(transition_row::turnOnSounds),
+        {.buttons = {{.title = std::string(transition_row::turnOnSounds),
+                      .systemImage = "speaker.wave.2",
+                      .helpText = "Turn on the sound effects and their Transitions category "
+                                  "under Audio.",
+                      .edits = [&store] { return turnOnTransitionSounds(store.project()); }}},
+         .width = InspectorButtonWidth::natural,
+         .keyHeight = 44},
+        {}, [&store, soundRowsShown] {
+            return soundRowsShown() && !areTransitionSoundsOn(store.project());
+        }));
+    rows.push_back(inspectorButtonsRow(
+        std::string(transition_row::deleteClip),
+        {.buttons = {{.title = std::string(transition_row::deleteClip),
+                      .systemImage = "trash",
+                      .edits =
+                          [read] {
+                              const std::optional<Value> t = read();
+                              return t ? std::vector<Op>{Op::DeleteClipTransition{t->id}}
+                                       : std::vector<Op>{};
+                          }}},
+         .width = InspectorButtonWidth::natural,
+         .keyHeight = 44}));
     return rows;
 }
 
@@ -585,19 +581,16 @@ std::vector<InspectorRow> boundaryTransitionRows(TimelineEditorStore& store) {
         intensityRow<Value>(read, write, inspectorSliderHelpText(transition_row::intensity)));
     const TimelineBoundaryTransitionEdge edge =
         now ? now->edge : TimelineBoundaryTransitionEdge::intro;
-    rows.push_back(
-        {.name = std::string(transition_row::deleteBoundary),
-         .control = InspectorButtons{
-             .buttons = {{.title = edge == TimelineBoundaryTransitionEdge::intro ? "Delete Intro"
-                                                                                 : "Delete Outro",
-                          .name = std::string(transition_row::deleteBoundary),
-                          .systemImage = "trash",
-                          .edits =
-                              [edge] {
-                                  return std::vector<Op>{Op::DeleteBoundaryTransition{edge}};
-                              }}},
-             .look = InspectorButtonLook::destructive,
-             .width = InspectorButtonWidth::natural}});
+    rows.push_back(inspectorButtonsRow(
+        std::string(transition_row::deleteBoundary),
+        {.buttons = {{.title = edge == TimelineBoundaryTransitionEdge::intro ? "Delete Intro"
+                                                                             : "Delete Outro",
+                      .name = std::string(transition_row::deleteBoundary),
+                      .systemImage = "trash",
+                      .edits =
+                          [edge] { return std::vector<Op>{Op::DeleteBoundaryTransition{edge}}; }}},
+         .look = InspectorButtonLook::destructive,
+         .width = InspectorButtonWidth::natural}));
     return rows;
 }
 

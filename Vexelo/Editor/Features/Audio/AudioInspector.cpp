@@ -73,10 +73,6 @@ std::string roundedPercent(double value) {
     return inspectorPercentText(value);
 }
 
-InspectorRow customRow(std::string_view name) {
-    return {.label = std::string(name), .control = InspectorCustom{}};
-}
-
 InspectorRow groupHeading(std::string title) {
     InspectorRow row{.label = title, .name = "group." + title, .control = InspectorCaption{}};
     return row;
@@ -184,9 +180,45 @@ InspectorCard backgroundMusicCard(TimelineEditorStore& store,
                          .name = "backgroundMusicStyle",
                          .control = std::move(styles),
                          .shown = [available] { return available; }});
-    InspectorRow tracks = customRow(audio_row::musicTracks);
-    tracks.shown = [available] { return available; };
-    card.rows.push_back(std::move(tracks));
+    // One line per track of the shown style, made again when the style changes.
+    const auto shownTracks = [&store, &music] {
+        return music.tracks(store.project().backgroundMusicSelection.styleID);
+    };
+    card.rows.push_back(
+        {.name = std::string(audio_row::musicTracks),
+         .control = InspectorPresetGrid{
+             .currentTiles =
+                 [shownTracks] {
+                     std::vector<InspectorPresetTile> tiles;
+                     for (const TimelineBackgroundMusicTrack& track : shownTracks()) {
+                         const std::string named = track.title + " by " + track.artist;
+                         tiles.push_back(
+                             {.title = named,
+                              .text = track.title,
+                              .name = track.id,
+                              .detail = track.artist,
+                              .helpText = "Use " + named + " as the background music track."});
+                     }
+                     return tiles;
+                 },
+             .look = InspectorPresetLook::list,
+             .matching = [&store, shownTracks]() -> std::optional<int> {
+                 const std::optional<std::string>& chosen =
+                     store.project().backgroundMusicSelection.trackID;
+                 const std::vector<TimelineBackgroundMusicTrack> tracks = shownTracks();
+                 for (std::size_t i = 0; i < tracks.size(); ++i)
+                     if (tracks[i].id == chosen) return static_cast<int>(i);
+                 return std::nullopt;
+             },
+             .edit = [shownTracks](int index) -> InspectorEdit {
+                 return Op::SetBackgroundMusicTrack{shownTracks().at(std::size_t(index)).id};
+             }},
+         .shown = [available, shownTracks] { return available && !shownTracks().empty(); }});
+    card.rows.push_back(
+        {.label = "No tracks in this style.",
+         .name = "noMusicTracks",
+         .control = InspectorCaption{},
+         .shown = [available, shownTracks] { return available && shownTracks().empty(); }});
     card.rows.push_back(
         {.label = "Music Volume",
          .control =

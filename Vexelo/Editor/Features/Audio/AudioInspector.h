@@ -114,7 +114,7 @@ int shownMusicStyleIndex(const TimelineBackgroundMusicSelection& selection,
 // --- The cards
 enum class AudioCardKind { masterOutput, presets, backgroundMusic, soundEffects, advanced };
 
-// The object names of the rows whose widgets the tab's view writes.
+// The object names of rows the tab's tests look for.
 namespace audio_row {
 inline constexpr std::string_view refusal = "audioTrackRefusal";
 inline constexpr std::string_view presetTiles = "audioPresetTiles";

@@ -18,16 +18,6 @@ namespace vexelo {
 
 namespace {
 
-int hexComponent(double value) {
-    const double clamped = std::isnan(value) ? 0 : std::clamp(value, 0.0, 1.0);
-    return static_cast<int>(std::round(clamped * 255));
-}
-
-bool isHexDigitText(std::string_view text) {
-    return std::all_of(text.begin(), text.end(),
-                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); });
-}
-
 bool isPicture(const std::filesystem::path& file) {
     try {
         const std::optional<UniformType> type = contentTypeOfFile(file);
@@ -38,27 +28,6 @@ bool isPicture(const std::filesystem::path& file) {
 }
 
 }  // namespace
-
-std::string timelineHexText(const TimelineRGBAColor& color) {
-    return fmt::format("#{:02X}{:02X}{:02X}", hexComponent(color.r), hexComponent(color.g),
-                       hexComponent(color.b));
-}
-
-std::optional<TimelineRGBAColor> timelineColorFromHex(std::string_view text) {
-    constexpr std::string_view space = " \t\n\r\v\f";
-    const auto first = text.find_first_not_of(space);
-    if (first == std::string_view::npos) return std::nullopt;
-    text = text.substr(first, text.find_last_not_of(space) - first + 1);
-    std::string upper(text);
-    for (char& c : upper)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    std::string_view digits = upper;
-    if (digits.starts_with('#')) digits.remove_prefix(1);
-    if (digits.size() != 6 || !isHexDigitText(digits)) return std::nullopt;
-    const unsigned long v = std::stoul(std::string(digits), nullptr, 16);
-    return TimelineRGBAColor{((v >> 16) & 255) / 255.0, ((v >> 8) & 255) / 255.0, (v & 255) / 255.0,
-                             1};
-}
 
 void syncBackgroundHexFields(BackgroundTabState& state, const TimelineProject& project) {
     const TimelineBackgroundSettings& background = project.backgroundSettings;

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "Vexelo/Editor/Inspector/InspectorValueText.h"
 #include "Vexelo/Model/TimelineGeometryPrimitives.h"
 #include "Vexelo/Model/TimelineWallpaperPresets.h"
 
@@ -26,14 +27,6 @@ struct BackgroundTabState {
     // well shows the user's own name rather than the copy's.
     std::map<std::string, std::string> pickedImageNames;
 };
-
-// "#RRGGBB" of the colour's components clamped to 0…1, rounded halves away from zero; alpha is
-// not shown.
-std::string timelineHexText(const TimelineRGBAColor& color);
-
-// Six hex digits, with or without one leading "#", white space around them ignored; an opaque
-// colour, or none for anything else.
-std::optional<TimelineRGBAColor> timelineColorFromHex(std::string_view text);
 
 // Both fields show the solid colour in colour mode, else the gradient's two ends.
 void syncBackgroundHexFields(BackgroundTabState& state, const TimelineProject& project);

@@ -41,6 +41,12 @@ const std::vector<TimelineProceduralWallpaperStyle>& proceduralWallpaperStyles()
     return styles;
 }
 
+std::optional<int> chosenTile(const std::vector<BackgroundPresetTile>& tiles) {
+    for (std::size_t i = 0; i < tiles.size(); ++i)
+        if (tiles[i].isSelected) return static_cast<int>(i);
+    return std::nullopt;
+}
+
 template <class Options, class Value>
 int backgroundOptionIndex(const Options& options, const Value& value) {
     const auto found = std::find(options.begin(), options.end(), value);
@@ -124,10 +130,21 @@ std::string backgroundDegreesText(double degrees) {
     return fmt::format("{}\u00B0", inspectorRoundedInteger(degrees));
 }
 
-BackgroundInspector::BackgroundInspector(TimelineEditorStore& store, BackgroundTabState& state)
+BackgroundInspector::BackgroundInspector(TimelineEditorStore& store, BackgroundTabState& state,
+                                         BackgroundRowWidgets widgets)
     : m_store(store), m_state(state) {
-    m_backgroundCard = makeBackgroundCard();
+    m_backgroundCard = makeBackgroundCard(widgets);
     m_styleCard = makeStyleCard();
+}
+
+const InspectorPicker& BackgroundInspector::modePicker() const {
+    return std::get<InspectorPicker>(
+        findInspectorRow(m_backgroundCard, background_row::modePicker)->control);
+}
+
+const InspectorPicker& BackgroundInspector::wallpaperStylePicker() const {
+    return std::get<InspectorPicker>(
+        findInspectorRow(m_backgroundCard, background_row::wallpaperStylePicker)->control);
 }
 
 const TimelineBackgroundSettings& BackgroundInspector::settings() const {
@@ -172,7 +189,7 @@ InspectorRow BackgroundInspector::frameSlider(std::string label, double maximum,
                                                .resetValue = resetValue});
 }
 
-InspectorCard BackgroundInspector::makeBackgroundCard() {
+InspectorCard BackgroundInspector::makeBackgroundCard(const BackgroundRowWidgets& widgets) {
     InspectorCard card{.name = "backgroundCard", .title = "Background"};
     const auto on = [this] { return settings().isEnabled; };
     card.rows.push_back(
@@ -185,19 +202,42 @@ InspectorCard BackgroundInspector::makeBackgroundCard() {
     for (Mode mode : backgroundModePickerOptions())
         modes.push_back(
             {std::string(backgroundModeLabel(mode)), std::string(backgroundModeHelpText(mode))});
-    m_modePicker = {std::move(modes),
-                    [this] {
-                        return backgroundOptionIndex(backgroundModePickerOptions(),
-                                                     backgroundModePickerSelection(settings()));
-                    },
-                    [](int index) -> InspectorEdit {
-                        return Op::SetBackgroundMode{backgroundModePickerOptions().at(index)};
-                    }};
-    card.rows.push_back(inspectorCustomRow(background_custom_row::modePicker, on));
+    // Bevelled keys 34 high, sharing the card's width.
+    card.rows.push_back(
+        {.name = std::string(background_row::modePicker),
+         .control = InspectorPicker{
+             .options = std::move(modes),
+             .selected =
+                 [this] {
+                     return backgroundOptionIndex(backgroundModePickerOptions(),
+                                                  backgroundModePickerSelection(settings()));
+                 },
+             .edit = [](int index) -> InspectorEdit {
+                 return Op::SetBackgroundMode{backgroundModePickerOptions().at(index)};
+             },
+             .segmentHeight = 34,
+             .segmentPadding = 4},
+         .shown = on});
 
     // Gradient.
     const auto gradient = [this] { return shows(Mode::gradient); };
-    card.rows.push_back(inspectorCustomRow(background_custom_row::gradientPresets, gradient));
+    std::vector<InspectorPresetTile> gradientTiles;
+    for (const TimelineBackgroundGradientPreset& preset : TimelineBackgroundGradientPreset::all())
+        gradientTiles.push_back(
+            {.title = preset.id, .helpText = "Apply this background gradient preset."});
+    card.rows.push_back({.name = std::string(background_row::gradientPresets),
+                         .control = InspectorPresetGrid{
+                             .tiles = std::move(gradientTiles),
+                             .pictures = widgets.gradientPresets,
+                             .look = InspectorPresetLook::pictures,
+                             .columns = 6,
+                             .matching = [this] { return chosenTile(gradientPresetTiles()); },
+                             .edit =
+                                 [this](int index) {
+                                     return gradientPresetEdit(
+                                         gradientPresetTiles().at(std::size_t(index)).id);
+                                 }},
+                         .shown = gradient});
     card.rows.push_back({.name = "gradientTypeCaption",
                          .control = InspectorCaption{[this]() -> std::optional<std::string> {
                              return settings().mode == Mode::animatedGradient ? "Ambient Gradient"
@@ -260,14 +300,31 @@ InspectorCard BackgroundInspector::makeBackgroundCard() {
          },
          .resetValue = 0.5},
         radial));
-    card.rows.push_back(inspectorCustomRow(background_custom_row::gradientStops, gradient));
+    card.rows.push_back(inspectorWidgetRow(std::string(background_row::gradientStops),
+                                           widgets.gradientStops, gradient));
 
     // Wallpaper and its generated wallpaper editor.
     const auto wallpaper = [this] { return shows(Mode::wallpaper); };
     const auto editor = [this, wallpaper] {
         return wallpaper() && showsProceduralWallpaperEditor();
     };
-    card.rows.push_back(inspectorCustomRow(background_custom_row::wallpaperPresets, wallpaper));
+    std::vector<InspectorPresetTile> wallpaperTiles;
+    for (const BackgroundPresetTile& tile : wallpaperPresetTiles())
+        wallpaperTiles.push_back(
+            {.title = tile.id, .helpText = "Apply this wallpaper preset to the background."});
+    card.rows.push_back({.name = std::string(background_row::wallpaperPresets),
+                         .control = InspectorPresetGrid{
+                             .tiles = std::move(wallpaperTiles),
+                             .pictures = widgets.wallpaperPresets,
+                             .look = InspectorPresetLook::pictures,
+                             .columns = 6,
+                             .matching = [this] { return chosenTile(wallpaperPresetTiles()); },
+                             .edit =
+                                 [this](int index) {
+                                     return wallpaperPresetEdit(
+                                         wallpaperPresetTiles().at(std::size_t(index)).id);
+                                 }},
+                         .shown = wallpaper});
     std::vector<InspectorPickerOption> styles;
     for (TimelineProceduralWallpaperStyle style : proceduralWallpaperStyles()) {
         const std::string title(proceduralWallpaperStyleTitle(style));
@@ -275,16 +332,23 @@ InspectorCard BackgroundInspector::makeBackgroundCard() {
             {title, "Use " + backgroundLowercased(title) + " as the generated wallpaper shape."});
     }
     card.rows.push_back(inspectorCaptionRow("Generated Shapes", editor));
-    m_wallpaperStylePicker = {
-        std::move(styles),
-        [this] {
-            return backgroundOptionIndex(proceduralWallpaperStyles(),
-                                         settings().proceduralWallpaperStyle);
-        },
-        [](int index) -> InspectorEdit {
-            return Op::SetProceduralWallpaperStyle{proceduralWallpaperStyles().at(index)};
-        }};
-    card.rows.push_back(inspectorCustomRow(background_custom_row::wallpaperStylePicker, editor));
+    // Six styles do not fit one line of the inspector: they wrap onto a second.
+    card.rows.push_back(
+        {.name = std::string(background_row::wallpaperStylePicker),
+         .control = InspectorPicker{
+             .options = std::move(styles),
+             .selected =
+                 [this] {
+                     return backgroundOptionIndex(proceduralWallpaperStyles(),
+                                                  settings().proceduralWallpaperStyle);
+                 },
+             .edit = [](int index) -> InspectorEdit {
+                 return Op::SetProceduralWallpaperStyle{proceduralWallpaperStyles().at(index)};
+             },
+             .layout = InspectorPickerLayout::wrapping,
+             .segmentHeight = 34,
+             .segmentPadding = 10},
+         .shown = editor});
     card.rows.push_back(inspectorCaptionRow("Motion", editor));
     card.rows.push_back(
         {.label = "Animate shapes",
@@ -310,14 +374,62 @@ InspectorCard BackgroundInspector::makeBackgroundCard() {
     speed.helpText = "Control how quickly the procedural wallpaper moves.";
     card.rows.push_back(std::move(speed));
     card.rows.push_back(inspectorCaptionRow("Palette", editor));
-    card.rows.push_back(inspectorCustomRow(background_custom_row::shuffleButtons, editor));
-    card.rows.push_back(inspectorCustomRow(background_custom_row::paletteWells, editor));
+    const auto shuffle = [](std::string title, std::string helpText, Op edit) {
+        return InspectorButton{.title = std::move(title),
+                               .systemImage = "shuffle",
+                               .helpText = std::move(helpText),
+                               .edits = [edit] { return std::vector<Op>{edit}; }};
+    };
+    card.rows.push_back(
+        {.name = std::string(background_row::shuffleButtons),
+         .control =
+             InspectorButtons{
+                 .buttons = {shuffle("Colors", "Randomize the procedural wallpaper color palette.",
+                                     Op::RandomizeProceduralWallpaperColors{}),
+                             shuffle("Shape", "Generate a new procedural wallpaper shape layout.",
+                                     Op::RegenerateProceduralWallpaperSeed{})},
+                 .keyHeight = 34},
+         .shown = editor});
+    InspectorGroup wells{
+        .axis = InspectorGroupAxis::horizontal, .spacing = 8, .rowsFillWidth = true};
+    for (std::size_t i = 0; i < 4; ++i)
+        wells.rows.push_back(
+            {.name = fmt::format("wallpaperColor{}", i + 1),
+             .helpText = fmt::format("Set procedural wallpaper color {}.", i + 1),
+             .control = InspectorColor{
+                 .well = InspectorColorWellPlacement::fill,
+                 .color =
+                     [this, i] {
+                         const std::vector<TimelineRGBAColor> palette =
+                             proceduralWallpaperPalette();
+                         return i < palette.size() ? palette[i] : TimelineRGBAColor{};
+                     },
+                 .edit = [i](const TimelineRGBAColor& c) -> InspectorEdit {
+                     return Op::SetProceduralWallpaperColor{static_cast<std::int64_t>(i), c};
+                 }}});
+    InspectorRow palette =
+        inspectorGroupRow({}, std::string(background_row::paletteWells), std::move(wells));
+    palette.shown = editor;
+    card.rows.push_back(std::move(palette));
 
     // Solid colour and image.
     const auto color = [this] { return shows(Mode::color); };
     card.rows.push_back(inspectorCaptionRow("Background Color", color));
-    card.rows.push_back(inspectorCustomRow(background_custom_row::solidColor, color));
-    card.rows.push_back(inspectorCustomRow(background_custom_row::imageWell,
+    card.rows.push_back(
+        {.name = std::string(background_row::solidColor),
+         .control = InspectorColorHex{
+             .color = [this] { return settings().solidColor; },
+             .edit = [](const TimelineRGBAColor& c) -> InspectorEdit {
+                 return Op::SetBackgroundSolidColor{c};
+             },
+             .text = [this] { return m_state.backgroundPrimaryHex; },
+             .typed = [this](const std::string& text) { m_state.backgroundPrimaryHex = text; },
+             .wellName = "backgroundColorWell",
+             .wellTitle = "Background Color",
+             .fieldTitle = "Hex color"},
+         .shown = color});
+    card.rows.push_back(inspectorWidgetRow(std::string(background_row::imageWell),
+                                           widgets.imageWell,
                                            [this] { return shows(Mode::image); }));
     return card;
 }
@@ -355,8 +467,8 @@ InspectorCard BackgroundInspector::makeStyleCard() {
             defaults.shadowAngle),
     };
     // The shadow's sliders under a line of their own.
-    card.rows.insert(card.rows.begin() + 3,
-                     inspectorCustomRow(background_custom_row::styleDivider));
+    card.rows.insert(card.rows.begin() + 3, {.name = std::string(background_row::styleDivider),
+                                             .control = InspectorDivider{}});
     return card;
 }
 
@@ -417,13 +529,12 @@ std::vector<BackgroundPresetTile> BackgroundInspector::wallpaperPresetTiles() co
     return tiles;
 }
 
-void BackgroundInspector::applyWallpaperPreset(std::string_view id) {
+InspectorEdit BackgroundInspector::wallpaperPresetEdit(std::string_view id) const {
     const std::optional<TimelineWallpaperImagePreset> preset =
         TimelineWallpaperImagePreset::preset(id);
     if (preset && preset->proceduralPreset)
-        m_store.apply(Op::ApplyProceduralWallpaperTemplate{std::string(id)});
-    else
-        m_store.apply(Op::SetBackgroundWallpaperPreset{std::string(id)});
+        return Op::ApplyProceduralWallpaperTemplate{std::string(id)};
+    return Op::SetBackgroundWallpaperPreset{std::string(id)};
 }
 
 bool BackgroundInspector::showsProceduralWallpaperEditor() const {
@@ -435,25 +546,6 @@ bool BackgroundInspector::showsProceduralWallpaperEditor() const {
 std::vector<TimelineRGBAColor> BackgroundInspector::proceduralWallpaperPalette() const {
     return normalizedProceduralWallpaperColors(settings().proceduralWallpaperColors,
                                                settings().wallpaperPresetID);
-}
-
-void BackgroundInspector::setProceduralWallpaperColor(std::size_t index,
-                                                      const TimelineRGBAColor& color) {
-    m_store.apply(Op::SetProceduralWallpaperColor{static_cast<std::int64_t>(index), color});
-}
-
-void BackgroundInspector::randomizeProceduralWallpaperColors() {
-    m_store.apply(Op::RandomizeProceduralWallpaperColors{});
-}
-
-void BackgroundInspector::regenerateProceduralWallpaperSeed() {
-    m_store.apply(Op::RegenerateProceduralWallpaperSeed{});
-}
-
-bool BackgroundInspector::commitHex() {
-    // The stored colour in another notation changes nothing, so it is no edit either.
-    if (timelineColorFromHex(m_state.backgroundPrimaryHex) == settings().solidColor) return false;
-    return commitBackgroundPrimaryHex(m_store, m_state);
 }
 
 void BackgroundInspector::syncHexFields() {

@@ -3,11 +3,12 @@
 // The Background tab of the inspector without its widgets: the "Background" card (the switch, the
 // mode picker and the editor of the chosen fill) and the "Style" card (the frame sliders), each a
 // table of rows over the card kit. Getters read the store when called and setters read it again
-// at the moment of the edit, so nothing here keeps a copy of the model. The rows the kit has no
-// kind for (sliders with a reset, preset grids, colour stops, the hex field, the image well) are
-// custom rows; their data lives here and the tab's view draws them.
+// at the moment of the edit, so nothing here keeps a copy of the model. The widgets only the tab
+// draws (the preset pictures, the colour stops, the image well) come from the tab's view, and the
+// rows carry them.
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,8 +25,8 @@ namespace vexelo {
 class TimelineEditorStore;
 struct TimelineProject;
 
-// The object names of the custom rows, whose widgets the tab's view writes.
-namespace background_custom_row {
+// The object names of the rows.
+namespace background_row {
 inline constexpr std::string_view gradientPresets = "gradientPresets";
 inline constexpr std::string_view gradientStops = "gradientStops";
 inline constexpr std::string_view wallpaperPresets = "wallpaperPresets";
@@ -34,10 +35,18 @@ inline constexpr std::string_view paletteWells = "wallpaperPaletteWells";
 inline constexpr std::string_view solidColor = "solidColorRow";
 inline constexpr std::string_view imageWell = "imageWell";
 inline constexpr std::string_view styleDivider = "styleDivider";
-// Segmented pickers too many or too long for the kit's picker row in the inspector's width.
 inline constexpr std::string_view modePicker = "backgroundMode";
 inline constexpr std::string_view wallpaperStylePicker = "proceduralWallpaperStyle";
-}  // namespace background_custom_row
+}  // namespace background_row
+
+// The widgets of the card that only the tab's view draws; a table made without them (a test's)
+// has rows that carry none.
+struct BackgroundRowWidgets {
+    std::shared_ptr<const InspectorPresetPictures> gradientPresets;
+    std::shared_ptr<const InspectorPresetPictures> wallpaperPresets;
+    std::shared_ptr<const InspectorWidgetMaker> gradientStops;
+    std::shared_ptr<const InspectorWidgetMaker> imageWell;
+};
 
 struct BackgroundPresetTile {
     std::string id;
@@ -73,7 +82,8 @@ inline constexpr std::size_t maxBackgroundGradientStops = 5;
 
 class BackgroundInspector {
 public:
-    BackgroundInspector(TimelineEditorStore& store, BackgroundTabState& state);
+    BackgroundInspector(TimelineEditorStore& store, BackgroundTabState& state,
+                        BackgroundRowWidgets widgets = {});
     BackgroundInspector(const BackgroundInspector&) = delete;
     BackgroundInspector& operator=(const BackgroundInspector&) = delete;
 
@@ -85,9 +95,9 @@ public:
     bool showsStyleCard() const;
 
     // The mode picker (Gradient, Wallpaper, Color, Image) and the generated wallpaper's style
-    // picker, drawn as custom rows.
-    const InspectorPicker& modePicker() const { return m_modePicker; }
-    const InspectorPicker& wallpaperStylePicker() const { return m_wallpaperStylePicker; }
+    // picker.
+    const InspectorPicker& modePicker() const;
+    const InspectorPicker& wallpaperStylePicker() const;
 
     // The slider rows by label ("Padding", "Angle", "Center X", "Speed", ...); throws
     // std::out_of_range for another label.
@@ -109,19 +119,14 @@ public:
 
     // --- The wallpaper grid and its editor
     std::vector<BackgroundPresetTile> wallpaperPresetTiles() const;
-    void applyWallpaperPreset(std::string_view id);
+    // A generated wallpaper's preset applies its template; another is set as it is.
+    InspectorEdit wallpaperPresetEdit(std::string_view id) const;
     // Whether the procedural wallpaper editor follows the grid: the selected id names no
     // wallpaper, or one without a picture.
     bool showsProceduralWallpaperEditor() const;
     std::vector<TimelineRGBAColor> proceduralWallpaperPalette() const;
-    void setProceduralWallpaperColor(std::size_t index, const TimelineRGBAColor& color);
-    void randomizeProceduralWallpaperColors();
-    void regenerateProceduralWallpaperSeed();
 
     // --- Solid colour and image
-    // Applies the hex field as the solid colour; nothing for text that does not parse or for the
-    // stored colour.
-    bool commitHex();
     // Shows the project's colours in the hex fields.
     void syncHexFields();
     std::optional<std::string> imageAssetPath() const;
@@ -132,14 +137,12 @@ private:
     InspectorRow frameSlider(std::string label, double maximum, bool degrees,
                              double (*field)(const TimelineBackgroundSettings&),
                              InspectorEdit (*edit)(double), double resetValue);
-    InspectorCard makeBackgroundCard();
+    InspectorCard makeBackgroundCard(const BackgroundRowWidgets& widgets);
     InspectorCard makeStyleCard();
     bool shows(TimelineBackgroundMode mode) const;
 
     TimelineEditorStore& m_store;
     BackgroundTabState& m_state;
-    InspectorPicker m_modePicker;
-    InspectorPicker m_wallpaperStylePicker;
     InspectorCard m_backgroundCard;
     InspectorCard m_styleCard;
 };

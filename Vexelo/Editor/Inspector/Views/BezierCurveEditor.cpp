@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
@@ -109,6 +110,7 @@ BezierCurveEditor::BezierCurveEditor(const CubicBezierCurve& curve, ChangeHandle
         m_fieldLabels.push_back(title);
         auto* field = new InspectorValueField(helpText ? helpText(label) : QString(), QString(), 48,
                                               QMargins(6, 4, 6, 4), palette, this);
+        field->lineEdit()->setAccessibleName(label);
         m_fields[size_t(which)] = field;
         column->addWidget(title);
         column->addWidget(field);

@@ -1,17 +1,22 @@
 #include "Vexelo/Editor/Inspector/Views/InspectorCardView.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QEvent>
+#include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <vector>
 
 #include "Vexelo/Editor/Inspector/InspectorValueText.h"
+#include "Vexelo/Editor/Inspector/Views/DisclosureAffordance.h"
 #include "Vexelo/Editor/Inspector/Views/DisclosureCollapsedCard.h"
 #include "Vexelo/Editor/Inspector/Views/DisclosureExpandedHeader.h"
 #include "Vexelo/Editor/Inspector/Views/InspectorCardChrome.h"
@@ -77,6 +82,47 @@ QLabel* passiveLabel(const QString& text, QWidget* parent) {
     return label;
 }
 
+// A disclosure group's title line: a click anywhere on it asks to open or close the group, and
+// its marks light up while the pointer is over it.
+class DisclosureGroupHeader : public QWidget {
+public:
+    using QWidget::QWidget;
+    std::function<void()> clicked;
+    std::vector<DisclosureAffordance*> marks;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+            clicked();
+        QWidget::mouseReleaseEvent(event);
+    }
+    void enterEvent(QEnterEvent* event) override {
+        for (DisclosureAffordance* mark : marks) mark->setHovered(true);
+        QWidget::enterEvent(event);
+    }
+    void leaveEvent(QEvent* event) override {
+        for (DisclosureAffordance* mark : marks) mark->setHovered(false);
+        QWidget::leaveEvent(event);
+    }
+};
+
+QString colorName(const QColor& color) {
+    return color.name(QColor::HexArgb);
+}
+
+// The mark of a preset list's line that is not the chosen one: an open ring, which the symbol
+// set does not hold.
+QPixmap presetRingPixmap(const QColor& color, int points) {
+    QPixmap ring(points * 2, points * 2);
+    ring.setDevicePixelRatio(2);
+    ring.fill(Qt::transparent);
+    QPainter painter(&ring);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(color, 1.5));
+    painter.drawEllipse(QRectF(1, 1, points - 2, points - 2));
+    return ring;
+}
+
 }  // namespace
 
 struct InspectorCardView::Impl {
@@ -127,6 +173,13 @@ struct InspectorCardView::Impl {
                            QWidget* parent);
     QWidget* soundButtonWidget(const InspectorRow& row, const InspectorSoundButton& sound,
                                QWidget* parent);
+    QWidget* presetPicturesWidget(const InspectorRow& row, const InspectorPresetGrid& grid,
+                                  QWidget* parent);
+    QWidget* presetListWidget(const InspectorRow& row, const InspectorPresetGrid& grid,
+                              QWidget* parent);
+    QWidget* colorHexWidget(const InspectorRow& row, const InspectorColorHex& hex, QWidget* parent);
+    QWidget* disclosureGroupWidget(const InspectorRow& row, const InspectorDisclosureGroup& group,
+                                   QWidget* parent);
 };
 
 void InspectorCardView::Impl::build() {
@@ -173,7 +226,9 @@ void InspectorCardView::Impl::addRows(const std::vector<InspectorRow>& rows, QWi
                                       QBoxLayout* into) {
     for (const InspectorRow& row : rows) {
         if (row.kind() == InspectorRowKind::custom) {
-            InspectorCustomRowView custom = customRows(row, parent);
+            const InspectorCustom& maker = std::get<InspectorCustom>(row.control);
+            InspectorCustomRowView custom =
+                maker.maker ? maker.maker->make(parent) : customRows(row, parent);
             if (custom.refresh) refreshers.push_back(std::move(custom.refresh));
             if (custom.layout) {
                 into->addLayout(custom.layout);
@@ -226,6 +281,18 @@ QWidget* InspectorCardView::Impl::rowWidget(const InspectorRow& row, QWidget* pa
             return buttonsWidget(row, std::get<InspectorButtons>(row.control), parent);
         case InspectorRowKind::soundButton:
             return soundButtonWidget(row, std::get<InspectorSoundButton>(row.control), parent);
+        case InspectorRowKind::colorHex:
+            return colorHexWidget(row, std::get<InspectorColorHex>(row.control), parent);
+        case InspectorRowKind::disclosureGroup:
+            return disclosureGroupWidget(row, std::get<InspectorDisclosureGroup>(row.control),
+                                         parent);
+        case InspectorRowKind::divider: {
+            auto* line = new QFrame(parent);
+            if (!row.name.empty()) line->setObjectName(qText(row.name));
+            line->setFrameShape(QFrame::HLine);
+            line->setContentsMargins(0, 2, 0, 2);
+            return line;
+        }
     }
     return nullptr;
 }
@@ -330,9 +397,13 @@ QWidget* InspectorCardView::Impl::pickerWidget(const InspectorRow& row,
         captioned->addWidget(
             makeKelvarCaption(qText(row.label), &KelvarPalette::textSecondary, widget));
     }
-    // Segments are 28 high, 2 apart, with 12 of horizontal padding, sharing the width.
+    // Segments are 2 apart, sharing the width or wrapping onto more lines.
     auto* view = new KelvarPhysicalSegmentedPicker(
-        std::move(options), KelvarPhysicalSegmentedPicker::LayoutPreset::fill, 28, 2, 12, widget);
+        std::move(options),
+        picker.layout == InspectorPickerLayout::wrapping
+            ? KelvarPhysicalSegmentedPicker::LayoutPreset::wrapping
+            : KelvarPhysicalSegmentedPicker::LayoutPreset::fill,
+        picker.segmentHeight, 2, picker.segmentPadding, widget);
     if (!row.objectName().empty()) view->setObjectName(qText(row.objectName()));
     QObject::connect(view, &KelvarPhysicalSegmentedPicker::optionPicked, view,
                      [this, &row](int index) {
@@ -350,6 +421,21 @@ QWidget* InspectorCardView::Impl::pickerWidget(const InspectorRow& row,
 
 QWidget* InspectorCardView::Impl::colorWidget(const InspectorRow& row, const InspectorColor& color,
                                               QWidget* parent) {
+    if (color.well == InspectorColorWellPlacement::fill) {
+        auto* well = new KelvarColorWell(parent);
+        well->setObjectName(qText(row.objectName()));
+        well->setToolTip(qText(row.helpText));
+        well->setAccessibleName(qText(row.helpText));
+        well->setMinimumSize(10, 34);
+        well->setMaximumSize(QWIDGETSIZE_MAX, 34);
+        well->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        QObject::connect(well, &KelvarColorWell::colorPicked, well, [this, &row](const QColor& c) {
+            setInspectorColor(store, row, colorSRGBComponents(c));
+            changed();
+        });
+        refreshers.push_back([well, &color] { well->setColor(qColorFromRGBA(color.color())); });
+        return well;
+    }
     auto* widget = new QWidget(parent);
     auto* line = new QHBoxLayout(widget);
     line->setContentsMargins(0, 0, 0, 0);
@@ -366,6 +452,8 @@ QWidget* InspectorCardView::Impl::colorWidget(const InspectorRow& row, const Ins
             line->addWidget(well);
             line->addStretch(1);
             break;
+        case InspectorColorWellPlacement::fill:
+            break;  // made above
     }
     QObject::connect(well, &KelvarColorWell::colorPicked, well, [this, &row](const QColor& c) {
         setInspectorColor(store, row, colorSRGBComponents(c));
@@ -402,7 +490,7 @@ QWidget* InspectorCardView::Impl::groupWidget(const InspectorRow& row, const Ins
     layout->setSpacing(group.spacing);
     if (!row.label.empty()) layout->addWidget(cardGroupTitle(qText(row.label), widget));
     addRows(group.rows, widget, layout);
-    if (group.axis == InspectorGroupAxis::horizontal) layout->addStretch(1);
+    if (group.axis == InspectorGroupAxis::horizontal && !group.rowsFillWidth) layout->addStretch(1);
     return widget;
 }
 
@@ -490,7 +578,16 @@ QWidget* InspectorCardView::Impl::numberFieldWidget(const InspectorRow& row,
 QWidget* InspectorCardView::Impl::presetGridWidget(const InspectorRow& row,
                                                    const InspectorPresetGrid& grid,
                                                    QWidget* parent) {
-    if (grid.look == InspectorPresetLook::capsules) return presetCapsulesWidget(row, grid, parent);
+    switch (grid.look) {
+        case InspectorPresetLook::tiles:
+            break;
+        case InspectorPresetLook::capsules:
+            return presetCapsulesWidget(row, grid, parent);
+        case InspectorPresetLook::pictures:
+            return presetPicturesWidget(row, grid, parent);
+        case InspectorPresetLook::list:
+            return presetListWidget(row, grid, parent);
+    }
     auto* block = new QWidget(parent);
     if (!row.name.empty()) block->setObjectName(qText(row.name));
     auto* column = new QVBoxLayout(block);
@@ -704,6 +801,223 @@ QWidget* InspectorCardView::Impl::soundButtonWidget(const InspectorRow& row,
         refreshers.push_back(
             [widget = preview.widget, &row] { widget->setEnabled(isInspectorRowEnabled(row)); });
     return preview.widget;
+}
+
+// --- Preset pictures and lists, the colour well with hex entry, the disclosure group.
+
+QWidget* InspectorCardView::Impl::presetPicturesWidget(const InspectorRow& row,
+                                                       const InspectorPresetGrid& grid,
+                                                       QWidget* parent) {
+    auto* widget = new QWidget(parent);
+    if (!row.name.empty()) widget->setObjectName(qText(row.name));
+    auto* layout = new QGridLayout(widget);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setHorizontalSpacing(8);
+    layout->setVerticalSpacing(8);
+    const int columns = std::max(1, grid.columns);
+    std::vector<QAbstractButton*> tiles;
+    for (std::size_t i = 0; i < grid.tiles.size(); ++i) {
+        QAbstractButton* tile = grid.pictures->makeTile(grid.tiles[i], widget);
+        tile->setToolTip(qText(grid.tiles[i].helpText));
+        QObject::connect(tile, &QAbstractButton::clicked, tile, [this, &row, index = int(i)] {
+            setInspectorPresetGrid(store, row, index);
+            changed();
+        });
+        layout->addWidget(tile, int(i) / columns, int(i) % columns, Qt::AlignCenter);
+        tiles.push_back(tile);
+    }
+    for (int column = 0; column < columns; ++column) layout->setColumnStretch(column, 1);
+    refreshers.push_back([tiles, &grid] {
+        const std::optional<int> match = grid.matching();
+        for (std::size_t i = 0; i < tiles.size(); ++i)
+            grid.pictures->showChosen(tiles[i], match == int(i));
+    });
+    return widget;
+}
+
+QWidget* InspectorCardView::Impl::presetListWidget(const InspectorRow& row,
+                                                   const InspectorPresetGrid& grid,
+                                                   QWidget* parent) {
+    auto* list = new QWidget(parent);
+    if (!row.name.empty()) list->setObjectName(qText(row.name));
+    auto* layout = new QVBoxLayout(list);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    struct Lines {
+        std::vector<std::string> names;
+        std::vector<QPushButton*> buttons;
+    };
+    auto lines = std::make_shared<Lines>();
+    const auto tileName = [](const InspectorPresetTile& tile) {
+        return tile.name.empty() ? tile.title : tile.name;
+    };
+    refreshers.push_back([this, list, layout, lines, tileName, &row, &grid] {
+        const std::vector<InspectorPresetTile> tiles = inspectorPresetTiles(grid);
+        std::vector<std::string> names;
+        for (const InspectorPresetTile& tile : tiles) names.push_back(tileName(tile));
+        if (names != lines->names) {
+            // A line may be the sender of the change being shown: the old ones go later.
+            for (QPushButton* button : lines->buttons) {
+                layout->removeWidget(button);
+                button->hide();
+                button->deleteLater();
+            }
+            lines->buttons.clear();
+            lines->names = names;
+            for (std::size_t i = 0; i < tiles.size(); ++i) {
+                const InspectorPresetTile& tile = tiles[i];
+                auto* button = new QPushButton(list);
+                button->setObjectName(qText(names[i]));
+                button->setAccessibleName(qText(tile.title));
+                button->setToolTip(qText(tile.helpText));
+                button->setCursor(Qt::PointingHandCursor);
+                button->setMinimumHeight(34);
+                auto* content = new QHBoxLayout(button);
+                content->setContentsMargins(10, 8, 10, 8);
+                content->setSpacing(10);
+                auto* text =
+                    passiveLabel(qText(tile.text.empty() ? tile.title : tile.text), button);
+                auto* detail = passiveLabel(qText(tile.detail), button);
+                detail->setObjectName(QStringLiteral("detail"));
+                auto* mark = passiveLabel({}, button);
+                mark->setObjectName(QStringLiteral("selectionMark"));
+                content->addWidget(text);
+                content->addWidget(detail);
+                content->addStretch(1);
+                content->addWidget(mark);
+                QObject::connect(button, &QPushButton::clicked, list, [this, &row, index = int(i)] {
+                    setInspectorPresetGrid(store, row, index);
+                    changed();
+                });
+                layout->addWidget(button);
+                lines->buttons.push_back(button);
+            }
+        }
+        const KelvarPalette& palette = kelvarTheme(&view);
+        const std::optional<int> match = grid.matching();
+        for (std::size_t i = 0; i < lines->buttons.size(); ++i) {
+            QPushButton* button = lines->buttons[i];
+            const bool selected = match == int(i);
+            button->setProperty("selected", selected);
+            button->setStyleSheet(
+                QStringLiteral("QPushButton { background-color: %1; border: 1px solid %2; "
+                               "border-radius: 10px; text-align: left; } QLabel { color: %3; } "
+                               "QLabel#detail { color: %4; }")
+                    .arg(colorName(selected ? kelvarColorAtOpacity(palette.controlActiveSoft, 0.28)
+                                            : kelvarColorAtOpacity(palette.surfacePrimary, 0.38)),
+                         colorName(selected ? kelvarColorAtOpacity(palette.focusRing, 0.4)
+                                            : kelvarColorAtOpacity(palette.controlBorder, 0.24)),
+                         colorName(palette.textPrimary), colorName(palette.textMuted)));
+            if (auto* mark = button->findChild<QLabel*>(QStringLiteral("selectionMark")))
+                mark->setPixmap(
+                    selected ? kelvarSymbolIcon(QStringLiteral("checkmark.circle.fill"),
+                                                palette.focusRing, 13)
+                                   .pixmap(13, 13)
+                             : presetRingPixmap(kelvarColorAtOpacity(palette.textMuted, 0.8), 13));
+        }
+    });
+    return list;
+}
+
+QWidget* InspectorCardView::Impl::colorHexWidget(const InspectorRow& row,
+                                                 const InspectorColorHex& hex, QWidget* parent) {
+    auto* line = new QWidget(parent);
+    if (!row.name.empty()) line->setObjectName(qText(row.name));
+    auto* layout = new QHBoxLayout(line);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    auto* well = new KelvarColorWell(line);
+    well->setObjectName(qText(hex.wellName));
+    well->setAccessibleName(qText(hex.wellTitle));
+    auto* field = new QLineEdit(line);
+    field->setObjectName(qText(hex.fieldTitle));
+    field->setAccessibleName(qText(hex.fieldTitle));
+    field->setPlaceholderText(qText(hex.fieldTitle));
+    field->setText(qText(hex.text()));
+    const KelvarPalette palette = kelvarTheme(&view);
+    field->setStyleSheet(
+        QStringLiteral("QLineEdit { padding: 7px 10px; border-radius: 8px; color: %1; "
+                       "background-color: %2; border: 1px solid %3; }")
+            .arg(palette.textPrimary.name(QColor::HexArgb),
+                 kelvarColorAtOpacity(palette.surfaceSecondary, 0.6).name(QColor::HexArgb),
+                 kelvarColorAtOpacity(palette.controlBorder, 0.65).name(QColor::HexArgb)));
+    layout->addWidget(well);
+    layout->addWidget(field, 1);
+    QObject::connect(well, &KelvarColorWell::colorPicked, well, [this, &row](const QColor& c) {
+        setInspectorColor(store, row, colorSRGBComponents(c));
+        changed();
+    });
+    QObject::connect(field, &QLineEdit::textEdited, field,
+                     [&hex](const QString& text) { hex.typed(text.toStdString()); });
+    // Return and leaving the field commit once; Qt reports the second only after a new edit.
+    QObject::connect(field, &QLineEdit::editingFinished, field, [this, field, &row] {
+        setInspectorColorHex(store, row, field->text().toStdString());
+        changed();
+    });
+    refreshers.push_back([well, field, &hex] {
+        well->setColor(qColorFromRGBA(hex.color()));
+        const QString text = qText(hex.text());
+        if (field->text() != text) field->setText(text);
+    });
+    return line;
+}
+
+QWidget* InspectorCardView::Impl::disclosureGroupWidget(const InspectorRow& row,
+                                                        const InspectorDisclosureGroup& group,
+                                                        QWidget* parent) {
+    auto* widget = new QWidget(parent);
+    if (!row.name.empty()) widget->setObjectName(qText(row.name));
+    auto* column = new QVBoxLayout(widget);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(group.spacing);
+    auto* header = new DisclosureGroupHeader(widget);
+    header->setCursor(Qt::PointingHandCursor);
+    auto* line = new QHBoxLayout(header);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(8);
+    line->addWidget(cardGroupTitle(qText(row.label), header));
+    line->addStretch(1);
+    // The marks are drawn by the affordances; the flat button under them keeps the key and the
+    // accessible name.
+    auto* button = new QPushButton(header);
+    button->setObjectName(qText(row.objectName() + ".disclosure"));
+    button->setFlat(true);
+    button->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"));
+    if (!row.helpText.empty()) button->setToolTip(qText(row.helpText));
+    auto* inButton = new QHBoxLayout(button);
+    inButton->setContentsMargins(0, 0, 0, 0);
+    inButton->addStretch(1);
+    auto* show = new DisclosureAffordance(QStringLiteral("chevron.down.circle.fill"),
+                                          QStringLiteral("Show"), button);
+    auto* hide = new DisclosureAffordance(QStringLiteral("chevron.up.circle.fill"),
+                                          QStringLiteral("Hide"), button);
+    header->marks = {show, hide};
+    for (DisclosureAffordance* mark : {show, hide}) {
+        mark->setAttribute(Qt::WA_TransparentForMouseEvents);
+        inButton->addWidget(mark);
+    }
+    button->setMinimumSize(show->sizeHint().expandedTo(hide->sizeHint()));
+    line->addWidget(button);
+    column->addWidget(header);
+    auto* body = new QWidget(widget);
+    auto* rows = new QVBoxLayout(body);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(group.spacing);
+    addRows(group.rows, body, rows);
+    column->addWidget(body);
+    header->clicked = [this, &group] {
+        toggleInspectorSection(openSections, group.section);
+        changed();
+    };
+    QObject::connect(button, &QPushButton::clicked, button, header->clicked);
+    refreshers.push_back([this, button, show, hide, body, &row, &group] {
+        const bool open = isInspectorSectionExpanded(openSections, group.section);
+        button->setAccessibleName(qText((open ? "Hide " : "Show ") + row.label));
+        show->setVisible(!open);
+        hide->setVisible(open);
+        body->setVisible(open);
+    });
+    return widget;
 }
 
 InspectorCardView::InspectorCardView(InspectorCard card, TimelineEditorStore& store,

@@ -11,6 +11,7 @@
 
 #include "Vexelo/Editor/Inspector/InspectorCard.h"
 
+class QAbstractButton;
 class QLayout;
 
 namespace vexelo {
@@ -29,6 +30,26 @@ struct InspectorCustomRowView {
 };
 using InspectorCustomRows =
     std::function<InspectorCustomRowView(const InspectorRow& row, QWidget* parent)>;
+
+// Makes the widget of a custom row that carries it (InspectorCustom::maker).
+class InspectorWidgetMaker {
+public:
+    explicit InspectorWidgetMaker(std::function<InspectorCustomRowView(QWidget* parent)> make)
+        : m_make(std::move(make)) {}
+    InspectorCustomRowView make(QWidget* parent) const { return m_make(parent); }
+
+private:
+    std::function<InspectorCustomRowView(QWidget* parent)> m_make;
+};
+
+// The tiles of a preset grid of pictures: the feature's buttons, each drawing its preset and
+// whether it is the chosen one.
+class InspectorPresetPictures {
+public:
+    virtual ~InspectorPresetPictures() = default;
+    virtual QAbstractButton* makeTile(const InspectorPresetTile& tile, QWidget* parent) const = 0;
+    virtual void showChosen(QAbstractButton* tile, bool chosen) const = 0;
+};
 
 class InspectorCardView : public QWidget {
     Q_OBJECT

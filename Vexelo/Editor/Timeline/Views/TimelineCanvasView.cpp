@@ -735,7 +735,9 @@ void TimelineCanvasView::placeChildren() {
         header->raise();
     }
     placeMusicLane(sx, sy);
-    m_corner->setGeometry(0, 0, int(M::laneHeaderWidth), int(rulerBand));
+    // The corner belongs to the ruler: pinned to the left edge, it scrolls up with the ruler
+    // rather than covering the header of the lane scrolled under it.
+    m_corner->setGeometry(0, -sy, int(M::laneHeaderWidth), int(rulerBand));
     // A style sheet set again repolishes the corner and its button, though it is the same.
     const QString cornerStyle =
         QStringLiteral("background: %1; border-right: 1px solid %2;")

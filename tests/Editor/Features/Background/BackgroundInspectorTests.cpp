@@ -88,7 +88,7 @@ TEST(BackgroundModePicker, OffersFourModesAndShowsTheAnimatedGradientAsTheGradie
     for (const InspectorPickerOption& option : picker.options) titles.push_back(option.title);
     EXPECT_EQ(titles, (std::vector<std::string>{"Gradient", "Wallpaper", "Color", "Image"}));
     EXPECT_EQ(picker.selected(), 0);
-    EXPECT_TRUE(tab.shown(background_custom_row::gradientStops));
+    EXPECT_TRUE(tab.shown(background_row::gradientStops));
     const auto& caption = std::get<InspectorCaption>(tab.row("gradientTypeCaption").control);
     EXPECT_EQ(caption.text(), "Ambient Gradient");
 
@@ -96,8 +96,8 @@ TEST(BackgroundModePicker, OffersFourModesAndShowsTheAnimatedGradientAsTheGradie
     tab.store.apply(*picker.edit(2));
     EXPECT_EQ(tab.store.undoStack().size(), steps + 1);
     EXPECT_EQ(tab.settings().mode, Mode::color);
-    EXPECT_TRUE(tab.shown(background_custom_row::solidColor));
-    EXPECT_FALSE(tab.shown(background_custom_row::gradientStops));
+    EXPECT_TRUE(tab.shown(background_row::solidColor));
+    EXPECT_FALSE(tab.shown(background_row::gradientStops));
     tab.store.apply(Op::SetBackgroundMode{Mode::gradient});
     EXPECT_EQ(caption.text(), "Gradient");
 }
@@ -107,9 +107,8 @@ TEST(BackgroundModePicker, TurningTheBackgroundOffHidesTheModeControlsAndTheStyl
     tab.store.apply(Op::SetBackgroundPadding{0.2});
     ASSERT_TRUE(setInspectorToggle(tab.store, tab.row("Show Background"), false));
     EXPECT_FALSE(tab.inspector.showsStyleCard());
-    for (std::string_view name :
-         {std::string_view("backgroundMode"), background_custom_row::gradientPresets,
-          background_custom_row::gradientStops})
+    for (std::string_view name : {std::string_view("backgroundMode"),
+                                  background_row::gradientPresets, background_row::gradientStops})
         EXPECT_FALSE(tab.shown(name)) << name;
     setInspectorToggle(tab.store, tab.row("Show Background"), true);
     EXPECT_TRUE(tab.inspector.showsStyleCard());
@@ -207,8 +206,9 @@ TEST(BackgroundPresetGrids, TheGeneratedWallpaperEditorFollowsUnlessAPictureIsCh
     ASSERT_FALSE(picture.empty());
 
     const std::size_t steps = tab.store.undoStack().size();
-    tab.inspector.applyWallpaperPreset(procedural);
-    tab.inspector.applyWallpaperPreset(procedural);
+    const InspectorRow& grid = tab.row(background_row::wallpaperPresets);
+    EXPECT_TRUE(setInspectorPresetGrid(tab.store, grid, 3));
+    EXPECT_TRUE(setInspectorPresetGrid(tab.store, grid, 3));
     EXPECT_EQ(tab.store.undoStack().size(), steps + 2) << "each tap is one step";
     EXPECT_EQ(tab.settings().mode, Mode::wallpaper);
     EXPECT_TRUE(tab.inspector.wallpaperPresetTiles()[3].isSelected);
@@ -229,7 +229,7 @@ TEST(BackgroundPresetGrids, TheGeneratedWallpaperEditorFollowsUnlessAPictureIsCh
 
 TEST(BackgroundProceduralWallpaper, SpeedRowFollowsTheMotionSwitch) {
     BackgroundTab tab(backgroundProject(Mode::wallpaper));
-    tab.inspector.applyWallpaperPreset(TimelineWallpaperImagePreset::proceduralPresets()[0].id);
+    setInspectorPresetGrid(tab.store, tab.row(background_row::wallpaperPresets), 0);
     EXPECT_FALSE(tab.shown("Speed"));
     setInspectorToggle(tab.store, tab.row("Animate shapes"), true);
     EXPECT_TRUE(tab.shown("Speed"));
@@ -242,22 +242,24 @@ TEST(BackgroundProceduralWallpaper, SpeedRowFollowsTheMotionSwitch) {
     // The shuffles apply one step each, also when the wallpaper does not move.
     setInspectorToggle(tab.store, tab.row("Animate shapes"), false);
     const std::size_t steps = tab.store.undoStack().size();
-    tab.inspector.randomizeProceduralWallpaperColors();
-    tab.inspector.regenerateProceduralWallpaperSeed();
+    const InspectorRow& shuffles = tab.row(background_row::shuffleButtons);
+    EXPECT_TRUE(pressInspectorButton(tab.store, shuffles, 0));
+    EXPECT_TRUE(pressInspectorButton(tab.store, shuffles, 1));
     EXPECT_EQ(tab.store.undoStack().size(), steps + 2);
 }
 
 TEST(BackgroundSolidColor, HexSubmitAppliesOnlySixHexDigits) {
     BackgroundTab tab(backgroundProject(Mode::color));
+    const InspectorRow& hex = tab.row(background_row::solidColor);
     tab.store.apply(Op::SetBackgroundSolidColor{{0.2, 0.2, 0.2, 0.5}});
     struct Case {
         const char* text;
         bool applies;
     };
     for (const Case c : {Case{"FF88", false}, Case{"GG8800", false}, Case{" #ff8800 ", true}}) {
-        tab.state.backgroundPrimaryHex = c.text;
         const std::size_t steps = tab.store.undoStack().size();
-        EXPECT_EQ(tab.inspector.commitHex(), c.applies) << c.text;
+        EXPECT_EQ(setInspectorColorHex(tab.store, hex, c.text), c.applies) << c.text;
+        EXPECT_EQ(tab.state.backgroundPrimaryHex, c.text) << "the field's text is the tab's";
         EXPECT_EQ(tab.store.undoStack().size(), steps + (c.applies ? 1 : 0)) << c.text;
     }
     // Alpha picked earlier is gone: a hex colour is opaque.
@@ -265,9 +267,8 @@ TEST(BackgroundSolidColor, HexSubmitAppliesOnlySixHexDigits) {
     tab.inspector.syncHexFields();
     EXPECT_EQ(tab.state.backgroundPrimaryHex, "#FF8800");
     // The stored colour typed again, in lower case, is no edit and keeps its text.
-    tab.state.backgroundPrimaryHex = "ff8800";
     const std::size_t steps = tab.store.undoStack().size();
-    EXPECT_FALSE(tab.inspector.commitHex());
+    EXPECT_FALSE(setInspectorColorHex(tab.store, hex, "ff8800"));
     EXPECT_EQ(tab.store.undoStack().size(), steps);
     EXPECT_EQ(tab.state.backgroundPrimaryHex, "ff8800");
 }

@@ -12,7 +12,7 @@
 #include "ShellJourneySupport.h"
 #include "Vexelo/Automation/Import/SidecarResolver.h"
 #include "Vexelo/Editor/Features/Background/Views/BackgroundInspectorView.h"
-#include "Vexelo/Editor/Features/Background/Views/BackgroundPresetGrid.h"
+#include "Vexelo/Editor/Features/Background/Views/BackgroundPresetPictures.h"
 #include "Vexelo/Editor/Features/Background/Views/GradientStopsEditor.h"
 #include "Vexelo/Editor/Inspector/Views/InspectorSliderRow.h"
 #include "Vexelo/Editor/Preview/Views/PreviewCanvasView.h"

@@ -23,6 +23,7 @@
 #include "Vexelo/Editor/Timeline/Views/TimelineCanvasView.h"
 #include "Vexelo/Model/TimelineProject.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
+#include "Vexelo/UI/Theme/KelvarThemeStore.h"
 
 namespace vexelo {
 namespace editor_as_a_user_journey {
@@ -168,6 +169,9 @@ namespace editor_as_a_user_journey {
 TEST_F(EditorAsAUser, ShotsOfEveryTab) {
     const QByteArray folder = qgetenv("VEXELO_JOURNEY_SHOTS");
     if (folder.isEmpty()) GTEST_SKIP() << "VEXELO_JOURNEY_SHOTS names no folder";
+    // Themed as the application themes its editor windows, so that stock widgets read as a
+    // user sees them.
+    new KelvarThemeContainer(view.get(), KelvarThemeStore::shared());
     for (const QSize size : {QSize(1400, 900), QSize(1920, 1080)}) {
         view->resize(size);
         for (InspectorTab tab : allInspectorTabs()) {

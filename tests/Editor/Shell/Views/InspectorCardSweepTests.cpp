@@ -17,6 +17,7 @@
 #include "ShellJourneySupport.h"
 #include "Vexelo/Editor/Features/Zoom/ZoomInspector.h"
 #include "Vexelo/Editor/Inspector/InspectorCard.h"
+#include "Vexelo/Editor/Inspector/InspectorValueText.h"
 #include "Vexelo/Editor/Inspector/Views/InspectorCardView.h"
 #include "Vexelo/Editor/Session/EditorContext.h"
 #include "Vexelo/Editor/Session/TimelineEditorObservers.h"
@@ -26,6 +27,7 @@
 #include "Vexelo/Foundation/Enum.h"
 #include "Vexelo/Model/TimelineEditOperation.h"
 #include "Vexelo/Model/TimelineProject.h"
+#include "Vexelo/Model/TimelineWallpaperPresets.h"
 #include "Vexelo/TimelineEditor/Passes/TimelineAnalysisPasses.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 #include "Vexelo/TimelineEditor/Store/TimelineTaskExecutor.h"
@@ -90,14 +92,32 @@ std::vector<InspectorCard> pageCards(QWidget& page) {
     return cards;
 }
 
-// What is selected before a page is built: nothing beyond the project's own selections, a
-// screen clip, the intro, an annotation, a visual asset. Each makes other cards live.
-std::vector<std::optional<TimelineSelectionItem>> sweptSelections(
-    const fixtures::EditorFixture& f) {
-    return {std::nullopt, TimelineSelectionItem::clip(f.screenClipA),
-            TimelineSelectionItem::boundaryTransition(TimelineBoundaryTransitionEdge::intro),
-            TimelineSelectionItem::annotation(f.annotation),
-            TimelineSelectionItem::visualAsset(f.visualAsset)};
+// What is done before a page is built: nothing beyond the project's own selections, a screen
+// clip, the intro, an annotation or a visual asset selected, and, for the Background page only,
+// its colour and generated wallpaper modes. Each makes other cards or rows live.
+struct SweptSetup {
+    std::string what;
+    std::vector<TimelineEditOperation> edits;
+    std::optional<InspectorTab> onlyFor;
+};
+std::vector<SweptSetup> sweptSetups(const fixtures::EditorFixture& f) {
+    using Op = TimelineEditOperation;
+    std::vector<SweptSetup> setups{{"no selection", {}, std::nullopt}};
+    for (const TimelineSelectionItem& item :
+         {TimelineSelectionItem::clip(f.screenClipA),
+          TimelineSelectionItem::boundaryTransition(TimelineBoundaryTransitionEdge::intro),
+          TimelineSelectionItem::annotation(f.annotation),
+          TimelineSelectionItem::visualAsset(f.visualAsset)})
+        setups.push_back({item.toJSON().dump(), {Op::SelectTimelineItem{item}}, std::nullopt});
+    setups.push_back({"colour background",
+                      {Op::SetBackgroundMode{TimelineBackgroundMode::color}},
+                      InspectorTab::background});
+    setups.push_back({"generated wallpaper",
+                      {Op::ApplyProceduralWallpaperTemplate{
+                           TimelineWallpaperImagePreset::proceduralPresets().front().id},
+                       Op::SetBackgroundMode{TimelineBackgroundMode::wallpaper}},
+                      InspectorTab::background});
+    return setups;
 }
 
 // The rows the user can edit now, a hidden or disabled group's and card's rows left out; a
@@ -111,6 +131,8 @@ void forEachLiveRow(const std::vector<InspectorRow>& rows,
             forEachLiveRow(group->rows, visit);
         else if (const auto* subcard = std::get_if<InspectorSubcard>(&row.control))
             forEachLiveRow(subcard->card->rows, visit);
+        else if (const auto* folded = std::get_if<InspectorDisclosureGroup>(&row.control))
+            forEachLiveRow(folded->rows, visit);
     }
 }
 
@@ -225,13 +247,30 @@ bool sweepEditingRow(TimelineEditorStore& store, const InspectorRow& row) {
             return true;
         case InspectorRowKind::presetGrid: {
             const auto& grid = std::get<InspectorPresetGrid>(row.control);
-            if (grid.tiles.size() < 2) return false;
+            const std::size_t tiles = inspectorPresetTiles(grid).size();
+            if (tiles < 2) return false;
             sweepRow<std::optional<int>>(store, {grid.matching,
                                                  [&](const std::optional<int>& index) {
                                                      return setInspectorPresetGrid(store, row,
                                                                                    *index);
                                                  },
-                                                 0, static_cast<int>(grid.tiles.size()) - 1});
+                                                 0, static_cast<int>(tiles) - 1});
+            return true;
+        }
+        case InspectorRowKind::colorHex: {
+            // The well's colour, then the same bounds typed as hex text.
+            const auto read = [&] { return inspectorColorHexColor(row); };
+            const TimelineRGBAColor black{0, 0, 0, 1}, white{1, 1, 1, 1};
+            sweepRow<TimelineRGBAColor>(
+                store,
+                {read, [&](const TimelineRGBAColor& c) { return setInspectorColor(store, row, c); },
+                 black, white});
+            sweepRow<TimelineRGBAColor>(store, {read,
+                                                [&](const TimelineRGBAColor& c) {
+                                                    return setInspectorColorHex(store, row,
+                                                                                timelineHexText(c));
+                                                },
+                                                black, white});
             return true;
         }
         case InspectorRowKind::buttons:
@@ -242,9 +281,11 @@ bool sweepEditingRow(TimelineEditorStore& store, const InspectorRow& row) {
         case InspectorRowKind::group:
         case InspectorRowKind::subcard:
         case InspectorRowKind::numberField:
-            // No value of their own (a sound button plays without editing), a custom row's
-            // widget is its feature's, and a number field takes any typed value (its tab's tests
-            // cover it).
+        case InspectorRowKind::disclosureGroup:
+        case InspectorRowKind::divider:
+            // No value of their own (a group's rows are walked, a sound button plays without
+            // editing), a custom row's widget is its feature's, and a number field takes any
+            // typed value (its tab's tests cover it).
             return false;
     }
     return false;
@@ -262,11 +303,11 @@ TEST(InspectorCardSweep, EveryRowOfEveryPageTheListBuildsGivesOneUndoStepAndRead
     std::map<InspectorRowKind, int> sweptKinds;
     std::map<InspectorTab, int> sweptRows;
     for (const EnumCase<InspectorTab>& tab : EnumTraits<InspectorTab>::cases)
-        for (const std::optional<TimelineSelectionItem>& selected : sweptSelections(fixture)) {
-            SCOPED_TRACE(std::string(tab.rawValue) + " with " +
-                         (selected ? selected->toJSON().dump() : std::string("no selection")));
+        for (const SweptSetup& setup : sweptSetups(fixture)) {
+            if (setup.onlyFor && *setup.onlyFor != tab.value) continue;
+            SCOPED_TRACE(std::string(tab.rawValue) + " with " + setup.what);
             SweptEditor editor(project);
-            if (selected) editor.store.apply(TimelineEditOperation::SelectTimelineItem{*selected});
+            for (const TimelineEditOperation& edit : setup.edits) editor.store.apply(edit);
             std::unique_ptr<QWidget> page(editor.features.makePage(tab.value));
             ASSERT_TRUE(page);
             // At the inspector panel's width, shown as the sidebar shows it.
@@ -289,7 +330,8 @@ TEST(InspectorCardSweep, EveryRowOfEveryPageTheListBuildsGivesOneUndoStepAndRead
     // The walk reached rows of every kind that edits, and the pages whose cards the kit builds.
     for (InspectorRowKind edits :
          {InspectorRowKind::slider, InspectorRowKind::toggle, InspectorRowKind::picker,
-          InspectorRowKind::color, InspectorRowKind::presetGrid, InspectorRowKind::buttons})
+          InspectorRowKind::color, InspectorRowKind::presetGrid, InspectorRowKind::buttons,
+          InspectorRowKind::colorHex})
         EXPECT_GT(sweptKinds[edits], 0) << "kind " << static_cast<int>(edits);
     for (InspectorTab tab :
          {InspectorTab::camera, InspectorTab::zoom, InspectorTab::background, InspectorTab::cursor,

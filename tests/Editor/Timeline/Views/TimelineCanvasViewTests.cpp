@@ -157,6 +157,24 @@ TEST_F(TimelineCanvasViewTest, HeadersHideLanesAndTheEyeMenuBringsThemBack) {
     EXPECT_DOUBLE_EQ(row("overlays")->height, 20);
 }
 
+// The ruler scrolls up with the lanes; its corner goes with it and leaves the header of the lane
+// scrolled to the top uncovered.
+TEST_F(TimelineCanvasViewTest, TheRulerCornerScrollsWithTheRuler) {
+    view->resize(1012, 160);
+    QScrollBar* bar = view->verticalScrollBar();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->maximum() > 60; }));
+    QWidget* corner = view->hiddenLanesButton()->parentWidget();
+    EXPECT_EQ(corner->y(), 0);
+    bar->setValue(60);
+    QApplication::processEvents();
+    EXPECT_EQ(corner->y(), -60);
+    for (const TimelinePaneRow& r : view->pane().rows) {
+        QWidget* header = view->laneHeader(r.track.id);
+        if (header->geometry().bottom() < 0 || header->y() >= view->viewport()->height()) continue;
+        EXPECT_FALSE(corner->geometry().intersects(header->geometry())) << r.track.id;
+    }
+}
+
 TEST_F(TimelineCanvasViewTest, TheHiddenPunchLaneIsShownFromTheEyeMenuBeforeItsFirstPunch) {
     TimelineProject project = store->project();
     TimelineTrack punch;

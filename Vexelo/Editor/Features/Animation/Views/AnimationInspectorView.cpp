@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include <QApplication>
+#include <QEvent>
 #include <QVBoxLayout>
 
 #include "Vexelo/Audio/Sounds/SoundEffectsCatalog.h"
@@ -47,6 +47,22 @@ AnimationInspectorView::AnimationInspectorView(TimelineEditorStore& store,
 
 AnimationInspectorView::~AnimationInspectorView() = default;
 
+bool AnimationInspectorView::event(QEvent* event) {
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest)
+        keepWrappedLinesWhole();
+    return handled;
+}
+
+void AnimationInspectorView::keepWrappedLinesWhole() {
+    // A box layout takes a wrapped text's height for its width as a wish, and its minimum as a
+    // line or two: a host that gives the page less height than that squeezes the hints first,
+    // and their centred lines are cut at the top and the bottom. The page's minimum follows its
+    // width instead.
+    const int needed = m_column->heightForWidth(width());
+    if (needed > 0 && minimumHeight() != needed) setMinimumHeight(needed);
+}
+
 std::string AnimationInspectorView::buildKey() const {
     const TimelineProject& project = m_store.project();
     std::string key;
@@ -69,7 +85,9 @@ void AnimationInspectorView::rebuild() {
     // its scroll position, and the control the user was on keeps the focus.
     const std::vector<InspectorCardView*> old = std::move(m_cards);
     m_cards.clear();
-    const QWidget* focused = QApplication::focusWidget();
+    // The window's focus child, which it keeps while another window is active: the focus the
+    // user comes back to.
+    const QWidget* focused = window()->focusWidget();
     std::size_t focusedCard = old.size();
     for (std::size_t i = 0; i < old.size(); ++i)
         if (focused && old[i]->isAncestorOf(focused)) focusedCard = i;

@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QPalette>
 
+#include "Vexelo/UI/Theme/KelvarThemeStore.h"
+
 namespace vexelo {
 
 AnimationEditorPalette AnimationEditorPalette::fromPalette(const QPalette& palette) {
@@ -21,6 +23,20 @@ AnimationEditorPalette AnimationEditorPalette::fromPalette(const QPalette& palet
 
 AnimationEditorPalette AnimationEditorPalette::current() {
     return fromPalette(QApplication::palette());
+}
+
+AnimationEditorPalette AnimationEditorPalette::of(const QWidget* widget) {
+    const KelvarPalette& theme = kelvarTheme(widget);
+    return AnimationEditorPalette{
+        .textPrimary = theme.textPrimary,
+        .textSecondary = theme.textSecondary,
+        .textMuted = theme.textMuted,
+        .surfacePrimary = theme.surfacePrimary,
+        .surfaceSecondary = theme.surfaceSecondary,
+        .controlBorder = theme.controlBorder,
+        .focusRing = theme.focusRing,
+        .clipLabelText = theme.clipLabelText,
+    };
 }
 
 QFont animationEditorCaptionFont() {

@@ -9,11 +9,11 @@
 
 class QLabel;
 class QPalette;
+class QWidget;
 
 namespace vexelo {
 
-// Stands in for the application theme's palette until the themes exist: the roles these views
-// read, taken from a Qt palette by default.
+// The roles of the application theme these views read.
 struct AnimationEditorPalette {
     QColor textPrimary;
     QColor textSecondary;
@@ -27,8 +27,11 @@ struct AnimationEditorPalette {
     bool operator==(const AnimationEditorPalette&) const = default;
 
     static AnimationEditorPalette fromPalette(const QPalette& palette);
-    // The application's current palette.
+    // The application's current Qt palette.
     static AnimationEditorPalette current();
+    // The theme of the window `widget` lies in (the editor windows are themed; the application's
+    // stock Qt palette is not, and reads dark on their dark cards).
+    static AnimationEditorPalette of(const QWidget* widget);
 };
 
 // The small caption font of labels and fields.

@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -155,7 +156,7 @@ InspectorCustomRowView stepperRow(TimelineEditorStore& store, const AnnotationSt
     std::function<void()> refresh;
     if (field.typed) {
         auto* number = new AnimationValueField(name, qText(field.unit), 42, QMargins(6, 3, 6, 3),
-                                               AnimationEditorPalette::current(), box);
+                                               AnimationEditorPalette::of(box), box);
         number->setObjectName(name);
         number->lineEdit()->setAccessibleName(name);
         // A typed number is sent once, on Return or when the field loses the focus; the field
@@ -198,7 +199,9 @@ InspectorCustomRowView stepperRow(TimelineEditorStore& store, const AnnotationSt
 }  // namespace
 
 void showOverlayFontFamily(QComboBox* menu, const std::string& family) {
-    const QString name = QString::fromStdString(family);
+    // No family draws in the application's face.
+    const QString name =
+        family.empty() ? QFontInfo(QFont()).family() : QString::fromStdString(family);
     // A family the machine lacks (named by a plan, the assistant or another machine's project)
     // is still the overlay's: the menu shows it first, drawn in the face that stands in for it,
     // rather than an empty field.
@@ -357,7 +360,7 @@ struct AnnotationEditorsView::Impl {
                 [this](const TimelineAnnotation& updated) {
                     store.apply(TimelineEditOperation::UpdateAnnotation{updated});
                 },
-                AnimationEditorPalette::current(), parent);
+                AnimationEditorPalette::of(parent), parent);
             animation->setAccessibleName(QStringLiteral("Animation"));
             AnnotationAnimationSection* section = animation;
             made = {section, nullptr, [section, read = animationRow->annotation] {

@@ -92,7 +92,7 @@ CanvasAssetAnimationEditor::CanvasAssetAnimationEditor(QString title,
         [this](TimelineAnnotationAnimationKind kind) {
             send(animationSwitchingKind(m_animation, kind));
         },
-        AnimationEditorPalette::current(), this);
+        AnimationEditorPalette::of(this), this);
     column->addWidget(m_kindSelector, 0, Qt::AlignLeft);
 
     m_durationRow = new CanvasAssetAnimationSliderRow(m_title + QStringLiteral(" Duration"),

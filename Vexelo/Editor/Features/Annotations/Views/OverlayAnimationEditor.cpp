@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalBlocker>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "Vexelo/Editor/Features/Annotations/Views/AnimationKindSelector.h"
@@ -45,6 +46,10 @@ AnimationNumberRow::AnimationNumberRow(const QString& label, const QString& unit
     m_label->setFixedWidth(labelWidth);
     m_field = new AnimationValueField(label, unit, 42, QMargins(6, 3, 6, 3), theme, this);
     m_stepper = new AnimationStepper(this);
+    m_field->lineEdit()->setAccessibleName(label);
+    m_stepper->setAccessibleName(label);
+    m_stepper->incrementButton()->setAccessibleName(label + QStringLiteral(" up"));
+    m_stepper->decrementButton()->setAccessibleName(label + QStringLiteral(" down"));
     layout->addWidget(m_label, 0, Qt::AlignVCenter);
     layout->addWidget(m_field, 0, Qt::AlignVCenter);
     layout->addWidget(m_stepper, 0, Qt::AlignVCenter);
@@ -65,6 +70,7 @@ AnimationMenuRow::AnimationMenuRow(const QString& title, const AnimationEditorPa
     m_label = makeCaptionLabel(title, theme.textSecondary, this);
     m_label->setFixedWidth(labelWidth);
     m_menu = new QComboBox(this);
+    m_menu->setAccessibleName(title);
     m_menu->setFont(animationEditorCaptionFont());
     m_menu->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     layout->addWidget(m_label, 0, Qt::AlignVCenter);

@@ -2,7 +2,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -33,24 +32,6 @@ std::vector<std::string> builtForKey(const TimelineProject& project) {
     for (const TimelineTrack& track : audioTracks(project)) key.push_back(track.id);
     key.push_back(selectedAudioTrackID(project));
     return key;
-}
-
-// The unselected mark: an open ring, which the symbol set does not hold.
-QPixmap ringPixmap(const QColor& color, int points) {
-    QPixmap ring(points * 2, points * 2);
-    ring.setDevicePixelRatio(2);
-    ring.fill(Qt::transparent);
-    QPainter painter(&ring);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(color, 1.5));
-    painter.drawEllipse(QRectF(1, 1, points - 2, points - 2));
-    return ring;
-}
-
-QLabel* passiveLabel(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    return label;
 }
 
 }  // namespace
@@ -96,12 +77,9 @@ void AudioInspectorView::rebuild() {
     m_builtFor = builtForKey(m_store.project());
     m_trackRow = makeTrackRow();
     if (m_trackRow) m_column->addWidget(m_trackRow);
-    auto custom = [this](const InspectorRow& row, QWidget* parent) {
-        return customRow(row, parent);
-    };
     for (InspectorCard& table : audioInspectorCards(m_store, m_sounds, m_music)) {
         auto* card = new InspectorCardView(
-            std::move(table), m_store, m_openSections, custom, [this] { refresh(); }, this);
+            std::move(table), m_store, m_openSections, {}, [this] { refresh(); }, this);
         m_column->addWidget(card);
         m_cards.push_back(card);
         card->refresh();
@@ -172,91 +150,6 @@ QWidget* AudioInspectorView::makeTrackRow() {
         layout->addWidget(button, 1);
     }
     return row;
-}
-
-InspectorCustomRowView AudioInspectorView::customRow(const InspectorRow& row, QWidget* parent) {
-    const std::string_view name = row.objectName();
-    TimelineEditorStore& store = m_store;
-    // audio_row::musicTracks: one row per track of the shown style, made again when the style
-    // changes.
-    auto* list = new QWidget(parent);
-    auto* layout = new QVBoxLayout(list);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
-    auto shownIDs = std::make_shared<std::vector<std::string>>();
-    auto rows = std::make_shared<std::vector<std::pair<QPushButton*, std::string>>>();
-    auto* empty = makeKelvarCaption(QStringLiteral("No tracks in this style."),
-                                    &KelvarPalette::textSecondary, list);
-    empty->setObjectName(QStringLiteral("noMusicTracks"));
-    layout->addWidget(empty);
-    const TimelineBackgroundMusicCatalog& music = m_music;
-    auto refreshList = [this, list, layout, empty, shownIDs, rows, &store, &music] {
-        const TimelineBackgroundMusicSelection& selection =
-            store.project().backgroundMusicSelection;
-        const std::vector<TimelineBackgroundMusicTrack> tracks = music.tracks(selection.styleID);
-        std::vector<std::string> ids;
-        for (const TimelineBackgroundMusicTrack& track : tracks) ids.push_back(track.id);
-        const KelvarPalette& palette = kelvarTheme(this);
-        if (ids != *shownIDs) {
-            for (auto& [button, id] : *rows) {
-                layout->removeWidget(button);
-                button->hide();
-                button->deleteLater();
-            }
-            rows->clear();
-            *shownIDs = ids;
-            for (const TimelineBackgroundMusicTrack& track : tracks) {
-                auto* button = new QPushButton(list);
-                button->setObjectName(QString::fromStdString(track.id));
-                button->setAccessibleName(
-                    QString::fromStdString(track.title + " by " + track.artist));
-                button->setToolTip(QString::fromStdString("Use " + track.title + " by " +
-                                                          track.artist +
-                                                          " as the background music track."));
-                button->setCursor(Qt::PointingHandCursor);
-                button->setMinimumHeight(34);
-                auto* content = new QHBoxLayout(button);
-                content->setContentsMargins(10, 8, 10, 8);
-                content->setSpacing(10);
-                auto* title = passiveLabel(QString::fromStdString(track.title), button);
-                auto* artist = passiveLabel(QString::fromStdString(track.artist), button);
-                artist->setObjectName(QStringLiteral("artist"));
-                auto* mark = passiveLabel({}, button);
-                mark->setObjectName(QStringLiteral("selectionMark"));
-                content->addWidget(title);
-                content->addWidget(artist);
-                content->addStretch(1);
-                content->addWidget(mark);
-                connect(button, &QPushButton::clicked, this, [this, id = track.id] {
-                    m_store.apply(TimelineEditOperation::SetBackgroundMusicTrack{id});
-                    refresh();
-                });
-                layout->addWidget(button);
-                rows->emplace_back(button, track.id);
-            }
-        }
-        empty->setVisible(rows->empty());
-        for (auto& [button, id] : *rows) {
-            const bool selected = selection.trackID == id;
-            button->setProperty("selected", selected);
-            button->setStyleSheet(
-                QStringLiteral("QPushButton { background-color: %1; border: 1px solid %2; "
-                               "border-radius: 10px; text-align: left; } QLabel { color: %3; } "
-                               "QLabel#artist { color: %4; }")
-                    .arg(colorName(selected ? kelvarColorAtOpacity(palette.controlActiveSoft, 0.28)
-                                            : kelvarColorAtOpacity(palette.surfacePrimary, 0.38)),
-                         colorName(selected ? kelvarColorAtOpacity(palette.focusRing, 0.4)
-                                            : kelvarColorAtOpacity(palette.controlBorder, 0.24)),
-                         colorName(palette.textPrimary), colorName(palette.textMuted)));
-            if (auto* mark = button->findChild<QLabel*>(QStringLiteral("selectionMark")))
-                mark->setPixmap(selected
-                                    ? kelvarSymbolIcon(QStringLiteral("checkmark.circle.fill"),
-                                                       palette.focusRing, 13)
-                                          .pixmap(13, 13)
-                                    : ringPixmap(kelvarColorAtOpacity(palette.textMuted, 0.8), 13));
-        }
-    };
-    return {.widget = list, .refresh = refreshList};
 }
 
 }  // namespace vexelo

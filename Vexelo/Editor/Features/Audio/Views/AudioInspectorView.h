@@ -18,8 +18,6 @@ namespace vexelo {
 
 class InspectorCardView;
 class TimelineEditorStore;
-struct InspectorCustomRowView;
-struct InspectorRow;
 struct SoundEffectsCatalog;
 struct TimelineBackgroundMusicCatalog;
 
@@ -39,7 +37,6 @@ public:
 private:
     void rebuild();
     QWidget* makeTrackRow();
-    InspectorCustomRowView customRow(const InspectorRow& row, QWidget* parent);
 
     TimelineEditorStore& m_store;
     InspectorDisclosureSectionSet& m_openSections;

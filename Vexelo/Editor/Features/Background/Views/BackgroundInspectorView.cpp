@@ -5,8 +5,6 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
-#include <QFrame>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QImageReader>
 #include <QLabel>
@@ -19,17 +17,15 @@
 #include <QVBoxLayout>
 
 #include "Vexelo/Editor/Features/Background/Views/BackgroundImageImport.h"
-#include "Vexelo/Editor/Features/Background/Views/BackgroundPresetGrid.h"
+#include "Vexelo/Editor/Features/Background/Views/BackgroundPresetPictures.h"
 #include "Vexelo/Editor/Features/Background/Views/GradientStopsEditor.h"
 #include "Vexelo/Editor/Session/ProjectEditWatch.h"
 #include "Vexelo/Model/TimelineEditOperation.h"
 #include "Vexelo/Model/TimelineProject.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
-#include "Vexelo/UI/Kit/KelvarColorWell.h"
 #include "Vexelo/UI/Kit/KelvarDialogFolders.h"
 #include "Vexelo/UI/Kit/KelvarPainter.h"
 #include "Vexelo/UI/Kit/KelvarPhysicalButtonModifier.h"
-#include "Vexelo/UI/Kit/KelvarPhysicalSegmentedPicker.h"
 #include "Vexelo/UI/Kit/KelvarSymbols.h"
 #include "Vexelo/UI/Kit/QtText.h"
 #include "Vexelo/UI/Theme/KelvarPalette.h"
@@ -96,14 +92,6 @@ protected:
     }
 };
 
-QFrame* backgroundDivider(QWidget* parent) {
-    auto* line = new QFrame(parent);
-    line->setObjectName(QStringLiteral("styleDivider"));
-    line->setFrameShape(QFrame::HLine);
-    line->setContentsMargins(0, 2, 0, 2);
-    return line;
-}
-
 }  // namespace
 
 BackgroundImageChooser fileDialogBackgroundImageChooser() {
@@ -127,7 +115,7 @@ BackgroundInspectorView::BackgroundInspectorView(TimelineEditorStore& store,
                                                  QObject& importOwner,
                                                  BackgroundImageChooser chooser, QWidget* parent)
     : QWidget(parent),
-      m_inspector(store, state),
+      m_inspector(store, state, rowWidgets()),
       m_importOwner(importOwner),
       m_chooser(std::move(chooser)) {
     setAccessibleName(QStringLiteral("Background"));
@@ -136,13 +124,10 @@ BackgroundInspectorView::BackgroundInspectorView(TimelineEditorStore& store,
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(14);
     column->setAlignment(Qt::AlignTop);
-    const auto custom = [this](const InspectorRow& row, QWidget* parent) {
-        return customRow(row, parent);
-    };
     m_backgroundCard = new InspectorCardView(
-        m_inspector.backgroundCard(), store, openSections, custom, [this] { refresh(); }, this);
+        m_inspector.backgroundCard(), store, openSections, {}, [this] { refresh(); }, this);
     m_styleCard = new InspectorCardView(
-        m_inspector.styleCard(), store, openSections, custom, [this] { refresh(); }, this);
+        m_inspector.styleCard(), store, openSections, {}, [this] { refresh(); }, this);
     column->addWidget(m_backgroundCard);
     column->addWidget(m_styleCard);
     // Playback moves the playhead at every tick; nothing here shows it.
@@ -160,6 +145,10 @@ QWidget* BackgroundInspectorView::styleCard() const {
     return m_styleCard->frame();
 }
 
+QLineEdit* BackgroundInspectorView::hexField() const {
+    return m_backgroundCard->findChild<QLineEdit*>(QStringLiteral("Hex color"));
+}
+
 void BackgroundInspectorView::refresh() {
     const TimelineBackgroundSettings& settings = m_inspector.store().project().backgroundSettings;
     // The hex field shows the project's colour again only when the background changed, so text
@@ -167,124 +156,27 @@ void BackgroundInspectorView::refresh() {
     if (!m_shownSettings || *m_shownSettings != settings) {
         m_shownSettings = settings;
         m_inspector.syncHexFields();
-        if (m_hex) m_hex->setText(QString::fromStdString(m_inspector.state().backgroundPrimaryHex));
     }
     m_styleCard->setVisible(m_inspector.showsStyleCard());
     m_backgroundCard->refresh();
     if (m_inspector.showsStyleCard()) m_styleCard->refresh();
 }
 
-InspectorCustomRowView BackgroundInspectorView::customRow(const InspectorRow& row,
-                                                          QWidget* parent) {
-    namespace custom = background_custom_row;
-    const std::string_view name = row.objectName();
-    const auto edited = [this] { refresh(); };
-    if (name == custom::styleDivider) return {.widget = backgroundDivider(parent)};
-    if (name == custom::gradientPresets) {
-        auto* grid = new BackgroundPresetGrid(
-            BackgroundPresetTileButton::Kind::gradient,
-            [this] { return m_inspector.gradientPresetTiles(); },
-            QStringLiteral("Apply this background gradient preset."),
-            [this](const std::string& id) {
-                if (const InspectorEdit edit = m_inspector.gradientPresetEdit(id))
-                    m_inspector.store().apply(*edit);
-                refresh();
-            },
-            parent);
-        grid->setObjectName(qText(name));
-        return {.widget = grid, .refresh = [grid] { grid->refresh(); }};
-    }
-    if (name == custom::wallpaperPresets) {
-        auto* grid = new BackgroundPresetGrid(
-            BackgroundPresetTileButton::Kind::wallpaper,
-            [this] { return m_inspector.wallpaperPresetTiles(); },
-            QStringLiteral("Apply this wallpaper preset to the background."),
-            [this](const std::string& id) {
-                m_inspector.applyWallpaperPreset(id);
-                refresh();
-            },
-            parent);
-        grid->setObjectName(qText(name));
-        return {.widget = grid, .refresh = [grid] { grid->refresh(); }};
-    }
-    if (name == custom::gradientStops) {
-        auto* stops = new GradientStopsEditor(m_inspector, edited, parent);
-        stops->setObjectName(qText(name));
-        return {.widget = stops, .refresh = [stops] { stops->refresh(); }};
-    }
-    if (name == custom::modePicker)
-        return pickerRow(m_inspector.modePicker(), name,
-                         KelvarPhysicalSegmentedPicker::LayoutPreset::fill, 4, parent);
-    // Six styles do not fit one line of the inspector: they wrap onto a second.
-    if (name == custom::wallpaperStylePicker)
-        return pickerRow(m_inspector.wallpaperStylePicker(), name,
-                         KelvarPhysicalSegmentedPicker::LayoutPreset::wrapping, 10, parent);
-    if (name == custom::shuffleButtons) return shuffleButtons(parent);
-    if (name == custom::paletteWells) return paletteWells(parent);
-    if (name == custom::solidColor) return solidColorRow(parent);
-    if (name == custom::imageWell) return imageWell(parent);
-    throw std::out_of_range("no custom Background row " + std::string(name));
-}
-
-InspectorCustomRowView BackgroundInspectorView::pickerRow(
-    const InspectorPicker& picker, std::string_view name,
-    KelvarPhysicalSegmentedPicker::LayoutPreset preset, int padding, QWidget* parent) {
-    std::vector<KelvarPhysicalSegmentedPicker::Option> options;
-    for (const InspectorPickerOption& option : picker.options)
-        options.push_back({qText(option.title), qText(option.helpText), qText(option.systemImage)});
-    auto* view =
-        new KelvarPhysicalSegmentedPicker(std::move(options), preset, 34, 2, padding, parent);
-    view->setObjectName(qText(name));
-    connect(view, &KelvarPhysicalSegmentedPicker::optionPicked, this, [this, &picker](int index) {
-        if (index < 0 || index >= static_cast<int>(picker.options.size())) return;
-        if (const InspectorEdit edit = picker.edit(index)) m_inspector.store().apply(*edit);
-        refresh();
-    });
-    return {.widget = view,
-            .refresh = [view, &picker] { view->setSelectedIndex(picker.selected()); }};
-}
-
-InspectorCustomRowView BackgroundInspectorView::solidColorRow(QWidget* parent) {
-    auto* line = new QWidget(parent);
-    line->setObjectName(QStringLiteral("solidColorRow"));
-    auto* layout = new QHBoxLayout(line);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
-    auto* well = new KelvarColorWell(line);
-    well->setObjectName(QStringLiteral("backgroundColorWell"));
-    well->setAccessibleName(QStringLiteral("Background Color"));
-    m_hex = new QLineEdit(line);
-    m_hex->setObjectName(QStringLiteral("Hex color"));
-    m_hex->setAccessibleName(QStringLiteral("Hex color"));
-    m_hex->setPlaceholderText(QStringLiteral("Hex color"));
-    m_hex->setText(QString::fromStdString(m_inspector.state().backgroundPrimaryHex));
-    const KelvarPalette palette = kelvarTheme(this);
-    m_hex->setStyleSheet(
-        QStringLiteral("QLineEdit { padding: 7px 10px; border-radius: 8px; color: %1; "
-                       "background-color: %2; border: 1px solid %3; }")
-            .arg(palette.textPrimary.name(QColor::HexArgb),
-                 kelvarColorAtOpacity(palette.surfaceSecondary, 0.6).name(QColor::HexArgb),
-                 kelvarColorAtOpacity(palette.controlBorder, 0.65).name(QColor::HexArgb)));
-    layout->addWidget(well);
-    layout->addWidget(m_hex, 1);
-    connect(well, &KelvarColorWell::colorPicked, this, [this](const QColor& color) {
-        m_inspector.store().apply(
-            TimelineEditOperation::SetBackgroundSolidColor{colorSRGBComponents(color)});
-        refresh();
-    });
-    connect(m_hex, &QLineEdit::textEdited, this, [this](const QString& text) {
-        m_inspector.state().backgroundPrimaryHex = text.toStdString();
-    });
-    // Return and leaving the field commit once; Qt reports the second only after a new edit.
-    connect(m_hex, &QLineEdit::editingFinished, this, [this] {
-        m_inspector.state().backgroundPrimaryHex = m_hex->text().toStdString();
-        m_inspector.commitHex();
-        refresh();
-    });
-    return {.widget = line, .refresh = [this, well] {
-                well->setColor(
-                    qColorFromRGBA(m_inspector.store().project().backgroundSettings.solidColor));
-            }};
+BackgroundRowWidgets BackgroundInspectorView::rowWidgets() {
+    using Kind = BackgroundPresetTileButton::Kind;
+    return {
+        .gradientPresets = std::make_shared<const BackgroundPresetPictures>(Kind::gradient),
+        .wallpaperPresets = std::make_shared<const BackgroundPresetPictures>(Kind::wallpaper),
+        .gradientStops = std::make_shared<const InspectorWidgetMaker>([this](QWidget* parent) {
+            auto* stops = new GradientStopsEditor(
+                m_inspector, [this] { refresh(); }, parent);
+            stops->setObjectName(qText(background_row::gradientStops));
+            return InspectorCustomRowView{.widget = stops,
+                                          .refresh = [stops] { stops->refresh(); }};
+        }),
+        .imageWell = std::make_shared<const InspectorWidgetMaker>(
+            [this](QWidget* parent) { return imageWell(parent); }),
+    };
 }
 
 InspectorCustomRowView BackgroundInspectorView::imageWell(QWidget* parent) {
@@ -337,69 +229,6 @@ InspectorCustomRowView BackgroundInspectorView::imageWell(QWidget* parent) {
                 path->setFont(captionFont);
                 clear->setEnabled(image.has_value());
                 showThumbnail(zone, image);
-            }};
-}
-
-InspectorCustomRowView BackgroundInspectorView::shuffleButtons(QWidget* parent) {
-    auto* line = new QWidget(parent);
-    line->setObjectName(QStringLiteral("wallpaperShuffleButtons"));
-    auto* layout = new QHBoxLayout(line);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
-    struct Shuffle {
-        const char* title;
-        const char* tooltip;
-        void (BackgroundInspector::*action)();
-    };
-    for (const Shuffle& shuffle :
-         {Shuffle{"Colors", "Randomize the procedural wallpaper color palette.",
-                  &BackgroundInspector::randomizeProceduralWallpaperColors},
-          Shuffle{"Shape", "Generate a new procedural wallpaper shape layout.",
-                  &BackgroundInspector::regenerateProceduralWallpaperSeed}}) {
-        auto* button = new QPushButton(QString::fromUtf8(shuffle.title), line);
-        button->setObjectName(button->text());
-        button->setToolTip(QString::fromUtf8(shuffle.tooltip));
-        button->setProperty("systemImage", QStringLiteral("shuffle"));
-        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        applyKelvarPhysicalButtonLook(button, KelvarPhysicalControlSize::small, false, 34);
-        connect(button, &QPushButton::clicked, this, [this, action = shuffle.action] {
-            (m_inspector.*action)();
-            refresh();
-        });
-        layout->addWidget(button, 1);
-    }
-    return {.widget = line};
-}
-
-InspectorCustomRowView BackgroundInspectorView::paletteWells(QWidget* parent) {
-    auto* wells = new QWidget(parent);
-    wells->setObjectName(QStringLiteral("wallpaperPaletteWells"));
-    auto* grid = new QGridLayout(wells);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setSpacing(8);
-    std::vector<KelvarColorWell*> made;
-    for (std::size_t i = 0; i < 4; ++i) {
-        auto* well = new KelvarColorWell(wells);
-        const QString tooltip = QStringLiteral("Set procedural wallpaper color %1.").arg(i + 1);
-        well->setObjectName(QStringLiteral("wallpaperColor%1").arg(i + 1));
-        well->setToolTip(tooltip);
-        well->setAccessibleName(tooltip);
-        // As wide as its column, at least 34 high.
-        well->setMinimumSize(10, 34);
-        well->setMaximumSize(QWIDGETSIZE_MAX, 34);
-        well->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        connect(well, &KelvarColorWell::colorPicked, this, [this, i](const QColor& color) {
-            m_inspector.setProceduralWallpaperColor(i, colorSRGBComponents(color));
-            refresh();
-        });
-        grid->addWidget(well, 0, static_cast<int>(i));
-        made.push_back(well);
-    }
-    return {.widget = wells, .refresh = [this, made] {
-                const std::vector<TimelineRGBAColor> palette =
-                    m_inspector.proceduralWallpaperPalette();
-                for (std::size_t i = 0; i < made.size() && i < palette.size(); ++i)
-                    made[i]->setColor(qColorFromRGBA(palette[i]));
             }};
 }
 

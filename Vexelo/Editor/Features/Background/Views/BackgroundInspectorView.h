@@ -3,8 +3,8 @@
 // The Background tab of the inspector: the "Background" card (switch, mode picker and the
 // chosen fill's editor) and, while the background is on, the "Style" card of frame sliders.
 // Both are built once from their tables (BackgroundInspector) by the inspector's card view and
-// shown again in place after every change of the project; the tab writes only the widgets of
-// its custom rows.
+// shown again in place after every change of the project; the tab writes only the widgets the
+// kit has no kind for, which its rows carry.
 
 #include <QWidget>
 #include <filesystem>
@@ -14,7 +14,6 @@
 #include "Vexelo/Editor/Features/Background/BackgroundInspector.h"
 #include "Vexelo/Editor/Inspector/Views/InspectorCardView.h"
 #include "Vexelo/Foundation/Observation.h"
-#include "Vexelo/UI/Kit/KelvarPhysicalSegmentedPicker.h"
 
 class QLineEdit;
 class QMimeData;
@@ -46,7 +45,7 @@ public:
 
     QWidget* backgroundCard() const;
     QWidget* styleCard() const;
-    QLineEdit* hexField() const { return m_hex; }
+    QLineEdit* hexField() const;
 
 protected:
     // A picture dropped anywhere on the tab is taken, as on the image well.
@@ -54,14 +53,8 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    InspectorCustomRowView customRow(const InspectorRow& row, QWidget* parent);
-    InspectorCustomRowView pickerRow(const InspectorPicker& picker, std::string_view name,
-                                     KelvarPhysicalSegmentedPicker::LayoutPreset preset,
-                                     int padding, QWidget* parent);
-    InspectorCustomRowView solidColorRow(QWidget* parent);
+    BackgroundRowWidgets rowWidgets();
     InspectorCustomRowView imageWell(QWidget* parent);
-    InspectorCustomRowView shuffleButtons(QWidget* parent);
-    InspectorCustomRowView paletteWells(QWidget* parent);
     void chooseImage();
     void importImage(const std::filesystem::path& source);
     std::function<void()> importedCallback();
@@ -77,7 +70,6 @@ private:
     std::function<void()> m_importDone;
     InspectorCardView* m_backgroundCard = nullptr;
     InspectorCardView* m_styleCard = nullptr;
-    QLineEdit* m_hex = nullptr;
     std::optional<TimelineBackgroundSettings> m_shownSettings;
     Subscription m_subscription;
 };

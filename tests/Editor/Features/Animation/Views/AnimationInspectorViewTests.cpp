@@ -2,9 +2,11 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
 
 #include "../../ViewsTestApplication.h"
 #include "../AnimationTestProject.h"
@@ -109,6 +111,9 @@ TEST_F(AnimationInspectorViewTests, AKindChangeKeepsThePlaceAndTheFocus) {
     scroller.resize(340, 300);
     scroller.show();
     scroller.activateWindow();
+    // A window manager activates the window when it gets round to it; the focus is the active
+    // window's only.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&scroller));
     settle();
     auto* kind = find<QComboBox>(*view, transition_row::kind);
     scroller.verticalScrollBar()->setValue(kind->mapTo(view, QPoint()).y());
@@ -121,6 +126,21 @@ TEST_F(AnimationInspectorViewTests, AKindChangeKeepsThePlaceAndTheFocus) {
     EXPECT_EQ(selectedClipTransition(store.project())->kind, Kind::filmBurn);
     EXPECT_EQ(scroller.verticalScrollBar()->value(), place);
     EXPECT_TRUE(find<QComboBox>(*view, transition_row::kind)->hasFocus());
+
+    // A change while another window is active (an agent's edit) leaves the focus the user comes
+    // back to on the same control.
+    QWidget other;
+    other.resize(100, 100);
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    ASSERT_EQ(scroller.focusWidget(), find<QComboBox>(*view, transition_row::kind));
+    store.apply(TimelineEditOperation::UpdateClipTransition{
+        clipTransitionWithKind(*selectedClipTransition(store.project()), Kind::dipColor)});
+    settle();
+    auto* remade = find<QComboBox>(*view, transition_row::kind);
+    EXPECT_EQ(remade->currentText(), QStringLiteral("Dip to Color"));
+    EXPECT_EQ(scroller.focusWidget(), remade);
 }
 
 TEST_F(AnimationInspectorViewTests, PreviewSoundPlaysTheSelectedTransitionOnceSoundsAreOn) {
@@ -308,6 +328,34 @@ TEST_F(AnimationInspectorViewTests, ThePunchSegmentsCardFollowsTheSelectedSegmen
     ASSERT_EQ(store.project().punch3DSegments.size(), 1u);
     EXPECT_EQ(store.project().punch3DSegments.front().id, id);
     EXPECT_FALSE(find<QWidget>(view, effects_row::punchSegment)->isVisibleTo(&view));
+}
+
+TEST_F(AnimationInspectorViewTests, WrappedHintsGetTheHeightTheirLinesNeedAtNarrowWidths) {
+    // Nothing selected (the cards' hints), and a transition whose rows make the page taller than
+    // the window; each at widths where the hints wrap to several lines.
+    for (const bool transition : {false, true})
+        for (const int width : {264, 280, 300}) {
+            fixtures::AnimationTestProject f;
+            f.project.playhead = 10;
+            TimelineEditorStore store(f.project);
+            if (transition) ASSERT_TRUE(addClipTransitionAtPlayhead(store));
+            InspectorDisclosureSectionSet sections;
+            AnimationInspectorView view(store, sections, {});
+            view.resize(width, 900);
+            view.show();
+            settle();
+            ASSERT_EQ(view.width(), width);
+            int wrapped = 0;
+            for (QLabel* label : view.findChildren<QLabel*>()) {
+                if (!label->wordWrap() || !label->isVisibleTo(&view) || label->text().isEmpty())
+                    continue;
+                ++wrapped;
+                EXPECT_GE(label->height(), label->heightForWidth(label->width()))
+                    << label->text().left(40).toStdString() << " at " << width
+                    << (transition ? " with a transition" : "");
+            }
+            EXPECT_GE(wrapped, 4);
+        }
 }
 
 TEST_F(AnimationInspectorViewTests, PunchPresetsFitANarrowCardAndKeepTheirWholeTitles) {

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFontInfo>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,6 +21,8 @@
 #include "Vexelo/Model/TimelineEditOperation.h"
 #include "Vexelo/Model/TimelineProject.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
+#include "Vexelo/UI/Theme/KelvarPalette.h"
+#include "Vexelo/UI/Theme/KelvarThemeStore.h"
 
 namespace vexelo {
 namespace annotation_editors_view_tests {
@@ -142,6 +145,56 @@ TEST_F(AnnotationEditorsViewTest, AMissingFamilyIsShownAndAPickWritesTheChosenOn
     font = child<QComboBox>("Font");
     EXPECT_EQ(font->currentText(), "No Such Family");
     EXPECT_EQ(font->count(), installed + 1);
+}
+
+// In a themed window the animation section draws in the theme's colours, not the stock Qt
+// palette's dark text.
+TEST(AnnotationEditorsViewThemeTest, TheAnimationSectionReadsInTheWindowsTheme) {
+    ensureViewsTestApplication();
+    TimelineProject project = fixtures::makeEditorFixture().project;
+    TimelineAnnotation card = titleCard(1);
+    project.annotations = std::vector<TimelineAnnotation>{card};
+    project.selectedAnnotationID = card.id;
+    TimelineEditorStore store(project);
+    InspectorDisclosureSectionSet sections;
+    QWidget window;
+    KelvarThemeStore themes(false, KelvarThemeID::roseTerminal);
+    new KelvarThemeContainer(&window, themes);
+    auto* layout = new QVBoxLayout(&window);
+    auto* view = new AnnotationEditorsView(store, sections, &window);
+    layout->addWidget(view);
+    window.show();
+    QLabel* in = nullptr;
+    for (auto* label : view->findChildren<QLabel*>())
+        if (label->text() == "In") in = label;
+    ASSERT_TRUE(in);
+    EXPECT_EQ(in->palette().color(QPalette::WindowText), KelvarPalette::roseTerminal().textMuted);
+}
+
+TEST(OverlayFontMenu, ShowsTheFamilyItDrawsInWhateverIsInstalled) {
+    ensureViewsTestApplication();
+    QComboBox menu;
+    for (const char* name : {"Alpha Sans", "Beta Serif"}) menu.addItem(name, QString(name));
+    const auto shown = [&] {
+        QStringList items;
+        for (int i = 0; i < menu.count(); ++i) items << menu.itemText(i);
+        return std::pair{menu.currentText(), items};
+    };
+    showOverlayFontFamily(&menu, "Beta Serif");
+    EXPECT_EQ(shown(), std::pair(QString("Beta Serif"), QStringList{"Alpha Sans", "Beta Serif"}));
+    showOverlayFontFamily(&menu, "SF Pro Display");
+    EXPECT_EQ(shown(), std::pair(QString("SF Pro Display"),
+                                 QStringList{"SF Pro Display", "Alpha Sans", "Beta Serif"}));
+    showOverlayFontFamily(&menu, "Menlo");
+    EXPECT_EQ(shown(),
+              std::pair(QString("Menlo"), QStringList{"Menlo", "Alpha Sans", "Beta Serif"}));
+    EXPECT_EQ(menu.currentData().toString(), "Menlo");
+    showOverlayFontFamily(&menu, "Alpha Sans");
+    EXPECT_EQ(shown(), std::pair(QString("Alpha Sans"), QStringList{"Alpha Sans", "Beta Serif"}));
+    // No family is the application's face, which is what the overlay is drawn in.
+    showOverlayFontFamily(&menu, "");
+    EXPECT_EQ(menu.currentText(), QFontInfo(QFont()).family());
+    EXPECT_FALSE(menu.currentText().isEmpty());
 }
 
 TEST_F(AnnotationEditorsViewTest, FollowsTheSelectionAndHostsTheAnimationSection) {

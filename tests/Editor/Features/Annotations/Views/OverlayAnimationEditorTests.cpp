@@ -157,6 +157,9 @@ TEST_F(OverlayAnimationEditorTest, TypedDurationSendsOneClampedEditPerParsedText
     AnimationValueField* field = editor->durationRow()->field();
     EXPECT_EQ(field->lineEdit()->text(), "0.8");
     EXPECT_EQ(field->toolTip(), "Set how long this overlay remains visible.");
+    EXPECT_EQ(field->lineEdit()->accessibleName(), "Duration");
+    EXPECT_EQ(editor->durationRow()->stepper()->incrementButton()->accessibleName(), "Duration up");
+    EXPECT_EQ(editor->easingRow()->menu()->accessibleName(), "Easing");
 
     field->lineEdit()->clear();
     for (QString keystroke : {"0", ".", "0", "4"}) field->lineEdit()->insert(keystroke);
@@ -264,6 +267,7 @@ TEST_F(OverlayAnimationEditorTest, CurveEditorFieldsAndChips) {
     open(start);
     BezierCurveEditor* curve = editor->curveEditor();
     const char* texts[] = {"0.42", "0.00", "0.58", "1.00"};
+    const char* labels[] = {"X1", "Y1", "X2", "Y2"};
     const char* tips[] = {
         "Change x1 for the selected overlay.", "Change y1 for the selected overlay.",
         "Change x2 for the selected overlay.", "Change y2 for the selected overlay."};
@@ -271,6 +275,7 @@ TEST_F(OverlayAnimationEditorTest, CurveEditorFieldsAndChips) {
         SCOPED_TRACE(std::string(bezierControlFieldLabel(which)));
         EXPECT_EQ(curve->field(which)->lineEdit()->text(), texts[size_t(which)]);
         EXPECT_EQ(curve->field(which)->toolTip(), tips[size_t(which)]);
+        EXPECT_EQ(curve->field(which)->lineEdit()->accessibleName(), labels[size_t(which)]);
     }
 
     type(curve->field(BezierControlField::x1), "1.7");

@@ -1,10 +1,10 @@
-#include "Vexelo/Editor/Features/Background/Views/BackgroundPresetGrid.h"
+#include "Vexelo/Editor/Features/Background/Views/BackgroundPresetPictures.h"
 
-#include <QGridLayout>
 #include <QLinearGradient>
 #include <QPainter>
 #include <algorithm>
 
+#include "Vexelo/Model/TimelineWallpaperPresets.h"
 #include "Vexelo/Rendering/Views/WallpaperPresetThumbnail.h"
 #include "Vexelo/UI/Kit/KelvarColorWell.h"
 #include "Vexelo/UI/Kit/KelvarPainter.h"
@@ -15,7 +15,6 @@ namespace vexelo {
 
 namespace {
 
-constexpr int presetColumns = 6;
 constexpr int presetTileHeight = 32;
 
 }  // namespace
@@ -81,31 +80,13 @@ void BackgroundPresetTileButton::paintEvent(QPaintEvent*) {
     painter.drawPath(shape);
 }
 
-BackgroundPresetGrid::BackgroundPresetGrid(BackgroundPresetTileButton::Kind kind, Tiles tiles,
-                                           QString tooltip,
-                                           std::function<void(const std::string&)> picked,
-                                           QWidget* parent)
-    : QWidget(parent), m_source(std::move(tiles)) {
-    auto* grid = new QGridLayout(this);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setHorizontalSpacing(8);
-    grid->setVerticalSpacing(8);
-    int index = 0;
-    for (const BackgroundPresetTile& tile : m_source()) {
-        auto* button = new BackgroundPresetTileButton(kind, tile.id, this);
-        button->setToolTip(tooltip);
-        connect(button, &QAbstractButton::clicked, this, [picked, id = tile.id] { picked(id); });
-        grid->addWidget(button, index / presetColumns, index % presetColumns, Qt::AlignCenter);
-        m_tiles.push_back(button);
-        ++index;
-    }
-    for (int column = 0; column < presetColumns; ++column) grid->setColumnStretch(column, 1);
+QAbstractButton* BackgroundPresetPictures::makeTile(const InspectorPresetTile& tile,
+                                                    QWidget* parent) const {
+    return new BackgroundPresetTileButton(m_kind, tile.title, parent);
 }
 
-void BackgroundPresetGrid::refresh() {
-    const std::vector<BackgroundPresetTile> tiles = m_source();
-    for (std::size_t i = 0; i < tiles.size() && i < m_tiles.size(); ++i)
-        m_tiles[i]->setSelectedPreset(tiles[i].isSelected);
+void BackgroundPresetPictures::showChosen(QAbstractButton* tile, bool chosen) const {
+    static_cast<BackgroundPresetTileButton*>(tile)->setSelectedPreset(chosen);
 }
 
 }  // namespace vexelo

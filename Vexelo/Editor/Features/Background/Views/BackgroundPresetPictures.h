@@ -1,15 +1,13 @@
 #pragma once
 
-// The preset grids of the Background tab: six columns of 32-point tiles, a gradient swatch or a
+// The pictures of the Background tab's preset grids: 32-point tiles, a gradient swatch or a
 // wallpaper thumbnail each, the selected one outlined in the focus colour.
 
 #include <QAbstractButton>
 #include <QImage>
-#include <functional>
 #include <string>
-#include <vector>
 
-#include "Vexelo/Editor/Features/Background/BackgroundInspector.h"
+#include "Vexelo/Editor/Inspector/Views/InspectorCardView.h"
 
 namespace vexelo {
 
@@ -35,20 +33,15 @@ private:
     QImage m_thumbnail;
 };
 
-class BackgroundPresetGrid : public QWidget {
-    Q_OBJECT
+// Makes a tile of the kind for each preset of a grid, named after the preset.
+class BackgroundPresetPictures : public InspectorPresetPictures {
 public:
-    using Tiles = std::function<std::vector<BackgroundPresetTile>()>;
-    // `tiles` gives the grid's presets (always the same ids) and which is selected.
-    BackgroundPresetGrid(BackgroundPresetTileButton::Kind kind, Tiles tiles, QString tooltip,
-                         std::function<void(const std::string&)> picked, QWidget* parent = nullptr);
-
-    void refresh();
-    const std::vector<BackgroundPresetTileButton*>& tiles() const { return m_tiles; }
+    explicit BackgroundPresetPictures(BackgroundPresetTileButton::Kind kind) : m_kind(kind) {}
+    QAbstractButton* makeTile(const InspectorPresetTile& tile, QWidget* parent) const override;
+    void showChosen(QAbstractButton* tile, bool chosen) const override;
 
 private:
-    Tiles m_source;
-    std::vector<BackgroundPresetTileButton*> m_tiles;
+    BackgroundPresetTileButton::Kind m_kind;
 };
 
 }  // namespace vexelo
