@@ -29,6 +29,7 @@
 #include "Vexelo/Editor/Timeline/Views/LaneGapsInput.h"
 #include "Vexelo/Editor/Timeline/Views/TimelineNativeContextMenu.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
+#include "Vexelo/UI/Kit/KelvarMenuButton.h"
 #include "Vexelo/UI/Kit/KelvarPainter.h"
 #include "Vexelo/UI/Kit/KelvarSymbols.h"
 #include "Vexelo/UI/Kit/QtText.h"
@@ -280,7 +281,7 @@ TimelineCanvasView::TimelineCanvasView(TimelineEditorStore& store, TimelineEdito
     m_corner = new QWidget(viewport());
     m_corner->setAccessibleName(QStringLiteral("Lane header corner"));
     m_corner->setAttribute(Qt::WA_StyledBackground, true);
-    m_hiddenLanesButton = new QToolButton(m_corner);
+    m_hiddenLanesButton = new KelvarMenuButton(m_corner);
     m_hiddenLanesButton->setAutoRaise(true);
     m_hiddenLanesButton->setPopupMode(QToolButton::InstantPopup);
     m_hiddenLanesButton->setStyleSheet(
