@@ -576,6 +576,12 @@ bool TimelineCanvasView::scrollingLocked() const {
            m_interaction.isLaneItemDragging || m_interaction.isTimelineItemDragging;
 }
 
+namespace {
+
+constexpr int wheelScrollStep = 16;
+
+}  // namespace
+
 void TimelineCanvasView::updateScrollBars() {
     const QSize view = viewport()->size();
     horizontalScrollBar()->setRange(0,
@@ -584,6 +590,9 @@ void TimelineCanvasView::updateScrollBars() {
     verticalScrollBar()->setRange(
         0, std::max(0, int(std::ceil(m_pane.contentHeight)) - view.height()));
     verticalScrollBar()->setPageStep(view.height());
+    // A wheel notch moves three steps: about a lane, not the scroll bar's default three pixels.
+    horizontalScrollBar()->setSingleStep(wheelScrollStep);
+    verticalScrollBar()->setSingleStep(wheelScrollStep);
     const bool locked = scrollingLocked();
     horizontalScrollBar()->setEnabled(!locked);
     verticalScrollBar()->setEnabled(!locked);
