@@ -117,19 +117,18 @@ public:
         return server;
     }
 
-    // A server that ends only at exit, after Qt's audio engine, when it is started before the
-    // engine is first used: exit runs its handlers in reverse order, and a server gone first
-    // makes the engine's connection fail on its own thread while the process ends. Null when it
-    // could not start.
+    // A server that lives as long as the process, started before Qt's audio engine first
+    // connects (it reads PULSE_SERVER then). No exit handler ends it: at exit it is held still
+    // and its folder removed, and the kernel kills it once the process has gone. Qt ends its two
+    // audio engines during exit without the lock their threads dispatch under, the device list's
+    // only in Qt Multimedia's own teardown, after every exit handler: a server ended by a handler
+    // gave that engine's thread its hang-up to handle while the engine was freed, and the program
+    // crashed now and then after its tests had passed. Null when it could not start.
     static PulseAudioServer* startUntilExit(bool microphone = true) {
         static PulseAudioServer* kept = nullptr;
         if (kept) return kept;
         kept = start(microphone).release();
-        if (kept)
-            std::atexit([] {
-                delete kept;
-                kept = nullptr;
-            });
+        if (kept) std::atexit([] { kept->holdUntilTheProcessEnds(); });
         return kept;
     }
 
@@ -158,6 +157,13 @@ public:
     pid_t pid() const { return m_pid; }
 
 private:
+    // Stopped, it answers nothing more; the kernel ends it with this process (endWithParent).
+    void holdUntilTheProcessEnds() {
+        if (m_pid > 0) ::kill(m_pid, SIGSTOP);
+        std::error_code ignored;
+        std::filesystem::remove_all(m_folder, ignored);
+    }
+
     // What the server sent to this process's connections that they have not read yet.
     std::size_t unreadBytes() const {
         std::size_t unread = 0;

@@ -9,6 +9,7 @@
 #include "Vexelo/UI/Kit/KelvarControlAnimation.h"
 #include "Vexelo/UI/Kit/KelvarPainter.h"
 #include "Vexelo/UI/Kit/KelvarPhysicalControlBody.h"
+#include "Vexelo/UI/Kit/KelvarToggleAccessibility.h"
 #include "Vexelo/UI/Theme/KelvarThemeStore.h"
 
 namespace vexelo {
@@ -137,6 +138,7 @@ KelvarPhysicalSlideToggle::KelvarPhysicalSlideToggle(Size size, QWidget* parent)
           0, [this] { update(); }, this)),
       m_pressed(new KelvarAnimatedValue(
           0, [this] { update(); }, this)) {
+    makeAccessibleToggleClick(this);
     setCheckable(true);
     setFocusPolicy(Qt::StrongFocus);
     pointerCursor(this, PointerCursorKind::pointingHand);

@@ -9,6 +9,7 @@
 #include "Vexelo/UI/Hover/PointerCursorModifier.h"
 #include "Vexelo/UI/Kit/KelvarControlAnimation.h"
 #include "Vexelo/UI/Kit/KelvarSymbols.h"
+#include "Vexelo/UI/Kit/KelvarToggleAccessibility.h"
 #include "Vexelo/UI/Theme/KelvarThemeStore.h"
 
 namespace vexelo {
@@ -84,6 +85,7 @@ KelvarPhysicalToggle::KelvarPhysicalToggle(const QString& title, const QString& 
           0, [this] { update(); }, this)),
       m_pressed(new KelvarAnimatedValue(
           0, [this] { update(); }, this)) {
+    makeAccessibleToggleClick(this);
     setText(title);
     setCheckable(true);
     setObjectName(title);

@@ -79,12 +79,13 @@ KelvarSlider::KelvarSlider(double minimum, double maximum, KelvarControlSize siz
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFocusPolicy(Qt::StrongFocus);
     pointerCursor(this, PointerCursorKind::pointingHand);
-    setAccessibleName(QStringLiteral("Slider"));
+    // Before the name: a name change may ask for the accessible interface, which is kept.
     static const bool factoryInstalled = [] {
         QAccessible::installFactory(sliderAccessibleFactory);
         return true;
     }();
     (void)factoryInstalled;
+    setAccessibleName(QStringLiteral("Slider"));
 }
 
 QSize KelvarSlider::sizeHint() const {

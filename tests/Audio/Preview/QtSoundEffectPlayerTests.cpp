@@ -171,8 +171,7 @@ private:
 class QtSoundEffectPlayerOnPulseAudio : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        // It ends at exit after Qt's audio engine, which registers its end only once the first
-        // player is made below.
+        // It outlives Qt's audio engines: the kernel ends it once the process has gone.
         if (test::PulseAudioServer::isInstalled())
             server = test::PulseAudioServer::startUntilExit(false);
         // Qt's audio output reads PULSE_SERVER when it first connects, so the server comes

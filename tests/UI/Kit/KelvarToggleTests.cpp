@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QFontMetricsF>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -141,6 +142,33 @@ TEST_F(ToggleTest, AToggleKeyFlipsOnAClickAndShowsTheModelSilently) {
     key.setFocus();
     QTest::keyClick(&key, Qt::Key_Space);
     EXPECT_TRUE(key.isOn());
+}
+
+// A screen reader toggles through the accessible interface: that is a click, which the
+// toggle's owners act on, not a silent flip of the look.
+TEST_F(ToggleTest, AScreenReadersToggleIsAClickOnBothToggleKinds) {
+    KelvarPhysicalToggle key("Stroke", "square.on.square", Size::regular, false);
+    KelvarPhysicalSlideToggle slide(KelvarPhysicalSlideToggle::Size::regular);
+    for (QAbstractButton* button :
+         {static_cast<QAbstractButton*>(&key), static_cast<QAbstractButton*>(&slide)}) {
+        SCOPED_TRACE(button->accessibleName().toStdString());
+        QSignalSpy clicks(button, &QAbstractButton::clicked);
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(button);
+        ASSERT_NE(face, nullptr);
+        ASSERT_NE(face->actionInterface(), nullptr);
+        EXPECT_EQ(face->role(), QAccessible::CheckBox);
+        EXPECT_TRUE(face->actionInterface()->actionNames().contains(
+            QAccessibleActionInterface::toggleAction()));
+        face->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        ASSERT_EQ(clicks.count(), 1);
+        EXPECT_TRUE(clicks.at(0).at(0).toBool());
+        EXPECT_TRUE(button->isChecked());
+        EXPECT_TRUE(face->state().checked);
+        button->setEnabled(false);
+        face->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        EXPECT_EQ(clicks.count(), 1) << "a disabled toggle ignores it";
+        EXPECT_TRUE(button->isChecked());
+    }
 }
 
 TEST_F(ToggleTest, AToggleKeyIsAtLeastItsMinimumWidthAndNamesItsSymbolWithoutATitle) {

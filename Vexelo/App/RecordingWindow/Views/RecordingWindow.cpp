@@ -192,6 +192,9 @@ RecordingWindow::~RecordingWindow() {
     setTourPausedByOnboarding(false);
     // Its widgets go with the window; it must not follow the window's closing.
     delete m_chrome;
+    // Hidden while its state is still there: the tour's overlay reads that state as the window's
+    // widgets hide, and left to the widget's own end the hide came after the state had gone.
+    hide();
 }
 
 QWidget* RecordingWindow::contentWidget() const {

@@ -351,6 +351,28 @@ EditorWindowView* KelvarApp::openProjectWindow(const QString& packagePath) {
     return nullptr;
 }
 
+namespace {
+
+// Room a window manager's title bar and borders take around a window not yet shown, whose
+// frame is not known yet.
+const QSize projectWindowFrameAllowance(16, 40);
+
+// A window larger than the screen's free area (the project window's 1500 x 980 on a smaller
+// screen) is shrunk to fit, frame included, and centred in it: otherwise the inspector and the
+// lanes lie past the screen's edges where no pointer reaches them.
+void placeInsideScreen(QWidget* window, QSize frameAllowance) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QRect room = screen->availableGeometry();
+    const QSize fits = (room.size() - frameAllowance).expandedTo(window->minimumSize());
+    window->resize(window->size().boundedTo(fits));
+    QRect frame(QPoint(), window->size() + frameAllowance);
+    frame.moveCenter(room.center());
+    window->move(frame.topLeft());
+}
+
+}  // namespace
+
 EditorWindowView* KelvarApp::makeProjectWindow(const QString& path,
                                                EditorWindowEnvironment environment) {
     auto* window =
@@ -382,6 +404,7 @@ void KelvarApp::finishProjectWindow(QString path) {
                                    : makeProjectWindow(path, std::move(pending->environment));
     window->takePackageRead(std::move(read));
     m_projectWindows[path] = window;
+    placeInsideScreen(window, projectWindowFrameAllowance);
     window->show();
     activateApplication(window);
 }
@@ -393,13 +416,7 @@ TimelineKeyboardShortcutsWindow* KelvarApp::openKeyboardShortcutsWindow() {
         installMainMenu(m_shortcutsWindow);
         // Placed in the middle of the screen, inside its free area, so the window manager does
         // not put part of the card off screen.
-        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-            const QRect room = screen->availableGeometry();
-            m_shortcutsWindow->resize(m_shortcutsWindow->size().boundedTo(room.size()));
-            QRect frame(QPoint(), m_shortcutsWindow->size());
-            frame.moveCenter(room.center());
-            m_shortcutsWindow->move(frame.topLeft());
-        }
+        placeInsideScreen(m_shortcutsWindow, QSize());
     }
     activateApplication(m_shortcutsWindow);
     return m_shortcutsWindow;

@@ -47,6 +47,7 @@ InspectorColumn::InspectorColumn(const TimelineEditorState& state, StateChange u
     m_scroller->setWidgetResizable(true);
     m_scroller->setFrameShape(QFrame::NoFrame);
     m_scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroller->verticalScrollBar()->setAccessibleName(QStringLiteral("Inspector vertical scroll"));
     m_scroller->viewport()->setAutoFillBackground(false);
     m_stack = new QWidget;
     m_pages = new QVBoxLayout(m_stack);

@@ -3,6 +3,8 @@
 #include <QAbstractButton>
 #include <QEvent>
 #include <QPainter>
+#include <QScopedValueRollback>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include "Vexelo/Editor/Inspector/InspectorRail.h"
@@ -47,6 +49,9 @@ public:
     bool hovered = false;
 
 protected:
+    // The rail checks the selected tab: a click only asks for it.
+    void nextCheckState() override {}
+
     bool event(QEvent* e) override {
         if (e->type() == QEvent::HoverEnter && onHoverChange) onHoverChange(true);
         if (e->type() == QEvent::HoverLeave && onHoverChange) onHoverChange(false);
@@ -149,6 +154,17 @@ InspectorTabRail::InspectorTabRail(QWidget* parent, QWidget* titleHost)
         connect(button, &QAbstractButton::clicked, this, [this, tab] {
             if (onSelect) onSelect(tab);
         });
+        // A screen reader's toggle flips the checked state without a click: checking a tab
+        // selects it, and the selected tab cannot be unchecked.
+        connect(button, &QAbstractButton::toggled, this, [this, tab, button](bool checked) {
+            if (m_showingTabs) return;
+            if (!checked) {
+                const QSignalBlocker quiet(button);
+                button->setChecked(true);
+                return;
+            }
+            if (onSelect) onSelect(tab);
+        });
         // Posted: a hover may arrive from inside another widget's show or hide (the synthetic
         // Enter Qt sends to what lies beneath), where no state refresh may run.
         button->onHoverChange = [this, tab](bool entered) {
@@ -179,6 +195,7 @@ void InspectorTabRail::setTabs(const std::function<bool(InspectorTab)>& isAvaila
         m_selection->animateTo(1, tabSelectionSpring());
     }
     m_hovered = hovered;
+    const QScopedValueRollback showing(m_showingTabs, true);
     for (auto& [tab, widget] : m_buttons) {
         auto* button = static_cast<InspectorTabButton*>(widget);
         button->setVisible(std::find(m_available.begin(), m_available.end(), tab) !=

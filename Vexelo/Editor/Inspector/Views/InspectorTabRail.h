@@ -49,6 +49,7 @@ private:
     std::vector<InspectorTab> m_available;
     InspectorTab m_selected = InspectorTab::background;
     std::optional<InspectorTab> m_hovered;
+    bool m_showingTabs = false;
     QWidget* m_titleHost;
     // Lives in the host, which may go first.
     QPointer<QWidget> m_hoverTitle;

@@ -257,13 +257,15 @@ void LaneGapsInput::tap(const TimelinePaneLayout& pane, QPointF canvas, double s
     const TimelinePaneRow* row = rowAt(pane, canvas.y());
     if (!row) return;
     const LanePoint point = lanePoint(pane, *row, canvas, scrollX);
-    switch (laneBackgroundRoute(row->track.kind, hasLaneWidget && hasLaneWidget(row->track.kind))) {
+    // A copy: the first edit of the click lays the canvas out again, and the pane's rows with it.
+    const TimelineTrack track = row->track;
+    switch (laneBackgroundRoute(track.kind, hasLaneWidget && hasLaneWidget(track.kind))) {
         case LaneBackgroundRoute::none:
             return;
         case LaneBackgroundRoute::backgroundTap:
-            return handleLaneBackgroundTap(m_store, m_state, row->track, point, modifiers);
+            return handleLaneBackgroundTap(m_store, m_state, track, point, modifiers);
         case LaneBackgroundRoute::segmentAdd:
-            return handleSegmentLaneBackgroundClick(m_store, m_state, row->track, point, modifiers);
+            return handleSegmentLaneBackgroundClick(m_store, m_state, track, point, modifiers);
     }
 }
 

@@ -154,7 +154,12 @@ EditorWindowView::EditorWindowView(std::optional<EditorWindowRoute> route,
     refresh();
 }
 
-EditorWindowView::~EditorWindowView() = default;
+EditorWindowView::~EditorWindowView() {
+    // Hidden while the controller and its store are still there: the editor's hide stops its
+    // playback and refreshes its panels from the project, and left to the widget's own end it
+    // came after the controller had gone.
+    hide();
+}
 
 void EditorWindowView::takePackageRead(EditorPackageRead read) {
     if (!m_loaded) m_read = std::move(read);

@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTest>
 #include <functional>
 #include <thread>
@@ -213,6 +214,11 @@ TEST_F(KelvarAppTest, AProjectOpensOneWindowPerPackageAndOpenProjectNotesItAsRec
     EXPECT_EQ(projectWindowsNamed("Demo"), 1);
     EXPECT_EQ(first->windowTitle(), "Demo");
     EXPECT_TRUE(first->isVisible());
+    // The window's default size is larger than the test screen: it is shrunk to fit, so no
+    // part of the editor lies past the screen's edges.
+    const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_TRUE(room.contains(first->frameGeometry()))
+        << first->frameGeometry().width() << "x" << first->frameGeometry().height();
     // The alert opens once the window is on screen.
     ASSERT_TRUE(processEventsUntil([&] { return first->errorAlert() != nullptr; }))
         << "the read failed: there is no such package";

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QCursor>
 #include <QElapsedTimer>
@@ -572,6 +573,24 @@ TEST_F(EditorShellViews, TheRailSwitchesTheInspectorAndOffersActivityOnlyWithEve
     EXPECT_EQ(view.state().selectedInspectorTab, InspectorTab::media);
     EXPECT_TRUE(view.inspectorContent(InspectorTab::media)->isVisible());
     EXPECT_FALSE(view.inspectorContent(InspectorTab::camera)->isVisible());
+    EXPECT_TRUE(static_cast<QAbstractButton*>(media)->isChecked());
+
+    // A screen reader toggles a tab's button: checking one selects its tab, and the selected
+    // tab's button stays checked when toggled again.
+    auto* audio = static_cast<QAbstractButton*>(rail->findChild<QWidget*>("audio"));
+    QAccessibleInterface* audioFace = QAccessible::queryAccessibleInterface(audio);
+    ASSERT_TRUE(audioFace && audioFace->actionInterface());
+    audioFace->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_EQ(view.state().selectedInspectorTab, InspectorTab::audio);
+    EXPECT_TRUE(view.inspectorContent(InspectorTab::audio)->isVisible());
+    EXPECT_TRUE(audio->isChecked());
+    EXPECT_FALSE(static_cast<QAbstractButton*>(media)->isChecked());
+    audioFace->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_EQ(view.state().selectedInspectorTab, InspectorTab::audio);
+    EXPECT_TRUE(audio->isChecked());
+    for (auto* area : view.findChildren<QScrollArea*>())
+        if (area->accessibleName() == "Inspector content")
+            EXPECT_EQ(area->verticalScrollBar()->accessibleName(), "Inspector vertical scroll");
 
     // The rail follows the project.
     TimelineProject withEvents = store.project();

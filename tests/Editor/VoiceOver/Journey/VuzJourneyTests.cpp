@@ -45,8 +45,8 @@ void shoot(QWidget& window, const char* name) {
 
 TEST(VuzJourney, RecordANarrationAndKeepItAsAVoiceOverClip) {
     if (!test::PulseAudioServer::isInstalled()) GTEST_SKIP() << "pulseaudio is not installed";
-    // Started before the audio engine is made, so that it ends after the engine at exit: a
-    // server gone at the test's end aborted the program once after the test had passed.
+    // Started before the audio engine is made, which reads PULSE_SERVER when it first connects;
+    // it outlives every engine, ended by the kernel only once the process has gone.
     test::PulseAudioServer* const server = test::PulseAudioServer::startUntilExit();
     ASSERT_TRUE(server);
     ensureApplication();
@@ -56,7 +56,7 @@ TEST(VuzJourney, RecordANarrationAndKeepItAsAVoiceOverClip) {
     // engine (6.4) disconnects at exit without the lock its own thread dispatches under, and a
     // closed output makes the server tell that thread of the sink's change: arriving as the
     // engine went, that news aborted the program about once in 25 runs. Held, the server sends
-    // nothing more, and it ends after the engine.
+    // nothing more, through the process's end.
     struct SoundOutputClosed {
         test::PulseAudioServer* server;
         ~SoundOutputClosed() {

@@ -44,6 +44,20 @@ QVBoxLayout* watermarkColumn(QWidget* owner, int spacing) {
     return layout;
 }
 
+QString watermarkFieldAccessibleName(WatermarkFrameField field) {
+    switch (field) {
+        case WatermarkFrameField::x:
+            return QStringLiteral("Watermark X position");
+        case WatermarkFrameField::y:
+            return QStringLiteral("Watermark Y position");
+        case WatermarkFrameField::width:
+            return QStringLiteral("Watermark width");
+        case WatermarkFrameField::height:
+            return QStringLiteral("Watermark height");
+    }
+    return {};
+}
+
 constexpr WatermarkFrameField watermarkFields[] = {WatermarkFrameField::x, WatermarkFrameField::y,
                                                    WatermarkFrameField::width,
                                                    WatermarkFrameField::height};
@@ -137,6 +151,8 @@ WatermarkCard::WatermarkCard(VisualAssetEditorActions& actions,
         digits.setStyleHint(QFont::Monospace);
         edit->setFont(digits);
         edit->setToolTip(QString::fromStdString(watermarkFieldHelpText(label.toStdString())));
+        // The one-letter title beside the field is too short to be heard on its own.
+        edit->setAccessibleName(watermarkFieldAccessibleName(field));
         // Every change of the text that reads as a number is its own edit.
         connect(edit, &QLineEdit::textEdited, this, [this, field](const QString& text) {
             const QByteArray bytes = text.toUtf8();

@@ -253,6 +253,11 @@ TEST_F(AssetInspectorViewsTests, WatermarkCardWithoutALogo) {
     ASSERT_NE(tile, nullptr);
     EXPECT_EQ(tile->systemImage(), "photo.badge.plus");
     EXPECT_EQ(card.field(WatermarkFrameField::x)->text(), "72.0");
+    for (auto [field, name] : {std::pair{WatermarkFrameField::x, "Watermark X position"},
+                               {WatermarkFrameField::y, "Watermark Y position"},
+                               {WatermarkFrameField::width, "Watermark width"},
+                               {WatermarkFrameField::height, "Watermark height"}})
+        EXPECT_EQ(card.field(field)->accessibleName(), name);
 }
 
 TEST_F(AssetInspectorViewsTests, ChoosingEditingAndRemovingTheLogo) {
