@@ -87,6 +87,24 @@ const methods = {
       throw new SidecarError('invalidEndpoint', 'The browser endpoint must be on the loopback address.');
     browser = await puppeteer.connect({ browserWSEndpoint, defaultViewport: null });
     const page = await currentPage();
+    // The window's page comes before its first address: until that navigation commits, the page
+    // holds an empty document that has already loaded, and a wait for the load ended on it.
+    if (page.url() === '') {
+      await new Promise((resolve, reject) => {
+        const timer = setTimeout(() => {
+          page.off('framenavigated', committed);
+          reject(new SidecarError('noPage', 'The browser did not open its first page in time.'));
+        }, 10000);
+        function committed() {
+          if (page.url() === '') return;
+          clearTimeout(timer);
+          page.off('framenavigated', committed);
+          resolve();
+        }
+        page.on('framenavigated', committed);
+        committed();
+      });
+    }
     return { connected: true, ...(await pageSummary(page)) };
   },
 
