@@ -82,29 +82,21 @@ const methods = {
     return { protocolVersion, runtime: process.version };
   },
 
-  async connect({ browserWSEndpoint }) {
+  async connect({ browserWSEndpoint, initialURL }) {
     if (typeof browserWSEndpoint !== 'string' || !browserWSEndpoint.startsWith('ws://127.0.0.1:'))
       throw new SidecarError('invalidEndpoint', 'The browser endpoint must be on the loopback address.');
     browser = await puppeteer.connect({ browserWSEndpoint, defaultViewport: null });
-    const page = await currentPage();
-    // The window's page comes before its first address: until that navigation commits, the page
-    // holds an empty document that has already loaded, and a wait for the load ended on it.
-    if (page.url() === '') {
-      await new Promise((resolve, reject) => {
-        const timer = setTimeout(() => {
-          page.off('framenavigated', committed);
-          reject(new SidecarError('noPage', 'The browser did not open its first page in time.'));
-        }, 10000);
-        function committed() {
-          if (page.url() === '') return;
-          clearTimeout(timer);
-          page.off('framenavigated', committed);
-          resolve();
-        }
-        page.on('framenavigated', committed);
-        committed();
-      });
+    // A browser started with a page to open may not have begun opening it yet: until it has, the
+    // window holds an empty document whose readiness would satisfy a wait for the page's load.
+    const opensAPage = typeof initialURL === 'string' && initialURL !== 'about:blank';
+    const begun = (page) => page.url() !== '' && (!opensAPage || page.url() !== 'about:blank');
+    const deadline = Date.now() + 10000;
+    let page = await currentPage().catch(() => null);
+    while ((!page || !begun(page)) && Date.now() < deadline) {
+      await new Promise((resolve) => setTimeout(resolve, 25));
+      page = await currentPage().catch(() => null);
     }
+    if (!page) page = await currentPage();
     return { connected: true, ...(await pageSummary(page)) };
   },
 

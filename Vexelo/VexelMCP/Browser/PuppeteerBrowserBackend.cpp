@@ -179,7 +179,8 @@ JSONValue PuppeteerBrowserBackend::launch(const JSONValue& arguments) {
             "connect",
             JSONValue(JSONValue::Object{
                 {"browserWSEndpoint",
-                 JSONValue("ws://127.0.0.1:" + std::to_string(endpoint.port) + endpoint.path)}}),
+                 JSONValue("ws://127.0.0.1:" + std::to_string(endpoint.port) + endpoint.path)},
+                {"initialURL", JSONValue(url)}}),
             15);
         JSONValue result = connected.asObject() ? connected : JSONValue::emptyObject();
         auto& members = *result.asObject();

@@ -110,6 +110,9 @@ TEST(BrowserSession, AnAgentDrivesAPrivateBrowserThroughTheSidecar) {
         "vexelo_browser_launch", JSONValue(JSONValue::Object{{"url", JSONValue(server.url())}}));
     ASSERT_EQ(*launched.member("launched"), JSONValue(true)) << launched.compactText();
     EXPECT_EQ(*launched.member("backend"), JSONValue("puppeteer-core"));
+    // The launch answers once the window has begun opening its page, so a wait for the page's
+    // load that follows cannot be met by the empty document before it.
+    EXPECT_EQ(*launched.member("url"), JSONValue(server.url())) << launched.compactText();
     const fs::path profile = chromeSessionsRoot(home) / *launched.member("sessionId")->asString();
     EXPECT_TRUE(fs::exists(profile / "vexel-owner.json"));
     EXPECT_THROW(backend.callTool("vexelo_browser_launch", JSONValue::emptyObject()),

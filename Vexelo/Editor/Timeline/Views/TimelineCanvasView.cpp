@@ -29,6 +29,7 @@
 #include "Vexelo/Editor/Timeline/Views/LaneGapsInput.h"
 #include "Vexelo/Editor/Timeline/Views/TimelineNativeContextMenu.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
+#include "Vexelo/UI/Kit/KelvarMenuButton.h"
 #include "Vexelo/UI/Kit/KelvarPainter.h"
 #include "Vexelo/UI/Kit/KelvarSymbols.h"
 #include "Vexelo/UI/Kit/QtText.h"
@@ -280,7 +281,7 @@ TimelineCanvasView::TimelineCanvasView(TimelineEditorStore& store, TimelineEdito
     m_corner = new QWidget(viewport());
     m_corner->setAccessibleName(QStringLiteral("Lane header corner"));
     m_corner->setAttribute(Qt::WA_StyledBackground, true);
-    m_hiddenLanesButton = new QToolButton(m_corner);
+    m_hiddenLanesButton = new KelvarMenuButton(m_corner);
     m_hiddenLanesButton->setAutoRaise(true);
     m_hiddenLanesButton->setPopupMode(QToolButton::InstantPopup);
     m_hiddenLanesButton->setStyleSheet(
@@ -575,6 +576,12 @@ bool TimelineCanvasView::scrollingLocked() const {
            m_interaction.isLaneItemDragging || m_interaction.isTimelineItemDragging;
 }
 
+namespace {
+
+constexpr int wheelScrollStep = 16;
+
+}  // namespace
+
 void TimelineCanvasView::updateScrollBars() {
     const QSize view = viewport()->size();
     horizontalScrollBar()->setRange(0,
@@ -583,6 +590,9 @@ void TimelineCanvasView::updateScrollBars() {
     verticalScrollBar()->setRange(
         0, std::max(0, int(std::ceil(m_pane.contentHeight)) - view.height()));
     verticalScrollBar()->setPageStep(view.height());
+    // A wheel notch moves three steps: about a lane, not the scroll bar's default three pixels.
+    horizontalScrollBar()->setSingleStep(wheelScrollStep);
+    verticalScrollBar()->setSingleStep(wheelScrollStep);
     const bool locked = scrollingLocked();
     horizontalScrollBar()->setEnabled(!locked);
     verticalScrollBar()->setEnabled(!locked);

@@ -80,6 +80,26 @@ TEST_F(EditorAsAUser, DeleteAndBackspaceBothDeleteTheSelectedClip) {
     }
 }
 
+// What the canvas shows of every lane (lanes, headers, their buttons) is named for a screen
+// reader, the overlays lane too once an annotation gives it a row.
+TEST_F(EditorAsAUser, EveryLaneTheCanvasShowsHasAName) {
+    auto* canvas = qobject_cast<TimelineCanvasView*>(view->timelineCanvas());
+    ASSERT_TRUE(canvas);
+    auto* add = view->inspectorContent(InspectorTab::annotations)->findChild<AddAnnotationCard*>();
+    ASSERT_TRUE(add);
+    add->kindButton(AnnotationKindOption::titleCard)->click();
+    QApplication::processEvents();
+    int shown = 0;
+    for (QObject* child : canvas->viewport()->children()) {
+        auto* widget = qobject_cast<QWidget*>(child);
+        if (!widget || !widget->isVisible()) continue;
+        ++shown;
+        EXPECT_FALSE(widget->accessibleName().isEmpty())
+            << widget->metaObject()->className() << " at " << widget->y();
+    }
+    EXPECT_GT(shown, 6);
+}
+
 TEST_F(EditorAsAUser, EachTabOpensAtItsOwnTopOrWhereItWasLeft) {
     ASSERT_TRUE(inspector);
     showTab(InspectorTab::annotations);
@@ -137,7 +157,8 @@ TEST_F(EditorAsAUser, TheWheelScrollsTheLaneListAndCtrlWheelZooms) {
     QWheelEvent down(local, target->mapToGlobal(local), QPoint(), QPoint(0, -120), Qt::NoButton,
                      Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(target, &down);
-    EXPECT_GT(lanes->value(), before) << "the wheel over a lane scrolls the lane list";
+    EXPECT_GE(lanes->value() - before, std::min(lanes->maximum() - before, 40))
+        << "a notch of the wheel over a lane scrolls the lane list by about a lane";
     // Ctrl+wheel zooms in about the pointer: the time under it stays under it.
     auto wheel = [&](int degrees, QPoint at) {
         QWheelEvent zoom(at, canvas->viewport()->mapToGlobal(at), QPoint(), QPoint(0, degrees),

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QLineEdit>
@@ -196,6 +197,44 @@ TEST_F(TimelineCanvasViewTest, TheHiddenPunchLaneIsShownFromTheEyeMenuBeforeItsF
     EXPECT_GT(row("punch_3d")->height, 0);
     EXPECT_TRUE(store->project().punch3DSegments.empty());
     EXPECT_FALSE(view->hiddenLanesButton()->isVisible());
+}
+
+// A screen reader finds the eye menu's items under its button while the menu is open, and
+// pressing one shows its lane.
+TEST_F(TimelineCanvasViewTest, TheOpenEyeMenuIsTheButtonsChildInTheAccessibilityTree) {
+    TimelineProject project = store->project();
+    TimelineTrack punch;
+    punch.id = "punch_3d";
+    punch.kind = TimelineTrackKind::punch3D;
+    punch.editable = true;
+    project.tracks.push_back(punch);
+    project.punch3DSegments.clear();
+    store->setProject(project);
+    QApplication::processEvents();
+    QToolButton* eye = view->hiddenLanesButton();
+    ASSERT_TRUE(eye->isVisible());
+    QAccessibleInterface* button = QAccessible::queryAccessibleInterface(eye);
+    ASSERT_TRUE(button && button->actionInterface());
+    EXPECT_EQ(button->text(QAccessible::Name), "Show hidden lanes");
+    EXPECT_TRUE(button->actionInterface()->actionNames().contains(
+        QAccessibleActionInterface::showMenuAction()));
+    EXPECT_EQ(button->childCount(), 0) << "a closed menu is not in the tree";
+
+    eye->menu()->popup(eye->mapToGlobal(QPoint(0, eye->height())));
+    ASSERT_TRUE(eye->menu()->isVisible());
+    ASSERT_EQ(button->childCount(), 1);
+    QAccessibleInterface* menu = button->child(0);
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(menu->object(), eye->menu());
+    EXPECT_EQ(button->indexOfChild(menu), 0);
+    QAccessibleInterface* item = nullptr;
+    for (int i = 0; i < menu->childCount(); ++i)
+        if (menu->child(i)->text(QAccessible::Name) == "3D Punch") item = menu->child(i);
+    ASSERT_TRUE(item && item->actionInterface());
+    item->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QApplication::processEvents();
+    EXPECT_TRUE(row("punch_3d"));
+    eye->menu()->close();
 }
 
 // The cursor-visibility strip has no row: the eye menu lists it while it shows nothing, the

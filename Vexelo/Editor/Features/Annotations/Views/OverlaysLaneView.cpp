@@ -31,6 +31,7 @@ void paintOverlaysSymbol(QPainter& painter, const QRectF& box, const QColor& col
 OverlaysLaneView::OverlaysLaneView(OverlaysLane& lane, double laneWidth,
                                    const OverlaysLanePalette& theme, QWidget* parent)
     : SegmentLaneView(lane.segments(), laneWidth, parent), m_lane(lane), m_theme(theme) {
+    setAccessibleName(QStringLiteral("Overlays lane"));
     CollapsedLaneStrip* row = collapsedRow();
     row->setLook(
         {m_theme.lightBlue, m_theme.glassStroke, m_theme.textSecondary, &paintOverlaysSymbol});
