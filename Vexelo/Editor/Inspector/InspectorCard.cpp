@@ -180,7 +180,12 @@ bool resetInspectorSlider(TimelineEditorStore& store, const InspectorRow& row) {
 }
 
 bool setInspectorToggle(TimelineEditorStore& store, const InspectorRow& row, bool on) {
-    return sendInspectorEdit(store, std::get<InspectorToggle>(row.control).edit(on));
+    const auto& toggle = std::get<InspectorToggle>(row.control);
+    if (!toggle.edits) return sendInspectorEdit(store, toggle.edit(on));
+    const std::vector<TimelineEditOperation> edits = toggle.edits(on);
+    if (edits.empty()) return false;
+    store.applyAsOneStep(edits);
+    return true;
 }
 
 bool setInspectorPicker(TimelineEditorStore& store, const InspectorRow& row, int index) {

@@ -72,6 +72,9 @@ struct InspectorToggle {
     std::function<bool()> isOn;
     std::function<InspectorEdit(bool)> edit;
     InspectorToggleLook look = InspectorToggleLook::key;
+    // For a switch that changes several things: their edits, sent as one undo step in place of
+    // `edit`'s.
+    std::function<std::vector<TimelineEditOperation>(bool)> edits;
 };
 
 struct InspectorPickerOption {
@@ -211,6 +214,8 @@ enum class InspectorButtonLook {
     secondary,
     // A borderless button whose symbol is drawn in the destructive colour.
     destructive,
+    // The stock push button.
+    plain,
 };
 
 enum class InspectorButtonWidth {

@@ -94,7 +94,8 @@ InspectorEdit clickSoundChoiceEdit(const TimelineProject& project, const std::st
     return settingsEdit(settings);
 }
 
-std::vector<InspectorCard> cursorInspectorCards(TimelineEditorStore& store) {
+std::vector<InspectorCard> cursorInspectorCards(TimelineEditorStore& store,
+                                                CursorRowWidgets widgets) {
     std::vector<InspectorCard> cards;
     if (selectedCursorVisibilitySegment(store.project())) {
         auto segment = [&store] { return selectedCursorVisibilitySegment(store.project()); };
@@ -110,8 +111,16 @@ std::vector<InspectorCard> cursorInspectorCards(TimelineEditorStore& store) {
                                       if (!segment()) return std::nullopt;
                                       return Op::UpdateCursorVisibilitySegment{segment()->id, on};
                                   }}},
-             {.name = std::string(cursor_row::segmentRange), .control = InspectorCustom{}},
-             {.name = std::string(cursor_row::deleteSegment), .control = InspectorCustom{}}}));
+             inspectorWidgetRow(std::string(cursor_row::segmentRange), widgets.segmentRange),
+             inspectorButtonsRow(
+                 std::string(cursor_row::deleteSegment),
+                 {.buttons = {{.title = std::string(cursor_row::deleteSegment),
+                               .edits = [segment]() -> std::vector<TimelineEditOperation> {
+                                   if (!segment()) return {};
+                                   return {Op::DeleteCursorVisibilitySegment{segment()->id}};
+                               }}},
+                  .look = InspectorButtonLook::plain,
+                  .width = InspectorButtonWidth::natural})}));
     }
     const InspectorRecord<Settings> cursor{[&store] { return settingsOf(store); }, settingsEdit};
     const auto toggle = [&](std::string label, std::string symbol, bool Settings::*field) {
@@ -161,8 +170,10 @@ std::vector<InspectorCard> cursorInspectorCards(TimelineEditorStore& store) {
                      &Settings::clickPressEnabled)}));
     auto clickOn = [&store] { return isClickSoundOn(store.project()); };
     std::vector<InspectorRow> sound;
-    sound.push_back(
-        {.name = std::string(cursor_row::playClickSound), .control = InspectorCustom{}});
+    InspectorToggle clickSwitch = slideSwitch("speaker.wave.2");
+    clickSwitch.isOn = [&store] { return isClickSoundOn(store.project()); };
+    clickSwitch.edits = clickSoundSwitchEdits;
+    sound.push_back(inspectorToggleRow(std::string(cursor_row::playClickSound), clickSwitch));
     sound.push_back(
         {.label = "Click Volume",
          .control = InspectorSlider{
@@ -174,10 +185,11 @@ std::vector<InspectorCard> cursorInspectorCards(TimelineEditorStore& store) {
          .enabled = clickOn});
     if (!clickSounds().empty())
         sound.push_back({.name = std::string(cursor_row::clickType),
-                         .control = InspectorCustom{},
+                         .control = InspectorCustom{widgets.clickType},
                          .enabled = clickOn});
-    sound.push_back({.name = std::string(cursor_row::previewClickSound),
-                     .control = InspectorCustom{},
+    sound.push_back({.label = std::string(cursor_row::previewClickSound),
+                     .control = InspectorSoundButton{std::move(widgets.previewClickSound),
+                                                     std::move(widgets.soundPreviewError)},
                      .enabled = clickOn});
     cards.push_back(card("clickSoundCard", "Click Sound", std::move(sound)));
     cards.push_back(

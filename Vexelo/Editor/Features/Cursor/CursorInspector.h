@@ -5,6 +5,8 @@
 // settings and sends the whole value as one edit; the click-sound controls edit the click
 // category of the sound effects.
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,7 +23,6 @@ struct TimelineCursorVisibilitySegment;
 struct TimelineProject;
 
 namespace cursor_row {
-// Rows the tab's view draws itself.
 inline constexpr std::string_view clickType = "Click Type";
 inline constexpr std::string_view previewClickSound = "Preview click sound";
 inline constexpr std::string_view playClickSound = "Play click sound";
@@ -29,9 +30,21 @@ inline constexpr std::string_view segmentRange = "cursorSegmentRange";
 inline constexpr std::string_view deleteSegment = "Delete Segment";
 }  // namespace cursor_row
 
+// What the cards take from the tab's view: the widgets only it draws (the click sound's menu
+// beside its caption, the selected segment's range) and the sound preview.
+struct CursorRowWidgets {
+    std::shared_ptr<const InspectorWidgetMaker> clickType;
+    std::shared_ptr<const InspectorWidgetMaker> segmentRange;
+    // Plays the project's click sound once.
+    std::function<void()> previewClickSound;
+    // The last failed sound preview's message.
+    std::function<std::optional<std::string>()> soundPreviewError;
+};
+
 // "Cursor Segment", "Synthetic Cursor", "Motion", "Click Pulse", "Click Press", "Click Sound",
 // "Idle Behavior": the first only while a segment is selected. `store` outlives the cards.
-std::vector<InspectorCard> cursorInspectorCards(TimelineEditorStore& store);
+std::vector<InspectorCard> cursorInspectorCards(TimelineEditorStore& store,
+                                                CursorRowWidgets widgets = {});
 
 // "0:03.50 - 1:15.25".
 std::string cursorSegmentRangeText(const TimelineCursorVisibilitySegment& segment);

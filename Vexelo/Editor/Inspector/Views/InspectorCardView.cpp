@@ -227,6 +227,8 @@ void InspectorCardView::Impl::addRows(const std::vector<InspectorRow>& rows, QWi
     for (const InspectorRow& row : rows) {
         if (row.kind() == InspectorRowKind::custom) {
             const InspectorCustom& maker = std::get<InspectorCustom>(row.control);
+            // A table made without its view's widgets (a test of the rows alone) has none.
+            if (!maker.maker && !customRows) continue;
             InspectorCustomRowView custom =
                 maker.maker ? maker.maker->make(parent) : customRows(row, parent);
             if (custom.refresh) refreshers.push_back(std::move(custom.refresh));
@@ -757,6 +759,8 @@ QWidget* InspectorCardView::Impl::buttonsWidget(const InspectorRow& row,
                                                  kelvarTheme(parent).destructive, 12));
                 widget->setFlat(true);
                 widget->setCursor(Qt::PointingHandCursor);
+                break;
+            case InspectorButtonLook::plain:
                 break;
         }
         QObject::connect(widget, &QPushButton::clicked, widget, [this, &row, i] {

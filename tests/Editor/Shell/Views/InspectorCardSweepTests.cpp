@@ -93,8 +93,9 @@ std::vector<InspectorCard> pageCards(QWidget& page) {
 }
 
 // What is done before a page is built: nothing beyond the project's own selections, a screen
-// clip, the intro, an annotation or a visual asset selected, and, for the Background page only,
-// its colour and generated wallpaper modes. Each makes other cards or rows live.
+// clip, the intro, an annotation or a visual asset selected, for the Cursor page a cursor
+// segment, and, for the Background page only, its colour and generated wallpaper modes. Each makes
+// other cards or rows live.
 struct SweptSetup {
     std::string what;
     std::vector<TimelineEditOperation> edits;
@@ -109,6 +110,10 @@ std::vector<SweptSetup> sweptSetups(const fixtures::EditorFixture& f) {
           TimelineSelectionItem::annotation(f.annotation),
           TimelineSelectionItem::visualAsset(f.visualAsset)})
         setups.push_back({item.toJSON().dump(), {Op::SelectTimelineItem{item}}, std::nullopt});
+    setups.push_back({"a cursor segment",
+                      {Op::SelectTimelineItem{
+                          TimelineSelectionItem::cursorVisibilitySegment(f.cursorVisibility)}},
+                      InspectorTab::cursor});
     setups.push_back({"colour background",
                       {Op::SetBackgroundMode{TimelineBackgroundMode::color}},
                       InspectorTab::background});

@@ -78,7 +78,6 @@ CameraInspectorView::CameraInspectorView(TimelineEditorStore& store, CameraInspe
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(14);
-    column->setAlignment(Qt::AlignTop);
     for (CameraInspectorCardKind kind : cameraInspectorCardKinds) {
         auto* view = new InspectorCardView(
             m_inspector.card(kind), store, expandedSections,
@@ -87,6 +86,10 @@ CameraInspectorView::CameraInspectorView(TimelineEditorStore& store, CameraInspe
         m_cards[cameraCardSlot(kind)] = view;
         column->addWidget(view);
     }
+    // Room to spare goes below the cards. Not the layout's top alignment: that holds the column
+    // to its size hint, which takes no account of wrapped lines, and squeezes the cards at a
+    // width where those lines need more.
+    column->addStretch(1);
 
     // Playback moves the playhead at every tick; nothing here shows it.
     m_subscription = watchBeyondPlayhead(store, [this] { refresh(); });

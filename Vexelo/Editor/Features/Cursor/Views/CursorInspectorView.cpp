@@ -3,17 +3,13 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "Vexelo/Audio/Sounds/SoundEffectsManifest.h"
 #include "Vexelo/Editor/Features/Cursor/CursorInspector.h"
 #include "Vexelo/Editor/Inspector/InspectorFocus.h"
-#include "Vexelo/Editor/Inspector/InspectorValueText.h"
 #include "Vexelo/Editor/Inspector/Views/InspectorCardView.h"
 #include "Vexelo/Editor/Inspector/Views/InspectorFocusScroll.h"
-#include "Vexelo/Editor/Inspector/Views/InspectorSlideToggleRow.h"
-#include "Vexelo/Editor/Inspector/Views/InspectorSoundPreview.h"
 #include "Vexelo/Editor/Session/ProjectEditWatch.h"
 #include "Vexelo/Model/TimelineEditOperation.h"
 #include "Vexelo/Model/TimelineProject.h"
@@ -61,6 +57,57 @@ void CursorInspectorView::refresh() {
     for (InspectorCardView* card : m_cards) card->refresh();
 }
 
+CursorRowWidgets CursorInspectorView::rowWidgets() {
+    TimelineEditorStore& store = m_store;
+    // The click sounds by id, as the menu beside its caption; a stored id that is not listed
+    // leaves it without a choice.
+    auto clickType = std::make_shared<InspectorWidgetMaker>([this, &store](QWidget* parent) {
+        auto* line = new QWidget(parent);
+        QHBoxLayout* layout = bareRow(line);
+        layout->addWidget(
+            makeKelvarCaption(qText(cursor_row::clickType), &KelvarPalette::textSecondary, line));
+        layout->addStretch(1);
+        auto* picker = new QComboBox(line);
+        picker->setObjectName(qText(cursor_row::clickType));
+        picker->setAccessibleName(qText(cursor_row::clickType));
+        picker->setMaximumWidth(180);
+        for (const SoundEffectTrack& sound : clickSounds())
+            picker->addItem(QString::fromStdString(sound.title), QString::fromStdString(sound.id));
+        layout->addWidget(picker);
+        connect(picker, &QComboBox::activated, this, [this, picker](int index) {
+            if (const InspectorEdit edit = clickSoundChoiceEdit(
+                    m_store.project(), picker->itemData(index).toString().toStdString()))
+                m_store.apply(*edit);
+            refresh();
+        });
+        return InspectorCustomRowView{
+            .widget = line, .refresh = [picker, &store] {
+                picker->setCurrentIndex(picker->findData(
+                    QString::fromStdString(store.project().cursorSettings.clickSoundID)));
+            }};
+    });
+    auto segmentRange = std::make_shared<InspectorWidgetMaker>([&store](QWidget* parent) {
+        auto* line = new QWidget(parent);
+        QHBoxLayout* layout = bareRow(line);
+        layout->addWidget(
+            makeKelvarCaption(QStringLiteral("Range"), &KelvarPalette::textSecondary, line));
+        layout->addStretch(1);
+        auto* range = makeKelvarCaption({}, &KelvarPalette::textPrimary, line);
+        range->setObjectName(qText(cursor_row::segmentRange));
+        range->setFont(QFont(QStringLiteral("monospace"), range->font().pointSize()));
+        layout->addWidget(range);
+        return InspectorCustomRowView{
+            .widget = line, .refresh = [range, &store] {
+                if (const auto s = selectedCursorVisibilitySegment(store.project()))
+                    range->setText(QString::fromStdString(cursorSegmentRangeText(*s)));
+            }};
+    });
+    return {.clickType = std::move(clickType),
+            .segmentRange = std::move(segmentRange),
+            .previewClickSound = m_ports.previewClickSound,
+            .soundPreviewError = m_ports.soundPreviewError};
+}
+
 void CursorInspectorView::rebuild() {
     for (InspectorCardView* card : m_cards) {
         m_column->removeWidget(card);
@@ -73,89 +120,10 @@ void CursorInspectorView::rebuild() {
         selectedCursorVisibilitySegment(m_store.project());
     m_shownSegment = segment ? std::optional(segment->id) : std::nullopt;
 
-    auto customRow = [this](const InspectorRow& row, QWidget* parent) -> InspectorCustomRowView {
-        const std::string_view name = row.objectName();
-        TimelineEditorStore& store = m_store;
-        if (name == cursor_row::playClickSound) {
-            auto* toggle = new InspectorSlideToggleRow(
-                qText(cursor_row::playClickSound), QStringLiteral("speaker.wave.2"),
-                QString::fromStdString(inspectorToggleHelpText(cursor_row::playClickSound)),
-                InspectorSlideToggleRow::SwitchPlace::leading, parent);
-            connect(toggle, &InspectorSlideToggleRow::switched, this, [this](bool on) {
-                m_store.applyAsOneStep(clickSoundSwitchEdits(on));
-                refresh();
-            });
-            return {.widget = toggle, .refresh = [toggle, &store] {
-                        toggle->setOn(isClickSoundOn(store.project()));
-                    }};
-        }
-        if (name == cursor_row::clickType) {
-            auto* line = new QWidget(parent);
-            QHBoxLayout* layout = bareRow(line);
-            layout->addWidget(makeKelvarCaption(qText(cursor_row::clickType),
-                                                &KelvarPalette::textSecondary, line));
-            layout->addStretch(1);
-            auto* picker = new QComboBox(line);
-            picker->setObjectName(qText(cursor_row::clickType));
-            picker->setAccessibleName(qText(cursor_row::clickType));
-            picker->setMaximumWidth(180);
-            for (const SoundEffectTrack& sound : clickSounds())
-                picker->addItem(QString::fromStdString(sound.title),
-                                QString::fromStdString(sound.id));
-            layout->addWidget(picker);
-            connect(picker, &QComboBox::activated, this, [this, picker](int index) {
-                if (const InspectorEdit edit = clickSoundChoiceEdit(
-                        m_store.project(), picker->itemData(index).toString().toStdString()))
-                    m_store.apply(*edit);
-                refresh();
-            });
-            return {.widget = line, .refresh = [picker, &store] {
-                        // A stored id that is not listed leaves the picker without a choice.
-                        picker->setCurrentIndex(picker->findData(
-                            QString::fromStdString(store.project().cursorSettings.clickSoundID)));
-                    }};
-        }
-        if (name == cursor_row::previewClickSound) {
-            const InspectorSoundPreview preview = makeInspectorSoundPreview(
-                qText(cursor_row::previewClickSound), m_ports.previewClickSound,
-                m_ports.soundPreviewError, parent);
-            return {.widget = preview.widget, .refresh = preview.showError};
-        }
-        if (name == cursor_row::segmentRange) {
-            auto* line = new QWidget(parent);
-            QHBoxLayout* layout = bareRow(line);
-            layout->addWidget(
-                makeKelvarCaption(QStringLiteral("Range"), &KelvarPalette::textSecondary, line));
-            layout->addStretch(1);
-            auto* range = makeKelvarCaption({}, &KelvarPalette::textPrimary, line);
-            range->setObjectName(qText(cursor_row::segmentRange));
-            range->setFont(QFont(QStringLiteral("monospace"), range->font().pointSize()));
-            layout->addWidget(range);
-            return {.widget = line, .refresh = [range, &store] {
-                        if (const auto s = selectedCursorVisibilitySegment(store.project()))
-                            range->setText(QString::fromStdString(cursorSegmentRangeText(*s)));
-                    }};
-        }
-        if (name == cursor_row::deleteSegment) {
-            auto* line = new QWidget(parent);
-            QHBoxLayout* layout = bareRow(line);
-            auto* button = new QPushButton(qText(cursor_row::deleteSegment), line);
-            button->setObjectName(qText(cursor_row::deleteSegment));
-            button->setAccessibleName(qText(cursor_row::deleteSegment));
-            layout->addWidget(button);
-            layout->addStretch(1);
-            connect(button, &QPushButton::clicked, this, [this] {
-                if (const auto s = selectedCursorVisibilitySegment(m_store.project()))
-                    m_store.apply(TimelineEditOperation::DeleteCursorVisibilitySegment{s->id});
-            });
-            return {.widget = line};
-        }
-        return {};
-    };
-    for (InspectorCard& table : cursorInspectorCards(m_store)) {
+    for (InspectorCard& table : cursorInspectorCards(m_store, rowWidgets())) {
         const bool isSegmentCard = table.name == "cursorSegmentCard";
         auto* card = new InspectorCardView(
-            std::move(table), m_store, m_openSections, customRow, [this] { refresh(); }, this);
+            std::move(table), m_store, m_openSections, {}, [this] { refresh(); }, this);
         if (isSegmentCard && m_shownSegment)
             setInspectorFocusKey(
                 *card,

@@ -20,6 +20,7 @@ namespace vexelo {
 
 class InspectorCardView;
 class TimelineEditorStore;
+struct CursorRowWidgets;
 
 struct CursorInspectorPorts {
     // Plays the project's click sound once.
@@ -40,6 +41,7 @@ public:
 
 private:
     void rebuild();
+    CursorRowWidgets rowWidgets();
 
     TimelineEditorStore& m_store;
     InspectorDisclosureSectionSet& m_openSections;

@@ -358,5 +358,30 @@ TEST_F(CameraInspectorViewTests, LayoutSegmentCardFollowsTheSelectionAndSendsWho
     EXPECT_FALSE(shown(view().card(Kind::layoutSegment)));
 }
 
+// The inspector's scroller gives the page the height its lines need at its width; every position
+// chip then gets its whole height and text, also where the wrapped lines need more height than
+// the page's size hint has.
+TEST_F(CameraInspectorViewTests, PositionChipsGetTheirWholeHeightAtTheInspectorsWidths) {
+    fixtures::EditorFixture f = fixtures::makeEditorFixture();
+    f.project.selectedWebcamLayoutSegmentID = f.webcamLayoutA;
+    open(f.project);
+    for (int width : {264, 324, 400}) {
+        SCOPED_TRACE(width);
+        view().resize(width, view().heightForWidth(width));
+        QApplication::processEvents();
+        for (const char* name :
+             {"Top Left", "Top Right", "Center", "Bottom Left", "Bottom Right"}) {
+            SCOPED_TRACE(name);
+            auto* chip = in<QPushButton>(Kind::layoutSegment, name);
+            ASSERT_NE(chip, nullptr);
+            EXPECT_GE(chip->height(), chip->sizeHint().height());
+            EXPECT_GE(chip->width(), chip->sizeHint().width());
+            EXPECT_GE(chip->contentsRect().width(),
+                      chip->fontMetrics().horizontalAdvance(chip->text()));
+            EXPECT_TRUE(chip->parentWidget()->rect().contains(chip->geometry()));
+        }
+    }
+}
+
 }  // namespace camera_inspector_view_tests
 }  // namespace vexelo
