@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -22,7 +23,8 @@ namespace browser_session_tests {
 namespace fs = std::filesystem;
 
 // A loopback web server with one page: a button that retitles the page, a text field, a
-// paragraph to select and enough height to scroll.
+// paragraph to select and enough height to scroll. It answers the first request late, as a slow
+// site does, so that the browser's window is up well before its page has an address.
 class PageServer {
 public:
     PageServer() {
@@ -57,6 +59,8 @@ private:
             if (connection < 0) return;
             char buffer[4096];
             [[maybe_unused]] const auto got = ::read(connection, buffer, sizeof buffer);
+            if (!m_answered) std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            m_answered = true;
             const std::string reply =
                 "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: " +
                 std::to_string(page.size()) + "\r\nConnection: close\r\n\r\n" + page;
@@ -65,6 +69,7 @@ private:
         }
     }
     int m_listener = -1;
+    bool m_answered = false;
     std::thread m_thread;
 };
 
