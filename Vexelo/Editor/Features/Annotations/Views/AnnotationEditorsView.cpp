@@ -396,7 +396,7 @@ struct AnnotationEditorsView::Impl {
             [this](const AnnotationCustomRow& field) { return fieldWidget(field); });
         for (AnnotationEditorCardKind kind : annotationEditorCardKinds) {
             auto* card = new InspectorCardView(
-                editors->card(kind), store, openSections, {}, [this] { refreshAll(); }, view);
+                editors->card(kind), store, openSections, [this] { refreshAll(); }, view);
             column->addWidget(card);
             cards.push_back(card);
         }
