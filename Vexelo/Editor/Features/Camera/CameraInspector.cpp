@@ -219,11 +219,13 @@ E cameraEnumCase(int index) {
 
 CameraInspector::CameraInspector(TimelineEditorStore& store, CameraInspectorState& state,
                                  bool& showWebcamPip,
-                                 InspectorDisclosureSectionSet& expandedSections)
+                                 InspectorDisclosureSectionSet& expandedSections,
+                                 CameraRowWidgets widgets)
     : m_store(store),
       m_state(state),
       m_showWebcamPip(showWebcamPip),
-      m_expandedSections(expandedSections) {
+      m_expandedSections(expandedSections),
+      m_widgets(std::move(widgets)) {
     m_cards.resize(std::size(cameraInspectorCardKinds));
     m_cards[cameraCardIndex(CameraInspectorCardKind::noCameraContent)] = {
         .name = "noCameraContent",
@@ -365,7 +367,8 @@ InspectorCard CameraInspector::pictureInPictureCard() {
         .name = "pictureInPicture",
         .title = "Camera",
         .rows = {inspectorTextRow("layoutNote", [this] { return layoutNote(); }),
-                 inspectorCustomRow(camera_custom_row::showWebcamPip),
+                 inspectorWidgetRow(std::string(camera_row::showWebcamPip),
+                                    m_widgets.showWebcamPip),
                  inspectorSliderRow("PiP Size",
                                     InspectorSlider{0.08,
                                                     1.0,
@@ -490,7 +493,8 @@ InspectorCard CameraInspector::backgroundCard() {
                 {}, {},
                 InspectorGroup{.spacing = 10,
                                .rows = {std::move(keyColor),
-                                        inspectorCustomRow(camera_custom_row::keyColorButtons)}}),
+                                        inspectorWidgetRow(std::string(camera_row::keyColorButtons),
+                                                           m_widgets.keyColorButtons)}}),
             keyRow(
                 "Tolerance", 0.02, 0.8, &TimelineGreenScreenSettings::tolerance,
                 [](double v) -> InspectorEdit { return Op::SetGreenScreenTolerance{.value = v}; }),
@@ -576,7 +580,8 @@ InspectorCard CameraInspector::colorCard() {
         // line is given another height.
         .rows = {inspectorGroupRow(
             {}, {},
-            InspectorGroup{.rows = {inspectorCustomRow(camera_custom_row::colorCaption),
+            InspectorGroup{.rows = {inspectorWidgetRow(std::string(camera_row::colorHeader),
+                                                       m_widgets.colorHeader),
                                     colorRow("Brightness", -0.5, 0.5,
                                              &TimelineWebcamColorCorrectionSettings::brightness,
                                              [](double v) -> InspectorEdit {
@@ -783,16 +788,6 @@ void CameraInspector::pressPositionPreset(std::size_t index) {
         m_store.apply(*edit);
 }
 
-void CameraInspector::duplicateLayoutSegment() {
-    if (std::optional<TimelineWebcamLayoutSegment> segment = editedLayoutSegment())
-        m_store.apply(Op::DuplicateWebcamLayoutSegment{.id = segment->id});
-}
-
-void CameraInspector::deleteLayoutSegment() {
-    if (std::optional<TimelineWebcamLayoutSegment> segment = editedLayoutSegment())
-        m_store.apply(Op::DeleteWebcamLayoutSegment{.id = segment->id});
-}
-
 InspectorCard CameraInspector::layoutSegmentCard() {
     using Segment = TimelineWebcamLayoutSegment;
     using Transition = TimelineWebcamLayoutTransition;
@@ -863,30 +858,52 @@ InspectorCard CameraInspector::layoutSegmentCard() {
     InspectorRow size = segmentRow("PiP Size", 0.08, 1.0, &Segment::size,
                                    [](double v) { return std::min(1.0, std::max(0.08, v)); });
     size.enabled = [editing, seg] { return editing() && !seg().isFullFrame; };
+    // Each acts on the edited segment, one step.
+    const auto segmentAction = [this](std::string title, auto op) {
+        return InspectorButton{.title = std::move(title), .edits = [this, op] {
+                                   std::vector<TimelineEditOperation> edits;
+                                   if (std::optional<Segment> shown = editedLayoutSegment())
+                                       edits.push_back(op(shown->id));
+                                   return edits;
+                               }};
+    };
+    InspectorRow actions = inspectorButtonsRow(
+        {}, {.buttons = {segmentAction("Duplicate",
+                                       [](const Uuid& id) -> TimelineEditOperation {
+                                           return Op::DuplicateWebcamLayoutSegment{.id = id};
+                                       }),
+                         segmentAction("Delete",
+                                       [](const Uuid& id) -> TimelineEditOperation {
+                                           return Op::DeleteWebcamLayoutSegment{.id = id};
+                                       })},
+             .look = InspectorButtonLook::secondary,
+             .width = InspectorButtonWidth::natural});
 
     return {
         .name = "Layout Segment",
         .title = "Layout Segment",
         .rows = {inspectorGroupRow(
                      "Position", {},
-                     InspectorGroup{.spacing = 6,
-                                    .rows = {inspectorCustomRow(camera_custom_row::positionPresets),
-                                             segmentRow("Position X", 0, 1, &Segment::positionX),
-                                             segmentRow("Position Y", 0, 1, &Segment::positionY)}}),
-                 inspectorCustomRow(camera_custom_row::segmentDivider), std::move(size),
+                     InspectorGroup{
+                         .spacing = 6,
+                         .rows = {inspectorWidgetRow(std::string(camera_row::positionPresets),
+                                                     m_widgets.positionPresets),
+                                  segmentRow("Position X", 0, 1, &Segment::positionX),
+                                  segmentRow("Position Y", 0, 1, &Segment::positionY)}}),
+                 InspectorRow{.control = InspectorDivider{}}, std::move(size),
                  segmentRow("Opacity", 0, 1, &Segment::opacity),
                  cameraToggleLine(
                      {segmentToggle("Visible", "eye", &Segment::isVisible),
                       segmentToggle("Full Frame", "rectangle.fill", &Segment::isFullFrame)},
                      0),
-                 inspectorCustomRow(camera_custom_row::segmentDivider),
+                 InspectorRow{.control = InspectorDivider{}},
                  transitionSection("Transition In", "begins.",
                                    "Slide the camera into frame from the ", &Segment::transitionIn,
                                    &Segment::transitionInDuration, &Segment::transitionInDirection),
                  transitionSection("Transition Out", "ends.", "Slide the camera out toward the ",
                                    &Segment::transitionOut, &Segment::transitionOutDuration,
                                    &Segment::transitionOutDirection),
-                 inspectorCustomRow(camera_custom_row::segmentActions)},
+                 cameraToggleLine({std::move(actions)}, 4)},
     };
 }
 

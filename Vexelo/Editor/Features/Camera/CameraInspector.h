@@ -6,6 +6,7 @@
 // edit and return the one edit), so nothing here keeps a copy of the model.
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -92,15 +93,24 @@ struct CameraInspectorCard {
     bool operator==(const CameraInspectorCard&) const = default;
 };
 
-// The object names of the custom rows, whose widgets the camera's view writes.
-namespace camera_custom_row {
+// The object names of the rows whose widgets only the tab's view draws.
+namespace camera_row {
 inline constexpr std::string_view showWebcamPip = "Show Webcam PiP";
 inline constexpr std::string_view keyColorButtons = "keyColorButtons";
-inline constexpr std::string_view colorCaption = "webcamColorCaption";
+inline constexpr std::string_view colorHeader = "webcamColorCaption";
 inline constexpr std::string_view positionPresets = "positionPresets";
-inline constexpr std::string_view segmentDivider = "segmentDivider";
-inline constexpr std::string_view segmentActions = "segmentActions";
-}  // namespace camera_custom_row
+}  // namespace camera_row
+
+// Those widgets: the session's overlay switch (one visibility edit per webcam track), the key
+// colour buttons, whose pick button follows the picking state, the colour card's caption with its
+// reset key, and the position chips, several of which are lit when presets coincide. A table
+// made without them (a test's) has rows that carry none.
+struct CameraRowWidgets {
+    std::shared_ptr<const InspectorWidgetMaker> showWebcamPip;
+    std::shared_ptr<const InspectorWidgetMaker> keyColorButtons;
+    std::shared_ptr<const InspectorWidgetMaker> colorHeader;
+    std::shared_ptr<const InspectorWidgetMaker> positionPresets;
+};
 
 enum class CameraKeyColorButton { pick, detect, reset };
 
@@ -116,7 +126,7 @@ public:
     // `showWebcamPip` is the editor session's (playback reads it too); `expandedSections` the
     // inspector's open disclosure sections, which every card shares.
     CameraInspector(TimelineEditorStore& store, CameraInspectorState& state, bool& showWebcamPip,
-                    InspectorDisclosureSectionSet& expandedSections);
+                    InspectorDisclosureSectionSet& expandedSections, CameraRowWidgets widgets = {});
     CameraInspector(const CameraInspector&) = delete;
     CameraInspector& operator=(const CameraInspector&) = delete;
 
@@ -179,8 +189,6 @@ public:
     std::vector<CameraLayoutPositionPreset> positionPresets() const;
     bool isPositionPresetHighlighted(std::size_t index) const;
     void pressPositionPreset(std::size_t index);
-    void duplicateLayoutSegment();
-    void deleteLayoutSegment();
 
 private:
     const TimelineProject& project() const;
@@ -200,6 +208,7 @@ private:
     CameraInspectorState& m_state;
     bool& m_showWebcamPip;
     InspectorDisclosureSectionSet& m_expandedSections;
+    CameraRowWidgets m_widgets;
     std::vector<InspectorCard> m_cards;
 };
 

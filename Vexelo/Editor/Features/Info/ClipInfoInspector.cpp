@@ -118,13 +118,16 @@ void setRippleOnSpeedChange(TimelineEditorStore& store, bool on) {
     store.apply(TimelineEditOperation::SetRippleOnSpeedChange{.value = on});
 }
 
-InspectorCard clipSpeedCard(const TimelineTrack& track) {
+InspectorCard clipSpeedCard(const TimelineTrack& track, ClipSpeedRowWidgets widgets) {
     InspectorCard card;
     card.name = "clipSpeed";
     card.title = std::string(clipSpeedCardTitle);
-    card.rows.push_back(inspectorCustomRow(clip_speed_row::speed));
-    card.rows.push_back(inspectorCustomRow(clip_speed_row::presets));
-    card.rows.push_back(inspectorCustomRow(clip_speed_row::ripple));
+    card.rows.push_back(
+        inspectorWidgetRow(std::string(clip_speed_row::speed), std::move(widgets.speed)));
+    card.rows.push_back(
+        inspectorWidgetRow(std::string(clip_speed_row::presets), std::move(widgets.presets)));
+    card.rows.push_back(
+        inspectorWidgetRow(std::string(clip_speed_row::ripple), std::move(widgets.ripple)));
     InspectorRow caption;
     caption.name = std::string(clip_speed_row::caption);
     caption.label = clipSpeedCaption(track);

@@ -5,6 +5,7 @@
 // card's table. Everything reads the store's project when called and keeps no copy of it.
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -85,16 +86,24 @@ inline constexpr std::string_view rippleOnSpeedChangeDescription =
     "Shift later clips and events when this clip's speed changes.";
 
 namespace clip_speed_row {
-// A custom row: the slider under its header, with the reset button beside it.
+// The slider under its header, with the reset button beside it.
 inline constexpr std::string_view speed = "Speed";
 inline constexpr std::string_view presets = "clipSpeedPresets";
 inline constexpr std::string_view ripple = "rippleOnSpeedChange";
 inline constexpr std::string_view caption = "clipSpeedCaption";
 }  // namespace clip_speed_row
 
-// The card's table for a clip of the track: the speed row, the presets, the ripple row (custom
-// rows, which read the clip by id when shown) and the caption.
-InspectorCard clipSpeedCard(const TimelineTrack& track);
+// The widgets of the card's speed row, presets and ripple row, which the card's view draws and
+// which read the clip by id when shown.
+struct ClipSpeedRowWidgets {
+    std::shared_ptr<const InspectorWidgetMaker> speed;
+    std::shared_ptr<const InspectorWidgetMaker> presets;
+    std::shared_ptr<const InspectorWidgetMaker> ripple;
+};
+
+// The card's table for a clip of the track: the speed row, the presets, the ripple row and the
+// caption.
+InspectorCard clipSpeedCard(const TimelineTrack& track, ClipSpeedRowWidgets widgets = {});
 
 // The stored speed of the clip with this id; none once it is gone.
 std::optional<double> clipSpeedOf(const TimelineProject& project, const Uuid& clipID);

@@ -220,8 +220,9 @@ std::string zoomKeyframeRowName(std::string_view prefix, const Uuid& keyframeID)
 ZoomInspector::ZoomInspector(TimelineEditorStore& store, TimelineEditorState& state,
                              InspectorDisclosureSectionSet& expandedSections,
                              std::function<void(InspectorTab)> focusInspector,
-                             std::function<void(const Uuid&)> focusKeyframeRow)
-    : m_store(store), m_state(state), m_editing{store, state} {
+                             std::function<void(const Uuid&)> focusKeyframeRow,
+                             ZoomRowWidgets widgets)
+    : m_store(store), m_state(state), m_widgets(std::move(widgets)), m_editing{store, state} {
     m_editing.focusInspector = std::move(focusInspector);
     m_editing.expandedSections = &expandedSections;
     setFocusKeyframeRow(std::move(focusKeyframeRow));
@@ -314,7 +315,7 @@ InspectorCard ZoomInspector::segmentCard() {
         const auto segment = selected();
         return segment && zoomSegmentMode(*segment) == TimelineZoomMode::manual;
     };
-    card.rows.push_back(inspectorCustomRow(zoom_row::zoomLevel));
+    card.rows.push_back(inspectorWidgetRow(std::string(zoom_row::zoomLevel), m_widgets.zoomLevel));
     card.rows.push_back(
         {.label = "Zoom mode",
          .name = std::string(zoom_row::zoomMode),
@@ -332,10 +333,10 @@ InspectorCard ZoomInspector::segmentCard() {
         inspectorTextRow("zoomModeDescription", [isManual]() -> std::optional<std::string> {
             return isManual() ? "Pick the center in preview." : "Follows recorded activity.";
         }));
-    InspectorRow picker = inspectorCustomRow(zoom_row::manualCenterPicker);
-    picker.shown = isManual;
-    card.rows.push_back(std::move(picker));
-    card.rows.push_back(inspectorCustomRow(zoom_row::cameraKeyframes));
+    card.rows.push_back(inspectorWidgetRow(std::string(zoom_row::manualCenterPicker),
+                                           m_widgets.centerPicker, isManual));
+    card.rows.push_back(
+        inspectorWidgetRow(std::string(zoom_row::cameraKeyframes), m_widgets.cameraKeyframes));
     card.rows.push_back(
         {.label = "Zoom motion",
          .name = std::string(zoom_row::zoomMotion),
@@ -494,7 +495,10 @@ InspectorCard ZoomInspector::panReframeCard() {
     InspectorCard card{.name = "panReframeCard",
                        .title = "Pan / Reframe",
                        .subtitle = "Add a subtle camera move without a hard zoom."};
-    card.rows.push_back(inspectorCustomRow(zoom_row::panReframeButton));
+    card.rows.push_back(inspectorButtonsRow(
+        std::string(zoom_row::panReframeButton),
+        {.buttons = {quickAddButton(zoomQuickAdds[0])}, .minimumTitleScale = 0.6},
+        [this] { return canQuickAdd(); }));
     card.rows.push_back(
         inspectorTextRow("zoomCoveredMessage", [this]() -> std::optional<std::string> {
             if (!zoomSegmentCoversPlayhead(project())) return std::nullopt;
@@ -509,8 +513,21 @@ InspectorCard ZoomInspector::presetsCard() {
     InspectorCard card{.name = "zoomPresetsCard",
                        .title = "Presets",
                        .subtitle = "Fast zoom and reframe recipes."};
-    card.rows.push_back(inspectorCustomRow(zoom_row::presetButtons));
+    // The two share the row equally, whatever their titles' lengths.
+    card.rows.push_back(inspectorButtonsRow(
+        std::string(zoom_row::presetButtons),
+        {.buttons = {quickAddButton(zoomQuickAdds[1]), quickAddButton(zoomQuickAdds[2])},
+         .minimumTitleScale = 0.6},
+        [this] { return canQuickAdd(); }));
     return card;
+}
+
+// Adds as the lane does, in two steps: the segment, then its region.
+InspectorButton ZoomInspector::quickAddButton(const ZoomQuickAdd& add) {
+    return {.title = std::string(add.title),
+            .systemImage = std::string(add.systemImage),
+            .helpText = std::string(add.tooltip),
+            .action = [this, &add] { addQuickZoom(add.source, add.scale); }};
 }
 
 bool ZoomInspector::canQuickAdd() const {
@@ -571,7 +588,7 @@ bool ZoomInspector::isCameraKeyframeSelected(const Uuid& keyframeID) const {
 }
 
 InspectorCard ZoomInspector::cameraKeyframeCard(const Uuid& segmentID,
-                                                const std::vector<Uuid>& keyframeIDs) const {
+                                                const std::vector<Uuid>& keyframeIDs) {
     InspectorCard card{.name = "cameraKeyframeCard",
                        .title = "Keyframes",
                        .subtitle = "Animate position and zoom inside this segment."};
@@ -585,7 +602,22 @@ InspectorCard ZoomInspector::cameraKeyframeCard(const Uuid& segmentID,
                             },
                             .collapsedName = "cameraKeyframeCardCollapsed",
                             .expandedName = "cameraKeyframeCardExpanded"};
-    card.rows.push_back(inspectorCustomRow(zoom_row::addKeyframeButton));
+    constexpr std::string_view addKeyframeHelp =
+        "Capture the current camera position and zoom at the playhead.";
+    card.rows.push_back(inspectorButtonsRow(
+        std::string(zoom_row::addKeyframeButton),
+        {.buttons = {{.title = "Add Keyframe at Playhead",
+                      .name = std::string(zoom_row::addKeyframeButton),
+                      .systemImage = "diamond.fill",
+                      .helpText = std::string(addKeyframeHelp),
+                      // A disabled button says why, and what to do.
+                      .blocker = [this, segmentID]() -> std::optional<std::string> {
+                          if (canAddCameraKeyframeAtPlayhead(segmentID)) return std::nullopt;
+                          return "The playhead is outside this zoom segment. Move the playhead "
+                                 "into the segment to add a keyframe there.";
+                      },
+                      .action = [this, segmentID] { addCameraKeyframeAtPlayhead(segmentID); }}},
+         .minimumTitleScale = 0.6}));
     card.rows.push_back({.label = "Start",
                          .name = "zoomKeyframeStartNote",
                          .control = InspectorGroup{
@@ -661,7 +693,8 @@ InspectorCard ZoomInspector::cameraKeyframeCard(const Uuid& segmentID,
 
         InspectorGroup row{.spacing = 9};
         row.rows.push_back(
-            inspectorCustomRow(zoomKeyframeRowName(zoom_row::keyframeHeaderPrefix, id)));
+            inspectorWidgetRow(zoomKeyframeRowName(zoom_row::keyframeHeaderPrefix, id),
+                               m_widgets.keyframeHeader ? m_widgets.keyframeHeader(id) : nullptr));
         row.rows.push_back(
             {.name = "zoomKeyframeFields/" + id.uuidString(), .control = std::move(fields)});
         row.rows.push_back(

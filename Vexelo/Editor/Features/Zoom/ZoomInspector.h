@@ -7,6 +7,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -84,8 +85,8 @@ std::vector<TimelineZoomCameraPathTarget> sortedCameraKeyframes(const TimelineZo
 ZoomCameraKeyframeRowValues zoomCameraKeyframeRowValues(const TimelineZoomSegment& segment,
                                                         const Uuid& keyframeID);
 
-// The object names of the custom rows, whose widgets the Zoom tab's view writes, and of the
-// rows the tests and the view look up.
+// The object names of the rows: those the Zoom tab's view draws, and those the tests and the
+// view look up.
 namespace zoom_row {
 inline constexpr std::string_view zoomLevel = "zoomLevelRow";
 inline constexpr std::string_view zoomMode = "zoomModePicker";
@@ -114,16 +115,27 @@ std::string zoomKeyframeRowName(std::string_view prefix, const Uuid& keyframeID)
 
 enum class ZoomInspectorCardKind { segment, screenMotion, panReframe, presets };
 
+// The widgets of the rows only the tab's view draws: the zoom level's paced slider with its
+// ticks, the manual centre picker, the place of the keyframes card, and a keyframe's header line.
+struct ZoomRowWidgets {
+    std::shared_ptr<const InspectorWidgetMaker> zoomLevel;
+    std::shared_ptr<const InspectorWidgetMaker> centerPicker;
+    std::shared_ptr<const InspectorWidgetMaker> cameraKeyframes;
+    std::function<std::shared_ptr<const InspectorWidgetMaker>(const Uuid& keyframeID)>
+        keyframeHeader;
+};
+
 class ZoomInspector {
 public:
     // `state` holds the selected camera keyframe; `expandedSections` the inspector's open
     // disclosure sections; `focusInspector` shows a tab (the Zoom tab, after a keyframe focus);
     // `focusKeyframeRow` asks the editor to scroll to a keyframe's row (empty: the row is left
-    // in `pendingKeyframeScroll` for this tab's own view).
+    // in `pendingKeyframeScroll` for this tab's own view); `widgets` the view's row widgets.
     ZoomInspector(TimelineEditorStore& store, TimelineEditorState& state,
                   InspectorDisclosureSectionSet& expandedSections,
                   std::function<void(InspectorTab)> focusInspector = {},
-                  std::function<void(const Uuid&)> focusKeyframeRow = {});
+                  std::function<void(const Uuid&)> focusKeyframeRow = {},
+                  ZoomRowWidgets widgets = {});
     ZoomInspector(const ZoomInspector&) = delete;
     ZoomInspector& operator=(const ZoomInspector&) = delete;
 
@@ -136,8 +148,7 @@ public:
     const InspectorCard& card(ZoomInspectorCardKind kind) const;
     // The keyframes card of the segment with rows for those keyframes (the caller rebuilds it
     // when the segment or its list of keyframes changes).
-    InspectorCard cameraKeyframeCard(const Uuid& segmentID,
-                                     const std::vector<Uuid>& keyframeIDs) const;
+    InspectorCard cameraKeyframeCard(const Uuid& segmentID, const std::vector<Uuid>& keyframeIDs);
 
     // --- Zoom level of the selected segment
     double zoomLevel() const;
@@ -186,9 +197,11 @@ private:
     InspectorCard screenMotionCard();
     InspectorCard panReframeCard();
     InspectorCard presetsCard();
+    InspectorButton quickAddButton(const ZoomQuickAdd& add);
 
     TimelineEditorStore& m_store;
     TimelineEditorState& m_state;
+    ZoomRowWidgets m_widgets;
     // The keyframe actions the zoom lane runs too.
     ZoomEditing m_editing;
     std::vector<InspectorCard> m_cards;

@@ -1,5 +1,6 @@
 #include "Vexelo/Editor/Inspector/Views/DisclosureCollapsedCard.h"
 
+#include <QAccessibleWidget>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -13,11 +14,51 @@
 
 namespace vexelo {
 
+namespace {
+
+// The whole collapsed card is the button that expands it, for a screen reader too.
+class DisclosureCollapsedCardAccessible : public QAccessibleWidget {
+public:
+    explicit DisclosureCollapsedCardAccessible(QWidget* card)
+        : QAccessibleWidget(card, QAccessible::Button) {}
+
+    QStringList actionNames() const override {
+        return QStringList{pressAction()} + QAccessibleWidget::actionNames();
+    }
+
+    void doAction(const QString& actionName) override {
+        if (actionName != pressAction()) {
+            QAccessibleWidget::doAction(actionName);
+            return;
+        }
+        // Expanding replaces the card: the caller's request returns first.
+        auto* card = static_cast<DisclosureCollapsedCard*>(widget());
+        QMetaObject::invokeMethod(
+            card, [card] { emit card->expandRequested(); }, Qt::QueuedConnection);
+    }
+
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+};
+
+QAccessibleInterface* disclosureCollapsedCardFactory(const QString& className, QObject* object) {
+    if (className == QLatin1String("vexelo::DisclosureCollapsedCard") && object &&
+        object->isWidgetType())
+        return new DisclosureCollapsedCardAccessible(static_cast<QWidget*>(object));
+    return nullptr;
+}
+
+}  // namespace
+
 DisclosureCollapsedCard::DisclosureCollapsedCard(const QString& title,
                                                  const std::optional<QString>& subtitle,
                                                  const std::optional<QString>& summary,
                                                  QWidget* parent)
     : InspectorCardChrome(9, parent) {
+    static const bool accessibleInstalled = [] {
+        QAccessible::installFactory(disclosureCollapsedCardFactory);
+        return true;
+    }();
+    (void)accessibleInstalled;
     contentLayout()->setContentsMargins(14, 12, 14, 12);
     contentLayout()->setSpacing(10);
     auto* line = new QWidget(this);

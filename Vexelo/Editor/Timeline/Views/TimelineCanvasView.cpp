@@ -111,7 +111,7 @@ class TimelineLaneHeaderView : public QWidget {
 public:
     TimelineLaneHeaderView(TimelineEditorStore& store, const TimelineTrack& track, QWidget* parent)
         : QWidget(parent), m_track(track) {
-        setAccessibleName(qText(laneTitle(track)) + QStringLiteral(" lane header"));
+        setAccessibleName(qText(laneWordsTitle(track)) + QStringLiteral(" lane header"));
         if (track.kind == TimelineTrackKind::screencast)
             setAccessibleDescription(QStringLiteral("Screen recording lane"));
         setToolTip(qText(laneWordsTitle(track)));

@@ -220,7 +220,7 @@ TEST(CameraInspectorEditsTests, SegmentCardControlsSendTheWholeSegmentWithOneFie
 TEST(CameraInspectorEditsTests, DuplicateAndDeleteActOnTheShownSegment) {
     fixtures::EditorFixture f = segmentFixture();
     CameraInspectorTestStore t(f.project);
-    t.inspector.duplicateLayoutSegment();
+    EXPECT_TRUE(t.press(CameraInspectorCardKind::layoutSegment, "Duplicate"));
     EXPECT_EQ(t.onlySentAs<Op::DuplicateWebcamLayoutSegment>().id, f.webcamLayoutA);
     const std::optional<TimelineWebcamLayoutSegment> copy = t.inspector.editedLayoutSegment();
     ASSERT_TRUE(copy);
@@ -228,7 +228,7 @@ TEST(CameraInspectorEditsTests, DuplicateAndDeleteActOnTheShownSegment) {
     EXPECT_EQ(t.inspector.cards(true).back().segmentID, copy->id);
 
     t.sent->clear();
-    t.inspector.deleteLayoutSegment();
+    EXPECT_TRUE(t.press(CameraInspectorCardKind::layoutSegment, "Delete"));
     EXPECT_EQ(t.onlySentAs<Op::DeleteWebcamLayoutSegment>().id, copy->id);
     EXPECT_EQ(t.inspector.cards(true).back().kind, CameraInspectorCardKind::layout);
 }

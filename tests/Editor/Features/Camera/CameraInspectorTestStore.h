@@ -105,6 +105,22 @@ struct CameraInspectorTestStore {
     void setSlider(CameraRowRef ref, double value) { setInspectorSlider(store, row(ref), value); }
     void setToggle(CameraRowRef ref, bool on) { setInspectorToggle(store, row(ref), on); }
     void pick(CameraRowRef ref, int index) { setInspectorPicker(store, row(ref), index); }
+    // Presses the card's button of that title, as its widget does; whether it sent an edit.
+    bool press(CameraInspectorCardKind card, std::string_view title) {
+        bool found = false, edited = false;
+        forEachInspectorRow(inspector.card(card), [&](const InspectorRow& row) {
+            if (found || row.kind() != InspectorRowKind::buttons) return;
+            const std::vector<InspectorButton>& buttons =
+                std::get<InspectorButtons>(row.control).buttons;
+            for (std::size_t i = 0; i < buttons.size() && !found; ++i)
+                if (buttons[i].title == title) {
+                    found = true;
+                    edited = pressInspectorButton(store, row, i);
+                }
+        });
+        EXPECT_TRUE(found) << title;
+        return edited;
+    }
 
     std::shared_ptr<std::vector<TimelineEditOperation>> sent;
     CameraInspectorState state;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QMouseEvent>
@@ -186,6 +187,14 @@ TEST_F(InspectorCardViewTests, DisclosureFormsSayShowAndHideAndTellWhatTheyOpen)
     QObject::connect(&collapsed, &DisclosureCollapsedCard::expandRequested, [&] { ++expanded; });
     click(&collapsed);
     EXPECT_EQ(expanded, 1);
+    // A screen reader presses the collapsed card as a button named after its title.
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(&collapsed);
+    ASSERT_TRUE(face && face->actionInterface());
+    EXPECT_EQ(face->role(), QAccessible::Button);
+    EXPECT_EQ(face->text(QAccessible::Name), "Advanced Green Screen");
+    face->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QApplication::processEvents();
+    EXPECT_EQ(expanded, 2);
 
     DisclosureCollapsedCard bare(QStringLiteral("Style"), QStringLiteral("Frame styling."),
                                  std::nullopt);

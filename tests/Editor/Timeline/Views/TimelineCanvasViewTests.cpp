@@ -234,6 +234,12 @@ TEST_F(TimelineCanvasViewTest, TheOpenEyeMenuIsTheButtonsChildInTheAccessibility
     item->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     QApplication::processEvents();
     EXPECT_TRUE(row("punch_3d"));
+    // Its header is named in words, not by the track's id.
+    QStringList headers;
+    for (QWidget* child : view->viewport()->findChildren<QWidget*>())
+        if (child->accessibleName().endsWith(" lane header")) headers << child->accessibleName();
+    EXPECT_TRUE(headers.contains("3D Punch lane header")) << headers.join(", ").toStdString();
+    EXPECT_FALSE(headers.contains("punch_3d lane header"));
     eye->menu()->close();
 }
 

@@ -71,6 +71,9 @@ void OverlayLaneBarView::refresh() {
     setGeometry(QRect(segmentLanePoints(f.x), segmentLanePoints(f.y), segmentLanePoints(f.width),
                       segmentLanePoints(f.height)));
     setToolTip(QString::fromStdString(m_bar.tooltip));
+    // Heard as the label reads, whether or not the bar is wide enough to draw it.
+    setAccessibleName(QString::fromStdString(m_bar.title));
+    setAccessibleDescription(m_bar.selected ? QStringLiteral("Selected") : QString());
     setCursor(m_bar.cursor == OverlayLanePointerCursor::pointingHand ? Qt::PointingHandCursor
                                                                      : Qt::OpenHandCursor);
     update();

@@ -1,6 +1,5 @@
 #include "Vexelo/Editor/Features/Camera/Views/CameraInspectorView.h"
 
-#include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -69,7 +68,7 @@ CameraInspectorView::CameraInspectorView(TimelineEditorStore& store, CameraInspe
                                          InspectorDisclosureSectionSet& expandedSections,
                                          CameraContentCheck hasCameraContent, QWidget* parent)
     : QWidget(parent),
-      m_inspector(store, state, showWebcamPip, expandedSections),
+      m_inspector(store, state, showWebcamPip, expandedSections, rowWidgets()),
       m_hasCameraContent(
           hasCameraContent
               ? std::move(hasCameraContent)
@@ -80,9 +79,7 @@ CameraInspectorView::CameraInspectorView(TimelineEditorStore& store, CameraInspe
     column->setSpacing(14);
     for (CameraInspectorCardKind kind : cameraInspectorCardKinds) {
         auto* view = new InspectorCardView(
-            m_inspector.card(kind), store, expandedSections,
-            [this](const InspectorRow& row, QWidget* parent) { return customRow(row, parent); },
-            [this] { refresh(); }, this);
+            m_inspector.card(kind), store, expandedSections, [this] { refresh(); }, this);
         m_cards[cameraCardSlot(kind)] = view;
         column->addWidget(view);
     }
@@ -98,122 +95,103 @@ CameraInspectorView::CameraInspectorView(TimelineEditorStore& store, CameraInspe
 
 CameraInspectorView::~CameraInspectorView() = default;
 
-InspectorCustomRowView CameraInspectorView::customRow(const InspectorRow& row, QWidget* parent) {
-    namespace custom = camera_custom_row;
-    const std::string_view name = row.objectName();
-    if (name == custom::showWebcamPip) {
-        auto* toggle = new KelvarPhysicalToggle(qText(name), QStringLiteral("camera"),
-                                                KelvarPhysicalControlSize::regular, true, parent);
-        toggle->setToolTip(QStringLiteral("Show or hide the camera picture-in-picture overlay."));
-        connect(toggle, &KelvarPhysicalToggle::clicked, this, [this](bool on) {
-            m_inspector.setShowWebcamPip(on);
-            refresh();
-        });
-        return {.widget = toggle,
-                .refresh = [this, toggle] { toggle->setOn(m_inspector.showsWebcamPip()); }};
-    }
-    if (name == custom::keyColorButtons) {
-        auto* line = new QWidget(parent);
-        auto* buttons = cameraRowLayout<QHBoxLayout>(line, 8);
-        std::vector<std::pair<QPushButton*, CameraKeyColorButton>> made;
-        for (CameraKeyColorButton button :
-             {CameraKeyColorButton::pick, CameraKeyColorButton::detect,
-              CameraKeyColorButton::reset}) {
-            auto* view = new QPushButton(line);
-            view->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-            view->setMinimumHeight(28);
-            connect(view, &QPushButton::clicked, this, [this, button] {
-                m_inspector.pressKeyColorButton(button);
-                refresh();
-            });
-            buttons->addWidget(view);
-            made.emplace_back(view, button);
-        }
-        return {.widget = line, .refresh = [this, made] {
-                    for (const auto& [view, button] : made)
-                        showKeyColorButton(view, m_inspector.keyColorButtonLook(button));
-                }};
-    }
-    if (name == custom::colorCaption) {
-        auto* header = new QHBoxLayout;
-        header->setSpacing(8);
-        header->addWidget(makeKelvarCaption(qText(CameraInspector::colorCaption),
-                                            &KelvarPalette::textSecondary, parent),
-                          1);
-        header->addSpacing(8);
-        auto* reset = new QPushButton(QStringLiteral("↺"), parent);
-        reset->setObjectName("resetWebcamColor");
-        reset->setProperty("systemImage", QStringLiteral("arrow.counterclockwise"));
-        reset->setFixedSize(24, 24);
-        reset->setToolTip(QStringLiteral("Reset webcam color"));
-        reset->setAccessibleName(QStringLiteral("Reset Webcam Color"));
-        applyKelvarPhysicalButtonLook(reset, KelvarPhysicalControlSize::small, false);
-        connect(reset, &QPushButton::clicked, this, [this] {
-            m_inspector.resetWebcamColor();
-            refresh();
-        });
-        header->addWidget(reset);
-        return {.layout = header};
-    }
-    if (name == custom::positionPresets) {
-        auto* chips = new QWidget(parent);
-        auto* grid = new QGridLayout(chips);
-        grid->setContentsMargins(0, 0, 0, 0);
-        grid->setHorizontalSpacing(6);
-        grid->setVerticalSpacing(6);
-        const std::array<std::string_view, 5> labels{"Top Left", "Top Right", "Center",
-                                                     "Bottom Left", "Bottom Right"};
-        std::vector<QPushButton*> made;
-        for (std::size_t i = 0; i < labels.size(); ++i) {
-            auto* chip = new QPushButton(qText(labels[i]), chips);
-            chip->setObjectName(chip->text());
-            chip->setMinimumWidth(50);
-            chip->setMaximumWidth(100);
-            chip->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-            connect(chip, &QPushButton::clicked, this, [this, i] {
-                m_inspector.pressPositionPreset(i);
-                refresh();
-            });
-            grid->addWidget(chip, static_cast<int>(i / 3), static_cast<int>(i % 3),
-                            Qt::AlignCenter);
-            made.push_back(chip);
-        }
-        return {.widget = chips, .refresh = [this, made] {
-                    for (std::size_t i = 0; i < made.size(); ++i) {
-                        const bool highlighted = m_inspector.isPositionPresetHighlighted(i);
-                        made[i]->setProperty("highlighted", highlighted);
-                        made[i]->setStyleSheet(presetChipStyle(highlighted));
-                    }
-                }};
-    }
-    if (name == custom::segmentDivider) {
-        auto* line = new QFrame(parent);
-        line->setFrameShape(QFrame::HLine);
-        line->setContentsMargins(0, 2, 0, 2);
-        return {.widget = line};
-    }
-    // custom::segmentActions
+CameraRowWidgets CameraInspectorView::rowWidgets() {
+    const auto maker = [this](InspectorCustomRowView (CameraInspectorView::*make)(QWidget*)) {
+        return std::make_shared<const InspectorWidgetMaker>(
+            [this, make](QWidget* parent) { return (this->*make)(parent); });
+    };
+    return {.showWebcamPip = maker(&CameraInspectorView::showWebcamPipToggle),
+            .keyColorButtons = maker(&CameraInspectorView::keyColorButtons),
+            .colorHeader = maker(&CameraInspectorView::colorHeader),
+            .positionPresets = maker(&CameraInspectorView::positionChips)};
+}
+
+InspectorCustomRowView CameraInspectorView::showWebcamPipToggle(QWidget* parent) {
+    auto* toggle =
+        new KelvarPhysicalToggle(qText(camera_row::showWebcamPip), QStringLiteral("camera"),
+                                 KelvarPhysicalControlSize::regular, true, parent);
+    toggle->setToolTip(QStringLiteral("Show or hide the camera picture-in-picture overlay."));
+    connect(toggle, &KelvarPhysicalToggle::clicked, this, [this](bool on) {
+        m_inspector.setShowWebcamPip(on);
+        refresh();
+    });
+    return {.widget = toggle,
+            .refresh = [this, toggle] { toggle->setOn(m_inspector.showsWebcamPip()); }};
+}
+
+InspectorCustomRowView CameraInspectorView::keyColorButtons(QWidget* parent) {
     auto* line = new QWidget(parent);
-    auto* actions = cameraRowLayout<QHBoxLayout>(line, 8);
-    actions->setContentsMargins(0, 4, 0, 0);
-    auto* duplicate = new QPushButton(QStringLiteral("Duplicate"), line);
-    auto* remove = new QPushButton(QStringLiteral("Delete"), line);
-    duplicate->setObjectName("Duplicate");
-    remove->setObjectName("Delete");
-    applyKelvarSecondaryButtonLook(duplicate);
-    applyKelvarSecondaryButtonLook(remove);
-    connect(duplicate, &QPushButton::clicked, this, [this] {
-        m_inspector.duplicateLayoutSegment();
+    auto* buttons = cameraRowLayout<QHBoxLayout>(line, 8);
+    std::vector<std::pair<QPushButton*, CameraKeyColorButton>> made;
+    for (CameraKeyColorButton button :
+         {CameraKeyColorButton::pick, CameraKeyColorButton::detect, CameraKeyColorButton::reset}) {
+        auto* view = new QPushButton(line);
+        view->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        view->setMinimumHeight(28);
+        connect(view, &QPushButton::clicked, this, [this, button] {
+            m_inspector.pressKeyColorButton(button);
+            refresh();
+        });
+        buttons->addWidget(view);
+        made.emplace_back(view, button);
+    }
+    return {.widget = line, .refresh = [this, made] {
+                for (const auto& [view, button] : made)
+                    showKeyColorButton(view, m_inspector.keyColorButtonLook(button));
+            }};
+}
+
+InspectorCustomRowView CameraInspectorView::colorHeader(QWidget* parent) {
+    auto* header = new QHBoxLayout;
+    header->setSpacing(8);
+    header->addWidget(makeKelvarCaption(qText(CameraInspector::colorCaption),
+                                        &KelvarPalette::textSecondary, parent),
+                      1);
+    header->addSpacing(8);
+    auto* reset = new QPushButton(QStringLiteral("↺"), parent);
+    reset->setObjectName("resetWebcamColor");
+    reset->setProperty("systemImage", QStringLiteral("arrow.counterclockwise"));
+    reset->setFixedSize(24, 24);
+    reset->setToolTip(QStringLiteral("Reset webcam color"));
+    reset->setAccessibleName(QStringLiteral("Reset Webcam Color"));
+    applyKelvarPhysicalButtonLook(reset, KelvarPhysicalControlSize::small, false);
+    connect(reset, &QPushButton::clicked, this, [this] {
+        m_inspector.resetWebcamColor();
         refresh();
     });
-    connect(remove, &QPushButton::clicked, this, [this] {
-        m_inspector.deleteLayoutSegment();
-        refresh();
-    });
-    actions->addWidget(duplicate);
-    actions->addWidget(remove);
-    actions->addStretch(1);
-    return {.widget = line};
+    header->addWidget(reset);
+    return {.layout = header};
+}
+
+InspectorCustomRowView CameraInspectorView::positionChips(QWidget* parent) {
+    auto* chips = new QWidget(parent);
+    auto* grid = new QGridLayout(chips);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(6);
+    grid->setVerticalSpacing(6);
+    const std::array<std::string_view, 5> labels{"Top Left", "Top Right", "Center", "Bottom Left",
+                                                 "Bottom Right"};
+    std::vector<QPushButton*> made;
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        auto* chip = new QPushButton(qText(labels[i]), chips);
+        chip->setObjectName(chip->text());
+        chip->setMinimumWidth(50);
+        chip->setMaximumWidth(100);
+        chip->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        connect(chip, &QPushButton::clicked, this, [this, i] {
+            m_inspector.pressPositionPreset(i);
+            refresh();
+        });
+        grid->addWidget(chip, static_cast<int>(i / 3), static_cast<int>(i % 3), Qt::AlignCenter);
+        made.push_back(chip);
+    }
+    return {.widget = chips, .refresh = [this, made] {
+                for (std::size_t i = 0; i < made.size(); ++i) {
+                    const bool highlighted = m_inspector.isPositionPresetHighlighted(i);
+                    made[i]->setProperty("highlighted", highlighted);
+                    made[i]->setStyleSheet(presetChipStyle(highlighted));
+                }
+            }};
 }
 
 QWidget* CameraInspectorView::card(CameraInspectorCardKind kind) const {

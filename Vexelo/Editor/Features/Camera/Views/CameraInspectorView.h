@@ -3,9 +3,9 @@
 // The Camera tab of the inspector: the picture-in-picture card, Webcam Background, Webcam Color,
 // the collapsible Style card, Layout and, while the layout timeline is on and a segment is
 // selected, that segment's card. Each card is built from its table (CameraInspector) by the
-// inspector's card view; the tab writes only the widgets of its custom rows. It shows the store's
-// project and the editor's camera view state, follows every change of the project, and keeps no
-// copy of either.
+// inspector's card view; the tab writes only the widgets of the rows no kit row draws. It shows the
+// store's project and the editor's camera view state, follows every change of the project, and
+// keeps no copy of either.
 
 #include <QWidget>
 #include <array>
@@ -43,7 +43,12 @@ public:
     InspectorCardChrome* expandedStyleCard() const;
 
 private:
-    InspectorCustomRowView customRow(const InspectorRow& row, QWidget* parent);
+    // The widgets of the rows only this tab draws.
+    CameraRowWidgets rowWidgets();
+    InspectorCustomRowView showWebcamPipToggle(QWidget* parent);
+    InspectorCustomRowView keyColorButtons(QWidget* parent);
+    InspectorCustomRowView colorHeader(QWidget* parent);
+    InspectorCustomRowView positionChips(QWidget* parent);
 
     CameraInspector m_inspector;
     CameraContentCheck m_hasCameraContent;

@@ -105,92 +105,105 @@ ClipSpeedCardView::ClipSpeedCardView(TimelineEditorStore& store,
     : QWidget(parent), m_store(store), m_clipID(clip.id) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    // The rows' widgets are this view's own, which refresh() shows.
+    const auto maker = [this](QWidget* (ClipSpeedCardView::*make)(QWidget*)) {
+        return std::make_shared<InspectorWidgetMaker>([this, make](QWidget* p) {
+            return InspectorCustomRowView{.widget = (this->*make)(p)};
+        });
+    };
     // The Info tab refreshes the card after each change of the project.
     m_card = new InspectorCardView(
-        clipSpeedCard(track), store, openSections,
-        [this](const InspectorRow& row, QWidget* p) { return customRow(row, p); }, [] {}, this);
+        clipSpeedCard(track, {.speed = maker(&ClipSpeedCardView::makeSpeedRow),
+                              .presets = maker(&ClipSpeedCardView::makePresetsRow),
+                              .ripple = maker(&ClipSpeedCardView::makeRippleRow)}),
+        store, openSections, [] {}, this);
     layout->addWidget(m_card);
     refresh();
 }
 
 ClipSpeedCardView::~ClipSpeedCardView() = default;
 
-InspectorCustomRowView ClipSpeedCardView::customRow(const InspectorRow& row, QWidget* parent) {
-    const std::string& name = row.objectName();
+QWidget* ClipSpeedCardView::makeSpeedRow(QWidget* parent) {
     auto* widget = new QWidget(parent);
-    widget->setObjectName(QString::fromStdString(name));
-    if (name == clip_speed_row::speed) {
-        auto* line = new QHBoxLayout(widget);
-        line->setContentsMargins(0, 0, 0, 0);
-        line->setSpacing(8);
-        const QString label = qText(clip_speed_row::speed);
-        m_speed = new InspectorSliderRow(label, clipSpeedSliderMinimum, clipSpeedSliderMaximum,
-                                         QString::fromStdString(inspectorSliderHelpText("Speed")),
-                                         widget);
-        // A drag is one undo step however many speeds it passes through.
-        m_speed->setEditGestureStore(m_store);
-        line->addWidget(m_speed, 1);
-        auto* reset = new ResetButton(widget);
-        reset->setObjectName(QStringLiteral("resetSpeed"));
-        reset->setAccessibleName(QStringLiteral("Reset Speed"));
-        reset->setToolTip(QStringLiteral("Reset Speed"));
-        line->addWidget(reset, 0, Qt::AlignVCenter);
-        m_reset = reset;
-        connect(m_speed, &InspectorSliderRow::valueChanged, this,
-                [this](double value) { applyClipSpeedFromSlider(m_store, m_clipID, value); });
-        connect(reset, &QAbstractButton::clicked, this,
-                [this] { applyClipSpeedFromSlider(m_store, m_clipID, 0); });
-    } else if (name == clip_speed_row::presets) {
-        auto* line = new QHBoxLayout(widget);
-        line->setContentsMargins(0, 0, 0, 0);
-        line->setSpacing(4);
-        for (const ClipSpeedCardPreset& preset : clipSpeedCardPresets) {
-            auto* button = new PresetButton(qText(preset.label), widget);
-            button->setObjectName(qText(preset.label));
-            button->setAccessibleName(QStringLiteral("Speed ") + qText(preset.label));
-            button->setCursor(Qt::PointingHandCursor);
-            button->setFocusPolicy(Qt::TabFocus);
-            // The seven share the row; what is left over widens them alike.
-            button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-            const double speed = preset.speed;
-            connect(button, &QAbstractButton::clicked, this,
-                    [this, speed] { applyClipSpeed(m_store, m_clipID, speed); });
-            line->addWidget(button);
-            m_presets.push_back(button);
-        }
+    widget->setObjectName(qText(clip_speed_row::speed));
+    auto* line = new QHBoxLayout(widget);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(8);
+    const QString label = qText(clip_speed_row::speed);
+    m_speed =
+        new InspectorSliderRow(label, clipSpeedSliderMinimum, clipSpeedSliderMaximum,
+                               QString::fromStdString(inspectorSliderHelpText("Speed")), widget);
+    // A drag is one undo step however many speeds it passes through.
+    m_speed->setEditGestureStore(m_store);
+    line->addWidget(m_speed, 1);
+    auto* reset = new ResetButton(widget);
+    reset->setObjectName(QStringLiteral("resetSpeed"));
+    reset->setAccessibleName(QStringLiteral("Reset Speed"));
+    reset->setToolTip(QStringLiteral("Reset Speed"));
+    line->addWidget(reset, 0, Qt::AlignVCenter);
+    m_reset = reset;
+    connect(m_speed, &InspectorSliderRow::valueChanged, this,
+            [this](double value) { applyClipSpeedFromSlider(m_store, m_clipID, value); });
+    connect(reset, &QAbstractButton::clicked, this,
+            [this] { applyClipSpeedFromSlider(m_store, m_clipID, 0); });
+    return widget;
+}
 
-    } else if (name == clip_speed_row::ripple) {
-        auto* line = new QHBoxLayout(widget);
-        line->setContentsMargins(0, 0, 0, 0);
-        line->setSpacing(8);
-        m_ripple = new KelvarPhysicalSlideToggle(KelvarPhysicalSlideToggle::Size::small, widget);
-        m_ripple->setObjectName(QStringLiteral("rippleToggle"));
-        m_ripple->setAccessibleName(qText(rippleOnSpeedChangeTitle));
-        m_ripple->setToolTip(
-            QString::fromStdString(inspectorToggleHelpText(rippleOnSpeedChangeTitle)));
-        line->addWidget(m_ripple, 0, Qt::AlignTop);
-        auto* texts = new QVBoxLayout;
-        texts->setContentsMargins(0, 0, 0, 0);
-        texts->setSpacing(2);
-        m_rippleTitle = new QLabel(qText(rippleOnSpeedChangeTitle), widget);
-        m_rippleTitle->setObjectName(QStringLiteral("rippleTitle"));
-        m_rippleTitle->setFont(captionFont(QFont::Medium));
-        bindKelvarLabelColor(m_rippleTitle, [this](const KelvarPalette& palette) {
-            return m_store.project().rippleOnSpeedChange ? palette.physicalControlAccent
-                                                         : palette.textPrimary;
-        });
-        texts->addWidget(m_rippleTitle);
-        QLabel* description = makeKelvarCaption(qText(rippleOnSpeedChangeDescription),
-                                                &KelvarPalette::textSecondary, widget);
-        QFont small = description->font();
-        small.setPointSizeF(small.pointSizeF() - 1);
-        description->setFont(small);
-        texts->addWidget(description);
-        line->addLayout(texts, 1);
-        connect(m_ripple, &KelvarPhysicalSlideToggle::clicked, this,
-                [this](bool on) { setRippleOnSpeedChange(m_store, on); });
+QWidget* ClipSpeedCardView::makePresetsRow(QWidget* parent) {
+    auto* widget = new QWidget(parent);
+    widget->setObjectName(qText(clip_speed_row::presets));
+    auto* line = new QHBoxLayout(widget);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(4);
+    for (const ClipSpeedCardPreset& preset : clipSpeedCardPresets) {
+        auto* button = new PresetButton(qText(preset.label), widget);
+        button->setObjectName(qText(preset.label));
+        button->setAccessibleName(QStringLiteral("Speed ") + qText(preset.label));
+        button->setCursor(Qt::PointingHandCursor);
+        button->setFocusPolicy(Qt::TabFocus);
+        // The seven share the row; what is left over widens them alike.
+        button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        const double speed = preset.speed;
+        connect(button, &QAbstractButton::clicked, this,
+                [this, speed] { applyClipSpeed(m_store, m_clipID, speed); });
+        line->addWidget(button);
+        m_presets.push_back(button);
     }
-    return {.widget = widget};
+    return widget;
+}
+
+QWidget* ClipSpeedCardView::makeRippleRow(QWidget* parent) {
+    auto* widget = new QWidget(parent);
+    widget->setObjectName(qText(clip_speed_row::ripple));
+    auto* line = new QHBoxLayout(widget);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(8);
+    m_ripple = new KelvarPhysicalSlideToggle(KelvarPhysicalSlideToggle::Size::small, widget);
+    m_ripple->setObjectName(QStringLiteral("rippleToggle"));
+    m_ripple->setAccessibleName(qText(rippleOnSpeedChangeTitle));
+    m_ripple->setToolTip(QString::fromStdString(inspectorToggleHelpText(rippleOnSpeedChangeTitle)));
+    line->addWidget(m_ripple, 0, Qt::AlignTop);
+    auto* texts = new QVBoxLayout;
+    texts->setContentsMargins(0, 0, 0, 0);
+    texts->setSpacing(2);
+    m_rippleTitle = new QLabel(qText(rippleOnSpeedChangeTitle), widget);
+    m_rippleTitle->setObjectName(QStringLiteral("rippleTitle"));
+    m_rippleTitle->setFont(captionFont(QFont::Medium));
+    bindKelvarLabelColor(m_rippleTitle, [this](const KelvarPalette& palette) {
+        return m_store.project().rippleOnSpeedChange ? palette.physicalControlAccent
+                                                     : palette.textPrimary;
+    });
+    texts->addWidget(m_rippleTitle);
+    QLabel* description = makeKelvarCaption(qText(rippleOnSpeedChangeDescription),
+                                            &KelvarPalette::textSecondary, widget);
+    QFont small = description->font();
+    small.setPointSizeF(small.pointSizeF() - 1);
+    description->setFont(small);
+    texts->addWidget(description);
+    line->addLayout(texts, 1);
+    connect(m_ripple, &KelvarPhysicalSlideToggle::clicked, this,
+            [this](bool on) { setRippleOnSpeedChange(m_store, on); });
+    return widget;
 }
 
 void ClipSpeedCardView::refresh() {

@@ -43,7 +43,9 @@ public:
     QLabel* rippleTitle() const { return m_rippleTitle; }
 
 private:
-    InspectorCustomRowView customRow(const InspectorRow& row, QWidget* parent);
+    QWidget* makeSpeedRow(QWidget* parent);
+    QWidget* makePresetsRow(QWidget* parent);
+    QWidget* makeRippleRow(QWidget* parent);
 
     TimelineEditorStore& m_store;
     Uuid m_clipID;

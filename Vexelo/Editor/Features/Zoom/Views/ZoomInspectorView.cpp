@@ -206,21 +206,6 @@ private:
     std::function<void()> m_focus;
 };
 
-QPushButton* zoomPhysicalButton(std::string_view title, std::string_view systemImage,
-                                std::string_view tooltip, QWidget* parent) {
-    auto* button = new QPushButton(qText(title), parent);
-    button->setObjectName(qText(title));
-    button->setAccessibleName(qText(title));
-    button->setProperty("systemImage", qText(systemImage));
-    button->setToolTip(qText(tooltip));
-    // The buttons share the card's width; a long title shrinks before the card grows.
-    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    button->setMinimumWidth(48);
-    button->setProperty("kelvarMinimumScale", 0.6);
-    applyKelvarPhysicalButtonLook(button, KelvarPhysicalControlSize::small, false);
-    return button;
-}
-
 }  // namespace
 
 ZoomInspectorView::ZoomInspectorView(TimelineEditorStore& store, TimelineEditorState& state,
@@ -228,7 +213,7 @@ ZoomInspectorView::ZoomInspectorView(TimelineEditorStore& store, TimelineEditorS
                                      std::function<void(InspectorTab)> focusInspector, Clock clock,
                                      QWidget* parent)
     : QWidget(parent),
-      m_inspector(store, state, expandedSections, std::move(focusInspector)),
+      m_inspector(store, state, expandedSections, std::move(focusInspector), {}, rowWidgets()),
       m_clock(clock ? std::move(clock) : Clock(steadySeconds)),
       m_expandedSections(expandedSections),
       m_pacer(zoomDragFrameInterval(previewFrameRate), [this](double level) {
@@ -247,9 +232,7 @@ ZoomInspectorView::ZoomInspectorView(TimelineEditorStore& store, TimelineEditorS
          {ZoomInspectorCardKind::segment, ZoomInspectorCardKind::screenMotion,
           ZoomInspectorCardKind::panReframe, ZoomInspectorCardKind::presets}) {
         auto* view = new InspectorCardView(
-            m_inspector.card(kind), store, expandedSections,
-            [this](const InspectorRow& row, QWidget* parent) { return customRow(row, parent); },
-            [this] { refresh(); }, this);
+            m_inspector.card(kind), store, expandedSections, [this] { refresh(); }, this);
         m_cards.push_back(view);
         column->addWidget(view);
     }
@@ -291,17 +274,6 @@ void ZoomInspectorView::refresh() {
     scrollToPendingKeyframe();
 }
 
-void ZoomInspectorView::refreshAddKeyframeButton() {
-    if (!m_addKeyframeButton || !m_keyframeSegment) return;
-    const bool possible = m_inspector.canAddCameraKeyframeAtPlayhead(*m_keyframeSegment);
-    m_addKeyframeButton->setEnabled(possible);
-    // A disabled button says why, and what to do.
-    m_addKeyframeButton->setToolTip(
-        possible ? QStringLiteral("Capture the current camera position and zoom at the playhead.")
-                 : QStringLiteral("The playhead is outside this zoom segment. Move the playhead "
-                                  "into the segment to add a keyframe there."));
-}
-
 void ZoomInspectorView::scrollToPendingKeyframe() {
     if (!m_inspector.pendingKeyframeScroll || !m_keyframeCard) return;
     const Uuid id = *m_inspector.pendingKeyframeScroll;
@@ -322,10 +294,11 @@ void ZoomInspectorView::scrollToPendingKeyframe() {
 }
 
 void ZoomInspectorView::refreshPlayheadControls() {
-    for (const std::function<void()>& refresher : m_playheadRefreshers) refresher();
-    refreshAddKeyframeButton();
-    // The covered message and the note follow the playhead too.
-    m_cards.at(static_cast<std::size_t>(ZoomInspectorCardKind::panReframe))->refresh();
+    // The add buttons, the covered message and the note.
+    for (ZoomInspectorCardKind kind :
+         {ZoomInspectorCardKind::panReframe, ZoomInspectorCardKind::presets})
+        m_cards.at(static_cast<std::size_t>(kind))->refresh();
+    if (m_keyframeCard) m_keyframeCard->refresh();
 }
 
 bool ZoomInspectorView::isSliderDragged() const {
@@ -361,9 +334,8 @@ void ZoomInspectorView::syncKeyframeCard() {
     m_keyframeTable =
         std::make_unique<InspectorCard>(m_inspector.cameraKeyframeCard(*segmentID, ids));
     m_keyframeCard = new InspectorCardView(
-        *m_keyframeTable, m_inspector.store(), m_expandedSections,
-        [this](const InspectorRow& row, QWidget* parent) { return customRow(row, parent); },
-        [this] { refresh(); }, m_keyframeHost);
+        *m_keyframeTable, m_inspector.store(), m_expandedSections, [this] { refresh(); },
+        m_keyframeHost);
     m_keyframeHost->layout()->addWidget(m_keyframeCard);
     for (const Uuid& id : ids) {
         const QString name = qText(zoomKeyframeRowName(zoom_row::keyframePrefix, id));
@@ -520,73 +492,36 @@ QRectF ZoomInspectorView::centerPickerPictureRect() const {
     return static_cast<ZoomCenterPicker*>(m_centerPicker.data())->pictureRect();
 }
 
-InspectorCustomRowView ZoomInspectorView::quickAddButton(const ZoomQuickAdd& add, QWidget* parent) {
-    QPushButton* button = zoomPhysicalButton(add.title, add.systemImage, add.tooltip, parent);
-    connect(button, &QPushButton::clicked, this, [this, &add] {
-        m_inspector.addQuickZoom(add.source, add.scale);
-        refresh();
-    });
-    QPointer<QPushButton> guarded(button);
-    m_playheadRefreshers.push_back([this, guarded] {
-        if (guarded) guarded->setEnabled(m_inspector.canQuickAdd());
-    });
-    return {.widget = button};
+ZoomRowWidgets ZoomInspectorView::rowWidgets() {
+    const auto maker = [this](InspectorCustomRowView (ZoomInspectorView::*make)(QWidget*)) {
+        return std::make_shared<InspectorWidgetMaker>(
+            [this, make](QWidget* parent) { return (this->*make)(parent); });
+    };
+    return {.zoomLevel = maker(&ZoomInspectorView::zoomLevelRow),
+            .centerPicker = maker(&ZoomInspectorView::centerPickerRow),
+            .cameraKeyframes = maker(&ZoomInspectorView::keyframeHostRow),
+            .keyframeHeader = [this](const Uuid& keyframeID) {
+                return std::make_shared<InspectorWidgetMaker>([this, keyframeID](QWidget* parent) {
+                    return keyframeHeader(keyframeID, parent);
+                });
+            }};
 }
 
-InspectorCustomRowView ZoomInspectorView::customRow(const InspectorRow& row, QWidget* parent) {
-    const std::string& name = row.objectName();
-    if (name == zoom_row::zoomLevel) return zoomLevelRow(parent);
-    if (name == zoom_row::manualCenterPicker) {
-        auto* picker = new ZoomCenterPicker(
-            m_inspector, [this] { refresh(); }, parent);
-        picker->setObjectName(qText(zoom_row::manualCenterPicker));
-        picker->setPicture(m_previewPicture);
-        m_centerPicker = picker;
-        return {.widget = picker, .refresh = [picker] { picker->update(); }};
-    }
-    if (name == zoom_row::cameraKeyframes) {
-        m_keyframeHost = new QWidget(parent);
-        m_keyframeHost->setObjectName(qText(zoom_row::cameraKeyframes));
-        auto* layout = new QVBoxLayout(m_keyframeHost);
-        layout->setContentsMargins(0, 0, 0, 0);
-        return {.widget = m_keyframeHost};
-    }
-    if (name == zoom_row::panReframeButton) return quickAddButton(zoomQuickAdds[0], parent);
-    if (name == zoom_row::presetButtons) {
-        auto* line = new QWidget(parent);
-        line->setObjectName(qText(zoom_row::presetButtons));
-        auto* layout = new QHBoxLayout(line);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(8);
-        // The two share the row equally, whatever their titles' lengths.
-        // The buttons keep a reference to their entry of the table.
-        for (std::size_t i : {1u, 2u}) {
-            QWidget* button = quickAddButton(zoomQuickAdds[i], line).widget;
-            button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-            layout->addWidget(button, 1);
-        }
-        return {.widget = line};
-    }
-    if (name == zoom_row::addKeyframeButton) {
-        QPushButton* button = zoomPhysicalButton(
-            "Add Keyframe at Playhead", "diamond.fill",
-            "Capture the current camera position and zoom at the playhead.", parent);
-        button->setObjectName(qText(zoom_row::addKeyframeButton));
-        connect(button, &QPushButton::clicked, this, [this] {
-            if (m_keyframeSegment) m_inspector.addCameraKeyframeAtPlayhead(*m_keyframeSegment);
-            refresh();
-        });
-        m_addKeyframeButton = button;
-        const auto enable = [this] { refreshAddKeyframeButton(); };
-        return {.widget = button, .refresh = enable};
-    }
-    if (name.starts_with(zoom_row::keyframeHeaderPrefix)) {
-        const auto id = Uuid::fromString(name.substr(zoom_row::keyframeHeaderPrefix.size()));
-        if (id) return keyframeHeader(*id, parent);
-    }
-    auto* empty = new QWidget(parent);
-    empty->setObjectName(qText(name));
-    return {.widget = empty};
+InspectorCustomRowView ZoomInspectorView::centerPickerRow(QWidget* parent) {
+    auto* picker = new ZoomCenterPicker(
+        m_inspector, [this] { refresh(); }, parent);
+    picker->setObjectName(qText(zoom_row::manualCenterPicker));
+    picker->setPicture(m_previewPicture);
+    m_centerPicker = picker;
+    return {.widget = picker, .refresh = [picker] { picker->update(); }};
+}
+
+InspectorCustomRowView ZoomInspectorView::keyframeHostRow(QWidget* parent) {
+    m_keyframeHost = new QWidget(parent);
+    m_keyframeHost->setObjectName(qText(zoom_row::cameraKeyframes));
+    auto* layout = new QVBoxLayout(m_keyframeHost);
+    layout->setContentsMargins(0, 0, 0, 0);
+    return {.widget = m_keyframeHost};
 }
 
 }  // namespace vexelo

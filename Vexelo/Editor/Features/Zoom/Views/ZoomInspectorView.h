@@ -9,7 +9,6 @@
 
 #include <QImage>
 #include <QPointer>
-#include <QPushButton>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -57,14 +56,14 @@ public:
     QRectF centerPickerPictureRect() const;
 
 private:
-    InspectorCustomRowView customRow(const InspectorRow& row, QWidget* parent);
+    ZoomRowWidgets rowWidgets();
     InspectorCustomRowView zoomLevelRow(QWidget* parent);
+    InspectorCustomRowView centerPickerRow(QWidget* parent);
+    InspectorCustomRowView keyframeHostRow(QWidget* parent);
     InspectorCustomRowView keyframeHeader(const Uuid& keyframeID, QWidget* parent);
-    InspectorCustomRowView quickAddButton(const ZoomQuickAdd& add, QWidget* parent);
     bool isSliderDragged() const;
     void syncKeyframeCard();
     void refreshPlayheadControls();
-    void refreshAddKeyframeButton();
     // Brings the row of the keyframe just focused into the middle of the inspector's scroller.
     void scrollToPendingKeyframe();
 
@@ -81,10 +80,6 @@ private:
     KelvarSlider* m_levelSlider = nullptr;
     ZoomLevelDragPacer m_pacer;
     QTimer* m_pacerTimer = nullptr;
-    // Refreshers of the quick-add buttons, which follow the playhead.
-    std::vector<std::function<void()>> m_playheadRefreshers;
-    // The keyframes card's add button, which follows it too; gone with its card.
-    QPointer<QPushButton> m_addKeyframeButton;
     QImage m_previewPicture;
     QPointer<QWidget> m_centerPicker;
     Subscription m_subscription;

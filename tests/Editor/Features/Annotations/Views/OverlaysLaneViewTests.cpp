@@ -59,6 +59,9 @@ TEST_F(OverlaysLaneViewTest, PlacesBarsOnPackedRowsBelowTheWatermark) {
     EXPECT_EQ(bar(3)->geometry(), QRect(160, 22, 12, 14));  // 2 points wide, drawn 12
     EXPECT_EQ(bar(OverlayLaneItem::watermarkID())->toolTip(),
               "Project-wide watermark spans the full video duration.");
+    // Each bar is named for a screen reader, the 2-point one too, whose label is not drawn.
+    EXPECT_EQ(bar(OverlayLaneItem::watermarkID())->accessibleName(), "Watermark");
+    for (int id : {1, 2, 3}) EXPECT_FALSE(bar(id)->accessibleName().isEmpty()) << id;
 
     // Removing the watermark takes its bar away and moves every other bar up one row.
     harness->store->apply(TimelineEditOperation::SetWatermarkImageAssetPath{std::nullopt});
