@@ -70,10 +70,6 @@ void walkInspectorRows(const std::vector<InspectorRow>& rows,
 
 }  // namespace
 
-InspectorRow inspectorCustomRow(std::string_view name, std::function<bool()> shown) {
-    return {.name = std::string(name), .control = InspectorCustom{}, .shown = std::move(shown)};
-}
-
 InspectorRow inspectorWidgetRow(std::string name, std::shared_ptr<const InspectorWidgetMaker> maker,
                                 std::function<bool()> shown) {
     return {.name = std::move(name),

@@ -135,7 +135,7 @@ struct InspectorNumberField {
 // What the card view asks of a feature for a widget only it draws (InspectorCardView.h).
 class InspectorWidgetMaker;
 
-// A widget the feature writes: made by the row's maker, or, without one, found by the row's name.
+// A widget the feature writes, made by the row's maker; none without one.
 struct InspectorCustom {
     std::shared_ptr<const InspectorWidgetMaker> maker;
 };
@@ -351,8 +351,6 @@ struct InspectorCard {
 };
 
 // The rows every card makes, so that no tab keeps makers of its own.
-// A widget the feature makes, found by `name`.
-InspectorRow inspectorCustomRow(std::string_view name, std::function<bool()> shown = {});
 // A widget the maker makes, named `name`.
 InspectorRow inspectorWidgetRow(std::string name, std::shared_ptr<const InspectorWidgetMaker> maker,
                                 std::function<bool()> shown = {});

@@ -194,24 +194,58 @@ private:
     std::function<void()> m_click;
 };
 
-// One element for the whole display: its glyphs are not read out one by one.
-class SegmentedTimeAccessible : public QAccessibleWidget {
+// One element for the whole display: its glyphs are not read out one by one. Its value is
+// also its text, the only part of a label a screen reader on Linux reads beyond the name.
+class SegmentedTimeAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
 public:
     explicit SegmentedTimeAccessible(QWidget* widget)
         : QAccessibleWidget(widget, QAccessible::StaticText) {}
 
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
     QString text(QAccessible::Text kind) const override {
-        auto* display = static_cast<TimelineSegmentedTimeDisplay*>(widget());
-        if (kind == QAccessible::Value) {
-            auto* view = static_cast<TimelineSegmentedTimeView*>(display->parentWidget());
-            return QString::fromStdString(view->editor().accessibilityValueText());
-        }
+        if (kind == QAccessible::Value) return valueText();
         return QAccessibleWidget::text(kind);
+    }
+
+    QString text(int startOffset, int endOffset) const override {
+        const QString value = valueText();
+        const int start = std::clamp(startOffset, 0, int(value.size()));
+        const int end =
+            endOffset < 0 ? int(value.size()) : std::clamp(endOffset, start, int(value.size()));
+        return value.mid(start, end - start);
+    }
+    int characterCount() const override { return int(valueText().size()); }
+    void selection(int, int* startOffset, int* endOffset) const override {
+        *startOffset = *endOffset = 0;
+    }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    QRect characterRect(int) const override { return {}; }
+    int offsetAtPoint(const QPoint&) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int, int* startOffset, int* endOffset) const override {
+        *startOffset = *endOffset = 0;
+        return {};
     }
 
     int childCount() const override { return 0; }
     QAccessibleInterface* child(int) const override { return nullptr; }
     int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+
+private:
+    QString valueText() const {
+        auto* display = static_cast<TimelineSegmentedTimeDisplay*>(widget());
+        auto* view = static_cast<TimelineSegmentedTimeView*>(display->parentWidget());
+        return QString::fromStdString(view->editor().accessibilityValueText());
+    }
 };
 
 QAccessibleInterface* segmentedTimeAccessibleFactory(const QString& className, QObject* object) {

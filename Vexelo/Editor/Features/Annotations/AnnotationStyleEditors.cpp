@@ -118,15 +118,6 @@ Style styleNow(const TimelineEditorStore& store, const Uuid& id) {
     return style ? *style : Style{};
 }
 
-InspectorRow customRowEntry(std::string label, std::string name, std::string helpText = {}) {
-    InspectorRow row;
-    row.label = std::move(label);
-    row.name = std::move(name);
-    row.helpText = std::move(helpText);
-    row.control = InspectorCustom{};
-    return row;
-}
-
 InspectorRow colorRow(std::string label, std::function<TimelineRGBAColor()> color,
                       std::function<InspectorEdit(const TimelineRGBAColor&)> edit,
                       std::string helpText) {
@@ -225,8 +216,20 @@ static std::string fieldHelp(std::string_view label) {
     return "Change " + lower + " for the selected overlay.";
 }
 
-AnnotationEditors::AnnotationEditors(const TimelineEditorStore& store, Uuid annotationID)
-    : m_store(store), m_id(annotationID) {}
+AnnotationEditors::AnnotationEditors(const TimelineEditorStore& store, Uuid annotationID,
+                                     AnnotationFieldWidgets widgets)
+    : m_store(store), m_id(annotationID), m_widgets(std::move(widgets)) {}
+
+InspectorRow AnnotationEditors::fieldRow(std::string label, std::string name,
+                                         std::string helpText) const {
+    InspectorRow row;
+    row.label = std::move(label);
+    row.helpText = std::move(helpText);
+    const std::optional<AnnotationCustomRow> field = customRow(name);
+    row.control = InspectorCustom{m_widgets && field ? m_widgets(*field) : nullptr};
+    row.name = std::move(name);
+    return row;
+}
 
 InspectorCard AnnotationEditors::card(AnnotationEditorCardKind kind) const {
     switch (kind) {
@@ -293,37 +296,33 @@ InspectorCard AnnotationEditors::styleCard() const {
     const Uuid i = m_id;
     switch (annotation->kind.value.index()) {
         case 0:  // title card
-            rows.push_back(
-                customRowEntry("Text", customName("titleCard", "Text"), fieldHelp("Text")));
-            rows.push_back(customRowEntry("Font", customName("titleCard", "Font"),
-                                          "Choose the typeface used for this overlay's text."));
-            rows.push_back(customRowEntry("Font Size", customName("titleCard", "Font Size"),
-                                          fieldHelp("Font Size")));
+            rows.push_back(fieldRow("Text", customName("titleCard", "Text"), fieldHelp("Text")));
+            rows.push_back(fieldRow("Font", customName("titleCard", "Font"),
+                                    "Choose the typeface used for this overlay's text."));
+            rows.push_back(fieldRow("Font Size", customName("titleCard", "Font Size"),
+                                    fieldHelp("Font Size")));
             add.weight<TitleCardStyle>();
             add.color("Text Color", &TitleCardStyle::textColor);
             add.color("Background", &TitleCardStyle::backgroundColor);
             break;
         case 1:  // lower third
             for (const char* label : {"Title", "Subtitle"})
-                rows.push_back(
-                    customRowEntry(label, customName("lowerThird", label), fieldHelp(label)));
-            rows.push_back(customRowEntry("Font", customName("lowerThird", "Font"),
-                                          "Choose the typeface used for this overlay's text."));
+                rows.push_back(fieldRow(label, customName("lowerThird", label), fieldHelp(label)));
+            rows.push_back(fieldRow("Font", customName("lowerThird", "Font"),
+                                    "Choose the typeface used for this overlay's text."));
             for (const char* label : {"Title Size", "Subtitle Size"})
-                rows.push_back(
-                    customRowEntry(label, customName("lowerThird", label), fieldHelp(label)));
+                rows.push_back(fieldRow(label, customName("lowerThird", label), fieldHelp(label)));
             add.weight<LowerThirdStyle>();
             add.color("Text Color", &LowerThirdStyle::textColor);
             add.color("Accent Color", &LowerThirdStyle::accentColor);
             add.color("Background", &LowerThirdStyle::backgroundColor);
             break;
         case 2:  // callout
+            rows.push_back(fieldRow("Text", customName("callout", "Text"), fieldHelp("Text")));
+            rows.push_back(fieldRow("Font", customName("callout", "Font"),
+                                    "Choose the typeface used for this overlay's text."));
             rows.push_back(
-                customRowEntry("Text", customName("callout", "Text"), fieldHelp("Text")));
-            rows.push_back(customRowEntry("Font", customName("callout", "Font"),
-                                          "Choose the typeface used for this overlay's text."));
-            rows.push_back(customRowEntry("Font Size", customName("callout", "Font Size"),
-                                          fieldHelp("Font Size")));
+                fieldRow("Font Size", customName("callout", "Font Size"), fieldHelp("Font Size")));
             add.color("Line Color", &CalloutStyle::lineColor);
             rows.push_back(sliderRow(
                 "Arrow Target X", 0, 1,
@@ -349,19 +348,19 @@ InspectorCard AnnotationEditors::styleCard() const {
                 }));
             break;
         case 3:  // code snippet
-            rows.push_back(customRowEntry("Code", customName("codeSnippet", "Code")));
-            rows.push_back(customRowEntry("Font", customName("codeSnippet", "Font"),
-                                          "Choose the typeface used for this overlay's text."));
-            rows.push_back(customRowEntry("Font Size", customName("codeSnippet", "Font Size"),
-                                          fieldHelp("Font Size")));
+            rows.push_back(fieldRow("Code", customName("codeSnippet", "Code")));
+            rows.push_back(fieldRow("Font", customName("codeSnippet", "Font"),
+                                    "Choose the typeface used for this overlay's text."));
+            rows.push_back(fieldRow("Font Size", customName("codeSnippet", "Font Size"),
+                                    fieldHelp("Font Size")));
             add.color("Background", &CodeSnippetStyle::backgroundColor);
             break;
         case 4:  // step counter
-            rows.push_back(customRowEntry("Step Number", customName("stepCounter", "Step Number")));
+            rows.push_back(fieldRow("Step Number", customName("stepCounter", "Step Number")));
             rows.push_back(
-                customRowEntry("Label", customName("stepCounter", "Label"), fieldHelp("Label")));
-            rows.push_back(customRowEntry("Font", customName("stepCounter", "Font"),
-                                          "Choose the typeface used for this overlay's text."));
+                fieldRow("Label", customName("stepCounter", "Label"), fieldHelp("Label")));
+            rows.push_back(fieldRow("Font", customName("stepCounter", "Font"),
+                                    "Choose the typeface used for this overlay's text."));
             add.color("Accent Color", &StepCounterStyle::accentColor);
             break;
         case 5: {  // spotlight
@@ -490,8 +489,20 @@ InspectorCard AnnotationEditors::timingCard() const {
         },
         fieldHelp("End")));
     card.rows.push_back(horizontalGroup(std::move(fields), "annotation.timing.fields"));
-    card.rows.push_back(customRowEntry("Move to Current Time", "annotation.timing.moveToPlayhead",
-                                       "Move this overlay so it starts at the playhead."));
+    card.rows.push_back(inspectorButtonsRow(
+        "annotation.timing.moveToPlayhead",
+        {.buttons = {{.title = "Move to Current Time",
+                      .helpText = "Move this overlay so it starts at the playhead.",
+                      .edits = [s, i]() -> std::vector<TimelineEditOperation> {
+                          const TimelineProject& p = s->project();
+                          const std::optional<TimelineAnnotation> a = annotationWithID(p, i);
+                          if (!a) return {};
+                          return {Op::SetAnnotationRange{
+                              i, p.playhead,
+                              std::min(p.duration, p.playhead + (a->endTime - a->startTime)),
+                              TimelineClipEditMode::move}};
+                      }}},
+         .look = InspectorButtonLook::plain}));
     return card;
 }
 
@@ -499,7 +510,7 @@ InspectorCard AnnotationEditors::animationCard() const {
     InspectorCard card;
     card.name = "annotation.animation";
     card.title = "Animation";
-    card.rows.push_back(customRowEntry("Animation", "annotation.animation.editors"));
+    card.rows.push_back(fieldRow("Animation", "annotation.animation.editors"));
     return card;
 }
 
@@ -509,7 +520,7 @@ InspectorCard AnnotationEditors::positionCard() const {
     card.title = "Position";
     const TimelineEditorStore* s = &m_store;
     const Uuid i = m_id;
-    card.rows.push_back(customRowEntry("Position Presets", "annotation.position.presets"));
+    card.rows.push_back(fieldRow("Position Presets", "annotation.position.presets"));
     auto coordinate = [s, i](double TimelineAnnotationPosition::*axis, std::string label) {
         return numberFieldRow(
             label, "%",
@@ -535,8 +546,8 @@ InspectorCard AnnotationEditors::layerOrderCard() const {
     InspectorCard card;
     card.name = "annotation.layerOrder";
     card.title = "Layer Order";
-    card.rows.push_back(customRowEntry("Z-Order", "annotation.layerOrder.zOrder",
-                                       "Stack this overlay above or below other overlays."));
+    card.rows.push_back(fieldRow("Z-Order", "annotation.layerOrder.zOrder",
+                                 "Stack this overlay above or below other overlays."));
     InspectorRow note;
     note.label = "Webcam is at Z=100. Lower values render below webcam.";
     note.name = "annotation.layerOrder.note";
@@ -639,15 +650,6 @@ std::optional<AnnotationCustomRow> AnnotationEditors::customRow(std::string_view
                     a.zOrder = static_cast<std::int64_t>(std::llround(clamped(v, 0, 200)));
                 });
             }};
-    if (name == "annotation.timing.moveToPlayhead")
-        return AnnotationButtonRow{[s, i]() -> InspectorEdit {
-            const TimelineProject& p = s->project();
-            const std::optional<TimelineAnnotation> a = annotationWithID(p, i);
-            if (!a) return std::nullopt;
-            return Op::SetAnnotationRange{
-                i, p.playhead, std::min(p.duration, p.playhead + (a->endTime - a->startTime)),
-                TimelineClipEditMode::move};
-        }};
     if (name == "annotation.position.presets")
         return AnnotationPositionPresetRow{
             [s, i] {

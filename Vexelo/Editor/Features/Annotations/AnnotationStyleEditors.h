@@ -4,11 +4,12 @@
 // then its timing, animation, position and layer order, as card tables of the inspector kit.
 // Getters read the store's project when called and setters read it again at the moment of the
 // edit, so nothing here keeps a copy of the annotation; every setter returns one whole-annotation
-// edit with one field changed (or one range edit for the timing). Rows the kit has no widget for
-// are custom rows whose fields are described here and found by the row's name.
+// edit with one field changed (or one range edit for the timing). A row the kit has no widget
+// for carries the widget its field is drawn with, which the tab's view makes from the field.
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -72,19 +73,16 @@ struct AnnotationPositionPresetRow {
     std::function<InspectorEdit(std::size_t)> edit;
 };
 
-// A push button.
-struct AnnotationButtonRow {
-    std::function<InspectorEdit()> edit;
-};
-
 // The entrance and exit editors and their previews; edits carry the whole annotation.
 struct AnnotationAnimationRow {
     std::function<std::optional<TimelineAnnotation>()> annotation;
 };
 
-using AnnotationCustomRow =
-    std::variant<AnnotationTextRow, AnnotationStepperRow, AnnotationFontRow,
-                 AnnotationPositionPresetRow, AnnotationButtonRow, AnnotationAnimationRow>;
+using AnnotationCustomRow = std::variant<AnnotationTextRow, AnnotationStepperRow, AnnotationFontRow,
+                                         AnnotationPositionPresetRow, AnnotationAnimationRow>;
+// Makes the widget that draws a field, for its row to carry.
+using AnnotationFieldWidgets =
+    std::function<std::shared_ptr<const InspectorWidgetMaker>(const AnnotationCustomRow& field)>;
 
 struct AnnotationPositionPreset {
     std::string_view label;
@@ -108,15 +106,20 @@ inline constexpr AnnotationEditorCardKind annotationEditorCardKinds[] = {
 // The editors of one annotation, found by its id in the store's project each time they are read.
 class AnnotationEditors {
 public:
-    AnnotationEditors(const TimelineEditorStore& store, Uuid annotationID);
+    // Without `widgets` the field rows carry no widget (the tables alone).
+    AnnotationEditors(const TimelineEditorStore& store, Uuid annotationID,
+                      AnnotationFieldWidgets widgets = {});
 
     const Uuid& annotationID() const { return m_id; }
     // The card of that kind; the style card's rows follow the annotation's kind when built.
     InspectorCard card(AnnotationEditorCardKind kind) const;
-    // The field of a custom row of these cards, by the row's object name; none for another.
+    // The field of a field row of these cards, by the row's object name; none for another.
     std::optional<AnnotationCustomRow> customRow(std::string_view name) const;
 
 private:
+    // The row of the field named `name`, carrying its widget.
+    InspectorRow fieldRow(std::string label, std::string name, std::string helpText = {}) const;
+
     InspectorCard styleCard() const;
     InspectorCard timingCard() const;
     InspectorCard animationCard() const;
@@ -125,6 +128,7 @@ private:
 
     const TimelineEditorStore& m_store;
     Uuid m_id;
+    AnnotationFieldWidgets m_widgets;
 };
 
 // The titles of the kinds: "Title Card", "Lower Third", "Callout", "Code Snippet", "Step

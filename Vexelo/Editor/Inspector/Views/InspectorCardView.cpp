@@ -131,7 +131,6 @@ struct InspectorCardView::Impl {
     const InspectorCard card;
     TimelineEditorStore& store;
     InspectorDisclosureSectionSet& openSections;
-    InspectorCustomRows customRows;
     std::function<void()> edited;
 
     InspectorCardChrome* plain = nullptr;
@@ -228,9 +227,8 @@ void InspectorCardView::Impl::addRows(const std::vector<InspectorRow>& rows, QWi
         if (row.kind() == InspectorRowKind::custom) {
             const InspectorCustom& maker = std::get<InspectorCustom>(row.control);
             // A table made without its view's widgets (a test of the rows alone) has none.
-            if (!maker.maker && !customRows) continue;
-            InspectorCustomRowView custom =
-                maker.maker ? maker.maker->make(parent) : customRows(row, parent);
+            if (!maker.maker) continue;
+            InspectorCustomRowView custom = maker.maker->make(parent);
             if (custom.refresh) refreshers.push_back(std::move(custom.refresh));
             if (custom.layout) {
                 into->addLayout(custom.layout);
@@ -273,7 +271,7 @@ QWidget* InspectorCardView::Impl::rowWidget(const InspectorRow& row, QWidget* pa
             return presetGridWidget(row, std::get<InspectorPresetGrid>(row.control), parent);
         case InspectorRowKind::subcard: {
             auto* subcard = new InspectorCardView(*std::get<InspectorSubcard>(row.control).card,
-                                                  store, openSections, customRows, edited, parent);
+                                                  store, openSections, edited, parent);
             if (!row.name.empty()) subcard->setObjectName(qText(row.name));
             if (!row.label.empty()) subcard->setAccessibleName(qText(row.label));
             refreshers.push_back([subcard] { subcard->refresh(); });
@@ -1028,11 +1026,8 @@ QWidget* InspectorCardView::Impl::disclosureGroupWidget(const InspectorRow& row,
 
 InspectorCardView::InspectorCardView(InspectorCard card, TimelineEditorStore& store,
                                      InspectorDisclosureSectionSet& openSections,
-                                     InspectorCustomRows customRows, std::function<void()> edited,
-                                     QWidget* parent)
-    : QWidget(parent),
-      m(new Impl{*this, std::move(card), store, openSections, std::move(customRows),
-                 std::move(edited)}) {
+                                     std::function<void()> edited, QWidget* parent)
+    : QWidget(parent), m(new Impl{*this, std::move(card), store, openSections, std::move(edited)}) {
     m->build();
     if (!m->edited)
         // Playback moves the playhead at every tick; a card shows nothing that follows it.

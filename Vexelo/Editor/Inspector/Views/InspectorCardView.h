@@ -3,7 +3,7 @@
 // One inspector card built from its table of rows (InspectorCard.h): the card's frame, or the two
 // forms of a disclosure card, with a kit widget for each row. Every change the user makes goes
 // through the row's setter to the store; refresh() reads every row's getters again. A custom row
-// gets the widget the feature makes for it.
+// gets the widget its maker makes.
 
 #include <QWidget>
 #include <functional>
@@ -28,8 +28,6 @@ struct InspectorCustomRowView {
     // Shows the project again; none for a widget that shows nothing of it.
     std::function<void()> refresh;
 };
-using InspectorCustomRows =
-    std::function<InspectorCustomRowView(const InspectorRow& row, QWidget* parent)>;
 
 // Makes the widget of a custom row that carries it (InspectorCustom::maker).
 class InspectorWidgetMaker {
@@ -61,8 +59,7 @@ public:
     // disclosure opens or closes, and refreshes the card itself.
     InspectorCardView(InspectorCard card, TimelineEditorStore& store,
                       InspectorDisclosureSectionSet& openSections,
-                      InspectorCustomRows customRows = {}, std::function<void()> edited = {},
-                      QWidget* parent = nullptr);
+                      std::function<void()> edited = {}, QWidget* parent = nullptr);
     ~InspectorCardView() override;
 
     // The table the card is built from.

@@ -333,7 +333,9 @@ TEST(AnnotationTiming, FieldsSendClampedRangesAndMoveToThePlayhead) {
     TimelineAnnotation three = annotationOf({titleCardStyle()}, 2, 5);
     Harness h(three);
     h.store->apply(TimelineEditOperation::SetPlayhead{19});
-    h.applyEdit(h.custom<AnnotationButtonRow>("annotation.timing.moveToPlayhead").edit());
+    EXPECT_TRUE(pressInspectorButton(
+        *h.store,
+        h.row(h.card(AnnotationEditorCardKind::timing), "annotation.timing.moveToPlayhead"), 0));
     EXPECT_NEAR(h.annotation().startTime, 19, 1e-9);
     EXPECT_NEAR(h.annotation().endTime, 20, 1e-9);
     EXPECT_FALSE(setInspectorNumberField(
@@ -370,9 +372,11 @@ TEST(AnnotationPosition, PresetsCoordinatesAndLayerOrder) {
 TEST(AnnotationStyleEditors, EditsOfAnAnnotationThatIsGoneSendNothing) {
     Harness h(annotationOf({titleCardStyle()}));
     const auto text = h.custom<AnnotationTextRow>("annotation.titleCard.Text");
+    const InspectorCard timing = h.card(AnnotationEditorCardKind::timing);
     h.store->apply(TimelineEditOperation::DeleteAnnotation{fixtureID(1)});
     EXPECT_FALSE(text.edit("x"));
-    EXPECT_FALSE(h.custom<AnnotationButtonRow>("annotation.timing.moveToPlayhead").edit());
+    EXPECT_FALSE(
+        pressInspectorButton(*h.store, h.row(timing, "annotation.timing.moveToPlayhead"), 0));
 }
 
 }  // namespace annotation_style_editors_tests

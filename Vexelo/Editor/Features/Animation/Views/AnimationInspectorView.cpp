@@ -84,7 +84,7 @@ void AnimationInspectorView::rebuild() {
              m_store, m_ports.soundCatalog ? *m_ports.soundCatalog : SoundEffectsCatalog::shared(),
              m_ports)) {
         auto* card = new InspectorCardView(
-            std::move(table), m_store, m_openSections, {}, [this] { refresh(); }, this);
+            std::move(table), m_store, m_openSections, [this] { refresh(); }, this);
         m_column->addWidget(card);
         m_cards.push_back(card);
         if (isVisible()) card->show();

@@ -332,27 +332,23 @@ struct AnnotationEditorsView::Impl {
     Impl(TimelineEditorStore& s, InspectorDisclosureSectionSet& open)
         : store(s), openSections(open) {}
 
-    InspectorCustomRowView custom(const InspectorRow& row, QWidget* parent) {
-        std::optional<AnnotationCustomRow> field = editors->customRow(row.objectName());
-        if (!field) return {};
+    // The widget of a field row, made each time its card is built.
+    std::shared_ptr<const InspectorWidgetMaker> fieldWidget(const AnnotationCustomRow& field) {
+        return std::make_shared<InspectorWidgetMaker>(
+            [this, field](QWidget* parent) { return fieldView(field, parent); });
+    }
+
+    InspectorCustomRowView fieldView(const AnnotationCustomRow& field, QWidget* parent) {
         InspectorCustomRowView made;
-        if (auto* text = std::get_if<AnnotationTextRow>(&*field)) {
+        if (auto* text = std::get_if<AnnotationTextRow>(&field)) {
             made = textRow(store, *text, parent);
-        } else if (auto* stepper = std::get_if<AnnotationStepperRow>(&*field)) {
+        } else if (auto* stepper = std::get_if<AnnotationStepperRow>(&field)) {
             made = stepperRow(store, *stepper, parent);
-        } else if (auto* font = std::get_if<AnnotationFontRow>(&*field)) {
+        } else if (auto* font = std::get_if<AnnotationFontRow>(&field)) {
             made = fontRow(store, *font, parent);
-        } else if (auto* presets = std::get_if<AnnotationPositionPresetRow>(&*field)) {
+        } else if (auto* presets = std::get_if<AnnotationPositionPresetRow>(&field)) {
             made = positionPresetRow(store, *presets, parent);
-        } else if (auto* button = std::get_if<AnnotationButtonRow>(&*field)) {
-            auto* push = new QPushButton(qText(row.label), parent);
-            push->setObjectName(qText(row.label));
-            push->setAccessibleName(qText(row.label));
-            push->setToolTip(qText(row.helpText));
-            QObject::connect(push, &QPushButton::clicked, push,
-                             [this, edit = button->edit] { applyEdit(store, edit()); });
-            made = {push, nullptr, {}};
-        } else if (auto* animationRow = std::get_if<AnnotationAnimationRow>(&*field)) {
+        } else if (auto* animationRow = std::get_if<AnnotationAnimationRow>(&field)) {
             const std::optional<TimelineAnnotation> annotation = animationRow->annotation();
             if (!annotation) return {};
             animation = new AnnotationAnimationSection(
@@ -395,12 +391,12 @@ struct AnnotationEditorsView::Impl {
         if (!annotation) return;
         shownID = annotation->id;
         shownKind = annotation->kind.value.index();
-        editors = std::make_unique<AnnotationEditors>(store, annotation->id);
+        editors = std::make_unique<AnnotationEditors>(
+            store, annotation->id,
+            [this](const AnnotationCustomRow& field) { return fieldWidget(field); });
         for (AnnotationEditorCardKind kind : annotationEditorCardKinds) {
             auto* card = new InspectorCardView(
-                editors->card(kind), store, openSections,
-                [this](const InspectorRow& row, QWidget* parent) { return custom(row, parent); },
-                [this] { refreshAll(); }, view);
+                editors->card(kind), store, openSections, [this] { refreshAll(); }, view);
             column->addWidget(card);
             cards.push_back(card);
         }

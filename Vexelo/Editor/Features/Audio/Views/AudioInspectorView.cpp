@@ -79,7 +79,7 @@ void AudioInspectorView::rebuild() {
     if (m_trackRow) m_column->addWidget(m_trackRow);
     for (InspectorCard& table : audioInspectorCards(m_store, m_sounds, m_music)) {
         auto* card = new InspectorCardView(
-            std::move(table), m_store, m_openSections, {}, [this] { refresh(); }, this);
+            std::move(table), m_store, m_openSections, [this] { refresh(); }, this);
         m_column->addWidget(card);
         m_cards.push_back(card);
         card->refresh();

@@ -125,9 +125,9 @@ BackgroundInspectorView::BackgroundInspectorView(TimelineEditorStore& store,
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(14);
     m_backgroundCard = new InspectorCardView(
-        m_inspector.backgroundCard(), store, openSections, {}, [this] { refresh(); }, this);
+        m_inspector.backgroundCard(), store, openSections, [this] { refresh(); }, this);
     m_styleCard = new InspectorCardView(
-        m_inspector.styleCard(), store, openSections, {}, [this] { refresh(); }, this);
+        m_inspector.styleCard(), store, openSections, [this] { refresh(); }, this);
     column->addWidget(m_backgroundCard);
     column->addWidget(m_styleCard);
     // Playback moves the playhead at every tick; nothing here shows it.

@@ -80,7 +80,7 @@ CameraInspectorView::CameraInspectorView(TimelineEditorStore& store, CameraInspe
     column->setSpacing(14);
     for (CameraInspectorCardKind kind : cameraInspectorCardKinds) {
         auto* view = new InspectorCardView(
-            m_inspector.card(kind), store, expandedSections, {}, [this] { refresh(); }, this);
+            m_inspector.card(kind), store, expandedSections, [this] { refresh(); }, this);
         m_cards[cameraCardSlot(kind)] = view;
         column->addWidget(view);
     }

@@ -123,7 +123,7 @@ void CursorInspectorView::rebuild() {
     for (InspectorCard& table : cursorInspectorCards(m_store, rowWidgets())) {
         const bool isSegmentCard = table.name == "cursorSegmentCard";
         auto* card = new InspectorCardView(
-            std::move(table), m_store, m_openSections, {}, [this] { refresh(); }, this);
+            std::move(table), m_store, m_openSections, [this] { refresh(); }, this);
         if (isSegmentCard && m_shownSegment)
             setInspectorFocusKey(
                 *card,

@@ -116,7 +116,7 @@ ClipSpeedCardView::ClipSpeedCardView(TimelineEditorStore& store,
         clipSpeedCard(track, {.speed = maker(&ClipSpeedCardView::makeSpeedRow),
                               .presets = maker(&ClipSpeedCardView::makePresetsRow),
                               .ripple = maker(&ClipSpeedCardView::makeRippleRow)}),
-        store, openSections, {}, [] {}, this);
+        store, openSections, [] {}, this);
     layout->addWidget(m_card);
     refresh();
 }

@@ -91,7 +91,7 @@ KeyboardOverlayInspectorView::KeyboardOverlayInspectorView(
     column->setSpacing(14);
 
     m_hudCard = new InspectorCardView(
-        keyboardHUDCard(store), store, openSections, {}, [this] { refresh(); }, this);
+        keyboardHUDCard(store), store, openSections, [this] { refresh(); }, this);
     column->addWidget(m_hudCard);
     m_toggleRow =
         m_hudCard->findChild<InspectorSlideToggleRow*>(qText(keyboard_overlay_row::renderToggle));

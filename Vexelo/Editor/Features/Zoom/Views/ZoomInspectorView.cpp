@@ -232,7 +232,7 @@ ZoomInspectorView::ZoomInspectorView(TimelineEditorStore& store, TimelineEditorS
          {ZoomInspectorCardKind::segment, ZoomInspectorCardKind::screenMotion,
           ZoomInspectorCardKind::panReframe, ZoomInspectorCardKind::presets}) {
         auto* view = new InspectorCardView(
-            m_inspector.card(kind), store, expandedSections, {}, [this] { refresh(); }, this);
+            m_inspector.card(kind), store, expandedSections, [this] { refresh(); }, this);
         m_cards.push_back(view);
         column->addWidget(view);
     }
@@ -334,7 +334,7 @@ void ZoomInspectorView::syncKeyframeCard() {
     m_keyframeTable =
         std::make_unique<InspectorCard>(m_inspector.cameraKeyframeCard(*segmentID, ids));
     m_keyframeCard = new InspectorCardView(
-        *m_keyframeTable, m_inspector.store(), m_expandedSections, {}, [this] { refresh(); },
+        *m_keyframeTable, m_inspector.store(), m_expandedSections, [this] { refresh(); },
         m_keyframeHost);
     m_keyframeHost->layout()->addWidget(m_keyframeCard);
     for (const Uuid& id : ids) {
