@@ -4,6 +4,7 @@
 #include "Vexelo/Audio/Processing/AudioMixBlocks.h"
 #include "Vexelo/Audio/Processing/AudioProcessor.h"
 #include "Vexelo/Audio/Processing/AudioProcessorError.h"
+#include "Vexelo/Audio/Sounds/BackgroundMusicTiming.h"
 #include "Vexelo/Audio/Sounds/SoundCue.h"
 #include "Vexelo/Audio/Sounds/SoundEffectsCatalog.h"
 #include "Vexelo/Audio/Sounds/TimelineBackgroundMusicCatalog.h"
@@ -19,6 +20,16 @@ namespace {
 // A file that does not state its length is read to its end.
 constexpr double unstatedLength = 24 * 3600;
 
+// The music frame under mix frame `mixFrame`: the mix starts at the in point, so its time is the
+// project time less the in point. The rule is the preview's, in frames.
+std::int64_t loopedMusicFrame(std::int64_t mixFrame, std::int64_t musicFrames) {
+    const double rate = AudioProcessor::processingSampleRate;
+    const std::optional<double> fileTime = backgroundMusicFileTime(
+        static_cast<double>(mixFrame) / rate, 0, static_cast<double>(musicFrames) / rate);
+    if (!fileTime) return 0;
+    return std::llround(*fileTime * rate) % musicFrames;
+}
+
 }  // namespace
 
 void addLoopedMusic(const AudioChannelSet& music, AudioChannelSet& block, std::int64_t blockStart,
@@ -31,7 +42,7 @@ void addLoopedMusic(const AudioChannelSet& music, AudioChannelSet& block, std::i
         const auto length = static_cast<std::int64_t>(source.size());
         const std::int64_t count =
             std::min(static_cast<std::int64_t>(target.size()), mixLength - blockStart);
-        std::int64_t j = blockStart % length;
+        std::int64_t j = loopedMusicFrame(blockStart, length);
         for (std::int64_t k = 0; k < count; ++k) {
             target[static_cast<std::size_t>(k)] += source[static_cast<std::size_t>(j)];
             if (++j == length) j = 0;

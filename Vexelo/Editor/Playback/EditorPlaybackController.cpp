@@ -237,7 +237,17 @@ void EditorPlaybackController::syncPlaybackRates(double time, const PlaybackClip
     }
     if (m_voiceOverPlayer && clips.voiceOver)
         setRateIfChanged(*m_voiceOverPlayer, clips.voiceOver->speed);
-    if (m_musicPlayer && backgroundMusicSourceTime(time)) setRateIfChanged(*m_musicPlayer, 1);
+    if (m_musicPlayer) {
+        if (const auto music = backgroundMusicSourceTime(time)) {
+            const bool runs = backgroundMusicRuns(project(), time);
+            // Playback reaching the in point starts the music waiting at its start from there.
+            if (runs && m_musicPlayer->rate() == 0) {
+                const MovieTime tolerance = toleranceOf(m_env.policy().scrubSeekTolerance);
+                m_musicSeeks.seek(playerTime(*music), tolerance, tolerance);
+            }
+            setRateIfChanged(*m_musicPlayer, runs ? 1 : 0);
+        }
+    }
     applyBackgroundMusicVolume();
 }
 
@@ -377,7 +387,10 @@ void EditorPlaybackController::seekPlayers(double time, bool playing,
 
     if (const auto music = backgroundMusicSourceTime(time)) {
         m_musicSeeks.seek(playerTime(roundedToRate(*music, rounding)), tolerance, tolerance);
-        if (playing) m_musicPlayer->setRate(1);
+        if (!backgroundMusicRuns(project(), time))
+            m_musicPlayer->pause();
+        else if (playing)
+            m_musicPlayer->setRate(1);
     } else if (m_musicPlayer) {
         m_musicPlayer->pause();
     }

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <set>
 
+#include "Vexelo/Audio/Sounds/BackgroundMusicTiming.h"
 #include "Vexelo/Foundation/PackagePath.h"
 #include "Vexelo/Foundation/UTF8.h"
 #include "Vexelo/Model/TimelineProject.h"
@@ -214,10 +215,15 @@ std::vector<float> previewAudioTrackVolumes(const TimelineProject& project, int 
 
 std::optional<double> backgroundMusicPosition(const TimelineProject& project, double time,
                                               std::optional<double> duration) {
-    if (!duration || !std::isfinite(*duration) || !(*duration > 0.0001)) return std::nullopt;
+    if (!duration || !backgroundMusicFileTime(project.inPoint, project.inPoint, *duration))
+        return std::nullopt;
     if (!std::isfinite(time)) return std::nullopt;
-    const double fromInPoint = std::max(0.0, time - project.inPoint);
-    return std::fmod(fromInPoint, *duration);
+    // Before the in point the player waits at the file's start.
+    return backgroundMusicFileTime(time, project.inPoint, *duration).value_or(0);
+}
+
+bool backgroundMusicRuns(const TimelineProject& project, double time) {
+    return std::isfinite(time) && time >= project.inPoint;
 }
 
 float backgroundMusicVolume(const TimelineProject& project, double volume) {

@@ -80,10 +80,13 @@ std::optional<TimelineTrack> matchPreviewAudioTrack(int index, int count,
 std::vector<float> previewAudioTrackVolumes(const TimelineProject& project, int count,
                                             double volume);
 
-// Where in a music file of `duration` seconds the preview is at `time`: from the in point,
-// looping. None for a duration that is not finite and above 0.0001 s.
+// Where in a music file of `duration` seconds the preview is at `time`: where the export has it
+// from the in point on, and the file's start before it. None for a duration that is not finite
+// and above 0.0001 s.
 std::optional<double> backgroundMusicPosition(const TimelineProject& project, double time,
                                               std::optional<double> duration);
+// The music plays at `time`: before the in point it waits at its start, as the export has none.
+bool backgroundMusicRuns(const TimelineProject& project, double time);
 // The music player's volume at preview volume `volume`.
 float backgroundMusicVolume(const TimelineProject& project, double volume);
 

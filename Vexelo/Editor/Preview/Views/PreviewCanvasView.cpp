@@ -411,13 +411,19 @@ void PreviewCanvasView::askBeforeShown() {
 }
 
 void PreviewCanvasView::takeArrivals() {
+    // A frame shown below can paint the window at once, and that paint takes arrivals too: taken
+    // there, later frames were held before the earlier ones still in this list, which then
+    // dropped them as if the clock had gone back, and the picture stood still.
+    if (m_takingArrivals) return;
     std::deque<HeldFrame> frames;
     {
         std::lock_guard lock(m_arrivals->mutex);
         frames.swap(m_arrivals->frames);
         m_arrivals->posted = false;
     }
+    m_takingArrivals = true;
     for (HeldFrame& held : frames) deliver(std::move(held));
+    m_takingArrivals = false;
 }
 
 void PreviewCanvasView::drawFrameEdge(SharedBuffers& shared, HeldFrame& held) {

@@ -208,6 +208,8 @@ private:
     int m_seenProjectRevision = 0;
     // Frames composed ahead of the playback time, oldest first.
     std::deque<HeldFrame> m_heldFrames;
+    // Arrivals are being handed over: a paint that a shown frame runs at once takes none.
+    bool m_takingArrivals = false;
     PreviewFrameRequest m_lastRequest;
     QImage m_picture;
     // Whether the picture's own pixels hold its corners and border (drawn in for its window).

@@ -257,6 +257,10 @@ TimelineCanvasView::TimelineCanvasView(TimelineEditorStore& store, TimelineEdito
     setHorizontalScrollBar(new TimelineStyledScrollBar(Qt::Horizontal, this));
     setVerticalScrollBar(new TimelineStyledScrollBar(Qt::Vertical, this));
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // The user's own scroll wins over a scroll to the playhead still under way.
+    connect(horizontalScrollBar(), &QAbstractSlider::actionTriggered, this, [this] {
+        if (m_scrollAnimation) m_scrollAnimation->stop();
+    });
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     viewport()->setMouseTracking(true);
     viewport()->setAccessibleName(QStringLiteral("Timeline canvas"));
@@ -778,7 +782,9 @@ void TimelineCanvasView::scrollToPlayhead(bool animated) {
         bar->setValue(target);
         return;
     }
+    if (m_scrollAnimation) m_scrollAnimation->stop();
     auto* animation = new QPropertyAnimation(bar, "value", this);
+    m_scrollAnimation = animation;
     animation->setDuration(180);
     animation->setEasingCurve(QEasingCurve::OutCubic);
     animation->setEndValue(std::clamp(target, bar->minimum(), bar->maximum()));

@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QPair>
 #include <QPoint>
+#include <QPointer>
 #include <QRegion>
 #include <QScrollBar>
 #include <QSize>
@@ -41,6 +42,7 @@ class QToolButton;
 class QWheelEvent;
 
 class QPainter;
+class QPropertyAnimation;
 
 namespace vexelo {
 
@@ -289,6 +291,7 @@ private:
     TimelineCanvasPointer m_pointer;
     double m_shownScale = -1;
     bool m_hasScrolledOnce = false;
+    QPointer<QPropertyAnimation> m_scrollAnimation;
     // Until its first show the canvas skips its layouts: it lays itself out when it shows.
     bool m_hasShown = false;
     std::optional<QPointF> m_selectionPress;

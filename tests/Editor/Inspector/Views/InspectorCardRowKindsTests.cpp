@@ -11,7 +11,9 @@
 #include "../../Features/ViewsTestApplication.h"
 #include "EditorFixtures.h"
 #include "Vexelo/Editor/Inspector/Views/InspectorCardView.h"
+#include "Vexelo/Editor/Inspector/Views/InspectorSlideToggleRow.h"
 #include "Vexelo/Editor/Inspector/Views/InspectorSliderRow.h"
+#include "Vexelo/Model/SoundEffectsSettings.h"
 #include "Vexelo/Model/TimelineEditOperation.h"
 #include "Vexelo/Model/TimelineProject.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
@@ -230,6 +232,41 @@ TEST_F(InspectorCardRowKindsTests, AListOfPresetsIsMadeAgainWhenItsPresetsChange
     EXPECT_FALSE(setInspectorPresetGrid(store, row, 2));
     EXPECT_TRUE(setInspectorPresetGrid(store, row, 0));
     EXPECT_EQ(store.project().backgroundSettings.padding, 0.01);
+}
+
+// A switch that changes several things sends them as one step, which one undo takes back whole;
+// a switch whose edits are none sends nothing.
+TEST_F(InspectorCardRowKindsTests, ASwitchOfSeveralEditsIsOneStep) {
+    store.apply(Op::SetSoundEffectsEnabled{false});
+    steps = store.undoStack().size();
+    const auto clicksOn = [this] {
+        const SoundEffectsSettings& sounds = store.project().soundEffectsSettings;
+        const auto click = sounds.categorySettings.find(SoundEffectCategory::click);
+        return sounds.enabled && click != sounds.categorySettings.end() && click->second.enabled;
+    };
+    InspectorCard card{.name = "probe", .title = "Probe"};
+    card.rows.push_back(
+        {.label = "Clicks",
+         .control = InspectorToggle{.isOn = clicksOn,
+                                    .look = InspectorToggleLook::slideRow,
+                                    .edits = [](bool on) -> std::vector<TimelineEditOperation> {
+                                        if (!on) return {};
+                                        return {Op::SetSoundEffectsEnabled{true},
+                                                Op::SetSoundEffectCategoryEnabled{
+                                                    SoundEffectCategory::click, true}};
+                                    }}});
+    InspectorCardView view(card, store, open);
+    view.show();
+    auto* toggle = view.findChild<InspectorSlideToggleRow*>();
+    ASSERT_TRUE(toggle);
+    emit toggle->switched(true);
+    EXPECT_TRUE(clicksOn());
+    EXPECT_EQ(store.undoStack().size(), steps + 1);
+    store.undo();
+    EXPECT_FALSE(store.project().soundEffectsSettings.enabled);
+
+    EXPECT_FALSE(setInspectorToggle(store, view.card().rows.front(), false));
+    EXPECT_EQ(store.undoStack().size(), steps);
 }
 
 }  // namespace inspector_card_row_kinds_tests

@@ -176,6 +176,33 @@ TEST_F(TimelineCanvasViewTest, TheRulerCornerScrollsWithTheRuler) {
     }
 }
 
+// A zoom scrolls to the playhead over a few frames; the user's own scroll in that time, by the
+// wheel or the scroll bar, is where the lanes stay.
+TEST_F(TimelineCanvasViewTest, TheUsersScrollWinsOverAScrollToThePlayheadUnderWay) {
+    QScrollBar* bar = view->horizontalScrollBar();
+    for (const bool byWheel : {true, false}) {
+        store->setTimelineScale(1);
+        ASSERT_TRUE(waitForCanvasScrollToEnd(*view));
+        store->apply(TimelineEditOperation::SetPlayhead{store->project().duration * 0.6});
+        // The zoom lays the canvas out and starts its scroll at once, before any event is served.
+        store->setTimelineScale(byWheel ? 6 : 5);
+        ASSERT_GT(bar->maximum(), 0);
+        ASSERT_FALSE(scrollHasEnded(*view)) << "no scroll under way";
+        if (byWheel) {
+            QWheelEvent wheel(QPointF(400, 60), view->viewport()->mapToGlobal(QPointF(400, 60)),
+                              QPoint(), QPoint(-120, 0), Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            QApplication::sendEvent(view->viewport(), &wheel);
+        } else {
+            bar->triggerAction(QAbstractSlider::SliderToMinimum);
+        }
+        const int left = bar->value();
+        ASSERT_TRUE(waitForCanvasScrollToEnd(*view));
+        QTest::qWait(50);
+        EXPECT_EQ(bar->value(), left) << (byWheel ? "wheel" : "scroll bar");
+    }
+}
+
 TEST_F(TimelineCanvasViewTest, TheHiddenPunchLaneIsShownFromTheEyeMenuBeforeItsFirstPunch) {
     TimelineProject project = store->project();
     TimelineTrack punch;

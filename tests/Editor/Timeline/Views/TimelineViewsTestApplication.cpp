@@ -20,14 +20,14 @@ void ensureTimelineViewsTestApplication() {
     (void)application;
 }
 
+bool scrollHasEnded(const TimelineCanvasView& view) {
+    for (const auto* animation : view.findChildren<QPropertyAnimation*>())
+        if (animation->state() == QAbstractAnimation::Running) return false;
+    return true;
+}
+
 bool waitForCanvasScrollToEnd(const TimelineCanvasView& view) {
-    return QTest::qWaitFor(
-        [&] {
-            for (const auto* animation : view.findChildren<QPropertyAnimation*>())
-                if (animation->state() == QAbstractAnimation::Running) return false;
-            return true;
-        },
-        5000);
+    return QTest::qWaitFor([&] { return scrollHasEnded(view); }, 5000);
 }
 
 }  // namespace vexelo

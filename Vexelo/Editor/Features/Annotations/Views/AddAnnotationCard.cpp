@@ -87,7 +87,7 @@ AddAnnotationCard::AddAnnotationCard(TimelineEditorStore& store, QWidget* parent
         button->setMinimumHeight(int(kindButtonHeight));
         // The label is drawn by child labels over the button's body; clicks reach the button.
         auto* row = new QHBoxLayout(button);
-        row->setContentsMargins(10, 6, 10, 7);
+        row->setContentsMargins(10, 4, 10, 5);
         row->setSpacing(8);
         auto* icon = new KindSymbol(qText(annotationKindOptionSymbol(option)), button);
         row->addWidget(icon);

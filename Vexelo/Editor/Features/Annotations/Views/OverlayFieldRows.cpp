@@ -98,40 +98,6 @@ void OverlayTextFieldRow::setText(const QString& text) {
     if (m_field->text() != text) m_field->setText(text);
 }
 
-QComboBox* makeOverlayFontMenu(const std::string& family,
-                               std::function<void(const std::string&)> setter, QWidget* parent,
-                               const std::vector<std::string>* families) {
-    const std::vector<std::string>& list = families ? *families : annotationFontFamilies();
-    auto* menu = new QComboBox(parent);
-    menu->setAccessibleName(QStringLiteral("Font"));
-    menu->setToolTip(QStringLiteral("Choose the typeface used for this overlay's text."));
-    for (const std::string& name : list) {
-        const QString qname = QString::fromStdString(name);
-        menu->addItem(qname, qname);
-        QFont face(qname);
-        face.setPointSizeF(12);
-        menu->setItemData(menu->count() - 1, face, Qt::FontRole);
-    }
-    menu->setCurrentIndex(menu->findData(QString::fromStdString(family)));
-    QObject::connect(menu, &QComboBox::activated, menu,
-                     [menu, setter = std::move(setter)](int index) {
-                         if (index >= 0 && setter)
-                             setter(menu->itemData(index).toString().toStdString());
-                     });
-    return menu;
-}
-
-QWidget* overlayFontRow(const std::string& family, std::function<void(const std::string&)> setter,
-                        QWidget* parent, const std::vector<std::string>* families) {
-    auto* row = new QWidget(parent);
-    auto* column = new QVBoxLayout(row);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
-    column->addWidget(captionLabel(QStringLiteral("Font"), row));
-    column->addWidget(makeOverlayFontMenu(family, std::move(setter), row, families));
-    return row;
-}
-
 QWidget* overlayFontWeightRow(TimelineAnnotationFontWeight weight,
                               std::function<void(TimelineAnnotationFontWeight)> setter,
                               QWidget* parent) {

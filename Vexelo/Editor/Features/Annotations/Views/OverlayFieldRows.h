@@ -62,14 +62,6 @@ private:
     QLineEdit* m_field;
 };
 
-// "Font" over a menu of `families` (the application's annotation families by default), each in
-// its own face; a family not in the list selects nothing.
-QComboBox* makeOverlayFontMenu(const std::string& family,
-                               std::function<void(const std::string&)> setter, QWidget* parent,
-                               const std::vector<std::string>* families = nullptr);
-QWidget* overlayFontRow(const std::string& family, std::function<void(const std::string&)> setter,
-                        QWidget* parent, const std::vector<std::string>* families = nullptr);
-
 // "Weight" beside the menu of the five weights.
 QWidget* overlayFontWeightRow(TimelineAnnotationFontWeight weight,
                               std::function<void(TimelineAnnotationFontWeight)> setter,

@@ -102,12 +102,15 @@ WatermarkCard::WatermarkCard(VisualAssetEditorActions& actions,
     auto* buttons = watermarkRow(details, 8);
     m_choose = new QPushButton(buttons);
     m_choose->setToolTip(qText(watermarkChooseTooltip));
+    // Both keys beside the thumbnail cut their titles in a narrow inspector.
+    m_choose->setProperty("kelvarElidesLabel", true);
     applyKelvarPhysicalButtonLook(m_choose, KelvarPhysicalControlSize::small, false);
     connect(m_choose, &QPushButton::clicked, this,
             [this] { m_actions.chooseWatermarkImage(this); });
     buttons->layout()->addWidget(m_choose);
     m_remove = new QPushButton(qText(watermarkRemoveTitle), buttons);
     m_remove->setToolTip(qText(watermarkRemoveTooltip));
+    m_remove->setProperty("kelvarElidesLabel", true);
     applyKelvarPhysicalButtonLook(m_remove, KelvarPhysicalControlSize::small, false);
     connect(m_remove, &QPushButton::clicked, this, [this] { m_card->removeLogo(); });
     buttons->layout()->addWidget(m_remove);

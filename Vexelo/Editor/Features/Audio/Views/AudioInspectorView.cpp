@@ -9,6 +9,7 @@
 #include "Vexelo/Audio/Sounds/TimelineBackgroundMusicCatalog.h"
 #include "Vexelo/Editor/Features/Audio/AudioInspector.h"
 #include "Vexelo/Editor/Inspector/Views/InspectorCardView.h"
+#include "Vexelo/Editor/Inspector/Views/InspectorPageLayout.h"
 #include "Vexelo/Editor/Session/ProjectEditWatch.h"
 #include "Vexelo/Model/TimelineEditOperation.h"
 #include "Vexelo/Model/TimelineProject.h"
@@ -45,11 +46,10 @@ AudioInspectorView::AudioInspectorView(TimelineEditorStore& store,
       m_openSections(openSections),
       m_sounds(sounds ? *sounds : SoundEffectsCatalog::shared()),
       m_music(music ? *music : TimelineBackgroundMusicCatalog::shared()),
-      m_column(new QVBoxLayout(this)) {
+      m_column(new InspectorPageLayout(this)) {
     setAccessibleName(QStringLiteral("Audio"));
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(14);
-    m_column->setAlignment(Qt::AlignTop);
     m_subscription = watchBeyondPlayhead(store, [this] { refresh(); });
     rebuild();
 }

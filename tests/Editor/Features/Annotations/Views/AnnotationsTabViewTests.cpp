@@ -236,21 +236,5 @@ TEST_F(AnnotationsTabViewTests, ANumberFieldKeepsTypedTextWhileFocusedAndCommits
     EXPECT_EQ(field->text(), QStringLiteral("24"));
 }
 
-TEST_F(AnnotationsTabViewTests, TheFontMenuListsTheGivenFamiliesAndWritesTheChosenName) {
-    std::string chosen;
-    QWidget parent;
-    const std::vector<std::string> families =
-        orderedAnnotationFontFamilies({"Arial", "SF Mono", "DejaVu Sans", "Helvetica Neue"});
-    EXPECT_EQ(families,
-              (std::vector<std::string>{"SF Mono", "Helvetica Neue", "Arial", "DejaVu Sans"}));
-    QComboBox* menu = makeOverlayFontMenu(
-        "Not Installed", [&](const std::string& name) { chosen = name; }, &parent, &families);
-    EXPECT_EQ(menu->count(), 4);
-    EXPECT_EQ(menu->currentIndex(), -1);
-    menu->setCurrentIndex(2);
-    emit menu->activated(2);
-    EXPECT_EQ(chosen, "Arial");
-}
-
 }  // namespace annotations_tab_view_tests
 }  // namespace vexelo
