@@ -102,15 +102,12 @@ WatermarkCard::WatermarkCard(VisualAssetEditorActions& actions,
     auto* buttons = watermarkRow(details, 8);
     m_choose = new QPushButton(buttons);
     m_choose->setToolTip(qText(watermarkChooseTooltip));
-    // Both keys beside the thumbnail cut their titles in a narrow inspector.
-    m_choose->setProperty("kelvarElidesLabel", true);
     applyKelvarPhysicalButtonLook(m_choose, KelvarPhysicalControlSize::small, false);
     connect(m_choose, &QPushButton::clicked, this,
             [this] { m_actions.chooseWatermarkImage(this); });
     buttons->layout()->addWidget(m_choose);
     m_remove = new QPushButton(qText(watermarkRemoveTitle), buttons);
     m_remove->setToolTip(qText(watermarkRemoveTooltip));
-    m_remove->setProperty("kelvarElidesLabel", true);
     applyKelvarPhysicalButtonLook(m_remove, KelvarPhysicalControlSize::small, false);
     connect(m_remove, &QPushButton::clicked, this, [this] { m_card->removeLogo(); });
     buttons->layout()->addWidget(m_remove);
@@ -196,7 +193,12 @@ void WatermarkCard::refresh() {
     m_switch->setOn(settings.isEnabled);
     m_switchRow->setEnabled(enabled);
     m_logoName->setFullText(QString::fromStdString(watermarkLogoName(settings)));
-    m_choose->setText(qText(watermarkChooseButtonTitle(settings)));
+    if (const QString title = qText(watermarkChooseButtonTitle(settings));
+        m_choose->text() != title) {
+        m_choose->setText(title);
+        // The key's least width follows its new title now, not at its next paint.
+        applyKelvarPhysicalButtonLook(m_choose, KelvarPhysicalControlSize::small, false);
+    }
     m_remove->setVisible(watermarkHasLogo(settings));
     m_opacity->setDisplayedValue(settings.opacity,
                                  QString::fromStdString(watermarkOpacityText(settings.opacity)));
