@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QTimer>
+#include <QToolButton>
 #include <algorithm>
 
 namespace vexelo {
@@ -186,7 +187,13 @@ public:
 
     QString text(QAccessible::Text t) const override {
         QString text = QAccessibleWidget::text(t);
-        if (t == QAccessible::Name && text.isEmpty()) text = withoutMnemonic(menu()->title());
+        if (t != QAccessible::Name || !text.isEmpty()) return text;
+        text = withoutMnemonic(menu()->title());
+        // A button's menu is called what the button is.
+        if (auto* button = qobject_cast<QToolButton*>(menu()->parentWidget());
+            text.isEmpty() && button && button->menu() == menu())
+            text = button->accessibleName().isEmpty() ? withoutMnemonic(button->text())
+                                                      : button->accessibleName();
         return text;
     }
 };

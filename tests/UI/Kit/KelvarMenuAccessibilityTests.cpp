@@ -156,7 +156,11 @@ TEST_F(MenuAccessibilityTest, AMenuButtonsMenuOpensThroughTheTreeWithoutWaiting)
     // Once the menu is up, its item is pressed through the tree.
     QObject::connect(menu, &QMenu::aboutToShow, &window, [&] {
         QTimer::singleShot(0, &window, [&] {
-            press(itemNamed(openMenuInTree(menu), QStringLiteral("1:1")),
+            QAccessibleInterface* open = openMenuInTree(menu);
+            ASSERT_TRUE(open);
+            EXPECT_EQ(open->text(QAccessible::Name), "Ratio")
+                << "a button's menu is called what the button is";
+            press(itemNamed(open, QStringLiteral("1:1")),
                   QAccessibleActionInterface::pressAction());
         });
     });
