@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QSignalBlocker>
+#include <algorithm>
 #include <cmath>
 
 #include "Vexelo/UI/Hover/PointerCursorModifier.h"
@@ -95,7 +97,8 @@ KelvarPhysicalToggle::KelvarPhysicalToggle(const QString& title, const QString& 
     // Without a title, screen readers read the symbol's name.
     setAccessibleName(title.isEmpty() ? systemImage : title);
     setAccessibleDescription(tr("Off"));
-    setSizePolicy(fillWidth ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // A row narrower than the titles shrinks the key and cuts its title rather than being cut.
+    setSizePolicy(fillWidth ? QSizePolicy::Expanding : QSizePolicy::Maximum, QSizePolicy::Fixed);
     markKelvarPhysicalControl(this, 0);
     connect(this, &QAbstractButton::toggled, this, [this] { followState(); });
 }
@@ -113,7 +116,33 @@ QSize KelvarPhysicalToggle::sizeHint() const {
 }
 
 QSize KelvarPhysicalToggle::minimumSizeHint() const {
-    return sizeHint();
+    // The symbol and an ellipsis stay; the rest of the title may go.
+    const Metrics m = metrics();
+    if (text().isEmpty()) return sizeHint();
+    const QString least = QStringLiteral("\u2026");
+    const QSizeF label = kelvarPhysicalKeyLabelSize(least, m_systemImage, m);
+    const QSizeF key = kelvarPhysicalControlKeySize(
+        m, {std::min(label.width(), labelSize().width()), labelSize().height()});
+    return {int(std::ceil(key.width())), int(std::ceil(key.height()))};
+}
+
+bool KelvarPhysicalToggle::isTitleCut() const {
+    if (text().isEmpty()) return false;
+    const Metrics m = metrics();
+    const double room = width() - 2 * m.horizontalPadding;
+    return kelvarPhysicalKeyLabelSize(text(), m_systemImage, m).width() > room + 0.5;
+}
+
+void KelvarPhysicalToggle::resizeEvent(QResizeEvent* event) {
+    QAbstractButton::resizeEvent(event);
+    // A cut title is read whole in the tooltip, unless the key has help of its own.
+    if (isTitleCut() && toolTip().isEmpty()) {
+        setToolTip(text());
+        m_titleTip = true;
+    } else if (m_titleTip && !isTitleCut()) {
+        setToolTip({});
+        m_titleTip = false;
+    }
 }
 
 void KelvarPhysicalToggle::setOn(bool on) {

@@ -2,7 +2,8 @@
 
 // The latching physical key of the inspectors: a bevelled key with a symbol and an optional
 // one-line title, sunk and lit while on. A click flips it and reports the new state through
-// clicked(bool) and toggled(bool); setOn shows the model's state without reporting it.
+// clicked(bool) and toggled(bool); setOn shows the model's state without reporting it. A key
+// narrower than its title cuts the title with an ellipsis and shows it whole in its tooltip.
 
 #include <QAbstractButton>
 
@@ -33,8 +34,11 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    // Whether the title is drawn cut at the key's width.
+    bool isTitleCut() const;
 
 protected:
+    void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
@@ -53,6 +57,8 @@ private:
     KelvarAnimatedValue* m_on;
     KelvarAnimatedValue* m_hover;
     KelvarAnimatedValue* m_pressed;
+    // The tooltip is the title shown whole, set here while the title is cut.
+    bool m_titleTip = false;
 };
 
 // The control height of a kit key at a size: 30, 34 or 40.

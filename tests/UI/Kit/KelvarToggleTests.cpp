@@ -1,5 +1,6 @@
 #include <QAccessible>
 #include <QFontMetricsF>
+#include <QHBoxLayout>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -178,9 +179,47 @@ TEST_F(ToggleTest, AToggleKeyIsAtLeastItsMinimumWidthAndNamesItsSymbolWithoutATi
     KelvarPhysicalToggle titled("Show Webcam PiP", "camera", Size::regular, false);
     EXPECT_GE(titled.sizeHint().width(), 172);
     EXPECT_GE(titled.sizeHint().height(), 34);
-    EXPECT_EQ(titled.sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
+    EXPECT_EQ(titled.sizePolicy().horizontalPolicy(), QSizePolicy::Maximum);
     KelvarPhysicalToggle filling("Visible", "eye", Size::small, true);
     EXPECT_EQ(filling.sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);
+}
+
+TEST_F(ToggleTest, ATitledKeyInANarrowRowCutsItsTitleAndShowsItWholeInItsTooltip) {
+    // Two keys sharing a row narrower than their titles, as a narrow inspector card gives them.
+    QWidget row;
+    auto* layout = new QHBoxLayout(&row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* visible = new KelvarPhysicalToggle("Visible", "eye", Size::small, true, &row);
+    auto* full = new KelvarPhysicalToggle("Full Frame", "rectangle", Size::small, true, &row);
+    auto* helped = new KelvarPhysicalToggle("Mirror Camera", "camera", Size::small, false, &row);
+    helped->setToolTip("Flips the camera.");
+    for (QWidget* key : {static_cast<QWidget*>(visible), static_cast<QWidget*>(full),
+                         static_cast<QWidget*>(helped)})
+        layout->addWidget(key);
+    const int natural = row.sizeHint().width();
+    EXPECT_LT(row.minimumSizeHint().width(), natural / 2);
+    // Wide enough: every title whole, no tooltip added.
+    row.resize(natural, row.sizeHint().height());
+    row.show();
+    QCoreApplication::processEvents();
+    for (KelvarPhysicalToggle* key : {visible, full, helped}) EXPECT_FALSE(key->isTitleCut());
+    EXPECT_TRUE(full->toolTip().isEmpty());
+    // Narrow: the keys shrink inside the row, the titles are cut, whole in tooltip and name.
+    row.resize(row.minimumSizeHint().width() + 20, row.sizeHint().height());
+    QCoreApplication::processEvents();
+    for (KelvarPhysicalToggle* key : {visible, full, helped}) {
+        EXPECT_TRUE(key->isTitleCut()) << key->title().toStdString();
+        EXPECT_LE(key->geometry().right(), row.rect().right());
+        EXPECT_GE(key->width(), key->minimumSizeHint().width());
+    }
+    EXPECT_EQ(full->toolTip(), "Full Frame");
+    EXPECT_EQ(full->accessibleName(), "Full Frame");
+    EXPECT_EQ(helped->toolTip(), "Flips the camera.");
+    // Wide again: the title's tooltip goes with the cut.
+    row.resize(natural, row.sizeHint().height());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(full->toolTip().isEmpty());
+    EXPECT_EQ(helped->toolTip(), "Flips the camera.");
 }
 
 TEST_F(ToggleTest, ADisabledToggleKeyIgnoresClicks) {

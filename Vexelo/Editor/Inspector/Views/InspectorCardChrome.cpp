@@ -70,6 +70,8 @@ QLabel* cardTitleLabel(const QString& title, QWidget* parent) {
     auto* label = new QLabel(title, parent);
     label->setObjectName("inspectorCardTitle");
     label->setFont(kelvarSubheadlineFont());
+    // A long title takes a second line in a narrow inspector rather than widening the card.
+    label->setWordWrap(true);
     return label;
 }
 

@@ -744,7 +744,9 @@ QWidget* InspectorCardView::Impl::buttonsWidget(const InspectorRow& row,
                     widget->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
                 if (buttons.minimumTitleScale)
                     widget->setProperty("kelvarMinimumScale", *buttons.minimumTitleScale);
-                if (buttons.elidesTitles) widget->setProperty("kelvarElidesLabel", true);
+                // Keys that share the row's width cut their titles rather than the row.
+                if (buttons.elidesTitles || buttons.width == InspectorButtonWidth::fill)
+                    widget->setProperty("kelvarElidesLabel", true);
                 applyKelvarPhysicalButtonLook(widget, KelvarPhysicalControlSize::small,
                                               button.selected && button.selected(),
                                               buttons.keyHeight);

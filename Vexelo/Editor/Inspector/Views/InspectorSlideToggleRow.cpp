@@ -33,6 +33,8 @@ InspectorSlideToggleRow::InspectorSlideToggleRow(const QString& label, const QSt
     headline.setPixelSize(13);
     headline.setWeight(QFont::DemiBold);
     m_label->setFont(headline);
+    // A long title takes a second line in a narrow inspector rather than widening the row.
+    m_label->setWordWrap(true);
     auto* title = new QHBoxLayout;
     title->setSpacing(5);
     if (!symbol.isEmpty()) title->addWidget(m_symbol, 0, Qt::AlignVCenter);

@@ -10,7 +10,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "Shell", "Journey"))
-from first_launch_journey import application, find, press, wait_for  # noqa: E402
+from first_launch_journey import application, find, press, showing, wait_for  # noqa: E402
 
 
 def screenshot(window, shots, name):
@@ -43,6 +43,9 @@ def main():
     press(go_on, "Continue")
 
     wait_for("the optional setup", lambda: find(window, "label", "Optional Setup"))
+    # Both steps have a Continue: the next one found must not be the step just left, whose
+    # button a loaded machine may still report as showing for a moment.
+    wait_for("the Screen Recording step to go", lambda: None if showing(go_on) else True)
     for title in ("Microphone", "Camera", "Input Monitoring", "Accessibility"):
         wait_for(f"the {title} card", lambda: find(window, "label", title))
     finish = wait_for("Continue", lambda: find(window, "push button", "Continue"))

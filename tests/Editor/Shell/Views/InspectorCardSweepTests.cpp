@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLayout>
+#include <QScrollArea>
+#include <QVBoxLayout>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
@@ -10,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -343,6 +347,118 @@ TEST(InspectorCardSweep, EveryRowOfEveryPageTheListBuildsGivesOneUndoStepAndRead
           InspectorTab::audio, InspectorTab::keyboardOverlay, InspectorTab::animation,
           InspectorTab::annotations})
         EXPECT_GT(sweptRows[tab], 0) << inspectorTabTitle(tab);
+    std::filesystem::remove_all(package.parent_path());
+}
+
+// Whether `widget` is placed by a layout of its parent (or one nested in it), not by hand.
+bool isLaidOut(const QLayout& layout, const QWidget& widget) {
+    for (int i = 0; i < layout.count(); ++i) {
+        QLayoutItem* item = layout.itemAt(i);
+        if (item->widget() == &widget) return true;
+        if (item->layout() && isLaidOut(*item->layout(), widget)) return true;
+    }
+    return false;
+}
+
+// The least height a layout may give `widget`: the height its width needs when it wraps, else its
+// minimum as a box layout takes it from the size policy.
+int owedHeight(const QWidget& widget) {
+    if (widget.hasHeightForWidth())
+        return std::max(widget.minimumHeight(), widget.heightForWidth(widget.width()));
+    if (widget.minimumHeight() > 0) return widget.minimumHeight();
+    const QSizePolicy::Policy policy = widget.sizePolicy().verticalPolicy();
+    if (policy == QSizePolicy::Ignored) return 0;
+    if (policy & QSizePolicy::ShrinkFlag) return widget.minimumSizeHint().height();
+    return std::max(widget.sizeHint().height(), widget.minimumSizeHint().height());
+}
+
+std::string describe(const QWidget& widget) {
+    std::string name = widget.accessibleName().toStdString();
+    if (name.empty()) name = widget.objectName().toStdString();
+    if (name.empty()) name = widget.property("text").toString().toStdString();
+    for (const QWidget* up = widget.parentWidget(); name.empty() && up; up = up->parentWidget())
+        if (!up->accessibleName().isEmpty()) name = "in " + up->accessibleName().toStdString();
+    return std::string(widget.metaObject()->className()) + " \"" + name + "\"";
+}
+
+// What is cut or squeezed in `page` as the inspector's scroller shows it at a viewport `width`:
+// a minimum wider than the viewport, and every shown widget a layout places with less than its
+// height or outside its parent. A list's own scroller places its rows beyond its view on purpose.
+std::vector<std::string> fitFaults(QWidget& page, int width) {
+    std::vector<std::string> faults;
+    const auto fault = [&](const std::string& what) { faults.push_back(what); };
+    if (const int least = std::max(page.minimumSizeHint().width(), page.width()); least > width)
+        fault("page " + std::to_string(least) + " px wide");
+    for (QWidget* widget : page.findChildren<QWidget*>()) {
+        if (!widget->isVisible() || widget->isWindow()) continue;
+        QWidget* parent = widget->parentWidget();
+        if (!parent || !parent->layout() || !isLaidOut(*parent->layout(), *widget)) continue;
+        bool scrolled = false;
+        for (QWidget* up = parent; up && up != &page; up = up->parentWidget())
+            if (qobject_cast<QAbstractScrollArea*>(up->parentWidget()) &&
+                qobject_cast<QAbstractScrollArea*>(up->parentWidget())->viewport() == up)
+                scrolled = true;
+        if (scrolled) continue;
+        std::ostringstream line;
+        if (const int owed = owedHeight(*widget); widget->height() < owed)
+            line << describe(*widget) << " is " << widget->height() << " px high of " << owed;
+        else if (!parent->rect().contains(widget->geometry()))
+            line << describe(*widget) << " at " << widget->x() << "," << widget->y() << " "
+                 << widget->width() << "x" << widget->height() << " outside its " << parent->width()
+                 << "x" << parent->height() << " parent";
+        if (!line.str().empty()) fault(line.str());
+    }
+    return faults;
+}
+
+// Every page the list builds, over the same selections, in a scroller like the inspector's at the
+// viewport widths the platforms' scroll bars leave: nothing is cut at the right or squeezed below
+// the height its lines need.
+TEST(InspectorCardSweep, EveryPageFitsTheInspectorsWidthAndGivesEveryRowItsHeight) {
+    shelljourney::ensureJourneyApplication();
+    const fixtures::EditorFixture fixture = fixtures::makeEditorFixture();
+    const std::filesystem::path package = std::filesystem::temp_directory_path() /
+                                          ("vexelo-card-fit-" + Uuid::random().uuidString()) /
+                                          "swept.vexelo";
+    const TimelineProject project = sweptProject(fixture, package);
+    int pagesLookedAt = 0;
+    for (const EnumCase<InspectorTab>& tab : EnumTraits<InspectorTab>::cases)
+        for (const SweptSetup& setup : sweptSetups(fixture)) {
+            if (setup.onlyFor && *setup.onlyFor != tab.value) continue;
+            SweptEditor editor(project);
+            for (const TimelineEditOperation& edit : setup.edits) editor.store.apply(edit);
+            // As the inspector column holds its pages: one over a stretch, in a resizable
+            // scroller; a child of a shown window, so that its size changes at once.
+            QWidget window;
+            window.resize(400, 800);
+            auto* scroller = new QScrollArea(&window);
+            scroller->setFrameShape(QFrame::NoFrame);
+            scroller->setWidgetResizable(true);
+            scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            auto* stack = new QWidget;
+            auto* pages = new QVBoxLayout(stack);
+            pages->setContentsMargins(0, 0, 0, 0);
+            QWidget* page = editor.features.makePage(tab.value);
+            ASSERT_TRUE(page);
+            pages->addWidget(page);
+            pages->addStretch(1);
+            scroller->setWidget(stack);
+            window.show();
+            for (int width : {264, 286, 324}) {
+                scroller->setGeometry(0, 0, width, 700);
+                // Laid out through every nested layout, as the event loop does before painting.
+                for (int round = 0; round < 4; ++round) {
+                    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+                    QApplication::processEvents();
+                }
+                for (const std::string& fault : fitFaults(*page, width))
+                    ADD_FAILURE() << tab.rawValue << " with " << setup.what << " at " << width
+                                  << " px: " << fault;
+            }
+            ++pagesLookedAt;
+        }
+    EXPECT_GE(pagesLookedAt, static_cast<int>(std::size(EnumTraits<InspectorTab>::cases)));
     std::filesystem::remove_all(package.parent_path());
 }
 

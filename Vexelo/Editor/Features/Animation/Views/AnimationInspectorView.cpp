@@ -11,6 +11,7 @@
 #include "Vexelo/Editor/Inspector/InspectorFocus.h"
 #include "Vexelo/Editor/Inspector/Views/InspectorCardView.h"
 #include "Vexelo/Editor/Inspector/Views/InspectorFocusScroll.h"
+#include "Vexelo/Editor/Inspector/Views/InspectorPageLayout.h"
 #include "Vexelo/Foundation/Enum.h"
 #include "Vexelo/Model/TimelineProject.h"
 #include "Vexelo/TimelineEditor/Lanes/TimelineSelectionSync.h"
@@ -26,7 +27,7 @@ AnimationInspectorView::AnimationInspectorView(TimelineEditorStore& store,
       m_store(store),
       m_openSections(openSections),
       m_ports(std::move(ports)),
-      m_column(new QVBoxLayout(this)) {
+      m_column(new InspectorPageLayout(this)) {
     setAccessibleName(QStringLiteral("Animation"));
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(14);
@@ -46,22 +47,6 @@ AnimationInspectorView::AnimationInspectorView(TimelineEditorStore& store,
 }
 
 AnimationInspectorView::~AnimationInspectorView() = default;
-
-bool AnimationInspectorView::event(QEvent* event) {
-    const bool handled = QWidget::event(event);
-    if (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest)
-        keepWrappedLinesWhole();
-    return handled;
-}
-
-void AnimationInspectorView::keepWrappedLinesWhole() {
-    // A box layout takes a wrapped text's height for its width as a wish, and its minimum as a
-    // line or two: a host that gives the page less height than that squeezes the hints first,
-    // and their centred lines are cut at the top and the bottom. The page's minimum follows its
-    // width instead.
-    const int needed = m_column->heightForWidth(width());
-    if (needed > 0 && minimumHeight() != needed) setMinimumHeight(needed);
-}
 
 std::string AnimationInspectorView::buildKey() const {
     const TimelineProject& project = m_store.project();

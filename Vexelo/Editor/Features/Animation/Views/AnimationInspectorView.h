@@ -32,13 +32,8 @@ public:
     void refresh();
     const std::vector<InspectorCardView*>& cards() const { return m_cards; }
 
-protected:
-    bool event(QEvent* event) override;
-
 private:
     void rebuild();
-    // Keeps the page at least as tall as its rows need at its width.
-    void keepWrappedLinesWhole();
     // What the cards' rows were built for; a change builds them again.
     std::string buildKey() const;
 

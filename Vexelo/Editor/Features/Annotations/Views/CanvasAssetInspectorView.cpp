@@ -12,6 +12,7 @@
 #include "Vexelo/Editor/Features/Annotations/Views/AssetDecodedPictureView.h"
 #include "Vexelo/Editor/Features/Annotations/Views/AssetInspectorImages.h"
 #include "Vexelo/Editor/Inspector/Views/InspectorCardChrome.h"
+#include "Vexelo/Editor/Inspector/Views/InspectorPageLayout.h"
 #include "Vexelo/Editor/Session/ProjectEditWatch.h"
 #include "Vexelo/Model/TimelineProject.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
@@ -49,8 +50,9 @@ CanvasAssetInspectorView::CanvasAssetInspectorView(TimelineEditorStore& store,
                                                    AssetInspectorSharedViews sharedViews,
                                                    QWidget* parent)
     : QWidget(parent), m_store(store), m_inspector(store), m_sharedViews(std::move(sharedViews)) {
-    auto* layout = verticalLayout(this, 0);
-    layout->setAlignment(Qt::AlignTop);
+    auto* layout = new InspectorPageLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
     // Playback moves the playhead at every tick; nothing here shows it.
     m_subscription = watchBeyondPlayhead(store, [this] { refresh(); });
     refresh();

@@ -193,7 +193,12 @@ void WatermarkCard::refresh() {
     m_switch->setOn(settings.isEnabled);
     m_switchRow->setEnabled(enabled);
     m_logoName->setFullText(QString::fromStdString(watermarkLogoName(settings)));
-    m_choose->setText(qText(watermarkChooseButtonTitle(settings)));
+    if (const QString title = qText(watermarkChooseButtonTitle(settings));
+        m_choose->text() != title) {
+        m_choose->setText(title);
+        // The key's least width follows its new title now, not at its next paint.
+        applyKelvarPhysicalButtonLook(m_choose, KelvarPhysicalControlSize::small, false);
+    }
     m_remove->setVisible(watermarkHasLogo(settings));
     m_opacity->setDisplayedValue(settings.opacity,
                                  QString::fromStdString(watermarkOpacityText(settings.opacity)));

@@ -12,6 +12,7 @@
 #include "Vexelo/Audio/Sounds/TimelineBackgroundMusicLibrary.h"
 #include "Vexelo/Editor/Features/Audio/AudioInspector.h"
 #include "Vexelo/Editor/Inspector/Views/InspectorCardView.h"
+#include "Vexelo/Editor/Inspector/Views/InspectorPageLayout.h"
 #include "Vexelo/Editor/Session/ProjectEditWatch.h"
 #include "Vexelo/Model/TimelineEditOperation.h"
 #include "Vexelo/Model/TimelineProject.h"
@@ -48,7 +49,7 @@ AudioInspectorView::AudioInspectorView(TimelineEditorStore& store,
       m_openSections(openSections),
       m_sounds(sounds ? *sounds : SoundEffectsCatalog::shared()),
       m_music(music),
-      m_column(new QVBoxLayout(this)) {
+      m_column(new InspectorPageLayout(this)) {
     if (!m_music) {
         showMusicOf(TimelineBackgroundMusicLibrary::shared());
         return;
@@ -65,7 +66,7 @@ AudioInspectorView::AudioInspectorView(TimelineEditorStore& store,
       m_openSections(openSections),
       m_sounds(sounds ? *sounds : SoundEffectsCatalog::shared()),
       m_music(nullptr),
-      m_column(new QVBoxLayout(this)) {
+      m_column(new InspectorPageLayout(this)) {
     showMusicOf(library);
 }
 
@@ -94,7 +95,6 @@ void AudioInspectorView::setUp() {
     setAccessibleName(QStringLiteral("Audio"));
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(14);
-    m_column->setAlignment(Qt::AlignTop);
     m_subscription = watchBeyondPlayhead(m_store, [this] { refresh(); });
     rebuild();
 }

@@ -19,6 +19,7 @@
 #include "Vexelo/Editor/Features/Background/Views/BackgroundImageImport.h"
 #include "Vexelo/Editor/Features/Background/Views/BackgroundPresetPictures.h"
 #include "Vexelo/Editor/Features/Background/Views/GradientStopsEditor.h"
+#include "Vexelo/Editor/Inspector/Views/InspectorPageLayout.h"
 #include "Vexelo/Editor/Session/ProjectEditWatch.h"
 #include "Vexelo/Model/TimelineEditOperation.h"
 #include "Vexelo/Model/TimelineProject.h"
@@ -120,10 +121,9 @@ BackgroundInspectorView::BackgroundInspectorView(TimelineEditorStore& store,
       m_chooser(std::move(chooser)) {
     setAccessibleName(QStringLiteral("Background"));
     setAcceptDrops(true);
-    auto* column = new QVBoxLayout(this);
+    auto* column = new InspectorPageLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(14);
-    column->setAlignment(Qt::AlignTop);
     m_backgroundCard = new InspectorCardView(
         m_inspector.backgroundCard(), store, openSections, [this] { refresh(); }, this);
     m_styleCard = new InspectorCardView(

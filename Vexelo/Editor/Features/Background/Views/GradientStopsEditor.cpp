@@ -55,6 +55,9 @@ GradientStopsEditor::StopRow GradientStopsEditor::makeRow(const Uuid& id) {
     made.well->setAccessibleName(QStringLiteral("Stop color"));
     made.slider = new KelvarSlider(0, 1, KelvarControlSize::small, made.row);
     made.slider->setAccessibleName(QStringLiteral("Stop position"));
+    // The track shares the row with the well, the position and the remove key: shorter than
+    // the kit's least, so the row fits the narrowest inspector.
+    made.slider->setMinimumWidth(96);
     made.position = makeKelvarCaption(QString(), &KelvarPalette::textSecondary, made.row);
     made.position->setFixedWidth(38);
     made.position->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

@@ -8,6 +8,7 @@
 
 #include "Vexelo/Editor/Inspector/Views/DisclosureCollapsedCard.h"
 #include "Vexelo/Editor/Inspector/Views/InspectorCardChrome.h"
+#include "Vexelo/Editor/Inspector/Views/InspectorPageLayout.h"
 #include "Vexelo/Editor/Inspector/Views/InspectorSliderRow.h"
 #include "Vexelo/Editor/Session/ProjectEditWatch.h"
 #include "Vexelo/Model/TimelineProject.h"
@@ -74,7 +75,7 @@ CameraInspectorView::CameraInspectorView(TimelineEditorStore& store, CameraInspe
               ? std::move(hasCameraContent)
               : [](const TimelineProject& project) { return timelineHasCameraContent(project); }),
       m_shownKeyingRefreshID(state.greenScreenControlsRefreshID) {
-    auto* column = new QVBoxLayout(this);
+    auto* column = new InspectorPageLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(14);
     for (CameraInspectorCardKind kind : cameraInspectorCardKinds) {
@@ -83,10 +84,6 @@ CameraInspectorView::CameraInspectorView(TimelineEditorStore& store, CameraInspe
         m_cards[cameraCardSlot(kind)] = view;
         column->addWidget(view);
     }
-    // Room to spare goes below the cards. Not the layout's top alignment: that holds the column
-    // to its size hint, which takes no account of wrapped lines, and squeezes the cards at a
-    // width where those lines need more.
-    column->addStretch(1);
 
     // Playback moves the playhead at every tick; nothing here shows it.
     m_subscription = watchBeyondPlayhead(store, [this] { refresh(); });

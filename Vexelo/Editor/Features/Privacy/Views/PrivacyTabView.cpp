@@ -18,6 +18,7 @@
 #include "Vexelo/Editor/Inspector/Views/DisclosureCollapsedCard.h"
 #include "Vexelo/Editor/Inspector/Views/DisclosureExpandedHeader.h"
 #include "Vexelo/Editor/Inspector/Views/InspectorCardChrome.h"
+#include "Vexelo/Editor/Inspector/Views/InspectorPageLayout.h"
 #include "Vexelo/Editor/Inspector/Views/InspectorSliderRow.h"
 #include "Vexelo/Editor/Session/ProjectEditWatch.h"
 #include "Vexelo/Model/TimelineProject.h"
@@ -132,13 +133,13 @@ PrivacyTabView::PrivacyTabView(PrivacyInspector& inspector,
                                InspectorDisclosureSectionSet& expandedSections,
                                const KelvarPalette& theme, QWidget* parent)
     : QWidget(parent), m_tab(inspector, interactionMode, expandedSections), m_theme(theme) {
-    m_column = privacyTabColumn(this, 18);
-    m_column->setAlignment(Qt::AlignTop);
+    m_column = new InspectorPageLayout(this);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(18);
     buildPrivacyCard();
     buildDetailsCards();
     buildRedactionsCard();
     buildTextReplaceCard();
-    m_column->addStretch(1);
 
     // Playback moves the playhead at every tick; the tab does not show it.
     m_storeSubscription = watchBeyondPlayhead(
