@@ -112,6 +112,8 @@ TEST_F(AudioInspectorViewTests, TheMusicLibraryIsReadOffTheGUIThreadAndTheTabFil
     QApplication::processEvents();
     EXPECT_EQ(view.cards().size(), 5u) << "the tab is there, with no music yet";
     EXPECT_FALSE(view.findChild<QPushButton*>("lofi-2"));
+    const QByteArray shots = qgetenv("VEXELO_JOURNEY_SHOTS");
+    if (!shots.isEmpty()) view.grab().save(QString::fromUtf8(shots) + "/audio-tab-reading.png");
 
     release.set_value();
     QElapsedTimer waited;
@@ -122,6 +124,7 @@ TEST_F(AudioInspectorViewTests, TheMusicLibraryIsReadOffTheGUIThreadAndTheTabFil
     auto* row = view.findChild<QPushButton*>("lofi-2");
     ASSERT_TRUE(row) << "the tab did not fill once the library was read";
     EXPECT_EQ(view.cards().size(), 5u);
+    if (!shots.isEmpty()) view.grab().save(QString::fromUtf8(shots) + "/audio-tab-read.png");
     row->click();
     EXPECT_EQ(store.project().backgroundMusicSelection.trackID, "lofi-2");
 }
