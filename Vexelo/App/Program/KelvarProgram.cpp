@@ -52,6 +52,7 @@
 #include "Vexelo/App/Shell/State/KelvarUsageEvents.h"
 #include "Vexelo/App/Shell/Views/KelvarApp.h"
 #include "Vexelo/Audio/Sounds/TimelineBackgroundMusicCatalog.h"
+#include "Vexelo/Audio/Sounds/TimelineBackgroundMusicLibrary.h"
 #include "Vexelo/Automation/Import/ImportedMediaProjectBuilder.h"
 #include "Vexelo/Automation/Import/PerformancePolicyStore.h"
 #include "Vexelo/Automation/Passes/TimelineSmartEditAnalysisEngine.h"
@@ -68,6 +69,7 @@
 #include "Vexelo/Privacy/Scan/TimelineApiKeyAnalyzer.h"
 #include "Vexelo/Subtitles/Transcription/SubtitleTranscriber.h"
 #include "Vexelo/UI/Kit/KelvarDialogFolders.h"
+#include "Vexelo/UI/Kit/KelvarMenuAccessibility.h"
 #include "Vexelo/UI/Theme/KelvarThemeStore.h"
 
 namespace vexelo {
@@ -275,6 +277,7 @@ int runVexelo(int argc, char** argv, const KelvarProgramOptions& options) {
     QApplication::setOrganizationName(QStringLiteral("Vexelo"));
     QApplication::setApplicationVersion(QString::fromLatin1(applicationVersion));
     QApplication::setDesktopFileName(QStringLiteral("vexelo"));
+    installKelvarMenuAccessibility();
     // The application lives in the menu bar extra: closing its last window does not end it.
     QApplication::setQuitOnLastWindowClosed(false);
     // The annotation font menu lists what fontconfig has; read once, on first use.
@@ -285,6 +288,8 @@ int runVexelo(int argc, char** argv, const KelvarProgramOptions& options) {
         return families;
     });
     KelvarLaunchEnvironment::setCurrent(KelvarLaunchEnvironment::ofProcess());
+    // The music library is read on its own thread while the application starts.
+    TimelineBackgroundMusicLibrary::shared().catalog();
 
     // One Vexelo per user: a later launch hands its packages to the first and ends.
     const QStringList packages = packageArguments(QApplication::arguments());

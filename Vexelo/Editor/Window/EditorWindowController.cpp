@@ -79,6 +79,14 @@ std::shared_future<std::shared_ptr<TimelineFrameReaders>> openPreviewReaders(
     return readers;
 }
 
+std::string exportRevealFailureNotice(const fs::path& movie, const std::string& why) {
+    const std::string folder = movie.parent_path().string();
+    return "The export is done: “" + movie.filename().string() + "” was saved" +
+           (folder.empty() ? std::string() : " in " + folder) + ". Its folder could not be shown" +
+           (why.empty() ? std::string() : ": " + why) +
+           (why.empty() || why.back() == '.' ? "" : ".");
+}
+
 }  // namespace
 
 EditorWindowController::EditorWindowController(std::optional<EditorWindowRoute> route,
@@ -154,6 +162,11 @@ PerformanceMode EditorWindowController::resolvedPerformanceMode() const {
 void EditorWindowController::setErrorMessage(std::optional<std::string> message) {
     m_errorMessage = std::move(message);
     Q_EMIT errorMessageChanged();
+}
+
+void EditorWindowController::setExportNotice(std::optional<std::string> notice) {
+    m_exportNotice = std::move(notice);
+    Q_EMIT exportNoticeChanged();
 }
 
 void EditorWindowController::trackUsage(const QString& event, const QVariantMap& properties) {
@@ -730,9 +743,7 @@ void EditorWindowController::finishExport(std::optional<std::string> failure, bo
         if (m_env.revealInFileViewer) {
             QPointer<EditorWindowController> self(this);
             m_env.revealInFileViewer(outputURL, [self, outputURL](const std::string& why) {
-                if (self)
-                    self->setErrorMessage("Exported " + outputURL.filename().string() +
-                                          ", but it could not be shown: " + why);
+                if (self) self->setExportNotice(exportRevealFailureNotice(outputURL, why));
             });
         }
     }

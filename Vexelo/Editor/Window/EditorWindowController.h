@@ -124,6 +124,10 @@ public:
     bool hasProject() const { return m_store && m_project; }
     const std::optional<std::string>& errorMessage() const { return m_errorMessage; }
     void setErrorMessage(std::optional<std::string> message);
+    // Said after an export that completed but whose movie could not be shown in the file
+    // manager; no error, as the movie is written.
+    const std::optional<std::string>& exportNotice() const { return m_exportNotice; }
+    void setExportNotice(std::optional<std::string> notice);
     EditorExportState& exportState() { return m_exportState; }
     const EditorExportState& exportState() const { return m_exportState; }
     const std::optional<PostRecordingJob>& postRecordingJob() const { return m_postRecordingJob; }
@@ -200,6 +204,7 @@ Q_SIGNALS:
     void projectChanged();
     void routeChanged(std::optional<vexelo::EditorWindowRoute> previous);
     void errorMessageChanged();
+    void exportNoticeChanged();
     void postRecordingJobChanged();
     void replaceConfirmationNeeded(QString outputPath);
     void exportFinished(bool completed);
@@ -228,6 +233,7 @@ private:
     // Destroyed before the store it works on.
     std::unique_ptr<TimelineAnalysisPasses> m_analysisPasses;
     std::optional<std::string> m_errorMessage;
+    std::optional<std::string> m_exportNotice;
     EditorExportState m_exportState;
     std::optional<PostRecordingJob> m_postRecordingJob;
     std::optional<TimelineFrameReadersAhead> m_previewReaders;

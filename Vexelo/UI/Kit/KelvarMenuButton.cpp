@@ -3,6 +3,8 @@
 #include <QAccessibleWidget>
 #include <QMenu>
 
+#include "Vexelo/UI/Kit/KelvarMenuAccessibility.h"
+
 namespace vexelo {
 
 namespace {
@@ -13,23 +15,6 @@ public:
         : QAccessibleWidget(widget, QAccessible::ButtonMenu) {}
 
     QToolButton* button() const { return static_cast<QToolButton*>(widget()); }
-
-    QMenu* openMenu() const {
-        QMenu* menu = button()->menu();
-        return menu && menu->isVisible() ? menu : nullptr;
-    }
-
-    int childCount() const override { return openMenu() ? 1 : 0; }
-
-    QAccessibleInterface* child(int index) const override {
-        QMenu* menu = openMenu();
-        return index == 0 && menu ? QAccessible::queryAccessibleInterface(menu) : nullptr;
-    }
-
-    int indexOfChild(const QAccessibleInterface* child) const override {
-        QMenu* menu = openMenu();
-        return menu && child && child->object() == menu ? 0 : -1;
-    }
 
     QString text(QAccessible::Text t) const override {
         QString text = QAccessibleWidget::text(t);
@@ -63,6 +48,7 @@ QAccessibleInterface* menuButtonAccessibleFactory(const QString& className, QObj
 }  // namespace
 
 KelvarMenuButton::KelvarMenuButton(QWidget* parent) : QToolButton(parent) {
+    installKelvarMenuAccessibility();
     static const bool installed = [] {
         QAccessible::installFactory(menuButtonAccessibleFactory);
         return true;

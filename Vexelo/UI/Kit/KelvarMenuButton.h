@@ -4,9 +4,8 @@
 
 namespace vexelo {
 
-// A tool button that opens a menu, with the open menu as its child in the accessibility tree.
-// A popup menu is no child of the application there, so a screen reader walking the window
-// would not find the items of a button's menu otherwise.
+// A tool button that opens a menu. A screen reader's press opens the menu without waiting for it
+// to close, and the open menu is in the accessibility tree (KelvarMenuAccessibility.h).
 class KelvarMenuButton : public QToolButton {
     Q_OBJECT
 

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <future>
 
@@ -246,6 +249,79 @@ TEST_F(EditorWindowViewTest, TheExportControlAndOverlayFollowARunAndEscapeCancel
     EXPECT_FALSE(view->progressView()->isVisible());
     EXPECT_EQ(view->exportButton()->text(), "Export");
     EXPECT_FALSE(view->errorAlert()) << "a cancel is no error";
+}
+
+TEST_F(EditorWindowViewTest, AMovieThatCannotBeShownIsStillAnExportThatWorked) {
+    const fs::path package = makePackage(folder.path);
+    EditorWindowEnvironment environment = harness->environment();
+    environment.exportMovie = [](const TimelineProject&, const TimelineExportSettings&,
+                                 const fs::path&, const ExportCancellationToken*,
+                                 const ExportProgress& progress) { progress(1); };
+    std::vector<fs::path> shown;
+    environment.revealInFileViewer = [&shown](const fs::path& item,
+                                              std::function<void(const std::string&)> failed) {
+        shown.push_back(item);
+        failed("No file manager answered");
+    };
+    show(EditorWindowRoute{package.string()}, environment);
+    EditorWindowController& c = view->controller();
+    bool completed = false;
+    QObject::connect(&c, &EditorWindowController::exportFinished, view,
+                     [&](bool ok) { completed = ok; });
+    c.openExportOptions();
+    EditorExportDrafts drafts = c.exportState().drafts();
+    drafts.fileName = "clip";
+    c.exportState().setDrafts(drafts);
+    c.confirmExport();
+    ASSERT_TRUE(waitUntil(c, [&] { return completed; }));
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].filename(), "clip.mov");
+    EXPECT_FALSE(c.errorMessage()) << "a movie that was written is no failed export";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->exportNoticeAlert() != nullptr; }, 5000));
+    QMessageBox* notice = view->exportNoticeAlert();
+    EXPECT_FALSE(view->errorAlert());
+    EXPECT_EQ(notice->windowTitle(), "Export Complete");
+    EXPECT_EQ(notice->icon(), QMessageBox::Information);
+    EXPECT_EQ(notice->text().toStdString(),
+              "The export is done: “clip.mov” was saved in " + shown[0].parent_path().string() +
+                  ". Its folder could not be shown: No file manager answered.");
+    if (const QByteArray dir = qgetenv("VEXELO_JOURNEY_SHOTS"); !dir.isEmpty())
+        view->grab().save(QString::fromUtf8(dir) + "/export-notice-window.png"),
+            notice->grab().save(QString::fromUtf8(dir) + "/export-notice.png");
+    notice->button(QMessageBox::Ok)->click();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(c.exportNotice()) << "OK clears the notice";
+}
+
+TEST_F(EditorWindowViewTest, TheRatioMenuOpensAndPicksThroughTheAccessibilityTree) {
+    const fs::path package = makePackage(folder.path);
+    show(EditorWindowRoute{package.string()}, harness->environment());
+    QToolButton* ratio = view->ratioMenuButton();
+    QAccessibleInterface* button = QAccessible::queryAccessibleInterface(ratio);
+    ASSERT_TRUE(button && button->actionInterface());
+    EXPECT_EQ(button->text(QAccessible::Name), "Output ratio");
+    // Once the menu is up, "1:1" is found from the program down and pressed.
+    bool pressed = false;
+    QObject::connect(ratio->menu(), &QMenu::aboutToShow, view, [&] {
+        QTimer::singleShot(0, view, [&] {
+            QAccessibleInterface* app = QAccessible::queryAccessibleInterface(qApp);
+            for (int i = 0; app && i < app->childCount(); ++i) {
+                QAccessibleInterface* menu = app->child(i);
+                if (!menu || menu->object() != ratio->menu()) continue;
+                for (int j = 0; j < menu->childCount(); ++j)
+                    if (menu->child(j)->text(QAccessible::Name) == "1:1") {
+                        menu->child(j)->actionInterface()->doAction(
+                            QAccessibleActionInterface::pressAction());
+                        pressed = true;
+                    }
+            }
+            if (!pressed) ratio->menu()->close();
+        });
+    });
+    button->actionInterface()->doAction(QAccessibleActionInterface::showMenuAction());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pressed && !ratio->menu()->isVisible(); }, 5000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ratio->text(), "Ratio: 1:1");
 }
 
 TEST(FrostedSheetBackground, StaysDarkWhateverTheSystemTheme) {

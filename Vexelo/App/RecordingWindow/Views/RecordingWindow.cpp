@@ -61,6 +61,7 @@
 #include "Vexelo/Foundation/FileURL.h"
 #include "Vexelo/UI/Hover/KelvarTooltipModifier.h"
 #include "Vexelo/UI/Hover/PointerCursorModifier.h"
+#include "Vexelo/UI/Kit/KelvarMenuButton.h"
 #include "Vexelo/UI/Kit/KelvarPhysicalButtonModifier.h"
 #include "Vexelo/UI/Kit/KelvarSymbols.h"
 #include "Vexelo/UI/Kit/VexelBrandMark.h"
@@ -220,7 +221,7 @@ void RecordingWindow::buildToolbar() {
     m_toolbar->addWidget(brand);
     m_toolbar->addWidget(spacer());
 
-    m_settingsButton = new QToolButton(m_toolbar);
+    m_settingsButton = new KelvarMenuButton(m_toolbar);
     m_settingsButton->setAccessibleName(QStringLiteral("Settings"));
     kelvarTooltip(m_settingsButton, QStringLiteral("Settings"));
     pointerCursor(m_settingsButton, PointerCursorKind::pointingHand);

@@ -31,6 +31,7 @@
 #include "Vexelo/Foundation/FileURL.h"
 #include "Vexelo/TimelineEditor/Import/TimelineMediaImport.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
+#include "Vexelo/UI/Kit/KelvarMenuAccessibility.h"
 #include "Vexelo/UI/Theme/KelvarThemeStore.h"
 
 namespace vexelo {
@@ -151,7 +152,8 @@ void KelvarApp::start() {
     m_statusItem->setToolTip(QStringLiteral("Vexelo"));
     connect(m_statusItem.get(), &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) {
-                if (reason == QSystemTrayIcon::Trigger) m_statusMenu->popup(QCursor::pos());
+                if (reason == QSystemTrayIcon::Trigger)
+                    kelvarPopUpMenu(m_statusMenu.get(), QCursor::pos());
             });
     refreshStatusIcon();
     m_statusItem->show();

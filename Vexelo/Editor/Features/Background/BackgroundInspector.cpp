@@ -55,6 +55,21 @@ int backgroundOptionIndex(const Options& options, const Value& value) {
 
 }  // namespace
 
+std::string backgroundPresetTitleFromID(std::string_view id) {
+    std::string title(id);
+    bool wordStart = true;
+    for (char& c : title) {
+        if (c == '-') {
+            c = ' ';
+            wordStart = true;
+        } else {
+            if (wordStart && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+            wordStart = false;
+        }
+    }
+    return title;
+}
+
 const std::vector<TimelineBackgroundMode>& backgroundModePickerOptions() {
     static const std::vector<Mode> options = selectableBackgroundModes();
     return options;
@@ -223,8 +238,9 @@ InspectorCard BackgroundInspector::makeBackgroundCard(const BackgroundRowWidgets
     const auto gradient = [this] { return shows(Mode::gradient); };
     std::vector<InspectorPresetTile> gradientTiles;
     for (const TimelineBackgroundGradientPreset& preset : TimelineBackgroundGradientPreset::all())
-        gradientTiles.push_back(
-            {.title = preset.id, .helpText = "Apply this background gradient preset."});
+        gradientTiles.push_back({.title = backgroundPresetTitleFromID(preset.id),
+                                 .name = preset.id,
+                                 .helpText = "Apply this background gradient preset."});
     card.rows.push_back({.name = std::string(background_row::gradientPresets),
                          .control = InspectorPresetGrid{
                              .tiles = std::move(gradientTiles),
@@ -309,9 +325,15 @@ InspectorCard BackgroundInspector::makeBackgroundCard(const BackgroundRowWidgets
         return wallpaper() && showsProceduralWallpaperEditor();
     };
     std::vector<InspectorPresetTile> wallpaperTiles;
-    for (const BackgroundPresetTile& tile : wallpaperPresetTiles())
-        wallpaperTiles.push_back(
-            {.title = tile.id, .helpText = "Apply this wallpaper preset to the background."});
+    for (const BackgroundPresetTile& tile : wallpaperPresetTiles()) {
+        const std::optional<TimelineWallpaperImagePreset> preset =
+            TimelineWallpaperImagePreset::preset(tile.id);
+        wallpaperTiles.push_back({.title = preset && preset->proceduralPreset
+                                               ? preset->proceduralPreset->label
+                                               : backgroundPresetTitleFromID(tile.id),
+                                  .name = tile.id,
+                                  .helpText = "Apply this wallpaper preset to the background."});
+    }
     card.rows.push_back({.name = std::string(background_row::wallpaperPresets),
                          .control = InspectorPresetGrid{
                              .tiles = std::move(wallpaperTiles),

@@ -39,6 +39,10 @@ inline constexpr std::string_view modePicker = "backgroundMode";
 inline constexpr std::string_view wallpaperStylePicker = "proceduralWallpaperStyle";
 }  // namespace background_row
 
+// What a preset with no title of its own is called: its id in words ("violet-dawn" is
+// "Violet Dawn").
+std::string backgroundPresetTitleFromID(std::string_view id);
+
 // The widgets of the card that only the tab's view draws; a table made without them (a test's)
 // has rows that carry none.
 struct BackgroundRowWidgets {

@@ -38,6 +38,7 @@
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 #include "Vexelo/UI/Hover/KelvarTooltipModifier.h"
 #include "Vexelo/UI/Kit/KelvarControlAnimation.h"
+#include "Vexelo/UI/Kit/KelvarMenuAccessibility.h"
 #include "Vexelo/UI/Kit/KelvarPainter.h"
 #include "Vexelo/UI/Theme/KelvarPalette.h"
 #include "Vexelo/UI/Theme/KelvarThemeStore.h"
@@ -1243,7 +1244,7 @@ void PreviewCanvasView::contextMenuEvent(QContextMenuEvent* event) {
                                                 : QStringLiteral("Show Performance Overlay"));
     connect(toggle, &QAction::triggered, this,
             [this] { setShowsPerformanceOverlay(!m_showPerformanceOverlay); });
-    menu.exec(event->globalPos());
+    kelvarExecMenu(menu, event->globalPos());
 }
 
 }  // namespace vexelo

@@ -4,6 +4,8 @@
 #include <QMouseEvent>
 #include <cmath>
 
+#include "Vexelo/UI/Kit/KelvarMenuAccessibility.h"
+
 namespace vexelo {
 
 namespace {
@@ -75,7 +77,7 @@ void SegmentLaneItemGesture::release(const QMouseEvent& event, const DragEnded& 
 
 void popUpSegmentLaneMenu(QMenu* menu, const QPoint& globalPosition) {
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(globalPosition);
+    kelvarPopUpMenu(menu, globalPosition);
 }
 
 }  // namespace vexelo

@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <memory>
 
+#include "Vexelo/UI/Kit/KelvarMenuAccessibility.h"
+
 namespace vexelo {
 
 namespace {
@@ -37,7 +39,7 @@ protected:
         TimelineNativeMenu* menu = menuAt(contextEvent->pos());
         if (!menu) return false;
         menu->setAttribute(Qt::WA_DeleteOnClose);
-        menu->popup(m_view->mapToGlobal(contextEvent->pos()));
+        kelvarPopUpMenu(menu, m_view->mapToGlobal(contextEvent->pos()));
         contextEvent->accept();
         return true;
     }

@@ -34,6 +34,7 @@
 #include "Vexelo/UI/Hover/KelvarTooltipModifier.h"
 #include "Vexelo/UI/Hover/PointerCursorModifier.h"
 #include "Vexelo/UI/Kit/KelvarDialogFolders.h"
+#include "Vexelo/UI/Kit/KelvarMenuButton.h"
 #include "Vexelo/UI/Kit/KelvarPainter.h"
 #include "Vexelo/UI/Kit/KelvarPhysicalButtonModifier.h"
 #include "Vexelo/UI/Kit/KelvarSymbols.h"
@@ -43,9 +44,10 @@ namespace vexelo {
 
 namespace {
 
-QToolButton* editorToolbarButton(const QString& symbol, const QString& tooltip,
-                                 const QString& objectName) {
-    auto* button = new QToolButton;
+template <class Button = QToolButton>
+Button* editorToolbarButton(const QString& symbol, const QString& tooltip,
+                            const QString& objectName) {
+    auto* button = new Button;
     button->setObjectName(objectName);
     button->setAccessibleName(tooltip);
     button->setToolTip(tooltip);
@@ -142,6 +144,8 @@ EditorWindowView::EditorWindowView(std::optional<EditorWindowRoute> route,
     connect(c, &EditorWindowController::routeChanged, this, &EditorWindowView::refresh);
     connect(c, &EditorWindowController::errorMessageChanged, this,
             &EditorWindowView::showErrorIfAny);
+    connect(c, &EditorWindowController::exportNoticeChanged, this,
+            &EditorWindowView::showExportNoticeIfAny);
     connect(c, &EditorWindowController::replaceConfirmationNeeded, this,
             &EditorWindowView::askToReplace);
     connect(c, &EditorWindowController::customRatioApplied, this,
@@ -242,7 +246,7 @@ void EditorWindowView::buildToolbar() {
     trailing->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     bar->addWidget(trailing);
 
-    m_ratio = new QToolButton;
+    m_ratio = new KelvarMenuButton;
     m_ratio->setObjectName(QStringLiteral("editor-ratio-menu"));
     m_ratio->setAccessibleName(QStringLiteral("Output ratio"));
     m_ratio->setPopupMode(QToolButton::InstantPopup);
@@ -270,9 +274,9 @@ void EditorWindowView::buildToolbar() {
     m_ratio->setMenu(ratioMenu);
     bar->addWidget(m_ratio);
 
-    m_add =
-        editorToolbarButton(QStringLiteral("plus.rectangle.on.folder"),
-                            QStringLiteral("Add to Project"), QStringLiteral("editor-add-menu"));
+    m_add = editorToolbarButton<KelvarMenuButton>(QStringLiteral("plus.rectangle.on.folder"),
+                                                  QStringLiteral("Add to Project"),
+                                                  QStringLiteral("editor-add-menu"));
     m_add->setToolTip(QStringLiteral("Add media or record a new segment for this project"));
     m_add->setPopupMode(QToolButton::InstantPopup);
     m_add->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
@@ -584,6 +588,26 @@ void EditorWindowView::showErrorIfAny() {
     }
     m_errorAlert->setText(QString::fromStdString(*message));
     m_errorAlert->open();
+}
+
+void EditorWindowView::showExportNoticeIfAny() {
+    const std::optional<std::string>& notice = m_controller->exportNotice();
+    if (!notice) {
+        if (m_exportNoticeAlert) m_exportNoticeAlert->close();
+        return;
+    }
+    if (!m_exportNoticeAlert) {
+        m_exportNoticeAlert =
+            new QMessageBox(QMessageBox::Information, QStringLiteral("Export Complete"), QString(),
+                            QMessageBox::Ok, this);
+        m_exportNoticeAlert->setObjectName(QStringLiteral("export-notice-alert"));
+        m_exportNoticeAlert->setAttribute(Qt::WA_DeleteOnClose);
+        connect(m_exportNoticeAlert, &QMessageBox::finished, this, [this] {
+            if (m_controller->exportNotice()) m_controller->setExportNotice(std::nullopt);
+        });
+    }
+    m_exportNoticeAlert->setText(QString::fromStdString(*notice));
+    m_exportNoticeAlert->open();
 }
 
 void EditorWindowView::showExportSheet(bool shown) {

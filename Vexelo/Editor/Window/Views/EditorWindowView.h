@@ -52,6 +52,7 @@ public:
 
     // The window's alerts and sheets, for the window's own tests.
     QMessageBox* errorAlert() const { return m_errorAlert; }
+    QMessageBox* exportNoticeAlert() const { return m_exportNoticeAlert; }
     EditorExportOptionsSheet* exportOptionsSheet() const { return m_exportSheet; }
     QDialog* customRatioSheet() const { return m_customRatioSheet; }
     QToolButton* ratioMenuButton() const { return m_ratio; }
@@ -80,6 +81,7 @@ private:
     void refresh();
     void refreshExportControl();
     void showErrorIfAny();
+    void showExportNoticeIfAny();
     void showExportSheet(bool shown);
     void askToReplace(const QString& outputPath);
     void endTitleEditing();
@@ -107,6 +109,7 @@ private:
     QToolButton* m_add = nullptr;
     QPushButton* m_export = nullptr;
     QPointer<QMessageBox> m_errorAlert;
+    QPointer<QMessageBox> m_exportNoticeAlert;
     // An error came before the window was on screen: its alert opens once the window is, so that
     // the window manager stacks it above the window rather than under it.
     bool m_errorAwaitsExposure = false;

@@ -228,7 +228,26 @@ TEST_F(TimelineCanvasViewTest, TheHiddenPunchLaneIsShownFromTheEyeMenuBeforeItsF
 
 // A screen reader finds the eye menu's items under its button while the menu is open, and
 // pressing one shows its lane.
-TEST_F(TimelineCanvasViewTest, TheOpenEyeMenuIsTheButtonsChildInTheAccessibilityTree) {
+// The open popup menu the application lists in the accessibility tree, as a screen reader walking
+// down from the program meets it.
+QAccessibleInterface* openMenuInAccessibilityTree() {
+    QAccessibleInterface* app = QAccessible::queryAccessibleInterface(qApp);
+    for (int i = 0; app && i < app->childCount(); ++i)
+        if (QAccessibleInterface* child = app->child(i);
+            child && child->role() == QAccessible::PopupMenu)
+            return child;
+    return nullptr;
+}
+
+QAccessibleInterface* accessibleItemNamed(QAccessibleInterface* menu, const QString& name) {
+    for (int i = 0; menu && i < menu->childCount(); ++i)
+        if (QAccessibleInterface* item = menu->child(i);
+            item && item->text(QAccessible::Name) == name)
+            return item;
+    return nullptr;
+}
+
+TEST_F(TimelineCanvasViewTest, TheOpenEyeMenuIsInTheAccessibilityTree) {
     TimelineProject project = store->project();
     TimelineTrack punch;
     punch.id = "punch_3d";
@@ -245,22 +264,19 @@ TEST_F(TimelineCanvasViewTest, TheOpenEyeMenuIsTheButtonsChildInTheAccessibility
     EXPECT_EQ(button->text(QAccessible::Name), "Show hidden lanes");
     EXPECT_TRUE(button->actionInterface()->actionNames().contains(
         QAccessibleActionInterface::showMenuAction()));
-    EXPECT_EQ(button->childCount(), 0) << "a closed menu is not in the tree";
+    EXPECT_FALSE(openMenuInAccessibilityTree()) << "a closed menu is not in the tree";
 
     eye->menu()->popup(eye->mapToGlobal(QPoint(0, eye->height())));
     ASSERT_TRUE(eye->menu()->isVisible());
-    ASSERT_EQ(button->childCount(), 1);
-    QAccessibleInterface* menu = button->child(0);
+    QAccessibleInterface* menu = openMenuInAccessibilityTree();
     ASSERT_TRUE(menu);
     EXPECT_EQ(menu->object(), eye->menu());
-    EXPECT_EQ(button->indexOfChild(menu), 0);
-    QAccessibleInterface* item = nullptr;
-    for (int i = 0; i < menu->childCount(); ++i)
-        if (menu->child(i)->text(QAccessible::Name) == "3D Punch") item = menu->child(i);
+    QAccessibleInterface* item = accessibleItemNamed(menu, "3D Punch");
     ASSERT_TRUE(item && item->actionInterface());
     item->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     QApplication::processEvents();
     EXPECT_TRUE(row("punch_3d"));
+    EXPECT_FALSE(eye->menu()->isVisible()) << "the press closes the menu as a click does";
     // Its header is named in words, not by the track's id.
     QStringList headers;
     for (QWidget* child : view->viewport()->findChildren<QWidget*>())
@@ -343,6 +359,27 @@ TEST_F(TimelineCanvasViewTest, TheCursorStripIsShownFromTheEyeMenuBeforeItsFirst
     applyTimelineSessionDocument(timelineSessionDocument(store->project()), shownAgain);
     shownAgain.cursorVisibilitySegments.clear();
     EXPECT_TRUE(isCursorVisibilityStripShown(shownAgain));
+}
+
+TEST_F(TimelineCanvasViewTest, AClipsContextMenuIsInTheAccessibilityTreeAndItsItemsWork) {
+    const QPoint onClip = at(4, int(row("screen")->top + 20));
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, onClip, canvas()->mapToGlobal(onClip));
+    QApplication::sendEvent(canvas(), &menuEvent);
+    QApplication::processEvents();
+    auto* shown = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_TRUE(shown);
+    QAccessibleInterface* menu = openMenuInAccessibilityTree();
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(menu->object(), shown);
+    QAccessibleInterface* hold = accessibleItemNamed(menu, "Add Frame Hold…");
+    ASSERT_TRUE(hold && hold->actionInterface());
+    EXPECT_TRUE(hold->rect().intersects(shown->geometry()));
+    hold->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QApplication::processEvents();
+    ASSERT_TRUE(state.frameHoldRequest);
+    EXPECT_EQ(state.frameHoldRequest->clipID, fixture.screenClipA);
+    EXPECT_NEAR(state.frameHoldRequest->time, 4, 0.05);
+    EXPECT_FALSE(openMenuInAccessibilityTree()) << "the menu closed as under a click";
 }
 
 TEST_F(TimelineCanvasViewTest, FrameHoldPopoverAppliesOneHoldOrCancels) {

@@ -12,6 +12,7 @@
 #include "Vexelo/Editor/Features/Annotations/AnnotationsTabTexts.h"
 #include "Vexelo/Model/TimelineProject.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
+#include "Vexelo/UI/Kit/KelvarMenuButton.h"
 #include "Vexelo/UI/Kit/KelvarPhysicalButtonModifier.h"
 #include "Vexelo/UI/Kit/KelvarPhysicalControlBody.h"
 #include "Vexelo/UI/Kit/KelvarSymbols.h"
@@ -119,7 +120,7 @@ AddAnnotationCard::AddAnnotationCard(TimelineEditorStore& store, QWidget* parent
     divider->setFrameShadow(QFrame::Plain);
     m_divider = divider;
     column->addWidget(m_divider);
-    m_fromPreset = new QToolButton(body);
+    m_fromPreset = new KelvarMenuButton(body);
     m_fromPreset->setText(QStringLiteral("From Preset"));
     m_fromPreset->setIcon(
         kelvarSymbolIcon(QStringLiteral("rectangle.on.rectangle"), palette.textPrimary, 12));

@@ -13,6 +13,7 @@
 #include "Vexelo/Editor/Features/Annotations/AnnotationCreation.h"
 #include "Vexelo/Model/TimelineProject.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
+#include "Vexelo/UI/Kit/KelvarMenuButton.h"
 #include "Vexelo/UI/Kit/KelvarPhysicalButtonModifier.h"
 #include "Vexelo/UI/Kit/KelvarSymbols.h"
 #include "Vexelo/UI/Kit/QtText.h"
@@ -158,7 +159,7 @@ void AnnotationPresetsSectionView::refresh() {
     m_defaultLine->setWordWrap(true);
     titles->addWidget(m_defaultLine);
     header->addLayout(titles, 1);
-    m_save = new QToolButton(m_body);
+    m_save = new KelvarMenuButton(m_body);
     m_save->setText(QStringLiteral("Save"));
     m_save->setIcon(kelvarSymbolIcon(QStringLiteral("plus"), kelvarTheme(this).textPrimary, 12));
     m_save->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -238,7 +239,7 @@ void AnnotationPresetsSectionView::addRow(QVBoxLayout* group,
             [this, preset] { m_actions.apply(m_annotationID, preset); });
     layout->addWidget(row.apply);
 
-    row.options = new QToolButton(row.widget);
+    row.options = new KelvarMenuButton(row.widget);
     row.options->setIcon(
         kelvarSymbolIcon(QStringLiteral("ellipsis"), kelvarTheme(this).textPrimary, 14));
     row.options->setFixedSize(20, 20);

@@ -9,6 +9,9 @@
 #include <cmath>
 
 #include "Vexelo/UI/Kit/KelvarPainter.h"
+#include "Vexelo/UI/Theme/KelvarContrast.h"
+#include "Vexelo/UI/Theme/KelvarPalette.h"
+#include "Vexelo/UI/Theme/KelvarThemeStore.h"
 
 namespace vexelo {
 
@@ -17,6 +20,9 @@ namespace {
 constexpr double barCornerRadius = 2;
 constexpr double labelInset = 10;
 constexpr double symbolSize = 8;
+
+// The lane's own tint behind its bars, as the lane paints it while it holds items.
+constexpr double laneTintOpacity = 0.08;
 
 // Stand-ins for the symbols: a seal for the watermark, a framed picture for an asset, a speech
 // card for an annotation.
@@ -44,6 +50,25 @@ void drawKindSymbol(QPainter& painter, const QRectF& box, const OverlayLaneItem&
 }
 
 }  // namespace
+
+std::pair<QColor, QColor> overlayBarBodyColors(const OverlaysLanePalette& theme,
+                                               const OverlayLaneBarState& bar,
+                                               const QColor& canvas) {
+    const QColor ground =
+        kelvarComposited(kelvarColorAtOpacity(theme.lightBlue, laneTintOpacity), canvas);
+    const double alpha = bar.bodyOpacity * bar.fillOpacity;
+    return {kelvarComposited(kelvarColorAtOpacity(theme.bodyTop, alpha), ground),
+            kelvarComposited(kelvarColorAtOpacity(theme.bodyBottom, alpha), ground)};
+}
+
+QColor overlayBarLabelColor(const OverlaysLanePalette& theme, const OverlayLaneBarState& bar,
+                            const QColor& canvas) {
+    const auto [top, bottom] = overlayBarBodyColors(theme, bar, canvas);
+    // The label spans the gradient's middle.
+    return kelvarLabelColorOn(QColor::fromRgbF((top.redF() + bottom.redF()) / 2,
+                                               (top.greenF() + bottom.greenF()) / 2,
+                                               (top.blueF() + bottom.blueF()) / 2));
+}
 
 OverlayLaneBarView::OverlayLaneBarView(OverlaysLane& lane, OverlayLaneItem item, double laneWidth,
                                        const OverlaysLanePalette& theme, QWidget* parent)
@@ -140,7 +165,9 @@ void OverlayLaneBarView::paintEvent(QPaintEvent* event) {
     painter.setRenderHint(QPainter::Antialiasing);
 
     if (!m_bar.showsLabel) return;
-    const QColor labelColor = kelvarColorAtOpacity(m_theme.clipLabelText, m_bar.labelOpacity);
+    const QColor labelColor = kelvarColorAtOpacity(
+        overlayBarLabelColor(m_theme, m_bar, kelvarTheme(this).timelineCanvasBackground),
+        m_bar.labelOpacity);
     const QFont titleFont = segmentLaneTitleFont(9);
     const double available = bounds.width() - 2 * labelInset - symbolSize - m_bar.labelSpacing;
     if (!m_elidedTitle || m_elidedTitle->title != m_bar.title ||

@@ -17,6 +17,15 @@
 
 namespace vexelo {
 
+// A bar's body as drawn over the lane (the lane's faint tint over `canvas`), at the top and the
+// bottom of its gradient.
+std::pair<QColor, QColor> overlayBarBodyColors(const OverlaysLanePalette& theme,
+                                               const OverlayLaneBarState& bar,
+                                               const QColor& canvas);
+// White or black, whichever reads better on the middle of the bar's body.
+QColor overlayBarLabelColor(const OverlaysLanePalette& theme, const OverlayLaneBarState& bar,
+                            const QColor& canvas);
+
 class OverlayLaneBarView : public SegmentLaneItemView {
     Q_OBJECT
 public:

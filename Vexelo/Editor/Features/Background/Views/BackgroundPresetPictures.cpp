@@ -19,10 +19,11 @@ constexpr int presetTileHeight = 32;
 
 }  // namespace
 
-BackgroundPresetTileButton::BackgroundPresetTileButton(Kind kind, std::string id, QWidget* parent)
+BackgroundPresetTileButton::BackgroundPresetTileButton(Kind kind, std::string id,
+                                                       const std::string& title, QWidget* parent)
     : QAbstractButton(parent), m_kind(kind), m_id(std::move(id)) {
     setObjectName(QString::fromStdString(m_id));
-    setAccessibleName(QString::fromStdString(m_id));
+    setAccessibleName(QString::fromStdString(title.empty() ? m_id : title));
     setCursor(Qt::PointingHandCursor);
     setFixedHeight(presetTileHeight);
     // A column is 32 to 44 points wide; a thumbnail narrower than its 44 points is scaled down.
@@ -82,7 +83,8 @@ void BackgroundPresetTileButton::paintEvent(QPaintEvent*) {
 
 QAbstractButton* BackgroundPresetPictures::makeTile(const InspectorPresetTile& tile,
                                                     QWidget* parent) const {
-    return new BackgroundPresetTileButton(m_kind, tile.title, parent);
+    return new BackgroundPresetTileButton(m_kind, tile.name.empty() ? tile.title : tile.name,
+                                          tile.title, parent);
 }
 
 void BackgroundPresetPictures::showChosen(QAbstractButton* tile, bool chosen) const {

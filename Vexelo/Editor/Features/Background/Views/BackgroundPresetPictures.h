@@ -15,7 +15,9 @@ class BackgroundPresetTileButton : public QAbstractButton {
     Q_OBJECT
 public:
     enum class Kind { gradient, wallpaper };
-    BackgroundPresetTileButton(Kind kind, std::string id, QWidget* parent = nullptr);
+    // `id` is the preset the tile applies and its object name; `title` is what it is called.
+    BackgroundPresetTileButton(Kind kind, std::string id, const std::string& title,
+                               QWidget* parent = nullptr);
 
     const std::string& presetID() const { return m_id; }
     bool isSelectedPreset() const { return m_selected; }
@@ -33,7 +35,8 @@ private:
     QImage m_thumbnail;
 };
 
-// Makes a tile of the kind for each preset of a grid, named after the preset.
+// Makes a tile of the kind for each preset of a grid: the tile's name is the preset's id, its
+// accessible name the preset's title.
 class BackgroundPresetPictures : public InspectorPresetPictures {
 public:
     explicit BackgroundPresetPictures(BackgroundPresetTileButton::Kind kind) : m_kind(kind) {}

@@ -18,6 +18,7 @@
 #include "Vexelo/Editor/Timeline/TimelineLaneMetrics.h"
 #include "Vexelo/Model/TimelineProject.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
+#include "Vexelo/UI/Kit/KelvarMenuButton.h"
 #include "Vexelo/UI/Kit/KelvarPhysicalButtonModifier.h"
 #include "Vexelo/UI/Kit/KelvarSlider.h"
 #include "Vexelo/UI/Kit/KelvarSymbols.h"
@@ -434,7 +435,7 @@ QWidget* ActivityInspectorView::buildEditorEventsBody() {
         header->addStretch(1);
         const IDEBulkActions bulk = ideBulkActions(section);
         if (bulk.offered()) {
-            auto* menuButton = new QToolButton(sectionView);
+            auto* menuButton = new KelvarMenuButton(sectionView);
             menuButton->setText(QStringLiteral("Bulk Actions"));
             menuButton->setIcon(kelvarSymbolIcon(QStringLiteral("ellipsis.circle"),
                                                  kelvarTheme(this).textSecondary, 11));

@@ -4,7 +4,9 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPalette>
 #include <QPushButton>
+#include <algorithm>
 #include <limits>
 #include <memory>
 
@@ -14,6 +16,9 @@
 #include "Vexelo/Editor/Features/Annotations/Views/OverlaysLaneView.h"
 #include "Vexelo/Editor/Session/TimelineLaneScale.h"
 #include "Vexelo/Editor/Timeline/Views/CollapsedLaneStrip.h"
+#include "Vexelo/UI/Theme/KelvarContrast.h"
+#include "Vexelo/UI/Theme/KelvarPalette.h"
+#include "Vexelo/UI/Theme/KelvarThemeID.h"
 
 namespace vexelo {
 namespace overlays_lane_view_tests {
@@ -222,6 +227,63 @@ TEST_F(OverlaysLaneViewTest, ABarRepaintedInStripsLooksAsPaintedWhole) {
             b->render(&painted, strip.topLeft(), QRegion(strip));
             EXPECT_EQ(painted, whole) << "pass " << pass << ", strip at " << x;
         }
+}
+
+// A bar's label reads at 4.5:1 at least against the middle of the bar's gradient as drawn over
+// the lane, where the label sits: plain, selected and switched-off bars, in every theme and under
+// the application's own palette. (A selected bar's gradient is too wide in some themes for any
+// one colour to reach 4.5:1 at both of its edges.)
+TEST(OverlayBarLabel, ContrastsWithItsBarInEveryTheme) {
+    struct Theme {
+        std::string name;
+        OverlaysLanePalette lane;
+        QColor canvas;
+    };
+    std::vector<Theme> themes;
+    for (KelvarThemeID id : allKelvarThemeIDs) {
+        const KelvarPalette palette = kelvarThemePalette(id);
+        // As a themed window's palette has them.
+        QPalette window = QApplication::palette();
+        window.setColor(QPalette::Link, palette.controlActive);
+        window.setColor(QPalette::HighlightedText, palette.textPrimary);
+        themes.push_back({std::string(rawValue(id)), OverlaysLanePalette::fromPalette(window),
+                          palette.timelineCanvasBackground});
+    }
+    themes.push_back({"application", OverlaysLanePalette::current(),
+                      KelvarPalette::graphiteLime().timelineCanvasBackground});
+    struct Look {
+        const char* name;
+        double bodyOpacity, fillOpacity;
+    };
+    const Look looks[] = {{"plain", 0.44, 1}, {"selected", 1, 1}, {"off", 0.44, 0.55}};
+    for (const Theme& theme : themes) {
+        for (const Look& look : looks) {
+            SCOPED_TRACE(theme.name + " " + look.name);
+            OverlayLaneBarState bar;
+            bar.bodyOpacity = look.bodyOpacity;
+            bar.fillOpacity = look.fillOpacity;
+            const QColor label = overlayBarLabelColor(theme.lane, bar, theme.canvas);
+            EXPECT_TRUE(label == QColor(Qt::white) || label == QColor(Qt::black));
+            const auto [top, bottom] = overlayBarBodyColors(theme.lane, bar, theme.canvas);
+            const QColor middle = QColor::fromRgbF((top.redF() + bottom.redF()) / 2,
+                                                   (top.greenF() + bottom.greenF()) / 2,
+                                                   (top.blueF() + bottom.blueF()) / 2);
+            EXPECT_GE(kelvarContrastRatio(label, middle), 4.5);
+            // Toward the ends the other colour never reads better at both.
+            const QColor other = label == QColor(Qt::white) ? QColor(Qt::black) : QColor(Qt::white);
+            EXPECT_GE(
+                std::max(kelvarContrastRatio(label, top) - kelvarContrastRatio(other, top),
+                         kelvarContrastRatio(label, bottom) - kelvarContrastRatio(other, bottom)),
+                0);
+        }
+    }
+    // A pale bar takes black.
+    OverlaysLanePalette pale = themes.front().lane;
+    pale.bodyTop = QColor(150, 205, 255);
+    pale.bodyBottom = QColor(130, 190, 250);
+    OverlayLaneBarState selected;
+    selected.bodyOpacity = 1;
+    EXPECT_EQ(overlayBarLabelColor(pale, selected, QColor(20, 20, 24)), QColor(Qt::black));
 }
 
 TEST(OverlayLanePointsTest, ValuesThatAreNotFiniteNeverReachTheIntegerConversion) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QImage>
 #include <QKeyEvent>
@@ -12,6 +13,7 @@
 
 #include "../../ViewsTestApplication.h"
 #include "Vexelo/Editor/Features/Background/Views/BackgroundInspectorView.h"
+#include "Vexelo/Editor/Features/Background/Views/BackgroundPresetPictures.h"
 #include "Vexelo/Editor/Features/Background/Views/GradientStopsEditor.h"
 #include "Vexelo/Editor/Inspector/Views/InspectorSliderRow.h"
 #include "Vexelo/Foundation/Uuid.h"
@@ -223,6 +225,28 @@ TEST_F(BackgroundInspectorViewTests, EachModeShowsItsOwnEditorAndOffHidesThemAll
     for (const Case& other : cases)
         EXPECT_FALSE(find<QWidget>(other.editor)->isVisibleTo(m_view.get()));
     EXPECT_FALSE(m_view->styleCard()->isVisibleTo(m_view.get()));
+}
+
+TEST_F(BackgroundInspectorViewTests, PresetTilesAreCalledByTheirTitlesAndKeepTheirIDs) {
+    open(Mode::wallpaper);
+    struct Case {
+        const char* id;
+        const char* spoken;
+    };
+    // Wallpapers have titles of their own; gradients have only ids, said as words.
+    for (const Case c :
+         {Case{"minimal-iridescent", "Crimson Mesh"}, Case{"minimal-coral-blobs", "Coral Blobs"},
+          Case{"violet-dawn", "Violet Dawn"}, Case{"sunset", "Sunset"}}) {
+        auto* tile = find<BackgroundPresetTileButton>(QString::fromUtf8(c.id));
+        ASSERT_TRUE(tile);
+        EXPECT_EQ(tile->presetID(), c.id);
+        QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(tile);
+        ASSERT_TRUE(spoken);
+        EXPECT_EQ(spoken->text(QAccessible::Name), QString::fromUtf8(c.spoken));
+    }
+    auto* crimson = find<BackgroundPresetTileButton>("minimal-iridescent");
+    crimson->click();
+    EXPECT_EQ(settings().wallpaperPresetID, "minimal-iridescent");
 }
 
 class BackgroundImageWellTests : public BackgroundInspectorViewTests {
