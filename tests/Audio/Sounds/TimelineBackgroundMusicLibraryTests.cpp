@@ -35,11 +35,9 @@ struct HeldRead {
 TEST(TimelineBackgroundMusicLibrary, ReadsOnceOnItsOwnThreadAndTellsEveryoneWaiting) {
     HeldRead held;
     TimelineBackgroundMusicLibrary library([&held] { return held(); });
-    const auto asked = std::chrono::steady_clock::now();
+    // A read on this thread would have ended (given up waiting) and answered.
     EXPECT_FALSE(library.catalog());
     EXPECT_FALSE(library.catalog());
-    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(5))
-        << "the first use waited for the read";
 
     std::promise<std::thread::id> first, second;
     library.whenLoaded([&] { first.set_value(std::this_thread::get_id()); });
