@@ -52,6 +52,7 @@
 #include "Vexelo/App/Shell/State/KelvarUsageEvents.h"
 #include "Vexelo/App/Shell/Views/KelvarApp.h"
 #include "Vexelo/Audio/Sounds/TimelineBackgroundMusicCatalog.h"
+#include "Vexelo/Audio/Sounds/TimelineBackgroundMusicLibrary.h"
 #include "Vexelo/Automation/Import/ImportedMediaProjectBuilder.h"
 #include "Vexelo/Automation/Import/PerformancePolicyStore.h"
 #include "Vexelo/Automation/Passes/TimelineSmartEditAnalysisEngine.h"
@@ -287,6 +288,8 @@ int runVexelo(int argc, char** argv, const KelvarProgramOptions& options) {
         return families;
     });
     KelvarLaunchEnvironment::setCurrent(KelvarLaunchEnvironment::ofProcess());
+    // The music library is read on its own thread while the application starts.
+    TimelineBackgroundMusicLibrary::shared().catalog();
 
     // One Vexelo per user: a later launch hands its packages to the first and ends.
     const QStringList packages = packageArguments(QApplication::arguments());

@@ -7,7 +7,7 @@
 #include <system_error>
 #include <unordered_set>
 
-#include "Vexelo/Foundation/ApplicationResources.h"
+#include "Vexelo/Audio/Sounds/TimelineBackgroundMusicLibrary.h"
 #include "Vexelo/Foundation/Coding.h"
 #include "Vexelo/Foundation/Log.h"
 #include "Vexelo/Foundation/PackageFile.h"
@@ -267,8 +267,7 @@ TimelineBackgroundMusicCatalog TimelineBackgroundMusicCatalog::load(
 }
 
 const TimelineBackgroundMusicCatalog& TimelineBackgroundMusicCatalog::shared() {
-    static const TimelineBackgroundMusicCatalog catalog = load(applicationResourcesDirectory());
-    return catalog;
+    return TimelineBackgroundMusicLibrary::shared().waitForCatalog();
 }
 
 const TimelineBackgroundMusicTrack* TimelineBackgroundMusicCatalog::track(

@@ -2,7 +2,8 @@
 
 // The background-music library shipped with the application: one manifest,
 // "background-music-manifest.json", in the installed resources (at their root or in "Music"),
-// listing styles and the tracks of each style with their audio files. Read once per process.
+// listing styles and the tracks of each style with their audio files. Read once per process, off
+// the GUI thread (TimelineBackgroundMusicLibrary).
 
 #include <filesystem>
 #include <optional>
@@ -143,7 +144,8 @@ struct TimelineBackgroundMusicCatalog {
 
     // Never fails: a missing or undecodable manifest gives the empty catalogue.
     static TimelineBackgroundMusicCatalog load(const std::filesystem::path& resourcesDirectory);
-    // The catalogue of applicationResourcesDirectory(), loaded on first use (thread-safe).
+    // The catalogue of applicationResourcesDirectory(), waiting for its library to read it
+    // (thread-safe). The GUI thread asks TimelineBackgroundMusicLibrary instead.
     static const TimelineBackgroundMusicCatalog& shared();
 
     // Null when the id is none or unknown.

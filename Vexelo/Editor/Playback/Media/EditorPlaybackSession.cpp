@@ -11,6 +11,7 @@
 #include "Vexelo/Audio/Sounds/SoundCuePlanner.h"
 #include "Vexelo/Audio/Sounds/SoundEffectsCatalog.h"
 #include "Vexelo/Audio/Sounds/TimelineBackgroundMusicCatalog.h"
+#include "Vexelo/Audio/Sounds/TimelineBackgroundMusicLibrary.h"
 #include "Vexelo/Automation/Import/PerformancePolicyStore.h"
 #include "Vexelo/Editor/Playback/Media/FFmpegPreviewPlayer.h"
 #include "Vexelo/Editor/Playback/Media/PreviewAudioOutput.h"
@@ -60,9 +61,33 @@ EditorPlaybackSession::EditorPlaybackSession(TimelineEditorStore& store, Timelin
         player->replaceMedia(file);
         return std::shared_ptr<PlaybackPlayer>(player);
     };
-    env.musicFile = [](const TimelineProject& project) -> std::optional<std::filesystem::path> {
-        const auto music = previewBackgroundMusic(project.backgroundMusicSelection,
-                                                  TimelineBackgroundMusicCatalog::shared());
+    env.musicFile =
+        [this, &state, asked = false](
+            const TimelineProject& project) mutable -> std::optional<std::filesystem::path> {
+        TimelineBackgroundMusicLibrary& library = TimelineBackgroundMusicLibrary::shared();
+        const TimelineBackgroundMusicCatalog* catalog = library.catalog();
+        if (!catalog) {
+            // Silent until the library is read; then the music starts where the preview is.
+            if (!asked) {
+                asked = true;
+                std::weak_ptr<EditorPlaybackSession*> handle = m_handle;
+                library.whenLoaded([handle, &state] {
+                    QMetaObject::invokeMethod(
+                        QCoreApplication::instance(),
+                        [handle, &state] {
+                            const auto session = handle.lock();
+                            if (!session) return;
+                            EditorPlaybackController& c = (*session)->controller();
+                            c.prepareBackgroundMusicPlayer();
+                            c.applyPreviewVolume((*session)->m_store.project().masterVolume);
+                            c.seekPlayers(c.previewTime(), state.isPlaying);
+                        },
+                        Qt::QueuedConnection);
+                });
+            }
+            return std::nullopt;
+        }
+        const auto music = previewBackgroundMusic(project.backgroundMusicSelection, *catalog);
         if (!music) return std::nullopt;
         return music->fileURL;
     };

@@ -1,12 +1,15 @@
 #include "Vexelo/Editor/Features/Audio/Views/AudioInspectorView.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include "Vexelo/Audio/Sounds/SoundEffectsCatalog.h"
 #include "Vexelo/Audio/Sounds/TimelineBackgroundMusicCatalog.h"
+#include "Vexelo/Audio/Sounds/TimelineBackgroundMusicLibrary.h"
 #include "Vexelo/Editor/Features/Audio/AudioInspector.h"
 #include "Vexelo/Editor/Inspector/Views/InspectorCardView.h"
 #include "Vexelo/Editor/Inspector/Views/InspectorPageLayout.h"
@@ -45,12 +48,54 @@ AudioInspectorView::AudioInspectorView(TimelineEditorStore& store,
       m_store(store),
       m_openSections(openSections),
       m_sounds(sounds ? *sounds : SoundEffectsCatalog::shared()),
-      m_music(music ? *music : TimelineBackgroundMusicCatalog::shared()),
+      m_music(music),
       m_column(new InspectorPageLayout(this)) {
+    if (!m_music) {
+        showMusicOf(TimelineBackgroundMusicLibrary::shared());
+        return;
+    }
+    setUp();
+}
+
+AudioInspectorView::AudioInspectorView(TimelineEditorStore& store,
+                                       InspectorDisclosureSectionSet& openSections,
+                                       const SoundEffectsCatalog* sounds,
+                                       TimelineBackgroundMusicLibrary& library, QWidget* parent)
+    : QWidget(parent),
+      m_store(store),
+      m_openSections(openSections),
+      m_sounds(sounds ? *sounds : SoundEffectsCatalog::shared()),
+      m_music(nullptr),
+      m_column(new InspectorPageLayout(this)) {
+    showMusicOf(library);
+}
+
+void AudioInspectorView::showMusicOf(TimelineBackgroundMusicLibrary& library) {
+    m_music = library.catalog();
+    if (!m_music) {
+        static const TimelineBackgroundMusicCatalog none;
+        m_music = &none;
+        // Told on the library's thread; the view may be gone by the time the GUI thread runs.
+        QPointer<AudioInspectorView> view(this);
+        library.whenLoaded([view, &library] {
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [view, &library] {
+                    if (!view) return;
+                    view->m_music = library.catalog();
+                    view->rebuild();
+                },
+                Qt::QueuedConnection);
+        });
+    }
+    setUp();
+}
+
+void AudioInspectorView::setUp() {
     setAccessibleName(QStringLiteral("Audio"));
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(14);
-    m_subscription = watchBeyondPlayhead(store, [this] { refresh(); });
+    m_subscription = watchBeyondPlayhead(m_store, [this] { refresh(); });
     rebuild();
 }
 
@@ -77,7 +122,7 @@ void AudioInspectorView::rebuild() {
     m_builtFor = builtForKey(m_store.project());
     m_trackRow = makeTrackRow();
     if (m_trackRow) m_column->addWidget(m_trackRow);
-    for (InspectorCard& table : audioInspectorCards(m_store, m_sounds, m_music)) {
+    for (InspectorCard& table : audioInspectorCards(m_store, m_sounds, *m_music)) {
         auto* card = new InspectorCardView(
             std::move(table), m_store, m_openSections, [this] { refresh(); }, this);
         m_column->addWidget(card);

@@ -20,6 +20,7 @@ class InspectorCardView;
 class TimelineEditorStore;
 struct SoundEffectsCatalog;
 struct TimelineBackgroundMusicCatalog;
+class TimelineBackgroundMusicLibrary;
 
 class AudioInspectorView : public QWidget {
     Q_OBJECT
@@ -29,19 +30,26 @@ public:
                        const SoundEffectsCatalog* sounds = nullptr,
                        const TimelineBackgroundMusicCatalog* music = nullptr,
                        QWidget* parent = nullptr);
+    // The music as `library` has it: none until read, then the tab is made again.
+    AudioInspectorView(TimelineEditorStore& store, InspectorDisclosureSectionSet& openSections,
+                       const SoundEffectsCatalog* sounds, TimelineBackgroundMusicLibrary& library,
+                       QWidget* parent = nullptr);
     ~AudioInspectorView() override;
 
     void refresh();
     const std::vector<InspectorCardView*>& cards() const { return m_cards; }
 
 private:
+    void showMusicOf(TimelineBackgroundMusicLibrary& library);
+    void setUp();
     void rebuild();
     QWidget* makeTrackRow();
 
     TimelineEditorStore& m_store;
     InspectorDisclosureSectionSet& m_openSections;
     const SoundEffectsCatalog& m_sounds;
-    const TimelineBackgroundMusicCatalog& m_music;
+    // An empty catalogue while the library reads.
+    const TimelineBackgroundMusicCatalog* m_music;
     QVBoxLayout* m_column;
     QWidget* m_trackRow = nullptr;
     std::vector<InspectorCardView*> m_cards;

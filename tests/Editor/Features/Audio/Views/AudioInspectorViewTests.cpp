@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
+#include <chrono>
+#include <future>
+#include <thread>
 
 #include "../../ViewsTestApplication.h"
 #include "../AudioTestCatalogs.h"
+#include "Vexelo/Audio/Sounds/TimelineBackgroundMusicLibrary.h"
 #include "Vexelo/Editor/Features/Audio/AudioInspector.h"
 #include "Vexelo/Editor/Features/Audio/Views/AudioInspectorView.h"
 #include "Vexelo/Editor/Inspector/Views/InspectorSliderRow.h"
@@ -83,6 +88,45 @@ TEST_F(AudioInspectorViewTests, TrackButtonsPresetTilesAndMusicRowsAreOneStepEac
     store.undo();
     EXPECT_FALSE(store.project().backgroundMusicSelection.trackID);
     EXPECT_FALSE(row->property("selected").toBool());
+}
+
+TEST_F(AudioInspectorViewTests, TheMusicLibraryIsReadOffTheGUIThreadAndTheTabFillsOnceItArrives) {
+    TimelineEditorStore store(
+        twoAudioTrackProject(),
+        {.musicCatalog =
+             std::make_shared<TimelineBackgroundMusicCatalogIndex>(music.normalizationIndex())});
+    // The read waits for the test (a while at most, so that a read on the GUI thread fails the
+    // test rather than hanging it).
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::thread::id readOn;
+    TimelineBackgroundMusicLibrary library([&] {
+        readOn = std::this_thread::get_id();
+        released.wait_for(std::chrono::seconds(10));
+        return musicCatalog();
+    });
+    InspectorDisclosureSectionSet open{InspectorDisclosureSectionID::audioMusicLibrary};
+    AudioInspectorView view(store, open, &sounds, library);
+    view.resize(324, 1600);
+    view.show();
+    QApplication::processEvents();
+    EXPECT_EQ(view.cards().size(), 5u) << "the tab is there, with no music yet";
+    EXPECT_FALSE(view.findChild<QPushButton*>("lofi-2"));
+    const QByteArray shots = qgetenv("VEXELO_JOURNEY_SHOTS");
+    if (!shots.isEmpty()) view.grab().save(QString::fromUtf8(shots) + "/audio-tab-reading.png");
+
+    release.set_value();
+    QElapsedTimer waited;
+    waited.start();
+    while (!view.findChild<QPushButton*>("lofi-2") && waited.elapsed() < 10'000)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_NE(readOn, std::this_thread::get_id());
+    auto* row = view.findChild<QPushButton*>("lofi-2");
+    ASSERT_TRUE(row) << "the tab did not fill once the library was read";
+    EXPECT_EQ(view.cards().size(), 5u);
+    if (!shots.isEmpty()) view.grab().save(QString::fromUtf8(shots) + "/audio-tab-read.png");
+    row->click();
+    EXPECT_EQ(store.project().backgroundMusicSelection.trackID, "lofi-2");
 }
 
 TEST_F(AudioInspectorViewTests, WithoutAnAudioTrackTheTabSaysSoAndRefusesTrackEdits) {
