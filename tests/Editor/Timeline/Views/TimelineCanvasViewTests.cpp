@@ -50,6 +50,18 @@ protected:
             if (r.track.id == id) return &r;
         return nullptr;
     }
+    // A punch track with no punch yet, which no lane shows until the eye menu asks for it.
+    void addHiddenEmptyPunchTrack() {
+        TimelineProject project = store->project();
+        TimelineTrack punch;
+        punch.id = "punch_3d";
+        punch.kind = TimelineTrackKind::punch3D;
+        punch.editable = true;
+        project.tracks.push_back(punch);
+        project.punch3DSegments.clear();
+        store->setProject(project);
+        QApplication::processEvents();
+    }
 
     fixtures::EditorFixture fixture;
     TimelineEditorState state;
@@ -204,15 +216,7 @@ TEST_F(TimelineCanvasViewTest, TheUsersScrollWinsOverAScrollToThePlayheadUnderWa
 }
 
 TEST_F(TimelineCanvasViewTest, TheHiddenPunchLaneIsShownFromTheEyeMenuBeforeItsFirstPunch) {
-    TimelineProject project = store->project();
-    TimelineTrack punch;
-    punch.id = "punch_3d";
-    punch.kind = TimelineTrackKind::punch3D;
-    punch.editable = true;
-    project.tracks.push_back(punch);
-    project.punch3DSegments.clear();
-    store->setProject(project);
-    QApplication::processEvents();
+    addHiddenEmptyPunchTrack();
     EXPECT_FALSE(row("punch_3d"));
     ASSERT_TRUE(view->hiddenLanesButton()->isVisible());
     const QList<QAction*> items = view->hiddenLanesButton()->menu()->actions();
@@ -226,8 +230,6 @@ TEST_F(TimelineCanvasViewTest, TheHiddenPunchLaneIsShownFromTheEyeMenuBeforeItsF
     EXPECT_FALSE(view->hiddenLanesButton()->isVisible());
 }
 
-// A screen reader finds the eye menu's items under its button while the menu is open, and
-// pressing one shows its lane.
 // The open popup menu the application lists in the accessibility tree, as a screen reader walking
 // down from the program meets it.
 QAccessibleInterface* openMenuInAccessibilityTree() {
@@ -247,16 +249,10 @@ QAccessibleInterface* accessibleItemNamed(QAccessibleInterface* menu, const QStr
     return nullptr;
 }
 
+// A screen reader finds the eye menu's items while the menu is open, and pressing one shows
+// its lane.
 TEST_F(TimelineCanvasViewTest, TheOpenEyeMenuIsInTheAccessibilityTree) {
-    TimelineProject project = store->project();
-    TimelineTrack punch;
-    punch.id = "punch_3d";
-    punch.kind = TimelineTrackKind::punch3D;
-    punch.editable = true;
-    project.tracks.push_back(punch);
-    project.punch3DSegments.clear();
-    store->setProject(project);
-    QApplication::processEvents();
+    addHiddenEmptyPunchTrack();
     QToolButton* eye = view->hiddenLanesButton();
     ASSERT_TRUE(eye->isVisible());
     QAccessibleInterface* button = QAccessible::queryAccessibleInterface(eye);
