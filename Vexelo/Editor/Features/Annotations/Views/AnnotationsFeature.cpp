@@ -70,7 +70,7 @@ AnnotationsFeature::~AnnotationsFeature() {
 
 void AnnotationsFeature::placeLane(TimelineCanvasView& canvas) {
     placeScaledLaneView(TimelineTrackKind::overlays, canvas,
-                        new OverlaysLaneView(*m_lane, 0, OverlaysLanePalette::current(), &canvas));
+                        new OverlaysLaneView(*m_lane, 0, &canvas));
 }
 
 QWidget* AnnotationsFeature::makePage() {

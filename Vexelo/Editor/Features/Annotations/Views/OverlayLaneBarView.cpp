@@ -71,12 +71,11 @@ QColor overlayBarLabelColor(const OverlaysLanePalette& theme, const OverlayLaneB
 }
 
 OverlayLaneBarView::OverlayLaneBarView(OverlaysLane& lane, OverlayLaneItem item, double laneWidth,
-                                       const OverlaysLanePalette& theme, QWidget* parent)
+                                       QWidget* parent)
     : SegmentLaneItemView(lane.segments(), parent),
       m_lane(lane),
       m_item(std::move(item)),
-      m_laneWidth(laneWidth),
-      m_theme(theme) {
+      m_laneWidth(laneWidth) {
     refresh();
     setSegment(OverlaysLane::kindOf(m_item), m_lane.spanOf(m_item), m_laneWidth, m_bar.shownRange);
 }
@@ -104,20 +103,26 @@ void OverlayLaneBarView::refresh() {
     update();
 }
 
-QColor OverlayLaneBarView::stripColor() const {
+OverlaysLanePalette OverlayLaneBarView::lanePalette() const {
+    return OverlaysLanePalette::of(kelvarTheme(this));
+}
+
+QColor OverlayLaneBarView::stripColor(const OverlaysLanePalette& theme) const {
     if (const TimelineAnnotation* annotation = m_item.annotation())
-        return m_theme.annotationTint(annotation->kind);
-    return m_theme.lightBlue;
+        return theme.annotationTint(annotation->kind);
+    return theme.lightBlue;
 }
 
 void OverlayLaneBarView::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     const QRectF bounds = QRectF(rect());
     const OverlayLaneStripMetrics& m = m_bar.strip;
-    const QColor top = kelvarColorAtOpacity(m_theme.bodyTop, m_bar.bodyOpacity);
-    const QColor bottom = kelvarColorAtOpacity(m_theme.bodyBottom, m_bar.bodyOpacity);
-    const QColor outline = kelvarColorAtOpacity(m_theme.textPrimary, 0.1);
-    const QColor strip = kelvarColorAtOpacity(stripColor(), m_bar.stripOpacity);
+    const KelvarPalette& palette = kelvarTheme(this);
+    const OverlaysLanePalette theme = OverlaysLanePalette::of(palette);
+    const QColor top = kelvarColorAtOpacity(theme.bodyTop, m_bar.bodyOpacity);
+    const QColor bottom = kelvarColorAtOpacity(theme.bodyBottom, m_bar.bodyOpacity);
+    const QColor outline = kelvarColorAtOpacity(theme.textPrimary, 0.1);
+    const QColor strip = kelvarColorAtOpacity(stripColor(theme), m_bar.stripOpacity);
     const double glow = m_bar.stripSelected ? m.selectedGlowRadius : m.idleGlowRadius;
     const double fillOpacity = m_bar.fillOpacity;
     // The body, its outline and the lit strip along its top edge (a selected bar glows wider)
@@ -166,8 +171,7 @@ void OverlayLaneBarView::paintEvent(QPaintEvent* event) {
 
     if (!m_bar.showsLabel) return;
     const QColor labelColor = kelvarColorAtOpacity(
-        overlayBarLabelColor(m_theme, m_bar, kelvarTheme(this).timelineCanvasBackground),
-        m_bar.labelOpacity);
+        overlayBarLabelColor(theme, m_bar, palette.timelineCanvasBackground), m_bar.labelOpacity);
     const QFont titleFont = segmentLaneTitleFont(9);
     const double available = bounds.width() - 2 * labelInset - symbolSize - m_bar.labelSpacing;
     if (!m_elidedTitle || m_elidedTitle->title != m_bar.title ||
@@ -200,7 +204,7 @@ void OverlayLaneBarView::paintEvent(QPaintEvent* event) {
     if (m_bar.labelHasShadow) {
         painter.save();
         painter.translate(0, 0.5);
-        drawLabel(kelvarColorAtOpacity(m_theme.shadowColor, 0.5));
+        drawLabel(kelvarColorAtOpacity(theme.shadowColor, 0.5));
         painter.restore();
     }
     drawLabel(labelColor);

@@ -30,7 +30,7 @@ class OverlayLaneBarView : public SegmentLaneItemView {
     Q_OBJECT
 public:
     OverlayLaneBarView(OverlaysLane& lane, OverlayLaneItem item, double laneWidth,
-                       const OverlaysLanePalette& theme, QWidget* parent = nullptr);
+                       QWidget* parent = nullptr);
     ~OverlayLaneBarView() override;
 
     const OverlayLaneItem& item() const { return m_item; }
@@ -38,6 +38,8 @@ public:
     // Takes a newly built item (or width) and places and draws the bar again.
     void setItem(OverlayLaneItem item, double laneWidth);
     void refresh() override;
+    // The colours of the window's theme, as the bar paints now.
+    OverlaysLanePalette lanePalette() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -45,12 +47,11 @@ protected:
                  TimelineClickModifiers modifiers) override;
 
 private:
-    QColor stripColor() const;
+    QColor stripColor(const OverlaysLanePalette& theme) const;
 
     OverlaysLane& m_lane;
     OverlayLaneItem m_item;
     double m_laneWidth;
-    OverlaysLanePalette m_theme;
     OverlayLaneBarState m_bar;
     // The tiles' key for the look they were drawn with.
     using TileLook =

@@ -1,8 +1,5 @@
 #include "Vexelo/Editor/Features/Annotations/Views/OverlaysLanePalette.h"
 
-#include <QGuiApplication>
-#include <QPalette>
-
 namespace vexelo {
 
 QColor OverlaysLanePalette::annotationTint(const TimelineAnnotationKind& kind) const {
@@ -22,28 +19,25 @@ QColor OverlaysLanePalette::annotationTint(const TimelineAnnotationKind& kind) c
     }
 }
 
-OverlaysLanePalette OverlaysLanePalette::fromPalette(const QPalette& palette) {
-    OverlaysLanePalette theme;
-    // No palette role means "light blue" or the annotation tints; the colours every theme uses.
-    theme.lightBlue = QColor(100, 210, 255);
-    theme.glassStroke = palette.color(QPalette::Mid);
-    theme.bodyTop = palette.color(QPalette::Link);
-    theme.bodyBottom = palette.color(QPalette::Link).darker(140);
-    theme.textPrimary = palette.color(QPalette::WindowText);
-    theme.textSecondary = palette.color(QPalette::PlaceholderText);
-    theme.clipLabelText = palette.color(QPalette::HighlightedText);
-    theme.shadowColor = palette.color(QPalette::Shadow);
-    theme.focusRing = palette.color(QPalette::Highlight);
-    theme.annotationTitleTint = QColor(191, 90, 242);
-    theme.annotationLowerThirdTint = QColor(255, 159, 10);
-    theme.annotationCalloutTint = QColor(255, 214, 10);
-    theme.annotationCodeTint = QColor(48, 209, 88);
-    theme.annotationStepTint = QColor(255, 55, 95);
-    return theme;
-}
-
-OverlaysLanePalette OverlaysLanePalette::current() {
-    return fromPalette(QGuiApplication::palette());
+OverlaysLanePalette OverlaysLanePalette::of(const KelvarPalette& theme) {
+    // Every palette holds tokens for each role, so the metadata role never falls back.
+    const KelvarLaneTokens& body = theme.laneTokensByRole[KelvarLaneRole::metadata];
+    OverlaysLanePalette lane;
+    lane.lightBlue = theme.lightBlue;
+    lane.glassStroke = theme.glassStroke;
+    lane.bodyTop = body.bodyTop;
+    lane.bodyBottom = body.bodyBottom;
+    lane.textPrimary = theme.textPrimary;
+    lane.textSecondary = theme.textSecondary;
+    lane.clipLabelText = theme.clipLabelText;
+    lane.shadowColor = theme.shadowColor;
+    lane.focusRing = theme.focusRing;
+    lane.annotationTitleTint = theme.annotationTitleTint;
+    lane.annotationLowerThirdTint = theme.annotationLowerThirdTint;
+    lane.annotationCalloutTint = theme.annotationCalloutTint;
+    lane.annotationCodeTint = theme.annotationCodeTint;
+    lane.annotationStepTint = theme.annotationStepTint;
+    return lane;
 }
 
 }  // namespace vexelo

@@ -1,14 +1,11 @@
 #pragma once
 
-// The theme colours the overlays lane draws with. Stands in for the application theme until the
-// themes exist: the roles are taken from a Qt palette, the lane and annotation tints are fixed.
+// The theme colours the overlays lane and its bars draw with, taken from the theme's palette.
 
 #include <QColor>
 
 #include "Vexelo/Model/TimelineAnnotation.h"
 #include "Vexelo/UI/Theme/KelvarPalette.h"
-
-class QPalette;
 
 namespace vexelo {
 
@@ -35,9 +32,7 @@ struct OverlaysLanePalette {
     // The lit strip of an annotation bar takes the tint of its kind.
     QColor annotationTint(const TimelineAnnotationKind& kind) const;
 
-    static OverlaysLanePalette fromPalette(const QPalette& palette);
-    // The application's current palette.
-    static OverlaysLanePalette current();
+    static OverlaysLanePalette of(const KelvarPalette& theme);
 };
 
 }  // namespace vexelo

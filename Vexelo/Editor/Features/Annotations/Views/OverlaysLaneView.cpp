@@ -12,6 +12,7 @@
 #include "Vexelo/Editor/Timeline/Views/CollapsedLaneStrip.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 #include "Vexelo/UI/Kit/KelvarPainter.h"
+#include "Vexelo/UI/Theme/KelvarThemeStore.h"
 
 namespace vexelo {
 
@@ -28,19 +29,34 @@ void paintOverlaysSymbol(QPainter& painter, const QRectF& box, const QColor& col
 
 }  // namespace
 
-OverlaysLaneView::OverlaysLaneView(OverlaysLane& lane, double laneWidth,
-                                   const OverlaysLanePalette& theme, QWidget* parent)
-    : SegmentLaneView(lane.segments(), laneWidth, parent), m_lane(lane), m_theme(theme) {
+OverlaysLaneView::OverlaysLaneView(OverlaysLane& lane, double laneWidth, QWidget* parent)
+    : SegmentLaneView(lane.segments(), laneWidth, parent), m_lane(lane) {
     setAccessibleName(QStringLiteral("Overlays lane"));
-    CollapsedLaneStrip* row = collapsedRow();
-    row->setLook(
-        {m_theme.lightBlue, m_theme.glassStroke, m_theme.textSecondary, &paintOverlaysSymbol});
-    row->setToolTip(QString::fromUtf8(overlaysLaneCollapsedTooltip));
+    takeTheme();
+    collapsedRow()->setToolTip(QString::fromUtf8(overlaysLaneCollapsedTooltip));
     m_laneSubscription = lane.subscribe([this](const auto&) { refreshItems(); });
     buildFirst();
 }
 
 OverlaysLaneView::~OverlaysLaneView() = default;
+
+OverlaysLanePalette OverlaysLaneView::lanePalette() const {
+    return OverlaysLanePalette::of(kelvarTheme(this));
+}
+
+void OverlaysLaneView::takeTheme() {
+    const OverlaysLanePalette theme = lanePalette();
+    collapsedRow()->setLook(
+        {theme.lightBlue, theme.glassStroke, theme.textSecondary, &paintOverlaysSymbol});
+}
+
+bool OverlaysLaneView::event(QEvent* event) {
+    // The lane may be made before it joins its window, and the window's theme may change.
+    if (event->type() == kelvarThemeChangeEventType() || event->type() == QEvent::Show ||
+        event->type() == QEvent::ParentChange)
+        takeTheme();
+    return SegmentLaneView::event(event);
+}
 
 OverlayLaneBarView* OverlaysLaneView::barView(const Uuid& id) const {
     return static_cast<OverlayLaneBarView*>(itemViewOf(id));
@@ -57,7 +73,7 @@ void OverlaysLaneView::buildItems() {
     for (const OverlayLaneItem& item : items) {
         OverlayLaneBarView* view = keepShownItemView<OverlayLaneBarView>(
             item.id, m_lane.displayedRange(item),
-            [&] { return new OverlayLaneBarView(m_lane, item, laneWidth(), m_theme, this); },
+            [&] { return new OverlayLaneBarView(m_lane, item, laneWidth(), this); },
             [&](OverlayLaneBarView& kept) { kept.setItem(item, laneWidth()); });
         // Later bars lie above earlier ones.
         if (view) view->raise();
@@ -95,9 +111,10 @@ const QString& OverlaysLaneView::shadowKey(double radius, double opacity, quint6
 void OverlaysLaneView::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     const bool collapsed = m_lane.isCollapsed();
+    const OverlaysLanePalette theme = lanePalette();
     kelvarPaintOutlinedRect(painter, rect(),
-                            kelvarColorAtOpacity(m_theme.lightBlue, backgroundOpacity()),
-                            kelvarColorAtOpacity(m_theme.glassStroke, collapsed ? 0.5 : 0.45));
+                            kelvarColorAtOpacity(theme.lightBlue, backgroundOpacity()),
+                            kelvarColorAtOpacity(theme.glassStroke, collapsed ? 0.5 : 0.45));
     painter.setRenderHint(QPainter::Antialiasing);
     if (collapsed) return;
 
@@ -115,7 +132,7 @@ void OverlaysLaneView::paintEvent(QPaintEvent* event) {
             continue;
         // Alike along the bar past its ends: drawn from a tile per height and shadow.
         const double radius = bar.shadowRadius;
-        const QColor color = m_theme.shadowColor;
+        const QColor color = theme.shadowColor;
         const double opacity = bar.shadowOpacity;
         const int room = int(std::ceil(std::max(0.0, radius))) + 1;
         const QRect area = view->geometry().translated(0, 1).adjusted(-room, -room, room, room);

@@ -18,9 +18,7 @@ class OverlayLaneBarView;
 class OverlaysLaneView : public SegmentLaneView {
     Q_OBJECT
 public:
-    OverlaysLaneView(OverlaysLane& lane, double laneWidth,
-                     const OverlaysLanePalette& theme = OverlaysLanePalette::current(),
-                     QWidget* parent = nullptr);
+    OverlaysLaneView(OverlaysLane& lane, double laneWidth, QWidget* parent = nullptr);
     ~OverlaysLaneView() override;
 
     // The bar of the item with `id`, when the lane shows one.
@@ -28,8 +26,11 @@ public:
     std::size_t barViewCount() const { return itemViewCount(); }
     // The lane background's opacity: more tinted when it holds bars.
     double backgroundOpacity() const;
+    // The colours of the window's theme, as the lane paints now.
+    OverlaysLanePalette lanePalette() const;
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void buildItems() override;
     bool isCollapsed() const override;
@@ -40,9 +41,10 @@ protected:
 
 private:
     const QString& shadowKey(double radius, double opacity, quint64 color);
+    // Gives the collapsed strip the theme's colours.
+    void takeTheme();
 
     OverlaysLane& m_lane;
-    OverlaysLanePalette m_theme;
     Subscription m_laneSubscription;
     // Whether the lane holds any item, shown or not, as of the last build.
     bool m_hasItems = false;

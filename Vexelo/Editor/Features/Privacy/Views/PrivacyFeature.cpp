@@ -33,7 +33,7 @@ PrivacyFeature::~PrivacyFeature() = default;
 void PrivacyFeature::placeLane(TimelineCanvasView& canvas) {
     if (!m_lane) return;
     placeScaledLaneView(TimelineTrackKind::redactions, canvas,
-                        new PrivacyLaneView(*m_lane, 0, PrivacyLanePalette::current(), &canvas));
+                        new PrivacyLaneView(*m_lane, 0, &canvas));
 }
 
 QWidget* PrivacyFeature::makePage() {

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "Vexelo/UI/Theme/KelvarPalette.h"
+#include "Vexelo/UI/Theme/KelvarThemeStore.h"
 
 namespace vexelo {
 
@@ -53,12 +54,11 @@ void drawWarningSymbol(QPainter& painter, const QRectF& box, const QColor& color
 }  // namespace
 
 PrivacyLaneItemView::PrivacyLaneItemView(PrivacyLane& lane, PrivacyLaneItem item, double laneWidth,
-                                         const PrivacyLanePalette& theme, QWidget* parent)
+                                         QWidget* parent)
     : SegmentLaneItemView(lane.segments(), parent),
       m_lane(lane),
       m_item(std::move(item)),
-      m_laneWidth(laneWidth),
-      m_theme(theme) {
+      m_laneWidth(laneWidth) {
     setCursor(Qt::OpenHandCursor);
     setMouseTracking(false);
     refresh();
@@ -90,7 +90,12 @@ void PrivacyLaneItemView::advanceSpinner() {
     update();
 }
 
+PrivacyLanePalette PrivacyLaneItemView::lanePalette() const {
+    return PrivacyLanePalette::of(kelvarTheme(this));
+}
+
 void PrivacyLaneItemView::paintEvent(QPaintEvent*) {
+    const PrivacyLanePalette theme = lanePalette();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF bounds = QRectF(rect());
@@ -100,9 +105,9 @@ void PrivacyLaneItemView::paintEvent(QPaintEvent*) {
     shape.addRoundedRect(bounds, blockCornerRadius, blockCornerRadius);
     painter.save();
     painter.setClipPath(shape);
-    painter.fillRect(bounds, kelvarColorAtOpacity(m_theme.bodyTop, m_block.fillOpacity));
+    painter.fillRect(bounds, kelvarColorAtOpacity(theme.bodyTop, m_block.fillOpacity));
     if (needsRefresh) {
-        QPen dashed(kelvarColorAtOpacity(m_theme.warning, 0.55), 1);
+        QPen dashed(kelvarColorAtOpacity(theme.warning, 0.55), 1);
         dashed.setDashPattern({3, 2});
         painter.setPen(dashed);
         painter.setBrush(Qt::NoBrush);
@@ -111,14 +116,14 @@ void PrivacyLaneItemView::paintEvent(QPaintEvent*) {
     }
     painter.restore();
     if (!needsRefresh) {
-        painter.setPen(QPen(kelvarColorAtOpacity(m_theme.textPrimary, 0.1), 1));
+        painter.setPen(QPen(kelvarColorAtOpacity(theme.textPrimary, 0.1), 1));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(bounds.adjusted(0.5, 0.5, -0.5, -0.5), blockCornerRadius,
                                 blockCornerRadius);
     }
 
     // The indicator strip along the top edge; a selected block glows wider.
-    const QColor stripColor = kelvarColorAtOpacity(m_theme.warning, needsRefresh ? 0.55 : 1);
+    const QColor stripColor = kelvarColorAtOpacity(theme.warning, needsRefresh ? 0.55 : 1);
     const bool tall = bounds.height() >= 32;
     const double thickness = tall ? 3 : 2;
     const double topInset = tall ? 4 : 2;
@@ -131,8 +136,7 @@ void PrivacyLaneItemView::paintEvent(QPaintEvent*) {
     painter.fillRect(strip, stripColor);
 
     if (!m_block.showsLabel) return;
-    const QColor labelColor =
-        kelvarColorAtOpacity(m_theme.clipLabelText, needsRefresh ? 0.75 : 0.95);
+    const QColor labelColor = kelvarColorAtOpacity(theme.clipLabelText, needsRefresh ? 0.75 : 0.95);
     const QFont titleFont = segmentLaneTitleFont(10);
     const QFontMetricsF metrics(titleFont);
     const double symbolSize = 9;
@@ -149,7 +153,7 @@ void PrivacyLaneItemView::paintEvent(QPaintEvent*) {
     const auto drawShadowed = [&](const auto& draw) {
         painter.save();
         painter.translate(0, 0.5);
-        draw(kelvarColorAtOpacity(m_theme.shadowColor, 0.55));
+        draw(kelvarColorAtOpacity(theme.shadowColor, 0.55));
         painter.restore();
         draw(labelColor);
     };
@@ -169,7 +173,7 @@ void PrivacyLaneItemView::paintEvent(QPaintEvent*) {
         painter.setPen(QPen(labelColor, 1.2));
         painter.drawArc(statusBox.adjusted(2, 2, -2, -2), (m_spinnerPhase * 45) * 16, 270 * 16);
     } else if (needsRefresh) {
-        drawWarningSymbol(painter, statusBox.adjusted(0.5, 0.5, -0.5, -0.5), m_theme.warning);
+        drawWarningSymbol(painter, statusBox.adjusted(0.5, 0.5, -0.5, -0.5), theme.warning);
     }
 }
 

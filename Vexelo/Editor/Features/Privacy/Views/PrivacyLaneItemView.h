@@ -14,7 +14,7 @@ class PrivacyLaneItemView : public SegmentLaneItemView {
     Q_OBJECT
 public:
     PrivacyLaneItemView(PrivacyLane& lane, PrivacyLaneItem item, double laneWidth,
-                        const PrivacyLanePalette& theme, QWidget* parent = nullptr);
+                        QWidget* parent = nullptr);
     ~PrivacyLaneItemView() override;
 
     const PrivacyLaneItem& item() const { return m_item; }
@@ -24,6 +24,8 @@ public:
     void refresh() override;
     // Turns the spinner shown while the item's analysis runs one step on.
     void advanceSpinner();
+    // The colours of the window's theme, as the block paints now.
+    PrivacyLanePalette lanePalette() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -32,7 +34,6 @@ private:
     PrivacyLane& m_lane;
     PrivacyLaneItem m_item;
     double m_laneWidth;
-    PrivacyLanePalette m_theme;
     PrivacyLaneBlockState m_block;
     int m_spinnerPhase = 0;
 };

@@ -1,13 +1,12 @@
 #pragma once
 
-// The theme colours the privacy lane draws with. Stands in for the application theme until the
-// themes exist: most roles are taken from a Qt palette.
+// The theme colours the privacy lane and its blocks draw with, taken from the theme's palette.
 
 #include <QColor>
 
-class QPalette;
-
 namespace vexelo {
+
+struct KelvarPalette;
 
 struct PrivacyLanePalette {
     QColor controlActive;
@@ -22,9 +21,7 @@ struct PrivacyLanePalette {
 
     bool operator==(const PrivacyLanePalette&) const = default;
 
-    static PrivacyLanePalette fromPalette(const QPalette& palette);
-    // The application's current palette.
-    static PrivacyLanePalette current();
+    static PrivacyLanePalette of(const KelvarPalette& theme);
 };
 
 }  // namespace vexelo

@@ -11,6 +11,7 @@
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 #include "Vexelo/UI/Kit/KelvarPainter.h"
 #include "Vexelo/UI/Theme/KelvarPalette.h"
+#include "Vexelo/UI/Theme/KelvarThemeStore.h"
 
 namespace vexelo {
 
@@ -34,11 +35,9 @@ void paintPrivacySymbol(QPainter& painter, const QRectF& box, const QColor& colo
 
 }  // namespace
 
-PrivacyLaneView::PrivacyLaneView(PrivacyLane& lane, double laneWidth,
-                                 const PrivacyLanePalette& theme, QWidget* parent)
+PrivacyLaneView::PrivacyLaneView(PrivacyLane& lane, double laneWidth, QWidget* parent)
     : SegmentLaneView(lane.segments(), laneWidth, parent),
       m_lane(lane),
-      m_theme(theme),
       m_spinnerTimer(new QTimer(this)) {
     m_spinnerTimer->setInterval(120);
     connect(m_spinnerTimer, &QTimer::timeout, this, [this] {
@@ -47,8 +46,7 @@ PrivacyLaneView::PrivacyLaneView(PrivacyLane& lane, double laneWidth,
             if (block->blockState().analysing) block->advanceSpinner();
         }
     });
-    collapsedRow()->setLook(
-        {m_theme.controlActive, m_theme.glassStroke, m_theme.textSecondary, &paintPrivacySymbol});
+    takeTheme();
     collapsedRow()->setToolTip(QString::fromUtf8(privacyLaneCollapsedTooltip));
     m_analysisSubscription = lane.inspector().subscribe([this](const auto&) { refreshItems(); });
     m_laneSubscription = lane.subscribe([this](const auto&) { refreshItems(); });
@@ -56,6 +54,24 @@ PrivacyLaneView::PrivacyLaneView(PrivacyLane& lane, double laneWidth,
 }
 
 PrivacyLaneView::~PrivacyLaneView() = default;
+
+PrivacyLanePalette PrivacyLaneView::lanePalette() const {
+    return PrivacyLanePalette::of(kelvarTheme(this));
+}
+
+void PrivacyLaneView::takeTheme() {
+    const PrivacyLanePalette theme = lanePalette();
+    collapsedRow()->setLook(
+        {theme.controlActive, theme.glassStroke, theme.textSecondary, &paintPrivacySymbol});
+}
+
+bool PrivacyLaneView::event(QEvent* event) {
+    // The lane may be made before it joins its window, and the window's theme may change.
+    if (event->type() == kelvarThemeChangeEventType() || event->type() == QEvent::Show ||
+        event->type() == QEvent::ParentChange)
+        takeTheme();
+    return SegmentLaneView::event(event);
+}
 
 PrivacyLaneItemView* PrivacyLaneView::itemView(const Uuid& id) const {
     return static_cast<PrivacyLaneItemView*>(itemViewOf(id));
@@ -67,7 +83,7 @@ void PrivacyLaneView::buildItems() {
     for (const PrivacyLaneItem& item : items)
         keepShownItemView<PrivacyLaneItemView>(
             item.id, m_lane.displayRange(item),
-            [&] { return new PrivacyLaneItemView(m_lane, item, laneWidth(), m_theme, this); },
+            [&] { return new PrivacyLaneItemView(m_lane, item, laneWidth(), this); },
             [&](PrivacyLaneItemView& kept) { kept.setItem(item, laneWidth()); });
 }
 
@@ -102,8 +118,9 @@ void PrivacyLaneView::itemsChanged() {
 void PrivacyLaneView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const double opacity = m_hasItems ? 0.1 : 0.05;
-    kelvarPaintOutlinedRect(painter, rect(), kelvarColorAtOpacity(m_theme.controlActive, opacity),
-                            kelvarColorAtOpacity(m_theme.glassStroke, 0.5));
+    const PrivacyLanePalette theme = lanePalette();
+    kelvarPaintOutlinedRect(painter, rect(), kelvarColorAtOpacity(theme.controlActive, opacity),
+                            kelvarColorAtOpacity(theme.glassStroke, 0.5));
 }
 
 }  // namespace vexelo

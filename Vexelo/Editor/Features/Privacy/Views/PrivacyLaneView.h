@@ -17,17 +17,18 @@ class PrivacyLaneItemView;
 class PrivacyLaneView : public SegmentLaneView {
     Q_OBJECT
 public:
-    PrivacyLaneView(PrivacyLane& lane, double laneWidth,
-                    const PrivacyLanePalette& theme = PrivacyLanePalette::current(),
-                    QWidget* parent = nullptr);
+    PrivacyLaneView(PrivacyLane& lane, double laneWidth, QWidget* parent = nullptr);
     ~PrivacyLaneView() override;
 
     // The block of the item with `id`, when the lane shows one.
     PrivacyLaneItemView* itemView(const Uuid& id) const;
     // The strip shown while the lane is collapsed.
     CollapsedLaneStrip* collapsedStrip() const { return collapsedRow(); }
+    // The colours of the window's theme, as the lane paints now.
+    PrivacyLanePalette lanePalette() const;
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void buildItems() override;
     bool isCollapsed() const override;
@@ -39,8 +40,10 @@ protected:
     void itemsChanged() override;
 
 private:
+    // Gives the collapsed strip the theme's colours.
+    void takeTheme();
+
     PrivacyLane& m_lane;
-    PrivacyLanePalette m_theme;
     QTimer* m_spinnerTimer;
     // Whether the lane holds any item, shown or not, as of the last build.
     bool m_hasItems = false;

@@ -4,7 +4,6 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPalette>
 #include <QPushButton>
 #include <algorithm>
 #include <limits>
@@ -19,6 +18,7 @@
 #include "Vexelo/UI/Theme/KelvarContrast.h"
 #include "Vexelo/UI/Theme/KelvarPalette.h"
 #include "Vexelo/UI/Theme/KelvarThemeID.h"
+#include "Vexelo/UI/Theme/KelvarThemeStore.h"
 
 namespace vexelo {
 namespace overlays_lane_view_tests {
@@ -230,9 +230,9 @@ TEST_F(OverlaysLaneViewTest, ABarRepaintedInStripsLooksAsPaintedWhole) {
 }
 
 // A bar's label reads at 4.5:1 at least against the middle of the bar's gradient as drawn over
-// the lane, where the label sits: plain, selected and switched-off bars, in every theme and under
-// the application's own palette. (A selected bar's gradient is too wide in some themes for any
-// one colour to reach 4.5:1 at both of its edges.)
+// the lane, where the label sits: plain, selected and switched-off bars, in every theme. (A
+// selected bar's gradient is too wide in some themes for any one colour to reach 4.5:1 at both
+// of its edges.)
 TEST(OverlayBarLabel, ContrastsWithItsBarInEveryTheme) {
     struct Theme {
         std::string name;
@@ -241,16 +241,10 @@ TEST(OverlayBarLabel, ContrastsWithItsBarInEveryTheme) {
     };
     std::vector<Theme> themes;
     for (KelvarThemeID id : allKelvarThemeIDs) {
-        const KelvarPalette palette = kelvarThemePalette(id);
-        // As a themed window's palette has them.
-        QPalette window = QApplication::palette();
-        window.setColor(QPalette::Link, palette.controlActive);
-        window.setColor(QPalette::HighlightedText, palette.textPrimary);
-        themes.push_back({std::string(rawValue(id)), OverlaysLanePalette::fromPalette(window),
+        const KelvarPalette& palette = kelvarThemePalette(id);
+        themes.push_back({std::string(rawValue(id)), OverlaysLanePalette::of(palette),
                           palette.timelineCanvasBackground});
     }
-    themes.push_back({"application", OverlaysLanePalette::current(),
-                      KelvarPalette::graphiteLime().timelineCanvasBackground});
     struct Look {
         const char* name;
         double bodyOpacity, fillOpacity;
@@ -284,6 +278,55 @@ TEST(OverlayBarLabel, ContrastsWithItsBarInEveryTheme) {
     OverlayLaneBarState selected;
     selected.bodyOpacity = 1;
     EXPECT_EQ(overlayBarLabelColor(pale, selected, QColor(20, 20, 24)), QColor(Qt::black));
+}
+
+// The lane and its bars paint in their window's theme, the bars' bodies in the theme's metadata
+// lane colours; after a theme change the same lane, expanded or collapsed, paints as one made in
+// the new theme.
+TEST_F(OverlaysLaneViewTest, PaintsInItsWindowsThemeAndFollowsAChange) {
+    make({placedAsset(1, 0, 5)}, {laneAnnotation(2, 8, 12)}, "assets/watermark-a.png");
+    KelvarThemeStore store(false, allKelvarThemeIDs.front());
+    QWidget window;
+    KelvarThemeContainer container(&window, store);
+    // Made before it joins its window, as the timeline makes its lanes.
+    OverlaysLaneView lane(*harness->lane, laneWidth);
+    lane.setParent(&window);
+    const auto looks = [&](OverlaysLaneView& view) {
+        std::vector<QImage> images{view.grab().toImage()};
+        harness->lane->toggleCollapsed();
+        images.push_back(view.grab().toImage());
+        harness->lane->toggleCollapsed();
+        return images;
+    };
+    std::vector<QImage> previous;
+    for (KelvarThemeID id : allKelvarThemeIDs) {
+        SCOPED_TRACE(std::string(rawValue(id)));
+        store.setSelectedThemeID(id);
+        const KelvarPalette& theme = kelvarThemePalette(id);
+        const KelvarLaneTokens& metadata = theme.laneTokensByRole[KelvarLaneRole::metadata];
+        EXPECT_EQ(lane.lanePalette(), OverlaysLanePalette::of(theme));
+        for (const Uuid& item : {fixtureID(1), fixtureID(2)}) {
+            ASSERT_NE(lane.barView(item), nullptr);
+            EXPECT_EQ(lane.barView(item)->lanePalette().bodyTop, metadata.bodyTop);
+            EXPECT_EQ(lane.barView(item)->lanePalette().bodyBottom, metadata.bodyBottom);
+        }
+        EXPECT_EQ(
+            lane.barView(fixtureID(2))->lanePalette().annotationTint(laneAnnotation(2, 8, 12).kind),
+            theme.annotationCalloutTint);
+
+        KelvarThemeStore freshStore(false, id);
+        QWidget freshWindow;
+        KelvarThemeContainer freshContainer(&freshWindow, freshStore);
+        OverlaysLaneView fresh(*harness->lane, laneWidth, &freshWindow);
+        const std::vector<QImage> shown = looks(lane);
+        EXPECT_EQ(shown, looks(fresh));
+        // The themes look apart, expanded and collapsed.
+        if (!previous.empty()) {
+            EXPECT_NE(shown[0], previous[0]);
+            EXPECT_NE(shown[1], previous[1]);
+        }
+        previous = shown;
+    }
 }
 
 TEST(OverlayLanePointsTest, ValuesThatAreNotFiniteNeverReachTheIntegerConversion) {

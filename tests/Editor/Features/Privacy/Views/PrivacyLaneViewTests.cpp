@@ -1,5 +1,6 @@
 #include <QAction>
 #include <QApplication>
+#include <QImage>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -10,6 +11,9 @@
 #include "Vexelo/Editor/Features/Privacy/Views/PrivacyLaneItemView.h"
 #include "Vexelo/Editor/Features/Privacy/Views/PrivacyLaneView.h"
 #include "Vexelo/Editor/Timeline/Views/CollapsedLaneStrip.h"
+#include "Vexelo/UI/Theme/KelvarPalette.h"
+#include "Vexelo/UI/Theme/KelvarThemeID.h"
+#include "Vexelo/UI/Theme/KelvarThemeStore.h"
 
 namespace vexelo {
 namespace privacy_lane_view_tests {
@@ -119,6 +123,51 @@ TEST_F(PrivacyLaneViewTest, LabelsOnlyWideBlocksAndMarksUntrackedOnes) {
     EXPECT_TRUE(view->itemView(fixtureID(2))->toolTip().isEmpty());
     // Drawing either state goes through without a screen.
     EXPECT_FALSE(view->grab().isNull());
+}
+
+// The lane and its blocks paint in their window's theme, the blocks' bodies in the theme's
+// metadata lane colour; after a theme change the same lane, expanded or collapsed, paints as one
+// made in the new theme.
+TEST_F(PrivacyLaneViewTest, PaintsInItsWindowsThemeAndFollowsAChange) {
+    make({drawnRedaction(1, 0, 5)}, {replacementOverlay(2, 8, 12)});
+    KelvarThemeStore store(false, allKelvarThemeIDs.front());
+    QWidget window;
+    KelvarThemeContainer container(&window, store);
+    // Made before it joins its window, as the timeline makes its lanes.
+    PrivacyLaneView lane(*harness->lane, laneWidth);
+    lane.setParent(&window);
+    const auto looks = [&](PrivacyLaneView& shown) {
+        std::vector<QImage> images{shown.grab().toImage()};
+        harness->lane->toggleCollapsed();
+        images.push_back(shown.grab().toImage());
+        harness->lane->toggleCollapsed();
+        return images;
+    };
+    std::vector<QImage> previous;
+    for (KelvarThemeID id : allKelvarThemeIDs) {
+        SCOPED_TRACE(std::string(rawValue(id)));
+        store.setSelectedThemeID(id);
+        const KelvarPalette& theme = kelvarThemePalette(id);
+        EXPECT_EQ(lane.lanePalette(), PrivacyLanePalette::of(theme));
+        for (const Uuid& item : {fixtureID(1), fixtureID(2)}) {
+            ASSERT_NE(lane.itemView(item), nullptr);
+            EXPECT_EQ(lane.itemView(item)->lanePalette().bodyTop,
+                      theme.laneTokensByRole[KelvarLaneRole::metadata].bodyTop);
+        }
+
+        KelvarThemeStore freshStore(false, id);
+        QWidget freshWindow;
+        KelvarThemeContainer freshContainer(&freshWindow, freshStore);
+        PrivacyLaneView fresh(*harness->lane, laneWidth, &freshWindow);
+        const std::vector<QImage> shown = looks(lane);
+        EXPECT_EQ(shown, looks(fresh));
+        // The themes look apart, expanded and collapsed.
+        if (!previous.empty()) {
+            EXPECT_NE(shown[0], previous[0]);
+            EXPECT_NE(shown[1], previous[1]);
+        }
+        previous = shown;
+    }
 }
 
 TEST_F(PrivacyLaneViewTest, AClickSelectsTheBlock) {
