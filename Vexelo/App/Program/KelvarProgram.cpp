@@ -51,6 +51,7 @@
 #include "Vexelo/App/Shell/State/KelvarSingleInstance.h"
 #include "Vexelo/App/Shell/State/KelvarUsageEvents.h"
 #include "Vexelo/App/Shell/Views/KelvarApp.h"
+#include "Vexelo/Audio/Sounds/SoundEffectsLibrary.h"
 #include "Vexelo/Audio/Sounds/TimelineBackgroundMusicCatalog.h"
 #include "Vexelo/Audio/Sounds/TimelineBackgroundMusicLibrary.h"
 #include "Vexelo/Automation/Import/ImportedMediaProjectBuilder.h"
@@ -288,8 +289,10 @@ int runVexelo(int argc, char** argv, const KelvarProgramOptions& options) {
         return families;
     });
     KelvarLaunchEnvironment::setCurrent(KelvarLaunchEnvironment::ofProcess());
-    // The music library is read on its own thread while the application starts.
+    // The music and sound-effects libraries are read on their own threads while the
+    // application starts.
     TimelineBackgroundMusicLibrary::shared().catalog();
+    SoundEffectsLibrary::shared().catalog();
 
     // One Vexelo per user: a later launch hands its packages to the first and ends.
     const QStringList packages = packageArguments(QApplication::arguments());

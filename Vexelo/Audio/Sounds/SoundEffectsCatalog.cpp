@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "Vexelo/Audio/Sounds/GeneratedClickSounds.h"
+#include "Vexelo/Audio/Sounds/SoundEffectsLibrary.h"
 #include "Vexelo/Foundation/ApplicationResources.h"
 #include "Vexelo/Foundation/Coding.h"
 
@@ -67,8 +68,7 @@ SoundEffectsCatalog& SoundEffectsCatalog::operator=(SoundEffectsCatalog&&) noexc
 SoundEffectsCatalog::~SoundEffectsCatalog() = default;
 
 const SoundEffectsCatalog& SoundEffectsCatalog::shared() {
-    static const SoundEffectsCatalog catalog = load(applicationResourcesDirectory());
-    return catalog;
+    return SoundEffectsLibrary::shared().waitForCatalog();
 }
 
 std::vector<fs::path> SoundEffectsCatalog::manifestCandidateURLs(

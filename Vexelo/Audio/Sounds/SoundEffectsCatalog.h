@@ -32,7 +32,8 @@ struct SoundEffectsCatalog {
     SoundEffectsCatalog& operator=(SoundEffectsCatalog&&) noexcept;
     ~SoundEffectsCatalog();
 
-    // Loaded from applicationResourcesDirectory() on first use, from any thread, exactly once.
+    // The catalogue of applicationResourcesDirectory(), waiting for its library to read it
+    // (thread-safe). The GUI thread asks SoundEffectsLibrary instead.
     static const SoundEffectsCatalog& shared();
 
     // Never fails: without a manifest that reads and decodes, the catalog is empty.

@@ -10,6 +10,7 @@
 #include "Vexelo/Audio/Preview/QtSoundEffectPlayer.h"
 #include "Vexelo/Audio/Sounds/SoundCuePlanner.h"
 #include "Vexelo/Audio/Sounds/SoundEffectsCatalog.h"
+#include "Vexelo/Audio/Sounds/SoundEffectsLibrary.h"
 #include "Vexelo/Audio/Sounds/TimelineBackgroundMusicCatalog.h"
 #include "Vexelo/Audio/Sounds/TimelineBackgroundMusicLibrary.h"
 #include "Vexelo/Automation/Import/PerformancePolicyStore.h"
@@ -44,11 +45,26 @@ EditorPlaybackSession::EditorPlaybackSession(TimelineEditorStore& store, Timelin
                                              std::function<void()> persist)
     : m_store(store),
       m_screen(makeSoundAndClockPlayer()),
-      m_soundEffects(std::make_unique<PreviewSoundEffectPlayback>(SoundEffectsCatalog::shared(),
-                                                                  makeQtSoundEffectPlayer)),
       m_timer(std::make_unique<QTimer>()),
       m_handle(std::make_shared<EditorPlaybackSession*>(this)) {
     m_timer->setTimerType(Qt::PreciseTimer);
+    // No sound effects until their library is read; the cues then sound from where the preview
+    // is.
+    SoundEffectsLibrary& sounds = SoundEffectsLibrary::shared();
+    if (const SoundEffectsCatalog* catalog = sounds.catalog()) {
+        useSoundEffects(*catalog);
+    } else {
+        std::weak_ptr<EditorPlaybackSession*> handle = m_handle;
+        sounds.whenLoaded([handle, &sounds] {
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [handle, &sounds] {
+                    if (const auto session = handle.lock())
+                        (*session)->useSoundEffects(*sounds.catalog());
+                },
+                Qt::QueuedConnection);
+        });
+    }
 
     EditorPlaybackEnvironment env;
     env.now = steadySeconds;
@@ -100,22 +116,25 @@ EditorPlaybackSession::EditorPlaybackSession(TimelineEditorStore& store, Timelin
         m_timer->start(std::max<int>(1, static_cast<int>(interval / 1'000'000)));
     };
     env.stopTimer = [this] { m_timer->stop(); };
-    env.stopSoundEffects = [this] { m_soundEffects->stopSoundEffectPlayers(); };
+    env.stopSoundEffects = [this] {
+        if (m_soundEffects) m_soundEffects->stopSoundEffectPlayers();
+    };
     env.playDueSoundEffects = [this](double time) {
+        if (!m_soundEffects) return;
         const TimelineProject& project = m_store.project();
         // Every edit gives the project a new revision; the playhead moves without one.
         if (!m_plannedCues || m_plannedCuesRevision != project.revision) {
-            m_plannedCues = std::make_unique<PlannedSoundCues>(
-                SoundCuePlanner::plan(project, SoundEffectsCatalog::shared()));
+            m_plannedCues =
+                std::make_unique<PlannedSoundCues>(SoundCuePlanner::plan(project, *m_soundCatalog));
             m_plannedCuesRevision = project.revision;
         }
         m_soundEffects->playDueSoundEffects(time, true, project, *m_plannedCues);
     };
     env.setLastSoundEffectTime = [this](std::optional<double> time) {
-        m_soundEffects->setLastSoundEffectTimelineTime(time);
+        if (m_soundEffects) m_soundEffects->setLastSoundEffectTimelineTime(time);
     };
     env.prepareSoundEffects = [this] {
-        m_soundEffects->prepareSoundEffectPlayers(m_store.project());
+        if (m_soundEffects) m_soundEffects->prepareSoundEffectPlayers(m_store.project());
     };
     env.displayedProjectDuration = [this] {
         return m_displayedProjectDuration ? m_displayedProjectDuration()
@@ -194,15 +213,22 @@ PerformanceOverlayFigures EditorPlaybackSession::performanceOverlayFigures() con
     return f;
 }
 
+void EditorPlaybackSession::useSoundEffects(const SoundEffectsCatalog& catalog) {
+    m_soundCatalog = &catalog;
+    m_soundEffects = std::make_unique<PreviewSoundEffectPlayback>(catalog, makeQtSoundEffectPlayer);
+}
+
 void EditorPlaybackSession::previewClickSound() {
-    m_soundEffects->previewClickSound(m_store.project(), previewTime());
+    if (m_soundEffects) m_soundEffects->previewClickSound(m_store.project(), previewTime());
 }
 
 void EditorPlaybackSession::previewTransitionSound(const TimelineClipTransition& transition) {
-    m_soundEffects->previewTransitionSound(transition, m_store.project(), previewTime());
+    if (m_soundEffects)
+        m_soundEffects->previewTransitionSound(transition, m_store.project(), previewTime());
 }
 
 std::optional<std::string> EditorPlaybackSession::soundEffectPreviewError() const {
+    if (!m_soundEffects) return std::nullopt;
     return m_soundEffects->soundEffectPreviewError;
 }
 

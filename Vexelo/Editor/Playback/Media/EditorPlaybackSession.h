@@ -21,6 +21,7 @@ namespace vexelo {
 class FFmpegPreviewPlayer;
 class PlannedSoundCues;
 class PreviewSoundEffectPlayback;
+struct SoundEffectsCatalog;
 struct TimelineClipTransition;
 struct TimelineEditorObserverHooks;
 
@@ -66,9 +67,12 @@ private:
     void previewChanged();
     // Measures the recording's frame rate off the main thread.
     void measureSourceFrameRate();
+    void useSoundEffects(const SoundEffectsCatalog& catalog);
 
     TimelineEditorStore& m_store;
     std::shared_ptr<FFmpegPreviewPlayer> m_screen;
+    // Both none until the sound-effects library is read.
+    const SoundEffectsCatalog* m_soundCatalog = nullptr;
     std::unique_ptr<PreviewSoundEffectPlayback> m_soundEffects;
     // The project's sound cues, planned at the first tick after each new revision.
     std::unique_ptr<PlannedSoundCues> m_plannedCues;

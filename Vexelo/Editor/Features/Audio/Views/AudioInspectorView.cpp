@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "Vexelo/Audio/Sounds/SoundEffectsCatalog.h"
+#include "Vexelo/Audio/Sounds/SoundEffectsLibrary.h"
 #include "Vexelo/Audio/Sounds/TimelineBackgroundMusicCatalog.h"
 #include "Vexelo/Audio/Sounds/TimelineBackgroundMusicLibrary.h"
 #include "Vexelo/Editor/Features/Audio/AudioInspector.h"
@@ -47,13 +48,11 @@ AudioInspectorView::AudioInspectorView(TimelineEditorStore& store,
     : QWidget(parent),
       m_store(store),
       m_openSections(openSections),
-      m_sounds(sounds ? *sounds : SoundEffectsCatalog::shared()),
+      m_sounds(sounds),
       m_music(music),
       m_column(new InspectorPageLayout(this)) {
-    if (!m_music) {
-        showMusicOf(TimelineBackgroundMusicLibrary::shared());
-        return;
-    }
+    if (!m_sounds) showSoundsOf(SoundEffectsLibrary::shared());
+    if (!m_music) showMusicOf(TimelineBackgroundMusicLibrary::shared());
     setUp();
 }
 
@@ -64,31 +63,64 @@ AudioInspectorView::AudioInspectorView(TimelineEditorStore& store,
     : QWidget(parent),
       m_store(store),
       m_openSections(openSections),
-      m_sounds(sounds ? *sounds : SoundEffectsCatalog::shared()),
+      m_sounds(sounds),
       m_music(nullptr),
       m_column(new InspectorPageLayout(this)) {
+    if (!m_sounds) showSoundsOf(SoundEffectsLibrary::shared());
     showMusicOf(library);
+    setUp();
+}
+
+AudioInspectorView::AudioInspectorView(TimelineEditorStore& store,
+                                       InspectorDisclosureSectionSet& openSections,
+                                       SoundEffectsLibrary& library,
+                                       const TimelineBackgroundMusicCatalog* music, QWidget* parent)
+    : QWidget(parent),
+      m_store(store),
+      m_openSections(openSections),
+      m_sounds(nullptr),
+      m_music(music),
+      m_column(new InspectorPageLayout(this)) {
+    showSoundsOf(library);
+    if (!m_music) showMusicOf(TimelineBackgroundMusicLibrary::shared());
+    setUp();
+}
+
+// Both libraries tell on their own thread; the view may be gone by the time the GUI thread runs.
+void AudioInspectorView::showSoundsOf(SoundEffectsLibrary& library) {
+    m_sounds = library.catalog();
+    if (m_sounds) return;
+    static const SoundEffectsCatalog none;
+    m_sounds = &none;
+    QPointer<AudioInspectorView> view(this);
+    library.whenLoaded([view, &library] {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [view, &library] {
+                if (!view) return;
+                view->m_sounds = library.catalog();
+                view->rebuild();
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void AudioInspectorView::showMusicOf(TimelineBackgroundMusicLibrary& library) {
     m_music = library.catalog();
-    if (!m_music) {
-        static const TimelineBackgroundMusicCatalog none;
-        m_music = &none;
-        // Told on the library's thread; the view may be gone by the time the GUI thread runs.
-        QPointer<AudioInspectorView> view(this);
-        library.whenLoaded([view, &library] {
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(),
-                [view, &library] {
-                    if (!view) return;
-                    view->m_music = library.catalog();
-                    view->rebuild();
-                },
-                Qt::QueuedConnection);
-        });
-    }
-    setUp();
+    if (m_music) return;
+    static const TimelineBackgroundMusicCatalog none;
+    m_music = &none;
+    QPointer<AudioInspectorView> view(this);
+    library.whenLoaded([view, &library] {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [view, &library] {
+                if (!view) return;
+                view->m_music = library.catalog();
+                view->rebuild();
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void AudioInspectorView::setUp() {
@@ -122,7 +154,7 @@ void AudioInspectorView::rebuild() {
     m_builtFor = builtForKey(m_store.project());
     m_trackRow = makeTrackRow();
     if (m_trackRow) m_column->addWidget(m_trackRow);
-    for (InspectorCard& table : audioInspectorCards(m_store, m_sounds, *m_music)) {
+    for (InspectorCard& table : audioInspectorCards(m_store, *m_sounds, *m_music)) {
         auto* card = new InspectorCardView(
             std::move(table), m_store, m_openSections, [this] { refresh(); }, this);
         m_column->addWidget(card);

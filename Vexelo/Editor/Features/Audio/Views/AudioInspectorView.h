@@ -19,6 +19,7 @@ namespace vexelo {
 class InspectorCardView;
 class TimelineEditorStore;
 struct SoundEffectsCatalog;
+class SoundEffectsLibrary;
 struct TimelineBackgroundMusicCatalog;
 class TimelineBackgroundMusicLibrary;
 
@@ -34,12 +35,18 @@ public:
     AudioInspectorView(TimelineEditorStore& store, InspectorDisclosureSectionSet& openSections,
                        const SoundEffectsCatalog* sounds, TimelineBackgroundMusicLibrary& library,
                        QWidget* parent = nullptr);
+    // The sounds as `library` has them: none until read, then the tab is made again.
+    AudioInspectorView(TimelineEditorStore& store, InspectorDisclosureSectionSet& openSections,
+                       SoundEffectsLibrary& library,
+                       const TimelineBackgroundMusicCatalog* music = nullptr,
+                       QWidget* parent = nullptr);
     ~AudioInspectorView() override;
 
     void refresh();
     const std::vector<InspectorCardView*>& cards() const { return m_cards; }
 
 private:
+    void showSoundsOf(SoundEffectsLibrary& library);
     void showMusicOf(TimelineBackgroundMusicLibrary& library);
     void setUp();
     void rebuild();
@@ -47,8 +54,8 @@ private:
 
     TimelineEditorStore& m_store;
     InspectorDisclosureSectionSet& m_openSections;
-    const SoundEffectsCatalog& m_sounds;
-    // An empty catalogue while the library reads.
+    // Each an empty catalogue while its library reads.
+    const SoundEffectsCatalog* m_sounds;
     const TimelineBackgroundMusicCatalog* m_music;
     QVBoxLayout* m_column;
     QWidget* m_trackRow = nullptr;

@@ -10,6 +10,7 @@
 
 #include "../../ViewsTestApplication.h"
 #include "../AudioTestCatalogs.h"
+#include "Vexelo/Audio/Sounds/SoundEffectsLibrary.h"
 #include "Vexelo/Audio/Sounds/TimelineBackgroundMusicLibrary.h"
 #include "Vexelo/Editor/Features/Audio/AudioInspector.h"
 #include "Vexelo/Editor/Features/Audio/Views/AudioInspectorView.h"
@@ -127,6 +128,49 @@ TEST_F(AudioInspectorViewTests, TheMusicLibraryIsReadOffTheGUIThreadAndTheTabFil
     if (!shots.isEmpty()) view.grab().save(QString::fromUtf8(shots) + "/audio-tab-read.png");
     row->click();
     EXPECT_EQ(store.project().backgroundMusicSelection.trackID, "lofi-2");
+}
+
+TEST_F(AudioInspectorViewTests, TheSoundEffectsAreReadOffTheGUIThreadAndTheTabFillsOnceTheyArrive) {
+    TimelineEditorStore store(
+        twoAudioTrackProject(),
+        {.musicCatalog =
+             std::make_shared<TimelineBackgroundMusicCatalogIndex>(music.normalizationIndex())});
+    // The read waits for the test (a while at most, so that a read on the GUI thread fails the
+    // test rather than hanging it).
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::thread::id readOn;
+    SoundEffectsLibrary library([&] {
+        readOn = std::this_thread::get_id();
+        released.wait_for(std::chrono::seconds(10));
+        return soundCatalog();
+    });
+    InspectorDisclosureSectionSet open{InspectorDisclosureSectionID::audioSoundEffects};
+    AudioInspectorView view(store, open, library, &music);
+    view.resize(324, 1600);
+    view.show();
+    QApplication::processEvents();
+    EXPECT_EQ(view.cards().size(), 5u) << "the tab is there, with no sounds yet";
+    auto noSounds = [&] {
+        auto* caption = view.findChild<QWidget*>("noSoundEffects");
+        return caption && caption->isVisible();
+    };
+    auto clickCount = [&]() -> QString {
+        auto* count = view.findChild<QLabel*>("Clicks sounds");
+        return count && count->isVisible() ? count->text() : QString();
+    };
+    EXPECT_TRUE(noSounds());
+    EXPECT_EQ(clickCount(), QString());
+
+    release.set_value();
+    QElapsedTimer waited;
+    waited.start();
+    while (noSounds() && waited.elapsed() < 10'000)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_NE(readOn, std::this_thread::get_id());
+    EXPECT_FALSE(noSounds()) << "the tab did not fill once the sounds were read";
+    EXPECT_EQ(clickCount(), QStringLiteral("2"));
+    EXPECT_EQ(view.cards().size(), 5u);
 }
 
 TEST_F(AudioInspectorViewTests, WithoutAnAudioTrackTheTabSaysSoAndRefusesTrackEdits) {
