@@ -86,40 +86,40 @@ AudioInspectorView::AudioInspectorView(TimelineEditorStore& store,
     setUp();
 }
 
-// Both libraries tell on their own thread; the view may be gone by the time the GUI thread runs.
-void AudioInspectorView::showSoundsOf(SoundEffectsLibrary& library) {
-    m_sounds = library.catalog();
-    if (m_sounds) return;
-    static const SoundEffectsCatalog none;
-    m_sounds = &none;
-    QPointer<AudioInspectorView> view(this);
-    library.whenLoaded([view, &library] {
+namespace {
+
+// The library's catalogue, or an empty one until it has been read; `arrived` is given the read one
+// on the GUI thread while `owner` lives. Libraries tell on their own thread, and the view may be
+// gone by the time the GUI thread comes round.
+template <class Catalog, class Arrived>
+const Catalog* catalogOnceRead(CatalogLibrary<Catalog>& library, QObject* owner, Arrived arrived) {
+    if (const Catalog* read = library.catalog()) return read;
+    static const Catalog none;
+    QPointer<QObject> guard(owner);
+    library.whenLoaded([guard, &library, arrived] {
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [view, &library] {
-                if (!view) return;
-                view->m_sounds = library.catalog();
-                view->rebuild();
+            [guard, &library, arrived] {
+                if (guard) arrived(library.catalog());
             },
             Qt::QueuedConnection);
+    });
+    return &none;
+}
+
+}  // namespace
+
+void AudioInspectorView::showSoundsOf(SoundEffectsLibrary& library) {
+    m_sounds = catalogOnceRead(library, this, [this](const SoundEffectsCatalog* read) {
+        m_sounds = read;
+        rebuild();
     });
 }
 
 void AudioInspectorView::showMusicOf(TimelineBackgroundMusicLibrary& library) {
-    m_music = library.catalog();
-    if (m_music) return;
-    static const TimelineBackgroundMusicCatalog none;
-    m_music = &none;
-    QPointer<AudioInspectorView> view(this);
-    library.whenLoaded([view, &library] {
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [view, &library] {
-                if (!view) return;
-                view->m_music = library.catalog();
-                view->rebuild();
-            },
-            Qt::QueuedConnection);
+    m_music = catalogOnceRead(library, this, [this](const TimelineBackgroundMusicCatalog* read) {
+        m_music = read;
+        rebuild();
     });
 }
 
