@@ -31,6 +31,32 @@ protected:
     TimelineBackgroundMusicCatalog music = musicCatalog();
 };
 
+// A catalogue read that waits for the test (a while at most, so that a read on the GUI thread
+// fails the test rather than hanging it), and where it ran.
+struct HeldRead {
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::thread::id readOn;
+
+    template <class Read>
+    auto holding(Read read) {
+        return [this, read] {
+            readOn = std::this_thread::get_id();
+            released.wait_for(std::chrono::seconds(10));
+            return read();
+        };
+    }
+};
+
+// Serves the GUI thread's events until `done` holds, ten seconds at most.
+template <class Done>
+void serveEventsUntil(Done done) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!done() && waited.elapsed() < 10'000)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
 TEST_F(AudioInspectorViewTests, TrackButtonsPresetTilesAndMusicRowsAreOneStepEach) {
     TimelineEditorStore store(
         twoAudioTrackProject(),
@@ -96,16 +122,8 @@ TEST_F(AudioInspectorViewTests, TheMusicLibraryIsReadOffTheGUIThreadAndTheTabFil
         twoAudioTrackProject(),
         {.musicCatalog =
              std::make_shared<TimelineBackgroundMusicCatalogIndex>(music.normalizationIndex())});
-    // The read waits for the test (a while at most, so that a read on the GUI thread fails the
-    // test rather than hanging it).
-    std::promise<void> release;
-    std::shared_future<void> released = release.get_future().share();
-    std::thread::id readOn;
-    TimelineBackgroundMusicLibrary library([&] {
-        readOn = std::this_thread::get_id();
-        released.wait_for(std::chrono::seconds(10));
-        return musicCatalog();
-    });
+    HeldRead held;
+    TimelineBackgroundMusicLibrary library(held.holding([] { return musicCatalog(); }));
     InspectorDisclosureSectionSet open{InspectorDisclosureSectionID::audioMusicLibrary};
     AudioInspectorView view(store, open, &sounds, library);
     view.resize(324, 1600);
@@ -116,12 +134,9 @@ TEST_F(AudioInspectorViewTests, TheMusicLibraryIsReadOffTheGUIThreadAndTheTabFil
     const QByteArray shots = qgetenv("VEXELO_JOURNEY_SHOTS");
     if (!shots.isEmpty()) view.grab().save(QString::fromUtf8(shots) + "/audio-tab-reading.png");
 
-    release.set_value();
-    QElapsedTimer waited;
-    waited.start();
-    while (!view.findChild<QPushButton*>("lofi-2") && waited.elapsed() < 10'000)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    EXPECT_NE(readOn, std::this_thread::get_id());
+    held.release.set_value();
+    serveEventsUntil([&] { return view.findChild<QPushButton*>("lofi-2") != nullptr; });
+    EXPECT_NE(held.readOn, std::this_thread::get_id());
     auto* row = view.findChild<QPushButton*>("lofi-2");
     ASSERT_TRUE(row) << "the tab did not fill once the library was read";
     EXPECT_EQ(view.cards().size(), 5u);
@@ -135,16 +150,8 @@ TEST_F(AudioInspectorViewTests, TheSoundEffectsAreReadOffTheGUIThreadAndTheTabFi
         twoAudioTrackProject(),
         {.musicCatalog =
              std::make_shared<TimelineBackgroundMusicCatalogIndex>(music.normalizationIndex())});
-    // The read waits for the test (a while at most, so that a read on the GUI thread fails the
-    // test rather than hanging it).
-    std::promise<void> release;
-    std::shared_future<void> released = release.get_future().share();
-    std::thread::id readOn;
-    SoundEffectsLibrary library([&] {
-        readOn = std::this_thread::get_id();
-        released.wait_for(std::chrono::seconds(10));
-        return soundCatalog();
-    });
+    HeldRead held;
+    SoundEffectsLibrary library(held.holding([] { return soundCatalog(); }));
     InspectorDisclosureSectionSet open{InspectorDisclosureSectionID::audioSoundEffects};
     AudioInspectorView view(store, open, library, &music);
     view.resize(324, 1600);
@@ -162,12 +169,9 @@ TEST_F(AudioInspectorViewTests, TheSoundEffectsAreReadOffTheGUIThreadAndTheTabFi
     EXPECT_TRUE(noSounds());
     EXPECT_EQ(clickCount(), QString());
 
-    release.set_value();
-    QElapsedTimer waited;
-    waited.start();
-    while (noSounds() && waited.elapsed() < 10'000)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    EXPECT_NE(readOn, std::this_thread::get_id());
+    held.release.set_value();
+    serveEventsUntil([&] { return !noSounds(); });
+    EXPECT_NE(held.readOn, std::this_thread::get_id());
     EXPECT_FALSE(noSounds()) << "the tab did not fill once the sounds were read";
     EXPECT_EQ(clickCount(), QStringLiteral("2"));
     EXPECT_EQ(view.cards().size(), 5u);
