@@ -208,6 +208,8 @@ EditorPackageRead readEditorPackage(const fs::path& package,
     std::promise<std::optional<std::string>> openFailure;
     std::future<std::optional<std::string>> movieOpened = openFailure.get_future();
     std::vector<SidecarResolverNotice> notices;
+    // Taken before the read: a save landing in between then shows as a change, never as ours.
+    read.sessionFileVersion = timelineSessionFileVersion(package);
     try {
         read.project =
             SidecarResolver::resolve(package, musicCatalog, notices, [&](const fs::path& found) {
@@ -218,7 +220,12 @@ EditorPackageRead readEditorPackage(const fs::path& package,
         read.failure = error.what();
         return read;
     }
-    for (const SidecarResolverNotice& notice : notices) read.notices.push_back(notice.message);
+    for (const SidecarResolverNotice& notice : notices) {
+        read.notices.push_back(notice.message);
+        // The file read was set aside: none stands in its place.
+        if (notice.kind == SidecarResolverNotice::Kind::unreadableSavedSession)
+            read.sessionFileVersion = {};
+    }
     // The movie opens beside the resolving and is usually open by now; one that the system keeps
     // waiting (a FIFO) is left to the preview rather than holding up the window.
     if (readers && movieOpened.wait_for(std::chrono::seconds(5)) == std::future_status::ready)
@@ -277,6 +284,7 @@ void EditorWindowController::loadProject(EditorPackageRead read) {
     m_analysisPasses = std::make_unique<TimelineAnalysisPasses>(*m_store, m_env.analysisEngines,
                                                                 m_env.taskExecutor);
     m_store->markSaved();
+    m_writer->setSessionFileVersion(read.sessionFileVersion);
     startAutosave();
     registerProjectWindow();
     trackUsage(QStringLiteral("editor_opened"),
