@@ -72,6 +72,7 @@
 #include "Vexelo/Subtitles/Transcription/SubtitleTranscriber.h"
 #include "Vexelo/UI/Kit/KelvarDialogFolders.h"
 #include "Vexelo/UI/Kit/KelvarMenuAccessibility.h"
+#include "Vexelo/UI/Kit/KelvarWheelGuard.h"
 #include "Vexelo/UI/Theme/KelvarThemeStore.h"
 
 namespace vexelo {
@@ -301,6 +302,7 @@ int runVexelo(int argc, char** argv, const KelvarProgramOptions& options) {
     QApplication::setApplicationVersion(QString::fromLatin1(applicationVersion));
     QApplication::setDesktopFileName(QStringLiteral("vexelo"));
     installKelvarMenuAccessibility();
+    installKelvarWheelGuard();
     // The application lives in the menu bar extra: closing its last window does not end it.
     QApplication::setQuitOnLastWindowClosed(false);
     // The annotation font menu lists what fontconfig has; read once, on first use.

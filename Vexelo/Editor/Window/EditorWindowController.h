@@ -224,7 +224,7 @@ private:
     void trackUsage(const QString& event, const QVariantMap& properties = {});
     void runExport(EditorExportState::PendingExportRequest request);
     void finishExport(std::optional<std::string> failure, bool cancelled,
-                      std::filesystem::path outputURL);
+                      std::filesystem::path outputURL, std::optional<std::string> subtitleFailure);
     void addRecordedSegment(const RecordingCompletedSegment& segment);
     // Waits for queued saves and writes the open project now when it has unsaved edits.
     std::optional<std::string> saveBeforeLeaving();

@@ -453,7 +453,8 @@ TEST_F(EditorWindowLife, ExportsWithEachSheetOptionAndTheMovieReadsBack) {
     EXPECT_EQ(harness->recorded->usageEvents[1].second["codec"].toString(), "H.264");
 }
 
-TEST_F(EditorWindowLife, SubtitlesGoIntoAnSRTFileBesideTheMovieAndAFailedOneFailsTheExport) {
+TEST_F(EditorWindowLife,
+       SubtitlesGoIntoAnSRTFileBesideTheMovieAndOneThatCannotBeWrittenKeepsTheMovie) {
     window = open(package);
     window->timelineEditorStore()->apply(
         TimelineEditOperation::AddSubtitleSegment{0.2, 1.2, " Hello there "});
@@ -483,13 +484,17 @@ TEST_F(EditorWindowLife, SubtitlesGoIntoAnSRTFileBesideTheMovieAndAFailedOneFail
     window->confirmExport(/*replaceConfirmed=*/true);
     ASSERT_TRUE(waitUntil(
         *window, [&] { return finished; }, 120));
-    ASSERT_TRUE(window->errorMessage());
-    EXPECT_TRUE(window->errorMessage()->starts_with("Export failed: ")) << *window->errorMessage();
-    const auto& [event, properties] = harness->recorded->usageEvents.back();
-    EXPECT_EQ(event, "export_failed");
-    EXPECT_EQ(properties["reason"].toString().indexOf(QString::fromStdString(folder.path.string())),
-              -1)
-        << "no path in a usage event: " << properties["reason"].toString().toStdString();
+    // The subtitle file's place is taken (as root no mode keeps a file from being written): the
+    // movie stays, the export completes and says what it could not write.
+    EXPECT_FALSE(window->errorMessage()) << *window->errorMessage();
+    EXPECT_TRUE(probeMovie(exports / "blocked.mov").hasAudio);
+    ASSERT_TRUE(window->exportNotice());
+    EXPECT_NE(window->exportNotice()->find("“blocked.mov” was saved, but its subtitle file "
+                                           "“blocked.srt” could not be written"),
+              std::string::npos)
+        << *window->exportNotice();
+    EXPECT_EQ(harness->recorded->usageEvents.back().first, "export_completed");
+    EXPECT_EQ(harness->recorded->revealed.back(), exports / "blocked.mov");
 }
 
 // Two editors on one package (two stores, as two processes would hold): the first one's save
