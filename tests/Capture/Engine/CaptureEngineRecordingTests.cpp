@@ -3,6 +3,7 @@
 // then read back with FFmpeg and the package's own sidecar reader.
 
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <xcb/xcb.h>
 
 #include <array>
@@ -66,14 +67,19 @@ std::array<double, 3> lastFrameColour(const std::filesystem::path& file) {
     return mean;
 }
 
-// Busy loops on one and a half times the machine's cores, each a process of its own, ended by
-// their pids.
+// Busy loops on one and a half times the cores this process may run on, each a process of its
+// own, ended by their pids.
 class BusyLoops {
 public:
     BusyLoops() {
-        const unsigned loops = std::max(1u, std::thread::hardware_concurrency()) * 3 / 2;
+        cpu_set_t cores;
+        CPU_ZERO(&cores);
+        const int usable = ::sched_getaffinity(0, sizeof cores, &cores) == 0
+                               ? CPU_COUNT(&cores)
+                               : int(std::thread::hardware_concurrency());
+        const int loops = std::max(1, usable) * 3 / 2;
         const pid_t parent = ::getpid();
-        for (unsigned i = 0; i < loops; ++i) {
+        for (int i = 0; i < loops; ++i) {
             const pid_t pid = ::fork();
             if (pid == 0) {
                 test::endWithParent(parent);
