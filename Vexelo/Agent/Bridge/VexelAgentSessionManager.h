@@ -157,8 +157,8 @@ public:
     void frameSnapshot(const std::string& target, double time, const std::string& outputPath,
                        bool overwrite, bool stageForExternalCopy,
                        VexelAgentCompletion<VexelFrameSnapshotResult> completion);
-    void exportProject(const std::string& target,
-                       const std::optional<VexelExportSettingsPayload>& settings,
+    // `settings` holds the keys the agent gives; the others keep the project's.
+    void exportProject(const std::string& target, const std::optional<VexelJSONValue>& settings,
                        const std::string& outputPath, bool overwrite, bool stageForExternalCopy,
                        VexelAgentCompletion<VexelExportResult> completion);
 
