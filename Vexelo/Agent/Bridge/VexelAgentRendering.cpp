@@ -74,7 +74,7 @@ SnapshotPicture firstFrameAsPNG(const fs::path& movie) {
     return {bytes.toStdString(), pixels.width(), pixels.height(), time};
 }
 
-std::string lowercaseExtension(const fs::path& file) {
+std::string renderExtensionLowercased(const fs::path& file) {
     std::string extension = file.extension().string();
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -82,7 +82,7 @@ std::string lowercaseExtension(const fs::path& file) {
 }
 
 std::optional<TimelineExportContainer> containerForExtension(const fs::path& file) {
-    const std::string extension = lowercaseExtension(file);
+    const std::string extension = renderExtensionLowercased(file);
     if (extension == ".mp4" || extension == ".m4v") return TimelineExportContainer::mp4;
     if (extension == ".mov") return TimelineExportContainer::mov;
     return std::nullopt;
@@ -95,8 +95,7 @@ std::string extensionMismatchWarning(const fs::path& file, TimelineExportContain
     const std::string extension = file.extension().string();
     return "The movie holds " + written + " (" + std::string(rawValue(container)) +
            ") data, but its name " +
-           (extension.empty() ? std::string("has no extension")
-                              : "ends in '" + extension + "'") +
+           (extension.empty() ? std::string("has no extension") : "ends in '" + extension + "'") +
            ". Name it with " + wanted + ", or pass settings.container to match the name.";
 }
 
@@ -137,7 +136,7 @@ void VexelAgentSessionManager::frameSnapshot(
                     "Frame snapshot destination directory does not exist at '" +
                     output.parent_path().string() + "'.");
         }
-        if (lowercaseExtension(fs::path(outputPath)) != ".png")
+        if (renderExtensionLowercased(fs::path(outputPath)) != ".png")
             warnings.push_back(
                 "The frame is written as PNG data, but its name " +
                 (fs::path(outputPath).extension().empty()
@@ -183,10 +182,11 @@ void VexelAgentSessionManager::frameSnapshot(
     }).detach();
 }
 
-void VexelAgentSessionManager::exportProject(
-    const std::string& target, const std::optional<VexelJSONValue>& settings,
-    const std::string& outputPath, bool overwrite, bool stageForExternalCopy,
-    VexelAgentCompletion<VexelExportResult> completion) {
+void VexelAgentSessionManager::exportProject(const std::string& target,
+                                             const std::optional<VexelJSONValue>& settings,
+                                             const std::string& outputPath, bool overwrite,
+                                             bool stageForExternalCopy,
+                                             VexelAgentCompletion<VexelExportResult> completion) {
     fs::path output;
     std::optional<fs::path> stagingFolder;
     TimelineProject project;
@@ -218,8 +218,8 @@ void VexelAgentSessionManager::exportProject(
         // Without a container asked for, the file's extension names it: a ".mp4" is no
         // QuickTime movie, whatever the project last exported as.
         const auto named = containerForExtension(requested);
-        if (named && (!given.is_object() || !given.contains("container") ||
-                      given["container"].is_null()))
+        if (named &&
+            (!given.is_object() || !given.contains("container") || given["container"].is_null()))
             resolvedSettings.container = *named;
         if (named != resolvedSettings.container)
             warnings.push_back(extensionMismatchWarning(requested, resolvedSettings.container));

@@ -55,8 +55,8 @@ std::string acceptedFrameRates() {
 
 [[noreturn]] void refuseChoice(const char* what, const std::string& given,
                                const std::string& accepted) {
-    throw VexelAgentError::invalidRequest(std::string("Unsupported export ") + what + " '" +
-                                          given + "'. Accepted values: " + accepted + ".");
+    throw VexelAgentError::invalidRequest(std::string("Unsupported export ") + what + " '" + given +
+                                          "'. Accepted values: " + accepted + ".");
 }
 
 template <RawValueEnum E>

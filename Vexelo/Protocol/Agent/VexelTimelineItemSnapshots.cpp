@@ -8,13 +8,13 @@
 #include "Vexelo/Foundation/UTF8.h"
 #include "Vexelo/Model/AgentSession.h"
 #include "Vexelo/Model/TimelineAnnotation.h"
+#include "Vexelo/Model/TimelineProject.h"
 #include "Vexelo/Model/TimelineRedaction.h"
 #include "Vexelo/Model/TimelineSubtitleSettings.h"
 #include "Vexelo/Model/TimelineSuggestions.h"
 #include "Vexelo/Model/TimelineTextReplacement.h"
 #include "Vexelo/Model/TimelineTrackClip.h"
 #include "Vexelo/Model/TimelineVisualAsset.h"
-#include "Vexelo/Model/TimelineProject.h"
 #include "Vexelo/Model/TimelineZoom.h"
 
 namespace vexelo {
@@ -120,13 +120,12 @@ void VexelTimelineWebcamSettingsSnapshot::codingFields(Visit&& visit) {
           optional("positionX", &T::positionX), optional("positionY", &T::positionY),
           required("strokeEnabled", &T::strokeEnabled), required("strokeWidth", &T::strokeWidth),
           required("strokeOpacity", &T::strokeOpacity), required("strokeColor", &T::strokeColor),
-          required("shadowEnabled", &T::shadowEnabled),
-          required("shadowRadius", &T::shadowRadius),
+          required("shadowEnabled", &T::shadowEnabled), required("shadowRadius", &T::shadowRadius),
           required("shadowOpacity", &T::shadowOpacity),
           required("shadowOffsetX", &T::shadowOffsetX),
           required("shadowOffsetY", &T::shadowOffsetY),
-          required("backgroundMode", &T::backgroundMode),
-          required("matteMethod", &T::matteMethod), required("greenScreen", &T::greenScreen),
+          required("backgroundMode", &T::backgroundMode), required("matteMethod", &T::matteMethod),
+          required("greenScreen", &T::greenScreen),
           required("colorCorrection", &T::colorCorrection), required("crop", &T::crop));
 }
 VEXELO_CODED_BY_FIELDS(VexelTimelineWebcamSettingsSnapshot)
@@ -252,7 +251,8 @@ VexelTimelineTextReplacementSnapshot VexelTimelineTextReplacementSnapshot::from(
 }
 
 VexelTimelineZoomSnapshot VexelTimelineZoomSnapshot::from(const TimelineZoomSegment& z) {
-    VexelTimelineZoomSnapshot out{z.id, z.start, z.end, z.source, z.confidence, agentRect(z.region)};
+    VexelTimelineZoomSnapshot out{z.id,     z.start,      z.end,
+                                  z.source, z.confidence, agentRect(z.region)};
     // The camera holds a centre only with both coordinates (see zoomSegmentCameraRegion).
     out.pinned = z.manualCenterX.has_value() && z.manualCenterY.has_value();
     out.manualCenterX = z.manualCenterX;

@@ -265,9 +265,9 @@ TEST_F(TimelineLaneOperations, AZoomRegionPinsItsCentreUnlessTheAgentSaysOtherwi
     EXPECT_FALSE(editAs<Edit::SetZoomSegmentManualCenter>(automatic, 1).x);
     EXPECT_FALSE(editAs<Edit::SetZoomSegmentManualCenter>(automatic, 1).y);
 
-    const EditPlanCompileResult given = compileOne(
-        project, Type::updateZoomSegment,
-        withID("zoomSegmentID", f.zoomSegmentB, "," + rect + R"(,"x":0.6,"y":0.7)"));
+    const EditPlanCompileResult given =
+        compileOne(project, Type::updateZoomSegment,
+                   withID("zoomSegmentID", f.zoomSegmentB, "," + rect + R"(,"x":0.6,"y":0.7)"));
     EXPECT_EQ(editAs<Edit::SetZoomSegmentManualCenter>(given, 1).x, 0.6);
     EXPECT_EQ(editAs<Edit::SetZoomSegmentManualCenter>(given, 1).y, 0.7);
 

@@ -68,8 +68,12 @@ TEST(VexelProjectOperationResults, GoldenWireTexts) {
     expectWireGolden(VexelExportResult{"/m/out.mov", exportPayload()},
                      R"({"outputPath":"/m/out.mov","settings":)" + settings + R"(,"warnings":[]})");
     expectWireGolden(
-        VexelExportResult{"/m/out.mov", exportPayload(), "/m/out.chapters.txt",
-                          "/m/out.chapters.json", "/m/out.srt", {"Name it .mov."}},
+        VexelExportResult{"/m/out.mov",
+                          exportPayload(),
+                          "/m/out.chapters.txt",
+                          "/m/out.chapters.json",
+                          "/m/out.srt",
+                          {"Name it .mov."}},
         R"({"outputPath":"/m/out.mov","settings":)" + settings +
             R"(,"chapterDescriptionPath":"/m/out.chapters.txt",)"
             R"("chapterMetadataPath":"/m/out.chapters.json","subtitlePath":"/m/out.srt",)"

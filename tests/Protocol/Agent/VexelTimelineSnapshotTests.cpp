@@ -275,7 +275,8 @@ TEST(VexelTimelineSnapshot, ListsTheLanesAndSettingsThatOperationsNameAndHowZoom
               JSON::parse(R"([{"id":")" + hidden.id.uuidString() +
                           R"(","start":3.0,"end":4.0,"hidesCursor":true}])"));
     EXPECT_EQ(json["background"]["mode"], "color");
-    EXPECT_EQ(json["background"]["gradientStops"].size(), p.backgroundSettings.gradientStops.size());
+    EXPECT_EQ(json["background"]["gradientStops"].size(),
+              p.backgroundSettings.gradientStops.size());
     EXPECT_EQ(json["webcam"]["layoutEnabled"], true);
     EXPECT_EQ(json["webcam"]["size"], 0.3);
     EXPECT_FALSE(json["webcam"].contains("shape"));
