@@ -206,10 +206,12 @@ void VexelAgentSessionManager::frameSnapshot(
     }).detach();
 }
 
-void VexelAgentSessionManager::exportProject(
-    const std::string& target, const std::optional<VexelJSONValue>& settings,
-    const std::string& outputPath, bool overwrite, bool stageForExternalCopy,
-    VexelAgentCompletion<VexelExportResult> completion, const std::optional<std::string>& watchID) {
+void VexelAgentSessionManager::exportProject(const std::string& target,
+                                             const std::optional<VexelJSONValue>& settings,
+                                             const std::string& outputPath, bool overwrite,
+                                             bool stageForExternalCopy,
+                                             VexelAgentCompletion<VexelExportResult> completion,
+                                             const std::optional<std::string>& watchID) {
     fs::path output;
     std::optional<fs::path> stagingFolder;
     TimelineProject project;
