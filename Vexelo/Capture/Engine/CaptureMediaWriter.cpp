@@ -132,9 +132,10 @@ void CaptureMediaWriter::setup(std::int64_t width, std::int64_t height) {
     video.frameRate = int(std::min<std::int64_t>(m_config.frameRate, 1000));
     video.preset = encoderPreset(width, height, m_config.frameRate);
     std::vector<MovieAudioTrackSettings> audio;
-    // Tracks in the order video, system audio, microphone.
-    if (system) audio.push_back({48000, 2, 192000});
-    if (microphone) audio.push_back({48000, 2, 192000});
+    // Tracks in the order video, system audio, microphone, each named by the id of the project
+    // track that plays it.
+    if (system) audio.push_back({48000, 2, 192000, "system_audio"});
+    if (microphone) audio.push_back({48000, 2, 192000, "microphone"});
     // Refuses an existing file: a recording never replaces a movie.
     MovieWriterLimits limits;
     limits.videoQueue = screenMovieVideoQueueLimit(video.width, video.height, m_config.frameRate);
