@@ -59,7 +59,8 @@ void addPlacement(const VexelEditPlanOperation& parameters, EditPlanCompilation&
                                     "' was not found.");
     const auto range = timeRangeParameters(VexelEditPlanOperationType::addVisualAsset,
                                            parameters.payload, compilation.workingProject(),
-                                           defaultPlacementLength, minimumPlacementLength);
+                                           defaultPlacementLength, minimumPlacementLength,
+                                           &compilation);
     TimelineNormalizedRect frame = defaultPlacementFrame;
     if (auto rect = parameters.readDecoded<VexelRectPayload>("frame"))
         frame = sanitizedNormalizedRect(*rect, defaultPlacementFrame.x, defaultPlacementFrame.y,

@@ -73,7 +73,7 @@ void compileWebcamLayoutOperation(const VexelEditPlanOperation& operation,
         }
         case Type::addWebcamLayoutSegment:
             compilation.appendEdit(
-                Edit::AddWebcamLayoutSegment{laneTimeOrPlayhead(parameters, project)});
+                Edit::AddWebcamLayoutSegment{laneTimeOrPlayhead(parameters, project, &compilation)});
             compilation.appendDescription("Add webcam layout segment");
             return;
         case Type::updateWebcamLayoutSegment:
@@ -94,7 +94,7 @@ void compileWebcamLayoutOperation(const VexelEditPlanOperation& operation,
         case Type::splitWebcamLayoutSegment: {
             const Uuid id = requiredWebcamLayoutSegmentID(parameters);
             compilation.appendEdit(
-                Edit::SplitWebcamLayoutSegment{id, laneTimeOrPlayhead(parameters, project)});
+                Edit::SplitWebcamLayoutSegment{id, laneTimeOrPlayhead(parameters, project, &compilation)});
             compilation.appendDescription("Split webcam layout segment");
             return;
         }

@@ -4,6 +4,10 @@
 
 #include <cerrno>
 #include <chrono>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string_view>
 #include <thread>
 
 #include "Vexelo/Foundation/JSONTextScan.h"
@@ -270,17 +274,44 @@ MCPResponse VexelMCPServer::callTool(const MCPRequest& request) {
     }
 }
 
+namespace {
+
+// A tool's input schema, built once; a plan tool's again when its contract's text changed.
+std::shared_ptr<const JSONValue> cachedInputSchema(
+    const ToolCatalogueEntry& tool, const std::filesystem::path& contractFile,
+    const std::shared_ptr<const ParsedEditPlanContract>& contract) {
+    struct Cached {
+        std::shared_ptr<const ParsedEditPlanContract> contract;
+        std::shared_ptr<const JSONValue> schema;
+    };
+    static std::mutex lock;
+    static std::map<std::string_view, Cached> cache;
+    std::lock_guard guard(lock);
+    Cached& cached = cache[tool.name];
+    if (!cached.schema || cached.contract != contract) {
+        cached.schema = std::make_shared<const JSONValue>(toolInputSchema(tool, contractFile));
+        cached.contract = contract;
+    }
+    return cached.schema;
+}
+
+}  // namespace
+
 JSONValue VexelMCPServer::validateToolArguments(const std::string& name,
                                                 const JSONValue& arguments) const {
     const ToolCatalogueEntry* tool = findCatalogueTool(name);
     if (!tool) throw MCPToolArgumentError("Unknown Vexelo tool '" + name + "'.");
-    // A plan's operations get the application's own account of what is wrong with them, which
-    // names the operation, its field and the rule, rather than the schema's "one allowed shape".
-    if (const JSONValue* plan = arguments.member("plan");
-        plan && std::string_view(tool->schemaText).find("\"$plan\"") != std::string_view::npos)
-        checkEditPlanOperations(*plan, m_options.editPlanContract);
+    std::shared_ptr<const ParsedEditPlanContract> contract;
+    if (std::string_view(tool->schemaText).find("\"$plan\"") != std::string_view::npos) {
+        contract = parsedEditPlanContract(m_options.editPlanContract);
+        // A plan's operations get the application's own account of what is wrong with them,
+        // which names the operation, its field and the rule, rather than the schema's "one
+        // allowed shape".
+        if (const JSONValue* plan = arguments.member("plan"); plan && contract)
+            checkEditPlanOperations(*plan, *contract);
+    }
     validateJSONSchema(arguments, "arguments", name,
-                       toolInputSchema(*tool, m_options.editPlanContract));
+                       *cachedInputSchema(*tool, m_options.editPlanContract, contract));
     return arguments;
 }
 

@@ -77,6 +77,19 @@ std::string enumList(const JSONValue::Array& members) {
     return text;
 }
 
+// Whether `member` names one text its "type" property must equal, other than `type`: then the
+// value, whose "type" is that text, cannot match it. A plan operation's shape is picked this way
+// from the ninety-odd alternatives, without trying each.
+bool excludedByTypeText(const JSONValue& member, const std::string& type) {
+    const JSONValue* properties = member.member("properties");
+    const JSONValue* property = properties ? properties->member("type") : nullptr;
+    const JSONValue* allowed = property ? property->member("enum") : nullptr;
+    const JSONValue::Array* values = allowed ? allowed->asArray() : nullptr;
+    if (!values || values->size() != 1) return false;
+    const std::string* only = values->front().asString();
+    return only && !canonicallyEquivalent(*only, type);
+}
+
 std::optional<double> numberKeyword(const JSONValue& schema, const char* key) {
     const JSONValue* value = schema.member(key);
     return value ? value->asNumber() : std::nullopt;
@@ -93,9 +106,13 @@ void validateJSONSchema(const JSONValue& value, const std::string& path,
             if (member.asObject()) validateJSONSchema(value, path, toolName, member);
 
     if (const JSONValue* oneOf = schema.member("oneOf"); oneOf && oneOf->asArray()) {
+        const JSONValue* typeMember = value.asObject() ? value.member("type") : nullptr;
+        const std::string* type = typeMember ? typeMember->asString() : nullptr;
         int matched = 0;
-        for (const auto& member : *oneOf->asArray())
+        for (const auto& member : *oneOf->asArray()) {
+            if (type && member.asObject() && excludedByTypeText(member, *type)) continue;
             if (matches(value, path, toolName, member)) ++matched;
+        }
         if (matched != 1) violation(toolName, path, " must match exactly one allowed shape.");
     }
 
