@@ -146,10 +146,10 @@ void measure(const char* name, const TimelineProject& project, const VexelEditPl
 VexelEditPlan titleCards(int count) {
     VexelEditPlan plan;
     for (int i = 0; i < count; ++i)
-        plan.operations.push_back(operation(
-            Type::addTitleCard, R"({"start":)" + number(0.25 * (i % 12000)) + R"(,"end":)" +
-                                    number(0.25 * (i % 12000) + 0.2) + R"(,"text":"Card )" +
-                                    std::to_string(i) + "\"}"));
+        plan.operations.push_back(
+            operation(Type::addTitleCard, R"({"start":)" + number(0.25 * (i % 12000)) +
+                                              R"(,"end":)" + number(0.25 * (i % 12000) + 0.2) +
+                                              R"(,"text":"Card )" + std::to_string(i) + "\"}"));
     return plan;
 }
 
@@ -173,7 +173,8 @@ LongPlanFigures applyTitleCards(const TimelineProject& project, int count) {
         const Subscription subscription =
             store->subscribe([&](const TimelineEditorStoreChanges&) { ++notifications; });
         const double seconds = bench::bestSeconds(1, [&] {
-            const VexelEditPlanPreview answer = applyEditPlan(plan, *store, "bench", "window", false);
+            const VexelEditPlanPreview answer =
+                applyEditPlan(plan, *store, "bench", "window", false);
             bench::keep(answer);
         });
         const std::size_t heapAfter = heapInUse();
@@ -191,20 +192,21 @@ void measureLongPlan() {
     const TimelineProject project = editcases::editedHourProject();
     const LongPlanFigures short500 = applyTitleCards(project, 500);
     const LongPlanFigures long10000 = applyTitleCards(project, 10000);
-    std::printf("title cards applied: 500 in %.1f ms (%.0f bytes kept per operation), 10000 in "
-                "%.1f ms (%.0f bytes per operation)\n",
-                short500.seconds * 1e3, short500.bytesPerOperation, long10000.seconds * 1e3,
-                long10000.bytesPerOperation);
-    std::printf("apply10000/apply500 %.2f (goal at most 20)\n", long10000.seconds / short500.seconds);
+    std::printf(
+        "title cards applied: 500 in %.1f ms (%.0f bytes kept per operation), 10000 in "
+        "%.1f ms (%.0f bytes per operation)\n",
+        short500.seconds * 1e3, short500.bytesPerOperation, long10000.seconds * 1e3,
+        long10000.bytesPerOperation);
+    std::printf("apply10000/apply500 %.2f (goal at most 20)\n",
+                long10000.seconds / short500.seconds);
     std::printf("bytesPerOperation10000/bytesPerOperation500 %.2f (goal at most 2)\n",
                 long10000.bytesPerOperation / short500.bytesPerOperation);
 }
 
 }  // namespace
 
-int main(int argc, char**) {
+int main() {
     Logger::setMinimumLevel(LogLevel::fault);
-    if (argc > 1) { measureLongPlan(); return 0; }
     const TimelineProject project = editcases::editedHourProject();
     measure("Core", project, planOf500(project, false));
     measure("Mixed", project, planOf500(project, true));

@@ -614,19 +614,57 @@ TEST(RecordedLane, OneItemPutInTellsWhetherTheLaneStaysInOrder) {
         bool sorted;
     };
     const std::vector<Row> rows = {
-        {"insert between its neighbours", [](Lane& l) { l.insert(100, {99.5, -1, 0}); }, true},
-        {"insert equal to both neighbours", [](Lane& l) { l.insert(100, {99, -1, 0}); }, true},
-        {"insert before an earlier item", [](Lane& l) { l.insert(100, {50, -1, 0}); }, false},
-        {"insert after a later item", [](Lane& l) { l.insert(100, {150, -1, 0}); }, false},
-        {"insert first and last", [](Lane& l) {
+        {"insert between its neighbours",
+         [](Lane& l) {
+             l.insert(100, {99.5, -1, 0});
+         },
+         true},
+        {"insert equal to both neighbours",
+         [](Lane& l) {
+             l.insert(100, {99, -1, 0});
+         },
+         true},
+        {"insert before an earlier item",
+         [](Lane& l) {
+             l.insert(100, {50, -1, 0});
+         },
+         false},
+        {"insert after a later item",
+         [](Lane& l) {
+             l.insert(100, {150, -1, 0});
+         },
+         false},
+        {"insert first and last",
+         [](Lane& l) {
              l.insert(0, {-1, -1, 0});
              l.insert(l.size(), {1e6, -2, 0});
-         }, true},
-        {"insert a NaN", [](Lane& l) { l.insert(100, {std::nan(""), -1, 0}); }, false},
-        {"set within its neighbours", [](Lane& l) { l.set(100, {100.5, -1, 0}); }, true},
-        {"set past the next item", [](Lane& l) { l.set(100, {101.5, -1, 0}); }, false},
-        {"set the last item later", [](Lane& l) { l.set(l.size() - 1, {1e6, -1, 0}); }, true},
-        {"insert by time", [](Lane& l) { l.insertByTime({50, -1, 0}); }, true},
+         },
+         true},
+        {"insert a NaN",
+         [](Lane& l) {
+             l.insert(100, {std::nan(""), -1, 0});
+         },
+         false},
+        {"set within its neighbours",
+         [](Lane& l) {
+             l.set(100, {100.5, -1, 0});
+         },
+         true},
+        {"set past the next item",
+         [](Lane& l) {
+             l.set(100, {101.5, -1, 0});
+         },
+         false},
+        {"set the last item later",
+         [](Lane& l) {
+             l.set(l.size() - 1, {1e6, -1, 0});
+         },
+         true},
+        {"insert by time",
+         [](Lane& l) {
+             l.insertByTime({50, -1, 0});
+         },
+         true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

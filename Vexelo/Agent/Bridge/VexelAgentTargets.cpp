@@ -358,8 +358,8 @@ void VexelAgentSessionManager::stepEditPlan() {
             const VexelResolvedTarget resolved = resolveTarget(job->target);
             job->store = resolved.store;
             job->storeLifetime = resolved.store->lifetime();
-            job->run = std::make_unique<EditPlanRun>(job->plan, *resolved.store,
-                                                     resolved.targetID, resolved.targetKind);
+            job->run = std::make_unique<EditPlanRun>(job->plan, *resolved.store, resolved.targetID,
+                                                     resolved.targetKind);
         }
         if (job->run->compileFor(m_environment.editPlanSlice))
             answer = job->dryRun ? job->run->preview() : job->run->apply(*job->store);

@@ -43,8 +43,8 @@ void throwOperationOutsideFamily(const VexelEditPlanOperation& operation) {
 
 void EditPlanCompilation::warnChangedValue(VexelEditPlanOperationType type, std::string_view key,
                                            double given, double used, std::string_view why) {
-    appendWarning(fmt::format("{}.{} {} was changed to {}: {}.", rawValue(type), key, given, used,
-                              why));
+    appendWarning(
+        fmt::format("{}.{} {} was changed to {}: {}.", rawValue(type), key, given, used, why));
 }
 
 void compileEditPlanOperation(const VexelEditPlanOperation& operation,

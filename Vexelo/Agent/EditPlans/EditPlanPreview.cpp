@@ -23,12 +23,11 @@ EditPlanRun::EditPlanRun(const VexelEditPlan& plan, const TimelineEditorStore& s
       m_targetKind(std::move(targetKind)),
       m_revision(store.project().revision),
       m_beforeFlag(storeHasUnsavedChanges(store)),
-      m_before(VexelProjectSummary::from(store.project(), m_targetID, m_targetKind, m_beforeFlag,
-                                         {})),
+      m_before(
+          VexelProjectSummary::from(store.project(), m_targetID, m_targetKind, m_beforeFlag, {})),
       m_musicCatalog(store.musicCatalog()),
-      m_compiler(std::make_unique<EditPlanCompiler>(plan, store.project(),
-                                                    store.annotationPresetLibrary(),
-                                                    store.musicCatalog())) {}
+      m_compiler(std::make_unique<EditPlanCompiler>(
+          plan, store.project(), store.annotationPresetLibrary(), store.musicCatalog())) {}
 
 EditPlanRun::~EditPlanRun() = default;
 

@@ -276,23 +276,27 @@ MCPResponse VexelMCPServer::callTool(const MCPRequest& request) {
 
 namespace {
 
+// A tool's input schema with its index of shapes.
+struct CachedInputSchema {
+    CachedInputSchema(std::shared_ptr<const ParsedEditPlanContract> from, JSONValue built)
+        : contract(std::move(from)), schema(std::move(built)), shapes(schema) {}
+    std::shared_ptr<const ParsedEditPlanContract> contract;
+    JSONValue schema;
+    JSONSchemaShapeIndex shapes;
+};
+
 // A tool's input schema, built once; a plan tool's again when its contract's text changed.
-std::shared_ptr<const JSONValue> cachedInputSchema(
+std::shared_ptr<const CachedInputSchema> cachedInputSchema(
     const ToolCatalogueEntry& tool, const std::filesystem::path& contractFile,
     const std::shared_ptr<const ParsedEditPlanContract>& contract) {
-    struct Cached {
-        std::shared_ptr<const ParsedEditPlanContract> contract;
-        std::shared_ptr<const JSONValue> schema;
-    };
     static std::mutex lock;
-    static std::map<std::string_view, Cached> cache;
+    static std::map<std::string_view, std::shared_ptr<const CachedInputSchema>> cache;
     std::lock_guard guard(lock);
-    Cached& cached = cache[tool.name];
-    if (!cached.schema || cached.contract != contract) {
-        cached.schema = std::make_shared<const JSONValue>(toolInputSchema(tool, contractFile));
-        cached.contract = contract;
-    }
-    return cached.schema;
+    std::shared_ptr<const CachedInputSchema>& cached = cache[tool.name];
+    if (!cached || cached->contract != contract)
+        cached = std::make_shared<const CachedInputSchema>(contract,
+                                                           toolInputSchema(tool, contractFile));
+    return cached;
 }
 
 }  // namespace
@@ -310,8 +314,9 @@ JSONValue VexelMCPServer::validateToolArguments(const std::string& name,
         if (const JSONValue* plan = arguments.member("plan"); plan && contract)
             checkEditPlanOperations(*plan, *contract);
     }
-    validateJSONSchema(arguments, "arguments", name,
-                       *cachedInputSchema(*tool, m_options.editPlanContract, contract));
+    const std::shared_ptr<const CachedInputSchema> cached =
+        cachedInputSchema(*tool, m_options.editPlanContract, contract);
+    validateJSONSchema(arguments, "arguments", name, cached->schema, &cached->shapes);
     return arguments;
 }
 

@@ -178,7 +178,6 @@ std::optional<std::string> operationProblem(
     return std::nullopt;
 }
 
-
 // The application's bound on a plan's length, in its words.
 constexpr std::size_t maxPlanOperations = 10000;
 
@@ -212,7 +211,8 @@ std::shared_ptr<const ParsedEditPlanContract> parseContract(const std::string& t
         // the front that kept the last match did.
         if (const std::string* type = textMember(entry, "type"))
             parsed->entriesByType[*type] = &entry;
-        if (auto schema = contractOperationSchema(entry)) alternatives.push_back(std::move(*schema));
+        if (auto schema = contractOperationSchema(entry))
+            alternatives.push_back(std::move(*schema));
     }
     parsed->planSchema = planSchema(JSONValue(JSONValue::Object{
         {"type", JSONValue("array")},
@@ -252,10 +252,9 @@ void checkEditPlanOperations(const JSONValue& plan, const ParsedEditPlanContract
     const JSONValue* operations = plan.member("operations");
     if (!operations || !operations->asArray()) return;
     if (const std::size_t count = operations->asArray()->size(); count > maxPlanOperations)
-        throw MCPToolArgumentError("Edit plan holds " + std::to_string(count) +
-                                   " operations; a plan may hold at most " +
-                                   std::to_string(maxPlanOperations) +
-                                   ". Split it into several plans.");
+        throw MCPToolArgumentError(
+            "Edit plan holds " + std::to_string(count) + " operations; a plan may hold at most " +
+            std::to_string(maxPlanOperations) + ". Split it into several plans.");
     // Counted from 1, as the agent counts them.
     std::size_t index = 1;
     for (const JSONValue& operation : *operations->asArray()) {
@@ -265,7 +264,6 @@ void checkEditPlanOperations(const JSONValue& plan, const ParsedEditPlanContract
         ++index;
     }
 }
-
 
 std::filesystem::path installedEditPlanContractPath() {
     return applicationResourcesDirectory() / "edit-plan-contract.v2.json";

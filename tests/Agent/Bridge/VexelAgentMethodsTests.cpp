@@ -130,21 +130,19 @@ TEST(VexelAgentMethods, ALongPlanCompilesInSlicesAndAppliesWholeOnTheProjectAsIt
         f.callJSON("vexelo_open_project", pathParams("path", package.package()))["targetID"];
     TimelineEditorStore& store = *f.sessions->resolveTarget(target).store;
     const TimelineProject start = store.project();
-    const std::string cards =
-        R"({"type":"addTitleCard","text":"One","start":0.5,"end":1},)"
-        R"({"type":"addTitleCard","text":"Two","start":1,"end":1.5},)"
-        R"({"type":"addTitleCard","text":"Three","start":1.5,"end":2})";
+    const std::string cards = R"({"type":"addTitleCard","text":"One","start":0.5,"end":1},)"
+                              R"({"type":"addTitleCard","text":"Two","start":1,"end":1.5},)"
+                              R"({"type":"addTitleCard","text":"Three","start":1.5,"end":2})";
     const auto dispatch = [&](const std::string& operations, std::optional<std::string>& answer) {
         const std::string params = R"({"target":")" + target +
                                    R"(","dryRun":false,"plan":{"version":2,"operations":[)" +
                                    operations + "]}}";
-        dispatchAgentMethod(
-            f.services, "vexelo_apply_edit_plan",
-            VexelJSONValue::fromJSON(JSONReader(parseJSONText(params))),
-            [&](VexelAgentDispatchOutcome outcome) {
-                answer = outcome.error ? "!" + agentErrorMessage(outcome.error)
-                                       : outcome.resultValue().toJSON().dump();
-            });
+        dispatchAgentMethod(f.services, "vexelo_apply_edit_plan",
+                            VexelJSONValue::fromJSON(JSONReader(parseJSONText(params))),
+                            [&](VexelAgentDispatchOutcome outcome) {
+                                answer = outcome.error ? "!" + agentErrorMessage(outcome.error)
+                                                       : outcome.resultValue().toJSON().dump();
+                            });
     };
 
     std::optional<std::string> answer;
@@ -175,8 +173,8 @@ TEST(VexelAgentMethods, ALongPlanCompilesInSlicesAndAppliesWholeOnTheProjectAsIt
     // the id the plan's last operation gives its own is found, and the plan refused.
     const std::string chapterID = "00000000-0000-4000-8000-0000000000C1";
     std::optional<std::string> clashed;
-    dispatch(cards + R"(,{"type":"addChapter","title":"Mine","time":1,"chapterID":")" +
-                 chapterID + R"("})",
+    dispatch(cards + R"(,{"type":"addChapter","title":"Mine","time":1,"chapterID":")" + chapterID +
+                 R"("})",
              clashed);
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
@@ -193,9 +191,11 @@ TEST(VexelAgentMethods, ALongPlanCompilesInSlicesAndAppliesWholeOnTheProjectAsIt
     // One that fails at its last operation says which and leaves the project as it was.
     const TimelineProject before = store.project();
     std::optional<std::string> refused;
-    dispatch(cards + R"(,{"type":"deleteChapter","chapterID":"00000000-0000-4000-8000-00000000000F"},)"
-                     R"({"type":"applyAutoEditSuggestion","suggestionID":"00000000-0000-4000-8000-0000000000ff"})",
-             refused);
+    dispatch(
+        cards +
+            R"(,{"type":"deleteChapter","chapterID":"00000000-0000-4000-8000-00000000000F"},)"
+            R"({"type":"applyAutoEditSuggestion","suggestionID":"00000000-0000-4000-8000-0000000000ff"})",
+        refused);
     bridgetest::pumpUntil([&] { return refused.has_value(); }, std::chrono::seconds(60));
     EXPECT_EQ(refused,
               "!Edit plan operation 5 of 5 (applyAutoEditSuggestion) failed: Auto-edit suggestion "

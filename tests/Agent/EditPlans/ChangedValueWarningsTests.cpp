@@ -44,14 +44,12 @@ TEST(ChangedValueWarnings, EveryChangedValueIsNamedWithWhatWasUsed) {
         {R"({"type":"updateZoomSegment","zoomSegmentID":")" + zoom + R"(","magnification":50})",
          {"updateZoomSegment.magnification 50 was changed to 20: magnification runs from 1 to "
           "20."}},
-        {R"({"type":"updateZoomSegment","zoomSegmentID":")" + zoom + R"(","magnification":4})",
-         {}},
-        {R"({"type":"updateZoomSegment","zoomSegmentID":")" + zoom +
-             R"(","start":-1,"end":99})",
+        {R"({"type":"updateZoomSegment","zoomSegmentID":")" + zoom + R"(","magnification":4})", {}},
+        {R"({"type":"updateZoomSegment","zoomSegmentID":")" + zoom + R"(","start":-1,"end":99})",
          {"updateZoomSegment.start -1 was changed to 0: " + project,
           "updateZoomSegment.end 99 was changed to 18.85: " + project}},
-        {R"({"type":"splitAllClips","time":40})", {"splitAllClips.time 40 was changed to 18.85: " +
-                                                   project}},
+        {R"({"type":"splitAllClips","time":40})",
+         {"splitAllClips.time 40 was changed to 18.85: " + project}},
     };
     for (const Row& row : rows)
         EXPECT_EQ(compile(planOf({row.operation}), f.project).warnings, row.warnings)

@@ -277,8 +277,8 @@ TEST_F(EditPlanOnAStore, ApplyingLeavesOneUndoStepPerEdit) {
 TEST_F(EditPlanOnAStore, AppliedPlanIsHeardOnceAndSaysWhenUndoCannotTakeItBackWhole) {
     std::vector<VexelEditPlanOperation> operations;
     for (int i = 0; i <= TimelineEditorStore::maxHistoryDepth; ++i)
-        operations.push_back(planOperation(
-            Type::setMasterVolume, i % 2 ? R"({"volume":0.25})" : R"({"volume":0.5})"));
+        operations.push_back(planOperation(Type::setMasterVolume,
+                                           i % 2 ? R"({"volume":0.25})" : R"({"volume":0.5})"));
     int heard = 0;
     const Subscription subscription =
         store.subscribe([&](const TimelineEditorStoreChanges&) { ++heard; });

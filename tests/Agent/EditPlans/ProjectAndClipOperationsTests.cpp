@@ -192,8 +192,8 @@ TEST_F(ProjectAndClipOperations, ClipSpeedIsBoundedWithAWarningAndPrintedShort) 
                        clipParameter(f.micClip, std::string(R"(,"speed":)") + row.speed));
         EXPECT_EQ(editAs<Edit::SetClipSpeed>(r, 0).speed, row.bounded) << row.speed;
         EXPECT_EQ(r.descriptions, std::vector<std::string>{row.description});
-        EXPECT_EQ(r.warnings, row.warning ? std::vector<std::string>{row.warning}
-                                          : std::vector<std::string>{})
+        EXPECT_EQ(r.warnings,
+                  row.warning ? std::vector<std::string>{row.warning} : std::vector<std::string>{})
             << row.speed;
     }
     EXPECT_EQ(failure(Type::setClipSpeed, clipParameter(f.micClip)),
