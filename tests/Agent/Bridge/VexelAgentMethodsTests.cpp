@@ -69,8 +69,8 @@ std::string pathParams(const std::string& key, const std::filesystem::path& path
 
 TEST(VexelAgentMethods, HasSixtyMethodsAndAnswersFixedMessages) {
     MethodsFixture f;
-    // 47 named methods (one of them VexelMCP's own) and the 14 of the editor route.
-    EXPECT_EQ(agentMethodNames().size(), 47u);
+    // 49 named methods (three of them VexelMCP's own) and the 14 of the editor route.
+    EXPECT_EQ(agentMethodNames().size(), 49u);
     const std::vector<std::pair<std::string, std::string>> params = {
         {"Vexelo_ping", ""},
         {"vexelo_ping ", ""},
@@ -388,6 +388,60 @@ TEST(VexelAgentMethods, PostRecordingKeepsEventsWithEmptyOrRepeatedSourceIDs) {
               "!Post-recording job '" + other + "' was not found.");
 }
 
+// A recording in which nothing was marked has no session file: its job ends with nothing
+// processed rather than failed, and the project's summary says how the job ended.
+TEST(VexelAgentMethods, ARecordingWithoutASessionFileCompletesItsJobAndTheSummaryShowsIt) {
+    PackageFixture package;
+    PackageFixture::fill(package);
+    ASSERT_FALSE(std::filesystem::exists(package.package() / "agent-session.json"));
+    MethodsFixture f;
+    const std::string path = package.package().string();
+    EXPECT_EQ(f.callJSON("vexelo_get_project_summary", pathParams("target", package.package()))
+                  .count("postRecording"),
+              0u);
+    const std::string jobID =
+        f.callJSON("vexelo_begin_post_recording", pathParams("path", package.package()))["id"];
+    const JSON done =
+        f.callJSON("vexelo_process_recorded_beats", JSON{{"path", path}, {"jobId", jobID}}.dump());
+    EXPECT_EQ(done["status"], "completed");
+    EXPECT_EQ(done["importedEventCount"], 0);
+    const JSON summary =
+        f.callJSON("vexelo_get_project_summary", pathParams("target", package.package()));
+    EXPECT_EQ(summary["postRecording"]["status"], "completed");
+    EXPECT_EQ(summary["postRecording"]["id"], jobID);
+    EXPECT_EQ(summary["postRecording"]["message"],
+              "No agent session or beats were recorded with this recording; there was nothing to "
+              "process.");
+    EXPECT_FALSE(summary["postRecording"].contains("errorMessage"));
+}
+
+// VexelMCP follows an export by its id: a cancel that overtakes the export still stops it, and
+// the staged movie goes with it.
+TEST(VexelAgentMethods, AWatchedExportIsCancelledByItsIdAndLeavesNothingStaged) {
+    PackageFixture package;
+    PackageFixture::fill(package);
+    MethodsFixture f;
+    testmedia::TemporaryFolder out;
+    const std::string id = "9A1B2C3D-0000-4000-8000-000000000001";
+    EXPECT_EQ(f.callJSON("vexelo_export_progress", JSON{{"exportID", id}}.dump()),
+              JSON({{"progress", 0.0}, {"running", false}}));
+    EXPECT_EQ(f.callJSON("vexelo_cancel_export", JSON{{"exportID", id}}.dump())["cancelled"],
+              false);
+    EXPECT_EQ(f.call("vexelo_export_project", JSON{{"target", package.package().string()},
+                                                   {"outputPath", (out / "m.mp4").string()},
+                                                   {"stageForExternalCopy", true},
+                                                   {"exportID", id}}
+                                                  .dump()),
+              "!Export cancelled.");
+    std::vector<std::filesystem::path> staged;
+    for (const auto& entry : std::filesystem::directory_iterator(f.temporary.path()))
+        staged.push_back(entry.path());
+    EXPECT_TRUE(staged.empty()) << staged.front();
+    EXPECT_FALSE(std::filesystem::exists(out / "m.mp4"));
+    EXPECT_EQ(f.callJSON("vexelo_export_progress", JSON{{"exportID", id}}.dump())["running"],
+              false);
+}
+
 TEST(VexelAgentMethods, RendersSnapshotsAtClampedTimesAndExportsWithoutReplacingByDefault) {
     PackageFixture package;
     PackageFixture::fill(package);
@@ -497,6 +551,63 @@ TEST(VexelAgentMethods, RendersSnapshotsAtClampedTimesAndExportsWithoutReplacing
     EXPECT_FALSE(std::filesystem::exists(empty));
 }
 
+// Settings name only what changes; the answer says when a file's name promises another format.
+TEST(VexelAgentMethods, ExportSettingsGoOverTheProjectsAndNamesThatMisleadAreWarnedOf) {
+    PackageFixture package;
+    PackageFixture::fill(package);
+    MethodsFixture f;
+    testmedia::TemporaryFolder out;
+    const std::string target = package.package().string();
+    const JSON project = f.callJSON("vexelo_get_project_summary",
+                                    pathParams("target", package.package()))["exportSettings"];
+    const auto exported = [&](const std::string& name, const JSON& settings) {
+        JSON params{{"target", target}, {"outputPath", (out / name).string()}};
+        if (!settings.is_null()) params["settings"] = settings;
+        return f.callJSON("vexelo_export_project", params.dump());
+    };
+
+    const JSON partial = exported("partial.mp4", JSON{{"fps", 24}});
+    JSON expected = project;
+    expected["fps"] = 24;
+    expected["container"] = "mp4";  // the extension names it when the settings do not
+    EXPECT_EQ(partial["settings"], expected);
+    EXPECT_EQ(partial["warnings"], JSON::array());
+
+    const JSON mismatch = exported("named.mov", JSON{{"container", "mp4"}});
+    EXPECT_EQ(mismatch["settings"]["container"], "mp4");
+    EXPECT_EQ(testmedia::readBytes(out / "named.mov").substr(4, 4), "ftyp");
+    EXPECT_EQ(mismatch["warnings"],
+              JSON::array({"The movie holds MP4 (mp4) data, but its name ends in '.mov'. Name it "
+                           "with .mp4, or pass settings.container to match the name."}));
+    const JSON unknown = exported("film.mkv", nullptr);
+    ASSERT_EQ(unknown["warnings"].size(), 1u);
+    EXPECT_NE(std::string(unknown["warnings"][0]).find("ends in '.mkv'"), std::string::npos);
+
+    EXPECT_EQ(f.call("vexelo_export_project", JSON{{"target", target},
+                                                   {"outputPath", (out / "bad.mp4").string()},
+                                                   {"settings", {{"fps", 25}}}}
+                                                  .dump()),
+              "!Unsupported export FPS '25'. Accepted values: 24, 30, 60.");
+    EXPECT_EQ(f.call("vexelo_export_project", JSON{{"target", target},
+                                                   {"outputPath", (out / "bad.mp4").string()},
+                                                   {"settings", {{"codec", true}}}}
+                                                  .dump()),
+              "!Export setting 'codec' must be text.");
+    EXPECT_FALSE(std::filesystem::exists(out / "bad.mp4"));
+
+    const auto snapshot = [&](const std::string& name) {
+        return f.callJSON(
+            "vexelo_get_frame_snapshot",
+            JSON{{"target", target}, {"time", 0}, {"outputPath", (out / name).string()}}.dump());
+    };
+    EXPECT_EQ(snapshot("frame.PNG")["warnings"], JSON::array());
+    const JSON jpeg = snapshot("frame.jpg");
+    EXPECT_EQ(jpeg["format"], "png");
+    EXPECT_EQ(jpeg["warnings"], JSON::array({"The frame is written as PNG data, but its name ends "
+                                             "in '.jpg'. Name it with .png."}));
+    EXPECT_EQ(testmedia::readBytes(out / "frame.jpg").substr(1, 3), "PNG");
+}
+
 TEST(VexelAgentMethods, RecordingControlAnswersByTheRecordingState) {
     MethodsFixture f;
     QObject recordingWindow;
@@ -511,7 +622,8 @@ TEST(VexelAgentMethods, RecordingControlAnswersByTheRecordingState) {
         "whether they want changes, then call vexelo_configure_recording before starting.";
     const std::string started =
         R"({"message":"Recording start requested in agent-paced mode. Capture stays paused until )"
-        R"(a visible browser action runs.","supported":true})";
+        R"(vexelo_begin_window_action or vexelo_resume_recording resumes it; a direct browser )"
+        R"(action records only while it runs.","supported":true})";
     struct Step {
         bool recording;
         bool paused;
