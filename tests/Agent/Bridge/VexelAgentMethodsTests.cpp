@@ -442,6 +442,40 @@ TEST(VexelAgentMethods, AWatchedExportIsCancelledByItsIdAndLeavesNothingStaged) 
               false);
 }
 
+// The sound files an import copied into the package's assets folder.
+std::vector<std::string> copiedSounds(const std::filesystem::path& package) {
+    std::vector<std::string> names;
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(package / "assets", ignored))
+        if (entry.path().filename().string().starts_with("audio-"))
+            names.push_back(entry.path().filename().string());
+    return names;
+}
+
+TEST(VexelAgentMethods, ASoundTheImportRefusesLeavesNoCopyBehind) {
+    PackageFixture package;
+    PackageFixture::fill(package);
+    MethodsFixture f;
+    const std::string target =
+        f.callJSON("vexelo_open_project", pathParams("path", package.package()))["targetID"];
+    const auto importing = [&](const std::filesystem::path& file) {
+        return f.call(
+            "vexelo_import_asset",
+            JSON{{"target", target}, {"path", file.string()}, {"placeOnCanvas", true}}.dump());
+    };
+    const std::filesystem::path broken = f.temporary.path() / "broken.wav";
+    testmedia::writeBytes(broken, "RIFF\x10\0\0\0WAVEnot a sound at all");
+    EXPECT_EQ(importing(broken).front(), '!');
+    EXPECT_TRUE(copiedSounds(package.package()).empty());
+
+    // A sound that reads is placed and keeps its copy.
+    const std::filesystem::path tone = f.temporary.path() / "tone.wav";
+    testmedia::writeWAV(tone, 48000, 1, std::vector<std::int16_t>(48000, 3000));
+    const std::string placed = importing(tone);
+    EXPECT_NE(placed.front(), '!') << placed;
+    EXPECT_EQ(copiedSounds(package.package()).size(), 1u);
+}
+
 TEST(VexelAgentMethods, RendersSnapshotsAtClampedTimesAndExportsWithoutReplacingByDefault) {
     PackageFixture package;
     PackageFixture::fill(package);

@@ -721,6 +721,11 @@ test('the browser stays usable after its recording stops, and an off-screen ref 
     // Nothing scrolled it into view.
     const after = await call(client, 'vexelo_browser_snapshot');
     assert.equal(after.nodes.find((n) => n.name === 'Far away').box.y, far.box.y);
+
+    // A closed browser's window is gone from the listing with its process.
+    await call(client, 'vexelo_browser_close');
+    const sources = await call(client, 'vexelo_list_capture_sources');
+    assert.deepEqual(sources.windows.filter((w) => w.owningApplicationPID === launched.pid), []);
   } catch (error) {
     error.message += `\nVexelMCP said:\n${log()}\nVexelo said:\n${vexelo.log}`;
     throw error;
@@ -728,6 +733,34 @@ test('the browser stays usable after its recording stops, and an off-screen ref 
     await client.callTool({ name: 'vexelo_browser_close', arguments: {} }).catch(() => {});
     await client.close();
     site.close();
+  }
+});
+
+test('a preset the screen cannot hold gets the nearest size that fits, and a minimised window is named as such', { timeout: 60000 }, async () => {
+  const { client, log } = await connectedClient(() => ({ action: 'decline' }));
+  try {
+    // A square of 1080 on a screen of 1080 lines, with openbox's title bar above it.
+    const staged = await call(client, 'vexelo_stage_window', { windowID, preset: 'square1080p' });
+    const { resize, source } = staged;
+    assert.deepEqual([resize.requestedWidth, resize.requestedHeight, resize.isExact], [1080, 1080, false], JSON.stringify(staged));
+    assert.equal(resize.appliedWidth, resize.appliedHeight);
+    assert.ok(resize.appliedHeight < 1080, JSON.stringify(resize));
+    const { stdout } = await run('xwininfo', ['-display', display, '-id', windowID, '-frame']);
+    const frameTop = Number(/Absolute upper-left Y:\s+(-?\d+)/.exec(stdout)[1]);
+    const frameHeight = Number(/Height:\s+(\d+)/.exec(stdout)[1]);
+    assert.ok(frameTop >= 0 && frameTop + frameHeight <= 1080, `the whole frame is on the screen: ${stdout}`);
+
+    await run('xdotool', ['windowminimize', '--sync', windowID], { env: { ...process.env, DISPLAY: display } });
+    const asked = Date.now();
+    const hidden = await client.callTool({ name: 'vexelo_stage_window', arguments: { windowID } });
+    assert.ok(Date.now() - asked < 5000, `answered after ${Date.now() - asked} ms`);
+    assert.deepEqual([hidden.isError, hidden.content[0].text],
+      [true, `The requested window '${windowTitle}' is minimised. Restore it, then stage it again.`]);
+  } catch (error) {
+    error.message += `\nVexelMCP said:\n${log()}\nVexelo said:\n${vexelo.log}`;
+    throw error;
+  } finally {
+    await client.close();
   }
 });
 
