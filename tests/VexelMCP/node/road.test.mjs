@@ -420,6 +420,38 @@ test('an agent records a window, edits, undoes and exports through VexelMCP', { 
     assert.equal(undone.canRedo, true);
     assert.deepEqual(chapterTitles(await call(client, 'vexelo_get_timeline', { target })), [prompt, 'Window shown']);
 
+    // The answer says how many undos take the plan back, and names every value it changed.
+    const past = duration + 40;
+    const clamped = { version: 2, operations: [
+      { type: 'addTitleCard', text: 'Late', start: past, end: past + 10 },
+      { type: 'addChapter', time: -5, title: 'Early' },
+      { type: 'deleteClip', clipID: recorded.clips.find((c) => c.trackID === 'system_audio').id }] };
+    const warned = await call(client, 'vexelo_apply_edit_plan', { target, plan: clamped, dryRun: false });
+    // Selecting the clip before deleting it is an edit of its own, but no undo step.
+    assert.deepEqual([warned.operationCount, warned.undoStepCount], [4, 3]);
+    assert.equal(warned.warnings.length, 3, JSON.stringify(warned.warnings));
+    assert.match(warned.warnings[0], new RegExp(`^addTitleCard\\.start ${past} was changed to `));
+    assert.match(warned.warnings[1], new RegExp(`^addTitleCard\\.end ${past + 10} was changed to `));
+    assert.match(warned.warnings[2], /^addChapter\.time -5 was changed to 0: the project runs from 0 to /);
+    for (let i = 0; i < warned.undoStepCount; ++i) await call(client, 'vexelo_undo', { target });
+    const back = await call(client, 'vexelo_get_timeline', { target });
+    assert.deepEqual(chapterTitles(back), [prompt, 'Window shown']);
+    assert.deepEqual(back.clips.map((c) => c.trackID).sort(), ['microphone', 'screencast', 'system_audio']);
+
+    // Refusals say which operation, why, and that nothing was applied.
+    const refused = async (args) => {
+      const answer = await client.callTool({ name: 'vexelo_apply_edit_plan', arguments: args }, undefined, { timeout: 120000 });
+      assert.equal(answer.isError, true, JSON.stringify(answer));
+      return answer.content[0].text;
+    };
+    const clip = recorded.clips.find((c) => c.trackID === 'screencast').id;
+    assert.equal(await refused({ target, dryRun: false, plan: { version: 2, operations: [
+      { type: 'addChapter', time: 1, title: 'One' }, { type: 'addChapter', time: 2, title: 'Two' },
+      { type: 'setClipSpeed', clipID: clip, speed: -2 }] } }),
+    'Edit plan operation 3 of 3 (setClipSpeed) failed: setClipSpeed.speed must be greater than 0. Nothing was applied.');
+    assert.deepEqual(chapterTitles(await call(client, 'vexelo_get_timeline', { target })), [prompt, 'Window shown']);
+    assert.equal(await refused({ target: '', plan: { version: 2, operations: [] } }), "Required string parameter 'target' is empty.");
+
     // A plan of 1,300 operations, far past the bridge's head for a new connection, goes through.
     const largePlan = { version: 2, operations: Array.from({ length: 1300 }, (_, i) =>
       ({ type: 'addChapter', time: 0.5, title: `Road chapter ${String(i).padStart(4, '0')} of 1300` })) };
