@@ -251,9 +251,8 @@ void TimelineAssistantSurface::paintEvent(QPaintEvent*) {
 TimelineAssistantValueChip::TimelineAssistantValueChip(QString label, QString value,
                                                        QWidget* parent)
     : QWidget(parent), m_label(std::move(label)), m_value(std::move(value)) {
-    // Narrower than its text when the row has no more room: the value is then cut with an
-    // ellipsis rather than the chip running out of the panel.
-    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    // Always as wide as its whole value: a row of chips wraps instead of cutting one.
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAccessibleName(m_label + QStringLiteral(": ") + m_value);
 }
 
@@ -281,11 +280,7 @@ QSize TimelineAssistantValueChip::sizeHint() const {
 }
 
 QSize TimelineAssistantValueChip::minimumSizeHint() const {
-    const QFontMetrics labelMetrics(assistantFont(9, QFont::DemiBold));
-    const QFontMetrics valueMetrics(valueFont());
-    const int width = 8 + labelMetrics.horizontalAdvance(m_label) + 6 +
-                      valueMetrics.horizontalAdvance(QStringLiteral("\u2026")) + 8;
-    return {std::min(width, sizeHint().width()), sizeHint().height()};
+    return sizeHint();
 }
 
 void TimelineAssistantValueChip::paintEvent(QPaintEvent*) {

@@ -519,6 +519,38 @@ TEST_F(AssistantConversationTest, SuggestionsFollowTheStore) {
     EXPECT_EQ(list->scrollsToBottom(), scrolls + 1);
 }
 
+TEST_F(AssistantConversationTest, SuggestionChipsShowTheirWholeValuesOnANarrowPanel) {
+    TimelineProject project;
+    TimelineAutoEditSuggestion s;
+    s.id = Uuid::random();
+    s.kind = TimelineAutoEditSuggestionKind::speedUp;
+    s.start = 20.40;
+    s.end = 21.19;
+    s.suggestedSpeed = 2.25;
+    project.autoEditSuggestions.push_back(s);
+    makeStore(project);
+    // The sidebar's width and narrower ones it may be dragged to.
+    for (const int width : {373, 330, 240}) {
+        SCOPED_TRACE(width);
+        makeList();
+        list->resize(width, 500);
+        for (int i = 0; i < 4; ++i) QApplication::processEvents();
+        ASSERT_EQ(list->suggestionCards().size(), 1u);
+        TimelineAssistantSuggestionCard* card = list->suggestionCards()[0];
+        std::vector<TimelineAssistantValueChip*> chips;
+        for (auto* chip : card->findChildren<TimelineAssistantValueChip*>()) chips.push_back(chip);
+        ASSERT_EQ(chips.size(), 3u);
+        for (TimelineAssistantValueChip* chip : chips) {
+            const std::string name = chip->accessibleName().toStdString();
+            EXPECT_GE(chip->width(), chip->sizeHint().width()) << name << " is cut";
+            const QRect inCard(chip->mapTo(card, QPoint(0, 0)), chip->size());
+            EXPECT_TRUE(card->rect().contains(inCard)) << name << " runs out of its card";
+        }
+        if (width == 240)
+            EXPECT_GT(chips.back()->y(), chips.front()->y()) << "the row wraps onto a second line";
+    }
+}
+
 TEST(AssistantStatusCards, CardsForJobAndActivity) {
     using Content = TimelineAssistantStatusCard::Content;
     PostRecordingJob job;
