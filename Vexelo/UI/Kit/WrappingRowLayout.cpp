@@ -9,7 +9,7 @@ namespace vexelo {
 namespace {
 
 std::vector<WrappingRows::Size> visibleItemSizes(const QList<QLayoutItem*>& items,
-                                                         std::vector<QLayoutItem*>& placed) {
+                                                 std::vector<QLayoutItem*>& placed) {
     std::vector<WrappingRows::Size> sizes;
     for (QLayoutItem* item : items) {
         if (item->isEmpty()) continue;
@@ -23,7 +23,7 @@ std::vector<WrappingRows::Size> visibleItemSizes(const QList<QLayoutItem*>& item
 }  // namespace
 
 WrappingRowLayout::WrappingRowLayout(double horizontalSpacing, double verticalSpacing,
-                                         QWidget* parent)
+                                     QWidget* parent)
     : QLayout(parent), m_horizontalSpacing(horizontalSpacing), m_verticalSpacing(verticalSpacing) {
     setContentsMargins(0, 0, 0, 0);
 }

@@ -10,8 +10,7 @@ namespace vexelo {
 
 class WrappingRowLayout : public QLayout {
 public:
-    WrappingRowLayout(double horizontalSpacing, double verticalSpacing,
-                        QWidget* parent = nullptr);
+    WrappingRowLayout(double horizontalSpacing, double verticalSpacing, QWidget* parent = nullptr);
     ~WrappingRowLayout() override;
 
     double horizontalSpacing() const { return m_horizontalSpacing; }

@@ -233,14 +233,19 @@ TEST(RecordingWindowView, TheFirstTourCardCoversNoneOfTheChoosersOtherWaysIn) {
     ASSERT_TRUE(settle([&] { return card->isVisible(); }));
     letEventsRun();
     saveScreenshot(window, "tour-first-card");
+    // In the window's coordinates: the card lies over the content, not inside it.
     QWidget* content = window.screens();
-    const QRect shown(card->mapTo(content, QPoint(0, 0)), card->size());
-    EXPECT_TRUE(content->rect().contains(shown));
-    ASSERT_EQ(window.findChildren<QPushButton*>("recent-project-row").size(), 3);
+    const QRect shown(card->mapTo(&window, QPoint(0, 0)), card->size());
+    EXPECT_TRUE(QRect(content->mapTo(&window, QPoint(0, 0)), content->size()).contains(shown));
+    int rows = 0;
+    for (QWidget* row : window.findChildren<QWidget*>("recent-project-row"))
+        rows += row->isVisible() ? 1 : 0;
+    ASSERT_EQ(rows, 3);
     for (const char* name : {"chooser-new-project-from-video", "chooser-open-existing-project",
                              "recent-projects-card", "recent-project-row"}) {
         for (QWidget* control : window.findChildren<QWidget*>(name)) {
-            const QRect at(control->mapTo(content, QPoint(0, 0)), control->size());
+            if (!control->isVisible()) continue;
+            const QRect at(control->mapTo(&window, QPoint(0, 0)), control->size());
             EXPECT_FALSE(shown.intersects(at)) << name << " is covered by the tour's card";
         }
     }
@@ -500,7 +505,8 @@ TEST(RecordingWindowScene, TheWindowOpensCentredOnItsScreen) {
     other.show();
     QPointer<QWidget> window = openRecordingWindowScene({}, [&] { return fixture.environment(); });
     ASSERT_TRUE(window);
-    ASSERT_TRUE(recordingwindowviewtests::settle([&] { return window->size() == QSize(560, 700); }));
+    ASSERT_TRUE(
+        recordingwindowviewtests::settle([&] { return window->size() == QSize(560, 700); }));
     const QRect available = window->screen()->availableGeometry();
     const QPoint offset = window->frameGeometry().center() - available.center();
     EXPECT_LE(std::abs(offset.x()), 1) << "at x " << window->frameGeometry().x();

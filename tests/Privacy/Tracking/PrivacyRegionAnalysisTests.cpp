@@ -180,7 +180,8 @@ TEST_F(PrivacyRegionAnalysisTest, ATrackedResultReplacesTheItemAndEndsTheTask) {
     EXPECT_EQ(state().trackingChanges.at(itemID), (TimelineRegionTrackingChange{4, 5, 1, 3, true}));
 
     // The next tracking forgets it, and one that fails sets none.
-    engine->outcomes = {RegionEngineDouble::Outcome::tracked, RegionEngineDouble::Outcome::readerError};
+    engine->outcomes = {RegionEngineDouble::Outcome::tracked,
+                        RegionEngineDouble::Outcome::readerError};
     analysis->startManualRedactionAnalysis(itemID);
     EXPECT_FALSE(state().trackingChanges.contains(itemID));
     executor->runUntilIdle();

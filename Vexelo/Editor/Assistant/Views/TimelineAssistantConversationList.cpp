@@ -17,8 +17,8 @@
 #include "Vexelo/Editor/Assistant/Views/TimelineAssistantWidgets.h"
 #include "Vexelo/Editor/Playback/PlaybackClipRules.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
-#include "Vexelo/UI/Theme/KelvarThemeStore.h"
 #include "Vexelo/UI/Kit/WrappingRowLayout.h"
+#include "Vexelo/UI/Theme/KelvarThemeStore.h"
 
 namespace vexelo {
 

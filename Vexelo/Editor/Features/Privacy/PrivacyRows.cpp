@@ -23,8 +23,8 @@ std::string regionTrackingChangeText(const TimelineRegionTrackingChange& change)
     };
     const std::string now = span(change.start, change.end);
     const std::string before = span(change.startBefore, change.endBefore);
-    std::string text = now == before ? "Tracking kept " + now
-                                     : "Tracking set " + now + " (was " + before + ")";
+    std::string text =
+        now == before ? "Tracking kept " + now : "Tracking set " + now + " (was " + before + ")";
     text += change.followsText ? "; the region now follows the text as it moves." : ".";
     return text;
 }

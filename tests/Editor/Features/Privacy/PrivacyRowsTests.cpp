@@ -46,7 +46,8 @@ TEST(PrivacyRows, TimesAndWhatTrackingChanged) {
         {"same span, following",
          {4, 5, 4, 5, true},
          "Tracking kept 00:04.00\u201300:05.00; the region now follows the text as it moves."},
-        {"moved later, nothing to follow", {4, 5, 6, 7, false},
+        {"moved later, nothing to follow",
+         {4, 5, 6, 7, false},
          "Tracking set 00:06.00\u201300:07.00 (was 00:04.00\u201300:05.00)."},
     };
     for (const Case& c : cases) EXPECT_EQ(regionTrackingChangeText(c.change), c.expected) << c.name;

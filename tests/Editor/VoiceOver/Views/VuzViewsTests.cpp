@@ -213,12 +213,11 @@ TEST_F(VuzViews, TheReviewPanelLeavesTheKeystrokeOverlayInView) {
         TimelineKeyboardOverlayPresentation presentation;
         presentation.labels = {"\u2318", "Shift", "S"};
         presentation.settings = keys;
-        const CanvasRect box = TimelineKeyboardOverlayLayout::make(
-                                   presentation, c.subtitleVisible, overlay.width(),
-                                   overlay.height(), 1)
-                                   .containerRect;
-        const QRectF keysShown(box.x, overlay.height() - box.y - box.height, box.width,
-                               box.height);
+        const CanvasRect box =
+            TimelineKeyboardOverlayLayout::make(presentation, c.subtitleVisible, overlay.width(),
+                                                overlay.height(), 1)
+                .containerRect;
+        const QRectF keysShown(box.x, overlay.height() - box.y - box.height, box.width, box.height);
         if (c.enabled)
             EXPECT_FALSE(QRectF(panel).intersects(keysShown)) << "the panel covers the keys";
         else

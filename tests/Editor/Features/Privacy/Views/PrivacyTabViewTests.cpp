@@ -22,8 +22,8 @@
 #include "Vexelo/Editor/Inspector/Views/InspectorCardChrome.h"
 #include "Vexelo/Editor/Inspector/Views/InspectorSliderRow.h"
 #include "Vexelo/Foundation/Log.h"
-#include "Vexelo/Privacy/Tracking/PrivacyRegionAnalysis.h"
 #include "Vexelo/Model/TimelineSelection.h"
+#include "Vexelo/Privacy/Tracking/PrivacyRegionAnalysis.h"
 #include "Vexelo/TimelineEditor/Passes/TimelineAnalysisPasses.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 #include "Vexelo/UI/Hover/KelvarTooltipModifier.h"
@@ -349,8 +349,9 @@ struct ShorteningTracker : TimelineRegionAnalyzing {
             {19, later, 0.8, TimelineRedactionSampleSource::tracked}});
         return d;
     }
-    TimelineTextReplacementOverlay textReplacementFromAnalysis(
-        const TimelineProject&, const TimelineRedactionDetection&, const std::string&) override {
+    TimelineTextReplacementOverlay textReplacementFromAnalysis(const TimelineProject&,
+                                                               const TimelineRedactionDetection&,
+                                                               const std::string&) override {
         throw std::runtime_error("not asked here");
     }
 };
@@ -369,7 +370,8 @@ TEST_F(PrivacyTabRowsTest, ARowSaysWhatTrackingChangedUntilTheNextTracking) {
     EXPECT_FALSE(manualRow()->trackingNote()->isVisible());
     manualRow()->retrackButton()->click();
     executor->runUntilIdle();
-    QApplication::processEvents();
+    // Each nested card lays itself out again on its own pass.
+    for (int i = 0; i < 8; ++i) QApplication::processEvents();
     ASSERT_EQ(manualRow()->detection().start, 2.9);
     EXPECT_TRUE(manualRow()->trackingNote()->isVisible());
     EXPECT_EQ(manualRow()->trackingNote()->text().toStdString(),
