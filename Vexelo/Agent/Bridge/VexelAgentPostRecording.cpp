@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 #include <set>
+#include <system_error>
 
 #include "Vexelo/Agent/Bridge/VexelAgentSessionManager.h"
 #include "Vexelo/Agent/Requests/MenuBarState.h"
@@ -16,6 +17,7 @@
 #include "Vexelo/Model/TimelineSessionWriter.h"
 #include "Vexelo/Protocol/Agent/VexelAgentError.h"
 #include "Vexelo/Protocol/Agent/VexelDemoScript.h"
+#include "Vexelo/Rendering/Overlays/VisualAssetImageLoading.h"
 #include "Vexelo/TimelineEditor/Import/TimelineVisualAssetImport.h"
 #include "Vexelo/TimelineEditor/Passes/TimelineAgentBeatFitting.h"
 #include "Vexelo/TimelineEditor/Passes/TimelineAgentSessionEdits.h"
@@ -297,7 +299,15 @@ VexelImportAssetResult VexelAgentSessionManager::importAsset(const std::string& 
             const auto asset = store.mediaAssets();
             double duration = 0.08;
             if (asset) {
-                const double measured = asset->loadAsset(package / "assets" / name).duration;
+                double measured = 0;
+                try {
+                    measured = asset->loadAsset(package / "assets" / name).duration;
+                } catch (...) {
+                    // A sound that cannot be read is refused whole: its copy goes too.
+                    std::error_code ignored;
+                    fs::remove(package / "assets" / name, ignored);
+                    throw;
+                }
                 if (std::isfinite(measured)) duration = std::max(0.08, measured);
             }
             TimelineVuzTake take;
@@ -312,8 +322,8 @@ VexelImportAssetResult VexelAgentSessionManager::importAsset(const std::string& 
         result.summary = summary(resolved);
         return result;
     }
-    for (const TimelineVisualAssetLibraryItem& item :
-         importVisualAsset(store, {file}, placeOnCanvas)) {
+    for (const TimelineVisualAssetLibraryItem& item : importVisualAsset(
+             store, {file}, placeOnCanvas, AnnotationRenderer::pictureDrawingRefusal)) {
         VexelTimelineVisualAssetLibrarySnapshot snapshot;
         snapshot.id = item.id;
         snapshot.originalFilename = item.originalFilename;

@@ -6,6 +6,8 @@
 // recording control that goes through MenuBarState. Main thread only.
 
 #include <QObject>
+#include <chrono>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -66,6 +68,8 @@ public:
         // Where the analyses and waveform extraction run; the default uses a thread of its own
         // per task and comes back through the Qt event loop.
         std::shared_ptr<TimelineTaskExecutor> executor;
+        // How long a plan compiles before the event loop's other work gets a turn.
+        std::chrono::steady_clock::duration editPlanSlice = std::chrono::milliseconds(15);
     };
 
     static VexelAgentSessionManager& shared();
@@ -99,6 +103,12 @@ public:
     // Edits.
     VexelEditPlanPreview applyEditPlan(const std::string& target, const VexelEditPlan& plan,
                                        bool dryRun);
+    // The same for the bridge: a long plan compiles in slices with the event loop's other work
+    // between them, and is applied in one step at the end. Plans run one at a time; one whose
+    // target is edited meanwhile is compiled again. `completion` runs once, at once for a plan
+    // that compiles within one slice.
+    void runEditPlan(const std::string& target, VexelEditPlan plan, bool dryRun,
+                     VexelAgentCompletion<VexelEditPlanPreview> completion);
     VexelMutationResult undo(const std::string& target);
     VexelMutationResult redo(const std::string& target);
     VexelProjectSummary saveProject(const std::string& target);
@@ -158,10 +168,9 @@ public:
     void frameSnapshot(const std::string& target, double time, const std::string& outputPath,
                        bool overwrite, bool stageForExternalCopy,
                        VexelAgentCompletion<VexelFrameSnapshotResult> completion);
-    // With `watchID` the export's progress can be read and the export cancelled by that id
-    // while it runs.
-    void exportProject(const std::string& target,
-                       const std::optional<VexelExportSettingsPayload>& settings,
+    // `settings` holds the keys the agent gives; the others keep the project's. With `watchID`
+    // the export's progress can be read and the export cancelled by that id while it runs.
+    void exportProject(const std::string& target, const std::optional<VexelJSONValue>& settings,
                        const std::string& outputPath, bool overwrite, bool stageForExternalCopy,
                        VexelAgentCompletion<VexelExportResult> completion,
                        const std::optional<std::string>& watchID = std::nullopt);
@@ -195,6 +204,11 @@ private:
     void saveAndAnnounce(const PostRecordingJob& job, const std::filesystem::path& package);
     void dropSession(const std::filesystem::path& package);
     void saveProjectFile(const TimelineEditorStore& store) const;
+    struct EditPlanJob;
+    // Works on the first queued plan for one slice.
+    void stepEditPlan();
+
+    std::deque<std::shared_ptr<EditPlanJob>> m_editPlans;
 
     Environment m_environment;
     std::map<std::string, DiskSession> m_sessionsByID;

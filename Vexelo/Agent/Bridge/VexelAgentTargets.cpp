@@ -1,6 +1,8 @@
+#include <QCoreApplication>
 #include <QLocale>
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <ctime>
 #include <system_error>
 
@@ -308,6 +310,74 @@ VexelEditPlanPreview VexelAgentSessionManager::applyEditPlan(const std::string& 
     const VexelResolvedTarget resolved = resolveTarget(target);
     return vexelo::applyEditPlan(plan, *resolved.store, resolved.targetID, resolved.targetKind,
                                  dryRun);
+}
+
+// How often a plan is compiled afresh because its target was edited meanwhile.
+constexpr int editPlanRestarts = 2;
+
+struct VexelAgentSessionManager::EditPlanJob {
+    std::string target;
+    VexelEditPlan plan;
+    bool dryRun = true;
+    VexelAgentCompletion<VexelEditPlanPreview> completion;
+    std::unique_ptr<EditPlanRun> run;
+    TimelineEditorStore* store = nullptr;
+    std::weak_ptr<TimelineEditorStore*> storeLifetime;
+    int restarts = 0;
+};
+
+void VexelAgentSessionManager::runEditPlan(const std::string& target, VexelEditPlan plan,
+                                           bool dryRun,
+                                           VexelAgentCompletion<VexelEditPlanPreview> completion) {
+    auto job = std::make_shared<EditPlanJob>();
+    job->target = target;
+    job->plan = std::move(plan);
+    job->dryRun = dryRun;
+    job->completion = std::move(completion);
+    m_editPlans.push_back(std::move(job));
+    if (m_editPlans.size() == 1) stepEditPlan();
+}
+
+void VexelAgentSessionManager::stepEditPlan() {
+    const std::shared_ptr<EditPlanJob> job = m_editPlans.front();
+    std::optional<VexelEditPlanPreview> answer;
+    std::exception_ptr error;
+    try {
+        if (job->run && job->storeLifetime.expired())
+            throw VexelAgentError::invalidTarget(
+                "The target closed while the plan was being compiled; nothing was applied.");
+        // Compiled against a project that is no longer the target's: compiled again.
+        if (job->run && job->run->targetChanged(*job->store)) {
+            if (++job->restarts > editPlanRestarts)
+                throw VexelAgentError::invalidRequest(
+                    "The project kept changing while the plan was being compiled; nothing was "
+                    "applied. Send the plan again.");
+            job->run.reset();
+        }
+        if (!job->run) {
+            const VexelResolvedTarget resolved = resolveTarget(job->target);
+            job->store = resolved.store;
+            job->storeLifetime = resolved.store->lifetime();
+            job->run = std::make_unique<EditPlanRun>(job->plan, *resolved.store, resolved.targetID,
+                                                     resolved.targetKind);
+        }
+        if (job->run->compileFor(m_environment.editPlanSlice))
+            answer = job->dryRun ? job->run->preview() : job->run->apply(*job->store);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    const auto next = [alive = std::weak_ptr<bool>(m_lifetime), this] {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [alive, this] {
+                if (!alive.expired()) stepEditPlan();
+            },
+            Qt::QueuedConnection);
+    };
+    if (!answer && !error) return next();
+    m_editPlans.pop_front();
+    if (!m_editPlans.empty()) next();
+    job->completion(std::move(answer), error);
 }
 
 VexelMutationResult VexelAgentSessionManager::undo(const std::string& target) {

@@ -29,10 +29,12 @@ struct MethodsFixture {
     std::unique_ptr<VexelAgentSessionManager> sessions;
     VexelAgentMethodServices services;
 
-    explicit MethodsFixture(std::function<TimelineAnalysisEngines()> engines = {}) {
+    explicit MethodsFixture(std::function<TimelineAnalysisEngines()> engines = {},
+                            std::optional<std::chrono::steady_clock::duration> planSlice = {}) {
         bridgetest::application();
         VexelAgentSessionManager::Environment environment;
         environment.analysisEngines = std::move(engines);
+        if (planSlice) environment.editPlanSlice = *planSlice;
         environment.windows = &windows;
         environment.menuBar = &menuBar;
         environment.temporaryFolder = [this] { return temporary.path(); };
@@ -96,7 +98,7 @@ TEST(VexelAgentMethods, HasSixtyMethodsAndAnswersFixedMessages) {
         "!Unknown Vexelo agent method 'vexelo_ping '.",
         "!Unknown IDE automation method 'vexelo_ide_statuss'.",
         "!Missing required string parameter 'target'.",
-        "!Missing required string parameter 'target'.",
+        "!Required string parameter 'target' is empty.",
         "!Open Vexelo window target 'window:' was not found.",
         "!Vexelo disk session target 'session:NOPE' was not found.",
         "!Expected a .vexelo or .kelvar package path.",
@@ -117,6 +119,88 @@ TEST(VexelAgentMethods, HasSixtyMethodsAndAnswersFixedMessages) {
     const JSON ping = f.callJSON("vexelo_ping", "[]");
     EXPECT_EQ(ping["bridge"], "ready");
     EXPECT_EQ(ping["ok"], true);
+}
+
+TEST(VexelAgentMethods, ALongPlanCompilesInSlicesAndAppliesWholeOnTheProjectAsItIsThen) {
+    PackageFixture package;
+    PackageFixture::fill(package);
+    // Every operation its own slice, so that other work runs between any two.
+    MethodsFixture f({}, std::chrono::steady_clock::duration::zero());
+    const std::string target =
+        f.callJSON("vexelo_open_project", pathParams("path", package.package()))["targetID"];
+    TimelineEditorStore& store = *f.sessions->resolveTarget(target).store;
+    const TimelineProject start = store.project();
+    const std::string cards = R"({"type":"addTitleCard","text":"One","start":0.5,"end":1},)"
+                              R"({"type":"addTitleCard","text":"Two","start":1,"end":1.5},)"
+                              R"({"type":"addTitleCard","text":"Three","start":1.5,"end":2})";
+    const auto dispatch = [&](const std::string& operations, std::optional<std::string>& answer) {
+        const std::string params = R"({"target":")" + target +
+                                   R"(","dryRun":false,"plan":{"version":2,"operations":[)" +
+                                   operations + "]}}";
+        dispatchAgentMethod(f.services, "vexelo_apply_edit_plan",
+                            VexelJSONValue::fromJSON(JSONReader(parseJSONText(params))),
+                            [&](VexelAgentDispatchOutcome outcome) {
+                                answer = outcome.error ? "!" + agentErrorMessage(outcome.error)
+                                                       : outcome.resultValue().toJSON().dump();
+                            });
+    };
+
+    std::optional<std::string> answer;
+    dispatch(cards, answer);
+    EXPECT_FALSE(answer) << "answered before the event loop turned";
+    // An edit made between two slices (the window's own, say): the plan is compiled again on
+    // the project as it is then, and applied on top of it.
+    bool edited = false;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [&] {
+            store.apply(TimelineEditOperation::SetMasterVolume{.value = 0.3});
+            edited = true;
+        },
+        Qt::QueuedConnection);
+    bridgetest::pumpUntil([&] { return answer.has_value(); }, std::chrono::seconds(60));
+    ASSERT_TRUE(answer && answer->front() != '!') << answer.value_or("(no answer)");
+    EXPECT_TRUE(edited);
+    EXPECT_EQ(parseJSONText(*answer)["undoStepCount"], 3);
+    EXPECT_EQ(store.project().masterVolume, 0.3);
+    EXPECT_EQ(store.project().annotations.size(), start.annotations.size() + 3);
+    EXPECT_EQ(store.undoStack().size(), 4u);
+    for (int i = 0; i < 3; ++i) store.undo();
+    EXPECT_EQ(store.project().annotations.size(), start.annotations.size());
+    EXPECT_EQ(store.project().masterVolume, 0.3);
+
+    // Judged on the project as it is when applied: a chapter the window adds meanwhile under
+    // the id the plan's last operation gives its own is found, and the plan refused.
+    const std::string chapterID = "00000000-0000-4000-8000-0000000000C1";
+    std::optional<std::string> clashed;
+    dispatch(cards + R"(,{"type":"addChapter","title":"Mine","time":1,"chapterID":")" + chapterID +
+                 R"("})",
+             clashed);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [&] {
+            store.apply(TimelineEditOperation::AddChapter{
+                .value = {.id = *Uuid::fromString(chapterID), .start = 2, .title = "Theirs"}});
+        },
+        Qt::QueuedConnection);
+    bridgetest::pumpUntil([&] { return clashed.has_value(); }, std::chrono::seconds(60));
+    EXPECT_EQ(clashed, "!Edit plan operation 4 of 4 (addChapter) failed: Chapter '" + chapterID +
+                           "' already exists. Nothing was applied.");
+    EXPECT_EQ(store.project().annotations.size(), start.annotations.size());
+
+    // One that fails at its last operation says which and leaves the project as it was.
+    const TimelineProject before = store.project();
+    std::optional<std::string> refused;
+    dispatch(
+        cards +
+            R"(,{"type":"deleteChapter","chapterID":"00000000-0000-4000-8000-00000000000F"},)"
+            R"({"type":"applyAutoEditSuggestion","suggestionID":"00000000-0000-4000-8000-0000000000ff"})",
+        refused);
+    bridgetest::pumpUntil([&] { return refused.has_value(); }, std::chrono::seconds(60));
+    EXPECT_EQ(refused,
+              "!Edit plan operation 5 of 5 (applyAutoEditSuggestion) failed: Auto-edit suggestion "
+              "'00000000-0000-4000-8000-0000000000FF' was not found. Nothing was applied.");
+    EXPECT_TRUE(store.project() == before);
 }
 
 TEST(VexelAgentMethods, OpensOneSessionPerPackageAndUndoesPlanStepsThroughTheBridge) {
@@ -358,6 +442,40 @@ TEST(VexelAgentMethods, AWatchedExportIsCancelledByItsIdAndLeavesNothingStaged) 
               false);
 }
 
+// The sound files an import copied into the package's assets folder.
+std::vector<std::string> copiedSounds(const std::filesystem::path& package) {
+    std::vector<std::string> names;
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(package / "assets", ignored))
+        if (entry.path().filename().string().starts_with("audio-"))
+            names.push_back(entry.path().filename().string());
+    return names;
+}
+
+TEST(VexelAgentMethods, ASoundTheImportRefusesLeavesNoCopyBehind) {
+    PackageFixture package;
+    PackageFixture::fill(package);
+    MethodsFixture f;
+    const std::string target =
+        f.callJSON("vexelo_open_project", pathParams("path", package.package()))["targetID"];
+    const auto importing = [&](const std::filesystem::path& file) {
+        return f.call(
+            "vexelo_import_asset",
+            JSON{{"target", target}, {"path", file.string()}, {"placeOnCanvas", true}}.dump());
+    };
+    const std::filesystem::path broken = f.temporary.path() / "broken.wav";
+    testmedia::writeBytes(broken, "RIFF\x10\0\0\0WAVEnot a sound at all");
+    EXPECT_EQ(importing(broken).front(), '!');
+    EXPECT_TRUE(copiedSounds(package.package()).empty());
+
+    // A sound that reads is placed and keeps its copy.
+    const std::filesystem::path tone = f.temporary.path() / "tone.wav";
+    testmedia::writeWAV(tone, 48000, 1, std::vector<std::int16_t>(48000, 3000));
+    const std::string placed = importing(tone);
+    EXPECT_NE(placed.front(), '!') << placed;
+    EXPECT_EQ(copiedSounds(package.package()).size(), 1u);
+}
+
 TEST(VexelAgentMethods, RendersSnapshotsAtClampedTimesAndExportsWithoutReplacingByDefault) {
     PackageFixture package;
     PackageFixture::fill(package);
@@ -465,6 +583,63 @@ TEST(VexelAgentMethods, RendersSnapshotsAtClampedTimesAndExportsWithoutReplacing
               "!Nothing to export: the range ends at 0.50 s, which is not after its start at "
               "0.50 s. Move the end of the range past its start, then export again.");
     EXPECT_FALSE(std::filesystem::exists(empty));
+}
+
+// Settings name only what changes; the answer says when a file's name promises another format.
+TEST(VexelAgentMethods, ExportSettingsGoOverTheProjectsAndNamesThatMisleadAreWarnedOf) {
+    PackageFixture package;
+    PackageFixture::fill(package);
+    MethodsFixture f;
+    testmedia::TemporaryFolder out;
+    const std::string target = package.package().string();
+    const JSON project = f.callJSON("vexelo_get_project_summary",
+                                    pathParams("target", package.package()))["exportSettings"];
+    const auto exported = [&](const std::string& name, const JSON& settings) {
+        JSON params{{"target", target}, {"outputPath", (out / name).string()}};
+        if (!settings.is_null()) params["settings"] = settings;
+        return f.callJSON("vexelo_export_project", params.dump());
+    };
+
+    const JSON partial = exported("partial.mp4", JSON{{"fps", 24}});
+    JSON expected = project;
+    expected["fps"] = 24;
+    expected["container"] = "mp4";  // the extension names it when the settings do not
+    EXPECT_EQ(partial["settings"], expected);
+    EXPECT_EQ(partial["warnings"], JSON::array());
+
+    const JSON mismatch = exported("named.mov", JSON{{"container", "mp4"}});
+    EXPECT_EQ(mismatch["settings"]["container"], "mp4");
+    EXPECT_EQ(testmedia::readBytes(out / "named.mov").substr(4, 4), "ftyp");
+    EXPECT_EQ(mismatch["warnings"],
+              JSON::array({"The movie holds MP4 (mp4) data, but its name ends in '.mov'. Name it "
+                           "with .mp4, or pass settings.container to match the name."}));
+    const JSON unknown = exported("film.mkv", nullptr);
+    ASSERT_EQ(unknown["warnings"].size(), 1u);
+    EXPECT_NE(std::string(unknown["warnings"][0]).find("ends in '.mkv'"), std::string::npos);
+
+    EXPECT_EQ(f.call("vexelo_export_project", JSON{{"target", target},
+                                                   {"outputPath", (out / "bad.mp4").string()},
+                                                   {"settings", {{"fps", 25}}}}
+                                                  .dump()),
+              "!Unsupported export FPS '25'. Accepted values: 24, 30, 60.");
+    EXPECT_EQ(f.call("vexelo_export_project", JSON{{"target", target},
+                                                   {"outputPath", (out / "bad.mp4").string()},
+                                                   {"settings", {{"codec", true}}}}
+                                                  .dump()),
+              "!Export setting 'codec' must be text.");
+    EXPECT_FALSE(std::filesystem::exists(out / "bad.mp4"));
+
+    const auto snapshot = [&](const std::string& name) {
+        return f.callJSON(
+            "vexelo_get_frame_snapshot",
+            JSON{{"target", target}, {"time", 0}, {"outputPath", (out / name).string()}}.dump());
+    };
+    EXPECT_EQ(snapshot("frame.PNG")["warnings"], JSON::array());
+    const JSON jpeg = snapshot("frame.jpg");
+    EXPECT_EQ(jpeg["format"], "png");
+    EXPECT_EQ(jpeg["warnings"], JSON::array({"The frame is written as PNG data, but its name ends "
+                                             "in '.jpg'. Name it with .png."}));
+    EXPECT_EQ(testmedia::readBytes(out / "frame.jpg").substr(1, 3), "PNG");
 }
 
 TEST(VexelAgentMethods, RecordingControlAnswersByTheRecordingState) {

@@ -2,6 +2,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "Vexelo/VexelMCP/Tools/EditPlanSchema.h"
 #include "Vexelo/VexelMCP/Tools/JSONSchemaValidation.h"
@@ -18,14 +21,23 @@ struct Case {
 
 const std::filesystem::path noContract = "/nonexistent/edit-plan-contract.v2.json";
 
-// Empty when the arguments pass, else the message.
-std::string check(const JSONValue& schema, const std::string& tool, const char* arguments) {
+std::string checkOnce(const JSONValue& schema, const std::string& tool, const char* arguments,
+                      const JSONSchemaShapeIndex* shapes) {
     try {
-        validateJSONSchema(JSONValue::parse(arguments), "arguments", tool, schema);
+        validateJSONSchema(JSONValue::parse(arguments), "arguments", tool, schema, shapes);
         return {};
     } catch (const MCPToolArgumentError& error) {
         return error.what();
     }
+}
+
+// Empty when the arguments pass, else the message; the same with the schema's index of shapes,
+// which only spares the alternatives that cannot match.
+std::string check(const JSONValue& schema, const std::string& tool, const char* arguments) {
+    const std::string plain = checkOnce(schema, tool, arguments, nullptr);
+    const JSONSchemaShapeIndex shapes(schema);
+    EXPECT_EQ(checkOnce(schema, tool, arguments, &shapes), plain) << arguments;
+    return plain;
 }
 
 void runCases(std::initializer_list<Case> cases,
@@ -93,6 +105,30 @@ TEST(ToolArgumentCheck, RuleTexts) {
     });
 }
 
+TEST(ToolArgumentCheck, OneOfByTypeTriesEveryAlternativeThatCouldMatch) {
+    // Two alternatives for "a", one without a type of its own, and one whose type is a text
+    // canonically equivalent to an ASCII one (KELVIN SIGN for K).
+    const JSONValue schema = JSONValue::parse(R"({"oneOf":[
+        {"properties":{"type":{"enum":["a"]},"n":{"type":"number"}},"required":["type","n"]},
+        {"properties":{"type":{"enum":["a"]},"s":{"type":"string"}},"required":["type","s"]},
+        {"properties":{"type":{"enum":["b"]}},"required":["type"]},
+        {"properties":{"type":{"enum":["\u212A"]}},"required":["type","k"]},
+        {"required":["loose"]}]})");
+    const std::string once = "t arguments must match exactly one allowed shape.";
+    for (const auto& [arguments, failure] : std::vector<std::pair<const char*, std::string>>{
+             {R"({"type":"a","n":1})", ""},
+             {R"({"type":"a","n":1,"s":"x"})", once},
+             {R"({"type":"a"})", once},
+             {R"({"type":"b"})", ""},
+             {R"({"type":"b","loose":1})", once},
+             {R"({"type":"c","loose":1})", ""},
+             {R"({"type":"K","k":1})", ""},
+             {R"({"type":"\u212A","k":1})", ""},
+             {R"({"type":"c"})", once},
+         })
+        EXPECT_EQ(check(schema, "t", arguments), failure) << arguments;
+}
+
 TEST(ToolArgumentCheck, CatalogueSchemas) {
     runCases({
         {"vexelo_ping", "{}", nullptr},
@@ -128,8 +164,22 @@ TEST(ToolArgumentCheck, CatalogueSchemas) {
         {"vexelo_begin_window_action", R"({"label":""})",
          "arguments.label must contain at least 1 characters."},
         {"vexelo_mark_beat", R"({"label":"a","point":{"q":1},"region":{"z":[]}})", nullptr},
-        {"vexelo_export_project", R"({"target":"t","outputPath":"o","settings":{"anything":true}})",
+        // Export settings name the keys they change; the others are the project's.
+        {"vexelo_export_project", R"({"target":"t","outputPath":"o","settings":{"fps":30}})",
          nullptr},
+        {"vexelo_export_project", R"({"target":"t","outputPath":"o","settings":{}})", nullptr},
+        {"vexelo_export_project", R"({"target":"t","outputPath":"o","settings":{"fps":25}})",
+         "arguments.settings.fps must be one of: 24.0, 30.0, 60.0."},
+        {"vexelo_export_project",
+         R"({"target":"t","outputPath":"o","settings":{"resolutionPreset":"4k"}})",
+         "arguments.settings.resolutionPreset must be one of: source, aspect720p, aspect1080p, "
+         "aspect1440p, aspect2160p, fixed1920x1080, fixed1280x720, fixed1080x1920, "
+         "fixed720x1280, fixed1440x1080, fixed1080x1080, custom."},
+        {"vexelo_export_project", R"({"target":"t","outputPath":"o","settings":{"frameRate":30}})",
+         "arguments.settings contains unknown field(s): frameRate."},
+        {"vexelo_export_project",
+         R"({"target":"t","outputPath":"o","settings":{"burnsInSubtitles":"yes"}})",
+         "arguments.settings.burnsInSubtitles must be boolean."},
         {"vexelo_ide_run_command", R"({"command":"c","args":[1,"a",null,{"b":[]}]})", nullptr},
         {"vexelo_ide_apply_edit", R"({"edits":[]})",
          "arguments.edits must contain at least 1 items."},
