@@ -218,6 +218,8 @@ TEST_F(VuzViews, TheReviewPanelLeavesTheKeystrokeOverlayInView) {
                                                 overlay.height(), 1)
                 .containerRect;
         const QRectF keysShown(box.x, overlay.height() - box.y - box.height, box.width, box.height);
+        if (const QString shots = qEnvironmentVariable("VEXELO_SCREENSHOTS"); !shots.isEmpty())
+            overlay.grab().save(shots + QStringLiteral("/vuz-review-%1.png").arg(&c - cases));
         if (c.enabled)
             EXPECT_FALSE(QRectF(panel).intersects(keysShown)) << "the panel covers the keys";
         else

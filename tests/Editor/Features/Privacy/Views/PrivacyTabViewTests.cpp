@@ -381,6 +381,8 @@ TEST_F(PrivacyTabRowsTest, ARowSaysWhatTrackingChangedUntilTheNextTracking) {
     EXPECT_GE(manualRow()->trackingNote()->height(),
               manualRow()->trackingNote()->heightForWidth(manualRow()->trackingNote()->width()))
         << "the whole line shows";
+    if (const QString shots = qEnvironmentVariable("VEXELO_SCREENSHOTS"); !shots.isEmpty())
+        view->grab().save(shots + QStringLiteral("/privacy-tracking-note.png"));
 
     // The next tracking clears it; its own result says it kept the span.
     manualRow()->retrackButton()->click();
