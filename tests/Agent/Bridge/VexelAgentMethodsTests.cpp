@@ -12,6 +12,7 @@
 #include "Vexelo/Agent/Requests/RecordingWindowLaunch.h"
 #include "Vexelo/Agent/Sessions/VexelProjectWindowRegistry.h"
 #include "Vexelo/Foundation/Coding.h"
+#include "Vexelo/Foundation/PackageFile.h"
 #include "Vexelo/TimelineEditor/Passes/TimelineAnalysisPasses.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 
@@ -248,6 +249,33 @@ TEST(VexelAgentMethods, OpensOneSessionPerPackageAndUndoesPlanStepsThroughTheBri
     const JSON timeline = f.callJSON("vexelo_get_timeline", targetParams);
     EXPECT_EQ(timeline["canUndo"], true);
     EXPECT_EQ(timeline["canRedo"], true);
+}
+
+// An agent's session and another editor on one package: the other's save stays, and the
+// session's save goes beside it, saying why.
+TEST(VexelAgentMethods, ASessionsSaveNeverWritesOverAnotherEditorsSave) {
+    PackageFixture package;
+    PackageFixture::fill(package);
+    MethodsFixture f;
+    const std::string target =
+        f.callJSON("vexelo_open_project", pathParams("path", package.package()))["targetID"];
+    const std::string targetParams = R"({"target":")" + target + R"("})";
+    const std::string plan = R"({"target":")" + target +
+                             R"(","dryRun":false,"plan":{"version":2,"operations":[)"
+                             R"({"type":"addChapter","time":1.0,"title":"Mine"}]}})";
+    f.callJSON("vexelo_apply_edit_plan", plan);
+    // Another editor saved the package since the session read it.
+    const std::filesystem::path session = package / "timeline.session.json";
+    writeFileAtomically(session, "{\"inPoint\": 0.5}\n");
+    const std::string refused = f.call("vexelo_save_project", targetParams);
+    EXPECT_TRUE(refused.starts_with("!") &&
+                refused.find("the project changed on disk") != std::string::npos)
+        << refused;
+    EXPECT_EQ(readFileText(session), "{\"inPoint\": 0.5}\n");
+    const std::filesystem::path copy = package / "timeline.session.conflict.json";
+    ASSERT_TRUE(std::filesystem::exists(copy));
+    EXPECT_NE(readFileText(copy).find("Mine"), std::string::npos);
+    EXPECT_EQ(f.callJSON("vexelo_get_project_summary", targetParams)["hasUnsavedChanges"], true);
 }
 
 TEST(VexelAgentMethods, NamesWorkingCopiesAndKeepsTheSourceOfCopiesOntoOrIntoItself) {
