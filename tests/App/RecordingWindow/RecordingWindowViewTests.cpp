@@ -19,6 +19,7 @@
 
 #include "RecordingWindowTestSupport.h"
 #include "Vexelo/App/Onboarding/Tour/TutorialCoordinator.h"
+#include "Vexelo/App/Onboarding/Views/OnboardingScreen.h"
 #include "Vexelo/App/RecordingWindow/Views/NativeToolbarActionButton.h"
 #include "Vexelo/App/RecordingWindow/Views/RecordingWindow.h"
 #include "Vexelo/App/RecordingWindow/Views/RecordingWindowChrome.h"
@@ -179,6 +180,25 @@ TEST(RecordingWindowView, TheWelcomeGlowsFollowTheDesktopsMotionPreference) {
         window.refresh();
         EXPECT_TRUE(glow->isBreathing());
     }
+}
+
+// An account past its onboarding starts on the chooser without making the onboarding's pages;
+// they are made when the onboarding is asked for again.
+TEST(RecordingWindowView, MakesTheOnboardingOnlyWhenItIsShown) {
+    test::RecordingWindowFixture fixture;
+    fixture.settings->setValue("Vexel.hasCompletedOnboarding", true);
+    RecordingWindow window(fixture.environment());
+    window.show();
+    ASSERT_TRUE(settle([&] { return window.size() == QSize(560, 700); }));
+    EXPECT_EQ(window.onboardingScreen(), nullptr);
+    EXPECT_TRUE(window.findChildren<OnboardingScreen*>().isEmpty());
+    EXPECT_EQ(window.findChild<QWidget*>(QStringLiteral("onboarding-screen")), nullptr);
+
+    window.state().setStartStep(ContentStartStep::onboarding);
+    window.refresh();
+    ASSERT_NE(window.onboardingScreen(), nullptr);
+    EXPECT_EQ(window.screens()->currentWidget()->objectName(), "onboarding-screen");
+    EXPECT_EQ(window.findChildren<OnboardingScreen*>().size(), 1);
 }
 
 // A running tour over the chooser stills the glow under its scrim; the onboarding reopened over

@@ -147,10 +147,11 @@ RecordingWindow::RecordingWindow(RecordingWindowEnvironment environment, QWidget
     setAcceptDrops(true);
     buildToolbar();
     m_screens = new QStackedWidget(this);
-    m_screens->addWidget(buildOnboardingScreen());
+    // The onboarding and the setup screen, the costliest, are made when first shown
+    // (showOnboardingScreen, showSetupScreen): an account past its onboarding never makes its
+    // pages, and a start on the chooser or the onboarding maps its window without the setup.
+    m_screens->addWidget(new QWidget);
     m_screens->addWidget(buildChooserScreen());
-    // The setup screen, the costliest, is made when first shown (showSetupScreen): a start on
-    // the chooser or the onboarding maps its window without it.
     m_screens->addWidget(new QWidget);
     m_screensTheme = kelvarTheme(this).id;
     setCentralWidget(m_screens);
@@ -485,16 +486,30 @@ void RecordingWindow::rebuildScreens() {
         page->hide();
         page->deleteLater();
     }
-    m_screens->addWidget(buildOnboardingScreen());
+    m_onboarding = nullptr;
+    m_onboardingGlow = nullptr;
+    m_screens->addWidget(new QWidget);
     m_screens->addWidget(buildChooserScreen());
     m_screens->addWidget(new QWidget);
     m_setupScreenBuilt = false;
+    if (current == 0) showOnboardingScreen();
     if (current == 2) showSetupScreen();
     m_screensTheme = kelvarTheme(this).id;
     m_screens->setCurrentIndex(current);
     m_shownRecentRefreshID = -1;
     m_countdown->raise();
     refresh();
+}
+
+void RecordingWindow::showOnboardingScreen() {
+    if (!m_onboarding) {
+        QWidget* pending = m_screens->widget(0);
+        m_screens->insertWidget(0, buildOnboardingScreen());
+        m_screens->removeWidget(pending);
+        pending->deleteLater();
+        m_countdown->raise();
+    }
+    m_screens->setCurrentIndex(0);
 }
 
 void RecordingWindow::showSetupScreen() {
@@ -545,7 +560,7 @@ void RecordingWindow::refresh() {
     if (recording && m_areaOverlay) m_areaOverlay->cancelSelection();
     const bool compact = m_state->usesCompactWindow();
     if (m_state->startStep() == ContentStartStep::onboarding && !recording)
-        m_screens->setCurrentIndex(0);
+        showOnboardingScreen();
     else if (compact)
         m_screens->setCurrentIndex(1);
     else
