@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QTest>
 
@@ -218,8 +219,19 @@ TEST_F(VuzViews, TheReviewPanelLeavesTheKeystrokeOverlayInView) {
                                                 overlay.height(), 1)
                 .containerRect;
         const QRectF keysShown(box.x, overlay.height() - box.y - box.height, box.width, box.height);
-        if (const QString shots = qEnvironmentVariable("VEXELO_SCREENSHOTS"); !shots.isEmpty())
-            overlay.grab().save(shots + QStringLiteral("/vuz-review-%1.png").arg(&c - cases));
+        if (const QString shots = qEnvironmentVariable("VEXELO_SCREENSHOTS"); !shots.isEmpty()) {
+            // After the panel's fade-in, on a dark picture with the keys' box drawn in.
+            QTest::qWait(600);
+            QImage shot(overlay.size(), QImage::Format_ARGB32);
+            shot.fill(QColor(30, 30, 30));
+            // The panel alone takes the pointer (the mask), so it is drawn where it lies.
+            overlay.render(&shot, panel.topLeft(), QRegion(panel));
+            QPainter painter(&shot);
+            painter.setPen(QColor(255, 80, 80));
+            painter.drawRect(keysShown);
+            painter.end();
+            shot.save(shots + QStringLiteral("/vuz-review-%1.png").arg(&c - cases));
+        }
         if (c.enabled)
             EXPECT_FALSE(QRectF(panel).intersects(keysShown)) << "the panel covers the keys";
         else
