@@ -158,7 +158,7 @@ RecordingWindow::RecordingWindow(RecordingWindowEnvironment environment, QWidget
 
     m_countdown = new RecordingCountdownOverlay(m_screens);
     // The tour's coach marks over the content, under the toolbar its record step points up at.
-    new TutorialOverlay(
+    auto* tour = new TutorialOverlay(
         m_screens, TutorialSurface::recording, m_state->tutorial(),
         [this](const QWidget* content) {
             TutorialAnchorRects anchors = kitTutorialAnchors(content);
@@ -176,6 +176,16 @@ RecordingWindow::RecordingWindow(RecordingWindowEnvironment environment, QWidget
             return anchors;
         },
         [this] { return m_state->reduceMotion(); });
+    // The first step is about New Recording alone: the chooser's other ways in stay readable.
+    tour->setKeepClear([](const QWidget* content) {
+        std::vector<QRectF> keepClear;
+        for (const char* name : {"chooser-new-project-from-video", "chooser-open-existing-project",
+                                 "recent-projects-card"})
+            if (const auto shown = tutorialVisibleRect(
+                    content->findChild<QWidget*>(QString::fromLatin1(name)), content))
+                keepClear.push_back(*shown);
+        return keepClear;
+    });
 
     // The first frame is the compact class's; the setup class re-frames it when it applies.
     resize(static_cast<int>(chooserWindowSize.width), static_cast<int>(chooserWindowSize.height));
