@@ -87,6 +87,21 @@ std::string blankTrimmed(const std::string& text) {
     return QString::fromStdString(text).trimmed().toStdString();
 }
 
+// The job ends as completed, with what it took in and says.
+void completeJob(PostRecordingJob& job, Date now, std::int64_t importedEvents,
+                 std::int64_t suggestions, std::string message) {
+    job.status = PostRecordingJobStatus::completed;
+    job.stage = PostRecordingStage::completed;
+    job.progress = 1.0;
+    job.updatedAt = now;
+    job.completedAt = now;
+    job.errorMessage.reset();
+    job.warnings.clear();
+    job.importedEventCount = importedEvents;
+    job.pacingSuggestionCount = suggestions;
+    job.message = std::move(message);
+}
+
 }  // namespace
 
 void VexelAgentSessionManager::saveAndAnnounce(const PostRecordingJob& job,
@@ -183,20 +198,11 @@ PostRecordingJob VexelAgentSessionManager::processPostRecording(
     saveAndAnnounce(job, package);
     saveProjectFile(*target.store);
 
-    const Date now = m_environment.now();
-    job.status = PostRecordingJobStatus::completed;
-    job.stage = PostRecordingStage::completed;
-    job.progress = 1.0;
-    job.updatedAt = now;
-    job.completedAt = now;
-    job.errorMessage.reset();
-    job.warnings.clear();
-    job.importedEventCount = static_cast<std::int64_t>(merged.size());
-    job.pacingSuggestionCount = suggestionCount;
-    job.message = suggestionCount == 1
-                      ? "Claude Code session processed with 1 reviewable suggestion."
-                      : "Claude Code session processed with " + std::to_string(suggestionCount) +
-                            " reviewable suggestions.";
+    completeJob(job, m_environment.now(), static_cast<std::int64_t>(merged.size()), suggestionCount,
+                suggestionCount == 1
+                    ? "Claude Code session processed with 1 reviewable suggestion."
+                    : "Claude Code session processed with " + std::to_string(suggestionCount) +
+                          " reviewable suggestions.");
     saveAndAnnounce(job, package);
     return job;
 }
@@ -209,19 +215,9 @@ PostRecordingJob VexelAgentSessionManager::processRecordedBeats(const std::strin
     std::error_code missing;
     if (!fs::exists(agentSessionFilePath(package), missing) && !missing) {
         PostRecordingJob job = loadPostRecordingJob(package, jobID);
-        const Date now = m_environment.now();
-        job.status = PostRecordingJobStatus::completed;
-        job.stage = PostRecordingStage::completed;
-        job.progress = 1.0;
-        job.updatedAt = now;
-        job.completedAt = now;
-        job.errorMessage.reset();
-        job.warnings.clear();
-        job.importedEventCount = 0;
-        job.pacingSuggestionCount = 0;
-        job.message =
-            "No agent session or beats were recorded with this recording; there was nothing to "
-            "process.";
+        completeJob(job, m_environment.now(), 0, 0,
+                    "No agent session or beats were recorded with this recording; there was "
+                    "nothing to process.");
         saveAndAnnounce(job, package);
         return job;
     }

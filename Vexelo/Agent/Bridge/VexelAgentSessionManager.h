@@ -191,11 +191,14 @@ public:
     std::optional<std::string> sessionTargetForPackage(const std::filesystem::path& package) const;
 
 private:
+    // What a session's package file was when it was read or last written here.
+    struct DiskSessionFile;
     struct DiskSession {
         std::string targetID;
         // Shared with the analyses that run on it, so a package deleted meanwhile does not
         // take the store from under them.
         std::shared_ptr<TimelineEditorStore> store;
+        std::shared_ptr<DiskSessionFile> file;
     };
     // The engines, made once.
     const TimelineAnalysisEngines& engines();

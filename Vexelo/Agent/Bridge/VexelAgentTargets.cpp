@@ -24,6 +24,12 @@
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 
 namespace vexelo {
+
+struct VexelAgentSessionManager::DiskSessionFile {
+    TimelineSessionFileVersion version;
+    // Where the session's project went when another editor's save was found.
+    std::optional<std::filesystem::path> keptAs;
+};
 namespace fs = std::filesystem;
 namespace {
 
@@ -274,12 +280,19 @@ VexelProjectSummary VexelAgentSessionManager::openProject(const std::string& pat
         if (const auto session = m_sessionsByID.find(*id); session != m_sessionsByID.end())
             return summary({session->second.targetID, "session", session->second.store.get()});
 
-    TimelineProject project = SidecarResolver::resolve(package, m_environment.musicCatalog.get());
+    // Taken before the read: a save landing in between then shows as a change, never as ours.
+    auto file = std::make_shared<DiskSessionFile>();
+    file->version = timelineSessionFileVersion(package);
+    std::vector<SidecarResolverNotice> notices;
+    TimelineProject project =
+        SidecarResolver::resolve(package, m_environment.musicCatalog.get(), notices);
+    for (const SidecarResolverNotice& notice : notices)
+        if (notice.kind == SidecarResolverNotice::Kind::unreadableSavedSession) file->version = {};
     std::unique_ptr<TimelineEditorStore> store = m_environment.makeStore(project);
     const std::string targetID = "session:" + Uuid::random().uuidString();
     TimelineEditorStore* raw = store.get();
-    m_sessionsByID[targetID] =
-        DiskSession{targetID, std::shared_ptr<TimelineEditorStore>(std::move(store))};
+    m_sessionsByID[targetID] = DiskSession{
+        targetID, std::shared_ptr<TimelineEditorStore>(std::move(store)), std::move(file)};
     m_sessionIDsByPackagePath[package.string()] = targetID;
     return summary({targetID, "session", raw});
 }
@@ -400,6 +413,20 @@ void VexelAgentSessionManager::saveProjectFile(const TimelineEditorStore& store)
     // A window writes its saves on a worker: one written here beside it could be overtaken by an
     // older copy the worker was still writing.
     if (m_environment.windows && m_environment.windows->writeSessionThroughWindow(store)) return;
+    // A session's save replaces only the file it read or wrote: another editor's save since
+    // stays, and the session's project goes beside it.
+    for (const auto& [id, session] : m_sessionsByID) {
+        if (session.store.get() != &store || !session.file) continue;
+        DiskSessionFile& file = *session.file;
+        try {
+            file.version = saveTimelineSessionOver(
+                store.project(), m_environment.musicCatalog.get(), file.version, file.keptAs);
+        } catch (const TimelineSessionChangedOnDisk& changed) {
+            file.keptAs = changed.keptAs();
+            throw;
+        }
+        return;
+    }
     saveTimelineSession(store.project(), m_environment.musicCatalog.get());
 }
 

@@ -12,6 +12,7 @@
 #include "Vexelo/Agent/Requests/RecordingWindowLaunch.h"
 #include "Vexelo/Agent/Sessions/VexelProjectWindowRegistry.h"
 #include "Vexelo/Foundation/Coding.h"
+#include "Vexelo/Foundation/PackageFile.h"
 #include "Vexelo/TimelineEditor/Passes/TimelineAnalysisPasses.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 
@@ -248,6 +249,33 @@ TEST(VexelAgentMethods, OpensOneSessionPerPackageAndUndoesPlanStepsThroughTheBri
     const JSON timeline = f.callJSON("vexelo_get_timeline", targetParams);
     EXPECT_EQ(timeline["canUndo"], true);
     EXPECT_EQ(timeline["canRedo"], true);
+}
+
+// An agent's session and another editor on one package: the other's save stays, and the
+// session's save goes beside it, saying why.
+TEST(VexelAgentMethods, ASessionsSaveNeverWritesOverAnotherEditorsSave) {
+    PackageFixture package;
+    PackageFixture::fill(package);
+    MethodsFixture f;
+    const std::string target =
+        f.callJSON("vexelo_open_project", pathParams("path", package.package()))["targetID"];
+    const std::string targetParams = R"({"target":")" + target + R"("})";
+    const std::string plan = R"({"target":")" + target +
+                             R"(","dryRun":false,"plan":{"version":2,"operations":[)"
+                             R"({"type":"addChapter","time":1.0,"title":"Mine"}]}})";
+    f.callJSON("vexelo_apply_edit_plan", plan);
+    // Another editor saved the package since the session read it.
+    const std::filesystem::path session = package / "timeline.session.json";
+    writeFileAtomically(session, "{\"inPoint\": 0.5}\n");
+    const std::string refused = f.call("vexelo_save_project", targetParams);
+    EXPECT_TRUE(refused.starts_with("!") &&
+                refused.find("the project changed on disk") != std::string::npos)
+        << refused;
+    EXPECT_EQ(readFileText(session), "{\"inPoint\": 0.5}\n");
+    const std::filesystem::path copy = package / "timeline.session.conflict.json";
+    ASSERT_TRUE(std::filesystem::exists(copy));
+    EXPECT_NE(readFileText(copy).find("Mine"), std::string::npos);
+    EXPECT_EQ(f.callJSON("vexelo_get_project_summary", targetParams)["hasUnsavedChanges"], true);
 }
 
 TEST(VexelAgentMethods, NamesWorkingCopiesAndKeepsTheSourceOfCopiesOntoOrIntoItself) {
@@ -613,6 +641,22 @@ TEST(VexelAgentMethods, ExportSettingsGoOverTheProjectsAndNamesThatMisleadAreWar
     EXPECT_EQ(mismatch["warnings"],
               JSON::array({"The movie holds MP4 (mp4) data, but its name ends in '.mov'. Name it "
                            "with .mp4, or pass settings.container to match the name."}));
+    // A subtitle file whose place is taken (as root no mode stops a write) keeps the movie and
+    // warns of what is missing.
+    f.sessions->resolveTarget(target).store->apply(
+        TimelineEditOperation::AddSubtitleSegment{0.1, 0.6, "Hello"});
+    std::filesystem::create_directories(out / "captioned.srt");
+    // Not burnt in: this program has no fonts to draw with.
+    const JSON captioned = exported(
+        "captioned.mp4", JSON{{"writesSubtitleSidecar", true}, {"burnsInSubtitles", false}});
+    EXPECT_GT(std::filesystem::file_size(out / "captioned.mp4"), 1000u);
+    EXPECT_FALSE(captioned.contains("subtitlePath"));
+    ASSERT_EQ(captioned["warnings"].size(), 1u);
+    EXPECT_TRUE(std::string(captioned["warnings"][0])
+                    .starts_with("The movie was exported, but its subtitle file '" +
+                                 (out / "captioned.srt").string() + "' could not be written: "))
+        << captioned["warnings"][0];
+    f.sessions->resolveTarget(target).store->undo();
     const JSON unknown = exported("film.mkv", nullptr);
     ASSERT_EQ(unknown["warnings"].size(), 1u);
     EXPECT_NE(std::string(unknown["warnings"][0]).find("ends in '.mkv'"), std::string::npos);

@@ -190,7 +190,7 @@ test('the initialize answer gives the flow rules, and export settings name what 
     assert.match(instructions, /starts paused and captures nothing until vexelo_begin_window_action/);
     assert.match(instructions, /vexelo_resume_recording/);
     assert.match(instructions, /every ID an edit plan or tool takes comes from vexelo_get_timeline/);
-    assert.match(instructions, /how many it made \(operationCount\)/);
+    assert.match(instructions, /how many it made \(undoStepCount/);
 
     const refused = async (settings) => {
       const answer = await client.callTool({ name: 'vexelo_export_project', arguments: { target: 't', outputPath: '/tmp/o.mp4', settings } });
