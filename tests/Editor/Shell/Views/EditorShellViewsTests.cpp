@@ -616,9 +616,11 @@ TEST_F(EditorShellViews, TheRailSwitchesTheInspectorAndOffersActivityOnlyWithEve
 TEST_F(EditorShellViews, ADroppedPictureBecomesTheBackground) {
     TimelineEditorStore store(agentProject());
     TimelineEditorView view(store);
+    // A picture that draws: the import refuses one that cannot be decoded.
     const fs::path picture = m_folder / "wall.png";
-    std::ofstream(picture, std::ios::binary)
-        << std::string("\x89PNG\r\n\x1a\n", 8) << std::string(24, '\0');
+    QImage wall(8, 6, QImage::Format_RGB32);
+    wall.fill(Qt::darkCyan);
+    ASSERT_TRUE(wall.save(QString::fromStdString(picture.string()), "PNG"));
     // Dropped on the Background page, as a user drops it.
     auto* page =
         dynamic_cast<BackgroundInspectorView*>(view.inspectorContent(InspectorTab::background));
