@@ -37,7 +37,8 @@ extern "C" {
     X(av_write_trailer) X(avcodec_align_dimensions2) X(avcodec_alloc_context3) \
     X(avcodec_default_get_buffer2) X(avcodec_find_decoder) X(avcodec_find_encoder) \
     X(avcodec_find_encoder_by_name) X(avcodec_flush_buffers) X(avcodec_free_context) \
-    X(avcodec_open2) X(avcodec_parameters_from_context) X(avcodec_parameters_to_context) \
+    X(avcodec_open2) X(avcodec_parameters_copy) X(avcodec_parameters_from_context) \
+    X(avcodec_parameters_to_context) \
     X(avcodec_receive_frame) X(avcodec_receive_packet) X(avcodec_send_frame) \
     X(avcodec_send_packet) X(avformat_alloc_context) X(avformat_alloc_output_context2) \
     X(avformat_close_input) X(avformat_find_stream_info) X(avformat_free_context) \

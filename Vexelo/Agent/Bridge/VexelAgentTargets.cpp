@@ -13,6 +13,7 @@
 #include "Vexelo/Capture/Telemetry/RecordingTelemetrySidecar.h"
 #include "Vexelo/Foundation/Coding.h"
 #include "Vexelo/Foundation/FileURL.h"
+#include "Vexelo/Foundation/Log.h"
 #include "Vexelo/Foundation/PackageFile.h"
 #include "Vexelo/Model/TimelineSessionWriter.h"
 #include "Vexelo/Privacy/Text/SensitiveText.h"
@@ -272,14 +273,24 @@ VexelProjectSummary VexelAgentSessionManager::openProject(const std::string& pat
         if (const auto session = m_sessionsByID.find(*id); session != m_sessionsByID.end())
             return summary({session->second.targetID, "session", session->second.store.get()});
 
-    TimelineProject project = SidecarResolver::resolve(package, m_environment.musicCatalog.get());
+    std::vector<SidecarResolverNotice> notices;
+    TimelineProject project =
+        SidecarResolver::resolve(package, m_environment.musicCatalog.get(), notices);
+    // A recording that was never stopped opens with what is left; the agent learns what is not.
+    std::vector<std::string> warnings;
+    static const Logger resolverLog("SidecarResolver");
+    for (const SidecarResolverNotice& notice : notices) {
+        resolverLog.notice("{}", notice.message);
+        if (notice.kind == SidecarResolverNotice::Kind::unfinishedRecording)
+            warnings.push_back(notice.message);
+    }
     std::unique_ptr<TimelineEditorStore> store = m_environment.makeStore(project);
     const std::string targetID = "session:" + Uuid::random().uuidString();
     TimelineEditorStore* raw = store.get();
     m_sessionsByID[targetID] =
         DiskSession{targetID, std::shared_ptr<TimelineEditorStore>(std::move(store))};
     m_sessionIDsByPackagePath[package.string()] = targetID;
-    return summary({targetID, "session", raw});
+    return summary({targetID, "session", raw}, std::move(warnings));
 }
 
 VexelRecordingCapabilityResult VexelAgentSessionManager::presentProject(const std::string& path) {

@@ -138,7 +138,11 @@ void CaptureMediaWriter::setup(std::int64_t width, std::int64_t height) {
     // Refuses an existing file: a recording never replaces a movie.
     MovieWriterLimits limits;
     limits.videoQueue = screenMovieVideoQueueLimit(video.width, video.height, m_config.frameRate);
-    auto writer = std::make_shared<MovieFileWriter>(m_outputURL, video, audio, limits);
+    // In fragments, so that a recording whose process dies keeps what reached the disk; the
+    // stop gives the finished movie its one index at the end.
+    auto writer = std::make_shared<MovieFileWriter>(m_outputURL, video, audio, limits,
+                                                    MovieContainer::quickTime,
+                                                    MovieLayout::fragmented);
     try {
         writer->startWriting();
     } catch (const MovieWriterError& error) {

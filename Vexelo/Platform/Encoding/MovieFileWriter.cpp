@@ -127,6 +127,7 @@ struct MovieFileWriter::Encoder {
     AVStream* videoStream = nullptr;
     std::vector<AudioTrack> audio;
     MovieContainer container = MovieContainer::quickTime;
+    MovieLayout layout = MovieLayout::indexedAtEnd;
     std::unique_ptr<SwsContext, MovieSwsFree> videoConverter;
     // 32-bit frames of the encoder's own size: converted once, in bands over several threads.
     std::unique_ptr<VideoFrameConverter> bgraConverter;
@@ -754,10 +755,12 @@ std::string existingMovieFileReason(const std::filesystem::path& path) {
 
 MovieFileWriter::MovieFileWriter(std::filesystem::path path, MovieVideoTrackSettings video,
                                  std::vector<MovieAudioTrackSettings> audio,
-                                 MovieWriterLimits limits, MovieContainer container)
+                                 MovieWriterLimits limits, MovieContainer container,
+                                 MovieLayout layout)
     : m_path(std::move(path)), m_encoder(std::make_unique<Encoder>()) {
     Encoder& e = *m_encoder;
     e.container = container;
+    e.layout = layout;
     e.path = m_path;
     e.videoSettings = std::move(video);
     e.limits = limits;
@@ -903,7 +906,17 @@ void MovieFileWriter::startWriting() {
         avcodec_parameters_from_context(track.stream->codecpar, track.codec.get());
         track.pending.assign(std::size_t(track.codec->ch_layout.nb_channels), {});
     }
-    const int header = avformat_write_header(e.format, nullptr);
+    AVDictionary* muxing = nullptr;
+    if (e.layout == MovieLayout::fragmented) {
+        // The first index waits for the first fragment, so that it carries the tracks' start
+        // (the encoder's delay and the sound's priming) as a movie indexed at the end does.
+        av_dict_set(&muxing, "movflags", "+delay_moov+default_base_moof", 0);
+        av_dict_set(&muxing, "frag_duration", "1000000", 0);
+        // Each fragment goes to the file as soon as it is cut, not when the buffer fills.
+        e.format->flush_packets = 1;
+    }
+    const int header = avformat_write_header(e.format, &muxing);
+    av_dict_free(&muxing);
     if (header < 0) refuse("The movie header could not be written: " + avErrorText(header));
     e.headerWritten = true;
     {
