@@ -34,7 +34,8 @@ extern "C" {
     X(av_log_set_level) X(av_malloc) X(av_opt_set_int) X(av_packet_alloc) X(av_packet_free) \
     X(av_packet_rescale_ts) X(av_packet_unref) X(av_pix_fmt_desc_get) X(av_read_frame) \
     X(av_rescale) X(av_rescale_q) X(av_seek_frame) X(av_stream_get_side_data) X(av_strerror) \
-    X(av_write_trailer) X(avcodec_align_dimensions2) X(avcodec_alloc_context3) \
+    X(av_write_frame) X(av_write_trailer) X(avcodec_align_dimensions2) \
+    X(avcodec_alloc_context3) \
     X(avcodec_default_get_buffer2) X(avcodec_find_decoder) X(avcodec_find_encoder) \
     X(avcodec_find_encoder_by_name) X(avcodec_flush_buffers) X(avcodec_free_context) \
     X(avcodec_open2) X(avcodec_parameters_copy) X(avcodec_parameters_from_context) \

@@ -41,8 +41,8 @@ RecordingTelemetrySidecar sidecarOfMovie(const fs::path& movie, const MediaFileI
     RecordingTelemetrySidecar sidecar;
     std::error_code ignored;
     const auto written = fs::last_write_time(movie, ignored);
-    const auto seconds = std::chrono::duration<double>(
-        std::chrono::file_clock::to_sys(written).time_since_epoch());
+    const auto seconds =
+        std::chrono::duration<double>(std::chrono::file_clock::to_sys(written).time_since_epoch());
     // The movie was last written as the recording ended: it began its length before.
     const double length = probed.duration && std::isfinite(*probed.duration) ? *probed.duration : 0;
     sidecar.createdAt =

@@ -572,7 +572,8 @@ void CaptureEngine::indexFinishedMovies(std::shared_ptr<StopState> state) {
                                          error.what());
             }
         }
-        onMainQueue(mainQueue, weak, [state](CaptureEngine& engine) { engine.completeStop(state); });
+        onMainQueue(mainQueue, weak,
+                    [state](CaptureEngine& engine) { engine.completeStop(state); });
     }).detach();
 }
 

@@ -3,11 +3,11 @@
 
 #include <QCoreApplication>
 
+#include "Vexelo/Capture/Devices/SerialDispatchQueue.h"
 #include "Vexelo/Capture/Engine/CaptureEngine.h"
 #include "Vexelo/Capture/Engine/CaptureEngineSupport.h"
 #include "Vexelo/Capture/Engine/CaptureGeometry.h"
 #include "Vexelo/Capture/Engine/CaptureMediaWriter.h"
-#include "Vexelo/Capture/Devices/SerialDispatchQueue.h"
 #include "Vexelo/Capture/Engine/CaptureRecordingDocuments.h"
 #include "Vexelo/Capture/Engine/RecordingPauseClock.h"
 #include "Vexelo/Capture/KeyboardTracker.h"

@@ -79,6 +79,13 @@ void finishMovieWithinLimit(const std::shared_ptr<MovieFileWriter>& movie,
     }).detach();
 }
 
+int screenEncoderThreads() {
+    // Each of the encoder's frame threads holds a picture back from the file; a take cut off by
+    // a crash loses what the encoder holds. Eight keep a screen in real time.
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    return int(std::min(8u, cores + cores / 2));
+}
+
 int screenMovieVideoQueueLimit(std::int64_t width, std::int64_t height, std::int64_t frameRate) {
     const double frameBytes = std::max(1.0, double(width) * double(height) * 1.5);
     const double twoSeconds = 2.0 * double(std::clamp<std::int64_t>(frameRate, 1, 1000));
@@ -131,6 +138,7 @@ void CaptureMediaWriter::setup(std::int64_t width, std::int64_t height) {
     video.averageBitRate = videoAverageBitRate(width, height, m_config);
     video.frameRate = int(std::min<std::int64_t>(m_config.frameRate, 1000));
     video.preset = encoderPreset(width, height, m_config.frameRate);
+    video.threads = screenEncoderThreads();
     std::vector<MovieAudioTrackSettings> audio;
     // Tracks in the order video, system audio, microphone.
     if (system) audio.push_back({48000, 2, 192000});
@@ -140,9 +148,8 @@ void CaptureMediaWriter::setup(std::int64_t width, std::int64_t height) {
     limits.videoQueue = screenMovieVideoQueueLimit(video.width, video.height, m_config.frameRate);
     // In fragments, so that a recording whose process dies keeps what reached the disk; the
     // stop gives the finished movie its one index at the end.
-    auto writer = std::make_shared<MovieFileWriter>(m_outputURL, video, audio, limits,
-                                                    MovieContainer::quickTime,
-                                                    MovieLayout::fragmented);
+    auto writer = std::make_shared<MovieFileWriter>(
+        m_outputURL, video, audio, limits, MovieContainer::quickTime, MovieLayout::fragmented);
     try {
         writer->startWriting();
     } catch (const MovieWriterError& error) {

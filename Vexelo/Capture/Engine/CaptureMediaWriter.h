@@ -62,6 +62,10 @@ void finishMovieWithinLimit(const std::shared_ptr<MovieFileWriter>& movie,
                             std::filesystem::path url, double timeoutSeconds,
                             std::function<void(CaptureFinishOutcome)> completion);
 
+// The screen movie's encoder threads: as many as the encoder would take (one and a half a core),
+// but never more than eight.
+int screenEncoderThreads();
+
 // Frames the screen movie's encoder queue holds: two seconds, so that a recording rides out a
 // stall of a busy machine, but never more than about 192 MB of NV12 pictures, nor fewer than 8.
 // The pictures are paged in only as a backlog needs them.

@@ -145,6 +145,11 @@ struct MovieFileWriter::Encoder {
     std::optional<std::int64_t> sessionStart;  // encoder thread
     // The encoder and audio threads both hand packets to the muxer.
     std::mutex muxMutex;
+    // Fragmented: where the last fragment was cut, in seconds of the movie; none before the
+    // first (under muxMutex).
+    std::optional<double> lastFragmentCut;
+    // The streams that have handed the muxer a packet (under muxMutex).
+    std::vector<bool> streamsStarted;
 
     mutable std::mutex mutex;
     std::condition_variable wake;
@@ -270,13 +275,62 @@ struct MovieFileWriter::Encoder {
             int written = 0;
             {
                 std::lock_guard lock(muxMutex);
+                // Fragments follow the pictures, or the sound of a movie without any: the
+                // tracks are encoded apart, and one may run ahead of the other.
+                const bool paces = stream == videoStream || !videoStream;
+                const double at = packet->dts == AV_NOPTS_VALUE
+                                      ? 0.0
+                                      : double(packet->dts) * av_q2d(stream->time_base);
+                const int index = stream->index;
+                // A track that begins after the header went out cannot begin before the movie's
+                // start: the muxer would move all of it later by that much. The sound's priming
+                // packet goes instead; the track keeps its times.
+                if (lastFragmentCut && packet->dts < 0 && !hasStarted(index)) continue;
                 written = av_interleaved_write_frame(format, packet);
+                if (written >= 0) markStarted(index);
+                if (written >= 0 && paces) written = cutFragmentAfter(at);
             }
             if (written < 0) {
                 fail("The movie file could not be written: " + avErrorText(written));
                 return false;
             }
         }
+    }
+
+    bool hasStarted(int index) const {
+        return std::size_t(index) < streamsStarted.size() && streamsStarted[std::size_t(index)];
+    }
+    void markStarted(int index) {
+        streamsStarted.resize(format->nb_streams);
+        streamsStarted[std::size_t(index)] = true;
+    }
+
+    // Fragmented: the movie's header and first fragment go to the file as soon as every track
+    // has its first sample (the header holds where each begins: the encoder's delay, the
+    // sound's priming), or a second into the movie without, then what reached the muxer every
+    // half second, so that a writer that dies loses little more than the encoder's delay. Cut
+    // here rather than by the muxer, which holds everything back until every track has a
+    // sample: a microphone that sends nothing would keep the whole movie off the disk. Caller
+    // holds `muxMutex`.
+    int cutFragmentAfter(double at) {
+        if (layout != MovieLayout::fragmented) return 0;
+        if (lastFragmentCut) {
+            if (at < *lastFragmentCut + 0.5) return 0;
+        } else {
+            const bool everyTrack =
+                streamsStarted.size() == format->nb_streams &&
+                std::all_of(streamsStarted.begin(), streamsStarted.end(), [](bool s) { return s; });
+            if (!everyTrack && at < 1.0) return 0;
+        }
+        lastFragmentCut = at;
+        // What waits to be interleaved goes into this fragment: the header must see every
+        // track's first packet that was handed over.
+        const int flushed = av_interleaved_write_frame(format, nullptr);
+        if (flushed < 0) return flushed;
+        const int cut = av_write_frame(format, nullptr);
+        if (cut < 0) return cut;
+        avio_flush(format->pb);
+        return format->pb->error < 0 ? format->pb->error : 0;
     }
 
     // Whether the video queue takes another frame now. Caller holds `mutex`.
@@ -908,12 +962,13 @@ void MovieFileWriter::startWriting() {
     }
     AVDictionary* muxing = nullptr;
     if (e.layout == MovieLayout::fragmented) {
-        // The first index waits for the first fragment, so that it carries the tracks' start
-        // (the encoder's delay and the sound's priming) as a movie indexed at the end does.
-        av_dict_set(&muxing, "movflags", "+delay_moov+default_base_moof", 0);
-        av_dict_set(&muxing, "frag_duration", "1000000", 0);
-        // Each fragment goes to the file as soon as it is cut, not when the buffer fills.
-        e.format->flush_packets = 1;
+        // The header waits for the first fragment, so that it carries the tracks' start (the
+        // encoder's delay and the sound's priming) as a movie indexed at the end does; the
+        // fragments are cut by cutFragmentAfter.
+        av_dict_set(&muxing, "movflags", "+frag_custom+delay_moov+default_base_moof", 0);
+        // Each track has its own times in a fragment: a sound that lags holds the pictures
+        // back from the next fragment a quarter of a second at most.
+        e.format->max_interleave_delta = AV_TIME_BASE / 4;
     }
     const int header = avformat_write_header(e.format, &muxing);
     av_dict_free(&muxing);

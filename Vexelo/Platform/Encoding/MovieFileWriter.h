@@ -196,10 +196,9 @@ private:
 
 // Writes the movie at `movie` again, its samples as they are, with one index at the end (as an
 // indexedAtEnd writer makes it), and puts it in place of the old file only once it is whole on
-// disk. `keepReadablePart` takes a movie cut off part-way: its samples up to where the file ends
-// are kept; otherwise a sample that cannot be read fails the rewrite. Throws MovieWriterError
-// with the old file left as it was.
-void rewriteMovieIndexedAtEnd(const std::filesystem::path& movie, bool keepReadablePart = false);
+// disk. A sample that cannot be read (a movie cut off part-way) fails it. Throws
+// MovieWriterError with the old file left as it was.
+void rewriteMovieIndexedAtEnd(const std::filesystem::path& movie);
 
 // The file a rewrite of `movie` is made in before it takes the movie's place.
 std::filesystem::path movieRewriteFile(const std::filesystem::path& movie);

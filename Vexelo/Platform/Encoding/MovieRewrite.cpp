@@ -1,5 +1,5 @@
 // A movie written again with its samples unchanged and one index at the end: the form a
-// fragmented recording takes once it is finished, or a cut-off one once it is found.
+// fragmented recording takes once it is finished.
 
 #include "Vexelo/Platform/Encoding/MovieFileWriter.h"
 
@@ -109,7 +109,7 @@ std::filesystem::path movieRewriteFile(const std::filesystem::path& movie) {
     return movie.parent_path() / ("." + movie.filename().string() + ".indexing");
 }
 
-void rewriteMovieIndexedAtEnd(const std::filesystem::path& movie, bool keepReadablePart) {
+void rewriteMovieIndexedAtEnd(const std::filesystem::path& movie) {
     AVFormatContext* opened = nullptr;
     if (const int code = avformat_open_input(&opened, movie.c_str(), nullptr, nullptr); code < 0)
         throw MovieWriterError("The movie could not be read: " + rewriteErrorText(code));
@@ -175,12 +175,8 @@ void rewriteMovieIndexedAtEnd(const std::filesystem::path& movie, bool keepReada
     for (;;) {
         const int read = av_read_frame(input.get(), packet.get());
         if (read == AVERROR_EOF) break;
-        const bool cut = read < 0 || (packet->flags & AV_PKT_FLAG_CORRUPT);
-        if (cut) {
+        if (read < 0 || (packet->flags & AV_PKT_FLAG_CORRUPT)) {
             av_packet_unref(packet.get());
-            // Samples come in the order they lie in the file: the first one that cannot be read
-            // is where the file was cut off, and every later one lies past it.
-            if (keepReadablePart) break;
             throw failed("The movie could not be read: ", read < 0 ? read : AVERROR_INVALIDDATA);
         }
         const int to =

@@ -3,14 +3,15 @@
 // What it left must play up to about the kill, open as a project saying what is missing, and
 // export.
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +29,7 @@
 #include "Vexelo/Capture/Telemetry/RecordingTelemetrySidecar.h"
 #include "Vexelo/Export/Pipeline/TimelineExporter.h"
 #include "Vexelo/Model/TimelineExportSettings.h"
+#include "Vexelo/Platform/X11/X11Connection.h"
 
 extern char** environ;
 
@@ -41,7 +43,7 @@ constexpr const char* childDisplayVariable = "VEXELO_KILLED_RECORDING_DISPLAY";
 // How many takes the test kills; the loop of scripts/kill-recordings asks for more.
 constexpr const char* killCountVariable = "VEXELO_KILLED_RECORDINGS";
 
-std::string commandOutput(const std::string& command) {
+std::string killedTakeCommandOutput(const std::string& command) {
     std::string output;
     if (FILE* pipe = ::popen(command.c_str(), "r")) {
         std::array<char, 4096> buffer;
@@ -55,7 +57,7 @@ std::string commandOutput(const std::string& command) {
 
 // The time of the last video frame that decodes, in seconds; -1 when none does.
 double lastDecodedVideoTime(const fs::path& movie) {
-    std::istringstream times(commandOutput(
+    std::istringstream times(killedTakeCommandOutput(
         "ffprobe -v quiet -select_streams v:0 -show_entries frame=pts_time -of csv=p=0 '" +
         movie.string() + "' 2>/dev/null"));
     double last = -1;
@@ -64,7 +66,7 @@ double lastDecodedVideoTime(const fs::path& movie) {
     return last;
 }
 
-CaptureContentFilter wholeDisplay() {
+CaptureContentFilter killedTakeDisplay() {
     CaptureContentFilter filter;
     filter.source = CaptureSourceType::display(0);
     filter.display = ShareableDisplay{0, {0, 0, test::XvfbServer::width, test::XvfbServer::height}};
@@ -88,11 +90,10 @@ TEST(KilledRecording, DISABLED_RecordsUntilKilled) {
     config.webcamDeviceID = "cam";
     bool started = false;
     std::exception_ptr error;
-    engine.startRecording(wholeDisplay(), config, fs::path(package) / "recording.mov",
+    engine.startRecording(killedTakeDisplay(), config, fs::path(package) / "recording.mov",
                           std::nullopt, std::nullopt,
-                          {0, 0, test::XvfbServer::width, test::XvfbServer::height},
-                          "Test source", CaptureSourceType::display(0),
-                          [&](std::exception_ptr e) {
+                          {0, 0, test::XvfbServer::width, test::XvfbServer::height}, "Test source",
+                          CaptureSourceType::display(0), [&](std::exception_ptr e) {
                               started = true;
                               error = e;
                           });
@@ -105,8 +106,9 @@ TEST(KilledRecording, DISABLED_RecordsUntilKilled) {
 
 pid_t startRecordingChild(const fs::path& package, const std::string& display,
                           const fs::path& log) {
-    std::vector<std::string> variables = {std::string(childPackageVariable) + "=" + package.string(),
-                                          std::string(childDisplayVariable) + "=" + display};
+    std::vector<std::string> variables = {
+        std::string(childPackageVariable) + "=" + package.string(),
+        std::string(childDisplayVariable) + "=" + display};
     std::vector<char*> environment;
     for (std::string& variable : variables) environment.push_back(variable.data());
     for (char** inherited = environ; *inherited; ++inherited) environment.push_back(*inherited);
@@ -126,6 +128,41 @@ pid_t startRecordingChild(const fs::path& package, const std::string& display,
     ::posix_spawn_file_actions_destroy(&actions);
     return pid;
 }
+
+// A window that moves across the screen while it lives, so that every frame of a take differs.
+class MovingWindow {
+public:
+    explicit MovingWindow(const std::string& display) : m_x(X11Connection::open(display)) {
+        xcb_connection_t* c = m_x->connection();
+        m_window = xcb_generate_id(c);
+        const std::uint32_t colour[] = {0x2050d0};
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, m_window, m_x->root(), 0, 200, 320, 240, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_BACK_PIXEL,
+                          colour);
+        xcb_map_window(c, m_window);
+        xcb_flush(c);
+        m_mover = std::thread([this, c] {
+            for (std::uint32_t step = 0; !m_stop; ++step) {
+                const std::uint32_t place[] = {(step * 7) % 900, 200 + (step * 3) % 300};
+                xcb_configure_window(c, m_window, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, place);
+                xcb_flush(c);
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        });
+    }
+    ~MovingWindow() {
+        m_stop = true;
+        m_mover.join();
+        xcb_destroy_window(m_x->connection(), m_window);
+        xcb_flush(m_x->connection());
+    }
+
+private:
+    std::unique_ptr<X11Connection> m_x;
+    xcb_window_t m_window = 0;
+    std::atomic<bool> m_stop{false};
+    std::thread m_mover;
+};
 
 std::string fileText(const fs::path& file) {
     std::ifstream in(file);
@@ -148,6 +185,7 @@ TEST(KilledRecording, WhatReachedTheDiskPlaysOpensAndExports) {
               0);
     const char* requested = std::getenv(killCountVariable);
     const int takes = requested ? std::max(1, std::atoi(requested)) : 3;
+    const MovingWindow moving(server->display());
     const unsigned seed = std::random_device{}();
     std::mt19937 random(seed);
     std::uniform_real_distribution<double> moment(1.1, 5.7);
@@ -168,11 +206,7 @@ TEST(KilledRecording, WhatReachedTheDiskPlaysOpensAndExports) {
                std::chrono::steady_clock::now() - begun < std::chrono::seconds(30))
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         const bool recording = fs::exists(sidecarURL);
-        if (recording) {
-            std::this_thread::sleep_for(std::chrono::duration<double>(afterFirstFrame));
-            // The pointer moves, so that the picture changes while it records.
-            server->xdotool("mousemove 300 300 mousemove 700 500");
-        }
+        if (recording) std::this_thread::sleep_for(std::chrono::duration<double>(afterFirstFrame));
         ::kill(child, SIGKILL);
         int status = 0;
         ::waitpid(child, &status, 0);
@@ -181,6 +215,8 @@ TEST(KilledRecording, WhatReachedTheDiskPlaysOpensAndExports) {
 
         const fs::path movie = package / "recording.mov";
         const double played = lastDecodedVideoTime(movie);
+        std::printf("killed %.2f s after the first frame: plays to %.2f s\n", afterFirstFrame,
+                    played);
         EXPECT_GE(played, afterFirstFrame - 2.0) << fileText(log);
         EXPECT_LE(played, afterFirstFrame + 1.0);
         if (fs::exists(package / "webcam.mov"))

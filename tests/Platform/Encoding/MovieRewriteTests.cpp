@@ -189,9 +189,8 @@ TEST(MovieRewrite, AFragmentedMovieWrittenAgainIsTheMovieIndexedAtTheEnd) {
 }
 
 // A writer whose process dies leaves the bytes it wrote: they play up to about a fragment before
-// the last frame encoded, and the rewrite of a cut-off movie keeps that part, while the rewrite
-// of a finished one refuses it and leaves the file as it was.
-TEST(MovieRewrite, WhatReachedTheDiskPlaysAndACutOffMovieKeepsItsReadablePart) {
+// the last frame encoded. Written again, a movie cut off part-way is refused and left as it was.
+TEST(MovieRewrite, WhatReachedTheDiskPlaysAndACutOffMovieIsNotWrittenAgain) {
     Scratch scratch;
     const fs::path file = scratch.path / "recording.mov";
     PatternMovie movie(file, MovieLayout::fragmented);
@@ -210,24 +209,31 @@ TEST(MovieRewrite, WhatReachedTheDiskPlaysAndACutOffMovieKeepsItsReadablePart) {
     EXPECT_GE(played, 6.0 - 2.0) << "seconds that play of the 6 s written";
     EXPECT_LT(played, 6.0);
 
-    // Cut in the middle of a fragment: the last one holds samples past the file's end.
+    // Cut in the middle of the 91st picture: the fragment that holds it ends past the file's
+    // end, as when the writer dies while writing it.
+    constexpr std::size_t kept = 90;
+    std::istringstream where(
+        commandOutput("ffprobe -v error -select_streams v -show_entries "
+                      "packet=pos,size -of csv=p=0 '" +
+                      file.string() + "' 2>/dev/null"));
+    std::vector<std::pair<long long, long long>> places;
+    for (std::string line; std::getline(where, line);) {
+        long long pos = 0, size = 0;
+        if (std::sscanf(line.c_str(), "%lld,%lld", &pos, &size) == 2) places.push_back({pos, size});
+    }
+    ASSERT_GT(places.size(), kept);
     const fs::path cut = scratch.path / "cut.mov";
     {
         std::ifstream in(file, std::ios::binary);
-        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        std::ofstream(cut, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size() / 2));
+        std::string bytes(std::size_t(places[kept].first + places[kept].second / 2), '\0');
+        in.read(bytes.data(), std::streamsize(bytes.size()));
+        std::ofstream(cut, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
     }
     const std::vector<std::string> before = packets(cut, "v");
+    ASSERT_FALSE(before.empty());
     EXPECT_THROW(rewriteMovieIndexedAtEnd(cut), MovieWriterError);
     EXPECT_EQ(packets(cut, "v"), before);
     EXPECT_FALSE(fs::exists(movieRewriteFile(cut)));
-
-    const double readable = decodedVideoSeconds(cut);
-    ASSERT_GT(readable, 1.0);
-    rewriteMovieIndexedAtEnd(cut, true);
-    EXPECT_NEAR(decodedVideoSeconds(cut), readable, 1.5 / frameRate);
-    // Indexed at the end now: its every packet reads without an error.
-    EXPECT_EQ(commandOutput("ffmpeg -v error -i '" + cut.string() + "' -f null - 2>&1"), "");
 }
 
 // The rewrite's file is made new beside the movie: a link placed where it goes is replaced, not
