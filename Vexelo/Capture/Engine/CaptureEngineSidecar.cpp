@@ -90,7 +90,7 @@ void CaptureEngine::writeFirstTelemetrySidecar(const std::filesystem::path& movi
     const std::shared_ptr<CaptureMediaWriter> writer = mediaWriter();
     if (!writer) return;
     std::optional<RecordingFirstSidecar> first =
-        recordingFirstSidecar(recordingDocumentsInputOf(*this, movieURL, std::nullopt));
+        recordingFirstSidecar(recordingDocumentsInputOf(*this, movieURL, 0.0));
     if (!first) return;
     // On the writer's queue, where the movie's file was made: the stop's finish is queued there
     // after it, so the stop's sidecar always replaces this one, never the other way round.

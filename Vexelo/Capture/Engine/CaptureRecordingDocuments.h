@@ -115,8 +115,8 @@ struct RecordingDocumentsOutcome {
 RecordingDocumentsOutcome writeRecordingDocuments(const RecordingDocumentsInput& input);
 
 // The sidecar a recording leaves as soon as its movie has begun, so that a recording that is
-// never stopped still opens: the one the stop writes, with what was recorded so far and no
-// duration; the stop's own replaces it. Nothing for a movie outside a package.
+// never stopped still opens: the one the stop writes, with what was recorded so far (nothing)
+// and a duration of 0; the stop's own replaces it. Nothing for a movie outside a package.
 struct RecordingFirstSidecar {
     RecordingTelemetrySidecar sidecar;
     std::filesystem::path url;
