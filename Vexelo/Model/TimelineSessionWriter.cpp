@@ -1,6 +1,16 @@
 #include "Vexelo/Model/TimelineSessionWriter.h"
 
+#include <fcntl.h>
+#include <fmt/format.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
 #include "Vexelo/Foundation/Coding.h"
+#include "Vexelo/Foundation/FileDescriptor.h"
 #include "Vexelo/Foundation/PackageFile.h"
 
 namespace vexelo {
@@ -145,6 +155,80 @@ void saveTimelineSession(const TimelineProject& project,
     // (a number with no JSON form) removes the temporary and leaves the old file.
     writePackageJSONOf(timelineSessionFilePath(normalized.packageURL),
                        timelineSessionDocument(normalized), sessionFileOptions());
+}
+
+namespace {
+
+std::int64_t nanoseconds(const timespec& time) {
+    return std::int64_t(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+}
+
+TimelineSessionFileVersion versionIn(int folder) {
+    static const std::string name(timelineSessionFileName);
+    struct stat info {};
+    if (::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return {};
+    return {true,
+            std::uint64_t(info.st_dev),
+            std::uint64_t(info.st_ino),
+            std::uint64_t(info.st_size),
+            nanoseconds(info.st_mtim),
+            nanoseconds(info.st_ctim)};
+}
+
+// The name beside the session file that no file has yet.
+std::filesystem::path freshConflictCopy(int folder, const std::filesystem::path& package) {
+    for (int n = 1; n < 1000; ++n) {
+        const std::string name = n == 1 ? std::string("timeline.session.conflict.json")
+                                        : fmt::format("timeline.session.conflict-{}.json", n);
+        struct stat info {};
+        if (::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT)
+            return package / name;
+    }
+    throw FileError(fmt::format(
+        "Could not keep this window's version of \"{}\": too many kept copies beside it.",
+        timelineSessionFileName));
+}
+
+}  // namespace
+
+TimelineSessionFileVersion timelineSessionFileVersion(const std::filesystem::path& packageFolder) {
+    const FileDescriptor folder(::open(packageFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.valid()) return {};
+    return versionIn(folder.get());
+}
+
+TimelineSessionChangedOnDisk::TimelineSessionChangedOnDisk(std::filesystem::path keptAs)
+    : std::runtime_error(fmt::format(
+          "the project changed on disk: another editor saved \"{}\" after this window read "
+          "it. That file was left as it is, and this window's version was kept beside it as "
+          "\"{}\".",
+          timelineSessionFileName, keptAs.filename().string())),
+      m_keptAs(std::move(keptAs)) {}
+
+TimelineSessionFileVersion saveTimelineSessionOver(
+    const TimelineProject& project, const TimelineBackgroundMusicCatalogIndex* musicCatalog,
+    const TimelineSessionFileVersion& expected,
+    const std::optional<std::filesystem::path>& keptAs) {
+    const TimelineProject normalized = project.normalized(musicCatalog);
+    const std::filesystem::path& package = normalized.packageURL;
+    const FileDescriptor folder(::open(package.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.valid())
+        throw FileError(fmt::format("Could not open the project folder \"{}\": {}",
+                                    package.string(), std::strerror(errno)));
+    // Held from the check to the rename; another editor's save waits for it.
+    while (::flock(folder.get(), LOCK_EX) != 0)
+        if (errno != EINTR)
+            throw FileError(fmt::format("Could not lock the project folder \"{}\": {}",
+                                        package.string(), std::strerror(errno)));
+    const TimelineSessionDocument document = timelineSessionDocument(normalized);
+    if (versionIn(folder.get()) != expected) {
+        const std::filesystem::path copy =
+            keptAs ? *keptAs : freshConflictCopy(folder.get(), package);
+        writePackageJSONOf(copy, document, sessionFileOptions());
+        throw TimelineSessionChangedOnDisk(copy);
+    }
+    writePackageJSONOf(timelineSessionFilePath(package), document, sessionFileOptions());
+    return versionIn(folder.get());
 }
 
 }  // namespace vexelo

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "Vexelo/Model/TimelineProject.h"
@@ -23,5 +27,43 @@ std::string timelineSessionFileText(const TimelineProject& normalizedProject);
 // previous file stays as it was. Creates no folder; the caller's project is never changed.
 void saveTimelineSession(const TimelineProject& project,
                          const TimelineBackgroundMusicCatalogIndex* musicCatalog);
+
+// What a package's session file was when an editor last read or wrote it. A save replaces the
+// file with a new one (a new inode), so another editor's save always shows as a change.
+struct TimelineSessionFileVersion {
+    bool exists = false;
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::uint64_t size = 0;
+    std::int64_t modifiedNanoseconds = 0;
+    std::int64_t changedNanoseconds = 0;
+
+    bool operator==(const TimelineSessionFileVersion&) const = default;
+};
+
+// The package's session file as it is now; a link in its place counts as a file of its own.
+TimelineSessionFileVersion timelineSessionFileVersion(const std::filesystem::path& packageFolder);
+
+// A save found the session file replaced since the editor read or wrote it: the file was left as
+// it is, and the editor's project was written beside it, to `keptAs`.
+class TimelineSessionChangedOnDisk : public std::runtime_error {
+public:
+    explicit TimelineSessionChangedOnDisk(std::filesystem::path keptAs);
+    const std::filesystem::path& keptAs() const { return m_keptAs; }
+
+private:
+    std::filesystem::path m_keptAs;
+};
+
+// Saves as saveTimelineSession does, but only over the file the editor last read or wrote
+// (`expected`), and returns the version it wrote. When another editor has replaced the file
+// since, it is left as it is: the project goes beside it instead, to `keptAs` when given (this
+// editor's copy from an earlier such save), else to a new "timeline.session.conflict.json"
+// (or "-2", "-3", ...), and TimelineSessionChangedOnDisk names the copy. Saves through here take
+// turns on the package folder, so two editors, in one process or two, never both pass the check.
+TimelineSessionFileVersion saveTimelineSessionOver(
+    const TimelineProject& project, const TimelineBackgroundMusicCatalogIndex* musicCatalog,
+    const TimelineSessionFileVersion& expected,
+    const std::optional<std::filesystem::path>& keptAs = std::nullopt);
 
 }  // namespace vexelo

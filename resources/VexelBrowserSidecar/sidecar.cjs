@@ -77,6 +77,46 @@ async function pageSummary(page) {
   return { url: page.url(), title: await page.title() };
 }
 
+// Where an element can be acted on without scrolling: the middle of the part of its box that
+// the viewport and every clipping ancestor leave visible, or nothing when no part is.
+async function visiblePoint(handle) {
+  return handle.evaluate((element) => {
+    const box = element.getBoundingClientRect();
+    const rounded = { x: Math.round(box.x), y: Math.round(box.y), width: Math.round(box.width),
+                      height: Math.round(box.height) };
+    let left = Math.max(box.left, 0);
+    let top = Math.max(box.top, 0);
+    let right = Math.min(box.right, innerWidth);
+    let bottom = Math.min(box.bottom, innerHeight);
+    for (let ancestor = element.parentElement; ancestor; ancestor = ancestor.parentElement) {
+      const style = getComputedStyle(ancestor);
+      if (!/(auto|scroll|hidden|clip)/.test(`${style.overflowX} ${style.overflowY}`)) continue;
+      const clip = ancestor.getBoundingClientRect();
+      left = Math.max(left, clip.left);
+      top = Math.max(top, clip.top);
+      right = Math.min(right, clip.right);
+      bottom = Math.min(bottom, clip.bottom);
+    }
+    if (right - left < 1 || bottom - top < 1) return { visible: false, box: rounded };
+    return { visible: true, x: (left + right) / 2, y: (top + bottom) / 2, box: rounded };
+  });
+}
+
+function needsScroll(point) {
+  return {
+    outcome: 'failed',
+    requiresScroll: true,
+    reason: 'The target is outside the visible part of the page. Scroll to reveal it, take a fresh ' +
+      'snapshot, then use the new ref.',
+    box: point.box,
+  };
+}
+
+// Input reaches a page only while its window is shown: bring it in front of whatever covers it.
+async function bringForward(page) {
+  await page.bringToFront();
+}
+
 const methods = {
   async handshake() {
     return { protocolVersion, runtime: process.version };
@@ -158,8 +198,11 @@ const methods = {
   async click(params) {
     const page = await currentPage();
     const { handle, ambiguous } = await elementForReference(page, params?.ref);
+    const point = await visiblePoint(handle);
+    if (!point.visible) return needsScroll(point);
+    await bringForward(page);
     try {
-      await handle.click();
+      await page.mouse.click(point.x, point.y);
     } catch (error) {
       return { outcome: 'failed', reason: String(error.message || error) };
     }
@@ -172,7 +215,10 @@ const methods = {
       throw new SidecarError('invalidText', 'The text to type must be at most 20,000 bytes.');
     const page = await currentPage();
     const { handle } = await elementForReference(page, params?.ref);
-    await handle.focus();
+    const point = await visiblePoint(handle);
+    if (!point.visible) return needsScroll(point);
+    await bringForward(page);
+    await handle.evaluate((element) => element.focus({ preventScroll: true }));
     if (params?.replace === true) {
       await handle.evaluate((element) => {
         if (typeof element.select === 'function') element.select();
@@ -190,6 +236,9 @@ const methods = {
     const occurrence = Math.max(0, Math.floor(clamp(params?.occurrence, 0, Number.MAX_SAFE_INTEGER, 0)));
     const page = await currentPage();
     const { handle } = await elementForReference(page, params?.ref);
+    const point = await visiblePoint(handle);
+    if (!point.visible) return needsScroll(point);
+    await bringForward(page);
     const selected = await handle.evaluate((element, wanted, occurrence) => {
       const selection = document.getSelection();
       selection.removeAllRanges();
@@ -223,7 +272,7 @@ const methods = {
   },
 
   // One continuous, eased wheel gesture over the chosen duration.
-  async scroll(params) {
+  async scroll(params, signal) {
     const deltaX = clamp(params?.deltaX, -5000, 5000, 0);
     const deltaY = clamp(params?.deltaY, -5000, 5000, 0);
     const duration = clamp(params?.durationSeconds, 0.2, 10, 0.6);
@@ -248,12 +297,15 @@ const methods = {
       return { left: target.scrollLeft, top: target.scrollTop };
     }, x, y);
     const before = await position();
+    await bringForward(page);
     await page.mouse.move(x, y);
     const steps = Math.max(2, Math.round(duration * 60));
     const ease = (t) => (t < 0.5 ? 2 * t * t : 1 - Math.pow(-2 * t + 2, 2) / 2);
     let sentX = 0;
     let sentY = 0;
     for (let step = 1; step <= steps; ++step) {
+      // A gesture whose time ran out stops here rather than go on under the next action.
+      if (signal.aborted) throw signal.reason;
       const progress = ease(step / steps);
       const stepX = deltaX * progress - sentX;
       const stepY = deltaY * progress - sentY;
@@ -288,6 +340,35 @@ const methods = {
   },
 };
 
+// Each method ends within its limit, a little under the wait of VexelMCP for its answer, so that
+// a page that never acknowledges an action (a window hidden behind another) times out that one
+// action and leaves the next its turn.
+const limits = {
+  handshake: 4, connect: 14, status: 8, snapshot: 13, navigate: 33, click: 13, type: 28,
+  selectText: 13, scroll: 13, wait: 33, disconnect: 2,
+};
+
+async function withinLimit(name, work) {
+  const seconds = limits[name] ?? 13;
+  const controller = new AbortController();
+  let timer;
+  const expired = new Promise((_, reject) => {
+    timer = setTimeout(() => {
+      const error = new SidecarError('timedOut',
+        `The browser did not finish '${name}' within ${seconds} s: its page did not respond, perhaps ` +
+        'because another window covers it. The session stays usable; take a fresh snapshot before ' +
+        'the next action.');
+      controller.abort(error);
+      reject(error);
+    }, seconds * 1000);
+  });
+  try {
+    return await Promise.race([work(controller.signal), expired]);
+  } finally {
+    clearTimeout(timer);
+  }
+}
+
 function answer(message) {
   process.stdout.write(`${JSON.stringify(message)}\n`);
 }
@@ -304,17 +385,20 @@ lines.on('line', (line) => {
     return;
   }
   const id = typeof request?.id === 'string' ? request.id : String(request?.id ?? '');
-  // One action at a time, in order, as the page sees them.
-  queue = queue.then(async () => {
-    const method = Object.hasOwn(methods, request?.method) ? methods[request.method] : null;
+  const method = Object.hasOwn(methods, request?.method) ? methods[request.method] : null;
+  const run = async () => {
     if (!method) return answer({ id, error: { code: 'unknownMethod', message: `Unknown method '${request?.method}'.` } });
     try {
-      const result = await method(request.params ?? {});
+      const result = await withinLimit(request.method, (signal) => method(request.params ?? {}, signal));
       answer({ id, result: result ?? null });
     } catch (error) {
       answer({ id, error: { code: error.code || error.name || 'error', message: String(error.message || error) } });
     }
-  });
+  };
+  // The status reads and waits behind nothing; the actions go one at a time, in order, as the
+  // page sees them.
+  if (request?.method === 'status') return void run();
+  queue = queue.then(run);
 });
 lines.on('close', async () => {
   await queue;

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <fstream>
 #include <functional>
 #include <limits>
 #include <set>
@@ -532,6 +535,107 @@ TEST_F(TimelineSessionSaving, SavesTheNormalisedProject) {
     const JSON j = JSON::parse(fileText());
     EXPECT_EQ(j["playhead"], 20);
     EXPECT_EQ(j["projectDuration"], 60);
+}
+
+// Two editors on one package, each saving from the version it read: the first save wins, and
+// the other's project goes beside it, said so, and keeps going there; nothing saved is lost.
+TEST_F(TimelineSessionSaving, ASaveOverAnotherEditorsSaveGoesBesideIt) {
+    const auto inPointIn = [](const fs::path& file) {
+        return JSON::parse(readFileText(file))["inPoint"].get<double>();
+    };
+    const auto at = [&](double inPoint) {
+        TimelineProject p = rebuilt;
+        p.inPoint = inPoint;
+        return p;
+    };
+    const TimelineSessionFileVersion read = timelineSessionFileVersion(package);
+    EXPECT_FALSE(read.exists);
+    TimelineSessionFileVersion a = saveTimelineSessionOver(at(1), nullptr, read);
+    EXPECT_TRUE(a.exists);
+    EXPECT_EQ(a, timelineSessionFileVersion(package));
+    a = saveTimelineSessionOver(at(2), nullptr, a);  // over its own save
+    const fs::path session = timelineSessionFilePath(package);
+    EXPECT_EQ(inPointIn(session), 2);
+
+    const fs::path copy = package / "timeline.session.conflict.json";
+    for (const double inPoint : {5.0, 6.0}) {
+        SCOPED_TRACE(inPoint);
+        try {
+            saveTimelineSessionOver(at(inPoint), nullptr, read,
+                                    inPoint == 5 ? std::nullopt : std::optional(copy));
+            ADD_FAILURE() << "the other editor's save was written over";
+        } catch (const TimelineSessionChangedOnDisk& changed) {
+            EXPECT_EQ(changed.keptAs(), copy);
+            EXPECT_TRUE(std::string(changed.what()).starts_with("the project changed on disk"))
+                << changed.what();
+        }
+        EXPECT_EQ(inPointIn(session), 2);
+        EXPECT_EQ(inPointIn(copy), inPoint);
+    }
+    // A third editor's copy does not replace the second's.
+    EXPECT_THROW(saveTimelineSessionOver(at(7), nullptr, read), TimelineSessionChangedOnDisk);
+    EXPECT_EQ(inPointIn(package / "timeline.session.conflict-2.json"), 7);
+    EXPECT_EQ(inPointIn(copy), 6);
+
+    // A program that rewrites the file in place (the same inode) is seen too.
+    const std::string text = readFileText(session);
+    std::ofstream(session, std::ios::trunc) << text << "\n";
+    EXPECT_THROW(saveTimelineSessionOver(at(3), nullptr, a), TimelineSessionChangedOnDisk);
+    EXPECT_EQ(inPointIn(session), 2);
+}
+
+// Two processes racing their saves of one package from the same start: one wins every save, the
+// other never once writes over it.
+TEST_F(TimelineSessionSaving, TwoProcessesSavingOnePackageNeverBothWin) {
+    const TimelineSessionFileVersion read = timelineSessionFileVersion(package);
+    int start[2];
+    ASSERT_EQ(::pipe(start), 0);
+    std::vector<pid_t> children;
+    for (int child = 0; child < 2; ++child) {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::close(start[1]);
+            char go = 0;
+            if (::read(start[0], &go, 1) != 1) ::_exit(100);
+            TimelineSessionFileVersion version = read;
+            std::optional<fs::path> keptAs;
+            int acknowledged = 0;
+            for (int i = 0; i < 40; ++i) {
+                TimelineProject p = rebuilt;
+                p.inPoint = child * 20 + i * 0.25;
+                try {
+                    version = saveTimelineSessionOver(p, nullptr, version, keptAs);
+                    ++acknowledged;
+                } catch (const TimelineSessionChangedOnDisk& changed) {
+                    keptAs = changed.keptAs();
+                } catch (...) {
+                    ::_exit(101);
+                }
+            }
+            ::_exit(acknowledged);
+        }
+        children.push_back(pid);
+    }
+    ::close(start[0]);
+    const char go[2] = {1, 1};
+    ASSERT_EQ(::write(start[1], go, 2), 2);
+    ::close(start[1]);
+    std::vector<int> acknowledged;
+    for (const pid_t pid : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status));
+        acknowledged.push_back(WEXITSTATUS(status));
+    }
+    std::sort(acknowledged.begin(), acknowledged.end());
+    EXPECT_EQ(acknowledged, (std::vector<int>{0, 40}));
+    const double saved = JSON::parse(fileText())["inPoint"].get<double>();
+    const double copied =
+        JSON::parse(readFileText(package / "timeline.session.conflict.json"))["inPoint"]
+            .get<double>();
+    // Each holds its own editor's last project.
+    EXPECT_EQ(std::set<double>({saved, copied}), std::set<double>({39 * 0.25, 20 + 39 * 0.25}));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "Vexelo/Agent/Requests/MenuBarState.h"
 #include "Vexelo/Agent/Sessions/VexelProjectWindowRegistry.h"
 #include "Vexelo/Capture/Bridges/IDEBridge.h"
+#include "Vexelo/Capture/Telemetry/RecordingPackageLocation.h"
 #include "Vexelo/Foundation/Coding.h"
 #include "Vexelo/Protocol/Agent/VexelAgentError.h"
 #include "Vexelo/Protocol/Agent/VexelBeatPayloads.h"
@@ -196,7 +197,17 @@ const std::vector<std::pair<std::string, Method>>& methodTable() {
          }},
         {"vexelo_get_project_summary",
          [](MethodCall& call) {
-             call.answerValue((call.sessions().projectSummary(call.string("target"))));
+             const auto target = call.sessions().resolveTarget(call.string("target"));
+             auto members = encoded(call.sessions().summary(target)).members();
+             // How the processing that followed the recording went, as its job last said.
+             std::optional<PostRecordingJob> job;
+             try {
+                 job = PostRecordingJob::load(
+                     recordingPackageURL(target.store->project().packageURL));
+             } catch (const std::exception&) {
+             }
+             if (job) members["postRecording"] = encoded(*job);
+             call.answer(VexelJSONValue::object(members));
          }},
         {"vexelo_get_timeline",
          [](MethodCall& call) {
@@ -469,7 +480,22 @@ const std::vector<std::pair<std::string, Method>>& methodTable() {
              const std::string output = call.string("outputPath");
              call.sessions().exportProject(target, settings, output, call.flag("overwrite", false),
                                            call.flag("stageForExternalCopy", false),
-                                           answering<VexelExportResult>(call));
+                                           answering<VexelExportResult>(call),
+                                           call.optionalString("exportID"));
+         }},
+        // Not tools of their own: VexelMCP follows an export it started under an id of its
+        // choosing, for the client's progress and cancellation.
+        {"vexelo_export_progress",
+         [](MethodCall& call) {
+             const auto progress = call.sessions().exportProgress(call.string("exportID"));
+             call.answer(VexelJSONValue::object(
+                 {{"running", VexelJSONValue::boolean(progress.has_value())},
+                  {"progress", VexelJSONValue::number(progress.value_or(0))}}));
+         }},
+        {"vexelo_cancel_export",
+         [](MethodCall& call) {
+             const bool running = call.sessions().cancelExport(call.string("exportID"));
+             call.answer(VexelJSONValue::object({{"cancelled", VexelJSONValue::boolean(running)}}));
          }},
     };
     return table;

@@ -202,6 +202,27 @@ PostRecordingJob VexelAgentSessionManager::processPostRecording(
 PostRecordingJob VexelAgentSessionManager::processRecordedBeats(const std::string& path,
                                                                 const Uuid& jobID) {
     const fs::path package = checkPackagePath(path);
+    // A recording in which the agent marked nothing has no session file: there is nothing to
+    // process, which is no failure of the job.
+    std::error_code missing;
+    if (!fs::exists(agentSessionFilePath(package), missing) && !missing) {
+        PostRecordingJob job = loadPostRecordingJob(package, jobID);
+        const Date now = m_environment.now();
+        job.status = PostRecordingJobStatus::completed;
+        job.stage = PostRecordingStage::completed;
+        job.progress = 1.0;
+        job.updatedAt = now;
+        job.completedAt = now;
+        job.errorMessage.reset();
+        job.warnings.clear();
+        job.importedEventCount = 0;
+        job.pacingSuggestionCount = 0;
+        job.message =
+            "No agent session or beats were recorded with this recording; there was nothing to "
+            "process.";
+        saveAndAnnounce(job, package);
+        return job;
+    }
     const AgentSessionEnvelope envelope = readAgentSessionFile(package);
     const bool hasBeat =
         std::any_of(envelope.events.begin(), envelope.events.end(),

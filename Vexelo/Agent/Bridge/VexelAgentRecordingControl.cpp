@@ -71,7 +71,8 @@ void VexelAgentSessionManager::requestStartRecording(
             VexelRecordingCapabilityResult{
                 true,
                 "Recording start requested in agent-paced mode. Capture stays paused until "
-                "a visible browser action runs."},
+                "vexelo_begin_window_action or vexelo_resume_recording resumes it; a direct "
+                "browser action records only while it runs."},
             nullptr);
     });
 }

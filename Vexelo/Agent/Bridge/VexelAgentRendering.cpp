@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QPointer>
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <optional>
 #include <thread>
@@ -14,6 +15,7 @@
 #include "Vexelo/Foundation/FileURL.h"
 #include "Vexelo/Foundation/PackageFile.h"
 #include "Vexelo/Foundation/PackagePath.h"
+#include "Vexelo/Model/ExportCancellationToken.h"
 #include "Vexelo/Model/TimelineProject.h"
 #include "Vexelo/Protocol/Agent/VexelAgentError.h"
 #include "Vexelo/Rendering/Frames/AssetFrameProvider.h"
@@ -93,6 +95,28 @@ void refuseDestinationInsidePackage(const fs::path& destination, const std::stri
 
 }  // namespace
 
+struct VexelAgentSessionManager::ExportWatch {
+    ExportCancellationToken token;
+    std::atomic<double> progress{0};
+};
+
+std::optional<double> VexelAgentSessionManager::exportProgress(const std::string& watchID) const {
+    const auto found = m_exportWatches.find(watchID);
+    if (found == m_exportWatches.end()) return std::nullopt;
+    return found->second->progress.load();
+}
+
+bool VexelAgentSessionManager::cancelExport(const std::string& watchID) {
+    const auto found = m_exportWatches.find(watchID);
+    if (found != m_exportWatches.end()) {
+        found->second->token.cancel();
+        return true;
+    }
+    // The cancel may overtake its export on another connection; a bounded memory of such ids.
+    if (m_exportsCancelledEarly.size() < 256) m_exportsCancelledEarly.insert(watchID);
+    return false;
+}
+
 void VexelAgentSessionManager::frameSnapshot(
     const std::string& target, double time, const std::string& outputPath, bool overwrite,
     bool stageForExternalCopy, VexelAgentCompletion<VexelFrameSnapshotResult> completion) {
@@ -160,7 +184,7 @@ void VexelAgentSessionManager::frameSnapshot(
 void VexelAgentSessionManager::exportProject(
     const std::string& target, const std::optional<VexelExportSettingsPayload>& settings,
     const std::string& outputPath, bool overwrite, bool stageForExternalCopy,
-    VexelAgentCompletion<VexelExportResult> completion) {
+    VexelAgentCompletion<VexelExportResult> completion, const std::optional<std::string>& watchID) {
     fs::path output;
     std::optional<fs::path> stagingFolder;
     TimelineProject project;
@@ -195,16 +219,26 @@ void VexelAgentSessionManager::exportProject(
     } catch (...) {
         return completion(std::nullopt, std::current_exception());
     }
+    std::shared_ptr<ExportWatch> watch;
+    if (watchID) {
+        watch = std::make_shared<ExportWatch>();
+        if (m_exportsCancelledEarly.erase(*watchID)) watch->token.cancel();
+        m_exportWatches[*watchID] = watch;
+    }
 
     // The render works on a copy: edits made meanwhile do not reach the movie. The exporter
     // writes beside the target and moves over it only when complete, so a failed export with
     // overwrite leaves the old movie whole.
-    std::thread([alive = std::weak_ptr<bool>(m_lifetime), project = std::move(project),
-                 resolvedSettings, output, stagingFolder, completion]() mutable {
+    std::thread([this, alive = std::weak_ptr<bool>(m_lifetime), project = std::move(project),
+                 resolvedSettings, output, stagingFolder, completion, watch, watchID]() mutable {
         std::optional<VexelExportResult> result;
         std::exception_ptr failure;
         try {
-            TimelineExporter::exportMovie(project, resolvedSettings, output);
+            TimelineExporter::exportMovie(project, resolvedSettings, output,
+                                          watch ? &watch->token : nullptr,
+                                          [watch](double fraction) {
+                                              if (watch) watch->progress = fraction;
+                                          });
             VexelExportResult exported;
             exported.outputPath = output.string();
             exported.settings = VexelExportSettingsPayload::from(resolvedSettings);
@@ -238,7 +272,8 @@ void VexelAgentSessionManager::exportProject(
             std::error_code ignored;
             if (stagingFolder) fs::remove_all(*stagingFolder, ignored);
         }
-        backOnMainThread(alive, [completion, result = std::move(result), failure] {
+        backOnMainThread(alive, [this, watchID, completion, result = std::move(result), failure] {
+            if (watchID) m_exportWatches.erase(*watchID);
             completion(result, failure);
         });
     }).detach();

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -157,10 +158,18 @@ public:
     void frameSnapshot(const std::string& target, double time, const std::string& outputPath,
                        bool overwrite, bool stageForExternalCopy,
                        VexelAgentCompletion<VexelFrameSnapshotResult> completion);
+    // With `watchID` the export's progress can be read and the export cancelled by that id
+    // while it runs.
     void exportProject(const std::string& target,
                        const std::optional<VexelExportSettingsPayload>& settings,
                        const std::string& outputPath, bool overwrite, bool stageForExternalCopy,
-                       VexelAgentCompletion<VexelExportResult> completion);
+                       VexelAgentCompletion<VexelExportResult> completion,
+                       const std::optional<std::string>& watchID = std::nullopt);
+    // The fraction done of the watched export, nothing when none runs under the id.
+    std::optional<double> exportProgress(const std::string& watchID) const;
+    // Cancels the watched export (its partial movie is removed); an id not yet running is
+    // cancelled as it starts. True when an export was running under it.
+    bool cancelExport(const std::string& watchID);
 
     // Recording control.
     void ensureRecordingWindow(std::function<void(std::exception_ptr)> completion);
@@ -194,6 +203,9 @@ private:
     std::map<std::string, std::filesystem::path> m_handedOverSessions;
     // Alive while the manager is: asynchronous work checks it before coming back.
     std::shared_ptr<bool> m_lifetime = std::make_shared<bool>(true);
+    struct ExportWatch;
+    std::map<std::string, std::shared_ptr<ExportWatch>> m_exportWatches;
+    std::set<std::string> m_exportsCancelledEarly;
 };
 
 }  // namespace vexelo

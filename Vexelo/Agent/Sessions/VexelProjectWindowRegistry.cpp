@@ -43,6 +43,7 @@ void VexelProjectWindowRegistry::registerWindow(
     Entry& entry = m_entries[targetID];
     entry.targetID = targetID;
     entry.packagePath = standardizedFileURL(store->project().packageURL).string();
+    entry.packageIdentity = fileIdentity(entry.packagePath);
     entry.title = title;
     entry.store = store->lifetime();
     entry.window = window;
@@ -74,14 +75,24 @@ TimelineEditorStore* VexelProjectWindowRegistry::storeForTarget(const std::strin
     return found == m_entries.end() ? nullptr : found->second.liveStore();
 }
 
+std::vector<VexelProjectWindowRegistry::Entry*> VexelProjectWindowRegistry::entriesOfPackage(
+    const std::filesystem::path& packagePath) {
+    const std::string path = standardizedFileURL(packagePath).string();
+    const std::optional<FileIdentity> identity = fileIdentity(path);
+    std::vector<Entry*> matches;
+    for (auto& [id, entry] : m_entries)
+        if (identity && entry.packageIdentity ? *entry.packageIdentity == *identity
+                                              : entry.packagePath == path)
+            matches.push_back(&entry);
+    return matches;
+}
+
 std::optional<std::string> VexelProjectWindowRegistry::windowTarget(
     const std::filesystem::path& packagePath) {
     if (m_settlePendingWindows) m_settlePendingWindows();
     prune();
     const std::string path = standardizedFileURL(packagePath).string();
-    std::vector<const Entry*> matches;
-    for (const auto& [id, entry] : m_entries)
-        if (entry.packagePath == path) matches.push_back(&entry);
+    const std::vector<Entry*> matches = entriesOfPackage(packagePath);
     if (matches.size() >= 2)
         throw VexelAgentError::ambiguousTarget(
             "Multiple open Vexelo windows point at '" + path +
@@ -94,10 +105,8 @@ std::vector<TimelineEditorStore*> VexelProjectWindowRegistry::storesForPackagePa
     const std::filesystem::path& packagePath) {
     if (m_settlePendingWindows) m_settlePendingWindows();
     prune();
-    const std::string path = standardizedFileURL(packagePath).string();
     std::vector<TimelineEditorStore*> stores;
-    for (const auto& [id, entry] : m_entries)
-        if (entry.packagePath == path) stores.push_back(entry.liveStore());
+    for (const Entry* entry : entriesOfPackage(packagePath)) stores.push_back(entry->liveStore());
     return stores;
 }
 
@@ -129,12 +138,9 @@ std::vector<VexelOpenWindowSnapshot> VexelProjectWindowRegistry::openWindows() {
 
 bool VexelProjectWindowRegistry::activateWindow(const std::filesystem::path& packageURL) {
     prune();
-    const std::string path = standardizedFileURL(packageURL).string();
-    const auto found = std::find_if(m_entries.begin(), m_entries.end(), [&](const auto& item) {
-        return item.second.packagePath == path;
-    });
-    if (found == m_entries.end()) return false;
-    Entry& entry = found->second;
+    const std::vector<Entry*> matches = entriesOfPackage(packageURL);
+    if (matches.empty()) return false;
+    Entry& entry = *matches.front();
     if (!entry.window || !m_platform) return false;
     m_platform->activate(entry.window);
     entry.lastActivityAt = m_now();

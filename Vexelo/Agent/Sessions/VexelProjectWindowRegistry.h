@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "Vexelo/Foundation/Date.h"
+#include "Vexelo/Foundation/FileIdentity.h"
 #include "Vexelo/Protocol/Agent/VexelProjectSummary.h"
 
 namespace vexelo {
@@ -37,6 +38,9 @@ public:
     struct Entry {
         std::string targetID;
         std::string packagePath;
+        // The package folder's, when it was there at registration: a package is the same
+        // whichever link or spelling names it.
+        std::optional<FileIdentity> packageIdentity;
         std::string title;
         // Expires with the store (TimelineEditorStore::lifetime).
         std::weak_ptr<TimelineEditorStore*> store;
@@ -91,6 +95,9 @@ public:
     const std::map<std::string, Entry>& entries() const { return m_entries; }
 
 private:
+    // The entries showing the package at `packagePath`.
+    std::vector<Entry*> entriesOfPackage(const std::filesystem::path& packagePath);
+
     std::map<std::string, Entry> m_entries;
     std::shared_ptr<VexelProjectWindowPlatform> m_platform;
     std::function<Date()> m_now;

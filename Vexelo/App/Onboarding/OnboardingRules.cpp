@@ -121,12 +121,14 @@ std::optional<std::string> onboardingPermissionUnavailableReason(OnboardingPermi
     return std::nullopt;
 }
 
-std::string onboardingBrowserCardTitle(BrowserTelemetryBrowser browser) {
-    return displayName(browser) + " Browser";
+std::string onboardingBrowserCardTitle(BrowserTelemetryBrowser browser,
+                                       const BrowserExtensionManager& manager) {
+    return manager.browserName(browser) + " Browser";
 }
 
-std::string onboardingBrowserCardDescription(BrowserTelemetryBrowser browser) {
-    return "Streams page and tab context from " + displayName(browser) +
+std::string onboardingBrowserCardDescription(BrowserTelemetryBrowser browser,
+                                             const BrowserExtensionManager& manager) {
+    return "Streams page and tab context from " + manager.browserName(browser) +
            " to enrich auto-edits while recording in the browser.";
 }
 
@@ -135,7 +137,8 @@ std::vector<SettingsChip> onboardingBrowserChips(BrowserTelemetryBrowser browser
                                                  const BrowserTelemetryInputs& telemetry,
                                                  Date now) {
     std::vector<SettingsChip> chips{browserTelemetryStatusChip(telemetry, now)};
-    if (manager.appURLs.count(browser)) chips.push_back({displayName(browser) + " Found", true});
+    if (manager.appURLs.count(browser))
+        chips.push_back({manager.browserName(browser) + " Found", true});
     return chips;
 }
 

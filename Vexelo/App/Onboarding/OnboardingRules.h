@@ -73,8 +73,11 @@ std::optional<std::string> onboardingPermissionButtonTitle(OnboardingPermission 
                                                            PermissionState state);
 
 // The optional step's browser cards.
-std::string onboardingBrowserCardTitle(BrowserTelemetryBrowser browser);
-std::string onboardingBrowserCardDescription(BrowserTelemetryBrowser browser);
+// The browser is named as the manager names what it found (Chromium for a Chromium program).
+std::string onboardingBrowserCardTitle(BrowserTelemetryBrowser browser,
+                                       const BrowserExtensionManager& manager);
+std::string onboardingBrowserCardDescription(BrowserTelemetryBrowser browser,
+                                             const BrowserExtensionManager& manager);
 // The telemetry chip, then "<name> Found" when the browser was found.
 std::vector<SettingsChip> onboardingBrowserChips(BrowserTelemetryBrowser browser,
                                                  const BrowserExtensionManager& manager,

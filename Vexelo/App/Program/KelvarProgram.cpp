@@ -67,10 +67,12 @@
 #include "Vexelo/Model/TimelineProjectNormalization.h"
 #include "Vexelo/Platform/Desktop/DesktopMotionPreference.h"
 #include "Vexelo/Platform/Desktop/FileManagerReveal.h"
+#include "Vexelo/Platform/X11/X11Connection.h"
 #include "Vexelo/Privacy/Scan/TimelineApiKeyAnalyzer.h"
 #include "Vexelo/Subtitles/Transcription/SubtitleTranscriber.h"
 #include "Vexelo/UI/Kit/KelvarDialogFolders.h"
 #include "Vexelo/UI/Kit/KelvarMenuAccessibility.h"
+#include "Vexelo/UI/Kit/KelvarWheelGuard.h"
 #include "Vexelo/UI/Theme/KelvarThemeStore.h"
 
 namespace vexelo {
@@ -262,6 +264,23 @@ EditorWindowEnvironment editorWindowEnvironment(KelvarApp*& app) {
     return environment;
 }
 
+// Why the X display the launch would use cannot be used; none when it answers, or when the
+// launch uses another platform. Qt itself would abort there, leaving a core behind.
+std::optional<std::string> unusableDisplay(int argc, char** argv) {
+    std::string platform = qEnvironmentVariable("QT_QPA_PLATFORM").toStdString();
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0)
+            platform = argv[i + 1];
+    // Qt picks Wayland by itself in a Wayland session.
+    if (platform.empty() && qEnvironmentVariable("XDG_SESSION_TYPE") == QStringLiteral("wayland"))
+        return std::nullopt;
+    if (!platform.empty() && !platform.starts_with("xcb")) return std::nullopt;
+    const std::string display = qEnvironmentVariable("DISPLAY").toStdString();
+    if (display.empty()) return std::string("no X display is named: DISPLAY is empty or not set.");
+    if (!X11Connection::open(display)) return "the X display \"" + display + "\" does not answer.";
+    return std::nullopt;
+}
+
 }  // namespace
 
 int runVexelo(int argc, char** argv, const KelvarProgramOptions& options) {
@@ -273,12 +292,17 @@ int runVexelo(int argc, char** argv, const KelvarProgramOptions& options) {
         }
     }
 
+    if (const std::optional<std::string> why = unusableDisplay(argc, argv)) {
+        std::fprintf(stderr, "Vexelo cannot start: %s\n", why->c_str());
+        return 1;
+    }
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vexelo"));
     QApplication::setOrganizationName(QStringLiteral("Vexelo"));
     QApplication::setApplicationVersion(QString::fromLatin1(applicationVersion));
     QApplication::setDesktopFileName(QStringLiteral("vexelo"));
     installKelvarMenuAccessibility();
+    installKelvarWheelGuard();
     // The application lives in the menu bar extra: closing its last window does not end it.
     QApplication::setQuitOnLastWindowClosed(false);
     // The annotation font menu lists what fontconfig has; read once, on first use.

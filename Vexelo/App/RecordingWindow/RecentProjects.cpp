@@ -12,14 +12,18 @@
 #include <QXmlStreamReader>
 #include <algorithm>
 #include <memory>
+#include <mutex>
 #include <set>
+#include <thread>
 
 #include "Vexelo/Agent/Requests/MenuBarState.h"
 #include "Vexelo/Agent/Requests/RecentPackages.h"
 #include "Vexelo/Agent/Requests/VexelRequestBus.h"
+#include "Vexelo/App/RecordingWindow/DesktopRecentlyUsed.h"
 #include "Vexelo/App/RecordingWindow/RecordingOutputLocations.h"
 #include "Vexelo/Capture/Telemetry/RecordingPackageLocation.h"
 #include "Vexelo/Foundation/FileURL.h"
+#include "Vexelo/Foundation/Log.h"
 
 namespace vexelo {
 
@@ -50,9 +54,6 @@ QString recentSettingsKey(std::string_view key) {
 bool hasProjectPackageExtension(const std::filesystem::path& url) {
     return isRecordingPackageURL(url);
 }
-
-// A file larger than this is not read: the desktops trim theirs far below it.
-constexpr qint64 maximumRecentlyUsedFileBytes = 16 * 1024 * 1024;
 
 // Whether a component of the path carries a package extension: only such a file can stand for
 // a package.
@@ -124,7 +125,7 @@ std::vector<std::filesystem::path> desktopRecentPackageDocuments(
     };
     static Cache cache;
     const QFileInfo info(QString::fromStdString(xbel.string()));
-    if (!info.isFile() || info.size() > maximumRecentlyUsedFileBytes) return {};
+    if (!info.isFile() || info.size() > maximumDesktopRecentlyUsedBytes) return {};
     if (cache.file == xbel && cache.size == info.size() && cache.modified == info.lastModified())
         return cache.documents;
     QFile file(info.filePath());
@@ -139,9 +140,20 @@ RecentProjectsEnvironment RecentProjectsEnvironment::application() {
     environment.recentDocumentURLs = [] {
         return desktopRecentPackageDocuments(desktopRecentlyUsedFile());
     };
-    // Not written: the desktop's other programs rewrite the file whole, without a lock, and a
-    // write of ours could undo theirs.
-    environment.noteRecentDocumentURL = [](const std::filesystem::path&) {};
+    // Off the GUI thread, one write at a time: the file is merged and renamed over, never
+    // written in place.
+    environment.noteRecentDocumentURL = [](const std::filesystem::path& package) {
+        std::thread([package, now = QDateTime::currentDateTimeUtc()] {
+            static std::mutex oneAtATime;
+            const std::lock_guard<std::mutex> lock(oneAtATime);
+            const DesktopRecentNote note = noteDesktopRecentDocument(
+                desktopRecentlyUsedFile(), package, QStringLiteral("inode/directory"),
+                {QStringLiteral("Vexelo"), QStringLiteral("'Vexelo %u'")}, now);
+            if (note.result == DesktopRecentNoteResult::leftAlone)
+                Logger("RecentProjects")
+                    .info("The desktop's recently-used file was left as it is: {}", note.reason);
+        }).detach();
+    };
     environment.now = [] {
         return static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
     };

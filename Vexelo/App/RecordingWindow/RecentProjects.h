@@ -53,8 +53,8 @@ std::vector<std::filesystem::path> moviesFolderProjectURLs(
 
 // The desktop's recently used files ("recently-used.xbel" in the XDG data folder, kept by GTK
 // and the desktops that share it): the local files at or inside a project package, most
-// recently used first, each once as the file names it. Read only: other programs rewrite the
-// file whole without a lock. A missing, unreadable, oversized or malformed file gives none.
+// recently used first, each once as the file names it. A missing, unreadable, oversized or
+// malformed file gives none.
 std::vector<std::filesystem::path> desktopRecentPackageDocuments(const std::filesystem::path& xbel);
 // Where the desktop keeps that file.
 std::filesystem::path desktopRecentlyUsedFile();

@@ -250,14 +250,18 @@ void BrowserBridge::restart() {
 }
 
 void BrowserBridge::setRecordingStartedAt(std::optional<Date> date) {
+    if (date != m_recordingStartedAt) m_recordingFull = false;
     assign(m_recordingStartedAt, date, BrowserBridgeChanges::recordingStartedAt);
 }
 
 void BrowserBridge::setRecordedEvents(std::vector<BrowserRecordedEventPayload> events) {
+    // Events handed in were not posted: they count by their number only.
+    m_recordedBytes = 0;
+    m_recordingFull = false;
     assign(m_recordedEvents, std::move(events), BrowserBridgeChanges::recordedEvents);
 }
 
-void BrowserBridge::recordEvent(const BrowserRecordedEventPayload& event) {
+void BrowserBridge::recordEvent(const BrowserRecordedEventPayload& event, std::size_t bytes) {
     const Date now = m_options.clock->now();
     m_observable.batch([&] {
         assign(m_latestEvent, std::optional<BrowserRecordedEventPayload>(event),
@@ -267,6 +271,20 @@ void BrowserBridge::recordEvent(const BrowserRecordedEventPayload& event) {
         const double elapsed = now.timeIntervalSinceReferenceDate -
                                m_recordingStartedAt->timeIntervalSinceReferenceDate;
         if (!std::isfinite(elapsed) || elapsed < 0) return;
+        // A peer that floods the bridge cannot take the recording's memory or its sidecar.
+        const Limits& limits = m_options.limits;
+        if (m_recordedEvents.size() >= limits.maxRecordedEvents ||
+            m_recordedBytes + bytes > limits.maxRecordedBytes) {
+            if (!m_recordingFull)
+                browserBridgeLog().error(
+                    "Browser bridge keeps no more events for this recording: it holds {} events "
+                    "of {} bytes, and keeps at most {} events of {} bytes.",
+                    m_recordedEvents.size(), m_recordedBytes, limits.maxRecordedEvents,
+                    limits.maxRecordedBytes);
+            m_recordingFull = true;
+            return;
+        }
+        m_recordedBytes += bytes;
         BrowserRecordedEventPayload recorded = event;
         recorded.t = elapsed;
         m_recordedEvents.push_back(std::move(recorded));
@@ -277,6 +295,14 @@ void BrowserBridge::recordEvent(const BrowserRecordedEventPayload& event) {
 // ---- Connections ---------------------------------------------------------------------------
 
 void BrowserBridge::Transport::acceptConnection(int fd) {
+    // Any local process can reach the port and send an extension's Origin: only the user's own
+    // are heard, and nothing of another's is read.
+    if (const std::optional<std::string> refusal =
+            loopbackPeerRefusal(fd, bridge.m_options.procNetFolder)) {
+        browserBridgeLog().error("Browser bridge refused {}.", *refusal);
+        ::close(fd);
+        return;
+    }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
     const std::uint64_t id = nextID++;
     Exchange exchange{fd};
@@ -366,7 +392,7 @@ void BrowserBridge::Transport::handleRequest(std::uint64_t id, const HTTPBridgeR
         return;
     }
     answer(id, 204, "");
-    bridge.recordEvent(event);
+    bridge.recordEvent(event, request.body.size());
 }
 
 void BrowserBridge::Transport::answer(std::uint64_t id, int status, const std::string& body) {

@@ -47,6 +47,10 @@ public:
         std::size_t maxRequestBytes = 1u << 20;
         // A request not complete this long after the connection came is answered 408.
         double requestTimeLimitSeconds = 5;
+        // What one recording keeps, counted in events and in the bytes of their requests'
+        // bodies; later events of that recording are answered but not kept.
+        std::size_t maxRecordedEvents = 20000;
+        std::size_t maxRecordedBytes = std::size_t{16} << 20;
     };
 
     struct Options {
@@ -54,6 +58,8 @@ public:
         std::uint16_t port = defaultPort;
         std::shared_ptr<BridgeClock> clock;
         Limits limits;
+        // The kernel's socket tables, where a peer's owner is looked up.
+        std::string procNetFolder = "/proc/net";
     };
 
     // Created, and its listener started, on first use, on port 49153.
@@ -93,8 +99,8 @@ private:
     struct Transport;
     friend struct Transport;
 
-    // An accepted event, after its answer went out.
-    void recordEvent(const BrowserRecordedEventPayload& event);
+    // An accepted event, after its answer went out; `bytes` is the size of its request's body.
+    void recordEvent(const BrowserRecordedEventPayload& event, std::size_t bytes);
     void installHandlers(BrowserListener* server);
     void acceptLater();
     void listenerFailed(const std::string& description);
@@ -112,6 +118,10 @@ private:
     std::optional<Date> m_latestEventAt;
     std::optional<Date> m_recordingStartedAt;
     std::vector<BrowserRecordedEventPayload> m_recordedEvents;
+    // The body bytes of the events kept for the running recording, and whether that recording
+    // has reached its bound (said once in the log).
+    std::size_t m_recordedBytes = 0;
+    bool m_recordingFull = false;
     std::uint16_t m_boundPort = 0;
 
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);

@@ -247,13 +247,9 @@ void IDEBridge::acceptLater() {
 void IDEBridge::Transport::acceptPendingConnections() {
     while (QTcpSocket* socket = server->nextPendingConnection()) {
         // Only the user's own editor may drive this session's editor state and commands.
-        const auto uid = loopbackPeerUid(socket->peerPort(), socket->localPort(),
-                                         bridge.m_options.procNetFolder);
-        if (!uid || *uid != ::getuid()) {
-            if (uid)
-                ideBridgeLog().error("IDE bridge refused a connection of user {}.", *uid);
-            else
-                ideBridgeLog().error("IDE bridge refused a connection whose owner is unknown.");
+        if (const std::optional<std::string> refusal = loopbackPeerRefusal(
+                static_cast<int>(socket->socketDescriptor()), bridge.m_options.procNetFolder)) {
+            ideBridgeLog().error("IDE bridge refused {}.", *refusal);
             socket->abort();
             socket->deleteLater();
             continue;

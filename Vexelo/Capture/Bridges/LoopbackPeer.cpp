@@ -1,6 +1,9 @@
 #include "Vexelo/Capture/Bridges/LoopbackPeer.h"
 
+#include <netinet/in.h>
 #include <string.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <charconv>
 #include <fstream>
@@ -90,6 +93,33 @@ std::optional<uid_t> loopbackPeerUid(std::uint16_t peerPort, std::uint16_t local
         text << in.rdbuf();
         if (auto uid = loopbackPeerUidInTable(text.str(), peerPort, localPort)) return uid;
     }
+    return std::nullopt;
+}
+
+namespace {
+
+std::optional<std::uint16_t> endpointPort(const sockaddr_storage& address) {
+    if (address.ss_family == AF_INET)
+        return ntohs(reinterpret_cast<const sockaddr_in&>(address).sin_port);
+    if (address.ss_family == AF_INET6)
+        return ntohs(reinterpret_cast<const sockaddr_in6&>(address).sin6_port);
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> loopbackPeerRefusal(int socket, const std::string& procNetFolder) {
+    sockaddr_storage local{}, peer{};
+    socklen_t localLength = sizeof local, peerLength = sizeof peer;
+    std::optional<uid_t> uid;
+    if (::getsockname(socket, reinterpret_cast<sockaddr*>(&local), &localLength) == 0 &&
+        ::getpeername(socket, reinterpret_cast<sockaddr*>(&peer), &peerLength) == 0) {
+        const auto localPort = endpointPort(local);
+        const auto peerPort = endpointPort(peer);
+        if (localPort && peerPort) uid = loopbackPeerUid(*peerPort, *localPort, procNetFolder);
+    }
+    if (!uid) return std::string("a connection whose owner is unknown");
+    if (*uid != ::getuid()) return "a connection of user " + std::to_string(*uid);
     return std::nullopt;
 }
 

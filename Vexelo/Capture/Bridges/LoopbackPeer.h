@@ -21,6 +21,13 @@ std::optional<uid_t> loopbackPeerUid(std::uint16_t peerPort, std::uint16_t local
 std::optional<uid_t> loopbackPeerUidInTable(std::string_view table, std::uint16_t peerPort,
                                             std::uint16_t localPort);
 
+// Why the peer of `socket`, a TCP connection accepted on the loopback interface, may not be
+// answered: "a connection of user N" when another user's process made it, "a connection whose
+// owner is unknown" when no table lists it. None for a peer of this process's user. The bridges
+// ask before they read anything of a connection.
+std::optional<std::string> loopbackPeerRefusal(int socket,
+                                               const std::string& procNetFolder = "/proc/net");
+
 // "EADDRINUSE" for EADDRINUSE: the platform's own name of an errno value.
 std::string errnoName(int error);
 

@@ -18,6 +18,38 @@ std::optional<std::string> writeTimelineSession(
 
 EditorSessionWriter::EditorSessionWriter() : m_thread([this] { run(); }) {}
 
+void EditorSessionWriter::setSessionFileVersion(const TimelineSessionFileVersion& version) {
+    std::lock_guard guard(m_lock);
+    m_version = version;
+    m_keptAs.reset();
+}
+
+std::optional<std::string> EditorSessionWriter::write(
+    const TimelineProject& project, const TimelineBackgroundMusicCatalogIndex* musicCatalog) {
+    std::optional<TimelineSessionFileVersion> expected;
+    std::optional<std::filesystem::path> keptAs;
+    {
+        std::lock_guard guard(m_lock);
+        expected = m_version;
+        keptAs = m_keptAs;
+    }
+    if (!expected) return writeTimelineSession(project, musicCatalog);
+    try {
+        const TimelineSessionFileVersion written =
+            saveTimelineSessionOver(project, musicCatalog, *expected, keptAs);
+        std::lock_guard guard(m_lock);
+        m_version = written;
+        return std::nullopt;
+    } catch (const TimelineSessionChangedOnDisk& changed) {
+        // Later saves go on into the same copy, and keep saying why.
+        std::lock_guard guard(m_lock);
+        m_keptAs = changed.keptAs();
+        return std::string(changed.what());
+    } catch (const std::exception& error) {
+        return std::string(error.what());
+    }
+}
+
 EditorSessionWriter::~EditorSessionWriter() {
     {
         std::lock_guard guard(m_lock);
@@ -52,7 +84,7 @@ void EditorSessionWriter::waitUntilIdle() {
 std::optional<std::string> EditorSessionWriter::saveNow(
     const TimelineProject& project, const TimelineBackgroundMusicCatalogIndex* musicCatalog) {
     waitUntilIdle();
-    auto error = writeTimelineSession(project, musicCatalog);
+    auto error = write(project, musicCatalog);
     std::lock_guard guard(m_lock);
     if (!error) ++m_written;
     return error;
@@ -72,7 +104,7 @@ void EditorSessionWriter::run() {
         m_pending.reset();
         m_busy = true;
         guard.unlock();
-        const auto error = writeTimelineSession(job.project, job.musicCatalog.get());
+        const auto error = write(job.project, job.musicCatalog.get());
         for (const Done& done : job.done) done(error);
         guard.lock();
         if (!error) ++m_written;

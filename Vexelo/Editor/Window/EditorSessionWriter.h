@@ -4,6 +4,8 @@
 // project (cheap: its large lists are shared) and goes on; one worker normalises, encodes and
 // writes atomically. A save asked for while another waits replaces it, so a burst of edits
 // writes once. The result comes back on the worker; the caller hops to its own thread.
+// Once told what the session file was when the window read it, the writer replaces only that
+// file or the ones it wrote itself: another editor's save is never written over.
 
 #include <condition_variable>
 #include <deque>
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "Vexelo/Model/TimelineProject.h"
+#include "Vexelo/Model/TimelineSessionWriter.h"
 
 namespace vexelo {
 
@@ -37,6 +40,8 @@ public:
     std::optional<std::string> saveNow(const TimelineProject& project,
                                        const TimelineBackgroundMusicCatalogIndex* musicCatalog);
     void waitUntilIdle();
+    // The session file as the window read it; from then on every save checks it first.
+    void setSessionFileVersion(const TimelineSessionFileVersion& version);
 
     // How many files the writer has written (tests and benchmarks).
     std::size_t writtenCount() const;
@@ -48,6 +53,8 @@ private:
         std::vector<Done> done;
     };
     void run();
+    std::optional<std::string> write(const TimelineProject& project,
+                                     const TimelineBackgroundMusicCatalogIndex* musicCatalog);
 
     mutable std::mutex m_lock;
     std::condition_variable m_wake;
@@ -56,6 +63,10 @@ private:
     bool m_busy = false;
     bool m_stopping = false;
     std::size_t m_written = 0;
+    // What the session file is while it is still the one read or written here; none until set.
+    std::optional<TimelineSessionFileVersion> m_version;
+    // Where this window's version went when another editor's save was found.
+    std::optional<std::filesystem::path> m_keptAs;
     std::thread m_thread;
 };
 

@@ -23,6 +23,7 @@
 #include "Vexelo/Export/Setup/ExportCodecProbe.h"
 #include "Vexelo/Foundation/ExceptionText.h"
 #include "Vexelo/Foundation/FileURL.h"
+#include "Vexelo/Foundation/Log.h"
 #include "Vexelo/Foundation/PackageFile.h"
 #include "Vexelo/Foundation/Uuid.h"
 #include "Vexelo/Model/ExportCancellationToken.h"
@@ -77,6 +78,17 @@ std::shared_future<std::shared_ptr<TimelineFrameReaders>> openPreviewReaders(
         opened.set_value(std::move(readers));
     }).detach();
     return readers;
+}
+
+std::string sentence(const std::string& text) {
+    return text.empty() || text.back() == '.' ? text : text + ".";
+}
+
+// The movie is good; only the subtitle file beside it is missing.
+std::string exportSubtitleFailureNotice(const fs::path& movie, const std::string& why) {
+    return "The export is done: “" + movie.filename().string() +
+           "” was saved, but its subtitle file “" + subtitleSidecarURL(movie).filename().string() +
+           "” could not be written: " + sentence(why);
 }
 
 std::string exportRevealFailureNotice(const fs::path& movie, const std::string& why) {
@@ -196,6 +208,8 @@ EditorPackageRead readEditorPackage(const fs::path& package,
     std::promise<std::optional<std::string>> openFailure;
     std::future<std::optional<std::string>> movieOpened = openFailure.get_future();
     std::vector<SidecarResolverNotice> notices;
+    // Taken before the read: a save landing in between then shows as a change, never as ours.
+    read.sessionFileVersion = timelineSessionFileVersion(package);
     try {
         read.project =
             SidecarResolver::resolve(package, musicCatalog, notices, [&](const fs::path& found) {
@@ -206,7 +220,12 @@ EditorPackageRead readEditorPackage(const fs::path& package,
         read.failure = error.what();
         return read;
     }
-    for (const SidecarResolverNotice& notice : notices) read.notices.push_back(notice.message);
+    for (const SidecarResolverNotice& notice : notices) {
+        read.notices.push_back(notice.message);
+        // The file read was set aside: none stands in its place.
+        if (notice.kind == SidecarResolverNotice::Kind::unreadableSavedSession)
+            read.sessionFileVersion = {};
+    }
     // The movie opens beside the resolving and is usually open by now; one that the system keeps
     // waiting (a FIFO) is left to the preview rather than holding up the window.
     if (readers && movieOpened.wait_for(std::chrono::seconds(5)) == std::future_status::ready)
@@ -265,6 +284,7 @@ void EditorWindowController::loadProject(EditorPackageRead read) {
     m_analysisPasses = std::make_unique<TimelineAnalysisPasses>(*m_store, m_env.analysisEngines,
                                                                 m_env.taskExecutor);
     m_store->markSaved();
+    m_writer->setSessionFileVersion(read.sessionFileVersion);
     startAutosave();
     registerProjectWindow();
     trackUsage(QStringLiteral("editor_opened"),
@@ -691,6 +711,7 @@ void EditorWindowController::runExport(EditorExportState::PendingExportRequest r
     m_exportWorker =
         std::thread([self, exportMovie, project, settings, outputURL, token, throttle] {
             std::optional<std::string> failure;
+            std::optional<std::string> subtitleFailure;
             bool cancelled = false;
             try {
                 exportMovie(project, settings, outputURL, token.get(), [self, throttle](double f) {
@@ -702,15 +723,16 @@ void EditorWindowController::runExport(EditorExportState::PendingExportRequest r
                 if (settings.writesSubtitleSidecar) {
                     const std::vector<TimelineSubtitleSegment> cues =
                         subtitleSidecarSegments(project);
-                    // A subtitle file that cannot be written fails the export: the user asked
-                    // for it and would otherwise look for it in vain.
+                    // A subtitle file that cannot be written leaves the movie as it is; the
+                    // user is told, so nobody looks for the file in vain.
                     if (!cues.empty()) {
                         try {
                             writeFileAtomically(subtitleSidecarURL(outputURL),
                                                 SubtitleTextFormat::makeSRT(cues));
                         } catch (const std::exception& error) {
-                            throw std::runtime_error("The subtitle file could not be written: " +
-                                                     std::string(error.what()));
+                            Logger("EditorExport")
+                                .error("Subtitle sidecar export failed: {}", error.what());
+                            subtitleFailure = error.what();
                         }
                     }
                 }
@@ -722,14 +744,15 @@ void EditorWindowController::runExport(EditorExportState::PendingExportRequest r
             } catch (...) {
                 failure = exceptionText(std::current_exception(), "Unknown error.");
             }
-            backOnGuiThread([self, failure, cancelled, outputURL] {
-                if (self) self->finishExport(failure, cancelled, outputURL);
+            backOnGuiThread([self, failure, cancelled, outputURL, subtitleFailure] {
+                if (self) self->finishExport(failure, cancelled, outputURL, subtitleFailure);
             });
         });
 }
 
 void EditorWindowController::finishExport(std::optional<std::string> failure, bool cancelled,
-                                          fs::path outputURL) {
+                                          fs::path outputURL,
+                                          std::optional<std::string> subtitleFailure) {
     if (m_exportWorker.joinable()) m_exportWorker.join();
     m_runningToken.reset();
     if (cancelled) {
@@ -740,11 +763,19 @@ void EditorWindowController::finishExport(std::optional<std::string> failure, bo
         setErrorMessage("Export failed: " + *failure);
     } else {
         trackUsage(QStringLiteral("export_completed"));
+        std::optional<std::string> subtitleNotice;
+        if (subtitleFailure)
+            subtitleNotice = exportSubtitleFailureNotice(outputURL, *subtitleFailure);
+        if (subtitleNotice) setExportNotice(subtitleNotice);
         if (m_env.revealInFileViewer) {
             QPointer<EditorWindowController> self(this);
-            m_env.revealInFileViewer(outputURL, [self, outputURL](const std::string& why) {
-                if (self) self->setExportNotice(exportRevealFailureNotice(outputURL, why));
-            });
+            m_env.revealInFileViewer(
+                outputURL, [self, outputURL, subtitleNotice](const std::string& why) {
+                    if (!self) return;
+                    std::string notice = exportRevealFailureNotice(outputURL, why);
+                    if (subtitleNotice) notice = *subtitleNotice + " " + notice;
+                    self->setExportNotice(notice);
+                });
         }
     }
     m_exportState.resetRun();

@@ -29,6 +29,7 @@
 #include "Vexelo/Model/PerformanceMode.h"
 #include "Vexelo/Model/TimelineOutputGeometry.h"
 #include "Vexelo/Model/TimelineProject.h"
+#include "Vexelo/Model/TimelineSessionWriter.h"
 #include "Vexelo/Protocol/PostRecording/PostRecordingJob.h"
 #include "Vexelo/TimelineEditor/Passes/TimelineAnalysisPasses.h"
 
@@ -95,6 +96,8 @@ struct EditorPackageRead {
     // What the window tells once the project is open: saved edits set aside, a recording that
     // opens as no movie.
     std::vector<std::string> notices;
+    // The saved edits' file as it was before it was read: the window's saves replace only it.
+    TimelineSessionFileVersion sessionFileVersion;
 };
 
 // Reads and resolves `package`; safe on any thread, so the open path can read off the GUI thread.
@@ -221,7 +224,7 @@ private:
     void trackUsage(const QString& event, const QVariantMap& properties = {});
     void runExport(EditorExportState::PendingExportRequest request);
     void finishExport(std::optional<std::string> failure, bool cancelled,
-                      std::filesystem::path outputURL);
+                      std::filesystem::path outputURL, std::optional<std::string> subtitleFailure);
     void addRecordedSegment(const RecordingCompletedSegment& segment);
     // Waits for queued saves and writes the open project now when it has unsaved edits.
     std::optional<std::string> saveBeforeLeaving();

@@ -12,6 +12,8 @@
 
 namespace vexelo {
 
+class TimelineEditOperation;
+
 // The colour family a lane is drawn in (the palette holds one set of lane colours per role).
 enum class TimelineLaneColorRole { screencast, webcam, audio, zoom, metadata, fallback };
 

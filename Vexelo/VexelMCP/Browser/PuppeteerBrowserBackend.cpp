@@ -118,6 +118,7 @@ JSONValue PuppeteerBrowserBackend::callTool(const std::string& name, const JSONV
 }
 
 bool PuppeteerBrowserBackend::chromeRunning() {
+    std::lock_guard guard(m_stateLock);
     if (!m_chromePID || m_chromeReaped) return false;
     if (::waitpid(*m_chromePID, nullptr, WNOHANG) == *m_chromePID) m_chromeReaped = true;
     return !m_chromeReaped;
@@ -134,7 +135,7 @@ SidecarRPCClient& PuppeteerBrowserBackend::activeSidecar() {
 }
 
 JSONValue PuppeteerBrowserBackend::launch(const JSONValue& arguments) {
-    if (m_chromePID)
+    if (std::lock_guard guard(m_stateLock); m_chromePID)
         throw MCPRuntimeError(
             "A Vexelo-owned browser session is already active. Close it before "
             "launching another.");
@@ -155,10 +156,13 @@ JSONValue PuppeteerBrowserBackend::launch(const JSONValue& arguments) {
         const ChildProcess process = startChildProcess(
             *chrome, chromeLaunchArguments(profile, url, display.headless),
             ChildStreams::nullDevice, {display.environment, chromeErrorLogPath(profile), true});
-        m_chromePID = process.pid;
-        m_chromeReaped = false;
-        m_profileDirectory = profile;
-        m_sessionID = session;
+        {
+            std::lock_guard guard(m_stateLock);
+            m_chromePID = process.pid;
+            m_chromeReaped = false;
+            m_profileDirectory = profile;
+            m_sessionID = session;
+        }
         OwnedChromeRegistry::shared().record(process.pid, profile);
         writeChromeOwnerFile(process.pid, profile);
         const DevToolsEndpoint endpoint = waitForDevToolsActivePort(
@@ -196,19 +200,33 @@ JSONValue PuppeteerBrowserBackend::launch(const JSONValue& arguments) {
 }
 
 JSONValue PuppeteerBrowserBackend::status() {
-    const auto summary = m_runtime.runtimeStatus();
     if (chromeRunning()) {
+        std::optional<pid_t> pid;
+        std::optional<Uuid> session;
+        {
+            std::lock_guard guard(m_stateLock);
+            pid = m_chromePID;
+            session = m_sessionID;
+        }
         JSONValue answer = activeSidecar().call("status", JSONValue::emptyObject(), 10);
         JSONValue result = answer.asObject() ? answer : JSONValue::emptyObject();
         auto& members = *result.asObject();
+        // The running session's runtime was checked at its launch; the record says the rest
+        // without reading the whole runtime again.
+        bool enabled = false;
+        try {
+            enabled = m_runtime.loadDescriptor().enabled;
+        } catch (const std::exception&) {
+        }
         members["running"] = JSONValue(true);
-        members["installed"] = JSONValue(summary.installed);
-        members["enabled"] = JSONValue(summary.enabled);
-        members["pid"] = JSONValue(static_cast<double>(*m_chromePID));
-        if (m_sessionID) members["sessionId"] = JSONValue(m_sessionID->uuidString());
+        members["installed"] = JSONValue(true);
+        members["enabled"] = JSONValue(enabled);
+        if (pid) members["pid"] = JSONValue(static_cast<double>(*pid));
+        if (session) members["sessionId"] = JSONValue(session->uuidString());
         members["backend"] = JSONValue("puppeteer-core");
         return result;
     }
+    const auto summary = m_runtime.runtimeStatus();
     JSONValue::Object result{{"running", JSONValue(false)},
                              {"installed", JSONValue(summary.installed)},
                              {"enabled", JSONValue(summary.enabled)},
@@ -240,15 +258,24 @@ void PuppeteerBrowserBackend::teardown() {
     sidecar.reset();
     // The browser's helpers outlive it for a moment and write into its profile meanwhile: the
     // close is over when the whole group has ended, even a browser that exited by itself.
-    if (m_chromePID) endBrowserProcessGroup(*m_chromePID, [this] { chromeRunning(); });
-    m_chromePID.reset();
-    m_chromeReaped = false;
-    m_sessionID.reset();
+    std::optional<pid_t> pid;
+    {
+        std::lock_guard guard(m_stateLock);
+        pid = m_chromePID;
+    }
+    if (pid) endBrowserProcessGroup(*pid, [this] { chromeRunning(); });
+    std::optional<fs::path> profile;
+    {
+        std::lock_guard guard(m_stateLock);
+        m_chromePID.reset();
+        m_chromeReaped = false;
+        m_sessionID.reset();
+        profile.swap(m_profileDirectory);
+    }
     OwnedChromeRegistry::shared().clear();
-    if (m_profileDirectory) {
+    if (profile) {
         std::error_code error;
-        fs::remove_all(*m_profileDirectory, error);
-        m_profileDirectory.reset();
+        fs::remove_all(*profile, error);
     }
 }
 

@@ -45,6 +45,8 @@ private:
 
     Options m_options;
     BrowserAutomationRuntimeResolver m_runtime;
+    // The status is read beside the other tools, which start and end the session.
+    std::mutex m_stateLock;
     std::optional<pid_t> m_chromePID;
     bool m_chromeReaped = false;
     std::optional<std::filesystem::path> m_profileDirectory;

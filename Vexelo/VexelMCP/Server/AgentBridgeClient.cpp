@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -48,11 +49,16 @@ int remainingMilliseconds(Clock::time_point deadline) {
     return left > 1000000000 ? 1000000000 : static_cast<int>(left);
 }
 
-// Waits for the events; false when the deadline passes first.
-bool waitFor(int fd, short events, Clock::time_point deadline) {
+// Waits for the events; false when the deadline passes first. A caller that may abandon the
+// wait is looked at every tenth of a second.
+bool waitFor(int fd, short events, Clock::time_point deadline,
+             const std::atomic<bool>* abandon = nullptr) {
     for (;;) {
+        if (abandon && abandon->load()) throw BridgeCallAbandoned();
         pollfd entry{fd, events, 0};
-        int ready = ::poll(&entry, 1, remainingMilliseconds(deadline));
+        const int left = remainingMilliseconds(deadline);
+        int ready = ::poll(&entry, 1, abandon ? std::min(left, 100) : left);
+        if (ready == 0 && abandon && left > 100) continue;
         if (ready > 0) return true;
         if (ready == 0) return false;
         if (errno != EINTR) return true;  // the read or write that follows reports the failure
@@ -116,12 +122,12 @@ BridgeDescriptor AgentBridgeClient::loadDescriptor() const {
 }
 
 JSONValue AgentBridgeClient::call(const std::string& method, const JSONValue& params,
-                                  BridgeWait wait) const {
+                                  BridgeWait wait, const std::atomic<bool>* abandon) const {
     // The bridge says it is busy before it reads a line, so the request never ran and may go
     // again; a few tries a little apart ride out a burst of connections.
     std::chrono::milliseconds pause{20};
     for (int attempt = 1;; ++attempt) {
-        BridgeResponse decoded = roundTrip(method, params, wait);
+        BridgeResponse decoded = roundTrip(method, params, wait, abandon);
         const bool busy = decoded.error && !decoded.id && !decoded.result &&
                           decoded.error->message == VexelAgentEndpoint::bridgeBusyMessage;
         if (busy && attempt < maximumBusyAttempts) {
@@ -135,7 +141,8 @@ JSONValue AgentBridgeClient::call(const std::string& method, const JSONValue& pa
 }
 
 BridgeResponse AgentBridgeClient::roundTrip(const std::string& method, const JSONValue& params,
-                                            BridgeWait wait) const {
+                                            BridgeWait wait,
+                                            const std::atomic<bool>* abandon) const {
     const BridgeDescriptor descriptor = loadDescriptor();
 
     SocketHandle socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
@@ -179,7 +186,7 @@ BridgeResponse AgentBridgeClient::roundTrip(const std::string& method, const JSO
     std::string response;
     char chunk[65536];
     for (;;) {
-        if (!waitFor(socket.fd(), POLLIN, deadline)) throw MCPRuntimeError(timedOut);
+        if (!waitFor(socket.fd(), POLLIN, deadline, abandon)) throw MCPRuntimeError(timedOut);
         ssize_t count = ::recv(socket.fd(), chunk, sizeof chunk, 0);
         if (count < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
         if (count <= 0 && writeFailed) throw MCPRuntimeError("Failed writing to Vexelo bridge.");

@@ -6,6 +6,7 @@
 // time limit, so a missing or hung application fails the call instead of blocking every later
 // tool.
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -15,9 +16,16 @@
 
 namespace vexelo {
 
+// The caller stopped waiting for the application's answer.
+class BridgeCallAbandoned : public MCPRuntimeError {
+public:
+    BridgeCallAbandoned() : MCPRuntimeError("The call was cancelled.") {}
+};
+
 struct BridgeTimeLimits {
     std::chrono::milliseconds connect{3000};
-    std::chrono::milliseconds brief{10000};
+    // A liveness check: an application that cannot answer this fast is as good as gone.
+    std::chrono::milliseconds brief{2000};
     // Under the clients' own 60 s, so that the agent reads our answer rather than theirs.
     std::chrono::milliseconds quick{45000};
     std::chrono::milliseconds standard{300000};
@@ -37,14 +45,16 @@ public:
 
     // The method's result (null when the response has none); throws MCPRuntimeError with the
     // application's message, or with what went wrong on the way.
-    JSONValue call(const std::string& method, const JSONValue& params, BridgeWait wait) const;
+    // With `abandon`, the wait for the answer ends (BridgeCallAbandoned) soon after it is set.
+    JSONValue call(const std::string& method, const JSONValue& params, BridgeWait wait,
+                   const std::atomic<bool>* abandon = nullptr) const;
 
     BridgeDescriptor loadDescriptor() const;
     std::filesystem::path descriptorPath() const;
 
 private:
-    BridgeResponse roundTrip(const std::string& method, const JSONValue& params,
-                             BridgeWait wait) const;
+    BridgeResponse roundTrip(const std::string& method, const JSONValue& params, BridgeWait wait,
+                             const std::atomic<bool>* abandon) const;
 
     std::filesystem::path m_home;
     BridgeTimeLimits m_limits;

@@ -2,7 +2,13 @@
 // or without the settings form, the visible window actions, and the two tools whose files the
 // application stages for VexelMCP to deliver.
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <filesystem>
+#include <functional>
+#include <string_view>
+#include <thread>
 
 #include "Vexelo/Foundation/FileURL.h"
 #include "Vexelo/Foundation/UTF8.h"
@@ -15,6 +21,8 @@ namespace vexelo {
 namespace fs = std::filesystem;
 
 namespace {
+
+const char* const notRecordingMessage = "Vexelo is not currently recording.";
 
 std::string windowActionDetail(const std::optional<std::string>& detail) {
     return detail ? "Visible window action \u2014 " + *detail : "Visible window action";
@@ -65,15 +73,17 @@ struct StagedAnswer {
     fs::path file;
 };
 
-StagedAnswer renderStaged(const VexelMCPServer& server, const std::string& tool,
-                          const JSONValue& arguments, BridgeWait wait, const char* noStagedPath) {
+// `render` makes the bridge call with the staged arguments.
+StagedAnswer renderStaged(const std::string& tool, const JSONValue& arguments,
+                          const char* noStagedPath,
+                          const std::function<JSONValue(const JSONValue&)>& render) {
     const JSONValue* output = arguments.member("outputPath");
     if (!output || !output->asString()) throw MCPToolArgumentError(tool + " requires outputPath.");
     StagedAnswer staged;
     staged.destination = fileURLPath(*output->asString());
     staged.overwrite = overwriteFlag(arguments);
     checkStagedDestination(staged.destination, staged.overwrite);
-    staged.answer = server.callBridge(tool, stagedArguments(arguments), wait);
+    staged.answer = render(stagedArguments(arguments));
     const JSONValue* stagedPath = staged.answer.member("outputPath");
     if (!staged.answer.asObject() || !stagedPath || !stagedPath->asString())
         throw MCPRuntimeError(noStagedPath);
@@ -85,8 +95,12 @@ StagedAnswer renderStaged(const VexelMCPServer& server, const std::string& tool,
 
 JSONValue VexelMCPServer::startRecording(const JSONValue& arguments) {
     const JSONValue* configured = arguments.member("useConfiguredSettings");
-    if ((configured && configured->asBool() == true) || !m_clientSupportsElicitation)
-        return callBridge("vexelo_start_recording", JSONValue::emptyObject(), BridgeWait::standard);
+    if ((configured && configured->asBool() == true) || !m_clientSupportsElicitation) {
+        JSONValue started =
+            callBridge("vexelo_start_recording", JSONValue::emptyObject(), BridgeWait::standard);
+        m_startRequestedAt = std::chrono::steady_clock::now();
+        return started;
+    }
 
     const auto context = findInvokingCaptureContext();
     const JSONValue sources =
@@ -96,8 +110,36 @@ JSONValue VexelMCPServer::startRecording(const JSONValue& arguments) {
         callBridge("vexelo_configure_recording", payload, BridgeWait::standard);
     JSONValue started =
         callBridge("vexelo_start_recording", JSONValue::emptyObject(), BridgeWait::standard);
+    m_startRequestedAt = std::chrono::steady_clock::now();
     if (auto* members = started.asObject()) (*members)["configuration"] = configuration;
     return started;
+}
+
+void VexelMCPServer::resumeStartedRecording() {
+    using Clock = std::chrono::steady_clock;
+    auto resume = [&] {
+        callBridge("vexelo_resume_recording", JSONValue::emptyObject(), BridgeWait::standard);
+    };
+    // The start is asynchronous: until the recording window reports the capture under way, the
+    // application knows of no recording to resume.
+    for (;;) {
+        try {
+            resume();
+            m_startRequestedAt.reset();
+            return;
+        } catch (const MCPRuntimeError& error) {
+            if (std::string_view(error.what()) != notRecordingMessage || !m_startRequestedAt) throw;
+            const auto waited = Clock::now() - *m_startRequestedAt;
+            if (waited >= m_options.recordingStartWait)
+                throw MCPRuntimeError(
+                    "Vexelo is still starting the recording requested " +
+                    std::to_string(
+                        std::chrono::duration_cast<std::chrono::seconds>(waited).count()) +
+                    " s ago: capture is not under way yet, so nothing can resume it. Look at the "
+                    "recording window for a start that failed, then try again.");
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
 }
 
 JSONValue VexelMCPServer::beginWindowAction(const JSONValue& arguments) {
@@ -119,7 +161,7 @@ JSONValue VexelMCPServer::beginWindowAction(const JSONValue& arguments) {
         if (!trimmed.empty()) detail = std::move(trimmed);
     }
 
-    callBridge("vexelo_resume_recording", JSONValue::emptyObject(), BridgeWait::standard);
+    resumeStartedRecording();
     const Uuid id = Uuid::random();
     auto pauseQuietly = [&] {
         try {
@@ -196,8 +238,11 @@ JSONValue VexelMCPServer::endWindowAction(const JSONValue& arguments) {
 }
 
 JSONValue VexelMCPServer::getFrameSnapshot(const JSONValue& arguments, BridgeWait wait) {
-    StagedAnswer staged = renderStaged(*this, "vexelo_get_frame_snapshot", arguments, wait,
-                                       "Vexelo did not return a staged frame snapshot path.");
+    StagedAnswer staged = renderStaged(
+        "vexelo_get_frame_snapshot", arguments,
+        "Vexelo did not return a staged frame snapshot path.", [&](const JSONValue& staged) {
+            return callBridge("vexelo_get_frame_snapshot", staged, wait);
+        });
     validateStagedFile(staged.file, m_options.home);
     try {
         copyStagedFile(staged.file, staged.destination, staged.overwrite);
@@ -211,8 +256,41 @@ JSONValue VexelMCPServer::getFrameSnapshot(const JSONValue& arguments, BridgeWai
 }
 
 JSONValue VexelMCPServer::exportProject(const JSONValue& arguments, BridgeWait wait) {
-    StagedAnswer render = renderStaged(*this, "vexelo_export_project", arguments, wait,
-                                       "Vexelo did not return a staged export path.");
+    // The export runs under an id of ours, by which its progress is read and, when the client
+    // gives the call up, the export is cancelled: the client's next call need not wait for it.
+    const std::shared_ptr<RunningCall> call = runningCall();
+    const std::atomic<bool>* abandon = call ? &call->cancelled : nullptr;
+    const std::string watchID = Uuid::random().uuidString();
+    const JSONValue watch(JSONValue::Object{{"exportID", JSONValue(watchID)}});
+    ProgressReading lastRead{0, 100, "Exporting"};
+    auto measure = [&]() -> std::optional<ProgressReading> {
+        try {
+            const JSONValue state = callBridge("vexelo_export_progress", watch, BridgeWait::brief);
+            const JSONValue* running = state.member("running");
+            const JSONValue* fraction = state.member("progress");
+            if (running && running->asBool() == true && fraction && fraction->asNumber())
+                lastRead.progress = std::floor(std::clamp(*fraction->asNumber(), 0.0, 1.0) * 100);
+        } catch (const std::exception&) {
+        }
+        return lastRead;
+    };
+    StagedAnswer render =
+        renderStaged("vexelo_export_project", arguments,
+                     "Vexelo did not return a staged export path.", [&](const JSONValue& staged) {
+                         JSONValue watched = staged;
+                         (*watched.asObject())["exportID"] = JSONValue(watchID);
+                         try {
+                             return withProgress("Exporting", measure, [&] {
+                                 return callBridge("vexelo_export_project", watched, wait, abandon);
+                             });
+                         } catch (const BridgeCallAbandoned&) {
+                             try {
+                                 callBridge("vexelo_cancel_export", watch, BridgeWait::brief);
+                             } catch (const std::exception&) {
+                             }
+                             throw;
+                         }
+                     });
     JSONValue& answer = render.answer;
     const fs::path& destination = render.destination;
     const bool overwrite = render.overwrite;
@@ -249,6 +327,8 @@ JSONValue VexelMCPServer::exportProject(const JSONValue& arguments, BridgeWait w
         entries.push_back({key, staged, destination.parent_path() / staged.filename()});
     }
     try {
+        // Given up while the render finished: nothing reaches the destination.
+        if (abandon && abandon->load()) throw BridgeCallAbandoned();
         for (const Entry& entry : entries) checkStagedDestination(entry.destination, overwrite);
         for (const Entry& entry : entries) {
             copyStagedFile(entry.staged, entry.destination, overwrite);

@@ -4,12 +4,14 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <thread>
 
 #include "Vexelo/Foundation/JSONTextScan.h"
 #include "Vexelo/Foundation/Log.h"
 #include "Vexelo/Foundation/Uuid.h"
 #include "Vexelo/VexelMCP/Browser/PuppeteerBrowserBackend.h"
+#include "Vexelo/VexelMCP/Server/ProgressTicker.h"
 #include "Vexelo/VexelMCP/Server/SerialWorkQueue.h"
 #include "Vexelo/VexelMCP/Server/TrailingJSONMember.h"
 #include "Vexelo/VexelMCP/Tools/EditPlanSchema.h"
@@ -91,7 +93,8 @@ VexelMCPServer::VexelMCPServer(int input, int output, Options options)
       m_browser(std::make_unique<PuppeteerBrowserBackend>(PuppeteerBrowserBackend::Options{
           m_options.home, m_options.resources, m_options.chromeCandidates})),
       m_postRecordingQueue(std::make_unique<SerialWorkQueue>()),
-      m_toolCalls(std::make_unique<SerialWorkQueue>()) {
+      m_toolCalls(std::make_unique<SerialWorkQueue>()),
+      m_immediate(std::make_unique<SerialWorkQueue>()) {
     if (!m_options.settle)
         m_options.settle = [] { std::this_thread::sleep_for(std::chrono::milliseconds(350)); };
 }
@@ -135,6 +138,7 @@ void VexelMCPServer::runLoop() {
         }
         m_awaited.arrived.notify_all();
         m_toolCalls->waitUntilIdle();
+        m_immediate->waitUntilIdle();
     };
     for (;;) {
         MCPMessageReader::Result read = m_reader.next();
@@ -163,9 +167,25 @@ void VexelMCPServer::runLoop() {
     }
 }
 
+namespace {
+
+bool namesTool(const MCPRequest& request, std::string_view tool) {
+    const JSONValue* name = request.params ? request.params->member("name") : nullptr;
+    return name && name->asString() && *name->asString() == tool;
+}
+
+}  // namespace
+
 void VexelMCPServer::dispatch(const MCPRequest& request) {
+    if (request.method == "notifications/cancelled") return cancelRequest(request);
     if (request.method != "tools/call") {
         if (auto response = handleRequest(request)) writeResponse(*response);
+        return;
+    }
+    // The liveness check and the browser's status wait neither for a call under way (a browser
+    // action on a page that does not respond, an application that does not answer) nor for a form.
+    if (namesTool(request, "vexelo_ping") || namesTool(request, "vexelo_browser_status")) {
+        m_immediate->submit([this, request] { writeResponse(callTool(request)); });
         return;
     }
     bool formOpen = false;
@@ -178,7 +198,85 @@ void VexelMCPServer::dispatch(const MCPRequest& request) {
         if (request.id) writeResponse(MCPResponse::success(request.id, formOpenResult()));
         return;
     }
-    m_toolCalls->submit([this, request] { writeResponse(callTool(request)); });
+    m_toolCalls->submit([this, request] { runToolCall(request); });
+}
+
+std::shared_ptr<VexelMCPServer::RunningCall> VexelMCPServer::runningCall() const {
+    std::lock_guard guard(m_runningLock);
+    return m_running;
+}
+
+void VexelMCPServer::runToolCall(const MCPRequest& request) {
+    auto call = std::make_shared<RunningCall>();
+    call->id = request.id;
+    if (request.params)
+        if (const JSONValue* meta = request.params->member("_meta"))
+            if (const JSONValue* token = meta->member("progressToken"))
+                call->progressToken = *token;
+    {
+        std::lock_guard guard(m_runningLock);
+        if (request.id && m_cancelledBeforeStart.erase(request.id->compactText())) return;
+        m_running = call;
+    }
+    MCPResponse response = callTool(request);
+    {
+        std::lock_guard guard(m_runningLock);
+        m_running.reset();
+    }
+    // The client has forgotten a call it gave up and expects no answer to it.
+    if (!call->cancelled) writeResponse(response);
+}
+
+void VexelMCPServer::cancelRequest(const MCPRequest& notification) {
+    const JSONValue* id = notification.params ? notification.params->member("requestId") : nullptr;
+    if (!id) return;
+    std::lock_guard guard(m_runningLock);
+    if (m_running && m_running->id && *m_running->id == *id) {
+        m_running->cancelled = true;
+        return;
+    }
+    // A call still queued is dropped when its turn comes; a bounded memory of such ids.
+    if (m_cancelledBeforeStart.size() < 1024) m_cancelledBeforeStart.insert(id->compactText());
+}
+
+void VexelMCPServer::sendProgress(RunningCall& call, const ProgressReading& reading) {
+    if (!call.progressToken || call.cancelled) return;
+    {
+        std::lock_guard guard(call.lock);
+        // The client takes each notification as a step forward.
+        if (call.sentProgress && !(reading.progress > call.lastProgress)) return;
+        call.lastProgress = reading.progress;
+        call.sentProgress = true;
+    }
+    JSONValue::Object params{{"progressToken", *call.progressToken},
+                             {"progress", JSONValue(reading.progress)}};
+    if (reading.total) params["total"] = JSONValue(*reading.total);
+    if (!reading.message.empty()) params["message"] = JSONValue(reading.message);
+    try {
+        writeLine(JSONValue(JSONValue::Object{{"jsonrpc", JSONValue("2.0")},
+                                              {"method", JSONValue("notifications/progress")},
+                                              {"params", JSONValue(std::move(params))}})
+                      .compactText());
+    } catch (const JSONWriteError&) {
+    }
+}
+
+JSONValue VexelMCPServer::withProgress(
+    std::string waiting, const std::function<std::optional<ProgressReading>()>& measure,
+    const std::function<JSONValue()>& work) {
+    const std::shared_ptr<RunningCall> call = runningCall();
+    if (!call || !call->progressToken) return work();
+    ProgressTicker ticker(m_options.progressInterval, [this, call, &measure, &waiting] {
+        std::optional<ProgressReading> reading = measure ? measure() : std::nullopt;
+        if (reading && reading->total) return sendProgress(*call, *reading);
+        if (reading) waiting = reading->message;
+        // Nothing measured: the seconds the call has waited, so that the client knows it is
+        // still under way.
+        const std::chrono::duration<double> waited =
+            std::chrono::steady_clock::now() - call->startedAt;
+        sendProgress(*call, {std::floor(waited.count()), std::nullopt, waiting});
+    });
+    return work();
 }
 
 bool VexelMCPServer::takeClientReply(const JSONValue& message) {
@@ -314,7 +412,10 @@ JSONValue VexelMCPServer::runTool(const ToolCatalogueEntry& tool, const JSONValu
 JSONValue VexelMCPServer::callBrowserTool(const ToolCatalogueEntry& tool,
                                           const JSONValue& arguments) {
     const std::string name(tool.name);
-    auto work = [&] { return m_browser->callTool(name, arguments); };
+    auto work = [&] {
+        return withProgress("Waiting for the browser", {},
+                            [&] { return m_browser->callTool(name, arguments); });
+    };
     if (recordedBrowserInteractionTools().count(name))
         return recordDirectInteraction(
             tool, "Direct browser interaction", work,
@@ -384,9 +485,9 @@ JSONValue VexelMCPServer::recordDirectInteraction(
 }
 
 JSONValue VexelMCPServer::callBridge(const std::string& method, const JSONValue& params,
-                                     BridgeWait wait) const {
+                                     BridgeWait wait, const std::atomic<bool>* abandon) const {
     try {
-        return m_bridge.call(method, params, wait);
+        return m_bridge.call(method, params, wait, abandon);
     } catch (const MCPRuntimeError& error) {
         serverLog().notice("{} failed: {}", method, error.what());
         throw;

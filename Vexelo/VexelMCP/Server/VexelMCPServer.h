@@ -5,12 +5,14 @@
 // compact line before it reads the next message. Only protocol lines go to the output.
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -38,6 +40,13 @@ public:
         std::vector<std::filesystem::path> chromeCandidates;
         // The settle wait after a recorded interaction; tests shorten it.
         std::function<void()> settle;
+        // How long the stop waits for its processing job to end before it answers without the
+        // job's outcome.
+        std::chrono::milliseconds postRecordingWait{10000};
+        // How long a window action waits for a recording this server asked to start to begin.
+        std::chrono::milliseconds recordingStartWait{15000};
+        // Between two progress notifications of a long call the client gave a progress token.
+        std::chrono::milliseconds progressInterval{1000};
     };
 
     VexelMCPServer(int input, int output, Options options);
@@ -57,7 +66,8 @@ public:
     JSONValue validateToolArguments(const std::string& name, const JSONValue& arguments) const;
 
     // One bridge round trip under the method's time limit.
-    JSONValue callBridge(const std::string& method, const JSONValue& params, BridgeWait wait) const;
+    JSONValue callBridge(const std::string& method, const JSONValue& params, BridgeWait wait,
+                         const std::atomic<bool>* abandon = nullptr) const;
 
     bool clientSupportsElicitation() const { return m_clientSupportsElicitation.load(); }
 
@@ -96,8 +106,10 @@ private:
                                       const std::function<bool(const JSONValue&)>& resultIsError);
     // The stop of a recording: a short hand-over, then the processing job on the queue.
     JSONValue stopRecording(const JSONValue& arguments);
+    struct PostRecordingOutcome;
     void runPostRecordingJob(const JSONValue& arguments, const std::string& packagePath,
-                             const std::string& jobID) const;
+                             const std::string& jobID,
+                             const std::shared_ptr<PostRecordingOutcome>& outcome) const;
     void failPostRecordingJob(const std::string& packagePath, const std::string& jobID,
                               const std::string& message) const;
 
@@ -109,9 +121,38 @@ private:
     };
     JSONValue startRecording(const JSONValue& arguments);
     JSONValue beginWindowAction(const JSONValue& arguments);
+    // Resumes capture, waiting for a start this server asked for that is still under way.
+    void resumeStartedRecording();
     JSONValue endWindowAction(const JSONValue& arguments);
     JSONValue getFrameSnapshot(const JSONValue& arguments, BridgeWait wait);
     JSONValue exportProject(const JSONValue& arguments, BridgeWait wait);
+
+    // The tool call under way on the calls' thread: its id, the client's progress token and
+    // whether the client gave it up (notifications/cancelled).
+    struct RunningCall {
+        std::optional<JSONValue> id;
+        std::optional<JSONValue> progressToken;
+        std::atomic<bool> cancelled{false};
+        std::chrono::steady_clock::time_point startedAt = std::chrono::steady_clock::now();
+        std::mutex lock;
+        double lastProgress = 0;  // under lock
+        bool sentProgress = false;
+    };
+    struct ProgressReading {
+        double progress = 0;
+        std::optional<double> total;
+        std::string message;
+    };
+    std::shared_ptr<RunningCall> runningCall() const;
+    void runToolCall(const MCPRequest& request);
+    void cancelRequest(const MCPRequest& notification);
+    // One notifications/progress when the call carried a token and the value has grown.
+    void sendProgress(RunningCall& call, const ProgressReading& reading);
+    // Progress while `work` runs: what `measure` reads each interval, or else the seconds
+    // waited with the message `measure` last gave (`waiting` before it gave one).
+    JSONValue withProgress(std::string waiting,
+                           const std::function<std::optional<ProgressReading>()>& measure,
+                           const std::function<JSONValue()>& work);
 
     std::optional<InvokingCaptureContext> findInvokingCaptureContext() const;
     JSONValue elicitForm(const std::string& message, const JSONValue& properties);
@@ -147,11 +188,19 @@ private:
         std::optional<JSONValue> reply;
     } m_awaited;
     std::optional<ActiveWindowAction> m_activeWindowAction;
+    // When this server last asked for a recording that has not yet been seen under way.
+    std::optional<std::chrono::steady_clock::time_point> m_startRequestedAt;
+    mutable std::mutex m_runningLock;
+    std::shared_ptr<RunningCall> m_running;
+    // Calls the client gave up before they started (their ids' JSON text).
+    std::set<std::string> m_cancelledBeforeStart;
     std::unique_ptr<PuppeteerBrowserBackend> m_browser;
     // Declared after the members their work uses, so they stop before those go; tool calls
     // queue post-recording jobs, so theirs stops first.
     std::unique_ptr<SerialWorkQueue> m_postRecordingQueue;
     std::unique_ptr<SerialWorkQueue> m_toolCalls;
+    // The calls that wait behind no other: the ping and the browser's status.
+    std::unique_ptr<SerialWorkQueue> m_immediate;
 };
 
 // A transcript of the coding agent that may belong to a recording: the span its dated lines

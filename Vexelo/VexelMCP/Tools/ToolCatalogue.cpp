@@ -237,7 +237,9 @@ constexpr std::
                          "Start recording. By default, show the user an interactive configuration "
                          "form. An agent executing an explicitly requested end-to-end demo may "
                          "first call configure_recording and then set useConfiguredSettings to "
-                         "true.",
+                         "true. Capture stays paused after the start until "
+                         "vexelo_begin_window_action or vexelo_resume_recording resumes it; a "
+                         "direct browser action records only while it runs.",
                          R"json({"properties":{"useConfiguredSettings":{"type":"boolean","description":"Start immediately from a configuration already confirmed through vexelo_configure_recording. Defaults to false."}},"required":[]})json",
                          ToolRoute::startRecording, BridgeWait::lengthy},
                         {"vexelo_pause_recording",

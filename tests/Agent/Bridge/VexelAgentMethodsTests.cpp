@@ -67,8 +67,8 @@ std::string pathParams(const std::string& key, const std::filesystem::path& path
 
 TEST(VexelAgentMethods, HasSixtyMethodsAndAnswersFixedMessages) {
     MethodsFixture f;
-    // 47 named methods (one of them VexelMCP's own) and the 14 of the editor route.
-    EXPECT_EQ(agentMethodNames().size(), 47u);
+    // 49 named methods (three of them VexelMCP's own) and the 14 of the editor route.
+    EXPECT_EQ(agentMethodNames().size(), 49u);
     const std::vector<std::pair<std::string, std::string>> params = {
         {"Vexelo_ping", ""},
         {"vexelo_ping ", ""},
@@ -304,6 +304,60 @@ TEST(VexelAgentMethods, PostRecordingKeepsEventsWithEmptyOrRepeatedSourceIDs) {
               "!Post-recording job '" + other + "' was not found.");
 }
 
+// A recording in which nothing was marked has no session file: its job ends with nothing
+// processed rather than failed, and the project's summary says how the job ended.
+TEST(VexelAgentMethods, ARecordingWithoutASessionFileCompletesItsJobAndTheSummaryShowsIt) {
+    PackageFixture package;
+    PackageFixture::fill(package);
+    ASSERT_FALSE(std::filesystem::exists(package.package() / "agent-session.json"));
+    MethodsFixture f;
+    const std::string path = package.package().string();
+    EXPECT_EQ(f.callJSON("vexelo_get_project_summary", pathParams("target", package.package()))
+                  .count("postRecording"),
+              0u);
+    const std::string jobID =
+        f.callJSON("vexelo_begin_post_recording", pathParams("path", package.package()))["id"];
+    const JSON done =
+        f.callJSON("vexelo_process_recorded_beats", JSON{{"path", path}, {"jobId", jobID}}.dump());
+    EXPECT_EQ(done["status"], "completed");
+    EXPECT_EQ(done["importedEventCount"], 0);
+    const JSON summary =
+        f.callJSON("vexelo_get_project_summary", pathParams("target", package.package()));
+    EXPECT_EQ(summary["postRecording"]["status"], "completed");
+    EXPECT_EQ(summary["postRecording"]["id"], jobID);
+    EXPECT_EQ(summary["postRecording"]["message"],
+              "No agent session or beats were recorded with this recording; there was nothing to "
+              "process.");
+    EXPECT_FALSE(summary["postRecording"].contains("errorMessage"));
+}
+
+// VexelMCP follows an export by its id: a cancel that overtakes the export still stops it, and
+// the staged movie goes with it.
+TEST(VexelAgentMethods, AWatchedExportIsCancelledByItsIdAndLeavesNothingStaged) {
+    PackageFixture package;
+    PackageFixture::fill(package);
+    MethodsFixture f;
+    testmedia::TemporaryFolder out;
+    const std::string id = "9A1B2C3D-0000-4000-8000-000000000001";
+    EXPECT_EQ(f.callJSON("vexelo_export_progress", JSON{{"exportID", id}}.dump()),
+              JSON({{"progress", 0.0}, {"running", false}}));
+    EXPECT_EQ(f.callJSON("vexelo_cancel_export", JSON{{"exportID", id}}.dump())["cancelled"],
+              false);
+    EXPECT_EQ(f.call("vexelo_export_project", JSON{{"target", package.package().string()},
+                                                   {"outputPath", (out / "m.mp4").string()},
+                                                   {"stageForExternalCopy", true},
+                                                   {"exportID", id}}
+                                                  .dump()),
+              "!Export cancelled.");
+    std::vector<std::filesystem::path> staged;
+    for (const auto& entry : std::filesystem::directory_iterator(f.temporary.path()))
+        staged.push_back(entry.path());
+    EXPECT_TRUE(staged.empty()) << staged.front();
+    EXPECT_FALSE(std::filesystem::exists(out / "m.mp4"));
+    EXPECT_EQ(f.callJSON("vexelo_export_progress", JSON{{"exportID", id}}.dump())["running"],
+              false);
+}
+
 TEST(VexelAgentMethods, RendersSnapshotsAtClampedTimesAndExportsWithoutReplacingByDefault) {
     PackageFixture package;
     PackageFixture::fill(package);
@@ -427,7 +481,8 @@ TEST(VexelAgentMethods, RecordingControlAnswersByTheRecordingState) {
         "whether they want changes, then call vexelo_configure_recording before starting.";
     const std::string started =
         R"({"message":"Recording start requested in agent-paced mode. Capture stays paused until )"
-        R"(a visible browser action runs.","supported":true})";
+        R"(vexelo_begin_window_action or vexelo_resume_recording resumes it; a direct browser )"
+        R"(action records only while it runs.","supported":true})";
     struct Step {
         bool recording;
         bool paused;

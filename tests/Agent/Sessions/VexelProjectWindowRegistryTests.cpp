@@ -123,6 +123,27 @@ TEST_F(RegistryTest, PathsMatchInEveryFormOfTheSamePackage) {
     EXPECT_EQ(registry.windowTarget("/tmp/Demo.vexelo.old"), std::nullopt);
 }
 
+// A package is the same folder whatever link leads to it, and stays the same once renamed.
+TEST_F(RegistryTest, APackageIsFoundThroughALinkToItsFolder) {
+    namespace fs = std::filesystem;
+    const fs::path root =
+        fs::temp_directory_path() / ("vexelo-registry-" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root / "Demo.vexelo");
+    fs::create_directory_symlink(root / "Demo.vexelo", root / "Linked.vexelo");
+    fs::create_directories(root / "Other.vexelo");
+    QObject window;
+    auto store = storeFor(root / "Demo.vexelo");
+    registry.registerWindow("window:A", store.get(), &window, "Demo");
+    EXPECT_EQ(registry.windowTarget(root / "Linked.vexelo"), "window:A");
+    EXPECT_EQ(registry.storesForPackagePath(root / "Linked.vexelo").size(), 1u);
+    EXPECT_TRUE(registry.activateWindow(root / "Linked.vexelo"));
+    EXPECT_EQ(registry.windowTarget(root / "Other.vexelo"), std::nullopt);
+    fs::rename(root / "Demo.vexelo", root / "Renamed.vexelo");
+    EXPECT_EQ(registry.windowTarget(root / "Renamed.vexelo"), "window:A");
+    fs::remove_all(root);
+}
+
 TEST_F(RegistryTest, TheKeyWindowComesFirstThenTheMostRecentlyActive) {
     QObject older, newer, key;
     auto a = storeFor("/tmp/A.vexelo");

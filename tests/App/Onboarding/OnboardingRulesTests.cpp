@@ -99,12 +99,20 @@ TEST(OnboardingCards, BrowserChipsFollowTheLatestEventAndWhatWasFound) {
             onboardingBrowserChips(BrowserTelemetryBrowser::chrome, manager, telemetry, now);
         ASSERT_EQ(chips.size(), 2u) << row.name;
         EXPECT_EQ(chips[0], row.telemetry) << row.name;
-        EXPECT_EQ(chips[1], (SettingsChip{"Chrome Found", true})) << row.name;
+        // Named as the status line names it: the program found is Chromium.
+        EXPECT_EQ(chips[1], (SettingsChip{"Chromium Found", true})) << row.name;
     }
     EXPECT_EQ(
         onboardingBrowserChips(BrowserTelemetryBrowser::safari, manager, telemetry, now).size(), 1u)
         << "no found chip for a browser that was not found";
-    EXPECT_EQ(onboardingBrowserCardTitle(BrowserTelemetryBrowser::chrome), "Chrome Browser");
+    EXPECT_EQ(onboardingBrowserCardTitle(BrowserTelemetryBrowser::chrome, manager),
+              "Chromium Browser");
+    manager.appURLs[BrowserTelemetryBrowser::chrome] = "/usr/bin/google-chrome";
+    EXPECT_EQ(onboardingBrowserCardTitle(BrowserTelemetryBrowser::chrome, manager),
+              "Chrome Browser");
+    EXPECT_EQ(
+        onboardingBrowserChips(BrowserTelemetryBrowser::chrome, manager, telemetry, now)[1].text,
+        "Chrome Found");
 
     EXPECT_FALSE(onboardingBrowserMessageLine(manager));
     manager.lastStatusMessage = "Browser status refreshed for Chrome.";

@@ -148,8 +148,8 @@ TEST(OnboardingScreen, TheBrowserSectionShowsOnlyFoundBrowsers) {
     QStringList texts;
     for (auto* label : card->findChildren<QLabel*>())
         if (label->isVisibleTo(card)) texts << label->text();
-    EXPECT_TRUE(texts.contains("Chrome Browser"));
-    EXPECT_TRUE(texts.contains("Chrome Found"));
+    EXPECT_TRUE(texts.contains("Chromium Browser"));
+    EXPECT_TRUE(texts.contains("Chromium Found"));
     EXPECT_TRUE(texts.contains(
         QString::fromStdString(browserUnavailableNote(BrowserTelemetryBrowser::chrome))));
     QPushButton* install = nullptr;

@@ -282,5 +282,33 @@ TEST(VexeloBridges, WithTheirPortsTakenEachBridgeSaysSoOnceAndTheProgramRunsOn) 
     for (int fd : taken) ::close(fd);
 }
 
+// A display that nobody serves, or none at all: the launch ends with status 1 and one line saying
+// why, not with an abort and a core inside the toolkit.
+TEST(VexeloDisplay, ADisplayThatDoesNotAnswerEndsTheLaunchWithOneLine) {
+    if (::access("/tmp/.X11-unix/X987", F_OK) == 0) GTEST_SKIP() << "display :987 is served here";
+    struct Row {
+        const char* display;
+        const char* line;
+    };
+    for (const Row& row :
+         {Row{":987", "Vexelo cannot start: the X display \":987\" does not answer.\n"},
+          Row{"", "Vexelo cannot start: no X display is named: DISPLAY is empty or not set.\n"}}) {
+        SCOPED_TRACE(row.display);
+        FreshAccount account(row.display);
+        ASSERT_TRUE(account.ready);
+        const std::string errors = account.root + "/errors.txt";
+        const pid_t pid = launchProgram({}, account.environment, errors);
+        ASSERT_GT(pid, 0);
+        const std::optional<int> status = statusWithin(pid, 30'000);
+        if (!status) endProgram(pid);
+        ASSERT_TRUE(status) << "still running";
+        EXPECT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status);
+        EXPECT_EQ(WIFEXITED(*status) ? WEXITSTATUS(*status) : -1, 1);
+        std::ifstream file(errors);
+        const std::string all((std::istreambuf_iterator<char>(file)), {});
+        EXPECT_EQ(all, row.line);
+    }
+}
+
 }  // namespace
 }  // namespace vexelo

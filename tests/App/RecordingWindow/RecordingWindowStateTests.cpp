@@ -4,12 +4,14 @@
 #include <QTimer>
 #include <QUrl>
 #include <QVariantMap>
+#include <QXmlStreamReader>
 #include <fstream>
 #include <thread>
 
 #include "Devices/DevicesTestSupport.h"
 #include "RecordingWindowTestSupport.h"
 #include "Vexelo/Agent/Requests/RecentPackages.h"
+#include "Vexelo/App/RecordingWindow/DesktopRecentlyUsed.h"
 
 namespace vexelo {
 namespace recordingwindowstatetests {
@@ -585,6 +587,175 @@ TEST(RecentProjects, TheDesktopsRecentlyUsedFileGivesItsPackagesNewestFirst) {
     write(QStringLiteral("<html><bookmark href=\"%1\"/></html>").arg(url(newer)));
     EXPECT_TRUE(desktopRecentPackageDocuments(xbel).empty()) << "not a bookmark file";
     EXPECT_TRUE(desktopRecentPackageDocuments(xbel.string() + ".missing").empty());
+}
+
+// Every token of the file outside the bookmark of `skippedHref`, as its meaning: names with
+// their namespaces, attributes in any order, text without the white space between elements.
+QStringList xbelMeaning(const std::filesystem::path& xbel, const QString& skippedHref) {
+    QFile file(QString::fromStdString(xbel.string()));
+    if (!file.open(QIODevice::ReadOnly)) return {QStringLiteral("unreadable")};
+    QXmlStreamReader r(&file);
+    QStringList tokens;
+    int skipping = 0;
+    while (!r.atEnd()) {
+        r.readNext();
+        if (r.isStartElement() && !skipping && r.name() == QLatin1String("bookmark") &&
+            r.attributes().value(QLatin1String("href")) == skippedHref) {
+            skipping = 1;
+            continue;
+        }
+        if (skipping) {
+            skipping += r.isStartElement() ? 1 : r.isEndElement() ? -1 : 0;
+            continue;
+        }
+        if (r.isWhitespace() || r.isStartDocument() || r.isEndDocument()) continue;
+        QStringList attributes;
+        for (const QXmlStreamAttribute& a : r.attributes())
+            attributes << a.namespaceUri().toString() + "|" + a.name().toString() + "=" +
+                              a.value().toString();
+        attributes.sort();
+        tokens << r.tokenString() + " " + r.namespaceUri().toString() + "|" + r.name().toString() +
+                      " " + attributes.join(",") + " " + r.text().toString();
+    }
+    if (r.hasError()) tokens << QStringLiteral("error: ") + r.errorString();
+    return tokens;
+}
+
+TEST(RecentProjects, AnOpenedPackageIsNotedInTheDesktopsFileWithEveryOtherEntryKept) {
+    RecentFixture fixture;
+    const auto package = fixture.package("Talks/Demo.vexelo");
+    const QString href =
+        QUrl::fromLocalFile(QString::fromStdString(package.string())).toString(QUrl::FullyEncoded);
+    const auto xbel = std::filesystem::path(fixture.scratch.path().toStdString()) / "recent.xbel";
+    const QByteArray others = QByteArrayLiteral(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<xbel version=\"1.0\"\n"
+        "      xmlns:bookmark=\"http://www.freedesktop.org/standards/desktop-bookmarks\"\n"
+        "      xmlns:mime=\"http://www.freedesktop.org/standards/shared-mime-info\"\n>\n"
+        "  <!-- kept by another program -->\n"
+        "  <bookmark href=\"file:///home/u/notes.txt\" added=\"2026-01-01T10:00:00.000000Z\" "
+        "modified=\"2026-01-02T10:00:00Z\" visited=\"2026-01-02T10:00:00Z\">\n"
+        "    <title>Notes &amp; more</title>\n"
+        "    <info>\n"
+        "      <metadata owner=\"http://freedesktop.org\">\n"
+        "        <mime:mime-type type=\"text/plain\"/>\n"
+        "        <bookmark:groups><bookmark:group>Editors</bookmark:group></bookmark:groups>\n"
+        "        <bookmark:applications>\n"
+        "          <bookmark:application name=\"gedit\" exec=\"&apos;gedit %u&apos;\" "
+        "modified=\"2026-01-02T10:00:00Z\" count=\"3\"/>\n"
+        "        </bookmark:applications>\n"
+        "      </metadata>\n"
+        "      <metadata owner=\"http://example.org/other\"><x:kept xmlns:x=\"urn:x\" a=\"1\"/>"
+        "</metadata>\n"
+        "    </info>\n"
+        "  </bookmark>\n"
+        "</xbel>\n");
+    {
+        QFile file(QString::fromStdString(xbel.string()));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(others);
+    }
+    const QStringList before = xbelMeaning(xbel, href);
+    const DesktopRecentApplication vexelo{QStringLiteral("Vexelo"), QStringLiteral("'Vexelo %u'")};
+    const QDateTime first = QDateTime::fromString("2026-12-30T10:00:00Z", Qt::ISODate);
+    ASSERT_EQ(noteDesktopRecentDocument(xbel, package, "inode/directory", vexelo, first).result,
+              DesktopRecentNoteResult::written);
+    EXPECT_EQ(xbelMeaning(xbel, href), before) << "every other entry as it was";
+    const QDateTime second = first.addSecs(60);
+    ASSERT_EQ(noteDesktopRecentDocument(xbel, package, "inode/directory", vexelo, second).result,
+              DesktopRecentNoteResult::written);
+    EXPECT_EQ(xbelMeaning(xbel, href), before);
+
+    // One bookmark, added once, visited last at the second opening, counted twice.
+    QFile file(QString::fromStdString(xbel.string()));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    EXPECT_EQ(text.count(QStringLiteral("href=\"") + href + "\""), 1) << text.toStdString();
+    QXmlStreamReader r(text);
+    bool sawOurs = false;
+    while (!r.atEnd()) {
+        r.readNext();
+        if (!r.isStartElement()) continue;
+        if (r.name() == QLatin1String("bookmark") &&
+            r.attributes().value(QLatin1String("href")) == href) {
+            sawOurs = true;
+            EXPECT_EQ(r.attributes().value(QLatin1String("added")).toString().toStdString(),
+                      "2026-12-30T10:00:00.000Z");
+            EXPECT_EQ(r.attributes().value(QLatin1String("visited")).toString().toStdString(),
+                      "2026-12-30T10:01:00.000Z");
+        }
+        if (sawOurs && r.name() == QLatin1String("application")) {
+            EXPECT_EQ(r.namespaceUri().toString().toStdString(),
+                      "http://www.freedesktop.org/standards/desktop-bookmarks");
+            EXPECT_EQ(r.attributes().value(QLatin1String("name")).toString().toStdString(),
+                      "Vexelo");
+            EXPECT_EQ(r.attributes().value(QLatin1String("count")).toString().toStdString(), "2");
+            EXPECT_EQ(r.attributes().value(QLatin1String("exec")).toString().toStdString(),
+                      "'Vexelo %u'");
+        }
+        if (sawOurs && r.name() == QLatin1String("mime-type")) {
+            EXPECT_EQ(r.attributes().value(QLatin1String("type")).toString().toStdString(),
+                      "inode/directory");
+        }
+    }
+    EXPECT_TRUE(sawOurs);
+    EXPECT_FALSE(r.hasError()) << r.errorString().toStdString();
+
+    // Another account's chooser, which never opened it, finds it there.
+    RecentFixture otherAccount;
+    otherAccount.documents = desktopRecentPackageDocuments(xbel);
+    EXPECT_EQ(recentProjectURLs(8, otherAccount.recent),
+              (std::vector<std::filesystem::path>{package}));
+}
+
+TEST(RecentProjects, TheDesktopsFileIsMadeWhenMissingAndLeftAloneWhenItCannotBeTrusted) {
+    RecentFixture fixture;
+    const auto package = fixture.package("Demo.vexelo");
+    const auto folder = std::filesystem::path(fixture.scratch.path().toStdString()) / "share";
+    const DesktopRecentApplication vexelo{QStringLiteral("Vexelo"), QStringLiteral("'Vexelo %u'")};
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const auto fresh = folder / "recently-used.xbel";
+    ASSERT_EQ(noteDesktopRecentDocument(fresh, package, "inode/directory", vexelo, now).result,
+              DesktopRecentNoteResult::written);
+    EXPECT_EQ(desktopRecentPackageDocuments(fresh), (std::vector<std::filesystem::path>{package}));
+    EXPECT_EQ(std::filesystem::status(fresh).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+
+    const auto bytesOf = [](const std::filesystem::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const auto writeBytes = [](const std::filesystem::path& path, const std::string& bytes) {
+        std::ofstream(path, std::ios::binary) << bytes;
+    };
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case untrusted[] = {
+        {"cut off mid-rewrite", "<?xml version=\"1.0\"?><xbel version=\"1.0\"><bookmark href=\"f"},
+        {"not a bookmark file", "<html><body/></html>"},
+        {"too large", "<xbel version=\"1.0\">" + std::string(17 * 1024 * 1024, ' ') + "</xbel>"},
+    };
+    for (const Case& c : untrusted) {
+        const auto path = folder / (std::string(c.name) + ".xbel");
+        writeBytes(path, c.bytes);
+        EXPECT_EQ(noteDesktopRecentDocument(path, package, "inode/directory", vexelo, now).result,
+                  DesktopRecentNoteResult::leftAlone)
+            << c.name;
+        const std::string after = bytesOf(path);
+        EXPECT_EQ(after.size(), c.bytes.size()) << c.name;
+        EXPECT_TRUE(after == c.bytes) << c.name;
+    }
+    // Never written through a link: the file it leads to stays as it was.
+    const auto target = folder / "elsewhere.xbel";
+    writeBytes(target, "<xbel version=\"1.0\"></xbel>");
+    const auto link = folder / "linked.xbel";
+    std::filesystem::create_symlink(target, link);
+    EXPECT_EQ(noteDesktopRecentDocument(link, package, "inode/directory", vexelo, now).result,
+              DesktopRecentNoteResult::leftAlone);
+    EXPECT_EQ(bytesOf(target), "<xbel version=\"1.0\"></xbel>");
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
 }
 
 }  // namespace recordingwindowstatetests

@@ -3,12 +3,19 @@
 #include <unistd.h>
 
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTcpServer>
 #include <QThread>
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 
 #include "BridgeTestSupport.h"
 #include "Vexelo/Capture/Bridges/BrowserBridge.h"
 #include "Vexelo/Capture/Bridges/HTTPBridgeRequest.h"
+#include "Vexelo/Foundation/Log.h"
+#include "Vexelo/Foundation/Uuid.h"
 
 namespace vexelo {
 namespace {
@@ -88,6 +95,25 @@ TEST(BrowserSource, DisplayNames) {
     EXPECT_FALSE(browserSourceDisplayName(std::nullopt));
 }
 
+// The bridge's log lines while one of these lives.
+class BrowserBridgeLog {
+public:
+    BrowserBridgeLog() {
+        Logger::setSink([this](LogLevel, std::string_view category, std::string_view text) {
+            if (category == "com.kelvar.BrowserBridge") lines.emplace_back(text);
+        });
+    }
+    ~BrowserBridgeLog() { Logger::setSink({}); }
+    BrowserBridgeLog(const BrowserBridgeLog&) = delete;
+    BrowserBridgeLog& operator=(const BrowserBridgeLog&) = delete;
+    std::size_t count(std::string_view part) const {
+        return std::size_t(std::count_if(lines.begin(), lines.end(), [&](const std::string& l) {
+            return l.find(part) != std::string::npos;
+        }));
+    }
+    std::vector<std::string> lines;
+};
+
 class BrowserBridgeTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -100,11 +126,13 @@ protected:
         settle();
     }
     std::unique_ptr<BrowserBridge> makeBridge(BrowserBridge::Limits limits = {},
-                                              std::uint16_t port = 0) {
+                                              std::uint16_t port = 0,
+                                              std::string procNet = "/proc/net") {
         BrowserBridge::Options options;
         options.port = port;
         options.clock = clock;
         options.limits = limits;
+        options.procNetFolder = std::move(procNet);
         return std::make_unique<BrowserBridge>(std::move(options));
     }
     // Sends the bytes and returns the whole answer, once the bridge has closed the connection.
@@ -277,6 +305,115 @@ TEST_F(BrowserBridgeTest, CurlPostsAnEventLikeAnExtension) {
                 QString("http://127.0.0.1:%1/browser-events").arg(bridge->port())});
     ASSERT_TRUE(runUntil([&] { return page.state() == QProcess::NotRunning; }, 20000));
     EXPECT_EQ(page.readAllStandardOutput().toStdString(), "403");
+}
+
+// A client run as the user `as` posts one event through bash's own TCP redirection, so nothing
+// of this process's own makes the connection. What it received comes back.
+std::string postAs(std::optional<std::string> as, std::uint16_t port) {
+    const std::string request = post(eventBody);
+    QStringList command = {QStringLiteral("bash"), QStringLiteral("-c"),
+                           QStringLiteral("exec 3<>/dev/tcp/127.0.0.1/%1 && printf '%s' \"$0\" "
+                                          ">&3 && cat <&3")
+                               .arg(port),
+                           QString::fromStdString(request)};
+    if (as)
+        command = QStringList{QStringLiteral("--reuid=") + QString::fromStdString(*as),
+                              QStringLiteral("--regid=") + QString::fromStdString(*as),
+                              QStringLiteral("--clear-groups")} +
+                  command;
+    QProcess client;
+    client.start(as ? QStringLiteral("setpriv") : command.takeFirst(), command);
+    EXPECT_TRUE(runUntil([&] { return client.state() == QProcess::NotRunning; }, 20000));
+    return client.readAllStandardOutput().toStdString();
+}
+
+TEST_F(BrowserBridgeTest, APeerOfAnotherUserIsRefusedWithNothingRead) {
+    // This process's own client is heard: the client works.
+    EXPECT_EQ(statusLine(postAs(std::nullopt, bridge->port())), "HTTP/1.1 204 No Content");
+    ASSERT_TRUE(bridge->latestEvent());
+    bridge->setRecordingStartedAt(clock->now());
+
+    // A socket table that lists a peer as someone else's: refused before any read.
+    {
+        BrowserBridgeLog log;
+        const std::filesystem::path fake = std::filesystem::temp_directory_path() /
+                                           ("vexelo-browser-net-" + Uuid::random().uuidString());
+        std::filesystem::create_directories(fake);
+        auto guarded = makeBridge({}, 0, fake.string());
+        LoopbackClient stranger(guarded->port());
+        ASSERT_TRUE(stranger.connected());
+        char line[256];
+        std::snprintf(line, sizeof line,
+                      "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when "
+                      "retrnsmt   uid  timeout inode\n"
+                      "   0: 0100007F:%04X 0100007F:%04X 01 00000000:00000000 00:00000000 "
+                      "00000000  %u        0 1 1 0000000000000000 20 4 30 10 -1\n",
+                      stranger.socket().localPort(), guarded->port(), ::getuid() + 1);
+        std::ofstream(fake / "tcp") << line;
+        guarded->setRecordingStartedAt(clock->now());
+        stranger.send(post(eventBody));
+        EXPECT_TRUE(runUntil([&] { return stranger.closedByPeer(); }));
+        EXPECT_EQ(stranger.received(), "");
+        EXPECT_FALSE(guarded->latestEvent());
+        EXPECT_TRUE(guarded->recordedEvents().empty());
+        EXPECT_EQ(log.count("Browser bridge refused a connection of user " +
+                            std::to_string(::getuid() + 1) + "."),
+                  1u);
+        std::filesystem::remove_all(fake);
+    }
+
+    // A real process of another user.
+    if (::getuid() != 0 || QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
+        GTEST_SKIP() << "running a client as another user needs root and setpriv";
+    BrowserBridgeLog log;
+    const std::string answer = postAs("65534", bridge->port());
+    EXPECT_EQ(answer, "");
+    EXPECT_TRUE(bridge->recordedEvents().empty());
+    EXPECT_EQ(log.count("Browser bridge refused a connection of user "), 1u);
+    EXPECT_EQ(log.count("Failed to decode") + log.count("origin"), 0u) << "the request was read";
+}
+
+TEST_F(BrowserBridgeTest, ARecordingKeepsEventsUpToItsBoundAndSaysSoOnce) {
+    const std::string body = eventBody;
+    struct Row {
+        const char* name;
+        std::size_t events;
+        std::size_t bytes;
+        std::size_t kept;
+    };
+    const Row rows[] = {
+        {"count", 3, 1 << 20, 3},
+        {"bytes", 1000, body.size() * 2 + body.size() / 2, 2},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        BrowserBridge::Limits limits;
+        limits.maxRecordedEvents = row.events;
+        limits.maxRecordedBytes = row.bytes;
+        auto bounded = makeBridge(limits);
+        BrowserBridgeLog log;
+        for (int recording = 0; recording < 2; ++recording) {
+            bounded->setRecordingStartedAt(clock->now());
+            bounded->setRecordedEvents({});
+            for (int i = 1; i <= 8; ++i) {
+                clock->advance(1);
+                std::string numbered = body;
+                numbered.replace(numbered.find("99.5"), 4, std::to_string(i));
+                // Past the bound every post is still answered and still the latest event.
+                EXPECT_EQ(statusLine(exchange(post(numbered), bounded.get())),
+                          "HTTP/1.1 204 No Content");
+                ASSERT_TRUE(bounded->latestEvent());
+                EXPECT_EQ(bounded->latestEvent()->t, i);
+            }
+            // The first ones are kept, whole and in order.
+            ASSERT_EQ(bounded->recordedEvents().size(), row.kept);
+            for (std::size_t k = 0; k < row.kept; ++k)
+                EXPECT_EQ(bounded->recordedEvents()[k].t, double(k + 1));
+            EXPECT_EQ(log.count("keeps no more events for this recording"),
+                      std::size_t(recording + 1));
+            bounded->setRecordingStartedAt(std::nullopt);
+        }
+    }
 }
 
 TEST_F(BrowserBridgeTest, APortInUseGivesTheStartErrorAndRestartRetries) {

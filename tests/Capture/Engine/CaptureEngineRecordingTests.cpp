@@ -3,9 +3,13 @@
 // then read back with FFmpeg and the package's own sidecar reader.
 
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <xcb/xcb.h>
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -316,6 +320,60 @@ TEST_F(CaptureEngineRecording, AreaRecordsOnlyTheRegion) {
     const auto colour = lastFrameColour(*url);
     EXPECT_GT(colour[2], 150);
     EXPECT_LT(colour[0], 80);
+}
+
+// A peer flooding the browser bridge with large events while a take runs: the take keeps at most
+// the bridge's bound of them, and still ends with a movie that plays and a sidecar that reads.
+TEST_F(CaptureEngineRecording, AFloodOfBrowserEventsIsBoundedAndTheTakeStaysWhole) {
+    RecordingConfig config;
+    config.audioMode = RecordingAudioInputMode::off;
+    ASSERT_FALSE(start(displayFilter(), config, {0, 0, 1280, 800}, CaptureSourceType::display(0)));
+    const std::uint16_t port = world->browserBridge->port();
+    const std::string body = R"({"schemaVersion":1,"source":"vexel.chrome","type":"browserEvent",)"
+                             R"("eventType":"click","page":{"title":")" +
+                             std::string(900'000, 'x') + R"("}})";
+    const std::string request =
+        "POST /browser-events HTTP/1.1\r\nOrigin: "
+        "chrome-extension://abcdefghijklmnopabcdefghijklmnop\r\nContent-Length: " +
+        std::to_string(body.size()) + "\r\n\r\n" + body;
+    constexpr int posts = 24;
+    std::atomic<int> answered{0};
+    std::thread flood([&] {
+        for (int i = 0; i < posts; ++i) {
+            const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_in address{};
+            address.sin_family = AF_INET;
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            address.sin_port = htons(port);
+            if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                ::send(fd, request.data(), request.size(), MSG_NOSIGNAL) ==
+                    static_cast<ssize_t>(request.size())) {
+                char answer[256];
+                if (::recv(fd, answer, sizeof answer, 0) > 0 &&
+                    std::string_view(answer, 12) == "HTTP/1.1 204")
+                    ++answered;
+            }
+            ::close(fd);
+        }
+    });
+    test::pumpEventsUntil([&] { return answered == posts; }, std::chrono::seconds(60));
+    flood.join();
+    EXPECT_EQ(answered, posts);
+    wait(0.5);
+    const auto [url, error] = stop();
+    ASSERT_FALSE(error) << errorText(error);
+    ASSERT_TRUE(url);
+    const BrowserBridge::Limits bound;
+    const std::size_t kept =
+        sidecar().browserEvents.value_or(std::vector<BrowserRecordedEventPayload>{}).size();
+    EXPECT_GT(kept, 0u);
+    EXPECT_LE(kept * body.size(), bound.maxRecordedBytes);
+    EXPECT_LT(kept, std::size_t(posts));
+    EXPECT_LT(std::filesystem::file_size(RecordingTelemetrySidecar::resolveURL(package)),
+              bound.maxRecordedBytes + (std::size_t{1} << 20));
+    const auto streams = decodedStreams(*url);
+    ASSERT_EQ(streams.size(), 1u);
+    EXPECT_GT(streams.front().frames, 0);
 }
 
 TEST_F(CaptureEngineRecording, FailedStartLeavesNothingRunning) {

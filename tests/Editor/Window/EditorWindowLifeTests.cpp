@@ -453,7 +453,8 @@ TEST_F(EditorWindowLife, ExportsWithEachSheetOptionAndTheMovieReadsBack) {
     EXPECT_EQ(harness->recorded->usageEvents[1].second["codec"].toString(), "H.264");
 }
 
-TEST_F(EditorWindowLife, SubtitlesGoIntoAnSRTFileBesideTheMovieAndAFailedOneFailsTheExport) {
+TEST_F(EditorWindowLife,
+       SubtitlesGoIntoAnSRTFileBesideTheMovieAndOneThatCannotBeWrittenKeepsTheMovie) {
     window = open(package);
     window->timelineEditorStore()->apply(
         TimelineEditOperation::AddSubtitleSegment{0.2, 1.2, " Hello there "});
@@ -483,13 +484,61 @@ TEST_F(EditorWindowLife, SubtitlesGoIntoAnSRTFileBesideTheMovieAndAFailedOneFail
     window->confirmExport(/*replaceConfirmed=*/true);
     ASSERT_TRUE(waitUntil(
         *window, [&] { return finished; }, 120));
-    ASSERT_TRUE(window->errorMessage());
-    EXPECT_TRUE(window->errorMessage()->starts_with("Export failed: ")) << *window->errorMessage();
-    const auto& [event, properties] = harness->recorded->usageEvents.back();
-    EXPECT_EQ(event, "export_failed");
-    EXPECT_EQ(properties["reason"].toString().indexOf(QString::fromStdString(folder.path.string())),
-              -1)
-        << "no path in a usage event: " << properties["reason"].toString().toStdString();
+    // The subtitle file's place is taken (as root no mode keeps a file from being written): the
+    // movie stays, the export completes and says what it could not write.
+    EXPECT_FALSE(window->errorMessage()) << *window->errorMessage();
+    EXPECT_TRUE(probeMovie(exports / "blocked.mov").hasAudio);
+    ASSERT_TRUE(window->exportNotice());
+    EXPECT_NE(window->exportNotice()->find("“blocked.mov” was saved, but its subtitle file "
+                                           "“blocked.srt” could not be written"),
+              std::string::npos)
+        << *window->exportNotice();
+    EXPECT_EQ(harness->recorded->usageEvents.back().first, "export_completed");
+    EXPECT_EQ(harness->recorded->revealed.back(), exports / "blocked.mov");
+}
+
+// Two editors on one package (two stores, as two processes would hold): the first one's save
+// stays; the second says the project changed on disk and keeps its own version beside it.
+TEST_F(EditorWindowLife, ASecondEditorsSaveNeverWritesOverTheFirstOnes) {
+    window = open(package);
+    auto other = open(package);
+    ASSERT_TRUE(window->hasProject() && other->hasProject());
+    const fs::path session = package / "timeline.session.json";
+    const fs::path copy = package / "timeline.session.conflict.json";
+    window->applyOutputAspectPreset(TimelineOutputAspectPreset::ratio4x3);
+    settleSaves(*window);
+    ASSERT_FALSE(window->errorMessage()) << *window->errorMessage();
+    const std::string first = readFile(session);
+    ASSERT_FALSE(first.empty());
+
+    other->applyCustomRatio("21", "9");
+    settleSaves(*other);
+    EXPECT_EQ(readFile(session), first);
+    ASSERT_TRUE(other->errorMessage());
+    EXPECT_NE(other->errorMessage()->find("the project changed on disk"), std::string::npos)
+        << *other->errorMessage();
+    EXPECT_NE(other->errorMessage()->find("\"timeline.session.conflict.json\""), std::string::npos);
+    ASSERT_TRUE(fs::exists(copy));
+    const std::string kept = readFile(copy);
+    EXPECT_NE(kept, first);
+    EXPECT_NE(other->timelineEditorStore()->lastSavedRevision(),
+              other->timelineEditorStore()->project().revision)
+        << "a save kept aside is no save of the project";
+    // Closing saves into the same copy, and still says why it did not save the project.
+    other->applyOutputAspectPreset(TimelineOutputAspectPreset::ratio16x9);
+    settleSaves(*other);
+    const std::optional<std::string> closing = other->closeProject();
+    ASSERT_TRUE(closing);
+    EXPECT_NE(closing->find("the project changed on disk"), std::string::npos) << *closing;
+    EXPECT_EQ(readFile(session), first);
+    EXPECT_FALSE(fs::exists(package / "timeline.session.conflict-2.json"));
+    other->discardAndCloseProject();
+
+    // The first window goes on saving over its own saves.
+    window->applyCustomRatio("3", "2");
+    settleSaves(*window);
+    EXPECT_FALSE(window->errorMessage()) << *window->errorMessage();
+    EXPECT_NE(readFile(session), first);
 }
 
 TEST_F(EditorWindowLife, AnExportOfAnEmptyRangeIsRefusedAndWritesNothing) {

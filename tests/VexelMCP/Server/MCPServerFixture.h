@@ -108,7 +108,8 @@ protected:
             << BridgeDescriptor{host, port, "TOKEN"}.toJSON().compactText();
     }
 
-    VexelMCPServer makeServer(int input = -1, int output = -1) {
+    VexelMCPServer makeServer(int input = -1, int output = -1,
+                              const std::function<void(VexelMCPServer::Options&)>& adjust = {}) {
         VexelMCPServer::Options options;
         options.home = home;
         options.editPlanContract = "/nonexistent/edit-plan-contract.v2.json";
@@ -117,6 +118,7 @@ protected:
         options.bridgeLimits.quick = std::chrono::milliseconds(1000);
         options.bridgeLimits.standard = std::chrono::milliseconds(2000);
         options.settle = [this] { ++settles; };
+        if (adjust) adjust(options);
         return VexelMCPServer(input, output, std::move(options));
     }
 

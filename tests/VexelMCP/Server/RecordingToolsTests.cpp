@@ -2,6 +2,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -96,6 +97,52 @@ TEST_F(RecordingToolsTest, WindowActionsFrameOneVisibleActionAndCheckTheirArgume
         callTool(server, R"({"name":"vexelo_end_window_action","arguments":{"interactionId":")" +
                              id + R"("}})"),
         "!No window action is active.");
+}
+
+// The start is asynchronous: a window action right after it waits for the capture rather than
+// answer that nothing records, and a start that never comes is named as such.
+TEST_F(RecordingToolsTest, AWindowActionRightAfterTheStartWaitsForTheCapture) {
+    std::atomic<int> refusedResumes{0};
+    std::atomic<int> resumesBeforeCapture{3};
+    FakeBridge bridge([&](const BridgeRequest& r) {
+        if (r.method == "vexelo_resume_recording") {
+            if (resumesBeforeCapture-- > 0) {
+                ++refusedResumes;
+                return refusal("Vexelo is not currently recording.");
+            }
+            return answer(R"({"supported":true})");
+        }
+        if (r.method == "vexelo_record_interaction")
+            return answer(R"({"recorded":true,"timestamp":0.1})");
+        return answer(R"({"supported":true})");
+    });
+    publish(bridge.port);
+    auto server = makeServer(-1, -1, [](VexelMCPServer::Options& options) {
+        options.recordingStartWait = std::chrono::milliseconds(700);
+    });
+    // Without a start of ours there is nothing to wait for.
+    EXPECT_EQ(
+        callTool(server, R"({"name":"vexelo_begin_window_action","arguments":{"label":"a"}})"),
+        "!Vexelo is not currently recording.");
+    EXPECT_EQ(refusedResumes, 1);
+
+    resumesBeforeCapture = 3;
+    callTool(server,
+             R"({"name":"vexelo_start_recording","arguments":{"useConfiguredSettings":true}})");
+    const JSONValue begun = JSONValue::parse(
+        callTool(server, R"({"name":"vexelo_begin_window_action","arguments":{"label":"a"}})"));
+    EXPECT_TRUE(begun.member("interactionId"));
+    EXPECT_EQ(refusedResumes, 4);
+    callTool(server, R"({"name":"vexelo_end_window_action","arguments":{"interactionId":")" +
+                         *begun.member("interactionId")->asString() + R"("}})");
+
+    resumesBeforeCapture = 1000;
+    callTool(server,
+             R"({"name":"vexelo_start_recording","arguments":{"useConfiguredSettings":true}})");
+    const std::string late =
+        callTool(server, R"({"name":"vexelo_begin_window_action","arguments":{"label":"a"}})");
+    EXPECT_EQ(late.rfind("!Vexelo is still starting the recording requested 0 s ago", 0), 0u)
+        << late;
 }
 
 TEST_F(RecordingToolsTest, AnUnrecordedWindowActionPausesAgainAndLeavesNothingActive) {

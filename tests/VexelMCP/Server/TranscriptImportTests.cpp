@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "MCPServerFixture.h"
 #include "Vexelo/VexelMCP/Server/VexelMCPServer.h"
@@ -110,15 +112,17 @@ TEST(TranscriptEnvelope, LinesBecomeEventsRelativeToTheRecording) {
     EXPECT_EQ(*prompt.member("t"), JSONValue(0));
 }
 
-TEST_F(TranscriptTest, StopHandsOverAtOnceAndTheJobImportsTheMatchingSession) {
+TEST_F(TranscriptTest, StopAnswersWithTheOutcomeOfAJobThatEndsInTimeAndTheJobImportsTheSession) {
     transcript("p", "sess", {1, 20});
-    std::mutex lock;
     FakeBridge bridge([&](const BridgeRequest& r) {
         if (r.method == "vexelo_stop_recording")
             return answer(R"({"packagePath":"/m/Demo.vexelo"})");
         if (r.method == "vexelo_begin_post_recording") return answer(R"({"id":"job-1"})");
         if (r.method == "vexelo_get_recording_window")
             return answer(R"({"createdAt":"2026-12-19T12:00:00Z","duration":30})");
+        if (r.method == "vexelo_process_post_recording")
+            return answer(R"({"status":"completed","message":"Processed with 2 suggestions.",)"
+                          R"("importedEventCount":4,"pacingSuggestionCount":2})");
         return answer("{}");
     });
     publish(bridge.port);
@@ -126,19 +130,71 @@ TEST_F(TranscriptTest, StopHandsOverAtOnceAndTheJobImportsTheMatchingSession) {
     const JSONValue result = JSONValue::parse(
         callTool(server, R"({"name":"vexelo_stop_recording","arguments":{"clockOffset":2}})"));
     EXPECT_EQ(*result.member("jobId"), JSONValue("job-1"));
-    EXPECT_EQ(*result.member("processingStatus"), JSONValue("pending"));
+    EXPECT_EQ(*result.member("processing"), JSONValue(false));
+    EXPECT_EQ(*result.member("processingStatus"), JSONValue("completed"));
+    EXPECT_EQ(*result.member("processingMessage"), JSONValue("Processed with 2 suggestions."));
+    EXPECT_EQ(*result.member("importedEventCount"), JSONValue(4));
+    EXPECT_EQ(*result.member("pacingSuggestionCount"), JSONValue(2));
+    EXPECT_EQ(*result.member("duration"), JSONValue(30));
+    EXPECT_EQ(result.member("warnings"), nullptr) << "a 30 s movie is no short one";
     server.waitForPostRecordingJobs();
     const auto requests = bridge.requests();
     std::vector<std::string> methods;
     for (const auto& request : requests) methods.push_back(request.method);
-    EXPECT_EQ(methods, (std::vector<std::string>{
-                           "vexelo_stop_recording", "vexelo_begin_post_recording",
-                           "vexelo_present_project", "vexelo_update_post_recording",
-                           "vexelo_get_recording_window", "vexelo_process_post_recording"}));
-    EXPECT_EQ(*requests[4].params->member("target"), JSONValue("/m/Demo.vexelo"));
-    const JSONValue& envelope = *requests[5].params->member("envelope");
+    EXPECT_EQ(methods,
+              (std::vector<std::string>{
+                  "vexelo_stop_recording", "vexelo_begin_post_recording", "vexelo_present_project",
+                  "vexelo_get_recording_window", "vexelo_update_post_recording",
+                  "vexelo_get_recording_window", "vexelo_process_post_recording"}));
+    EXPECT_EQ(*requests[5].params->member("target"), JSONValue("/m/Demo.vexelo"));
+    const JSONValue& envelope = *requests[6].params->member("envelope");
     EXPECT_EQ(*envelope.member("clockOffset"), JSONValue(2));
-    EXPECT_EQ(*requests[5].params->member("jobId"), JSONValue("job-1"));
+    EXPECT_EQ(*requests[6].params->member("jobId"), JSONValue("job-1"));
+}
+
+// The trap of a start whose capture was never resumed: a movie of one frame, a job with nothing
+// to import. The stop says both, and a job slower than the wait is left to the summary.
+TEST_F(TranscriptTest, StopWarnsOfAShortMovieAndSaysWhenTheJobFailedOrRunsOn) {
+    std::atomic<bool> slow{false};
+    FakeBridge bridge([&](const BridgeRequest& r) {
+        if (r.method == "vexelo_stop_recording") return answer(R"({"packagePath":"/m/D.vexelo"})");
+        if (r.method == "vexelo_begin_post_recording") return answer(R"({"id":"j"})");
+        if (r.method == "vexelo_get_recording_window")
+            return answer(R"({"createdAt":"2026-12-19T12:00:00Z","duration":0.034})");
+        if (r.method == "vexelo_process_recorded_beats") {
+            if (slow) std::this_thread::sleep_for(std::chrono::milliseconds(600));
+            return std::string(
+                R"({"error":{"code":-32000,"message":"No recorded agent beats were found."}})"
+                "\n");
+        }
+        return answer("{}");
+    });
+    publish(bridge.port);
+    auto server = makeServer(-1, -1, [](VexelMCPServer::Options& options) {
+        options.postRecordingWait = std::chrono::milliseconds(300);
+    });
+    const JSONValue failed =
+        JSONValue::parse(callTool(server, R"({"name":"vexelo_stop_recording"})"));
+    EXPECT_EQ(*failed.member("processingStatus"), JSONValue("failed"));
+    EXPECT_EQ(*failed.member("processingError"), JSONValue("No recorded agent beats were found."));
+    EXPECT_EQ(*failed.member("message"),
+              JSONValue("Recording finalized and opened, but its Claude Code session processing "
+                        "failed: No recorded agent beats were found."));
+    const JSONValue* warnings = failed.member("warnings");
+    ASSERT_TRUE(warnings && warnings->asArray() && warnings->asArray()->size() == 1u);
+    EXPECT_EQ(*(*warnings->asArray())[0].asString(),
+              "The recording holds only 0.03 s of video. Capture stays paused after "
+              "vexelo_start_recording until vexelo_begin_window_action or vexelo_resume_recording "
+              "resumes it, so what happened before that was not recorded.");
+
+    slow = true;
+    const JSONValue running =
+        JSONValue::parse(callTool(server, R"({"name":"vexelo_stop_recording"})"));
+    EXPECT_EQ(*running.member("processing"), JSONValue(true));
+    EXPECT_EQ(*running.member("processingStatus"), JSONValue("pending"));
+    EXPECT_NE(running.member("message")->asString()->find("vexelo_get_project_summary"),
+              std::string::npos);
+    server.waitForPostRecordingJobs();
 }
 
 TEST_F(TranscriptTest, AJobWithoutATranscriptUsesTheBeatsAndAnUnreadableOneFails) {

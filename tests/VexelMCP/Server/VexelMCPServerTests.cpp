@@ -389,6 +389,87 @@ TEST_F(MCPServerTest, AStalledApplicationHoldsUpNeitherTheListingNorPingsAndQuic
         EXPECT_EQ(findCatalogueTool(read)->wait, BridgeWait::quick) << read;
 }
 
+// A long export tells a client that asked how far it has come, and one the client gives up is
+// cancelled in the application at once, without an answer, so the next call is not held up.
+TEST_F(MCPServerTest, AnExportReportsProgressAndACancelledOneStopsAndFreesTheNextCall) {
+    std::atomic<int> progressReads{0};
+    FakeBridge bridge([&](const BridgeRequest& r) {
+        if (r.method == "vexelo_export_project") return std::string("hang");
+        if (r.method == "vexelo_export_progress")
+            return R"({"result":{"running":true,"progress":)" +
+                   std::to_string(0.1 * ++progressReads) + "}}\n";
+        return std::string(R"({"result":{"ok":true}})") + "\n";
+    });
+    publish(bridge.port);
+    const std::filesystem::path out = home / "out";
+    std::filesystem::create_directories(out);
+    LoopClient client;
+    auto server = makeServer(client.serverInput(), client.serverOutput(),
+                             [](VexelMCPServer::Options& options) {
+                                 options.progressInterval = std::chrono::milliseconds(50);
+                             });
+    std::thread loop([&] { server.runLoop(); });
+    client.send(R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":)"
+                R"("vexelo_export_project","_meta":{"progressToken":"tok"},"arguments":)"
+                R"({"target":"t","outputPath":")" +
+                (out / "m.mp4").string() + R"("}}})");
+    std::vector<double> seen;
+    while (seen.size() < 3) {
+        const JSONValue note = client.nextMessage();
+        ASSERT_EQ(*note.member("method"), JSONValue("notifications/progress"));
+        const JSONValue& params = *note.member("params");
+        EXPECT_EQ(*params.member("progressToken"), JSONValue("tok"));
+        EXPECT_EQ(*params.member("total"), JSONValue(100));
+        seen.push_back(*params.member("progress")->asNumber());
+    }
+    EXPECT_LT(seen[0], seen[1]);
+    EXPECT_LT(seen[1], seen[2]);
+
+    client.send(R"({"jsonrpc":"2.0","method":"notifications/cancelled","params":{"requestId":1}})");
+    client.send(R"({"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"name":)"
+                R"("vexelo_get_project_summary","arguments":{"target":"t"}}})");
+    // Progress sent before the cancel came may still be on its way; no answer to 1 follows.
+    JSONValue next = client.nextMessage();
+    while (next.member("method")) next = client.nextMessage();
+    EXPECT_EQ(*next.member("id"), JSONValue(2));
+    std::string exportID;
+    bool cancelled = false;
+    for (const BridgeRequest& request : bridge.requests()) {
+        if (request.method == "vexelo_export_project")
+            exportID = *request.params->member("exportID")->asString();
+        if (request.method == "vexelo_cancel_export") {
+            cancelled = true;
+            EXPECT_EQ(*request.params->member("exportID"), JSONValue(exportID));
+        }
+    }
+    EXPECT_TRUE(cancelled);
+    EXPECT_FALSE(exportID.empty());
+    client.endInput();
+    loop.join();
+}
+
+// A liveness check is answered at once whatever waits: a call before it, and an application
+// that takes connections but never answers (stopped with SIGSTOP).
+TEST_F(MCPServerTest, APingWaitsNeitherForACallUnderWayNorForAStoppedApplication) {
+    FakeBridge stalled([](const BridgeRequest&) { return std::string("hang"); });
+    publish(stalled.port);
+    LoopClient client;
+    auto server = makeServer(client.serverInput(), client.serverOutput());
+    std::thread loop([&] { server.runLoop(); });
+    client.send(R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":)"
+                R"({"name":"vexelo_get_timeline","arguments":{"target":"t"}}})");
+    client.send(
+        R"({"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"name":"vexelo_ping"}})");
+    const JSONValue ping = client.nextMessage();
+    EXPECT_EQ(*ping.member("id"), JSONValue(2));
+    EXPECT_EQ(*(*ping.member("result")->member("content")->asArray())[0].member("text"),
+              JSONValue("Vexelo did not answer vexelo_ping within 0.2 seconds."));
+    EXPECT_EQ(*client.nextMessage().member("id"), JSONValue(1));
+    client.endInput();
+    loop.join();
+    EXPECT_EQ(BridgeTimeLimits{}.brief, std::chrono::seconds(2));
+}
+
 TEST(AgentEndpointLocation, ComesFromTheHomeFolderAlone) {
     EXPECT_EQ(VexelAgentEndpoint::descriptorPath("/home/u"),
               std::filesystem::path("/home/u/.local/share/Vexelo/AgentAPI/agent-bridge.json"));

@@ -289,3 +289,93 @@ test('the browser starts without a display in the environment and says why when 
     rmSync(join(endpointFolder(), 'browser-automation.json'), { force: true });
   }
 });
+
+// A stand-in for the application's bridge on a loopback port, published where VexelMCP looks:
+// each connection's request line goes to `answer`, whose result (or thrown message) is the reply;
+// `undefined` leaves the connection waiting, as a stopped application does.
+async function standInBridge(answer) {
+  const seen = [];
+  const held = [];
+  const server = createServer((socket) => {
+    let line = '';
+    socket.on('data', async (chunk) => {
+      line += chunk;
+      const end = line.indexOf('\n');
+      if (end < 0) return;
+      const request = JSON.parse(line.slice(0, end));
+      seen.push(request);
+      try {
+        const result = await answer(request);
+        if (result === undefined) return held.push(socket);
+        socket.end(`${JSON.stringify({ id: request.id, result })}\n`);
+      } catch (error) {
+        socket.end(`${JSON.stringify({ id: request.id, error: { code: -32000, message: error.message } })}\n`);
+      }
+    });
+    socket.on('error', () => {});
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  mkdirSync(endpointFolder(), { recursive: true });
+  writeFileSync(join(endpointFolder(), 'agent-bridge.json'),
+    JSON.stringify({ host: '127.0.0.1', port: server.address().port, token: 'T' }));
+  return {
+    seen,
+    close: async () => {
+      for (const socket of held) socket.destroy();
+      await new Promise((resolve) => server.close(resolve));
+      rmSync(join(endpointFolder(), 'agent-bridge.json'), { force: true });
+    },
+  };
+}
+
+test('a long export reports its progress, and one the client gives up stops without holding the next call', async () => {
+  let fraction = 0;
+  const bridge = await standInBridge((request) => {
+    if (request.method === 'vexelo_export_project') return undefined;
+    if (request.method === 'vexelo_export_progress') return { running: true, progress: (fraction = Math.min(1, fraction + 0.1)) };
+    if (request.method === 'vexelo_cancel_export') return { cancelled: true };
+    return { targetID: request.params?.target };
+  });
+  const client = await connectedClient();
+  try {
+    const out = mkdtempSync(join(home, 'out-'));
+    const seen = [];
+    const giveUp = new AbortController();
+    const exporting = client.callTool({ name: 'vexelo_export_project', arguments: { target: 't', outputPath: join(out, 'demo.mp4') } },
+      undefined, { signal: giveUp.signal, onprogress: (progress) => {
+        seen.push(progress);
+        if (seen.length === 3) giveUp.abort('enough');
+      } });
+    await assert.rejects(exporting, /enough|abort/i);
+    assert.deepEqual(seen.map((p) => p.total), [100, 100, 100]);
+    assert.ok(seen[0].progress < seen[1].progress && seen[1].progress < seen[2].progress, JSON.stringify(seen));
+
+    const started = Date.now();
+    const summary = await client.callTool({ name: 'vexelo_get_project_summary', arguments: { target: 'next' } });
+    assert.ok(Date.now() - started < 2000, `the next call waited ${Date.now() - started} ms`);
+    assert.deepEqual(JSON.parse(summary.content[0].text), { targetID: 'next' });
+    const exportID = bridge.seen.find((r) => r.method === 'vexelo_export_project').params.exportID;
+    assert.deepEqual(bridge.seen.filter((r) => r.method === 'vexelo_cancel_export').map((r) => r.params), [{ exportID }]);
+    assert.deepEqual(readdirSync(out), [], 'nothing was delivered');
+  } finally {
+    await client.close();
+    await bridge.close();
+  }
+});
+
+test('vexelo_ping answers at once while a call waits on an application that does not answer', async () => {
+  const bridge = await standInBridge(() => undefined);
+  const client = await connectedClient();
+  try {
+    const waiting = client.callTool({ name: 'vexelo_get_project_summary', arguments: { target: 't' } }, undefined, { timeout: 120000 });
+    const started = Date.now();
+    const ping = await client.callTool({ name: 'vexelo_ping', arguments: {} });
+    assert.ok(Date.now() - started < 4000, `the ping took ${Date.now() - started} ms`);
+    assert.deepEqual([ping.isError, ping.content[0].text], [true, 'Vexelo did not answer vexelo_ping within 2 seconds.']);
+    await bridge.close();
+    await waiting.catch(() => {});
+  } finally {
+    await client.close();
+    await bridge.close().catch(() => {});
+  }
+});

@@ -8,7 +8,9 @@ import assert from 'node:assert/strict';
 import { spawn, execFile } from 'node:child_process';
 import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { connect } from 'node:net';
-import { tmpdir } from 'node:os';
+import { createHash } from 'node:crypto';
+import { createServer } from 'node:http';
+import { machine, tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { promisify } from 'node:util';
 import { Client } from '@modelcontextprotocol/sdk/client/index.js';
@@ -365,10 +367,13 @@ test('an agent records a window, edits, undoes and exports through VexelMCP', { 
     // What Claude Code wrote of this session meanwhile, where it keeps its transcripts.
     writeTranscript(askedAt, beatAt, new Date().toISOString());
 
-    // The stop answers at once; the processing of the recorded beats goes on in the background.
+    // The stop waits a little for the processing of the recorded session and says how it ended;
+    // a slower one goes on in the background.
     const stopped = await call(client, 'vexelo_stop_recording');
-    assert.equal(stopped.processingStatus, 'pending');
+    assert.ok(['completed', 'pending'].includes(stopped.processingStatus), JSON.stringify(stopped));
+    assert.equal(stopped.processing, stopped.processingStatus === 'pending');
     assert.equal(stopped.pacingApplied, false);
+    assert.equal(stopped.warnings, undefined, 'a recording of seconds is no short one');
     const packagePath = stopped.packagePath;
     assert.ok(packagePath.startsWith(join(home, 'Videos', 'Vexelo') + '/') && packagePath.endsWith('.vexelo'), packagePath);
     const job = await waitFor('the post-recording job to end', () => {
@@ -376,6 +381,7 @@ test('an agent records a window, edits, undoes and exports through VexelMCP', { 
       return ['completed', 'failed'].includes(state.status) ? state : undefined;
     }, { timeout: 60000, every: 250 });
     assert.deepEqual([job.status, job.stage, job.id, job.errorMessage], ['completed', 'completed', stopped.jobId, undefined]);
+    if (!stopped.processing) assert.equal(stopped.importedEventCount, job.importedEventCount);
 
     // The finished recording is open in its Project window, which agents then edit.
     const opened = await waitFor('the recording\'s Project window', async () => {
@@ -490,6 +496,147 @@ test('an agent edits a working copy through the window it opens in', { timeout: 
     throw error;
   } finally {
     await client.close();
+  }
+});
+
+// The settings an agent confirms for a silent recording of one window.
+async function configureWindow(client, sourceID) {
+  await call(client, 'vexelo_list_capture_sources');
+  return call(client, 'vexelo_configure_recording', { sourceKind: 'window', sourceID, frameRate: 30,
+    countdownEnabled: false, includesMicrophone: false, includesSystemAudio: false, includesWebcam: false });
+}
+
+// The project's summary once its processing job has ended.
+async function endedJob(client, packagePath) {
+  return waitFor('the post-recording job in the summary', async () => {
+    const summary = await call(client, 'vexelo_get_project_summary', { target: packagePath });
+    return ['completed', 'failed'].includes(summary.postRecording?.status) ? summary.postRecording : undefined;
+  }, { timeout: 60000, every: 250 });
+}
+
+test('a recording started the documented way says capture waits for a window action, and the stop says what it got', { timeout: 90000 }, async () => {
+  const { client, unparsed, log } = await connectedClient(() => ({ action: 'decline' }));
+  try {
+    const { tools } = await client.listTools();
+    const start = tools.find((t) => t.name === 'vexelo_start_recording');
+    assert.match(start.description, /paused after the start until vexelo_begin_window_action or vexelo_resume_recording/);
+
+    // Started and stopped with nothing in between: a frame or two, which the stop says, and a
+    // job with nothing to import, which is no failure.
+    await configureWindow(client, windowID);
+    const started = await call(client, 'vexelo_start_recording', { useConfiguredSettings: true });
+    assert.match(started.message, /paused until vexelo_begin_window_action or vexelo_resume_recording/);
+    await sleep(3000);
+    // Whether the first frame came before the pause took hold decides between a movie of a
+    // frame and none at all; either way the answer says why.
+    const stopping = await client.callTool({ name: 'vexelo_stop_recording', arguments: {} }, undefined, { timeout: 120000 });
+    if (stopping.isError) {
+      assert.match(stopping.content[0].text,
+        /^No screen frames were recorded\. Capture stays paused after vexelo_start_recording until vexelo_begin_window_action/);
+    } else {
+      const idle = resultOf(stopping, 'vexelo_stop_recording');
+      assert.ok(idle.duration < 1, JSON.stringify(idle));
+      assert.equal(idle.warnings?.length, 1, JSON.stringify(idle));
+      assert.match(idle.warnings[0], /^The recording holds only \d\.\d\d s of video\. Capture stays paused/);
+      const idleJob = idle.processing ? await endedJob(client, idle.packagePath) : null;
+      assert.equal(idle.processingStatus === 'pending' ? idleJob.status : idle.processingStatus, 'completed',
+        JSON.stringify([idle, idleJob]));
+      const summary = await call(client, 'vexelo_get_project_summary', { target: idle.packagePath });
+      assert.deepEqual([summary.postRecording.status, summary.postRecording.errorMessage], ['completed', undefined]);
+      assert.match(summary.postRecording.message, /nothing to process/);
+    }
+
+    // A window action at once after the start waits for the capture to be under way.
+    await configureWindow(client, windowID);
+    await call(client, 'vexelo_start_recording', { useConfiguredSettings: true });
+    const action = await call(client, 'vexelo_begin_window_action', { label: 'Show the window' });
+    await sleep(1500);
+    await call(client, 'vexelo_end_window_action', { interactionId: action.interactionId });
+    const shown = await call(client, 'vexelo_stop_recording');
+    assert.ok(shown.duration > 1, JSON.stringify(shown));
+    assert.equal(shown.warnings, undefined);
+  } catch (error) {
+    error.message += `\nVexelMCP said:\n${log()}\nVexelo said:\n${vexelo.log}`;
+    throw error;
+  } finally {
+    await client.close();
+  }
+  assert.deepEqual(unparsed, []);
+});
+
+test('vexelo_ping answers at once while Vexelo is stopped', { timeout: 60000 }, async () => {
+  const { client } = await connectedClient(() => ({ action: 'decline' }));
+  process.kill(vexelo.pid, 'SIGSTOP');
+  try {
+    const waiting = client.callTool({ name: 'vexelo_list_open_projects', arguments: {} }, undefined, { timeout: 120000 });
+    await sleep(200);
+    const asked = Date.now();
+    const ping = await client.callTool({ name: 'vexelo_ping', arguments: {} });
+    assert.ok(Date.now() - asked < 4000, `answered after ${Date.now() - asked} ms`);
+    assert.deepEqual([ping.isError, ping.content[0].text], [true, 'Vexelo did not answer vexelo_ping within 2 seconds.']);
+    process.kill(vexelo.pid, 'SIGCONT');
+    resultOf(await waiting, 'the listing that waited');
+    assert.equal((await call(client, 'vexelo_ping')).ok, true);
+  } finally {
+    process.kill(vexelo.pid, 'SIGCONT');
+    await client.close();
+  }
+});
+
+// The browser an agent records, with a page taller than its window.
+const chromium = '/usr/bin/chromium';
+test('the browser stays usable after its recording stops, and an off-screen ref is not clicked', { timeout: 150000, skip: !existsSync(chromium) }, async () => {
+  const folder = join(endpointFile(), '..');
+  writeFileSync(join(folder, 'browser-automation.json'), JSON.stringify({
+    version: 'system', protocolVersion: 1, architecture: machine(), nodePath: process.execPath, enabled: true,
+    nodeSHA256: createHash('sha256').update(readFileSync(process.execPath)).digest('hex'),
+  }));
+  const page = '<html><head><title>Road page</title></head><body style="margin:0">' +
+    '<div style="height:4000px;background:linear-gradient(#fff,#00f)"><button>Near</button></div>' +
+    '<button>Far away</button></body></html>';
+  const site = createServer((request, response) => { response.setHeader('content-type', 'text/html'); response.end(page); });
+  await new Promise((resolve) => site.listen(0, '127.0.0.1', resolve));
+  const { client, log } = await connectedClient(() => ({ action: 'decline' }));
+  try {
+    const launched = await call(client, 'vexelo_browser_launch', { url: `http://127.0.0.1:${site.address().port}/` });
+    await call(client, 'vexelo_browser_wait', {});
+    const staged = await call(client, 'vexelo_stage_window', { owningApplicationPID: launched.pid, windowTitle: 'Road page' });
+    await configureWindow(client, staged.source.id);
+    await call(client, 'vexelo_start_recording', { useConfiguredSettings: true });
+    await waitFor('the recording to be under way', async () => {
+      const answer = await client.callTool({ name: 'vexelo_resume_recording', arguments: {} });
+      if (answer.isError) return undefined;
+      await call(client, 'vexelo_pause_recording');
+      return true;
+    });
+    assert.equal((await call(client, 'vexelo_browser_scroll', { deltaY: 300 })).moved, true);
+    const stopped = await call(client, 'vexelo_stop_recording');
+    await waitFor('the recording\'s Project window', async () =>
+      (await call(client, 'vexelo_list_open_projects')).find((w) => w.packagePath === stopped.packagePath));
+
+    // The Project window now covers the browser: the next actions still get their answers.
+    const scrolled = await call(client, 'vexelo_browser_scroll', { deltaY: 300 });
+    assert.equal(scrolled.moved, true, JSON.stringify(scrolled));
+    const asked = Date.now();
+    const status = await call(client, 'vexelo_browser_status');
+    assert.ok(Date.now() - asked < 3000, `the status took ${Date.now() - asked} ms`);
+    assert.equal(status.running, true);
+
+    const { nodes } = await call(client, 'vexelo_browser_snapshot');
+    const far = nodes.find((n) => n.name === 'Far away');
+    assert.ok(far && far.box.y > 1000, JSON.stringify(nodes));
+    const clicked = await call(client, 'vexelo_browser_click', { ref: far.ref });
+    assert.deepEqual([clicked.outcome, clicked.requiresScroll], ['failed', true], JSON.stringify(clicked));
+    // Nothing scrolled it into view.
+    const after = await call(client, 'vexelo_browser_snapshot');
+    assert.equal(after.nodes.find((n) => n.name === 'Far away').box.y, far.box.y);
+  } catch (error) {
+    error.message += `\nVexelMCP said:\n${log()}\nVexelo said:\n${vexelo.log}`;
+    throw error;
+  } finally {
+    await client.callTool({ name: 'vexelo_browser_close', arguments: {} }).catch(() => {});
+    await client.close();
+    site.close();
   }
 });
 

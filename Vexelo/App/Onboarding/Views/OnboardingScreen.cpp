@@ -366,7 +366,7 @@ void OnboardingScreen::rebuildBrowserCards() {
         BrowserCardWidgets widgets;
         auto* titleRow = new QHBoxLayout;
         titleRow->setSpacing(8);
-        titleRow->addWidget(onboardingLabel(qText(onboardingBrowserCardTitle(browser)),
+        titleRow->addWidget(onboardingLabel(qText(onboardingBrowserCardTitle(browser, manager)),
                                             OnboardingFont::subheadline,
                                             &KelvarPalette::textPrimary));
         for (int index = 0; index < 2; ++index) {
@@ -378,7 +378,7 @@ void OnboardingScreen::rebuildBrowserCards() {
         auto* head = new QVBoxLayout;
         head->setSpacing(6);
         head->addLayout(titleRow);
-        head->addWidget(onboardingLabel(qText(onboardingBrowserCardDescription(browser)),
+        head->addWidget(onboardingLabel(qText(onboardingBrowserCardDescription(browser, manager)),
                                         OnboardingFont::caption, &KelvarPalette::textSecondary,
                                         true));
         column->addLayout(head);

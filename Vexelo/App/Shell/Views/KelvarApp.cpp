@@ -28,6 +28,7 @@
 #include "Vexelo/App/Shell/Views/TimelineKeyboardShortcutsView.h"
 #include "Vexelo/Editor/Window/EditorSessionWriter.h"
 #include "Vexelo/Editor/Window/Views/EditorWindowView.h"
+#include "Vexelo/Foundation/FileIdentity.h"
 #include "Vexelo/Foundation/FileURL.h"
 #include "Vexelo/TimelineEditor/Import/TimelineMediaImport.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
@@ -40,6 +41,16 @@ namespace {
 
 QString standardizedPackagePath(const QString& path) {
     return QString::fromStdString(standardizedFileURL(path.toStdString()).string());
+}
+
+// What the shell knows a package's window by: its folder's device and inode, so that a second
+// open through a link or another spelling finds the same window; the standardized path while
+// no folder is there.
+QString packageKey(const QString& packagePath) {
+    const QString path = standardizedPackagePath(packagePath);
+    if (const std::optional<FileIdentity> identity = fileIdentity(path.toStdString()))
+        return QStringLiteral("#%1:%2").arg(identity->device).arg(identity->inode);
+    return path;
 }
 
 // The tour over a "Project" window: its coach marks, the hand-over from the recording window
@@ -126,9 +137,8 @@ KelvarApp::KelvarApp(Services services, AppUpdater& updater, KelvarThemeStore& t
     // its window, made now, would not hear it: the window is finished and handed the update.
     connect(&state.bus(), &VexelRequestBus::postRecordingJobChanged, this,
             [this](const PostRecordingJobUpdate& update) {
-                const QString path =
-                    standardizedPackagePath(QString::fromStdString(update.packageURL.string()));
-                if (!m_pendingProjectWindows.count(path)) return;
+                const QString path = QString::fromStdString(update.packageURL.string());
+                if (!m_pendingProjectWindows.count(packageKey(path))) return;
                 if (EditorWindowView* window = projectWindow(path))
                     window->controller().applyPostRecordingJobUpdate(update);
             });
@@ -290,6 +300,7 @@ void KelvarApp::openFixtureIfNeeded(QWidget* recordingWindow) {
 }
 
 struct KelvarApp::PendingProjectWindow {
+    QString path;
     EditorWindowEnvironment environment;
     std::future<EditorPackageRead> read;
     // Made while the package is read; shown when the read is done.
@@ -302,14 +313,14 @@ KelvarApp::~KelvarApp() {
 }
 
 EditorWindowView* KelvarApp::projectWindow(const QString& packagePath) {
-    const QString path = standardizedPackagePath(packagePath);
-    if (m_pendingProjectWindows.count(path)) finishProjectWindow(path);
-    const auto found = m_projectWindows.find(path);
+    const QString key = packageKey(packagePath);
+    if (m_pendingProjectWindows.count(key)) finishProjectWindow(key);
+    const auto found = m_projectWindows.find(key);
     return found == m_projectWindows.end() ? nullptr : found->second.data();
 }
 
 bool KelvarApp::isOpeningProjectWindow(const QString& packagePath) const {
-    return m_pendingProjectWindows.count(standardizedPackagePath(packagePath)) > 0;
+    return m_pendingProjectWindows.count(packageKey(packagePath)) > 0;
 }
 
 void KelvarApp::settlePendingProjectWindows() {
@@ -319,15 +330,17 @@ void KelvarApp::settlePendingProjectWindows() {
 
 EditorWindowView* KelvarApp::openProjectWindow(const QString& packagePath) {
     const QString path = standardizedPackagePath(packagePath);
+    const QString key = packageKey(path);
     // One window per package: a second store on it would overwrite the first one's saves.
-    if (const auto found = m_projectWindows.find(path);
+    if (const auto found = m_projectWindows.find(key);
         found != m_projectWindows.end() && found->second) {
         activateApplication(found->second);
         return found->second;
     }
     // Its window comes up, raised, when the read is done.
-    if (m_pendingProjectWindows.count(path)) return nullptr;
+    if (m_pendingProjectWindows.count(key)) return nullptr;
     auto pending = std::make_shared<PendingProjectWindow>();
+    pending->path = path;
     pending->environment = m_services.editorWindowEnvironment ? m_services.editorWindowEnvironment()
                                                               : EditorWindowEnvironment{};
     // The session document of a long, edited recording takes a while to read: never on the GUI
@@ -336,20 +349,20 @@ EditorWindowView* KelvarApp::openProjectWindow(const QString& packagePath) {
     const auto catalog = pending->environment.musicCatalog;
     const Date now = pending->environment.now ? pending->environment.now() : Date::now();
     QPointer<KelvarApp> self(this);
-    pending->read = std::async(std::launch::async, [self, package, catalog, now, path] {
+    pending->read = std::async(std::launch::async, [self, package, catalog, now, key] {
         EditorPackageRead read = readEditorPackage(package, catalog.get(), now);
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [self, path] {
-                if (self && self->m_pendingProjectWindows.count(path))
-                    self->finishProjectWindow(path);
+            [self, key] {
+                if (self && self->m_pendingProjectWindows.count(key))
+                    self->finishProjectWindow(key);
             },
             Qt::QueuedConnection);
         return read;
     });
     // The window's own making does not wait for the read, nor the read for it.
     pending->window = makeProjectWindow(path, pending->environment);
-    m_pendingProjectWindows[path] = std::move(pending);
+    m_pendingProjectWindows[key] = std::move(pending);
     return nullptr;
 }
 
@@ -381,13 +394,12 @@ EditorWindowView* KelvarApp::makeProjectWindow(const QString& path,
         new EditorWindowView(EditorWindowRoute{path.toStdString()}, std::move(environment));
     // A renamed package keeps its one window under its new path.
     connect(&window->controller(), &EditorWindowController::routeChanged, this,
-            [this, window](const std::optional<EditorWindowRoute>& previous) {
-                if (previous)
-                    m_projectWindows.erase(
-                        standardizedPackagePath(QString::fromStdString(previous->packagePath)));
+            [this, window](const std::optional<EditorWindowRoute>&) {
+                // The old path may lead nowhere now: the window's entry is found by the window.
+                std::erase_if(m_projectWindows,
+                              [window](const auto& entry) { return entry.second == window; });
                 if (const auto& now = window->controller().route())
-                    m_projectWindows[standardizedPackagePath(
-                        QString::fromStdString(now->packagePath))] = window;
+                    m_projectWindows[packageKey(QString::fromStdString(now->packagePath))] = window;
             });
     new KelvarThemeContainer(window, m_themeStore);
     installMainMenu(window);
@@ -395,17 +407,17 @@ EditorWindowView* KelvarApp::makeProjectWindow(const QString& path,
     return window;
 }
 
-void KelvarApp::finishProjectWindow(QString path) {
-    const auto found = m_pendingProjectWindows.find(path);
+void KelvarApp::finishProjectWindow(QString key) {
+    const auto found = m_pendingProjectWindows.find(key);
     if (found == m_pendingProjectWindows.end()) return;
     const std::shared_ptr<PendingProjectWindow> pending = found->second;
     m_pendingProjectWindows.erase(found);
     EditorPackageRead read = pending->read.get();
-    EditorWindowView* window = pending->window
-                                   ? pending->window.data()
-                                   : makeProjectWindow(path, std::move(pending->environment));
+    EditorWindowView* window =
+        pending->window ? pending->window.data()
+                        : makeProjectWindow(pending->path, std::move(pending->environment));
     window->takePackageRead(std::move(read));
-    m_projectWindows[path] = window;
+    m_projectWindows[key] = window;
     placeInsideScreen(window, projectWindowFrameAllowance);
     window->show();
     activateApplication(window);

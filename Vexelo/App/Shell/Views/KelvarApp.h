@@ -133,14 +133,15 @@ private:
     MenuBarPulseState m_pulse;
     std::unique_ptr<QMenu> m_statusMenu;
     std::unique_ptr<QSystemTrayIcon> m_statusItem;
-    // Opens the window of a package whose read is done (or waits for the read). The path is a
+    // Opens the window of a package whose read is done (or waits for the read). The key is a
     // copy: the pending entry it may name goes first.
-    void finishProjectWindow(QString packagePath);
+    void finishProjectWindow(QString packageKey);
     // A project window of the shell, not shown yet.
     EditorWindowView* makeProjectWindow(const QString& packagePath,
                                         EditorWindowEnvironment environment);
 
     struct PendingProjectWindow;
+    // Keyed by the package folder's identity (see packageKey), or its path while it has none.
     std::map<QString, QPointer<EditorWindowView>> m_projectWindows;
     // Packages being read for their windows, which are made meanwhile.
     std::map<QString, std::shared_ptr<PendingProjectWindow>> m_pendingProjectWindows;

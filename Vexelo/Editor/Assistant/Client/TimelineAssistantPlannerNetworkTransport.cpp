@@ -129,7 +129,15 @@ std::shared_ptr<TimelineAssistantPlannerCall> TimelineAssistantPlannerNetworkTra
     call->limit = m_replyByteLimit;
     QNetworkReply* reply = m_manager->post(request, QByteArray::fromStdString(body));
     call->reply = reply;
-    reply->setReadBufferSize(qint64(std::min<std::size_t>(m_replyByteLimit, 1 << 16)));
+    // The reply's buffer holds at most the bound, so the network thread stops reading the
+    // socket once that much waits for this thread, however long it is busy. The reply starts
+    // its transfer on the next turn of the event loop and only then hears of a buffer size:
+    // it is told again right after, before any answer can come.
+    const qint64 bufferBytes = qint64(m_replyByteLimit);
+    reply->setReadBufferSize(bufferBytes);
+    QMetaObject::invokeMethod(
+        reply, [reply, bufferBytes] { reply->setReadBufferSize(bufferBytes); },
+        Qt::QueuedConnection);
     // A declared length past the bound stops the transfer before its body comes.
     QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [call, reply] {
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);

@@ -185,7 +185,7 @@ TimelineAssistantActionList::TimelineAssistantActionList(
 
 TimelineAssistantSuggestionCard::TimelineAssistantSuggestionCard(
     TimelineAssistantPanelModel& model, const TimelineAutoEditSuggestion& suggestion,
-    QWidget* parent)
+    std::optional<std::string> blocker, QWidget* parent)
     : TimelineAssistantSurface(cardLook(), parent), m_suggestion(suggestion) {
     const QString title = QString::fromStdString(assistantSuggestionKindTitle(suggestion.kind));
     const auto [column, header] = cardLayout(title, this);
@@ -199,10 +199,16 @@ TimelineAssistantSuggestionCard::TimelineAssistantSuggestionCard(
     for (const std::string& reason : suggestion.reasons)
         addNote(QString::fromStdString(reason), QFont::Normal, &KelvarPalette::textMuted, this,
                 column);
+    if (blocker)
+        addNote(cardText(*blocker), QFont::Medium, &KelvarPalette::textMuted, this, column);
     QHBoxLayout* buttons = buttonRow(column);
     const Uuid id = suggestion.id;
     m_apply =
         makeAssistantCardButton(QStringLiteral("Apply"), QStringLiteral("Apply ") + title, this);
+    if (blocker) {
+        m_apply->setEnabled(false);
+        m_apply->setToolTip(cardText(*blocker));
+    }
     QObject::connect(m_apply, &QPushButton::clicked, this,
                      [m = &model, id] { m->applyAutoEditSuggestion(id); });
     m_dismiss = makeAssistantCardButton(QStringLiteral("Dismiss"),

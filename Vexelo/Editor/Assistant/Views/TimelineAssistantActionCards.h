@@ -69,6 +69,7 @@ class TimelineAssistantSuggestionCard : public TimelineAssistantSurface {
 public:
     TimelineAssistantSuggestionCard(TimelineAssistantPanelModel& model,
                                     const TimelineAutoEditSuggestion& suggestion,
+                                    std::optional<std::string> blocker = std::nullopt,
                                     QWidget* parent = nullptr);
     const TimelineAutoEditSuggestion& suggestion() const { return m_suggestion; }
     QPushButton* applyButton() const { return m_apply; }

@@ -306,8 +306,11 @@ void TimelineAssistantConversationList::refresh(const std::optional<PostRecordin
 
     const std::vector<TimelineAutoEditSuggestion> suggestions(project.autoEditSuggestions.begin(),
                                                               project.autoEditSuggestions.end());
-    const bool suggestionsChanged = m_shownSuggestions && *m_shownSuggestions != suggestions;
-    if (!m_shownSuggestions || suggestionsChanged) showSuggestions(project.autoEditSuggestions);
+    const bool suggestionsChanged =
+        m_shownSuggestions &&
+        (*m_shownSuggestions != suggestions ||
+         (!suggestions.empty() && m_shownSuggestionsDuration != project.duration));
+    if (!m_shownSuggestions || suggestionsChanged) showSuggestions(project);
 
     if (messagesChanged || suggestionsChanged) scheduleScrollToBottom();
 }
@@ -357,12 +360,15 @@ bool TimelineAssistantConversationList::reconcileRows(
     return changed;
 }
 
-void TimelineAssistantConversationList::showSuggestions(
-    const CowVector<TimelineAutoEditSuggestion>& suggestions) {
+void TimelineAssistantConversationList::showSuggestions(const TimelineProject& project) {
+    const CowVector<TimelineAutoEditSuggestion>& suggestions = project.autoEditSuggestions;
     for (TimelineAssistantSuggestionCard* card : m_suggestionCards) retireAssistantWidget(card);
     m_suggestionCards.clear();
+    m_shownSuggestionsDuration = project.duration;
     for (const TimelineAutoEditSuggestion& suggestion : suggestions) {
-        auto* card = new TimelineAssistantSuggestionCard(m_model, suggestion, m_suggestions);
+        auto* card = new TimelineAssistantSuggestionCard(
+            m_model, suggestion, assistantSuggestionBlocker(suggestion, project.duration),
+            m_suggestions);
         m_suggestionsLayout->addWidget(card);
         m_suggestionCards.push_back(card);
     }

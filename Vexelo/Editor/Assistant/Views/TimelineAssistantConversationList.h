@@ -109,7 +109,7 @@ private:
     void buildSuggestions(QVBoxLayout* column);
     // Whether any row was added, removed, moved or shows a changed message.
     bool reconcileRows(const std::vector<TimelineAssistantMessage>& messages);
-    void showSuggestions(const CowVector<TimelineAutoEditSuggestion>& suggestions);
+    void showSuggestions(const TimelineProject& project);
     void scheduleScrollToBottom();
 
     TimelineAssistantPanelModel& m_model;
@@ -133,6 +133,8 @@ private:
     TimelineAssistantStatusPill* m_suggestionCount = nullptr;
     std::vector<TimelineAssistantSuggestionCard*> m_suggestionCards;
     std::optional<std::vector<TimelineAutoEditSuggestion>> m_shownSuggestions;
+    // The project length the shown cards were judged against.
+    double m_shownSuggestionsDuration = 0;
     QWidget* m_bottom = nullptr;
     QVariantAnimation* m_scroll = nullptr;
     bool m_scrollPending = false;

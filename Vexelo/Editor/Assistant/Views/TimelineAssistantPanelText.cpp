@@ -155,6 +155,14 @@ std::vector<TimelineAssistantFieldRow> assistantSuggestionChips(
     return chips;
 }
 
+std::optional<std::string> assistantSuggestionBlocker(const TimelineAutoEditSuggestion& suggestion,
+                                                      double duration) {
+    // Within a frame of the end there is nothing left to act on either.
+    if (suggestion.start < duration - 1.0 / 120) return std::nullopt;
+    return "This stretch starts after the recording ends at " + formatPlayheadTime(duration) +
+           ", so there is nothing to apply.";
+}
+
 bool hasReviewableAssistantItems(const std::vector<TimelineAssistantMessage>& messages,
                                  const TimelineProject& project) {
     for (const TimelineAssistantMessage& message : messages)

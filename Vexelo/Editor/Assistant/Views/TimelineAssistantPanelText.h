@@ -44,6 +44,10 @@ std::vector<TimelineAssistantFieldRow> assistantActionFieldRows(
     const TimelineAssistantActionDraft& draft);
 std::vector<TimelineAssistantFieldRow> assistantSuggestionChips(
     const TimelineAutoEditSuggestion& suggestion);
+// Why "Apply" cannot carry a suggestion out on a project `duration` seconds long: a stretch that
+// starts where the picture has already ended holds nothing to cut, speed up or zoom.
+std::optional<std::string> assistantSuggestionBlocker(const TimelineAutoEditSuggestion& suggestion,
+                                                      double duration);
 
 // Whether the "Review" badge shows: any draft not yet applied, else any suggestion.
 bool hasReviewableAssistantItems(const std::vector<TimelineAssistantMessage>& messages,

@@ -1,7 +1,6 @@
 #include "Vexelo/Editor/Features/Animation/PunchLane.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <limits>
 #include <unordered_set>
@@ -26,24 +25,6 @@ const TimelinePunch3DSegment* findSegment(const TimelineProject& project, const 
     for (const TimelinePunch3DSegment& segment : project.punch3DSegments)
         if (segment.id == id) return &segment;
     return nullptr;
-}
-
-// Words of the interpolation as a menu shows them: "easeInOut" reads "Ease In Out".
-std::string interpolationTitle(TimelineInterpolation interpolation) {
-    const std::string_view raw = rawValue(interpolation);
-    std::string title;
-    for (std::size_t i = 0; i < raw.size(); ++i) {
-        const char c = raw[i];
-        if (i == 0) {
-            title += char(std::toupper(static_cast<unsigned char>(c)));
-        } else if (std::isupper(static_cast<unsigned char>(c))) {
-            title += ' ';
-            title += c;
-        } else {
-            title += c;
-        }
-    }
-    return title;
 }
 
 constexpr SegmentLaneKind punchKind{
@@ -153,7 +134,7 @@ std::vector<SegmentLaneMenuRow> punchLaneMenuRows(const TimelineProject& project
     SegmentLaneMenuRow interpolation{.title = "Interpolation"};
     for (const EnumCase<TimelineInterpolation>& c : EnumTraits<TimelineInterpolation>::cases)
         interpolation.submenu.push_back(
-            {.title = interpolationTitle(c.value),
+            {.title = punch3DInterpolationTitle(c.value),
              .action = punchLaneInterpolationFirst + int(c.value),
              .isChecked = segment && segment->interpolation == c.value});
     return {

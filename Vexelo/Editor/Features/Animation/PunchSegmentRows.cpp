@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cctype>
 
 #include "Vexelo/Editor/Inspector/InspectorValueText.h"
 #include "Vexelo/Foundation/Enum.h"
@@ -58,8 +59,21 @@ std::string_view punch3DStyleTitle(TimelinePunch3DStyle style) {
     return "Tilt Left";
 }
 
-std::string_view punch3DInterpolationTitle(TimelineInterpolation interpolation) {
-    return rawValue(interpolation);
+std::string punch3DInterpolationTitle(TimelineInterpolation interpolation) {
+    const std::string_view raw = rawValue(interpolation);
+    std::string title;
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        const char c = raw[i];
+        if (i == 0) {
+            title += char(std::toupper(static_cast<unsigned char>(c)));
+        } else if (std::isupper(static_cast<unsigned char>(c))) {
+            title += ' ';
+            title += c;
+        } else {
+            title += c;
+        }
+    }
+    return title;
 }
 
 std::string punch3DLateralOffsetText(double offset) {
@@ -122,7 +136,7 @@ InspectorCard punch3DSegmentCard(TimelineEditorStore& store) {
                              .menu = true}});
     std::vector<InspectorPickerOption> interpolations;
     for (TimelineInterpolation interpolation : punch3DInterpolations)
-        interpolations.push_back({std::string(punch3DInterpolationTitle(interpolation)), {}, {}});
+        interpolations.push_back({punch3DInterpolationTitle(interpolation), {}, {}});
     card.rows.push_back(
         {.label = std::string(punch_row::interpolation),
          .helpText = "Choose how the 3D punch accelerates and decelerates.",

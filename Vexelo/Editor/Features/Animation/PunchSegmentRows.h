@@ -24,7 +24,8 @@ double punch3DPerspectiveForDepth(double depth);
 
 std::string_view punch3DStyleTitle(TimelinePunch3DStyle style);
 // The case name as written ("easeInOut").
-std::string_view punch3DInterpolationTitle(TimelineInterpolation interpolation);
+// Words of the interpolation as the picker and menu show them: "easeInOut" reads "Ease In Out".
+std::string punch3DInterpolationTitle(TimelineInterpolation interpolation);
 inline constexpr std::array<TimelinePunch3DStyle, 5> punch3DStyles{
     TimelinePunch3DStyle::tiltLeft, TimelinePunch3DStyle::tiltRight, TimelinePunch3DStyle::tiltTop,
     TimelinePunch3DStyle::tiltBottom, TimelinePunch3DStyle::parallax};

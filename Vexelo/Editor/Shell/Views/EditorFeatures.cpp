@@ -182,11 +182,11 @@ void EditorFeatures::List::placeLaneView(TimelineTrackKind kind, TimelineCanvasV
             return placeMarkerLane(
                 kind, canvas,
                 new RecordedMarkerLaneView(RecordedMarkerLaneKind::webcamStyle, store, &canvas));
-        // Browser events are drawn on the editor events lane; the browser track has no row.
-        case TimelineTrackKind::browser:
         // The canvas paints the clips; the background music's row lies below the audio lanes.
         case TimelineTrackKind::audio:
             return get<AudioFeature>().placeLane(canvas);
+        // Browser events are drawn on the editor events lane; the browser track has no row.
+        case TimelineTrackKind::browser:
         // Painted by the canvas from its layout.
         case TimelineTrackKind::cursor:
         case TimelineTrackKind::unknown:

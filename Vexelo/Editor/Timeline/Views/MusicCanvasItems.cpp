@@ -69,6 +69,7 @@ protected:
 void TimelineCanvasView::setMusicLane(
     std::function<std::optional<TimelineMusicLaneSource>()> source) {
     m_musicLane = std::move(source);
+    ++m_lanePlacements[TimelineTrackKind::audio];
     relayout();
 }
 

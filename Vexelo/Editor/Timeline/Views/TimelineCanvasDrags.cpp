@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
 #include <QWheelEvent>
 #include <cmath>
 
@@ -172,6 +173,24 @@ QRectF TimelineCanvasView::projectEndHandleRect() const {
             endHandleHeight};
 }
 
+QRectF TimelineCanvasView::projectEndFlagRect() const {
+    const double x =
+        m_pane.canvasX(m_projectLength.displayedProjectDuration()) - horizontalScrollBar()->value();
+    return {projectEndFlagOffset(x, viewport()->width()), 0, 20, flagHeight};
+}
+
+bool TimelineCanvasView::showProjectEndHelp(const QPoint& viewportPos, const QPoint& globalPos) {
+    // The handle takes the pointer where the two meet, so its help wins there.
+    const QString help = projectEndHandleRect().contains(viewportPos)
+                             ? QStringLiteral("Drag to change the project end time.")
+                         : projectEndFlagRect().contains(viewportPos)
+                             ? QStringLiteral("Project end marker.")
+                             : QString();
+    if (help.isEmpty()) return false;
+    QToolTip::showText(globalPos, help, viewport());
+    return true;
+}
+
 bool TimelineCanvasView::pressProjectEnd(const QPointF& c) {
     const QPointF viewportPoint(c.x() - horizontalScrollBar()->value(),
                                 c.y() - verticalScrollBar()->value());
@@ -305,7 +324,7 @@ void TimelineCanvasView::paintProjectEndFlag(QPainter& p, const KelvarPalette& p
     const double duration = m_projectLength.displayedProjectDuration();
     const double x = m_pane.canvasX(duration) - horizontalScrollBar()->value();
     const double width = viewport()->width();
-    const QRectF flag(projectEndFlagOffset(x, width), 0, 20, flagHeight);
+    const QRectF flag = projectEndFlagRect();
     // Its symbol is drawn from its artwork each time: a repaint of the playhead's strip away
     // from the flag leaves it out.
     const bool labelled = m_projectLength.isDragging() || m_projectLength.hasPreview();

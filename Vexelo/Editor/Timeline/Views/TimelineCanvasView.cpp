@@ -405,7 +405,13 @@ void TimelineCanvasView::setLaneWidget(TimelineTrackKind kind, QWidget* widget,
     widget->setParent(viewport());
     widget->show();
     m_laneWidgets[kind] = {widget, std::move(setLaneScale)};
+    ++m_lanePlacements[kind];
     relayout();
+}
+
+int TimelineCanvasView::lanePlacements(TimelineTrackKind kind) const {
+    const auto placed = m_lanePlacements.find(kind);
+    return placed == m_lanePlacements.end() ? 0 : placed->second;
 }
 
 void TimelineCanvasView::setClipCacheStrip(TimelineTrackKind kind,
@@ -980,6 +986,7 @@ bool TimelineCanvasView::viewportEvent(QEvent* event) {
         if (m_laneGaps->showHelp(m_pane, canvasPoint(help->pos()), help->globalPos(), viewport()))
             return true;
         if (showMusicHelp(canvasPoint(help->pos()), help->globalPos())) return true;
+        if (showProjectEndHelp(help->pos(), help->globalPos())) return true;
     }
     if (event->type() == QEvent::Leave) {
         endClipBladeHover();

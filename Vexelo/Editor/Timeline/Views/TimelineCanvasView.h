@@ -94,6 +94,9 @@ public:
     // tree); null without a row.
     QWidget* musicLaneHeader() const;
     QWidget* musicLaneBar() const;
+    // How often a row was placed for `kind` (the music row counts as the audio lane's): each
+    // lane is placed once, so a second placement leaves a stray widget behind.
+    int lanePlacements(TimelineTrackKind kind) const;
     // Lanes that keep their own drag state report it here so the canvas leaves the pointer.
     void setLaneItemDragging(bool dragging);
     // The heights of the lanes that grow with their rows; lays out again.
@@ -141,6 +144,8 @@ public:
     QToolButton* cancelProjectLengthButton() const { return m_cancelLength; }
     // The end marker's grab handle, in viewport coordinates.
     QRectF projectEndHandleRect() const;
+    QRectF projectEndFlagRect() const;
+    bool showProjectEndHelp(const QPoint& viewportPos, const QPoint& globalPos);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -301,6 +306,7 @@ private:
 
     std::map<TimelineTrackKind, LaneWidget> m_laneWidgets;
     std::function<std::optional<TimelineMusicLaneSource>()> m_musicLane;
+    std::map<TimelineTrackKind, int> m_lanePlacements;
     QWidget* m_musicHeader = nullptr;
     QWidget* m_musicBar = nullptr;
     struct ClipCacheStrip {

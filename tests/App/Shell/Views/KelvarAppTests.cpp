@@ -4,10 +4,12 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTest>
 #include <functional>
 #include <thread>
@@ -235,6 +237,29 @@ TEST_F(KelvarAppTest, AProjectOpensOneWindowPerPackageAndOpenProjectNotesItAsRec
     EXPECT_EQ(recent.size(), 1u) << "a cancelled panel opens nothing";
     delete first;
     delete app->projectWindow("/tmp/Other.vexelo");
+}
+
+// A second open of a package through a link to its folder raises the window it has.
+TEST_F(KelvarAppTest, APackageOpenedThroughALinkRaisesItsWindow) {
+    const QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString real = folder.path() + "/Demo.vexelo";
+    const QString link = folder.path() + "/Linked.vexelo";
+    ASSERT_TRUE(QDir().mkpath(real));
+    ASSERT_TRUE(QFile::link(real, link));
+    app->openProjectWindow(real);
+    EXPECT_EQ(app->openProjectWindow(link), nullptr) << "a second read of the package began";
+    EXPECT_TRUE(app->isOpeningProjectWindow(link));
+    ASSERT_TRUE(processEventsUntil([&] { return !app->isOpeningProjectWindow(real); }));
+    EditorWindowView* first = app->projectWindow(real);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(app->openProjectWindow(link), first);
+    EXPECT_EQ(app->projectWindow(link), first);
+    int windows = 0;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (qobject_cast<EditorWindowView*>(widget)) ++windows;
+    EXPECT_EQ(windows, 1);
+    delete first;
 }
 
 TEST_F(KelvarAppTest, AnAgentLookingUpAPackageBeingReadGetsItsWindowFirst) {

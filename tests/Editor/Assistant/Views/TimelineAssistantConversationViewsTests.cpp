@@ -17,6 +17,7 @@
 #include "Vexelo/Editor/Assistant/Views/TimelineAssistantPanelText.h"
 #include "Vexelo/Editor/Assistant/Views/TimelineAssistantRowStack.h"
 #include "Vexelo/Editor/Assistant/Views/TimelineAssistantWidgets.h"
+#include "Vexelo/Editor/Playback/PlaybackClipRules.h"
 
 namespace vexelo::assistant_views_test {
 namespace conversation_views_tests {
@@ -337,6 +338,40 @@ TEST_F(AssistantViewsTest, SuggestionCardShowsConfidenceSpeedAndCallsTheModel) {
     QTest::mouseClick(card.dismissButton(), Qt::LeftButton);
     EXPECT_EQ(model.calls, (std::vector<std::string>{"applySuggestion:" + s.id.uuidString(),
                                                      "dismissSuggestion:" + s.id.uuidString()}));
+}
+
+TEST_F(AssistantViewsTest, ASuggestionPastThePicturesEndSaysWhyItCannotBeApplied) {
+    TimelineAutoEditSuggestion s;
+    s.id = Uuid::random();
+    s.kind = TimelineAutoEditSuggestionKind::speedUp;
+    s.start = 20.40;
+    s.end = 21.19;
+    s.suggestedSpeed = 2;
+    struct Case {
+        const char* name;
+        double duration;
+        bool blocked;
+    };
+    const Case cases[] = {
+        {"starts after the end", 20.24, true},
+        {"starts on the last frame", 20.40, true},
+        {"runs past the end but starts inside", 21.0, false},
+        {"inside", 30, false},
+    };
+    for (const Case& c : cases) {
+        const auto blocker = assistantSuggestionBlocker(s, c.duration);
+        EXPECT_EQ(blocker.has_value(), c.blocked) << c.name;
+        TimelineAssistantSuggestionCard card(model, s, blocker);
+        EXPECT_EQ(card.applyButton()->isEnabled(), !c.blocked) << c.name;
+        if (!c.blocked) continue;
+        EXPECT_EQ(*blocker, "This stretch starts after the recording ends at " +
+                                formatPlayheadTime(c.duration) + ", so there is nothing to apply.");
+        bool said = false;
+        for (QLabel* label : card.findChildren<QLabel*>())
+            said |= label->text().toStdString() == *blocker;
+        EXPECT_TRUE(said) << c.name << ": the card says why";
+        EXPECT_TRUE(card.dismissButton()->isEnabled()) << "it can still be dismissed";
+    }
 }
 
 TEST(AssistantPanelText, ValueTexts) {

@@ -41,7 +41,7 @@ TEST(PunchSegmentRows, PickersListTheirOptionsInCaseOrder) {
               (std::vector<std::string>{"Tilt Left", "Tilt Right", "Tilt Top", "Tilt Bottom",
                                         "Parallax"}));
     EXPECT_EQ(titles(punch_row::interpolation),
-              (std::vector<std::string>{"hold", "linear", "easeInOut"}));
+              (std::vector<std::string>{"Hold", "Linear", "Ease In Out"}));
 }
 
 struct PunchTab {

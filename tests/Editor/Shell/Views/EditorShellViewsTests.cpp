@@ -31,6 +31,7 @@
 #include "Vexelo/Editor/Shell/Views/TimelineEditorView.h"
 #include "Vexelo/Editor/Timeline/TimelineSelectionRules.h"
 #include "Vexelo/Editor/Timeline/Views/AgentEventsLaneView.h"
+#include "Vexelo/Editor/Timeline/Views/TimelineCanvasView.h"
 #include "Vexelo/Editor/Timeline/Views/TimelineLaneLEDStrip.h"
 #include "Vexelo/Editor/Timeline/Views/TimelineNativeContextMenu.h"
 #include "Vexelo/Model/TimelineProject.h"
@@ -196,6 +197,19 @@ int darkening(const QImage& shot, QPoint at, QPoint bare) {
     const QColor a = shot.pixelColor(at);
     const QColor b = shot.pixelColor(bare);
     return (b.red() + b.green() + b.blue()) - (a.red() + a.green() + a.blue());
+}
+
+TEST_F(EditorShellViews, EveryLaneKindIsPlacedOnceAtMost) {
+    TimelineEditorStore store(agentProject());
+    TimelineEditorView view(store);
+    auto* canvas = dynamic_cast<TimelineCanvasView*>(view.timelineCanvas());
+    ASSERT_NE(canvas, nullptr);
+    for (const EnumCase<TimelineTrackKind>& kind : EnumTraits<TimelineTrackKind>::cases)
+        EXPECT_LE(canvas->lanePlacements(kind.value), 1) << kind.rawValue;
+    // The lanes that have rows of their own were placed.
+    EXPECT_EQ(canvas->lanePlacements(TimelineTrackKind::audio), 1);
+    EXPECT_EQ(canvas->lanePlacements(TimelineTrackKind::zoom), 1);
+    EXPECT_EQ(canvas->lanePlacements(TimelineTrackKind::browser), 0);
 }
 
 TEST_F(EditorShellViews, TheTimelineCardsShadowFallsOutsideTheCardAndTakesNoInput) {

@@ -5,6 +5,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
+#include <QToolTip>
 #include <QWheelEvent>
 
 #include "EditorFixtures.h"
@@ -121,6 +122,26 @@ TEST_F(TimelineCanvasDragTest, DraggingAnEdgeTrimsTheClip) {
     EXPECT_EQ(store->undoStack().size(), 1u);
     drag(at(9, y), at(14, y));
     EXPECT_NEAR(clip(fixture.screenClipA).end, 10, 1e-9);
+}
+
+TEST_F(TimelineCanvasDragTest, TheEndMarkersHandleAndFlagExplainThemselves) {
+    auto helpAt = [&](const QPoint& p) {
+        QToolTip::hideText();
+        QHelpEvent event(QEvent::ToolTip, p, canvas()->mapToGlobal(p));
+        QApplication::sendEvent(canvas(), &event);
+        return QToolTip::text();
+    };
+    const QRectF handle = view->projectEndHandleRect();
+    EXPECT_EQ(helpAt(handle.center().toPoint()), "Drag to change the project end time.");
+    // The flag leans off the line; where it meets the handle, the handle's help wins.
+    const QRectF flag = view->projectEndFlagRect();
+    const QPoint onFlagOnly(int(flag.left() < handle.left() ? flag.left() + 2 : flag.right() - 2),
+                            int(flag.center().y()));
+    ASSERT_FALSE(handle.contains(onFlagOnly));
+    EXPECT_EQ(helpAt(onFlagOnly), "Project end marker.");
+    // Away from both the marker has nothing to say.
+    const QPoint away(int(std::min(handle.left(), flag.left())) - 200, 4);
+    EXPECT_FALSE(view->showProjectEndHelp(away, canvas()->mapToGlobal(away)));
 }
 
 TEST_F(TimelineCanvasDragTest, TheEndMarkerProposesALengthThatApplyChanges) {

@@ -6,7 +6,6 @@
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QHBoxLayout>
-#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -23,6 +22,7 @@
 #include "Vexelo/Editor/Session/ProjectEditWatch.h"
 #include "Vexelo/Model/TimelineEditOperation.h"
 #include "Vexelo/Model/TimelineProject.h"
+#include "Vexelo/Rendering/Overlays/VisualAssetImageLoading.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 #include "Vexelo/UI/Kit/KelvarDialogFolders.h"
 #include "Vexelo/UI/Kit/KelvarPainter.h"
@@ -276,31 +276,34 @@ std::string BackgroundInspectorView::shownImageName(const std::string& assetPath
 void BackgroundInspectorView::showThumbnail(QWidget* zoneWidget,
                                             const std::optional<std::string>& assetPath) {
     auto* zone = static_cast<BackgroundImageDropZone*>(zoneWidget);
-    const std::filesystem::path file =
-        assetPath ? m_inspector.store().project().packageURL / *assetPath : std::filesystem::path();
+    const std::filesystem::path package = m_inspector.store().project().packageURL;
+    const std::filesystem::path file = assetPath ? package / *assetPath : std::filesystem::path();
     if (file == m_thumbnailFile) return;
     m_thumbnailFile = file;
     zone->thumbnail = QImage();
     zone->update();
     if (file.empty()) return;
-    // Read and scaled off the main thread; a later choice overtakes an earlier one.
+    // Read and scaled off the main thread; a later choice overtakes an earlier one. The path
+    // comes from the package, so it is read as the export reads it: only beneath the package.
     const QSize bound = QSize(zone->width() > 0 ? zone->width() : 300, zone->height()) * 2;
-    QThreadPool::globalInstance()->start(
-        [guard = QPointer(this), zone = QPointer(zoneWidget), file, bound] {
-            QImageReader reader(QString::fromStdString(file.string()));
-            reader.setAutoTransform(true);
-            const QSize full = reader.size();
-            if (full.isValid()) reader.setScaledSize(full.scaled(bound, Qt::KeepAspectRatio));
-            const QImage picture = reader.read();
-            QMetaObject::invokeMethod(
-                qApp,
-                [guard, zone, file, picture] {
-                    if (!guard || !zone || guard->m_thumbnailFile != file) return;
-                    static_cast<BackgroundImageDropZone*>(zone.data())->thumbnail = picture;
-                    zone->update();
-                },
-                Qt::QueuedConnection);
-        });
+    QThreadPool::globalInstance()->start([guard = QPointer(this), zone = QPointer(zoneWidget),
+                                          package, relative = *assetPath, file, bound] {
+        const std::optional<QImage> read =
+            AnnotationRenderer::loadPackagePicture(package, relative);
+        QImage picture;
+        if (read && !read->isNull())
+            picture = read->width() > bound.width() || read->height() > bound.height()
+                          ? read->scaled(bound, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                          : *read;
+        QMetaObject::invokeMethod(
+            qApp,
+            [guard, zone, file, picture] {
+                if (!guard || !zone || guard->m_thumbnailFile != file) return;
+                static_cast<BackgroundImageDropZone*>(zone.data())->thumbnail = picture;
+                zone->update();
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void BackgroundInspectorView::importImage(const std::filesystem::path& source) {

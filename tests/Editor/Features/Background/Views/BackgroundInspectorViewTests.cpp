@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <QAccessible>
 #include <QApplication>
@@ -8,6 +10,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QThreadPool>
 #include <filesystem>
 #include <fstream>
 
@@ -34,11 +37,12 @@ using Mode = TimelineBackgroundMode;
 
 class BackgroundInspectorViewTests : public ViewsTest {
 protected:
-    void open(Mode mode, fs::path package = {}) {
+    void open(Mode mode, fs::path package = {}, std::optional<std::string> image = {}) {
         TimelineProject project;
         project.backgroundSettings = TimelineBackgroundSettings::defaultValue();
         project.backgroundSettings.isEnabled = true;
         project.backgroundSettings.mode = mode;
+        project.backgroundSettings.imageAssetPath = std::move(image);
         project.packageURL = std::move(package);
         m_store = std::make_unique<TimelineEditorStore>(project);
         m_view = std::make_unique<BackgroundInspectorView>(
@@ -315,6 +319,63 @@ TEST_F(BackgroundImageWellTests, AFileThatIsNotAPictureIsRefusedWithAMessage) {
     find<QPushButton>("Choose Image")->click();
     QApplication::processEvents();
     EXPECT_EQ(store().undoStack().size(), undoSteps);
+}
+
+// The well shows the picture a package names only when it lies beneath the package: a hostile
+// package cannot have it open a file elsewhere (the kernel tells of every open there).
+TEST_F(BackgroundImageWellTests, TheThumbnailReadsOnlyPicturesBeneathThePackage) {
+    const fs::path package = m_folder / "project.vexelo";
+    const fs::path outside = m_folder / "outside";
+    fs::create_directories(outside);
+    fs::create_directories(package / "assets");
+    const auto save = [](const fs::path& file, Qt::GlobalColor colour) {
+        QImage picture(16, 16, QImage::Format_RGB32);
+        picture.fill(colour);
+        ASSERT_TRUE(picture.save(QString::fromStdString(file.string()), "PNG"));
+    };
+    save(outside / "secret.png", Qt::red);
+    save(package / "assets" / "inside.png", Qt::green);
+    fs::create_symlink(outside / "secret.png", package / "assets" / "link.png");
+    fs::create_symlink("../../outside/secret.png", package / "assets" / "relative-link.png");
+    fs::create_directory_symlink(outside, package / "linked");
+
+    struct Row {
+        const char* name;
+        std::string path;
+        bool shown;
+    };
+    const Row rows[] = {
+        {"inside the package", "assets/inside.png", true},
+        {"absolute path", (outside / "secret.png").string(), false},
+        {"path with ..", "../outside/secret.png", false},
+        {"link leading out", "assets/link.png", false},
+        {"relative link leading out", "assets/relative-link.png", false},
+        {"folder that is a link", "linked/secret.png", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        ASSERT_GE(watch, 0);
+        ASSERT_GE(::inotify_add_watch(watch, outside.c_str(), IN_OPEN | IN_ACCESS), 0);
+        open(Mode::image, package, row.path);
+        auto* zone = find<QWidget>("backgroundImageDropZone");
+        const auto centre = [zone] {
+            const QImage shown = zone->grab().toImage();
+            return shown.pixelColor(shown.width() / 2, shown.height() / 2);
+        };
+        if (row.shown) {
+            EXPECT_TRUE(processEventsUntil([&] { return centre() == QColor(Qt::green); }));
+        } else {
+            QThreadPool::globalInstance()->waitForDone();
+            QApplication::processEvents();
+            EXPECT_NE(centre(), QColor(Qt::red));
+        }
+        alignas(inotify_event) char events[4096];
+        const ssize_t read = ::read(watch, events, sizeof events);
+        ::close(watch);
+        EXPECT_LE(read, 0) << "a file outside the package was opened";
+        m_view.reset();
+    }
 }
 
 }  // namespace background_inspector_view_tests
