@@ -21,6 +21,7 @@
 #include "Vexelo/Protocol/Agent/VexelRecordingConfigurationPayloads.h"
 #include "Vexelo/TimelineEditor/Media/FFmpegTimelineMediaAssets.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
+#include "Vexelo/TimelineEditor/Store/TimelineTaskExecutor.h"
 
 namespace vexelo {
 namespace fs = std::filesystem;
@@ -261,8 +262,8 @@ std::string VexelAgentSessionManager::timestampString(Date date) {
 
 // ---- Opening and reads
 
-VexelProjectSummary VexelAgentSessionManager::openProject(const std::string& path) {
-    const fs::path package = checkPackagePath(path);
+std::optional<VexelProjectSummary> VexelAgentSessionManager::openedProject(
+    const fs::path& package) {
     if (m_environment.windows) {
         if (const auto window = m_environment.windows->windowTarget(package))
             if (TimelineEditorStore* store = m_environment.windows->storeForTarget(*window))
@@ -272,10 +273,28 @@ VexelProjectSummary VexelAgentSessionManager::openProject(const std::string& pat
     if (const auto id = sessionTargetForPackage(package))
         if (const auto session = m_sessionsByID.find(*id); session != m_sessionsByID.end())
             return summary({session->second.targetID, "session", session->second.store.get()});
+    return std::nullopt;
+}
 
+namespace {
+
+struct ResolvedPackage {
+    TimelineProject project;
     std::vector<SidecarResolverNotice> notices;
-    TimelineProject project =
-        SidecarResolver::resolve(package, m_environment.musicCatalog.get(), notices);
+};
+
+ResolvedPackage resolvedPackage(const fs::path& package,
+                                const TimelineBackgroundMusicCatalogIndex* musicCatalog) {
+    ResolvedPackage resolved;
+    resolved.project = SidecarResolver::resolve(package, musicCatalog, resolved.notices);
+    return resolved;
+}
+
+}  // namespace
+
+VexelProjectSummary VexelAgentSessionManager::openDiskSession(
+    const fs::path& package, TimelineProject project,
+    const std::vector<SidecarResolverNotice>& notices) {
     // A recording that was never stopped opens with what is left; the agent learns what is not.
     std::vector<std::string> warnings;
     static const Logger resolverLog("SidecarResolver");
@@ -291,6 +310,49 @@ VexelProjectSummary VexelAgentSessionManager::openProject(const std::string& pat
         DiskSession{targetID, std::shared_ptr<TimelineEditorStore>(std::move(store))};
     m_sessionIDsByPackagePath[package.string()] = targetID;
     return summary({targetID, "session", raw}, std::move(warnings));
+}
+
+VexelProjectSummary VexelAgentSessionManager::openProject(const std::string& path) {
+    const fs::path package = checkPackagePath(path);
+    if (std::optional<VexelProjectSummary> open = openedProject(package)) return *open;
+    ResolvedPackage resolved = resolvedPackage(package, m_environment.musicCatalog.get());
+    return openDiskSession(package, std::move(resolved.project), resolved.notices);
+}
+
+void VexelAgentSessionManager::openProject(const std::string& path,
+                                           VexelAgentCompletion<VexelProjectSummary> completion) {
+    const fs::path package = checkPackagePath(path);
+    if (std::optional<VexelProjectSummary> open = openedProject(package))
+        return completion(std::move(open), nullptr);
+    // A long recording's sidecar takes seconds to read: on a worker, never on the main thread.
+    std::weak_ptr<bool> alive = m_lifetime;
+    std::shared_ptr<TimelineTaskExecutor> executor = m_environment.executor;
+    auto catalog = m_environment.musicCatalog;
+    executor->runInBackground([this, alive, executor, catalog, package,
+                               completion = std::move(completion)]() mutable {
+        auto resolved = std::make_shared<std::optional<ResolvedPackage>>();
+        std::exception_ptr error;
+        try {
+            *resolved = resolvedPackage(package, catalog.get());
+        } catch (...) {
+            error = std::current_exception();
+        }
+        executor->runOnStoreThread([this, alive, package, resolved, error,
+                                    completion = std::move(completion)] {
+            if (alive.expired()) return;
+            if (error) return completion(std::nullopt, error);
+            try {
+                // Opened meanwhile, by a window or another call: that one is the target.
+                if (std::optional<VexelProjectSummary> open = openedProject(package))
+                    return completion(std::move(open), nullptr);
+                completion(
+                    openDiskSession(package, std::move((*resolved)->project), (*resolved)->notices),
+                    nullptr);
+            } catch (...) {
+                completion(std::nullopt, std::current_exception());
+            }
+        });
+    });
 }
 
 VexelRecordingCapabilityResult VexelAgentSessionManager::presentProject(const std::string& path) {
