@@ -85,11 +85,11 @@ std::filesystem::path recordingMovieURL(const RecordingTelemetrySidecar& sidecar
                                         const std::filesystem::path& sidecarURL);
 
 // A recording whose process died before it stopped left its movie with the sidecar of its first
-// moment (which states a duration of 0 and holds no pointer sample, click or key), or none. Such a sidecar is completed from the movie:
-// its length, the sound tracks and the camera it holds, and, without a sidecar, its size and
-// rate; a notice says what is missing. Returns false, changing nothing, for a stopped recording.
-// `sidecar` is the one read, or none; without one and without a movie to open from, fails with
-// the sidecar's read error.
+// moment (which states a duration of 0 and holds no pointer sample, click or key), or none. Such a
+// sidecar is completed from the movie: its length, the sound tracks and the camera it holds, and,
+// without a sidecar, its size and rate; a notice says what is missing. Returns false, changing
+// nothing, for a stopped recording. `sidecar` is the one read, or none; without one and without a
+// movie to open from, fails with the sidecar's read error.
 bool completeUnfinishedRecording(const std::filesystem::path& packageURL,
                                  const std::filesystem::path& sidecarURL,
                                  std::optional<RecordingTelemetrySidecar>& sidecar,
