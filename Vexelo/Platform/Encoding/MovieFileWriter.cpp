@@ -307,7 +307,8 @@ struct MovieFileWriter::Encoder {
 
     // Fragmented: the movie's header and first fragment go to the file as soon as every track
     // has its first sample (the header holds where each begins: the encoder's delay, the
-    // sound's priming), or a second into the movie without, then what reached the muxer every
+    // sound's priming), or a quarter of a second into the movie without, then what reached the
+    // muxer every
     // half second, so that a writer that dies loses little more than the encoder's delay. Cut
     // here rather than by the muxer, which holds everything back until every track has a
     // sample: a microphone that sends nothing would keep the whole movie off the disk. Caller
@@ -320,7 +321,7 @@ struct MovieFileWriter::Encoder {
             const bool everyTrack =
                 streamsStarted.size() == format->nb_streams &&
                 std::all_of(streamsStarted.begin(), streamsStarted.end(), [](bool s) { return s; });
-            if (!everyTrack && at < 1.0) return 0;
+            if (!everyTrack && at < 0.25) return 0;
         }
         lastFragmentCut = at;
         // What waits to be interleaved goes into this fragment: the header must see every

@@ -18,6 +18,7 @@
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <string_view>
 #include <thread>
 
 #include "CaptureEngineTestSupport.h"
@@ -111,7 +112,9 @@ pid_t startRecordingChild(const fs::path& package, const std::string& display,
         std::string(childDisplayVariable) + "=" + display};
     std::vector<char*> environment;
     for (std::string& variable : variables) environment.push_back(variable.data());
-    for (char** inherited = environ; *inherited; ++inherited) environment.push_back(*inherited);
+    // The child runs its one test whatever shard of this program runs here.
+    for (char** inherited = environ; *inherited; ++inherited)
+        if (!std::string_view(*inherited).starts_with("GTEST_")) environment.push_back(*inherited);
     environment.push_back(nullptr);
     std::string program = fs::read_symlink("/proc/self/exe").string();
     std::string filter = "--gtest_filter=KilledRecording.DISABLED_RecordsUntilKilled";
