@@ -31,6 +31,9 @@ MediaFileInfo probeMediaFile(const std::filesystem::path& file) {
         }
         if (parameters->codec_type == AVMEDIA_TYPE_AUDIO) {
             ++info.audioStreamCount;
+            const AVDictionaryEntry* name =
+                av_dict_get(stream->metadata, "handler_name", nullptr, 0);
+            info.audioStreamNames.emplace_back(name && name->value ? name->value : "");
         } else if (parameters->codec_type == AVMEDIA_TYPE_VIDEO &&
                    !(stream->disposition & AV_DISPOSITION_ATTACHED_PIC)) {
             MediaVideoStreamInfo video{parameters->width, parameters->height};

@@ -1,11 +1,12 @@
 #pragma once
 
-// What a movie holds: its length, its video streams with their stored size and how many audio
-// streams it has.
+// What a movie holds: its length, its video streams with their stored size and its audio
+// streams' names.
 
 #include <cstddef>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace vexelo {
@@ -27,6 +28,8 @@ struct MediaFileInfo {
     // Cover pictures are not video streams.
     std::vector<MediaVideoStreamInfo> videoStreams;
     std::size_t audioStreamCount = 0;
+    // Per audio stream in order, its handler name; empty when it has none.
+    std::vector<std::string> audioStreamNames;
 };
 
 // Throws MediaFileError when the file cannot be opened or its streams cannot be read.

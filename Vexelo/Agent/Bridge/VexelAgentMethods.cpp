@@ -482,9 +482,7 @@ const std::vector<std::pair<std::string, Method>>& methodTable() {
          }},
         {"vexelo_export_project",
          [](MethodCall& call) {
-             std::optional<VexelExportSettingsPayload> settings;
-             if (const auto raw = call.raw("settings"))
-                 settings = decoded<VexelExportSettingsPayload>(*raw);
+             const auto settings = call.raw("settings");
              const std::string target = call.string("target");
              const std::string output = call.string("outputPath");
              call.sessions().exportProject(target, settings, output, call.flag("overwrite", false),

@@ -76,13 +76,29 @@ SnapshotPicture firstFrameAsPNG(const fs::path& movie) {
     return {bytes.toStdString(), pixels.width(), pixels.height(), time};
 }
 
-std::optional<TimelineExportContainer> containerForExtension(const fs::path& file) {
+std::string renderExtensionLowercased(const fs::path& file) {
     std::string extension = file.extension().string();
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension;
+}
+
+std::optional<TimelineExportContainer> containerForExtension(const fs::path& file) {
+    const std::string extension = renderExtensionLowercased(file);
     if (extension == ".mp4" || extension == ".m4v") return TimelineExportContainer::mp4;
     if (extension == ".mov") return TimelineExportContainer::mov;
     return std::nullopt;
+}
+
+// Players and file managers go by the extension: say when it names another container.
+std::string extensionMismatchWarning(const fs::path& file, TimelineExportContainer container) {
+    const std::string written = container == TimelineExportContainer::mp4 ? "MP4" : "QuickTime";
+    const std::string wanted = container == TimelineExportContainer::mp4 ? ".mp4" : ".mov";
+    const std::string extension = file.extension().string();
+    return "The movie holds " + written + " (" + std::string(rawValue(container)) +
+           ") data, but its name " +
+           (extension.empty() ? std::string("has no extension") : "ends in '" + extension + "'") +
+           ". Name it with " + wanted + ", or pass settings.container to match the name.";
 }
 
 // A render written into a package would replace or add to the recording it reads.
@@ -125,6 +141,7 @@ void VexelAgentSessionManager::frameSnapshot(
     fs::path movie;
     TimelineProject project;
     double resolved = 0;
+    std::vector<std::string> warnings;
     try {
         const VexelResolvedTarget resolvedTarget = resolveTarget(target);
         project = resolvedTarget.store->project();
@@ -143,6 +160,13 @@ void VexelAgentSessionManager::frameSnapshot(
                     "Frame snapshot destination directory does not exist at '" +
                     output.parent_path().string() + "'.");
         }
+        if (renderExtensionLowercased(fs::path(outputPath)) != ".png")
+            warnings.push_back(
+                "The frame is written as PNG data, but its name " +
+                (fs::path(outputPath).extension().empty()
+                     ? std::string("has no extension")
+                     : "ends in '" + fs::path(outputPath).extension().string() + "'") +
+                ". Name it with .png.");
         const double duration = project.duration;
         if (!(duration > 0))
             throw VexelAgentError::invalidRequest("Cannot render a frame from an empty timeline.");
@@ -156,7 +180,7 @@ void VexelAgentSessionManager::frameSnapshot(
     }
 
     std::thread([alive = std::weak_ptr<bool>(m_lifetime), project = std::move(project), time,
-                 resolved, output, movie, completion]() mutable {
+                 resolved, output, movie, warnings = std::move(warnings), completion]() mutable {
         std::optional<VexelFrameSnapshotResult> result;
         std::exception_ptr failure;
         try {
@@ -169,6 +193,7 @@ void VexelAgentSessionManager::frameSnapshot(
             snapshot.resolvedTime = resolved + picture.frameTime;
             snapshot.width = picture.width;
             snapshot.height = picture.height;
+            snapshot.warnings = warnings;
             result = std::move(snapshot);
         } catch (...) {
             failure = std::current_exception();
@@ -181,14 +206,17 @@ void VexelAgentSessionManager::frameSnapshot(
     }).detach();
 }
 
-void VexelAgentSessionManager::exportProject(
-    const std::string& target, const std::optional<VexelExportSettingsPayload>& settings,
-    const std::string& outputPath, bool overwrite, bool stageForExternalCopy,
-    VexelAgentCompletion<VexelExportResult> completion, const std::optional<std::string>& watchID) {
+void VexelAgentSessionManager::exportProject(const std::string& target,
+                                             const std::optional<VexelJSONValue>& settings,
+                                             const std::string& outputPath, bool overwrite,
+                                             bool stageForExternalCopy,
+                                             VexelAgentCompletion<VexelExportResult> completion,
+                                             const std::optional<std::string>& watchID) {
     fs::path output;
     std::optional<fs::path> stagingFolder;
     TimelineProject project;
     TimelineExportSettings resolvedSettings;
+    std::vector<std::string> warnings;
     try {
         const VexelResolvedTarget resolved = resolveTarget(target);
         project = resolved.store->project();
@@ -208,14 +236,18 @@ void VexelAgentSessionManager::exportProject(
         if (!overwrite && fs::symlink_status(output, error).type() != fs::file_type::not_found)
             throw VexelAgentError::exportConflict(
                 "Export output already exists. Pass overwrite: true to replace it.");
-        const VexelExportSettingsPayload payload =
-            settings ? *settings : VexelExportSettingsPayload::from(project.exportSettings);
-        resolvedSettings = payload.resolvedSettings(project.exportSettings);
-        // Without settings the file's extension names the container: a ".mp4" is no QuickTime
-        // movie, whatever the project last exported as.
-        if (!settings)
-            if (const auto container = containerForExtension(requested))
-                resolvedSettings.container = *container;
+        const JSON given =
+            settings && !settings->json().is_null() ? settings->json() : JSON::object();
+        resolvedSettings = VexelExportSettingsPayload::requested(given, project.exportSettings)
+                               .resolvedSettings(project.exportSettings);
+        // Without a container asked for, the file's extension names it: a ".mp4" is no
+        // QuickTime movie, whatever the project last exported as.
+        const auto named = containerForExtension(requested);
+        if (named &&
+            (!given.is_object() || !given.contains("container") || given["container"].is_null()))
+            resolvedSettings.container = *named;
+        if (named != resolvedSettings.container)
+            warnings.push_back(extensionMismatchWarning(requested, resolvedSettings.container));
     } catch (...) {
         return completion(std::nullopt, std::current_exception());
     }
@@ -230,7 +262,8 @@ void VexelAgentSessionManager::exportProject(
     // writes beside the target and moves over it only when complete, so a failed export with
     // overwrite leaves the old movie whole.
     std::thread([this, alive = std::weak_ptr<bool>(m_lifetime), project = std::move(project),
-                 resolvedSettings, output, stagingFolder, completion, watch, watchID]() mutable {
+                 resolvedSettings, output, stagingFolder, warnings = std::move(warnings),
+                 completion, watch, watchID]() mutable {
         std::optional<VexelExportResult> result;
         std::exception_ptr failure;
         try {
@@ -242,6 +275,7 @@ void VexelAgentSessionManager::exportProject(
             VexelExportResult exported;
             exported.outputPath = output.string();
             exported.settings = VexelExportSettingsPayload::from(resolvedSettings);
+            exported.warnings = warnings;
             const double start = std::max(project.inPoint, 0.0);
             const double end = std::max(project.outPoint, start);
             if (auto chapters = TimelineChapterExport::write(

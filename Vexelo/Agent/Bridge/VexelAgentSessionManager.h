@@ -162,10 +162,9 @@ public:
     void frameSnapshot(const std::string& target, double time, const std::string& outputPath,
                        bool overwrite, bool stageForExternalCopy,
                        VexelAgentCompletion<VexelFrameSnapshotResult> completion);
-    // With `watchID` the export's progress can be read and the export cancelled by that id
-    // while it runs.
-    void exportProject(const std::string& target,
-                       const std::optional<VexelExportSettingsPayload>& settings,
+    // `settings` holds the keys the agent gives; the others keep the project's. With `watchID`
+    // the export's progress can be read and the export cancelled by that id while it runs.
+    void exportProject(const std::string& target, const std::optional<VexelJSONValue>& settings,
                        const std::string& outputPath, bool overwrite, bool stageForExternalCopy,
                        VexelAgentCompletion<VexelExportResult> completion,
                        const std::optional<std::string>& watchID = std::nullopt);

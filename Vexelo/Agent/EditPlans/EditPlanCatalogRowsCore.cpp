@@ -121,7 +121,7 @@ VexelOperationCatalogEntry ClipCatalogEntry(VexelEditPlanOperationType type) {
                 type, clipsCategory, "Set a clip's playback speed.",
                 {plainParameter("clipID", "uuid", "Clip to retime."),
                  plainParameter("speed", "number",
-                                "Speed multiplier; 1 is normal. Clamped to the supported range.")},
+                                "Speed multiplier; 1 is normal. Clamped to 0.2-12.")},
                 {}, {"Whether later clips shift is governed by setRippleOnSpeedChange."});
         case CoreRow::insertFrameHold:
             return makeCatalogEntry(

@@ -268,7 +268,10 @@ VexelOperationCatalogEntry ZoomAndPunchCatalogEntry(VexelEditPlanOperationType t
                                 0.05, 1.5, "seconds"),
                  p("enabled", "boolean", "Text clarity enhancement.")},
                 {"Setting x or y pins the zoom's center; mode auto hands framing back to the "
-                 "automatic tracker."});
+                 "automatic tracker.",
+                 "A region given without x, y or mode auto pins the camera on the region's "
+                 "center; vexelo_get_timeline shows pinned, the manual center and the "
+                 "magnification."});
         case TimelineRow::deleteZoomSegment:
             return makeCatalogEntry(type, zoomCategory, "Delete a zoom segment.",
                                     {zoomSegment("Zoom segment to delete.")}, {}, {});

@@ -73,12 +73,17 @@ void compileUpdateZoomSegment(const VexelEditPlanOperation& op, EditPlanCompilat
                                                    .start = range->start,
                                                    .end = range->end,
                                                    .mode = rangeEditModeParameter(op.mode())});
-    if (const auto region = zoomRegionFromParameters(op, segment.region))
-        c.appendEdit(ZoomEdit::UpdateZoomSegmentRegion{.id = id, .region = *region});
+    const auto region = zoomRegionFromParameters(op, segment.region);
+    if (region) c.appendEdit(ZoomEdit::UpdateZoomSegmentRegion{.id = id, .region = *region});
     if (op.x() || op.y())
         c.appendEdit(ZoomEdit::SetZoomSegmentManualCenter{.id = id, .x = op.x(), .y = op.y()});
     else if (op.mode() == "auto")
         c.appendEdit(ZoomEdit::SetZoomSegmentManualCenter{.id = id});
+    else if (region && op.region())
+        // An explicit rect is a framing the agent chose: the camera holds it rather than drift
+        // after the recorded activity.
+        c.appendEdit(ZoomEdit::SetZoomSegmentManualCenter{
+            .id = id, .x = region->x + region->width / 2, .y = region->y + region->height / 2});
     if (const auto style =
             optionalEnumParameter<TimelineZoomRampStyle>(op.rampStyle(), "rampStyle"))
         c.appendEdit(ZoomEdit::SetZoomSegmentRampStyle{.id = id, .style = *style});

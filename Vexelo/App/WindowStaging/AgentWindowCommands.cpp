@@ -69,6 +69,12 @@ std::optional<CaptureSourceItem> waitForAgentWindow(WindowStagingSystem& system,
     }
 }
 
+// Frames go out and come back as vexelo_list_capture_sources lists windows: desktop points from
+// the top-left corner, y downwards.
+VexelRectPayload listedFrame(const CaptureSourceRect& r) {
+    return {r.x, r.y, r.width, r.height};
+}
+
 // Compared as the agent reads the frames, which it is given.
 std::optional<CaptureSourceItem> waitForWindowFrame(WindowStagingSystem& system,
                                                     const CaptureSourceItem& item,
@@ -363,7 +369,7 @@ VexelStageLayoutResult stageLayout(WindowStagingSystem& system,
     VexelStageLayoutResult result;
     result.layout = payload.layout;
     result.displayID = std::to_string(*screen.number);
-    result.globalRegion = agentFrame(region, height);
+    result.globalRegion = listedFrame(region);
     result.displayLocalRegion = {region.x - screen.frame.x, region.y - screen.frame.y, region.width,
                                  region.height};
     for (std::size_t index = 0; index < 2; ++index) {
@@ -373,7 +379,7 @@ VexelStageLayoutResult stageLayout(WindowStagingSystem& system,
         slot.source = makeCaptureSourceSnapshot(verified[index]);
         slot.regionRelativeFrame = {target.x - region.x, target.y - region.y, target.width,
                                     target.height};
-        slot.verifiedGlobalFrame = agentFrame(verified[index].frame, height);
+        slot.verifiedGlobalFrame = listedFrame(verified[index].frame);
         result.slots.push_back(slot);
     }
     return result;
@@ -396,9 +402,8 @@ VexelActivateWindowResult activateWindow(WindowStagingSystem& system,
     const auto found = waitForAgentWindow(system, target, deadline);
     if (!found) refuse(windowUnavailableMessage(timeout));
 
-    const double height = primaryScreenHeight(system.screens());
     const VexelRectPayload& expected = payload.expectedFrame;
-    if (!framesMatch(agentFrame(found->frame, height), expected))
+    if (!framesMatch(listedFrame(found->frame), expected))
         refuse(
             "The requested window's current frame does not match expectedFrame within 2 points.");
     // The wait may have taken seconds, long enough for the recording to be resumed.
@@ -408,7 +413,7 @@ VexelActivateWindowResult activateWindow(WindowStagingSystem& system,
 
     const auto current = refreshedWindowItem(*found, system.refreshWindows());
     if (!current) refuse("The requested window became unavailable after activation.");
-    if (!framesMatch(agentFrame(current->frame, height), expected)) {
+    if (!framesMatch(listedFrame(current->frame), expected)) {
         placements.remember(*found);
         placements.putBack();
         refuse("The requested window's frame drifted during activation.");
@@ -432,7 +437,7 @@ VexelActivateWindowResult activateWindow(WindowStagingSystem& system,
             throw;
         }
     }
-    return {makeCaptureSourceSnapshot(*current), agentFrame(current->frame, height)};
+    return {makeCaptureSourceSnapshot(*current), listedFrame(current->frame)};
 }
 
 }  // namespace vexelo

@@ -140,12 +140,16 @@ void CaptureMediaWriter::setup(std::int64_t width, std::int64_t height) {
     video.preset = encoderPreset(width, height, m_config.frameRate);
     video.threads = screenEncoderThreads();
     std::vector<MovieAudioTrackSettings> audio;
-    // Tracks in the order video, system audio, microphone.
-    if (system) audio.push_back({48000, 2, 192000});
-    if (microphone) audio.push_back({48000, 2, 192000});
+    // Tracks in the order video, system audio, microphone, each named by the id of the project
+    // track that plays it.
+    if (system) audio.push_back({48000, 2, 192000, "system_audio"});
+    if (microphone) audio.push_back({48000, 2, 192000, "microphone"});
     // Refuses an existing file: a recording never replaces a movie.
     MovieWriterLimits limits;
     limits.videoQueue = screenMovieVideoQueueLimit(video.width, video.height, m_config.frameRate);
+    // Ten seconds of 10 ms buffers: a busy machine that holds the audio encoder up a while must
+    // not cost sound that arrived.
+    limits.audioQueue = 1000;
     // In fragments, so that a recording whose process dies keeps what reached the disk; the
     // stop gives the finished movie its one index at the end.
     auto writer = std::make_shared<MovieFileWriter>(
@@ -201,6 +205,11 @@ void CaptureMediaWriter::appendVideo(
     if (!m_sessionStartTime) {
         m_sessionStartTime = presentation;
         m_writer->startSession(presentation->nanoseconds);
+        // Sound that came before this frame may reach past it (a source that delivers ahead, or
+        // a frame that took longer on its way here than the sound): the movie keeps what lies
+        // from the session's start on.
+        for (const auto& [buffer, source] : m_audioBeforeSession) writeAudio(buffer, source);
+        m_audioBeforeSession.clear();
     }
     if (!m_writer->isReadyForMoreVideo()) {
         ++m_framesNotReady;
@@ -219,14 +228,45 @@ void CaptureMediaWriter::appendVideo(
 void CaptureMediaWriter::appendAudio(const CaptureSampleBuffer& sample, CaptureAudioSource source,
                                      const std::function<void(bool)>& completion) {
     const std::optional<CaptureSampleBuffer> retimed = m_pauseClock->retimedSampleBuffer(sample);
-    if (!retimed || m_isFinishing || !m_sessionStartTime || !m_writer ||
-        m_writer->status() != MovieFileWriter::Status::writing)
+    if (!retimed || m_isFinishing) return completion(false);
+    if (!m_sessionStartTime) {
+        keepBeforeSession(*retimed, source);
+        return completion(false);
+    }
+    if (!m_writer || m_writer->status() != MovieFileWriter::Status::writing)
         return completion(false);
     const bool microphone = source == CaptureAudioSource::microphone;
     if (microphone ? !m_hasMicrophoneAudioInput : !m_hasSystemAudioInput) return completion(false);
+    writeAudio(*retimed, source);
+    completion(true);
+}
+
+void CaptureMediaWriter::keepBeforeSession(const CaptureSampleBuffer& retimed,
+                                           CaptureAudioSource source) {
+    if (!retimed.audioBuffer() || !retimed.presentationTimeStamp()) return;
+    m_audioBeforeSession.push_back({retimed, source});
+    // Only the sound just before the first frame can reach into the movie.
+    std::int64_t kept = 0;
+    for (const auto& [buffer, from] : m_audioBeforeSession)
+        if (from == source) kept += buffer.audioBuffer()->frames;
+    for (auto it = m_audioBeforeSession.begin(); it != m_audioBeforeSession.end();) {
+        if (it->second != source) {
+            ++it;
+            continue;
+        }
+        const std::int64_t frames = it->first.audioBuffer()->frames;
+        if (kept - frames < audioKeptBeforeSessionFrames) break;
+        kept -= frames;
+        it = m_audioBeforeSession.erase(it);
+    }
+}
+
+void CaptureMediaWriter::writeAudio(const CaptureSampleBuffer& retimed, CaptureAudioSource source) {
+    const bool microphone = source == CaptureAudioSource::microphone;
+    if (microphone ? !m_hasMicrophoneAudioInput : !m_hasSystemAudioInput) return;
     const int track = microphone && m_hasSystemAudioInput ? 1 : 0;
-    const auto& audio = retimed->audioBuffer();
-    const std::optional<HostTime> presentation = retimed->presentationTimeStamp();
+    const auto& audio = retimed.audioBuffer();
+    const std::optional<HostTime> presentation = retimed.presentationTimeStamp();
     // A buffer that finds its input busy is not written, but the input is live all the same.
     if (audio && presentation && m_writer->isReadyForMoreAudio(track)) {
         MovieAudioSamples samples;
@@ -239,7 +279,6 @@ void CaptureMediaWriter::appendAudio(const CaptureSampleBuffer& sample, CaptureA
         samples.storage = audio;
         m_writer->appendAudio(track, std::move(samples));
     }
-    completion(true);
 }
 
 void CaptureMediaWriter::finish(double timeoutSeconds,

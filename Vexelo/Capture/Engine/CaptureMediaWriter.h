@@ -13,7 +13,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <variant>
+#include <vector>
 
 #include "Vexelo/Capture/Engine/CaptureError.h"
 #include "Vexelo/Capture/HostTime.h"
@@ -93,6 +95,8 @@ public:
     void appendVideo(const CaptureSampleBuffer& sample,
                      const std::function<void(const CaptureVideoWriteResult&)>& completion);
     // On `queue`; `completion` gets whether the source's input is live in a running session.
+    // Sound that comes before the first frame started the session is reported false but kept
+    // (its last two seconds): the part of it from the session's start on goes into the movie.
     void appendAudio(const CaptureSampleBuffer& sample, CaptureAudioSource source,
                      const std::function<void(bool)>& completion);
     // From any thread. Ends the movie; `completion` runs once, on the writer's queue or the
@@ -118,6 +122,11 @@ public:
     CaptureEncoderStatistics encoderStatistics() const;
 
 private:
+    static constexpr std::int64_t audioKeptBeforeSessionFrames = 2 * 48000;
+
+    void keepBeforeSession(const CaptureSampleBuffer& retimed, CaptureAudioSource source);
+    void writeAudio(const CaptureSampleBuffer& retimed, CaptureAudioSource source);
+
     std::filesystem::path m_outputURL;
     RecordingConfig m_config;
     std::shared_ptr<RecordingPauseClock> m_pauseClock;
@@ -129,6 +138,7 @@ private:
     std::int64_t m_width = 0;
     std::int64_t m_height = 0;
     bool m_isFinishing = false;
+    std::vector<std::pair<CaptureSampleBuffer, CaptureAudioSource>> m_audioBeforeSession;
     // Frames the encoder had no room for.
     std::atomic<std::int64_t> m_framesNotReady{0};
 };

@@ -12,6 +12,8 @@
 #include <thread>
 
 #include "Vexelo/Capture/Devices/SerialDispatchQueue.h"
+#include "Vexelo/Capture/Engine/CaptureAudioTimeline.h"
+#include "Vexelo/Capture/Engine/CaptureEngineSupport.h"
 #include "Vexelo/Capture/Engine/CaptureFrameConversion.h"
 #include "Vexelo/Capture/Engine/CaptureMediaWriter.h"
 #include "Vexelo/Platform/Encoding/MovieFileWriter.h"
@@ -33,6 +35,11 @@ constexpr int captureFewestGrabSegments = 3;
 constexpr std::size_t captureGrabSegmentMemory = std::size_t(96) << 20;
 // How far the grabs may fall behind their ticks and catch up before a tick's frame is lost.
 constexpr std::chrono::milliseconds captureGrabCatchUpLimit{250};
+// The length the audio taps deliver in (PulseAudioConnection asks for 10 ms fragments).
+constexpr int captureAudioFragmentsPerSecond = 100;
+// How long a stop waits for the sources to deliver the sound of the recorded span: a source
+// that delivers in bursts may hold up to two seconds. Within the engine's limit for a stop.
+constexpr std::chrono::milliseconds captureAudioTakeInLimit{2500};
 
 void nameCurrentThread(const char* name) {
     pthread_setname_np(pthread_self(), name);
@@ -87,6 +94,22 @@ struct OutputBinding {
     std::shared_ptr<SerialDispatchQueue> queue;
 };
 
+// One audio tap's samples on their way to the output: placed on the clock by their count, and
+// handed on once the clock has reached them. The tap's thread fills it; a stop empties it.
+struct AudioIntake {
+    AudioIntake(CaptureStreamOutputType type, const char* what, int rate, int channels)
+        : type(type),
+          what(what),
+          timeline(rate, channels, std::max(1, rate / captureAudioFragmentsPerSecond)) {}
+
+    CaptureStreamOutputType type;
+    const char* what;
+    std::mutex mutex;
+    std::condition_variable arrived;
+    CaptureAudioTimeline timeline;
+    bool finished = false;
+};
+
 }  // namespace capture_stream_detail
 
 using namespace capture_stream_detail;
@@ -123,6 +146,11 @@ struct CaptureStream::Engine : std::enable_shared_from_this<CaptureStream::Engin
 
     std::unique_ptr<PulseAudioConnection> systemTap;
     std::unique_ptr<PulseAudioConnection> microphoneTap;
+    std::shared_ptr<AudioIntake> systemIntake;
+    std::shared_ptr<AudioIntake> microphoneIntake;
+    // Host nanoseconds: the stream's opening, and the latest screen frame handed on (0: none).
+    std::atomic<std::int64_t> openedAt{0};
+    std::atomic<std::int64_t> lastFrameTime{0};
 
     std::atomic<std::int64_t> framesGrabbed{0};
     std::atomic<std::int64_t> framesDelivered{0};
@@ -233,6 +261,7 @@ struct CaptureStream::Engine : std::enable_shared_from_this<CaptureStream::Engin
     }
 
     std::optional<CaptureStreamError> openTap(std::unique_ptr<PulseAudioConnection>& tap,
+                                              std::shared_ptr<AudioIntake>& intake,
                                               const std::string& source, const char* thread,
                                               CaptureStreamOutputType type, const char* what) {
         try {
@@ -240,11 +269,13 @@ struct CaptureStream::Engine : std::enable_shared_from_this<CaptureStream::Engin
             PulseAudioSource from;
             from.name = source;
             from.channels = unsigned(std::max(1, configuration.channelCount));
+            intake = std::make_shared<AudioIntake>(
+                type, what, std::max(1, configuration.sampleRate), int(from.channels));
             std::weak_ptr<Engine> weak = weak_from_this();
             tap->startRecording(
-                from, [weak, type](const float* samples, std::size_t frames, unsigned channels) {
+                from, [weak, intake](const float* samples, std::size_t frames, unsigned channels) {
                     if (auto self = weak.lock())
-                        self->receiveAudio(type, samples, frames, channels);
+                        self->receiveAudio(*intake, samples, frames, channels);
                 });
             if (!tap->waitUntilRecording())
                 return CaptureStreamError(std::string("The ") + what + " could not be recorded.");
@@ -256,13 +287,14 @@ struct CaptureStream::Engine : std::enable_shared_from_this<CaptureStream::Engin
     }
 
     std::optional<CaptureStreamError> openAudio() {
+        openedAt = captureHostTimeNow().nanoseconds;
         if (!configuration.capturesAudio) return std::nullopt;
         if (output(CaptureStreamOutputType::audio)) {
             const std::optional<std::string> monitor = pulseAudioDefaultSinkMonitor();
             if (!monitor)
                 return CaptureStreamError(
                     "The system audio could not be recorded: there is no default output.");
-            if (auto error = openTap(systemTap, *monitor, "vexelo-sysaudio",
+            if (auto error = openTap(systemTap, systemIntake, *monitor, "vexelo-sysaudio",
                                      CaptureStreamOutputType::audio, "system audio"))
                 return error;
         }
@@ -271,29 +303,109 @@ struct CaptureStream::Engine : std::enable_shared_from_this<CaptureStream::Engin
                                                !configuration.microphoneCaptureDeviceID->empty()
                                            ? *configuration.microphoneCaptureDeviceID
                                            : "@DEFAULT_SOURCE@";
-            if (auto error = openTap(microphoneTap, source, "vexelo-mic",
+            if (auto error = openTap(microphoneTap, microphoneIntake, source, "vexelo-mic",
                                      CaptureStreamOutputType::microphone, "microphone"))
                 return error;
         }
         return std::nullopt;
     }
 
-    void receiveAudio(CaptureStreamOutputType type, const float* samples, std::size_t frames,
+    // On the tap's thread, or at the end with the tap stopped; `intake.mutex` held.
+    void deliverAudio(AudioIntake& intake, std::optional<CaptureAudioTimeline::Piece> piece) {
+        const double opened = HostTime{openedAt}.seconds();
+        for (const CaptureAudioTimeline::Gap& gap : intake.timeline.takeGaps())
+            captureEngineLog().notice(
+                "The {} delivered nothing for {:.0f} ms at {:.3f} s into the stream; silence "
+                "fills the gap.",
+                intake.what, gap.length.seconds() * 1000, gap.start.seconds() - opened);
+        if (!piece) return;
+        // In buffers of a fragment at most, as the tap delivers them: the pause clock keeps or
+        // drops each whole.
+        const int rate = intake.timeline.sampleRate();
+        const int channels = intake.timeline.channels();
+        const std::int64_t most = std::max(1, rate / captureAudioFragmentsPerSecond);
+        for (std::int64_t first = 0; first < piece->frames; first += most) {
+            const std::int64_t frames = std::min(most, piece->frames - first);
+            auto buffer = std::make_shared<CaptureAudioBuffer>();
+            buffer->sampleRate = rate;
+            buffer->channels = channels;
+            buffer->frames = frames;
+            const auto from = piece->samples.begin() + std::ptrdiff_t(first * channels);
+            buffer->samples.assign(from, from + std::ptrdiff_t(frames * channels));
+            const HostTime start = piece->presentation + HostTime{first * 1'000'000'000 / rate};
+            const HostTime duration{frames * 1'000'000'000 / rate};
+            ++audioBuffersDelivered;
+            deliver(intake.type, CaptureSampleBuffer(
+                                     std::shared_ptr<const CaptureAudioBuffer>(std::move(buffer)),
+                                     {CaptureSampleTiming{duration, start, std::nullopt}}));
+        }
+    }
+
+    void receiveAudio(AudioIntake& intake, const float* samples, std::size_t frames,
                       unsigned channels) {
         if (frames == 0) return;
-        const int rate = std::max(1, configuration.sampleRate);
-        // The buffer's first sample was taken its own length ago.
-        const HostTime end = captureHostTimeNow();
-        const HostTime duration{std::int64_t(frames) * 1'000'000'000 / rate};
-        auto buffer = std::make_shared<CaptureAudioBuffer>();
-        buffer->sampleRate = rate;
-        buffer->channels = int(channels);
-        buffer->frames = std::int64_t(frames);
-        buffer->samples.assign(samples, samples + frames * channels);
-        ++audioBuffersDelivered;
-        deliver(type,
-                CaptureSampleBuffer(std::shared_ptr<const CaptureAudioBuffer>(buffer),
-                                    {CaptureSampleTiming{duration, end - duration, std::nullopt}}));
+        {
+            std::lock_guard lock(intake.mutex);
+            if (intake.finished) return;
+            const HostTime now = captureHostTimeNow();
+            intake.timeline.receive(now, samples, std::int64_t(frames), int(channels));
+            deliverAudio(intake, intake.timeline.release(now));
+        }
+        intake.arrived.notify_all();
+    }
+
+    // At a stop, with the frames ended: waits, within a bound, until every tap has delivered the
+    // sound of the recorded span. A tap that delivered nothing at all, or whose source went
+    // away, is not waited for.
+    void takeInRemainingAudio(HostTime end) {
+        const auto deadline = std::chrono::steady_clock::now() + captureAudioTakeInLimit;
+        const std::pair<AudioIntake*, PulseAudioConnection*> taps[] = {
+            {systemIntake.get(), systemTap.get()}, {microphoneIntake.get(), microphoneTap.get()}};
+        for (const auto& [intake, tap] : taps) {
+            if (!intake || !tap) continue;
+            std::optional<HostTime> covered;
+            for (;;) {
+                {
+                    std::unique_lock lock(intake->mutex);
+                    // In slices: the tap's liveness is asked outside the intake's lock, which
+                    // the tap's thread takes inside its own.
+                    intake->arrived.wait_until(
+                        lock,
+                        std::min(deadline,
+                                 std::chrono::steady_clock::now() + std::chrono::milliseconds(50)),
+                        [&] {
+                            covered = intake->timeline.coveredUntil();
+                            return !covered || *covered >= end;
+                        });
+                }
+                if (!covered || *covered >= end) break;
+                if (std::chrono::steady_clock::now() >= deadline || !tap->isRecording()) {
+                    captureEngineLog().notice(
+                        "The {} delivered its sound only up to {:.0f} ms before the end of the "
+                        "recording.",
+                        intake->what, (end - *covered).seconds() * 1000);
+                    break;
+                }
+            }
+        }
+    }
+
+    // Hands on what the taps delivered, up to `end`; with the taps stopped.
+    void finishAudio(HostTime end) {
+        for (AudioIntake* intake : {systemIntake.get(), microphoneIntake.get()}) {
+            if (!intake) continue;
+            std::lock_guard lock(intake->mutex);
+            if (intake->finished) continue;
+            deliverAudio(*intake, intake->timeline.finish(end));
+            intake->finished = true;
+        }
+    }
+
+    // The end of the recorded span: the latest frame handed on, for as long as a frame lasts.
+    HostTime recordedEnd() const {
+        const std::int64_t last = lastFrameTime;
+        if (last == 0) return captureHostTimeNow();
+        return HostTime{last} + HostTime::fromSeconds(frameInterval());
     }
 
     CaptureContentFilter currentFilter() const {
@@ -411,6 +523,7 @@ struct CaptureStream::Engine : std::enable_shared_from_this<CaptureStream::Engin
                 giveBack();
                 // A window that is gone or hidden gives frames without pictures.
                 info.status = std::int64_t(CaptureFrameStatus::blank);
+                lastFrameTime = frame.time.nanoseconds;
                 deliver(CaptureStreamOutputType::screen,
                         CaptureSampleBuffer(
                             std::shared_ptr<const CapturePixelBuffer>{},
@@ -456,6 +569,7 @@ struct CaptureStream::Engine : std::enable_shared_from_this<CaptureStream::Engin
             info.contentScale = double(conversion.width) / double(frame.width);
             info.scaleFactor = 1.0;
             ++framesDelivered;
+            lastFrameTime = frame.time.nanoseconds;
             deliver(CaptureStreamOutputType::screen,
                     CaptureSampleBuffer(std::move(buffer),
                                         {CaptureSampleTiming{duration, frame.time, std::nullopt}},
@@ -464,8 +578,9 @@ struct CaptureStream::Engine : std::enable_shared_from_this<CaptureStream::Engin
     }
 
     // Stops the threads and taps; safe to call more than once and from the stream's threads.
-    // Overlapping closes (a stop, a failure, a superseded start) run one after the other.
-    void close() {
+    // Overlapping closes (a stop, a failure, a superseded start) run one after the other. A
+    // stop `takesInAudio`: the taps' sound reaches to the end of the frames.
+    void close(bool takesInAudio = false) {
         const std::thread::id current = std::this_thread::get_id();
         bool onStreamThread;
         {
@@ -477,21 +592,29 @@ struct CaptureStream::Engine : std::enable_shared_from_this<CaptureStream::Engin
         // A stream thread must not wait for a closer that is joining it: a thread of its own
         // closes for it.
         if (onStreamThread) {
-            std::thread([self = shared_from_this()] { self->close(); }).detach();
+            std::thread([self = shared_from_this(), takesInAudio] {
+                self->close(takesInAudio);
+            }).detach();
             return;
         }
         std::lock_guard closing(closeMutex);
-        release();
+        release(takesInAudio);
     }
 
     // What `close` takes down, with `closeMutex` held.
-    void release() {
+    void release(bool takesInAudio = false) {
         for (std::thread* thread : {&captureThread, &convertThread})
             if (thread->joinable()) thread->join();
+        const HostTime end = takesInAudio ? recordedEnd() : captureHostTimeNow();
+        if (takesInAudio) takeInRemainingAudio(end);
         if (systemTap) systemTap->stopRecording();
         if (microphoneTap) microphoneTap->stopRecording();
+        finishAudio(end);
         systemTap.reset();
         microphoneTap.reset();
+        systemIntake.reset();
+        microphoneIntake.reset();
+        lastFrameTime = 0;
         {
             // A start that finished opening after the stop read the flags has set it again.
             std::lock_guard lock(mutex);
@@ -503,6 +626,16 @@ struct CaptureStream::Engine : std::enable_shared_from_this<CaptureStream::Engin
         if (grabber) grabber->releaseWindow();
         grabber.reset();
         pool.reset();
+    }
+
+    // Waits until the outputs' queues have run what was handed to them.
+    void drainOutputs() {
+        std::vector<std::shared_ptr<SerialDispatchQueue>> queues;
+        {
+            std::lock_guard lock(mutex);
+            for (const auto& [type, binding] : outputs) queues.push_back(binding.queue);
+        }
+        for (const auto& queue : queues) queue->sync([] {});
     }
 
     void fail(const CaptureStreamError& error) {
@@ -624,7 +757,9 @@ void CaptureStream::stopCapture(Completion completion) {
             wasRunning = engine->running || engine->starting;
             engine->running = false;
         }
-        engine->close();
+        engine->close(wasRunning);
+        // What was handed on before the stop has reached the outputs when the stop completes.
+        engine->drainOutputs();
         if (completion)
             completion(wasRunning ? std::nullopt : std::optional(CaptureStreamError::notRunning()));
     }).detach();

@@ -10,7 +10,9 @@
 // are joined by bounded queues. A grab that falls behind its tick (a late wake, a held-up
 // conversion) catches up within a quarter of a second; a frame later than that, or that finds no
 // output buffer, is dropped and counted. System audio is the default sink's monitor, the
-// microphone the chosen or default source.
+// microphone the chosen or default source. Their samples are stamped by their running count
+// from the first fragment (CaptureAudioTimeline), since sources deliver in bursts, and handed
+// on once the clock has reached them.
 
 #include <atomic>
 #include <cstdint>
@@ -121,7 +123,9 @@ public:
     // stream could not start (no display, no such window, no audio server ...), after which
     // everything the start opened is closed again.
     void startCapture(Completion completion);
-    // Asynchronous; stops grabbing and the audio taps, then runs `completion`.
+    // Asynchronous; stops grabbing, waits (2.5 s at most) until the audio taps have delivered
+    // the sound up to the end of the last frame, stops them, hands on that sound and no later
+    // one, and runs `completion` once the outputs' queues have run everything handed to them.
     void stopCapture(Completion completion);
     // Takes effect from the next frame.
     void updateContentFilter(CaptureContentFilter filter);

@@ -537,7 +537,7 @@ void EditorPlaybackController::refreshWebcamPlayer() {
         }
     }
     if (hasVisibleWebcamTrack()) {
-        setWebcamPlayerSource(project().packageURL / "webcam.mov");
+        setWebcamPlayerSource(packageCameraMovie(project()));
         return;
     }
     if (m_webcamPlayer && m_webcamPlayer != m_voiceOverPlayer) m_webcamPlayer->pause();
@@ -546,8 +546,7 @@ void EditorPlaybackController::refreshWebcamPlayer() {
 }
 
 void EditorPlaybackController::prepareWebcamPlayer(const std::optional<TimelineTrackClip>& clip) {
-    setWebcamPlayerSource(clip ? webcamClipFile(project(), *clip)
-                               : project().packageURL / "webcam.mov");
+    setWebcamPlayerSource(clip ? webcamClipFile(project(), *clip) : packageCameraMovie(project()));
 }
 
 void EditorPlaybackController::setWebcamPlayerSource(const std::filesystem::path& file) {

@@ -82,7 +82,11 @@ std::optional<std::filesystem::path> screencastSourceURL(const TimelineProject& 
 std::filesystem::path webcamClipFile(const TimelineProject& project,
                                      const TimelineTrackClip& clip) {
     if (auto file = clipMediaURL(project, clip)) return *file;
-    return project.packageURL / "webcam.mov";
+    return packageCameraMovie(project);
+}
+
+std::filesystem::path packageCameraMovie(const TimelineProject& project) {
+    return packageFile(project, std::string("webcam.mov")).value_or(std::filesystem::path());
 }
 
 bool webcamClipPrecedes(const TimelineProject& project, const TimelineTrackClip& a,

@@ -37,8 +37,11 @@ std::optional<std::filesystem::path> clipMediaURL(const TimelineProject& project
 // A screen clip's file, the recording itself when the clip names none.
 std::optional<std::filesystem::path> screencastSourceURL(const TimelineProject& project,
                                                          const TimelineTrackClip* clip);
-// A webcam clip's file, the package's "webcam.mov" when the clip names none.
+// A webcam clip's file, the package's camera movie when the clip names none.
 std::filesystem::path webcamClipFile(const TimelineProject& project, const TimelineTrackClip& clip);
+// The package's "webcam.mov" when it lies beneath the package; an empty path, which names no
+// file, when a link leads it out.
+std::filesystem::path packageCameraMovie(const TimelineProject& project);
 
 // Whether webcam clip `a` plays before `b` where both cover a time.
 bool webcamClipPrecedes(const TimelineProject& project, const TimelineTrackClip& a,

@@ -8,12 +8,14 @@
 #include <QString>
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 #include <variant>
 #include <vector>
 
 #include "Vexelo/Export/Overlays/ExportDrawingSurface.h"
 #include "Vexelo/Export/Overlays/ExportOverlayBuffer.h"
 #include "Vexelo/Foundation/NumericClamp.h"
+#include "Vexelo/Foundation/UTF8.h"
 #include "Vexelo/Model/TimelineActiveAnnotations.h"
 #include "Vexelo/Model/TimelineExportSettings.h"
 #include "Vexelo/Model/TimelineOutputGeometry.h"
@@ -96,6 +98,27 @@ void liftAboveLowerThirds(TimelineKeyboardOverlayLayout& layout, const TimelineP
     }
 }
 
+// The frame's margin on each side of a container that fits.
+constexpr double containerSideMargin = 12;
+
+// A label that needs more than `textWidth`: its whole characters from the end that fit behind an
+// ellipsis (the latest typing shows), at least its last character.
+std::string labelEndWithin(const std::string& label, const QFontMetricsF& metrics,
+                           double textWidth) {
+    const auto width = [&](const std::string& text) {
+        return std::ceil(metrics.horizontalAdvance(QString::fromStdString(text)));
+    };
+    if (width(label) <= textWidth) return label;
+    const std::string ellipsis = "\u2026";
+    std::string_view rest = label;
+    while (userPerceivedLength(rest) > 1) {
+        rest.remove_prefix(userPerceivedPrefix(rest, 1).size());
+        const std::string shown = ellipsis + std::string(trimmedWhitespaceAndNewlinesView(rest));
+        if (width(shown) <= textWidth) return shown;
+    }
+    return ellipsis + std::string(rest);
+}
+
 }  // namespace
 
 TimelineKeyboardOverlayLayout TimelineKeyboardOverlayLayout::make(
@@ -110,21 +133,25 @@ TimelineKeyboardOverlayLayout TimelineKeyboardOverlayLayout::make(
     TimelineKeyboardOverlayLayout layout;
     const double keyHeight = 34 * s;
     const double spacing = 8 * s;
+    const double padding = 10 * s;
+    // A lone label is typed text, which may run longer than the frame is wide: its start gives
+    // way, whole characters at a time.
+    const double textRoom = width - 2 * containerSideMargin - 2 * padding - 22 * s;
     double x = 0;
-    for (const std::string& label : presentation.labels) {
+    for (std::string label : presentation.labels) {
+        if (presentation.labels.size() == 1) label = labelEndWithin(label, metrics, textRoom);
         const double textWidth = metrics.horizontalAdvance(QString::fromStdString(label));
         const double keyWidth = std::max(34 * s, std::ceil(textWidth) + 22 * s);
         layout.keyFrames.push_back({label, CanvasRect{x, 0, keyWidth, keyHeight}, font});
         x += keyWidth + spacing;
     }
     const double contentWidth = layout.keyFrames.empty() ? 0 : x - spacing;
-    const double padding = 10 * s;
     const double containerWidth = contentWidth + 2 * padding;
     const double containerHeight = keyHeight + 2 * padding;
 
     const double w = width;
     const double h = height;
-    const double containerX = std::max(12.0, (w - containerWidth) / 2);
+    const double containerX = std::max(containerSideMargin, (w - containerWidth) / 2);
     const double edge = keyboardOverlayEdgePadding(settings.position, subtitleVisible, h);
     const double containerY = settings.position == TimelineKeyboardOverlayPosition::bottom
                                   ? edge

@@ -205,6 +205,7 @@ PixelBuffer drawFrame(const ExportRun& run, FrameDrawingTools& tools, FrameInput
     inputs.hasBackgroundImage = run.backgroundImage.has_value();
     inputs.sourceWidth = run.sourceWidth;
     inputs.sourceHeight = run.sourceHeight;
+    inputs.movieShorterSide = run.movieShorterSide;
     FrameCompositorSetup setup = frameCompositorConfig(project, inputs);
     const float blurRadius = transitionBlurRadius(in.transition, setup.geometry.magnification);
     const bool fullFrameTransition =

@@ -47,6 +47,9 @@ struct ExportRun {
     std::int64_t frameCount = 1;
     int width = 2;
     int height = 2;
+    // The shorter side of the movie the frames stand for when they are drawn at another size (the
+    // preview's), so that what follows the movie's size covers the same part of them; 0: their own.
+    double movieShorterSide = 0;
     std::optional<PixelBuffer> backgroundImage;
     bool overlaysVisible = false;
     // The preview lays the keystroke overlay and the captions over its picture itself (the

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "Vexelo/Export/Setup/ExportOutputSize.h"
 #include "Vexelo/Model/TimelineProject.h"
 
 namespace vexelo {
@@ -107,6 +108,18 @@ double exportOutputAspect(const TimelineProject& project, double sourceWidth, do
         return std::isfinite(aspect) ? std::max(aspect, 0.1) : 0.1;
     }
     return project.outputAspectRatio();
+}
+
+std::optional<ExportMovieSize> exportMovieSize(const TimelineProject& project,
+                                               const TimelineExportSettings& settings,
+                                               double sourceWidth, double sourceHeight) {
+    const double aspect = exportOutputAspect(project, sourceWidth, sourceHeight);
+    const CanvasSize output =
+        TimelineExporter::outputSize(settings, sourceWidth, sourceHeight, aspect);
+    const std::optional<int> width = TimelineExporter::evenPixelCount(output.width);
+    const std::optional<int> height = TimelineExporter::evenPixelCount(output.height);
+    if (!width || !height) return std::nullopt;
+    return ExportMovieSize{*width, *height};
 }
 
 }  // namespace vexelo

@@ -61,4 +61,14 @@ bool exportNeedsWebcamProcessor(const TimelineProject& project);
 // The output aspect: the measured source's for the "source" preset, the project's otherwise.
 double exportOutputAspect(const TimelineProject& project, double sourceWidth, double sourceHeight);
 
+struct ExportMovieSize {
+    int width = 2;
+    int height = 2;
+};
+// The frame size of the movie an export of the project with `settings` writes from a recording
+// of this upright size; none when a side is not finite or past what an export takes.
+std::optional<ExportMovieSize> exportMovieSize(const TimelineProject& project,
+                                               const TimelineExportSettings& settings,
+                                               double sourceWidth, double sourceHeight);
+
 }  // namespace vexelo

@@ -111,15 +111,13 @@ void exportMovie(const TimelineProject& project, const TimelineExportSettings& s
     const CanvasSize source = orientedNaturalSize(recording.videoStreams.front());
     run.sourceWidth = source.width;
     run.sourceHeight = source.height;
-    const double aspect = exportOutputAspect(project, source.width, source.height);
-    const CanvasSize output = outputSize(settings, source.width, source.height, aspect);
     run.frameRate = rawValue(settings.fps);
     run.frameCount = exportFrameCount(run.rangeDuration, run.frameRate);
-    const std::optional<int> width = evenPixelCount(output.width);
-    const std::optional<int> height = evenPixelCount(output.height);
-    if (!width || !height) throw TimelineExportError::failedToCreateWriter();
-    run.width = *width;
-    run.height = *height;
+    const std::optional<ExportMovieSize> size =
+        exportMovieSize(project, settings, source.width, source.height);
+    if (!size) throw TimelineExportError::failedToCreateWriter();
+    run.width = size->width;
+    run.height = size->height;
 
     // The movie file and its encoder are opened while the readers and pictures are: both take a
     // good part of the time before the first frame.

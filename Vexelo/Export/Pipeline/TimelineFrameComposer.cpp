@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "Vexelo/Export/Pipeline/ExportFrameDrawing.h"
+#include "Vexelo/Export/Pipeline/TimelineExportRun.h"
 #include "Vexelo/Export/Setup/ExportOutputSize.h"
 #include "Vexelo/Export/Setup/ExportTransitionStills.h"
 #include "Vexelo/Export/Setup/ExportVisualAssetImages.h"
@@ -227,6 +228,10 @@ struct TimelineFrameComposer::Impl {
         if (recordingSize) {
             run.sourceWidth = recordingSize->width;
             run.sourceHeight = recordingSize->height;
+            // The frames stand for the movie the project's export writes.
+            if (const std::optional<ExportMovieSize> movie = exportMovieSize(
+                    project, project.exportSettings, run.sourceWidth, run.sourceHeight))
+                run.movieShorterSide = std::min(movie->width, movie->height);
         }
         if (sameGrid) {
             run.sourceReaders = framecomposer::unchangedReaders(

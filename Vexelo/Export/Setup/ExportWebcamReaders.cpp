@@ -51,6 +51,10 @@ WebcamFrameProviders loadWebcamFrameProviders(const TimelineProject& project,
                                               const std::filesystem::path& defaultCameraURL,
                                               std::int32_t frameRate, int decoderThreads,
                                               WebcamFrameProviders opened) {
+    // The package's own camera movie is read only while it lies beneath the package.
+    const std::filesystem::path defaultCamera =
+        packageMediaURL(project, defaultCameraURL.lexically_relative(project.packageURL).string())
+            .value_or(std::filesystem::path());
     WebcamFrameProviders providers;
     bool anyVisible = false;
     for (const TimelineTrack& track : project.tracks)
@@ -66,13 +70,13 @@ WebcamFrameProviders loadWebcamFrameProviders(const TimelineProject& project,
             if (clip.trackID != track.id) continue;
             hasClips = true;
             const std::optional<std::filesystem::path> file =
-                webcamClipFile(clip, track, project, defaultCameraURL);
+                webcamClipFile(clip, track, project, defaultCamera);
             if (!file || !fileExists(*file)) continue;
             if (std::optional<std::string> key = webcamSourcePath(clip, project))
                 candidates[*key] = *file;
         }
-        if (!hasClips && fileExists(defaultCameraURL))
-            candidates[weaklyCanonicalPath(defaultCameraURL)] = defaultCameraURL;
+        if (!hasClips && fileExists(defaultCamera))
+            candidates[weaklyCanonicalPath(defaultCamera)] = defaultCamera;
     }
 
     for (const auto& [key, file] : candidates) {

@@ -959,6 +959,8 @@ void MovieFileWriter::startWriting() {
         if (!track.stream) refuse("Out of memory.");
         track.stream->time_base = track.codec->time_base;
         avcodec_parameters_from_context(track.stream->codecpar, track.codec.get());
+        if (!track.settings.name.empty())
+            av_dict_set(&track.stream->metadata, "handler_name", track.settings.name.c_str(), 0);
         track.pending.assign(std::size_t(track.codec->ch_layout.nb_channels), {});
     }
     AVDictionary* muxing = nullptr;

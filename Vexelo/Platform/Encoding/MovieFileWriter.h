@@ -75,6 +75,9 @@ struct MovieAudioTrackSettings {
     int sampleRate = 48000;
     int channels = 2;
     std::int64_t bitRate = 192000;
+    // Stored as the track's handler name, so that readers find a source's track by what it
+    // holds rather than by its place; empty stores none.
+    std::string name;
 };
 
 struct MovieVideoFrame {

@@ -6,6 +6,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/dict.h>
 #include <libavutil/error.h>
 }
 
@@ -132,6 +133,9 @@ void rewriteMovieIndexedAtEnd(const std::filesystem::path& movie) {
         if (!to || avcodec_parameters_copy(to->codecpar, from->codecpar) < 0)
             throw MovieWriterError("Out of memory.");
         to->time_base = from->time_base;
+        // The tracks' names (a sound's source) go along.
+        if (av_dict_copy(&to->metadata, from->metadata, 0) < 0)
+            throw MovieWriterError("Out of memory.");
         // AAC's frames are 1024 samples; a reader of fragments does not say so, and the muxer
         // needs it for the sound's length.
         if (to->codecpar->codec_id == AV_CODEC_ID_AAC && to->codecpar->frame_size <= 0)

@@ -1,6 +1,7 @@
 #include "Vexelo/Protocol/Agent/VexelExportSettingsPayload.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "Vexelo/Foundation/Coding.h"
@@ -38,10 +39,45 @@ VexelExportSettingsPayload VexelExportSettingsPayload::from(const TimelineExport
 namespace {
 
 template <RawValueEnum E>
+std::string acceptedNames() {
+    std::string names;
+    for (const auto& c : EnumTraits<E>::cases)
+        names += (names.empty() ? "" : ", ") + std::string(c.rawValue);
+    return names;
+}
+
+std::string acceptedFrameRates() {
+    std::string rates;
+    for (const TimelineExportFPS rate : allCases<TimelineExportFPS>())
+        rates += (rates.empty() ? "" : ", ") + std::to_string(rawValue(rate));
+    return rates;
+}
+
+[[noreturn]] void refuseChoice(const char* what, const std::string& given,
+                               const std::string& accepted) {
+    throw VexelAgentError::invalidRequest(std::string("Unsupported export ") + what + " '" + given +
+                                          "'. Accepted values: " + accepted + ".");
+}
+
+template <RawValueEnum E>
 E exportChoiceNamed(const std::string& name, const char* what) {
     if (auto value = enumFromRawValue<E>(name)) return *value;
-    throw VexelAgentError::invalidRequest(std::string("Unsupported export ") + what + " '" + name +
-                                          "'.");
+    refuseChoice(what, name, acceptedNames<E>());
+}
+
+// What each key must hold, in the words an agent reads.
+const char* expectedKind(const std::string& key, const JSON& value) {
+    if (key == "container" || key == "codec" || key == "quality" || key == "resolutionPreset")
+        return value.is_string() ? nullptr : "text";
+    if (key == "fps" || key == "customWidth" || key == "customHeight")
+        return value.is_number_integer() ||
+                       (value.is_number_float() && std::isfinite(value.get<double>()) &&
+                        std::floor(value.get<double>()) == value.get<double>())
+                   ? nullptr
+                   : "a whole number";
+    if (key == "burnsInSubtitles" || key == "writesSubtitleSidecar")
+        return value.is_boolean() ? nullptr : "true or false";
+    return nullptr;
 }
 
 std::optional<int> exportPixelSize(std::optional<std::int64_t> size, std::optional<int> current) {
@@ -59,9 +95,7 @@ TimelineExportSettings VexelExportSettingsPayload::resolvedSettings(
     out.codec = exportChoiceNamed<TimelineExportCodec>(codec, "codec");
     const auto rate =
         fps >= 0 && fps <= 60 ? exportFPSFromRawValue(static_cast<int>(fps)) : std::nullopt;
-    if (!rate)
-        throw VexelAgentError::invalidRequest("Unsupported export FPS '" + std::to_string(fps) +
-                                              "'.");
+    if (!rate) refuseChoice("FPS", std::to_string(fps), acceptedFrameRates());
     out.fps = *rate;
     out.quality = exportChoiceNamed<TimelineExportQuality>(quality, "quality");
     out.resolutionPreset =
@@ -71,6 +105,22 @@ TimelineExportSettings VexelExportSettingsPayload::resolvedSettings(
     out.burnsInSubtitles = burnsInSubtitles.value_or(current.burnsInSubtitles);
     out.writesSubtitleSidecar = writesSubtitleSidecar.value_or(current.writesSubtitleSidecar);
     return out;
+}
+
+VexelExportSettingsPayload VexelExportSettingsPayload::requested(
+    const JSON& given, const TimelineExportSettings& current) {
+    if (!given.is_object())
+        throw VexelAgentError::invalidRequest(
+            "settings must be an object of export settings, such as {\"fps\": 30}.");
+    JSON merged = from(current).toJSON();
+    for (const auto& [key, value] : given.items()) {
+        if (value.is_null()) continue;
+        if (const char* kind = expectedKind(key, value))
+            throw VexelAgentError::invalidRequest("Export setting '" + key + "' must be " + kind +
+                                                  ".");
+        merged[key] = value;
+    }
+    return decodeJSON<VexelExportSettingsPayload>(merged);
 }
 
 }  // namespace vexelo

@@ -29,9 +29,16 @@ struct VexelExportSettingsPayload {
     static VexelExportSettingsPayload from(const TimelineExportSettings& settings);
 
     // Checks the five choices in order (VexelAgentError::invalidRequest, "Unsupported export
-    // ..."), then takes what the payload leaves out from `current`. Custom sizes are taken as
-    // given; one beyond the settings' integer range is brought to that range's nearest end.
+    // ..." followed by the accepted values), then takes what the payload leaves out from
+    // `current`. Custom sizes are taken as given; one beyond the settings' integer range is
+    // brought to that range's nearest end.
     TimelineExportSettings resolvedSettings(const TimelineExportSettings& current) const;
+
+    // The settings an agent asked for: the keys of `given` (an object; null members count as
+    // left out) over the payload of `current`. A key holding the wrong kind of value is refused
+    // by its name (VexelAgentError::invalidRequest); unknown keys are ignored.
+    static VexelExportSettingsPayload requested(const JSON& given,
+                                                const TimelineExportSettings& current);
 
     template <class Visit>
     static void codingFields(Visit&& visit);

@@ -56,7 +56,8 @@ void VexelFrameSnapshotResult::codingFields(Visit&& visit) {
     using T = VexelFrameSnapshotResult;
     visit(required("outputPath", &T::outputPath), required("requestedTime", &T::requestedTime),
           required("resolvedTime", &T::resolvedTime), required("width", &T::width),
-          required("height", &T::height), required("format", &T::format));
+          required("height", &T::height), required("format", &T::format),
+          required("warnings", &T::warnings));
 }
 VEXELO_CODED_BY_FIELDS(VexelFrameSnapshotResult)
 
@@ -66,7 +67,7 @@ void VexelExportResult::codingFields(Visit&& visit) {
     visit(required("outputPath", &T::outputPath), required("settings", &T::settings),
           optional("chapterDescriptionPath", &T::chapterDescriptionPath),
           optional("chapterMetadataPath", &T::chapterMetadataPath),
-          optional("subtitlePath", &T::subtitlePath));
+          optional("subtitlePath", &T::subtitlePath), required("warnings", &T::warnings));
 }
 VEXELO_CODED_BY_FIELDS(VexelExportResult)
 

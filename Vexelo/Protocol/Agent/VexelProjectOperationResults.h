@@ -86,6 +86,9 @@ struct VexelFrameSnapshotResult {
     std::int64_t width = 0;
     std::int64_t height = 0;
     std::string format = "png";
+    // Things about the output the agent should know, such as a name that promises another
+    // format.
+    std::vector<std::string> warnings;
 
     VEXELO_AGENT_RESULT_CODING(VexelFrameSnapshotResult)
 };
@@ -96,6 +99,7 @@ struct VexelExportResult {
     std::optional<std::string> chapterDescriptionPath;
     std::optional<std::string> chapterMetadataPath;
     std::optional<std::string> subtitlePath;
+    std::vector<std::string> warnings;
 
     VEXELO_AGENT_RESULT_CODING(VexelExportResult)
 };

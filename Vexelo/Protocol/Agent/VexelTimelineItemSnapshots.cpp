@@ -8,6 +8,7 @@
 #include "Vexelo/Foundation/UTF8.h"
 #include "Vexelo/Model/AgentSession.h"
 #include "Vexelo/Model/TimelineAnnotation.h"
+#include "Vexelo/Model/TimelineProject.h"
 #include "Vexelo/Model/TimelineRedaction.h"
 #include "Vexelo/Model/TimelineSubtitleSettings.h"
 #include "Vexelo/Model/TimelineSuggestions.h"
@@ -104,9 +105,30 @@ void VexelTimelineZoomSnapshot::codingFields(Visit&& visit) {
     using T = VexelTimelineZoomSnapshot;
     visit(required("id", &T::id), required("start", &T::start), required("end", &T::end),
           required("source", &T::source), required("confidence", &T::confidence),
-          required("region", &T::region));
+          required("region", &T::region), required("pinned", &T::pinned),
+          optional("manualCenterX", &T::manualCenterX),
+          optional("manualCenterY", &T::manualCenterY),
+          required("magnification", &T::magnification));
 }
 VEXELO_CODED_BY_FIELDS(VexelTimelineZoomSnapshot)
+
+template <class Visit>
+void VexelTimelineWebcamSettingsSnapshot::codingFields(Visit&& visit) {
+    using T = VexelTimelineWebcamSettingsSnapshot;
+    visit(required("layoutEnabled", &T::layoutEnabled), optional("size", &T::size),
+          optional("shape", &T::shape), optional("cornerRadius", &T::cornerRadius),
+          optional("positionX", &T::positionX), optional("positionY", &T::positionY),
+          required("strokeEnabled", &T::strokeEnabled), required("strokeWidth", &T::strokeWidth),
+          required("strokeOpacity", &T::strokeOpacity), required("strokeColor", &T::strokeColor),
+          required("shadowEnabled", &T::shadowEnabled), required("shadowRadius", &T::shadowRadius),
+          required("shadowOpacity", &T::shadowOpacity),
+          required("shadowOffsetX", &T::shadowOffsetX),
+          required("shadowOffsetY", &T::shadowOffsetY),
+          required("backgroundMode", &T::backgroundMode), required("matteMethod", &T::matteMethod),
+          required("greenScreen", &T::greenScreen),
+          required("colorCorrection", &T::colorCorrection), required("crop", &T::crop));
+}
+VEXELO_CODED_BY_FIELDS(VexelTimelineWebcamSettingsSnapshot)
 
 template <class Visit>
 void VexelTimelineChapterSnapshot::codingFields(Visit&& visit) {
@@ -229,7 +251,41 @@ VexelTimelineTextReplacementSnapshot VexelTimelineTextReplacementSnapshot::from(
 }
 
 VexelTimelineZoomSnapshot VexelTimelineZoomSnapshot::from(const TimelineZoomSegment& z) {
-    return {z.id, z.start, z.end, z.source, z.confidence, agentRect(z.region)};
+    VexelTimelineZoomSnapshot out{z.id,     z.start,      z.end,
+                                  z.source, z.confidence, agentRect(z.region)};
+    // The camera holds a centre only with both coordinates (see zoomSegmentCameraRegion).
+    out.pinned = z.manualCenterX.has_value() && z.manualCenterY.has_value();
+    out.manualCenterX = z.manualCenterX;
+    out.manualCenterY = z.manualCenterY;
+    out.magnification = z.region.width > 0 ? 1 / z.region.width : 1;
+    return out;
+}
+
+VexelTimelineWebcamSettingsSnapshot VexelTimelineWebcamSettingsSnapshot::from(
+    const TimelineProject& p) {
+    VexelTimelineWebcamSettingsSnapshot out;
+    out.layoutEnabled = p.webcamLayoutEnabled;
+    out.size = p.webcamPipSizeOverride;
+    out.shape = p.webcamPipShapeOverride;
+    out.cornerRadius = p.webcamPipCornerRadiusOverride;
+    out.positionX = p.webcamPipPositionX;
+    out.positionY = p.webcamPipPositionY;
+    out.strokeEnabled = p.webcamPipStrokeEnabled;
+    out.strokeWidth = p.webcamPipStrokeWidth;
+    out.strokeOpacity = p.webcamPipStrokeOpacity;
+    const TimelineRGBAColor& c = p.webcamPipStrokeColor;
+    out.strokeColor = {c.r, c.g, c.b, c.a};
+    out.shadowEnabled = p.webcamPipShadowEnabled;
+    out.shadowRadius = p.webcamPipShadowRadius;
+    out.shadowOpacity = p.webcamPipShadowOpacity;
+    out.shadowOffsetX = p.webcamPipShadowOffsetX;
+    out.shadowOffsetY = p.webcamPipShadowOffsetY;
+    out.backgroundMode = std::string(rawValue(p.webcamBackgroundMode));
+    out.matteMethod = std::string(rawValue(p.webcamMatteMethod));
+    out.greenScreen = p.greenScreenSettings;
+    out.colorCorrection = p.webcamColorCorrectionSettings;
+    out.crop = p.webcamCrop;
+    return out;
 }
 
 VexelTimelineChapterSnapshot VexelTimelineChapterSnapshot::from(const TimelineChapter& c) {

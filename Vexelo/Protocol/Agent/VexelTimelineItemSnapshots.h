@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "Vexelo/Foundation/CodingDeclarations.h"
+#include "Vexelo/Model/TimelineWebcam.h"
 #include "Vexelo/Protocol/Agent/VexelAgentValuePayloads.h"
 
 namespace vexelo {
@@ -25,6 +26,7 @@ struct TimelineTextReplacementOverlay;
 struct TimelineZoomSegment;
 struct TimelineChapter;
 struct AgentSessionEvent;
+struct TimelineProject;
 
 // Declares the coding of one snapshot record.
 #define VEXELO_AGENT_SNAPSHOT_CODING(Type)        \
@@ -161,6 +163,12 @@ struct VexelTimelineZoomSnapshot {
     std::string source;
     float confidence = 0;
     VexelRectPayload region;
+    // True when the camera holds the manual centre; false when it follows recorded activity.
+    bool pinned = false;
+    std::optional<double> manualCenterX;
+    std::optional<double> manualCenterY;
+    // The zoom level the region makes: 2 frames half the width.
+    double magnification = 1;
 
     static VexelTimelineZoomSnapshot from(const TimelineZoomSegment& segment);
     VEXELO_AGENT_SNAPSHOT_CODING(VexelTimelineZoomSnapshot)
@@ -188,6 +196,34 @@ struct VexelTimelineAgentEventSnapshot {
 
     static VexelTimelineAgentEventSnapshot from(const AgentSessionEvent& event);
     VEXELO_AGENT_SNAPSHOT_CODING(VexelTimelineAgentEventSnapshot)
+};
+
+// The project-wide webcam picture-in-picture settings, as the webcam operations set them; a size,
+// shape, corner radius or position left out follows the recording.
+struct VexelTimelineWebcamSettingsSnapshot {
+    bool layoutEnabled = false;
+    std::optional<double> size;
+    std::optional<std::string> shape;
+    std::optional<double> cornerRadius;
+    std::optional<double> positionX;
+    std::optional<double> positionY;
+    bool strokeEnabled = false;
+    double strokeWidth = 0;
+    double strokeOpacity = 0;
+    VexelRGBAColorPayload strokeColor;
+    bool shadowEnabled = false;
+    double shadowRadius = 0;
+    double shadowOpacity = 0;
+    double shadowOffsetX = 0;
+    double shadowOffsetY = 0;
+    std::string backgroundMode;
+    std::string matteMethod;
+    TimelineGreenScreenSettings greenScreen;
+    TimelineWebcamColorCorrectionSettings colorCorrection;
+    TimelineWebcamCropInsets crop;
+
+    static VexelTimelineWebcamSettingsSnapshot from(const TimelineProject& project);
+    VEXELO_AGENT_SNAPSHOT_CODING(VexelTimelineWebcamSettingsSnapshot)
 };
 
 #undef VEXELO_AGENT_SNAPSHOT_CODING

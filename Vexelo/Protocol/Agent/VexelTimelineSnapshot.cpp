@@ -25,7 +25,11 @@ void VexelTimelineSnapshot::codingFields(Visit&& visit) {
           required("textReplacements", &T::textReplacements),
           required("zoomSegments", &T::zoomSegments), required("chapters", &T::chapters),
           required("agentEvents", &T::agentEvents),
-          optional("cursorSampleBounds", &T::cursorSampleBounds));
+          optional("cursorSampleBounds", &T::cursorSampleBounds),
+          required("punch3DSegments", &T::punch3DSegments),
+          required("webcamLayoutSegments", &T::webcamLayoutSegments),
+          required("cursorVisibilitySegments", &T::cursorVisibilitySegments),
+          required("background", &T::background), required("webcam", &T::webcam));
 }
 VEXELO_CODED_BY_FIELDS(VexelTimelineSnapshot)
 
@@ -80,6 +84,11 @@ VexelTimelineSnapshot makeTimelineSnapshot(const TimelineProject& project,
             return a.start < b.start || (a.start == b.start && a.end < b.end);
         });
     snapshot.cursorSampleBounds = makeCursorSampleBounds(project.cursorSamples);
+    snapshot.punch3DSegments = project.punch3DSegments.elements();
+    snapshot.webcamLayoutSegments = project.webcamLayoutSegments.elements();
+    snapshot.cursorVisibilitySegments = project.cursorVisibilitySegments.elements();
+    snapshot.background = project.backgroundSettings;
+    snapshot.webcam = VexelTimelineWebcamSettingsSnapshot::from(project);
     return snapshot;
 }
 

@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "Vexelo/Foundation/CodingDeclarations.h"
+#include "Vexelo/Model/TimelineBackgroundSettings.h"
+#include "Vexelo/Model/TimelinePunch3DSegment.h"
+#include "Vexelo/Model/TimelineRecordedEvents.h"
 #include "Vexelo/Protocol/Agent/VexelProjectSummary.h"
 #include "Vexelo/Protocol/Agent/VexelTimelineItemSnapshots.h"
 
@@ -31,6 +34,12 @@ struct VexelTimelineSnapshot {
     std::vector<VexelTimelineChapterSnapshot> chapters;
     std::vector<VexelTimelineAgentEventSnapshot> agentEvents;
     std::optional<VexelCursorSampleBounds> cursorSampleBounds;
+    // The lanes and settings the update operations name by id, in the model's own form.
+    std::vector<TimelinePunch3DSegment> punch3DSegments;
+    std::vector<TimelineWebcamLayoutSegment> webcamLayoutSegments;
+    std::vector<TimelineCursorVisibilitySegment> cursorVisibilitySegments;
+    TimelineBackgroundSettings background;
+    VexelTimelineWebcamSettingsSnapshot webcam;
 
     VexelTimelineSnapshot();
     VexelTimelineSnapshot(const VexelTimelineSnapshot&);

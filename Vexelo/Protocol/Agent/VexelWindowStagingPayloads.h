@@ -88,7 +88,7 @@ struct VexelActivateWindowPayload {
     std::optional<std::string> windowID;
     std::optional<std::int32_t> owningApplicationPID;
     std::optional<std::string> windowTitle;
-    // Global screen points, origin at the bottom-left of the main screen.
+    // Desktop points from the top-left corner, y downwards, as the source listing gives frames.
     VexelRectPayload expectedFrame;
     std::optional<double> timeoutSeconds;
 
@@ -156,6 +156,7 @@ struct VexelStageLayoutSlotResult {
     VexelCaptureSourceSnapshot source;
     // From the region's left edge and down from its top edge.
     VexelRectPayload regionRelativeFrame;
+    // Desktop points from the top-left corner, as the source listing gives frames.
     VexelRectPayload verifiedGlobalFrame;
 
     VEXELO_AGENT_STAGING_CODING(VexelStageLayoutSlotResult)
@@ -164,6 +165,7 @@ struct VexelStageLayoutSlotResult {
 struct VexelStageLayoutResult {
     VexelStageLayout layout = VexelStageLayout::swap;
     std::string displayID;
+    // Desktop points from the top-left corner, y downwards.
     VexelRectPayload globalRegion;
     // From the display's top-left corner, y downwards.
     VexelRectPayload displayLocalRegion;

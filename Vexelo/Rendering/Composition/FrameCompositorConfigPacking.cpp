@@ -267,6 +267,14 @@ bool isFullFrameTransitionKind(TimelineClipTransitionKind kind) {
            kind == TimelineClipTransitionKind::warp;
 }
 
+double syntheticCursorLengthScale(double frameShorterSide, double movieShorterSide) {
+    const double movie = movieShorterSide > 0 ? movieShorterSide : frameShorterSide;
+    double f = std::max(1.0, movie / 720);
+    if (std::abs(f - 1) <= 0.001) f = 1;
+    if (movie > 0 && movie != frameShorterSide) f *= frameShorterSide / movie;
+    return f;
+}
+
 FrameCompositorConfig outputFrameCompositorConfig(const TimelineProject& project,
                                                   const OutputFrameCompositing& frame) {
     FrameCompositorConfig c;
@@ -308,8 +316,7 @@ FrameCompositorConfig outputFrameCompositorConfig(const TimelineProject& project
         const SyntheticCursorAsset asset = SyntheticCursorCatalog::asset(cursor.kind);
         if (!asset.image.isNull()) {
             const double k = std::max(0.1, cursor.cursorScale);
-            double f = std::max(1.0, std::min(W, H) / 720);
-            if (std::abs(f - 1) <= 0.001) f = 1;
+            const double f = syntheticCursorLengthScale(std::min(W, H), frame.movieShorterSide);
             const CanvasRect& r = c.sourceContentRect;
             c.cursorPos = {static_cast<float>(r.x + cursor.x * r.width),
                            static_cast<float>(r.y + cursor.y * r.height)};

@@ -78,6 +78,9 @@ float transitionBlurRadius(const std::optional<ClipTransitionState>& state, doub
 struct OutputFrameCompositing {
     int outputWidth = 0;
     int outputHeight = 0;
+    // The shorter side of the movie this frame stands for when it is drawn at another size (the
+    // preview's frames), pixels; 0 for a frame of the movie's own size.
+    double movieShorterSide = 0;
     // Output time, seconds.
     double time = 0;
     // Width ÷ height of the screen recording.
@@ -96,6 +99,12 @@ struct OutputFrameCompositing {
     bool hasOverlay = false;
     bool hasTransitionSourceB = false;
 };
+
+// What the pointer's lengths (its picture, ring and pulse) are multiplied by on a frame whose
+// shorter side is `frameShorterSide`: max(1, shorter side ÷ 720) of the movie the frame stands
+// for (`movieShorterSide`, 0 for the frame's own), times the frame's share of that movie, so the
+// pointer covers the same part of every frame drawn of one movie.
+double syntheticCursorLengthScale(double frameShorterSide, double movieShorterSide);
 
 FrameCompositorConfig outputFrameCompositorConfig(const TimelineProject& project,
                                                   const OutputFrameCompositing& frame);

@@ -19,6 +19,7 @@ FrameCompositorSetup frameCompositorConfig(const TimelineProject& project,
     OutputFrameCompositing frame;
     frame.outputWidth = inputs.width;
     frame.outputHeight = inputs.height;
+    frame.movieShorterSide = inputs.movieShorterSide;
     // Without a transition the seed comes from the middle of the frame.
     frame.time = inputs.tMid;
     frame.sourceAspectRatio = sourceAspectRatio(inputs.sourceWidth, inputs.sourceHeight);

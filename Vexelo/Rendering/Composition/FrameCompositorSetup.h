@@ -34,6 +34,8 @@ struct FrameCompositorInputs {
     // The screen recording's size, pixels.
     double sourceWidth = 0;
     double sourceHeight = 0;
+    // The shorter side of the movie the frame stands for when drawn at another size; 0: its own.
+    double movieShorterSide = 0;
 };
 
 // Where the screen content lies on the canvas at this frame.

@@ -142,7 +142,9 @@ std::vector<std::string> TimelineKeyboardOverlayPresentation::keyLabels(
 std::optional<std::string> TimelineKeyboardOverlayPresentation::typingRunLabel(
     const TimelineProject& project, const TimelineKeystrokeEvent& event, double time,
     double displayDuration) {
-    if (!isTypedCharacter(event)) return std::nullopt;
+    // A space continues the run it is typed in; one pressed on its own spells nothing and shows
+    // as its key.
+    if (!isTypedCharacter(event) && !isTypedSpace(event)) return std::nullopt;
 
     const auto& events = project.keystrokeEvents;
     const auto [first, end] = keystrokeIndexRange(events, time - displayDuration, time);

@@ -37,8 +37,8 @@ struct TimelineKeyboardOverlayPresentation {
     static std::vector<std::string> keyLabels(const TimelineKeystrokeEvent& event);
 
     // The text typed by the run of plain or shifted characters and spaces that ends with
-    // `event`, letters as typed, or nothing when the event is no such character or the run
-    // spells nothing.
+    // `event`, letters as typed, or nothing when the event is no such character or space or the
+    // run spells nothing (a space on its own).
     static std::optional<std::string> typingRunLabel(const TimelineProject& project,
                                                      const TimelineKeystrokeEvent& event,
                                                      double time, double displayDuration);

@@ -11,6 +11,8 @@
 #include "Vexelo/Foundation/Log.h"
 #include "Vexelo/Foundation/PackagePath.h"
 #include "Vexelo/Model/TimelineProjectNormalization.h"
+#include "Vexelo/TimelineEditor/Lanes/TimelineLinkedAudio.h"
+#include "Vexelo/TimelineEditor/Lanes/TimelineSubtitleMaintenance.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 
 namespace vexelo {
@@ -29,15 +31,35 @@ void TimelineWaveformLoadTask::finish(AudioWaveformDictionary result) {
     for (const Continuation& continuation : waiting) continuation(*m_result);
 }
 
+namespace {
+
+// The name a recording gives the movie track of this project track: the id of the track it
+// makes for that source.
+std::string recordedTrackName(const TimelineTrack& track) {
+    if (isSystemAudioTrack(track)) return "system_audio";
+    if (isMicrophoneTrack(track)) return "microphone";
+    return track.id;
+}
+
+}  // namespace
+
 std::vector<AudioWaveformRequest> buildWaveformRequests(const TimelineProject& project) {
     std::vector<AudioWaveformRequest> requests;
     std::set<std::string> audioTrackIDs;
     for (const TimelineTrack& track : project.tracks) {
         if (track.kind != TimelineTrackKind::audio) continue;
-        requests.push_back({track.id, project.mediaURL, audioTrackIDs.size()});
+        requests.push_back({track.id, project.mediaURL, 0, recordedTrackName(track)});
         audioTrackIDs.insert(track.id);
     }
     if (requests.empty()) return requests;
+    // A movie without track names holds them in the order the recording writes them: the
+    // system audio first, then the others in project order.
+    std::vector<AudioWaveformRequest*> recordedOrder;
+    for (AudioWaveformRequest& request : requests)
+        if (request.trackName == "system_audio") recordedOrder.push_back(&request);
+    for (AudioWaveformRequest& request : requests)
+        if (request.trackName != "system_audio") recordedOrder.push_back(&request);
+    for (std::size_t i = 0; i < recordedOrder.size(); ++i) recordedOrder[i]->trackIndex = i;
 
     std::set<std::string> usedKeys;
     for (const AudioWaveformRequest& request : requests) usedKeys.insert(request.key);
@@ -55,7 +77,7 @@ std::vector<AudioWaveformRequest> buildWaveformRequests(const TimelineProject& p
                                            error.what());
             continue;
         }
-        requests.push_back({std::move(key), std::move(url), 0});
+        requests.push_back({std::move(key), std::move(url), 0, {}});
     }
     return requests;
 }
@@ -169,8 +191,13 @@ AudioWaveformDictionary startWaveformExtraction(const std::vector<AudioWaveformR
             continue;
         }
         if (asset.audioTrackCount == 0) continue;
-        const std::size_t trackIndex =
+        std::size_t trackIndex =
             request.trackIndex < asset.audioTrackCount ? request.trackIndex : 0;
+        const auto& names = asset.audioTrackNames;
+        if (const auto named = std::find(names.begin(), names.end(), request.trackName);
+            !request.trackName.empty() && named != names.end() &&
+            static_cast<std::size_t>(named - names.begin()) < asset.audioTrackCount)
+            trackIndex = static_cast<std::size_t>(named - names.begin());
         AudioWaveformData waveform;
         try {
             const std::unique_ptr<AudioSampleBufferReader> reader =

@@ -1,9 +1,11 @@
 #pragma once
 
 // The store's waveforms: one per audio source of the project, keyed by the source. A project
-// audio track is keyed by its id and read from the main movie (the i-th audio track of the
-// project from the i-th audio track of the movie); a movie that clips on an audio track play is
-// keyed "media:" plus its package path. Extraction runs as one background task at a time.
+// audio track is keyed by its id and read from the main movie, from the movie's audio track that
+// bears the project track's name (a recording names its system audio and microphone tracks), or,
+// in a movie without such names, from the track at the project track's place in the recording's
+// order (system audio first); a movie that clips on an audio track play is keyed "media:" plus its
+// package path. Extraction runs as one background task at a time.
 
 #include <cstddef>
 #include <filesystem>
@@ -24,8 +26,10 @@ class TimelineEditorStore;
 struct AudioWaveformRequest {
     std::string key;
     std::filesystem::path url;
-    // Which audio track of that movie, counting audio tracks from 0.
+    // Which audio track of that movie, counting audio tracks from 0, when none bears `trackName`.
     std::size_t trackIndex = 0;
+    // The name of the movie's audio track that holds this source; empty for any.
+    std::string trackName;
 
     bool operator==(const AudioWaveformRequest&) const = default;
 };

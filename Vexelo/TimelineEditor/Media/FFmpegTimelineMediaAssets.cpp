@@ -1,5 +1,7 @@
 #include "Vexelo/TimelineEditor/Media/FFmpegTimelineMediaAssets.h"
 
+#include <utility>
+
 #include "Vexelo/Audio/Processing/AudioProcessor.h"
 #include "Vexelo/Platform/MediaFileError.h"
 #include "Vexelo/Platform/MediaFileProbe.h"
@@ -19,6 +21,7 @@ TimelineMediaAsset FFmpegTimelineMediaAssets::loadAsset(const std::filesystem::p
         asset.videoTracks.push_back(
             {static_cast<double>(stream.width), static_cast<double>(stream.height)});
     asset.audioTrackCount = info.audioStreamCount;
+    asset.audioTrackNames = std::move(info.audioStreamNames);
     return asset;
 }
 

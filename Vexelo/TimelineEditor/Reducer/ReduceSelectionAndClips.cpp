@@ -10,7 +10,6 @@
 #include "Vexelo/TimelineEditor/Lanes/TimelineClipTransitions.h"
 #include "Vexelo/TimelineEditor/Lanes/TimelineDurationAndSelection.h"
 #include "Vexelo/TimelineEditor/Lanes/TimelineLaneKinds.h"
-#include "Vexelo/TimelineEditor/Lanes/TimelineLinkedAudio.h"
 #include "Vexelo/TimelineEditor/Lanes/TimelineSelectionSync.h"
 #include "Vexelo/TimelineEditor/Lanes/TimelineSplitting.h"
 #include "Vexelo/TimelineEditor/Reducer/ReduceSelectionAndClipsCases.h"
@@ -207,9 +206,9 @@ bool duplicateClip(TimelineProject& project, const Uuid& id) {
 
 // The tracks whose later clips a speed change pushes along.
 std::unordered_set<std::string> rippleTrackIDs(const TimelineTrackClip& clip,
-                                               const std::optional<std::string>& linkedTrackID) {
+                                               const std::vector<std::string>& carriedTrackIDs) {
     std::unordered_set<std::string> ids{clip.trackID};
-    if (linkedTrackID) ids.insert(*linkedTrackID);
+    ids.insert(carriedTrackIDs.begin(), carriedTrackIDs.end());
     return ids;
 }
 
@@ -226,16 +225,17 @@ bool setClipSpeed(TimelineProject& project, const Uuid& id, double requestedSpee
     const bool ripple = project.rippleOnSpeedChange;
     const std::string trackID = edited->trackID;
 
-    std::optional<TimelineTrack> track;
-    if (const TimelineTrack* t = trackWithID(project, trackID)) track = *t;
+    const TimelineTrack* track = trackWithID(project, trackID);
     const bool onScreencastTrack = track && track->kind == TimelineTrackKind::screencast;
-    const std::optional<std::string> linkedTrack = linkedTrackID(project, track);
+    const std::vector<std::string> carried = carriedTrackIDs(project, *edited);
 
-    // The partner is cut at the clip's bounds first, so only the sound under the retimed picture
-    // is retimed and the rest stays where its picture stays.
-    if (linkedTrack && speed != edited->speed) {
-        splitTrackClipsAt(project, *linkedTrack, oldStart);
-        splitTrackClipsAt(project, *linkedTrack, oldEnd);
+    // The carried tracks are cut at the clip's bounds first, so only the sound and camera under
+    // the retimed picture are retimed and the rest stays where its picture stays.
+    if (speed != edited->speed) {
+        for (const std::string& other : carried) {
+            splitTrackClipsAt(project, other, oldStart);
+            splitTrackClipsAt(project, other, oldEnd);
+        }
     }
     const std::size_t index = static_cast<std::size_t>(
         std::find_if(project.trackClips.begin(), project.trackClips.end(),
@@ -246,33 +246,32 @@ bool setClipSpeed(TimelineProject& project, const Uuid& id, double requestedSpee
     project.trackClips[index].end = oldStart + newLength;
     project.trackClips[index].speed = speed;
 
-    // The partner's pieces under the old range keep covering what the clip covers: each end
+    // The carried pieces under the old range keep covering what the clip covers: each end
     // follows the same squeeze of the range, at the same speed.
     const double oldLength = oldEnd - oldStart;
     auto retimed = [&](double t) {
         return oldStart + (t - oldStart) * (oldLength > 0 ? newLength / oldLength : 0.0);
     };
     std::vector<std::size_t> retimedLinked;
-    if (linkedTrack) {
-        for (std::size_t i = 0; i < project.trackClips.size(); ++i) {
-            TimelineTrackClip& clip = project.trackClips[i];
-            if (i == index || clip.trackID != *linkedTrack) continue;
-            if (!(clip.start < oldEnd && clip.end > oldStart)) continue;
-            if (oldLength > 0) {
-                clip.start = retimed(clip.start);
-                clip.end = retimed(clip.end);
-            } else {
-                clip.end = clip.start + std::max(clip.sourceEnd - clip.sourceStart, 0.0) / speed;
-            }
-            clip.speed = speed;
-            retimedLinked.push_back(i);
+    for (std::size_t i = 0; i < project.trackClips.size(); ++i) {
+        TimelineTrackClip& clip = project.trackClips[i];
+        if (i == index || std::find(carried.begin(), carried.end(), clip.trackID) == carried.end())
+            continue;
+        if (!(clip.start < oldEnd && clip.end > oldStart)) continue;
+        if (oldLength > 0) {
+            clip.start = retimed(clip.start);
+            clip.end = retimed(clip.end);
+        } else {
+            clip.end = clip.start + std::max(clip.sourceEnd - clip.sourceStart, 0.0) / speed;
         }
+        clip.speed = speed;
+        retimedLinked.push_back(i);
     }
 
     const double delta = newLength - std::max(oldEnd - oldStart, 0.0);
     if (std::abs(delta) > speedChangeThreshold) {
         if (ripple) {
-            const auto rippleTracks = rippleTrackIDs(project.trackClips[index], linkedTrack);
+            const auto rippleTracks = rippleTrackIDs(project.trackClips[index], carried);
             for (std::size_t i = 0; i < project.trackClips.size(); ++i) {
                 if (i == index) continue;
                 if (std::find(retimedLinked.begin(), retimedLinked.end(), i) != retimedLinked.end())

@@ -132,18 +132,19 @@ void cutLanesFollowingTrack(TimelineProject& project, const TimelineTrackClip& s
     rippleSubtitlesForDeletedClip(project, span, mode);
 }
 
-// A deleted clip's span leaves its partner track too, and a ripple closes it there, so the
-// recording's sound stays on its picture.
-void cutSpanFromLinkedTrack(TimelineProject& project, const TimelineTrackClip& clip,
-                            TimelineDeleteMode mode) {
-    const auto partner = linkedTrackIDOfTrack(project, clip.trackID);
+// A deleted clip's span leaves the tracks it carries along too, and a ripple closes it there, so
+// the recording's sound and camera stay on its picture.
+void cutSpanFromLinkedTracks(TimelineProject& project, const TimelineTrackClip& clip,
+                             TimelineDeleteMode mode) {
     const double length = clip.end - clip.start;
-    if (!partner || !(length > 0)) return;
-    cutTrackClipSpan(project, *partner, clip.start, clip.end);
-    TimelineTrackClip span = clip;
-    span.trackID = *partner;
-    cutLanesFollowingTrack(project, span, mode);
-    if (mode == TimelineDeleteMode::ripple) closeClipSpan(project, *partner, clip.end, length);
+    if (!(length > 0)) return;
+    for (const std::string& trackID : carriedTrackIDs(project, clip)) {
+        cutTrackClipSpan(project, trackID, clip.start, clip.end);
+        TimelineTrackClip span = clip;
+        span.trackID = trackID;
+        cutLanesFollowingTrack(project, span, mode);
+        if (mode == TimelineDeleteMode::ripple) closeClipSpan(project, trackID, clip.end, length);
+    }
 }
 
 }  // namespace
@@ -175,7 +176,7 @@ bool deleteSelectedClip(TimelineProject& project, TimelineDeleteMode mode) {
     cutLanesFollowingTrack(project, clip, mode);
     project.selectedClipID.reset();
     if (ripple && length > 0) closeClipSpan(project, clip.trackID, clip.end, length);
-    cutSpanFromLinkedTrack(project, clip, mode);
+    cutSpanFromLinkedTracks(project, clip, mode);
     refreshProjectDuration(project, outPoint);
     return true;
 }
@@ -266,7 +267,7 @@ bool rippleDeleteItem(TimelineProject& project, const TimelineSelectionItem& ite
                 removeAllWithID(p.trackClips, c.value);
                 cutLanesFollowingTrack(p, clip, TimelineDeleteMode::ripple);
                 closeClipSpan(p, clip.trackID, clip.end, length);
-                cutSpanFromLinkedTrack(p, clip, TimelineDeleteMode::ripple);
+                cutSpanFromLinkedTracks(p, clip, TimelineDeleteMode::ripple);
                 return true;
             } else if constexpr (std::is_same_v<C, Item::ClipTransition>)
                 return removeAllWithID(p.clipTransitions, c.value);
@@ -322,7 +323,7 @@ bool liftDeleteItem(TimelineProject& project, const TimelineSelectionItem& item)
                 const TimelineTrackClip clip = *found;
                 removeAllWithID(p.trackClips, c.value);
                 cutLanesFollowingTrack(p, clip, TimelineDeleteMode::lift);
-                cutSpanFromLinkedTrack(p, clip, TimelineDeleteMode::lift);
+                cutSpanFromLinkedTracks(p, clip, TimelineDeleteMode::lift);
                 return true;
             } else if constexpr (std::is_same_v<C, Item::ClipTransition>)
                 return removeAllWithID(p.clipTransitions, c.value);
@@ -451,7 +452,7 @@ bool rippleDeleteGap(TimelineProject& project, const TimelineGapSelection& gap) 
             span.trackID = *gap.trackID;
             span.start = gap.start;
             span.end = gap.end;
-            cutSpanFromLinkedTrack(p, span, TimelineDeleteMode::ripple);
+            cutSpanFromLinkedTracks(p, span, TimelineDeleteMode::ripple);
             return true;
         }
     }

@@ -3,9 +3,10 @@
 // Deleting what the user selected on the timeline: the selected clip, every kind of selected
 // timeline item and selected gaps, each lifted (span left empty) or rippled (span closed on its
 // own lane). A clip of a screencast track carries the recording's lanes with it, a clip of the
-// microphone track the subtitles, and a clip of a linked track takes the same span out of its
-// partner track (the screen's system audio, the webcam's microphone). Every operation changes the
-// project in place, never throws and reports whether it changed anything.
+// microphone track the subtitles. A clip of the recording's screen takes the same span out of
+// every track recorded with it (system audio, microphone, webcam), a clip of another linked track
+// out of its partner only. Every operation changes the project in place, never throws and
+// reports whether it changed anything.
 
 #include <algorithm>
 #include <optional>

@@ -1,18 +1,23 @@
 #pragma once
 
-// Keeping a picture track and its audio partner in step: what one loses or retimes, the other
-// loses or retimes over the same timeline span, so the recording's sound stays on its picture.
+// Keeping the tracks of one recorded take in step: what one loses or retimes, the others lose or
+// retime over the same timeline span, so the recording's sound and camera stay on its picture.
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "Vexelo/Model/TimelineProject.h"
 
 namespace vexelo {
 
-// The partner of the track with `trackID`, or none (the track is missing or unlinked).
-std::optional<std::string> linkedTrackIDOfTrack(const TimelineProject& project,
-                                                const std::string& trackID);
+// The tracks that a speed change or deletion of `clip` carries over to, in project order. A clip
+// of the recording's screen takes every other track recorded with it: the system audio, the
+// microphone and the webcam. A clip of another recorded track takes its partner (as
+// linkedTrackID pairs them) only. A voice-over take's tracks neither follow the recording nor
+// carry it along.
+std::vector<std::string> carriedTrackIDs(const TimelineProject& project,
+                                         const TimelineTrackClip& clip);
 
 // Splits every clip of `trackID` that strictly contains `time` exactly there (no margin: the
 // partner's cut must fall where the edited clip's does); the right part gets a new id and follows

@@ -9,6 +9,7 @@
 #include <limits>
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "Vexelo/Model/AudioWaveformData.h"
@@ -32,6 +33,8 @@ struct TimelineMediaAsset {
     double duration = std::numeric_limits<double>::quiet_NaN();
     std::vector<TimelineMediaVideoTrack> videoTracks;
     std::size_t audioTrackCount = 0;
+    // Per audio track in order, the name the file gives it (empty for none).
+    std::vector<std::string> audioTrackNames;
 };
 
 class TimelineMediaAssets {

@@ -16,6 +16,7 @@
 #include "Vexelo/VexelMCP/Server/TrailingJSONMember.h"
 #include "Vexelo/VexelMCP/Tools/EditPlanSchema.h"
 #include "Vexelo/VexelMCP/Tools/JSONSchemaValidation.h"
+#include "Vexelo/VexelMCP/Tools/ToolCatalogue.h"
 
 namespace vexelo {
 
@@ -350,7 +351,8 @@ JSONValue VexelMCPServer::initialize(const std::optional<JSONValue>& params) {
         {"capabilities", JSONValue(JSONValue::Object{{"tools", JSONValue::emptyObject()}})},
         {"serverInfo", JSONValue(JSONValue::Object{{"name", JSONValue("Vexelo")},
                                                    {"title", JSONValue("Vexelo")},
-                                                   {"version", JSONValue("0.1.0")}})}});
+                                                   {"version", JSONValue("0.1.0")}})},
+        {"instructions", JSONValue(std::string(serverInstructions()))}});
 }
 
 MCPResponse VexelMCPServer::callTool(const MCPRequest& request) {

@@ -8,6 +8,9 @@ namespace vexelo {
 
 namespace {
 
+// The schemas are one raw line each; without this, a change to the length of one would lay the
+// whole table out anew.
+// clang-format off
 constexpr std::
     array
         catalogue =
@@ -135,7 +138,7 @@ constexpr std::
                         {"vexelo_ide_apply_edit",
                          "Apply one or more exact text edits to real files in the connected "
                          "editor. Coordinates are 1-based.",
-                         R"json({"properties":{"edits":{"type":"array","minItems":1,"items":{"type":"object","properties":{"file":{"type":"string","description":"Absolute file path or URI."},"startLine":{"type":"integer","minimum":1,"description":"1-based start line."},"startColumn":{"type":"integer","minimum":1,"description":"1-based start column."},"endLine":{"type":"integer","minimum":1,"description":"1-based end line."},"endColumn":{"type":"integer","minimum":1,"description":"1-based end column."},"text":{"type":"string","description":"Replacement text."}},"required":["file","startLine","startColumn","endLine","endColumn","text"],"additionalProperties":false}}},"required":["edits"]})json",
+                         R"json({"properties":{"edits":{"type":"array","minItems":1,"description":"The edits, applied in order; each replaces one 1-based line and column range of a file with text.","items":{"type":"object","properties":{"file":{"type":"string","description":"Absolute file path or URI."},"startLine":{"type":"integer","minimum":1,"description":"1-based start line."},"startColumn":{"type":"integer","minimum":1,"description":"1-based start column."},"endLine":{"type":"integer","minimum":1,"description":"1-based end line."},"endColumn":{"type":"integer","minimum":1,"description":"1-based end column."},"text":{"type":"string","description":"Replacement text."}},"required":["file","startLine","startColumn","endLine","endColumn","text"],"additionalProperties":false}}},"required":["edits"]})json",
                          ToolRoute::ide, BridgeWait::lengthy},
                         {"vexelo_ide_save_file",
                          "Save a real editor document. Omitting file saves the active document.",
@@ -150,7 +153,8 @@ constexpr std::
                          R"json({"properties":{},"required":[]})json", ToolRoute::bridge,
                          BridgeWait::brief},
                         {"vexelo_list_open_projects",
-                         "List open Vexelo project windows and their target IDs.",
+                         "List open Vexelo project windows and their target IDs. lastActivityAt "
+                         "counts seconds since 2001-01-01 00:00 UTC.",
                          R"json({"properties":{},"required":[]})json", ToolRoute::bridge,
                          BridgeWait::quick},
                         {"vexelo_open_project",
@@ -210,13 +214,13 @@ constexpr std::
                          "recording, returning its fresh capture source ID and verified "
                          "dimensions. Agent-driven browser demos should pass the PID and title "
                          "from vexelo_browser_status directly; do not poll with shell, sleep, ps, "
-                         "or AppleScript.",
-                         R"json({"properties":{"windowID":{"type":"string","description":"Ephemeral window ID from vexelo_list_capture_sources."},"appBundleID":{"type":"string","description":"App bundle identifier. Use only when exactly one matching window exists; otherwise provide windowID."},"owningApplicationPID":{"type":"integer","description":"Owned browser PID from vexelo_browser_status. The tool waits for its ScreenCaptureKit window to appear."},"windowTitle":{"type":"string","description":"Optional live document title used to disambiguate windows belonging to owningApplicationPID."},"preset":{"type":"string","enum":["hd720p","fullHD1080p","portrait720p","maxPortrait9x16","square1080p"],"description":"Optional resize preset."},"timeoutSeconds":{"type":"number","minimum":0.1,"maximum":30,"description":"How long to wait for the capture window. Defaults to 10 seconds."}},"required":[]})json",
+                         "or window tools such as xdotool or wmctrl.",
+                         R"json({"properties":{"windowID":{"type":"string","description":"Ephemeral window ID from vexelo_list_capture_sources."},"appBundleID":{"type":"string","description":"The window's X11 WM_CLASS class name, as vexelo_list_capture_sources shows it under appBundleID (for example XTerm or firefox). Use only when exactly one matching window exists; otherwise provide windowID."},"owningApplicationPID":{"type":"integer","description":"Owned browser PID from vexelo_browser_status. The tool waits for a window of that process to appear on the desktop."},"windowTitle":{"type":"string","description":"Optional live document title used to disambiguate windows belonging to owningApplicationPID."},"preset":{"type":"string","enum":["hd720p","fullHD1080p","portrait720p","maxPortrait9x16","square1080p"],"description":"Optional resize preset."},"timeoutSeconds":{"type":"number","minimum":0.1,"maximum":30,"description":"How long to wait for the capture window. Defaults to 10 seconds."}},"required":[]})json",
                          ToolRoute::bridge, BridgeWait::standard},
                         {"vexelo_stage_layout",
                          "Arrange exactly two windows into a swap, left-right split, or top-bottom "
                          "split on the display containing the first window.",
-                         R"json({"properties":{"layout":{"type":"string","enum":["swap","splitHorizontal","splitVertical"]},"preset":{"type":"string","enum":["hd720p","fullHD1080p","portrait720p","maxPortrait9x16","square1080p"]},"width":{"type":"number","exclusiveMinimum":0},"height":{"type":"number","exclusiveMinimum":0},"slots":{"type":"array","minItems":2,"maxItems":2,"items":{"type":"object","properties":{"windowID":{"type":"string","description":"Ephemeral window ID from vexelo_list_capture_sources."},"owningApplicationPID":{"type":"integer","minimum":1},"windowTitle":{"type":"string","description":"Optional title used to disambiguate windows for the PID."}},"required":[],"additionalProperties":false}},"frontSlot":{"type":"integer","enum":[0,1]},"timeoutSeconds":{"type":"number","minimum":0.1,"maximum":30}},"required":["layout","slots"]})json", ToolRoute::bridge,
+                         R"json({"properties":{"layout":{"type":"string","enum":["swap","splitHorizontal","splitVertical"],"description":"swap: both windows cover the whole region, one in front; splitHorizontal: slot 0 on the left, slot 1 on the right; splitVertical: slot 0 above slot 1."},"preset":{"type":"string","enum":["hd720p","fullHD1080p","portrait720p","maxPortrait9x16","square1080p"],"description":"Size of the whole region. Give either preset or width and height."},"width":{"type":"number","exclusiveMinimum":0,"description":"Region width in points, together with height instead of preset."},"height":{"type":"number","exclusiveMinimum":0,"description":"Region height in points, together with width instead of preset."},"slots":{"type":"array","minItems":2,"maxItems":2,"items":{"type":"object","properties":{"windowID":{"type":"string","description":"Ephemeral window ID from vexelo_list_capture_sources."},"owningApplicationPID":{"type":"integer","minimum":1,"description":"Process ID of the window's program, as vexelo_list_capture_sources or vexelo_browser_status gives it; instead of windowID."},"windowTitle":{"type":"string","description":"Optional title used to disambiguate windows for the PID."}},"required":[],"additionalProperties":false},"description":"The two windows, slot 0 first. Each names its window by windowID or by owningApplicationPID, never both."},"frontSlot":{"type":"integer","enum":[0,1],"description":"With swap only: the slot whose window ends in front. Without it, slot 1 does."},"timeoutSeconds":{"type":"number","minimum":0.1,"maximum":30,"description":"How long to wait for each window and its frame. Defaults to 10 seconds."}},"required":["layout","slots"]})json", ToolRoute::bridge,
                          BridgeWait::standard},
                         {"vexelo_activate_window",
                          "Raise and activate an existing window without resizing it. During paused "
@@ -224,14 +228,14 @@ constexpr std::
                          "window take. Its desktop frame must match expectedFrame within 2 "
                          "points before and after activation. Allowed outside recording and while "
                          "recording is paused.",
-                         R"json({"properties":{"windowID":{"type":"string","description":"Ephemeral window ID from vexelo_list_capture_sources."},"owningApplicationPID":{"type":"integer","minimum":1},"windowTitle":{"type":"string","description":"Optional title used to disambiguate windows for the PID."},"expectedFrame":{"type":"object","properties":{"x":{"type":"number"},"y":{"type":"number"},"width":{"type":"number","exclusiveMinimum":0},"height":{"type":"number","exclusiveMinimum":0}},"required":["x","y","width","height"],"additionalProperties":false,"description":"Expected desktop frame in points, bottom-left origin on the primary screen, y up."},"timeoutSeconds":{"type":"number","minimum":0.1,"maximum":30,"description":"How long to wait for the window before activation. Defaults to 10 seconds."}},"required":["expectedFrame"]})json", ToolRoute::bridge,
+                         R"json({"properties":{"windowID":{"type":"string","description":"Ephemeral window ID from vexelo_list_capture_sources."},"owningApplicationPID":{"type":"integer","minimum":1,"description":"Process ID of the window's program, as vexelo_list_capture_sources gives it; instead of windowID."},"windowTitle":{"type":"string","description":"Optional title used to disambiguate windows for the PID."},"expectedFrame":{"type":"object","properties":{"x":{"type":"number","description":"Left edge, in points from the desktop's left edge."},"y":{"type":"number","description":"Top edge, in points down from the desktop's top edge."},"width":{"type":"number","exclusiveMinimum":0,"description":"Width in points."},"height":{"type":"number","exclusiveMinimum":0,"description":"Height in points."}},"required":["x","y","width","height"],"additionalProperties":false,"description":"Expected desktop frame in points from the top-left corner, y downwards: the frame vexelo_list_capture_sources, vexelo_stage_window and vexelo_stage_layout report."},"timeoutSeconds":{"type":"number","minimum":0.1,"maximum":30,"description":"How long to wait for the window before activation. Defaults to 10 seconds."}},"required":["expectedFrame"]})json", ToolRoute::bridge,
                          BridgeWait::standard},
                         {"vexelo_configure_recording",
                          "Configure capture and unlock start_recording. Normally confirm listed "
                          "defaults with the user. For an explicitly requested end-to-end demo, the "
                          "demo skill may configure the staged browser window with its documented "
                          "silent-recording defaults.",
-                         R"json({"properties":{"sourceKind":{"type":"string","enum":["display","window","area"],"description":"Capture source kind. Provide together with sourceID. Area captures require region."},"sourceID":{"type":"string","description":"Display or window ID returned by vexelo_list_capture_sources. For area capture, provide the containing display ID."},"region":{"type":"object","properties":{"x":{"type":"number","minimum":0,"description":"Horizontal offset from the display's left edge, in points."},"y":{"type":"number","minimum":0,"description":"Vertical offset from the display's top edge, in points."},"width":{"type":"number","exclusiveMinimum":0,"description":"Area width in points."},"height":{"type":"number","exclusiveMinimum":0,"description":"Area height in points."}},"required":["x","y","width","height"],"additionalProperties":false,"description":"Required for area capture and invalid for display/window capture. Rectangle in display-local points with a top-left origin, matching captureRegion coordinates."},"frameRate":{"type":"integer","enum":[30,60],"description":"Capture frame rate."},"captureRetina":{"type":"boolean","description":"Capture at Retina backing resolution."},"countdownEnabled":{"type":"boolean","description":"Run the 3-2-1 countdown before capture."},"includesSystemAudio":{"type":"boolean","description":"Capture system audio."},"includesMicrophone":{"type":"boolean","description":"Capture microphone audio."},"microphoneDeviceID":{"type":"string","description":"Microphone ID returned by the list tool, or 'default'."},"includesWebcam":{"type":"boolean","description":"Capture webcam video."},"webcamDeviceID":{"type":"string","description":"Camera ID returned by the list tool, or 'default'."},"autoZoomEnabled":{"type":"boolean","description":"Capture activity for automatic zoom generation."},"autoSpotlightEnabled":{"type":"boolean","description":"Capture activity for automatic spotlight generation."}},"required":[]})json",
+                         R"json({"properties":{"sourceKind":{"type":"string","enum":["display","window","area"],"description":"Capture source kind. Provide together with sourceID. Area captures require region."},"sourceID":{"type":"string","description":"Display or window ID returned by vexelo_list_capture_sources. For area capture, provide the containing display ID."},"region":{"type":"object","properties":{"x":{"type":"number","minimum":0,"description":"Horizontal offset from the display's left edge, in points."},"y":{"type":"number","minimum":0,"description":"Vertical offset from the display's top edge, in points."},"width":{"type":"number","exclusiveMinimum":0,"description":"Area width in points."},"height":{"type":"number","exclusiveMinimum":0,"description":"Area height in points."}},"required":["x","y","width","height"],"additionalProperties":false,"description":"Required for area capture and invalid for display/window capture. Rectangle in display-local points with a top-left origin, matching captureRegion coordinates."},"frameRate":{"type":"integer","enum":[30,60],"description":"Capture frame rate."},"captureRetina":{"type":"boolean","description":"On a scaled (HiDPI) desktop, capture every device pixel; off, one pixel per point."},"countdownEnabled":{"type":"boolean","description":"Run the 3-2-1 countdown before capture."},"includesSystemAudio":{"type":"boolean","description":"Capture system audio."},"includesMicrophone":{"type":"boolean","description":"Capture microphone audio."},"microphoneDeviceID":{"type":"string","description":"Microphone ID returned by the list tool, or 'default'."},"includesWebcam":{"type":"boolean","description":"Capture webcam video."},"webcamDeviceID":{"type":"string","description":"Camera ID returned by the list tool, or 'default'."},"autoZoomEnabled":{"type":"boolean","description":"Capture activity for automatic zoom generation."},"autoSpotlightEnabled":{"type":"boolean","description":"Capture activity for automatic spotlight generation."}},"required":[]})json",
                          ToolRoute::bridge, BridgeWait::standard},
                         {"vexelo_start_recording",
                          "Start recording. By default, show the user an interactive configuration "
@@ -266,10 +270,10 @@ constexpr std::
                          R"json({"properties":{"interactionId":{"type":"string","format":"uuid","description":"Interaction UUID returned by vexelo_begin_window_action."},"isError":{"type":"boolean","description":"Whether the visible action failed. Defaults to false."}},"required":["interactionId"]})json",
                          ToolRoute::endWindowAction, BridgeWait::standard},
                         {"vexelo_stop_recording",
-                         "Finalize and open the recording immediately, then import the matching "
-                         "Claude Code session and generate reviewable pacing and chapters in the "
+                         "Finalize and open the recording immediately, then import the coding "
+                         "agent's matching session and generate reviewable pacing and chapters in the "
                          "background. Privacy OCR is not run.",
-                         R"json({"properties":{"transcriptPath":{"type":"string","description":"Optional absolute path to the current Claude Code session JSONL transcript."},"sessionId":{"type":"string","description":"Optional Claude Code session ID used to disambiguate overlapping sessions."},"clockOffset":{"type":"number","description":"Optional transcript alignment adjustment in seconds. Defaults to 0."}},"required":[]})json", ToolRoute::stopRecording,
+                         R"json({"properties":{"transcriptPath":{"type":"string","description":"Optional absolute path to the current session's JSONL transcript in the Claude Code format; Claude Code's own transcripts are found without it."},"sessionId":{"type":"string","description":"Optional session ID used to disambiguate overlapping sessions."},"clockOffset":{"type":"number","description":"Optional transcript alignment adjustment in seconds. Defaults to 0."}},"required":[]})json", ToolRoute::stopRecording,
                          BridgeWait::lengthy},
                         {"vexelo_bind_viewport",
                          "Bind browser CSS coordinates to the active recording before marking "
@@ -314,14 +318,15 @@ constexpr std::
                          R"json({"properties":{"target":"$target"},"required":["target"]})json",
                          ToolRoute::bridge, BridgeWait::lengthy},
                         {"vexelo_apply_agent_pacing",
-                         "Generate and apply all Claude Code tool-span pacing suggestions, then "
-                         "save the project.",
+                         "Generate and apply all pacing suggestions for the agent's tool spans "
+                         "(window actions, direct browser and editor actions, imported tool "
+                         "uses), then save the project.",
                          R"json({"properties":{"target":"$target"},"required":["target"]})json",
                          ToolRoute::bridge, BridgeWait::lengthy},
                         {"vexelo_ingest_agent_session",
-                         "Import a Claude Code JSONL transcript into a Vexelo project as "
-                         "agent-session metadata.",
-                         R"json({"properties":{"target":"$target","transcriptPath":{"type":"string","description":"Optional absolute path to a Claude Code session JSONL transcript."},"sessionId":{"type":"string","description":"Optional Claude Code session ID used to select a discovered transcript."},"clockOffset":{"type":"number","description":"Optional adjustment in seconds. Defaults to 0."}},"required":["target"]})json",
+                         "Import a coding agent's JSONL session transcript (the Claude Code "
+                         "format) into a Vexelo project as agent-session metadata.",
+                         R"json({"properties":{"target":"$target","transcriptPath":{"type":"string","description":"Optional absolute path to a session JSONL transcript in the Claude Code format."},"sessionId":{"type":"string","description":"Optional session ID used to select a discovered transcript."},"clockOffset":{"type":"number","description":"Optional adjustment in seconds. Defaults to 0."}},"required":["target"]})json",
                          ToolRoute::ingestAgentSession, BridgeWait::lengthy},
                         {"vexelo_import_asset",
                          "Import an image or audio asset into the target package and optionally "
@@ -344,12 +349,39 @@ constexpr std::
                         {"vexelo_export_project",
                          "Export a target to an explicit output path. The MCP stages the render "
                          "inside Vexelo's sandbox and delivers the completed video plus requested "
-                         "chapter and subtitle sidecars to the destination.",
-                         R"json({"properties":{"target":"$target","outputPath":{"type":"string","description":"Destination file path."},"settings":{"type":"object","additionalProperties":true,"description":"Optional export settings payload."},"overwrite":{"type":"boolean","description":"Allow replacing an existing output file."}},"required":["target","outputPath"]})json",
+                         "chapter and subtitle sidecars to the destination. Its warnings say "
+                         "when the output's name does not match the movie's container.",
+                         R"json({"properties":{"target":"$target","outputPath":{"type":"string","description":"Destination file path."},"settings":"$exportSettings","overwrite":{"type":"boolean","description":"Allow replacing an existing output file."}},"required":["target","outputPath"]})json",
                          ToolRoute::exportProject, BridgeWait::lengthy},
                     });
+// clang-format on
 
 static_assert(catalogue.size() == 63);
+
+// The export settings of vexelo_export_project: the keys of the plan's export settings, each
+// optional, since a key left out keeps the project's current setting.
+constexpr std::string_view exportSettingsSchemaText = R"json({
+  "type": "object",
+  "properties": {
+    "container": {"type": "string", "enum": ["mov", "mp4"],
+      "description": "Movie container. Left out, the output's extension names it (.mov, or .mp4 and .m4v), else the project's stays."},
+    "codec": {"type": "string", "enum": ["h264", "hevc"], "description": "Video codec."},
+    "fps": {"type": "integer", "enum": [24, 30, 60], "description": "Frames per second."},
+    "quality": {"type": "string", "enum": ["low", "medium", "high"], "description": "Encoding quality."},
+    "resolutionPreset": {"type": "string",
+      "enum": ["source", "aspect720p", "aspect1080p", "aspect1440p", "aspect2160p", "fixed1920x1080",
+               "fixed1280x720", "fixed1080x1920", "fixed720x1280", "fixed1440x1080", "fixed1080x1080",
+               "custom"],
+      "description": "Output size: the recording's own, a height at the output aspect, a fixed size, or custom (customWidth x customHeight)."},
+    "customWidth": {"type": "integer", "description": "Output width in pixels for the custom preset."},
+    "customHeight": {"type": "integer", "description": "Output height in pixels for the custom preset."},
+    "burnsInSubtitles": {"type": "boolean", "description": "Draw the subtitles into the picture."},
+    "writesSubtitleSidecar": {"type": "boolean", "description": "Write an SRT subtitle file beside the movie."}
+  },
+  "required": [],
+  "additionalProperties": false,
+  "description": "Optional export settings, the keys of the project summary's exportSettings. Every key left out keeps the project's current export setting."
+})json";
 
 JSONValue targetSchema() {
     return JSONValue(JSONValue::Object{
@@ -403,6 +435,8 @@ void substituteShared(JSONValue& value, const std::filesystem::path& editPlanCon
             value = targetSchema();
         else if (*text == "$plan")
             value = editPlanSchema(editPlanContract);
+        else if (*text == "$exportSettings")
+            value = JSONValue::parse(exportSettingsSchemaText);
         return;
     }
     if (auto* members = value.asObject())
@@ -414,6 +448,24 @@ std::set<std::string, std::less<>> nameSet(std::initializer_list<const char*> na
 }
 
 }  // namespace
+
+std::string_view serverInstructions() {
+    return "Vexelo records screen demos and edits them as timelines.\n"
+           "- Recording: vexelo_list_capture_sources, vexelo_configure_recording, then "
+           "vexelo_start_recording. A recording starts paused and captures nothing until "
+           "vexelo_begin_window_action (closed by vexelo_end_window_action), a recorded browser "
+           "or editor tool, or vexelo_resume_recording runs; after each action capture pauses "
+           "again. The start takes a moment: an action that finds no recording yet may be "
+           "called again. vexelo_stop_recording opens the finished recording as a project.\n"
+           "- Editing: every ID an edit plan or tool takes comes from vexelo_get_timeline of the "
+           "target. Read vexelo_describe_operations before writing a plan, check it with "
+           "vexelo_preview_edit_plan, then apply it with vexelo_apply_edit_plan and dryRun "
+           "false; items a plan adds get their IDs when it is applied.\n"
+           "- Undo: vexelo_undo takes back one undo step; an applied plan's answer says how "
+           "many it made (operationCount).\n"
+           "- Output: vexelo_get_frame_snapshot renders one frame to check an edit; "
+           "vexelo_export_project writes the movie, and its settings keep every key left out.";
+}
 
 std::span<const ToolCatalogueEntry> toolCatalogue() {
     return catalogue;

@@ -53,6 +53,10 @@ std::vector<JSONValue> toolDefinitions(const std::filesystem::path& editPlanCont
 JSONValue toolInputSchema(const ToolCatalogueEntry& entry,
                           const std::filesystem::path& editPlanContract);
 
+// The flow rules an agent cannot see from one tool alone, for the "instructions" of the
+// initialize answer.
+std::string_view serverInstructions();
+
 const std::set<std::string, std::less<>>& browserToolNames();
 const std::set<std::string, std::less<>>& recordedBrowserInteractionTools();
 const std::set<std::string, std::less<>>& recordedIDEInteractionTools();

@@ -470,6 +470,63 @@ TEST(VexelAgentMethods, RendersSnapshotsAtClampedTimesAndExportsWithoutReplacing
     EXPECT_FALSE(std::filesystem::exists(empty));
 }
 
+// Settings name only what changes; the answer says when a file's name promises another format.
+TEST(VexelAgentMethods, ExportSettingsGoOverTheProjectsAndNamesThatMisleadAreWarnedOf) {
+    PackageFixture package;
+    PackageFixture::fill(package);
+    MethodsFixture f;
+    testmedia::TemporaryFolder out;
+    const std::string target = package.package().string();
+    const JSON project = f.callJSON("vexelo_get_project_summary",
+                                    pathParams("target", package.package()))["exportSettings"];
+    const auto exported = [&](const std::string& name, const JSON& settings) {
+        JSON params{{"target", target}, {"outputPath", (out / name).string()}};
+        if (!settings.is_null()) params["settings"] = settings;
+        return f.callJSON("vexelo_export_project", params.dump());
+    };
+
+    const JSON partial = exported("partial.mp4", JSON{{"fps", 24}});
+    JSON expected = project;
+    expected["fps"] = 24;
+    expected["container"] = "mp4";  // the extension names it when the settings do not
+    EXPECT_EQ(partial["settings"], expected);
+    EXPECT_EQ(partial["warnings"], JSON::array());
+
+    const JSON mismatch = exported("named.mov", JSON{{"container", "mp4"}});
+    EXPECT_EQ(mismatch["settings"]["container"], "mp4");
+    EXPECT_EQ(testmedia::readBytes(out / "named.mov").substr(4, 4), "ftyp");
+    EXPECT_EQ(mismatch["warnings"],
+              JSON::array({"The movie holds MP4 (mp4) data, but its name ends in '.mov'. Name it "
+                           "with .mp4, or pass settings.container to match the name."}));
+    const JSON unknown = exported("film.mkv", nullptr);
+    ASSERT_EQ(unknown["warnings"].size(), 1u);
+    EXPECT_NE(std::string(unknown["warnings"][0]).find("ends in '.mkv'"), std::string::npos);
+
+    EXPECT_EQ(f.call("vexelo_export_project", JSON{{"target", target},
+                                                   {"outputPath", (out / "bad.mp4").string()},
+                                                   {"settings", {{"fps", 25}}}}
+                                                  .dump()),
+              "!Unsupported export FPS '25'. Accepted values: 24, 30, 60.");
+    EXPECT_EQ(f.call("vexelo_export_project", JSON{{"target", target},
+                                                   {"outputPath", (out / "bad.mp4").string()},
+                                                   {"settings", {{"codec", true}}}}
+                                                  .dump()),
+              "!Export setting 'codec' must be text.");
+    EXPECT_FALSE(std::filesystem::exists(out / "bad.mp4"));
+
+    const auto snapshot = [&](const std::string& name) {
+        return f.callJSON(
+            "vexelo_get_frame_snapshot",
+            JSON{{"target", target}, {"time", 0}, {"outputPath", (out / name).string()}}.dump());
+    };
+    EXPECT_EQ(snapshot("frame.PNG")["warnings"], JSON::array());
+    const JSON jpeg = snapshot("frame.jpg");
+    EXPECT_EQ(jpeg["format"], "png");
+    EXPECT_EQ(jpeg["warnings"], JSON::array({"The frame is written as PNG data, but its name ends "
+                                             "in '.jpg'. Name it with .png."}));
+    EXPECT_EQ(testmedia::readBytes(out / "frame.jpg").substr(1, 3), "PNG");
+}
+
 TEST(VexelAgentMethods, RecordingControlAnswersByTheRecordingState) {
     MethodsFixture f;
     QObject recordingWindow;

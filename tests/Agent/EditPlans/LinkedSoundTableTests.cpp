@@ -1,7 +1,9 @@
-// The recording's sound stays on its picture: after each speed change or deletion of a screen
-// clip (or of its system-audio partner), the two tracks hold pieces over the same timeline ranges
-// at the same speeds, and the project ends where the last clip does. Each row is run as the
-// window applies its edits and, where a plan operation exists for it, as an agent's plan.
+// The tracks of one take stay with its picture: after each speed change or deletion of a screen
+// clip, the system audio, microphone and webcam hold pieces over the same timeline ranges at the
+// same speeds; an edit of a sound or camera clip carries to its partner only; a voice-over take
+// stays where it was. Each row runs with and without a webcam, as the window applies its edits
+// and, where a plan operation exists for it, as an agent's plan; both give the same timeline, and
+// one undo brings back the clips as they were before the edit.
 
 #include <gtest/gtest.h>
 
@@ -17,6 +19,10 @@ namespace linked_sound_table_tests {
 
 constexpr const char* screen = "screen";
 constexpr const char* systemAudio = "system_audio";
+constexpr const char* microphone = "microphone";
+constexpr const char* webcam = "webcam";
+constexpr const char* voiceOver = "vuz_audio";
+constexpr const char* voiceOverCamera = "vuz_webcam";
 
 struct Piece {
     double start;
@@ -25,6 +31,9 @@ struct Piece {
 };
 
 enum class Action { speed, rippleDelete, liftDelete, gapRipple, multiRipple };
+
+// Which tracks follow the edited one: the whole take, or the pair of the edited track.
+enum class Followers { take, screenAndSystemAudio, microphoneAndWebcam };
 
 struct Row {
     const char* name;
@@ -36,22 +45,40 @@ struct Row {
     std::vector<double> targets;
     const char* actionTrack;
     double speed;
+    Followers followers;
     std::vector<Piece> expected;
     double duration;
 };
 
-TimelineProject recording() {
+TimelineTrackClip wholeClip(const std::string& track, double start, double end,
+                            std::optional<std::string> media = std::nullopt) {
+    return TimelineTrackClip{.id = Uuid::random(),
+                             .trackID = track,
+                             .start = start,
+                             .end = end,
+                             .sourceStart = 0,
+                             .sourceEnd = end - start,
+                             .speed = 1,
+                             .mediaRelativePath = std::move(media)};
+}
+
+// A 19 s take with its tracks in the order a loaded project has them (the voice-over camera
+// sorts before the recorded one), and a voice-over take with camera at 4…8.
+TimelineProject recording(bool withWebcam) {
+    using Kind = TimelineTrackKind;
     TimelineProject p;
-    p.tracks = {TimelineTrack{.id = screen, .kind = TimelineTrackKind::screencast},
-                TimelineTrack{.id = systemAudio, .kind = TimelineTrackKind::audio}};
-    for (const char* track : {screen, systemAudio})
-        p.trackClips.push_back(TimelineTrackClip{.id = Uuid::random(),
-                                                 .trackID = track,
-                                                 .start = 0,
-                                                 .end = 19,
-                                                 .sourceStart = 0,
-                                                 .sourceEnd = 19,
-                                                 .speed = 1});
+    p.tracks.push_back({.id = screen, .kind = Kind::screencast});
+    p.tracks.push_back({.id = voiceOverCamera, .kind = Kind::webcam, .source = "vuz"});
+    if (withWebcam) p.tracks.push_back({.id = webcam, .kind = Kind::webcam, .source = "Camera"});
+    p.tracks.push_back({.id = microphone, .kind = Kind::audio, .source = "Default Mic"});
+    p.tracks.push_back({.id = systemAudio, .kind = Kind::audio, .source = "Computer Audio"});
+    p.tracks.push_back({.id = voiceOver, .kind = Kind::audio, .source = "vuz"});
+    for (const TimelineTrack& track : p.tracks) {
+        if (track.source == "vuz")
+            p.trackClips.push_back(wholeClip(track.id, 4, 8, "vuz/take-1.mov"));
+        else
+            p.trackClips.push_back(wholeClip(track.id, 0, 19));
+    }
     p.duration = 19;
     p.sourceDuration = 19;
     p.outPoint = 19;
@@ -83,19 +110,59 @@ void expectPieces(const std::vector<Piece>& actual, const std::vector<Piece>& ex
     }
 }
 
+bool follows(const Row& row, const std::string& track) {
+    switch (row.followers) {
+        case Followers::take:
+            return track == screen || track == systemAudio || track == microphone ||
+                   track == webcam;
+        case Followers::screenAndSystemAudio:
+            return track == screen || track == systemAudio;
+        case Followers::microphoneAndWebcam:
+            return track == microphone || track == webcam;
+    }
+    return false;
+}
+
 void expectInStep(const TimelineProject& p, const Row& row, const std::string& path) {
-    const std::string what = std::string(row.name) + " (" + path + ")";
-    expectPieces(pieces(p, screen), row.expected, what + ", screen");
-    expectPieces(pieces(p, systemAudio), row.expected, what + ", system audio");
+    for (const TimelineTrack& track : p.tracks) {
+        const std::string what = std::string(row.name) + " (" + path + "), " + track.id;
+        if (track.source == "vuz")
+            expectPieces(pieces(p, track.id), {{4, 8, 1}}, what);
+        else if (follows(row, track.id))
+            expectPieces(pieces(p, track.id), row.expected, what);
+        else
+            expectPieces(pieces(p, track.id), {{0, 19, 1}}, what);
+    }
     double lastEnd = 0;
     for (const TimelineTrackClip& clip : p.trackClips) lastEnd = std::max(lastEnd, clip.end);
-    EXPECT_NEAR(p.duration, lastEnd, 1e-9) << what;
-    EXPECT_NEAR(p.duration, row.duration, 1e-9) << what;
+    EXPECT_NEAR(p.duration, lastEnd, 1e-9) << row.name << " (" << path << ")";
+    EXPECT_NEAR(p.duration, row.duration, 1e-9) << row.name << " (" << path << ")";
+}
+
+// Every track's pieces, to set one path's timeline beside another's.
+std::vector<std::vector<Piece>> timeline(const TimelineProject& p) {
+    std::vector<std::vector<Piece>> all;
+    for (const TimelineTrack& track : p.tracks) all.push_back(pieces(p, track.id));
+    return all;
+}
+
+void expectSameTimeline(const TimelineProject& a, const TimelineProject& b,
+                        const std::string& what) {
+    const auto left = timeline(a);
+    const auto right = timeline(b);
+    ASSERT_EQ(left.size(), right.size()) << what;
+    for (std::size_t i = 0; i < left.size(); ++i)
+        expectPieces(left[i], right[i], what + ", " + a.tracks[i].id);
+    EXPECT_NEAR(a.duration, b.duration, 1e-9) << what;
+}
+
+std::vector<TimelineTrackClip> clipsOf(const TimelineProject& p) {
+    return {p.trackClips.begin(), p.trackClips.end()};
 }
 
 // As the window does it: blade splits, then the inspector's speed or the timeline's delete
-// commands on the selection.
-void applyAsWindow(TimelineEditorStore& store, const Row& row) {
+// commands on the selection. `beforeEdit` is the project as the last edit found it.
+void applyAsWindow(TimelineEditorStore& store, const Row& row, TimelineProject& beforeEdit) {
     using Op = TimelineEditOperation;
     for (double t : row.splits)
         store.apply(Op::SplitClip{.id = clipAt(store.project(), row.splitTrack, t).id,
@@ -108,6 +175,7 @@ void applyAsWindow(TimelineEditorStore& store, const Row& row) {
         for (const Uuid& id : targets) items.insert(TimelineSelectionItem::clip(id));
         store.apply(Op::SelectTimelineItems{.value = items});
     };
+    beforeEdit = store.project();
     switch (row.action) {
         case Action::speed:
             ASSERT_TRUE(store.apply(Op::SetClipSpeed{.id = targets.front(), .speed = row.speed}));
@@ -133,6 +201,7 @@ void applyAsWindow(TimelineEditorStore& store, const Row& row) {
                                            .start = lifted.start,
                                            .end = lifted.end};
             store.apply(Op::SelectTimelineItem{.value = TimelineSelectionItem::gap(gap)});
+            beforeEdit = store.project();
             ASSERT_TRUE(
                 store.apply(Op::DeleteSelectedTimelineItems{.mode = TimelineDeleteMode::ripple}));
             break;
@@ -145,7 +214,7 @@ std::string clipOperation(const std::string& type, const Uuid& id, const std::st
 }
 
 // As an agent does it: one plan per step, each naming the clip it finds in the project.
-void applyAsPlans(TimelineEditorStore& store, const Row& row) {
+void applyAsPlans(TimelineEditorStore& store, const Row& row, TimelineProject& beforeEdit) {
     for (double t : row.splits) {
         const Uuid id = clipAt(store.project(), row.splitTrack, t).id;
         test::applyPlan(
@@ -159,11 +228,23 @@ void applyAsPlans(TimelineEditorStore& store, const Row& row) {
     else
         operation = clipOperation("deleteClip", id,
                                   row.action == Action::rippleDelete ? R"(,"mode":"ripple")" : "");
+    beforeEdit = store.project();
     test::applyPlan(test::planOf({operation}), store);
 }
 
-TEST(LinkedSound, PartnerPiecesCoverTheSameRangesAtTheSameSpeeds) {
+TEST(LinkedSound, TheTakesPiecesCoverTheSameRangesAtTheSameSpeeds) {
+    using F = Followers;
     const std::vector<Row> rows = {
+        {"2x on a middle piece",
+         {6, 9},
+         screen,
+         Action::speed,
+         {7},
+         screen,
+         2,
+         F::take,
+         {{0, 6, 1}, {6, 7.5, 2}, {7.5, 17.5, 1}},
+         17.5},
         {"2x on the last part after a split",
          {12.7},
          screen,
@@ -171,6 +252,7 @@ TEST(LinkedSound, PartnerPiecesCoverTheSameRangesAtTheSameSpeeds) {
          {15},
          screen,
          2,
+         F::take,
          {{0, 12.7, 1}, {12.7, 15.85, 2}},
          15.85},
         {"2x on the first part",
@@ -180,6 +262,7 @@ TEST(LinkedSound, PartnerPiecesCoverTheSameRangesAtTheSameSpeeds) {
          {3},
          screen,
          2,
+         F::take,
          {{0, 3, 2}, {3, 16, 1}},
          16},
         {"0.5x in the middle",
@@ -189,6 +272,7 @@ TEST(LinkedSound, PartnerPiecesCoverTheSameRangesAtTheSameSpeeds) {
          {7},
          screen,
          0.5,
+         F::take,
          {{0, 6, 1}, {6, 12, 0.5}, {12, 22, 1}},
          22},
         {"ripple delete of a middle piece",
@@ -198,6 +282,7 @@ TEST(LinkedSound, PartnerPiecesCoverTheSameRangesAtTheSameSpeeds) {
          {12.5},
          screen,
          1,
+         F::take,
          {{0, 12, 1}, {12, 18, 1}},
          18},
         {"lift delete of a middle piece",
@@ -207,6 +292,7 @@ TEST(LinkedSound, PartnerPiecesCoverTheSameRangesAtTheSameSpeeds) {
          {12.5},
          screen,
          1,
+         F::take,
          {{0, 12, 1}, {13, 19, 1}},
          19},
         {"a gap ripple after a lift",
@@ -216,6 +302,7 @@ TEST(LinkedSound, PartnerPiecesCoverTheSameRangesAtTheSameSpeeds) {
          {12.5},
          screen,
          1,
+         F::take,
          {{0, 12, 1}, {12, 18, 1}},
          18},
         {"ripple delete of two selected pieces",
@@ -225,8 +312,10 @@ TEST(LinkedSound, PartnerPiecesCoverTheSameRangesAtTheSameSpeeds) {
          {2.5, 12.5},
          screen,
          1,
+         F::take,
          {{0, 2, 1}, {2, 11, 1}, {11, 17, 1}},
          17},
+        // An edit of a sound track carries to its partner only; the microphone keeps its length.
         {"ripple delete of a system-audio piece",
          {12, 13},
          systemAudio,
@@ -234,41 +323,81 @@ TEST(LinkedSound, PartnerPiecesCoverTheSameRangesAtTheSameSpeeds) {
          {12.5},
          systemAudio,
          1,
+         F::screenAndSystemAudio,
          {{0, 12, 1}, {12, 18, 1}},
-         18},
+         19},
+        // A cough lifted from the microphone alone (and its webcam when there is one).
+        {"lift delete of a microphone piece",
+         {12, 13},
+         microphone,
+         Action::liftDelete,
+         {12.5},
+         microphone,
+         1,
+         F::microphoneAndWebcam,
+         {{0, 12, 1}, {13, 19, 1}},
+         19},
+        {"2x on a microphone piece",
+         {6, 9},
+         microphone,
+         Action::speed,
+         {7},
+         microphone,
+         2,
+         F::microphoneAndWebcam,
+         {{0, 6, 1}, {6, 7.5, 2}, {7.5, 17.5, 1}},
+         19},
     };
-    for (const Row& row : rows) {
-        {
-            TimelineEditorStore store(recording());
-            applyAsWindow(store, row);
-            expectInStep(store.project(), row, "window");
+    for (const bool withWebcam : {true, false}) {
+        for (const Row& row : rows) {
+            const std::string what =
+                std::string(row.name) + (withWebcam ? " with a webcam" : " without a webcam");
+            SCOPED_TRACE(what);
+            TimelineProject beforeEdit;
+            TimelineEditorStore window(recording(withWebcam));
+            applyAsWindow(window, row, beforeEdit);
+            expectInStep(window.project(), row, "window");
+            const TimelineProject edited = window.project();
+            window.undo();
+            EXPECT_EQ(clipsOf(window.project()), clipsOf(beforeEdit)) << what << ", undo";
+            EXPECT_NEAR(window.project().duration, beforeEdit.duration, 1e-9) << what;
+
+            // Gaps and multi-selections have no plan operation.
+            if (row.action == Action::gapRipple || row.action == Action::multiRipple) continue;
+            TimelineEditorStore agent(recording(withWebcam));
+            applyAsPlans(agent, row, beforeEdit);
+            expectInStep(agent.project(), row, "plan");
+            expectSameTimeline(agent.project(), edited, what + ", plan beside window");
+            agent.undo();
+            EXPECT_EQ(clipsOf(agent.project()), clipsOf(beforeEdit)) << what << ", plan undo";
         }
-        // Gaps and multi-selections have no plan operation.
-        if (row.action == Action::gapRipple || row.action == Action::multiRipple) continue;
-        TimelineEditorStore store(recording());
-        applyAsPlans(store, row);
-        expectInStep(store.project(), row, "plan");
     }
 }
 
-TEST(LinkedSound, MicrophoneWithoutWebcamStaysItsOwnTrack) {
-    TimelineProject p = recording();
-    p.tracks.push_back(TimelineTrack{.id = "microphone", .kind = TimelineTrackKind::audio});
-    p.trackClips.push_back(TimelineTrackClip{.id = Uuid::random(),
-                                             .trackID = "microphone",
-                                             .start = 0,
-                                             .end = 19,
-                                             .sourceStart = 0,
-                                             .sourceEnd = 19,
-                                             .speed = 1});
-    TimelineEditorStore store(p);
-    const Uuid mic = clipAt(store.project(), "microphone", 5).id;
-    store.apply(
-        TimelineEditOperation::SplitClip{.id = mic, .at = 6, .mode = TimelineSplitMode::blade});
-    ASSERT_TRUE(store.apply(TimelineEditOperation::SetClipSpeed{.id = mic, .speed = 2}));
-    expectPieces(pieces(store.project(), "microphone"), {{0, 3, 2}, {3, 16, 1}}, "microphone");
-    expectPieces(pieces(store.project(), screen), {{0, 19, 1}}, "screen");
-    expectPieces(pieces(store.project(), systemAudio), {{0, 19, 1}}, "system audio");
+// The subtitles follow the narration once: the microphone's cut ripples them, the screen's
+// does not ripple them again.
+TEST(LinkedSound, SubtitlesFollowTheNarrationOfADeletedScreenPiece) {
+    for (const TimelineDeleteMode mode : {TimelineDeleteMode::ripple, TimelineDeleteMode::lift}) {
+        const bool ripple = mode == TimelineDeleteMode::ripple;
+        SCOPED_TRACE(ripple ? "ripple" : "lift");
+        TimelineProject p = recording(false);
+        p.subtitleSegments = {
+            TimelineSubtitleSegment{.id = Uuid::random(), .start = 12.2, .end = 12.8, .text = "a"},
+            TimelineSubtitleSegment{.id = Uuid::random(), .start = 14, .end = 15, .text = "b"}};
+        TimelineEditorStore store(p);
+        using Op = TimelineEditOperation;
+        for (double t : {12.0, 13.0})
+            store.apply(Op::SplitClip{.id = clipAt(store.project(), screen, t - 0.5).id,
+                                      .at = t,
+                                      .mode = TimelineSplitMode::blade});
+        store.apply(Op::SelectClip{.value = clipAt(store.project(), screen, 12.5).id});
+        ASSERT_TRUE(store.apply(Op::DeleteSelectedClip{.mode = mode}));
+        const auto& subtitles = store.project().subtitleSegments;
+        ASSERT_EQ(subtitles.size(), 1u);
+        const double shift = ripple ? 1 : 0;
+        EXPECT_NEAR(subtitles[0].start, 14 - shift, 1e-9);
+        EXPECT_NEAR(subtitles[0].end, 15 - shift, 1e-9);
+    }
 }
 
 }  // namespace linked_sound_table_tests

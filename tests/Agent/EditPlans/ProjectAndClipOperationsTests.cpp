@@ -94,7 +94,7 @@ TEST_F(ProjectAndClipOperations, ExportSettingsKeepWhatThePayloadLeavesOut) {
     EXPECT_EQ(failure(Type::setExportSettings,
                       R"({"exportSettings":{"container":"mov","codec":"h264","fps":25,
                           "quality":"low","resolutionPreset":"source"}})"),
-              "Unsupported export FPS '25'.");
+              "Unsupported export FPS '25'. Accepted values: 24, 30, 60.");
     EXPECT_EQ(failure(Type::setExportSettings, R"({"exportSettings":{"container":"mov"}})"),
               "setExportSettings requires exportSettings.");
 }

@@ -246,6 +246,38 @@ TEST_F(TimelineLaneOperations, AZoomRegionFromAMagnification) {
     EXPECT_FALSE(editAs<Edit::SetZoomSegmentManualCenter>(r, 1).y);
 }
 
+// An explicit rect holds the camera on its centre; mode auto or a given centre decides instead.
+TEST_F(TimelineLaneOperations, AZoomRegionPinsItsCentreUnlessTheAgentSaysOtherwise) {
+    const std::string rect = R"("region":{"x":0.1,"y":0.2,"width":0.3,"height":0.4})";
+    const EditPlanCompileResult pinned = compileOne(
+        project, Type::updateZoomSegment, withID("zoomSegmentID", f.zoomSegmentB, "," + rect));
+    EXPECT_EQ(caseNames(pinned), (Names{"updateZoomSegmentRegion", "setZoomSegmentManualCenter"}));
+    const auto& centre = editAs<Edit::SetZoomSegmentManualCenter>(pinned, 1);
+    ASSERT_TRUE(centre.x && centre.y);
+    EXPECT_NEAR(*centre.x, 0.25, 1e-12);
+    EXPECT_NEAR(*centre.y, 0.4, 1e-12);
+
+    const EditPlanCompileResult automatic =
+        compileOne(project, Type::updateZoomSegment,
+                   withID("zoomSegmentID", f.zoomSegmentB, "," + rect + R"(,"mode":"auto")"));
+    EXPECT_EQ(caseNames(automatic),
+              (Names{"updateZoomSegmentRegion", "setZoomSegmentManualCenter"}));
+    EXPECT_FALSE(editAs<Edit::SetZoomSegmentManualCenter>(automatic, 1).x);
+    EXPECT_FALSE(editAs<Edit::SetZoomSegmentManualCenter>(automatic, 1).y);
+
+    const EditPlanCompileResult given =
+        compileOne(project, Type::updateZoomSegment,
+                   withID("zoomSegmentID", f.zoomSegmentB, "," + rect + R"(,"x":0.6,"y":0.7)"));
+    EXPECT_EQ(editAs<Edit::SetZoomSegmentManualCenter>(given, 1).x, 0.6);
+    EXPECT_EQ(editAs<Edit::SetZoomSegmentManualCenter>(given, 1).y, 0.7);
+
+    // A level alone keeps the framing as it was: automatic stays automatic.
+    const EditPlanCompileResult level =
+        compileOne(project, Type::updateZoomSegment,
+                   withID("zoomSegmentID", f.zoomSegmentB, R"(,"magnification":2)"));
+    EXPECT_EQ(caseNames(level), (Names{"updateZoomSegmentRegion"}));
+}
+
 TEST_F(TimelineLaneOperations, UpdateZoomSegmentAppendsInStepOrder) {
     const Uuid a = f.zoomSegmentA;  // 2…6
     EditPlanCompileResult r =

@@ -188,12 +188,12 @@ TEST(AgentStageLayout, SplitsARegionCentredOnTheFirstWindowsDisplay) {
         stageLayout(f.system, layoutOf(VexelStageLayout::splitHorizontal, 1281, 720));
     EXPECT_EQ(result.displayID, "7");
     // Centred in the free area: x = 1920 + 720 - 640.5, y (top-left) = 40 + 430 - 360.
-    EXPECT_EQ(result.globalRegion, (VexelRectPayload{1999.5, 1080 - 830.0, 1281, 720}));
+    EXPECT_EQ(result.globalRegion, (VexelRectPayload{1999.5, 110, 1281, 720}));
     EXPECT_EQ(result.displayLocalRegion, (VexelRectPayload{79.5, 110, 1281, 720}));
     ASSERT_EQ(result.slots.size(), 2u);
     EXPECT_EQ(result.slots[0].regionRelativeFrame, (VexelRectPayload{0, 0, 640, 720}));
     EXPECT_EQ(result.slots[1].regionRelativeFrame, (VexelRectPayload{640, 0, 641, 720}));
-    EXPECT_EQ(result.slots[1].verifiedGlobalFrame, (VexelRectPayload{2639.5, 250, 641, 720}));
+    EXPECT_EQ(result.slots[1].verifiedGlobalFrame, (VexelRectPayload{2639.5, 110, 641, 720}));
     EXPECT_EQ(f.system.entry(102).frame, (CaptureSourceRect{2639.5, 110, 641, 720}));
     EXPECT_EQ(f.system.revealed, (std::vector<std::uint32_t>{101, 102}));
 }
@@ -228,7 +228,7 @@ TEST(AgentStageLayout, AWindowOfStepsIsVerifiedWhereItWasAimedInsideItsSlot) {
         stageLayout(f.system, layoutOf(VexelStageLayout::splitHorizontal, 1282, 724));
     EXPECT_EQ(result.slots[1].regionRelativeFrame, (VexelRectPayload{641, 0, 641, 724}));
     EXPECT_EQ(f.system.entry(102).frame, (CaptureSourceRect{960, 193, 640, 720}));
-    EXPECT_EQ(result.slots[1].verifiedGlobalFrame, (VexelRectPayload{960, 1080 - 913.0, 640, 720}));
+    EXPECT_EQ(result.slots[1].verifiedGlobalFrame, (VexelRectPayload{960, 193, 640, 720}));
 
     // A reply aimed past its slot is held to the slot, and misses it.
     f.system.aiming[102] = [](const CaptureSourceRect& asked) {
@@ -356,19 +356,19 @@ VexelActivateWindowPayload activation(std::uint32_t number, VexelRectPayload exp
     return payload;
 }
 
-TEST(AgentActivateWindow, ChecksTheFrameInTheAgentsConvention) {
+TEST(AgentActivateWindow, ChecksTheFrameAsTheListingGivesIt) {
     StagingFixture f;
-    // Editor at (100, 100, 800, 600) top-left is (100, 380, 800, 600) for the agent.
+    // Editor at (100, 100, 800, 600) from the top-left, as vexelo_list_capture_sources says.
     const std::pair<VexelRectPayload, bool> cases[] = {
-        {{100, 380, 800, 600}, true},
-        {{102, 378, 802, 598}, true},
-        {{102.5, 380, 800, 600}, false},
-        {{100, 100, 800, 600}, false},  // copied unchanged from the listing
+        {{100, 100, 800, 600}, true},  // copied unchanged from the listing
+        {{102, 98, 802, 598}, true},
+        {{102.5, 100, 800, 600}, false},
+        {{100, 380, 800, 600}, false},  // measured up from the bottom of the screen
     };
     for (const auto& [expected, matches] : cases) {
         const std::string outcome = failure([&] {
             const auto result = activateWindow(f.system, activation(101, expected));
-            EXPECT_EQ(result.verifiedFrame, (VexelRectPayload{100, 380, 800, 600}));
+            EXPECT_EQ(result.verifiedFrame, (VexelRectPayload{100, 100, 800, 600}));
         });
         EXPECT_EQ(outcome, matches ? "(no failure)"
                                    : "The requested window's current frame does not match "
@@ -390,7 +390,7 @@ TEST(AgentActivateWindow, RetargetsAPausedWindowRecordingAndUndoesItWithoutATake
     StagingFixture f;
     f.system.recording = {true, true};
     f.system.captured = f.system.entry(102);
-    const auto result = activateWindow(f.system, activation(101, {100, 380, 800, 600}));
+    const auto result = activateWindow(f.system, activation(101, {100, 100, 800, 600}));
     EXPECT_EQ(result.source.id, "101");
     EXPECT_EQ(f.system.retargets, std::vector<std::uint32_t>{101});
     EXPECT_EQ(f.system.takes, std::vector<std::string>{"window:101 Editor"});
@@ -398,7 +398,7 @@ TEST(AgentActivateWindow, RetargetsAPausedWindowRecordingAndUndoesItWithoutATake
     f.system.takeFails = true;
     f.system.captured = f.system.entry(102);
     EXPECT_EQ(failure([&] {
-                  activateWindow(f.system, activation(101, {100, 380, 800, 600}));
+                  activateWindow(f.system, activation(101, {100, 100, 800, 600}));
               }),
               "The take could not be recorded.");
     EXPECT_EQ(f.system.retargets, (std::vector<std::uint32_t>{101, 101, 102}))
@@ -418,7 +418,7 @@ TEST(AgentActivateWindow, AWindowThatMovesWhileRaisedFailsAndIsPutBack) {
     drifting.screenList = f.system.screenList;
     drifting.windows = f.system.windows;
     EXPECT_EQ(failure([&] {
-                  activateWindow(drifting, activation(101, {100, 380, 800, 600}));
+                  activateWindow(drifting, activation(101, {100, 100, 800, 600}));
               }),
               "The requested window's frame drifted during activation.");
     EXPECT_EQ(drifting.entry(101).frame, (CaptureSourceRect{100, 100, 800, 600}));

@@ -287,11 +287,11 @@ TEST_F(StagingJourney, TwoWindowsEndSideBySideWhereTheAnswerSays) {
         EXPECT_TRUE(framesMatch(onServer, expected[i]))
             << "slot " << i << " is at " << onServer.x << "," << onServer.y << " " << onServer.width
             << "x" << onServer.height;
-        // The answer speaks the agent's convention: y up from the bottom of the screen.
-        EXPECT_TRUE(framesMatch(result.slots[i].verifiedGlobalFrame, agentFrame(onServer, 1080)))
-            << "slot " << i;
+        // The answer gives frames as the source listing does: from the top-left, y down.
+        const VexelRectPayload listed{onServer.x, onServer.y, onServer.width, onServer.height};
+        EXPECT_TRUE(framesMatch(result.slots[i].verifiedGlobalFrame, listed)) << "slot " << i;
     }
-    EXPECT_EQ(result.globalRegion, agentFrame({left, top, 1200, 600}, 1080));
+    EXPECT_EQ(result.globalRegion, (VexelRectPayload{left, top, 1200, 600}));
 }
 
 TEST_F(StagingJourney, ALayoutThatFailsPartWayPutsTheFirstWindowBack) {
@@ -399,7 +399,8 @@ TEST_F(StagingJourney, ATerminalBesideAWindowTakesTheWholeCellsItsSlotHolds) {
     }
     // The answer gives the slot and the frame the terminal reached, as the server shows it.
     EXPECT_EQ(result.slots[0].regionRelativeFrame, (VexelRectPayload{0, 0, 600, 600}));
-    EXPECT_EQ(result.slots[0].verifiedGlobalFrame, agentFrame(shown, 1080));
+    EXPECT_EQ(result.slots[0].verifiedGlobalFrame,
+              (VexelRectPayload{shown.x, shown.y, shown.width, shown.height}));
     EXPECT_TRUE(framesMatch(serverFrame(other), {left + 600, top, 600, 600}));
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <sched.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
@@ -19,6 +20,7 @@
 #include "../../Support/ProjectPrinting.h"
 #include "CaptureEngineTestSupport.h"
 #include "CaptureMovieProbe.h"
+#include "ServerProcess.h"
 #include "Vexelo/Automation/Import/SidecarResolver.h"
 #include "Vexelo/Capture/CursorTracker.h"
 #include "Vexelo/Capture/Engine/CaptureEngine.h"
@@ -67,6 +69,50 @@ std::array<double, 3> lastFrameColour(const std::filesystem::path& file) {
         for (int c = 0; c < 3; ++c) mean[c] += static_cast<unsigned char>(pixels[i + c]);
     for (double& c : mean) c /= static_cast<double>(pixels.size() / 3);
     return mean;
+}
+
+// Busy loops on one and a half times the cores this process may run on, each a process of its
+// own, ended by their pids.
+class BusyLoops {
+public:
+    BusyLoops() {
+        cpu_set_t cores;
+        CPU_ZERO(&cores);
+        const int usable = ::sched_getaffinity(0, sizeof cores, &cores) == 0
+                               ? CPU_COUNT(&cores)
+                               : int(std::thread::hardware_concurrency());
+        const int loops = std::max(1, usable) * 3 / 2;
+        const pid_t parent = ::getpid();
+        for (int i = 0; i < loops; ++i) {
+            const pid_t pid = ::fork();
+            if (pid == 0) {
+                test::endWithParent(parent);
+                for (volatile unsigned long spin = 0;; spin = spin + 1) {
+                }
+            }
+            if (pid > 0) m_pids.push_back(pid);
+        }
+    }
+    ~BusyLoops() {
+        for (pid_t pid : m_pids) test::stopServerProcess(pid);
+    }
+    BusyLoops(const BusyLoops&) = delete;
+    BusyLoops& operator=(const BusyLoops&) = delete;
+    std::size_t count() const { return m_pids.size(); }
+
+private:
+    std::vector<pid_t> m_pids;
+};
+
+// The longest run of samples quieter than -40 dB, in seconds.
+double longestSilence(const test::DecodedMovieAudio& audio) {
+    std::size_t longest = 0;
+    std::size_t run = 0;
+    for (float sample : audio.samples) {
+        run = std::abs(sample) < 0.01f ? run + 1 : 0;
+        longest = std::max(longest, run);
+    }
+    return audio.sampleRate > 0 ? double(longest) / audio.sampleRate : 0;
 }
 
 // A plain client window of one colour, moved the way a user's drag would.
@@ -272,6 +318,64 @@ TEST_F(CaptureEngineRecording, DisplayWithPauseAudioAndCameraMakesAPackageThatOp
     for (std::size_t i = 1; i < document.cursorSamples.size(); ++i)
         EXPECT_GE(document.cursorSamples[i].t, document.cursorSamples[i - 1].t);
     EXPECT_LE(last.t, duration + 0.2);
+}
+
+// The test server's microphone delivers two seconds at a time, ahead of the clock; the system
+// output's monitor every 10 ms. Both sound tracks hold all their sound and end with the picture,
+// and the microphone begins with it. The null sink renders up to two seconds ahead of what
+// plays, and its monitor gives a new stream nothing until that has played: the system audio
+// begins where its first sound came.
+void expectBothSoundsWithThePicture(const std::filesystem::path& movie, double seconds) {
+    const auto streams = test::probeMovieStreams(movie);
+    ASSERT_EQ(streams.size(), 3u);
+    ASSERT_EQ(streams[0].codecType, "video");
+    const double frame = 1.0 / 30;
+    const double videoEnd = streams[0].startTime + streams[0].duration;
+    EXPECT_GT(streams[0].duration, seconds - 1.0);
+    for (int audio : {0, 1}) {
+        SCOPED_TRACE(audio == 0 ? "system audio" : "microphone");
+        const auto& track = streams[std::size_t(1 + audio)];
+        ASSERT_EQ(track.codecType, "audio");
+        if (audio == 1) EXPECT_NEAR(track.startTime, streams[0].startTime, 0.05);
+        EXPECT_NEAR(track.startTime + track.duration, videoEnd, frame);
+        const test::DecodedMovieAudio decoded = test::decodeMovieAudio(movie, audio);
+        ASSERT_EQ(decoded.sampleRate, 48000);
+        // All of it decodes, give or take the encoder's last block.
+        EXPECT_NEAR(double(decoded.samples.size()) / decoded.sampleRate, track.duration,
+                    1024.0 / 48000);
+        EXPECT_LE(longestSilence(decoded), 0.05);
+    }
+}
+
+TEST_F(CaptureEngineRecording, BothSoundsOfABurstingSourceStayWholeAndWithThePicture) {
+    RecordingConfig config;
+    config.frameRate = 30;
+    config.audioMode = RecordingAudioInputMode::both;
+    ASSERT_FALSE(start(displayFilter(), config, {0, 0, 1280, 800}, CaptureSourceType::display(0)));
+    wait(6.5);
+    const auto [url, error] = stop();
+    ASSERT_FALSE(error) << errorText(error);
+    ASSERT_TRUE(url);
+    expectBothSoundsWithThePicture(*url, 6.5);
+}
+
+TEST_F(CaptureEngineRecording, BothSoundsStayWholeAndWithThePictureOnALoadedMachine) {
+    RecordingConfig config;
+    config.frameRate = 30;
+    config.audioMode = RecordingAudioInputMode::both;
+    std::optional<std::filesystem::path> movie;
+    {
+        BusyLoops load;
+        ASSERT_GT(load.count(), 0u);
+        ASSERT_FALSE(
+            start(displayFilter(), config, {0, 0, 1280, 800}, CaptureSourceType::display(0)));
+        wait(6.5);
+        const auto [url, error] = stop();
+        ASSERT_FALSE(error) << errorText(error);
+        movie = url;
+    }
+    ASSERT_TRUE(movie);
+    expectBothSoundsWithThePicture(*movie, 6.5);
 }
 
 TEST_F(CaptureEngineRecording, MovingWindowStaysFramed) {

@@ -173,6 +173,28 @@ TEST(CaptureMediaWriter, WritesVideoSystemAudioAndMicrophoneWithoutThePause) {
     }
 }
 
+TEST(CaptureMediaWriter, SoundThatCameBeforeTheFirstFrameKeepsWhatReachesPastIt) {
+    MediaWriterFolder folder;
+    const auto movie = folder.path() / "recording.mov";
+    auto writer = std::make_shared<CaptureMediaWriter>(
+        movie, writerConfig(RecordingAudioInputMode::microphone),
+        std::make_shared<RecordingPauseClock>());
+    // A source that delivers ahead: a second of sound from just before the first frame, and a
+    // buffer that lies wholly before it.
+    EXPECT_FALSE(appendSound(*writer, writerAudio(-0.5), CaptureAudioSource::microphone));
+    EXPECT_FALSE(appendSound(*writer, writerAudio(-0.05, 48000), CaptureAudioSource::microphone));
+    for (int i = 0; i < 30; ++i)
+        EXPECT_NE(appendFrame(*writer, writerFrame(i / 30.0)).status,
+                  CaptureVideoWriteResult::Status::failed);
+    EXPECT_TRUE(appendSound(*writer, writerAudio(0.95), CaptureAudioSource::microphone));
+    ASSERT_TRUE(std::holds_alternative<std::filesystem::path>(finishWriter(*writer)));
+    const auto streams = test::probeMovieStreams(movie);
+    ASSERT_EQ(streams.size(), 2u);
+    // From the first frame on: 0.95 s of the early buffer and the 10 ms after it.
+    EXPECT_NEAR(streams[1].startTime, 0.0, 1e-3);
+    EXPECT_NEAR(streams[1].duration, 0.96, 0.025);
+}
+
 TEST(CaptureMediaWriter, AudioModesChooseTheTracks) {
     struct Case {
         RecordingAudioInputMode mode;

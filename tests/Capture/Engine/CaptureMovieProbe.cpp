@@ -4,6 +4,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/avutil.h>
+#include <libavutil/samplefmt.h>
 }
 
 #include <memory>
@@ -94,6 +95,60 @@ double probeMovieDuration(const std::filesystem::path& movie) {
     const Input input = openMovie(movie);
     if (!input || input->duration == AV_NOPTS_VALUE) return 0;
     return double(input->duration) / AV_TIME_BASE;
+}
+
+DecodedMovieAudio decodeMovieAudio(const std::filesystem::path& movie, int audioIndex) {
+    DecodedMovieAudio decoded;
+    const Input input = openMovie(movie);
+    if (!input) return decoded;
+    int index = -1;
+    for (unsigned i = 0, seen = 0; i < input->nb_streams; ++i)
+        if (input->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO &&
+            int(seen++) == audioIndex)
+            index = int(i);
+    if (index < 0) return decoded;
+    const AVCodecParameters* parameters = input->streams[index]->codecpar;
+    const AVCodec* codec = avcodec_find_decoder(parameters->codec_id);
+    if (!codec) return decoded;
+    Decoder decoder(avcodec_alloc_context3(codec));
+    if (!decoder || avcodec_parameters_to_context(decoder.get(), parameters) < 0 ||
+        avcodec_open2(decoder.get(), codec, nullptr) < 0)
+        return decoded;
+    decoded.sampleRate = decoder->sample_rate;
+    AVPacket* packet = av_packet_alloc();
+    AVFrame* frame = av_frame_alloc();
+    const auto take = [&] {
+        while (avcodec_receive_frame(decoder.get(), frame) >= 0) {
+            const auto format = AVSampleFormat(frame->format);
+            const int stride = av_sample_fmt_is_planar(format) ? 1 : frame->ch_layout.nb_channels;
+            for (int i = 0; i < frame->nb_samples; ++i) {
+                const std::uint8_t* data = frame->extended_data[0];
+                switch (format) {
+                    case AV_SAMPLE_FMT_FLT:
+                    case AV_SAMPLE_FMT_FLTP:
+                        decoded.samples.push_back(reinterpret_cast<const float*>(data)[i * stride]);
+                        break;
+                    case AV_SAMPLE_FMT_S16:
+                    case AV_SAMPLE_FMT_S16P:
+                        decoded.samples.push_back(
+                            reinterpret_cast<const std::int16_t*>(data)[i * stride] / 32768.0f);
+                        break;
+                    default:
+                        break;
+                }
+            }
+            av_frame_unref(frame);
+        }
+    };
+    while (av_read_frame(input.get(), packet) >= 0) {
+        if (packet->stream_index == index && avcodec_send_packet(decoder.get(), packet) >= 0)
+            take();
+        av_packet_unref(packet);
+    }
+    if (avcodec_send_packet(decoder.get(), nullptr) >= 0) take();
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+    return decoded;
 }
 
 }  // namespace vexelo::test

@@ -32,4 +32,11 @@ std::vector<ProbedMovieStream> probeMovieStreams(const std::filesystem::path& mo
 // The container's duration in seconds; zero when unknown or unreadable.
 double probeMovieDuration(const std::filesystem::path& movie);
 
+// The first channel of the movie's `audioIndex`-th audio stream (0 the first), as it decodes.
+struct DecodedMovieAudio {
+    int sampleRate = 0;
+    std::vector<float> samples;
+};
+DecodedMovieAudio decodeMovieAudio(const std::filesystem::path& movie, int audioIndex);
+
 }  // namespace vexelo::test

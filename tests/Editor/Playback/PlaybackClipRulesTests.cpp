@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 
 #include "Vexelo/Editor/Playback/PlaybackClipRules.h"
+#include "Vexelo/Foundation/Uuid.h"
 #include "Vexelo/Model/TimelineProject.h"
 
 namespace vexelo {
@@ -80,6 +83,29 @@ TEST(PlaybackClip, WebcamClipsRankVoiceOverTakesThenExistingFilesThenStart) {
     take.mediaRelativePath = "gone-take.mov";
     p.trackClips.push_back(take);
     EXPECT_EQ(playbackClip(p, TimelineTrackKind::webcam, 3, onlyCam)->id, take.id);
+}
+
+// The package's camera movie plays only while it lies beneath the package.
+TEST(PlaybackClip, ACameraMovieLinkedFromOutsideThePackageNamesNoFile) {
+    namespace fs = std::filesystem;
+    const fs::path root =
+        fs::temp_directory_path() / ("vexelo-camera-" + Uuid::random().uuidString());
+    fs::create_directories(root / "Demo.vexelo");
+    std::ofstream(root / "outside.mov") << "a movie";
+    TimelineProject project;
+    project.packageURL = root / "Demo.vexelo";
+    const TimelineTrackClip recorded = clipOn("webcam", 0, 1, 0, 1);
+    std::ofstream(project.packageURL / "webcam.mov") << "a movie";
+    EXPECT_EQ(packageCameraMovie(project), project.packageURL / "webcam.mov");
+    EXPECT_EQ(webcamClipFile(project, recorded), project.packageURL / "webcam.mov");
+    for (const fs::path& target : {root / "outside.mov", fs::path("../outside.mov")}) {
+        SCOPED_TRACE(target.string());
+        fs::remove(project.packageURL / "webcam.mov");
+        fs::create_symlink(target, project.packageURL / "webcam.mov");
+        EXPECT_EQ(packageCameraMovie(project), fs::path());
+        EXPECT_EQ(webcamClipFile(project, recorded), fs::path());
+    }
+    fs::remove_all(root);
 }
 
 TEST(ClipSourceTime, MapsProgressOverTheSourceRangeWithinItsLimit) {

@@ -2,6 +2,7 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <cctype>
 #include <cmath>
 #include <limits>
 
@@ -256,6 +257,117 @@ TEST_F(KeyboardOverlayLayoutTest, ABottomHUDNeverCoversALowerThird) {
     EXPECT_EQ(keyboardOverlayFrameAt(hidden, 3, true, 1920, 1080)->layout.containerRect,
               keyboardOverlayFrameAt(typingUnderALowerThird(false, 1.8), 3, true, 1920, 1080)
                   ->layout.containerRect);
+}
+
+// Half a frame past 1 s, so no key falls on a frame's time; nor does one leave the display
+// duration exactly at one.
+constexpr double typingStart = 1 + 1 / 60.0;
+
+// `text` typed from typingStart on, one key every `gap` seconds (spaces with the space bar's
+// code), as the recorder writes it: letters upper-cased.
+TimelineProject typing(const std::string& text, double gap, double duration, double scale) {
+    TimelineProject p;
+    p.duration = p.sourceDuration = p.outPoint = 30;
+    std::vector<TimelineKeystrokeEvent> keys;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        const std::string combo(1, char(std::toupper(static_cast<unsigned char>(c))));
+        keys.push_back({Uuid::random(), typingStart + gap * double(i),
+                        std::uint16_t(c == ' ' ? 49 : 4), combo, false});
+    }
+    p.keystrokeEvents = RecordedLane<TimelineKeystrokeEvent>(std::move(keys));
+    p.keyboardOverlaySettings.isEnabled = true;
+    p.keyboardOverlaySettings.displayDuration = duration;
+    p.keyboardOverlaySettings.scale = scale;
+    return p;
+}
+
+// What the typing shows at every 30 fps frame from the first key to a second after the last,
+// with the text of the keys of the display duration up to then; frames showing nothing are left
+// out.
+struct ShownText {
+    double time;
+    std::string typed;
+    std::string shown;
+    CanvasRect container;
+};
+std::vector<ShownText> shownWhileTyping(const std::string& text, double gap, double duration,
+                                        double scale, int width, int height) {
+    const TimelineProject project = typing(text, gap, duration, scale);
+    std::vector<ShownText> frames;
+    for (int frame = 31; frame / 30.0 <= 2 + gap * double(text.size()); ++frame) {
+        const double t = frame / 30.0;
+        const auto shown = keyboardOverlayFrameAt(project, t, false, width, height);
+        if (!shown) continue;
+        EXPECT_EQ(shown->layout.keyFrames.size(), 1u) << t;
+        if (shown->layout.keyFrames.size() != 1) continue;
+        // The keys typed by t and at most the display duration before it.
+        const std::size_t count =
+            std::min(text.size(), std::size_t(std::floor((t - typingStart) / gap)) + 1);
+        const std::size_t first =
+            std::size_t(std::max(0.0, std::ceil((t - duration - typingStart) / gap)));
+        frames.push_back({t, text.substr(first, count - first), shown->layout.keyFrames[0].label,
+                          shown->layout.containerRect});
+    }
+    return frames;
+}
+
+std::string trimmed(const std::string& text) {
+    const auto first = text.find_first_not_of(' ');
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+TEST_F(KeyboardOverlayLayoutTest, ASentenceShowsAsOneGrowingRunWithItsSpaces) {
+    const std::string sentence = "echo hello from the shell";
+    const auto frames = shownWhileTyping(sentence, 0.25, 1.51, 1, 1920, 1080);
+    ASSERT_GT(frames.size(), 150u);
+    for (const ShownText& frame : frames) {
+        SCOPED_TRACE(frame.time);
+        EXPECT_NE(frame.shown, "Space");
+        EXPECT_EQ(frame.shown, trimmed(frame.typed));
+    }
+}
+
+TEST_F(KeyboardOverlayLayoutTest, ARunLongerThanTheBubbleGivesUpWholeCharactersFromItsStart) {
+    const std::string sentence =
+        "echo hello from the other side of a small window, typed quickly and shown large";
+    constexpr int width = 634;
+    constexpr int height = 404;
+    constexpr double scale = 2;
+    const auto frames = shownWhileTyping(sentence, 0.07, 3.01, scale, width, height);
+    ASSERT_GT(frames.size(), 150u);
+    const std::string ellipsis = "\u2026";
+    auto large = showing({"K"});
+    large.settings.scale = scale;
+    const QImage reference = TimelineExporter::exportMeasuringImage();
+    const QFontMetricsF metrics(
+        QFont(Layout::make(large, false, width, height, 1).keyFrames[0].font, &reference),
+        &reference);
+    int shortened = 0;
+    for (const ShownText& frame : frames) {
+        SCOPED_TRACE(frame.time);
+        const std::string typed = trimmed(frame.typed);
+        EXPECT_GE(frame.container.x, 12);
+        EXPECT_LE(frame.container.x + frame.container.width, width - 12);
+        if (frame.shown == typed) continue;
+        ++shortened;
+        // The ellipsis, then the end of what was typed from a whole character on.
+        ASSERT_TRUE(frame.shown.starts_with(ellipsis)) << frame.shown;
+        const std::string end = frame.shown.substr(ellipsis.size());
+        ASSERT_FALSE(end.empty());
+        EXPECT_NE(end.front(), ' ');
+        EXPECT_TRUE(typed.ends_with(end)) << frame.shown;
+        // Nothing more of the run would fit: from the character before on, the text is wider
+        // than the cap's room in a container with the frame's margins.
+        std::size_t from = typed.size() - end.size();
+        ASSERT_GT(from, 0u);
+        do --from;
+        while (from > 0 && typed[from] == ' ');
+        const QString longer = QString::fromStdString(ellipsis + typed.substr(from));
+        EXPECT_GT(std::ceil(metrics.horizontalAdvance(longer)), width - 24 - (20 + 22) * scale);
+    }
+    EXPECT_GT(shortened, 60);
 }
 
 }  // namespace keyboard_overlay_layout_tests

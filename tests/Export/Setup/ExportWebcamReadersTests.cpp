@@ -104,5 +104,21 @@ TEST_F(ExportWebcamReadersTest, AClipPathLeavingThePackageIsLeftOut) {
     EXPECT_TRUE(loadWebcamFrameProviders(package.project, defaultCamera(), 30).empty());
 }
 
+// A "webcam.mov" that is a link leading out of the package is never read, with clips or without.
+TEST_F(ExportWebcamReadersTest, ACameraMovieLinkedFromOutsideThePackageIsLeftOut) {
+    test_movies::writeMovie(package.scratch / "outside.mov", smallCameraMovie());
+    for (const bool absolute : {true, false}) {
+        SCOPED_TRACE(absolute ? "absolute link" : "relative link");
+        fs::remove(defaultCamera());
+        fs::create_symlink(absolute ? package.scratch / "outside.mov" : fs::path("../outside.mov"),
+                           defaultCamera());
+        package.project.tracks = {makeTrack("webcam", TimelineTrackKind::webcam, true)};
+        package.project.trackClips = {};
+        EXPECT_TRUE(loadWebcamFrameProviders(package.project, defaultCamera(), 30).empty());
+        package.project.trackClips = {makeClip("webcam", 0, 1)};
+        EXPECT_TRUE(loadWebcamFrameProviders(package.project, defaultCamera(), 30).empty());
+    }
+}
+
 }  // namespace
 }  // namespace vexelo::export_setup_tests

@@ -104,9 +104,11 @@ public:
         video.frameRate = frameRate;
         // One thread: the same frames give the same packets.
         video.threads = 1;
-        writer = std::make_shared<MovieFileWriter>(
-            file, video, std::vector{MovieAudioTrackSettings{}}, MovieWriterLimits{600, 600},
-            MovieContainer::quickTime, layout);
+        MovieAudioTrackSettings sound;
+        sound.name = "microphone";
+        writer = std::make_shared<MovieFileWriter>(file, video, std::vector{sound},
+                                                   MovieWriterLimits{600, 600},
+                                                   MovieContainer::quickTime, layout);
         writer->startWriting();
         writer->startSession(0);
     }
@@ -187,6 +189,11 @@ TEST(MovieRewrite, AFragmentedMovieWrittenAgainIsTheMovieIndexedAtTheEnd) {
     sound.pop_back();
     rewritten.pop_back();
     EXPECT_EQ(rewritten, sound);
+    // The sound's track keeps the name of its source.
+    EXPECT_EQ(commandOutput("ffprobe -v error -select_streams a -show_entries "
+                            "stream_tags=handler_name -of csv=p=0 '" +
+                            fragmented.string() + "' 2>/dev/null"),
+              "microphone\n");
     EXPECT_NEAR(decodedVideoSeconds(fragmented), 4.0 - 1.0 / frameRate, 1e-6);
 }
 

@@ -74,20 +74,22 @@ TEST(VexelExportSettingsPayload, ResolvingRefusesTheFirstUnsupportedChoice) {
     const Row rows[] = {
         {"container in capitals, codec bad too",
          [](VexelExportSettingsPayload& p) { p.container = "MP4", p.codec = "vp9"; },
-         "Unsupported export container 'MP4'."},
+         "Unsupported export container 'MP4'. Accepted values: mov, mp4."},
         {"codec before frame rate",
          [](VexelExportSettingsPayload& p) { p.codec = "vp9", p.fps = 25; },
-         "Unsupported export codec 'vp9'."},
+         "Unsupported export codec 'vp9'. Accepted values: h264, hevc."},
         {"frame rate 25", [](VexelExportSettingsPayload& p) { p.fps = 25; },
-         "Unsupported export FPS '25'."},
+         "Unsupported export FPS '25'. Accepted values: 24, 30, 60."},
         {"negative frame rate", [](VexelExportSettingsPayload& p) { p.fps = -30; },
-         "Unsupported export FPS '-30'."},
+         "Unsupported export FPS '-30'. Accepted values: 24, 30, 60."},
         {"frame rate past 32 bits", [](VexelExportSettingsPayload& p) { p.fps = 4294967326; },
-         "Unsupported export FPS '4294967326'."},
+         "Unsupported export FPS '4294967326'. Accepted values: 24, 30, 60."},
         {"quality", [](VexelExportSettingsPayload& p) { p.quality = "best"; },
-         "Unsupported export quality 'best'."},
+         "Unsupported export quality 'best'. Accepted values: low, medium, high."},
         {"resolution 4k", [](VexelExportSettingsPayload& p) { p.resolutionPreset = "4k"; },
-         "Unsupported export resolution preset '4k'."},
+         "Unsupported export resolution preset '4k'. Accepted values: source, "
+         "aspect720p, aspect1080p, aspect1440p, aspect2160p, fixed1920x1080, fixed1280x720, "
+         "fixed1080x1920, fixed720x1280, fixed1440x1080, fixed1080x1080, custom."},
     };
     const TimelineExportSettings current;
     for (const Row& row : rows) {
@@ -137,6 +139,45 @@ TEST(VexelExportSettingsPayload, ResolvingTakesWhatIsLeftOutFromTheCurrentSettin
     resolved = payload.resolvedSettings(current);
     EXPECT_EQ(resolved.customWidth, std::numeric_limits<int>::max());
     EXPECT_EQ(resolved.customHeight, std::numeric_limits<int>::min());
+}
+
+// An agent names only what it wants changed; the rest comes from the project's settings.
+TEST(VexelExportSettingsPayload, RequestedKeysGoOverTheCurrentSettings) {
+    TimelineExportSettings current;
+    current.container = TimelineExportContainer::mp4;
+    current.fps = TimelineExportFPS::fps30;
+    current.customWidth = 1280;
+    current.burnsInSubtitles = false;
+    const VexelExportSettingsPayload asked = VexelExportSettingsPayload::requested(
+        JSON::parse(R"({"fps":24,"quality":"high","customWidth":null,"extra":"ignored"})"),
+        current);
+    VexelExportSettingsPayload expected = VexelExportSettingsPayload::from(current);
+    expected.fps = 24;
+    expected.quality = "high";
+    EXPECT_EQ(asked, expected);
+    EXPECT_EQ(VexelExportSettingsPayload::requested(JSON::object(), current),
+              VexelExportSettingsPayload::from(current));
+    // A whole number written with a point is still whole.
+    EXPECT_EQ(VexelExportSettingsPayload::requested(JSON::parse(R"({"fps":60.0})"), current).fps,
+              60);
+
+    const std::pair<const char*, const char*> refusals[] = {
+        {R"({"codec":5})", "Export setting 'codec' must be text."},
+        {R"({"fps":"30"})", "Export setting 'fps' must be a whole number."},
+        {R"({"customHeight":720.5})", "Export setting 'customHeight' must be a whole number."},
+        {R"({"writesSubtitleSidecar":"yes"})",
+         "Export setting 'writesSubtitleSidecar' must be true or false."},
+        {R"([30])", "settings must be an object of export settings, such as {\"fps\": 30}."},
+    };
+    for (const auto& [given, message] : refusals) {
+        try {
+            VexelExportSettingsPayload::requested(JSON::parse(given), current);
+            ADD_FAILURE() << given << " was taken";
+        } catch (const VexelAgentError& e) {
+            EXPECT_EQ(e.kind(), VexelAgentError::Case::invalidRequest) << given;
+            EXPECT_EQ(e.errorDescription(), message) << given;
+        }
+    }
 }
 
 }  // namespace

@@ -63,16 +63,21 @@ TEST(VexelProjectOperationResults, GoldenWireTexts) {
             R"("contentTypeIdentifier":"public.png","pixelWidth":64,"pixelHeight":32}]})");
     expectWireGolden(VexelFrameSnapshotResult{"/tmp/f.png", -1, 0, 1920, 1080},
                      R"({"outputPath":"/tmp/f.png","requestedTime":-1.0,"resolvedTime":0.0,)"
-                     R"("width":1920,"height":1080,"format":"png"})");
+                     R"("width":1920,"height":1080,"format":"png","warnings":[]})");
     const std::string settings = wireJSONText(exportPayload());
     expectWireGolden(VexelExportResult{"/m/out.mov", exportPayload()},
-                     R"({"outputPath":"/m/out.mov","settings":)" + settings + "}");
+                     R"({"outputPath":"/m/out.mov","settings":)" + settings + R"(,"warnings":[]})");
     expectWireGolden(
-        VexelExportResult{"/m/out.mov", exportPayload(), "/m/out.chapters.txt",
-                          "/m/out.chapters.json", "/m/out.srt"},
+        VexelExportResult{"/m/out.mov",
+                          exportPayload(),
+                          "/m/out.chapters.txt",
+                          "/m/out.chapters.json",
+                          "/m/out.srt",
+                          {"Name it .mov."}},
         R"({"outputPath":"/m/out.mov","settings":)" + settings +
             R"(,"chapterDescriptionPath":"/m/out.chapters.txt",)"
-            R"("chapterMetadataPath":"/m/out.chapters.json","subtitlePath":"/m/out.srt"})");
+            R"("chapterMetadataPath":"/m/out.chapters.json","subtitlePath":"/m/out.srt",)"
+            R"("warnings":["Name it .mov."]})");
 }
 
 TEST(VexelProjectOperationResults, OptionalsAndRequiredListsDecodeAsWritten) {
@@ -85,7 +90,7 @@ TEST(VexelProjectOperationResults, OptionalsAndRequiredListsDecodeAsWritten) {
               DecodingError::Kind::keyNotFound);
     EXPECT_EQ(decodingFailure<VexelFrameSnapshotResult>(
                   R"({"outputPath":"/f.png","requestedTime":1,"resolvedTime":1,"width":2.5,)"
-                  R"("height":2,"format":"png"})"),
+                  R"("height":2,"format":"png","warnings":[]})"),
               DecodingError::Kind::dataCorrupted);
     EXPECT_NE((VexelExportResult{"/o.mov", exportPayload(), std::nullopt, std::nullopt, "/o.srt"}),
               (VexelExportResult{"/o.mov", exportPayload()}));

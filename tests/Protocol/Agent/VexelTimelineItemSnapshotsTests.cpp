@@ -184,7 +184,8 @@ TEST(VexelTimelineItemSnapshots, GoldenWireTexts) {
     expectWireGolden(VexelTimelineZoomSnapshot::from(zoom),
                      R"({"id":"00000000-0000-4000-8000-00000000000B","start":10.0,"end":14.0,)"
                      R"("source":"agentBeat","confidence":0.9,)"
-                     R"("region":{"x":0.25,"y":0.25,"width":0.5,"height":0.5}})");
+                     R"("region":{"x":0.25,"y":0.25,"width":0.5,"height":0.5},)"
+                     R"("pinned":false,"magnification":2.0})");
 
     expectWireGolden(VexelTimelineChapterSnapshot::from(TimelineChapter{uuidC, 30, "Set-up"}),
                      R"({"id":"00000000-0000-4000-8000-00000000000C","start":30.0,)"

@@ -104,7 +104,19 @@ TEST(VexelTimelineSnapshot, EmptyProjectListsEveryKindAndNoPointerBounds) {
             R"("hasUnsavedChanges":false,"warnings":["Only in the summary."]},)"
             R"("canUndo":true,"canRedo":false,"clips":[],"clipTransitions":[],)"
             R"("annotations":[],"visualAssets":[],"subtitles":[],"redactions":[],)"
-            R"("textReplacements":[],"zoomSegments":[],"chapters":[],"agentEvents":[]})");
+            R"("textReplacements":[],"zoomSegments":[],"chapters":[],"agentEvents":[],)"
+            R"("punch3DSegments":[],"webcamLayoutSegments":[],"cursorVisibilitySegments":[],)"
+            R"("background":)" +
+            wireJSONText(TimelineBackgroundSettings{}) +
+            R"(,"webcam":{"layoutEnabled":false,"strokeEnabled":true,)"
+            R"("strokeWidth":0.004545454545454545,"strokeOpacity":0.9,)"
+            R"("strokeColor":{"r":0.761,"g":0.906,"b":0.851,"a":1.0},"shadowEnabled":true,)"
+            R"("shadowRadius":0.03636363636363636,"shadowOpacity":0.35,"shadowOffsetX":0.0,)"
+            R"("shadowOffsetY":0.0,"backgroundMode":"normal","matteMethod":"personSegmentation",)"
+            R"("greenScreen":{"keyColor":{"r":0.0,"g":0.69,"b":0.25,"a":1.0},"strength":0.45,)"
+            R"("tolerance":0.28,"edgeSoftness":0.1,"spillReduction":0.25},)"
+            R"("colorCorrection":{"brightness":0.0,"contrast":1.0,"saturation":1.0,)"
+            R"("temperature":0.0},"crop":{"left":0.0,"top":0.0,"right":0.0,"bottom":0.0}}})");
     JSON withNull = JSON::parse(wireJSONText(snapshot));
     withNull["cursorSampleBounds"] = nullptr;
     EXPECT_EQ(decodeJSONText<VexelTimelineSnapshot>(withNull.dump()), snapshot);
@@ -129,7 +141,7 @@ TEST(VexelTimelineSnapshot, PointerSamplesBecomeTheirBoundsInAnyOrder) {
     EXPECT_EQ(snapshot.summary.counts.cursorSamples, 3);
     const std::string wire = wireJSONText(snapshot);
     EXPECT_NE(wire.find(R"("cursorSampleBounds":{"count":3,"firstTime":2.0,"lastTime":7.0,)"
-                        R"("minX":0.1,"maxX":0.9,"minY":-0.1,"maxY":0.5}})"),
+                        R"("minX":0.1,"maxX":0.9,"minY":-0.1,"maxY":0.5},"punch3DSegments":)"),
               std::string::npos);
 }
 
@@ -202,6 +214,73 @@ TEST(VexelTimelineSnapshot, ItemListsKeepTheProjectsOrderAndMaskFoundTexts) {
     EXPECT_EQ(wire.find("horse"), std::string::npos);
     EXPECT_NE(wire.find(R"("sourceText":"passwo...attery","sourceTextLength":31,)"),
               std::string::npos);
+    EXPECT_EQ(decodeJSONText<VexelTimelineSnapshot>(wire), snapshot);
+}
+
+// What the update operations need to name a punch, a webcam layout or a cursor visibility
+// segment, and how a zoom frames: pinned on its centre or following the activity.
+TEST(VexelTimelineSnapshot, ListsTheLanesAndSettingsThatOperationsNameAndHowZoomsFrame) {
+    TimelineProject p = packagedProject();
+    TimelineZoomSegment pinned;
+    pinned.id = Uuid::random();
+    pinned.region = {0.1, 0.2, 0.25, 0.25};
+    pinned.manualCenterX = 0.225;
+    pinned.manualCenterY = 0.325;
+    TimelineZoomSegment half = pinned;
+    half.id = Uuid::random();
+    half.manualCenterY.reset();  // one coordinate alone holds nothing
+    TimelineZoomSegment following;
+    following.id = Uuid::random();
+    following.region = {0, 0, 0.5, 0.5};
+    for (const auto& zoom : {pinned, half, following}) p.zoomSegments.push_back(zoom);
+    TimelinePunch3DSegment punch;
+    punch.id = Uuid::random();
+    punch.style = TimelinePunch3DStyle::parallax;
+    p.punch3DSegments.push_back(punch);
+    TimelineWebcamLayoutSegment layout;
+    layout.id = Uuid::random();
+    layout.shape = "circle";
+    p.webcamLayoutSegments.push_back(layout);
+    TimelineCursorVisibilitySegment hidden{Uuid::random(), 3, 4, true};
+    p.cursorVisibilitySegments.push_back(hidden);
+    p.backgroundSettings.mode = TimelineBackgroundMode::color;
+    p.webcamLayoutEnabled = true;
+    p.webcamPipSizeOverride = 0.3;
+    p.webcamMatteMethod = TimelineWebcamMatteMethod::greenScreen;
+
+    const VexelTimelineSnapshot snapshot =
+        makeTimelineSnapshot(p, "t", "window", false, false, false, {}, customMask);
+    const std::string wire = wireJSONText(snapshot);
+    const JSON json = JSON::parse(wire);
+    const JSON& zooms = json["zoomSegments"];
+    ASSERT_EQ(zooms.size(), 3u);
+    EXPECT_EQ(zooms[0]["pinned"], true);
+    EXPECT_EQ(zooms[0]["manualCenterX"], 0.225);
+    EXPECT_EQ(zooms[0]["manualCenterY"], 0.325);
+    EXPECT_EQ(zooms[0]["magnification"], 4.0);
+    EXPECT_EQ(zooms[1]["pinned"], false);
+    EXPECT_EQ(zooms[2]["pinned"], false);
+    EXPECT_FALSE(zooms[2].contains("manualCenterX"));
+    EXPECT_EQ(zooms[2]["magnification"], 2.0);
+    // The fields the snapshot had before keep their place.
+    EXPECT_NE(wire.find(R"("source":"","confidence":1.0,"region":{"x":0.0,"y":0.0,"width":0.5,)"
+                        R"("height":0.5},"pinned":false,"magnification":2.0})"),
+              std::string::npos);
+
+    EXPECT_EQ(json["punch3DSegments"][0]["id"], punch.id.uuidString());
+    EXPECT_EQ(json["punch3DSegments"][0]["style"], "parallax");
+    EXPECT_EQ(json["webcamLayoutSegments"][0]["id"], layout.id.uuidString());
+    EXPECT_EQ(json["webcamLayoutSegments"][0]["shape"], "circle");
+    EXPECT_EQ(json["cursorVisibilitySegments"],
+              JSON::parse(R"([{"id":")" + hidden.id.uuidString() +
+                          R"(","start":3.0,"end":4.0,"hidesCursor":true}])"));
+    EXPECT_EQ(json["background"]["mode"], "color");
+    EXPECT_EQ(json["background"]["gradientStops"].size(),
+              p.backgroundSettings.gradientStops.size());
+    EXPECT_EQ(json["webcam"]["layoutEnabled"], true);
+    EXPECT_EQ(json["webcam"]["size"], 0.3);
+    EXPECT_FALSE(json["webcam"].contains("shape"));
+    EXPECT_EQ(json["webcam"]["matteMethod"], "greenScreen");
     EXPECT_EQ(decodeJSONText<VexelTimelineSnapshot>(wire), snapshot);
 }
 

@@ -91,12 +91,13 @@ TEST_F(TimelineAudioWaveformTests, RequestsForTheProjectTracksThenTheirClipMedia
     const std::vector<AudioWaveformRequest> requests = buildWaveformRequests(store.project());
 
     const fs::path package = fs::weakly_canonical(project.packageURL);
-    EXPECT_EQ(requests, (std::vector<AudioWaveformRequest>{
-                            {"system_audio", project.mediaURL, 0},
-                            {"microphone", project.mediaURL, 1},
-                            {"media:assets/voice over.m4a", package / "assets/voice over.m4a", 0},
-                            {"media:assets/media/music.mp3", package / "assets/media/music.mp3", 0},
-                        }));
+    EXPECT_EQ(requests,
+              (std::vector<AudioWaveformRequest>{
+                  {"system_audio", project.mediaURL, 0, "system_audio"},
+                  {"microphone", project.mediaURL, 1, "microphone"},
+                  {"media:assets/voice over.m4a", package / "assets/voice over.m4a", 0, ""},
+                  {"media:assets/media/music.mp3", package / "assets/media/music.mp3", 0, ""},
+              }));
 }
 
 TEST_F(TimelineAudioWaveformTests, WithoutAudioTracksClipMediaAreNotConsidered) {
@@ -170,6 +171,28 @@ TEST_F(TimelineAudioWaveformTests, TheTrackIndexPicksTheMoviesAudioTrack) {
     ASSERT_EQ(assets->opened.size(), 2u);
     EXPECT_EQ(assets->opened[0].second, 0u);
     EXPECT_EQ(assets->opened[1].second, 1u);
+}
+
+// A movie track is found by the source it holds, not by the project track's place: by its name,
+// and in a movie without names by the recording's order (system audio first).
+TEST_F(TimelineAudioWaveformTests, EachProjectTrackReadsTheMovieTrackOfItsSource) {
+    project.tracks = {
+        {.id = "screen", .kind = TimelineTrackKind::screencast},
+        {.id = "voice", .kind = TimelineTrackKind::audio, .source = "Default Mic"},
+        {.id = "computer", .kind = TimelineTrackKind::audio, .source = "Computer audio"}};
+    const std::vector<std::string> named = {"microphone", "SoundHandler", "system_audio"};
+    for (const bool withNames : {true, false}) {
+        assets->opened.clear();
+        assets->load = [&](const fs::path&) {
+            return TimelineMediaAsset{2, {}, 3, withNames ? named : std::vector<std::string>{}};
+        };
+        TimelineEditorStore store = makeStore();
+        load(store);
+        ASSERT_EQ(assets->opened.size(), 2u);
+        // The requests go in project order: the microphone's first.
+        EXPECT_EQ(assets->opened[0].second, withNames ? 0u : 1u) << withNames;
+        EXPECT_EQ(assets->opened[1].second, withNames ? 2u : 0u) << withNames;
+    }
 }
 
 TEST_F(TimelineAudioWaveformTests, OverlappingCallsShareOneExtraction) {

@@ -140,6 +140,68 @@ TEST_F(FFmpegTimelineMediaAssetsTests, WaveformOfACompressedMovie) {
     EXPECT_NEAR(middle[middle.size() / 2], 0.125, 0.01);
 }
 
+// A recording's movie with a silent system-audio track and a loud tone on the microphone track,
+// in either order in the file, named as a recording names them or (an older recording) unnamed
+// in the recording's order. The project lists the microphone first, as a loaded project does.
+TEST_F(FFmpegTimelineMediaAssetsTests, EachAudioTrackIsReadFromItsOwnMovieTrack) {
+    struct Case {
+        const char* name;
+        bool systemFirst;
+        bool named;
+    };
+    const Case cases[] = {{"named, system audio first", true, true},
+                          {"named, microphone first", false, true},
+                          {"unnamed, system audio first", true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        project.mediaURL = project.packageURL / (std::string(c.name) + ".mov");
+        const std::string silence = "1:a", tone = "2:a";
+        std::vector<std::string> args = {"-f",   "lavfi",
+                                         "-i",   "testsrc=size=160x120:rate=10:duration=2",
+                                         "-f",   "lavfi",
+                                         "-i",   "anullsrc=r=48000:cl=stereo",
+                                         "-f",   "lavfi",
+                                         "-i",   "aevalsrc=0.5*sin(2*PI*440*t):s=48000:d=2",
+                                         "-map", "0:v",
+                                         "-map", c.systemFirst ? silence : tone,
+                                         "-map", c.systemFirst ? tone : silence,
+                                         "-t",   "2",
+                                         "-c:v", "mpeg4",
+                                         "-c:a", "aac"};
+        if (c.named) {
+            const std::string first = c.systemFirst ? "system_audio" : "microphone";
+            const std::string second = c.systemFirst ? "microphone" : "system_audio";
+            args.insert(args.end(), {"-metadata:s:a:0", "handler_name=" + first, "-metadata:s:a:1",
+                                     "handler_name=" + second});
+        }
+        args.push_back(project.mediaURL.string());
+        ASSERT_TRUE(testmedia::runFFmpeg(args));
+
+        project.tracks = {
+            {.id = "screencast", .kind = TimelineTrackKind::screencast},
+            {.id = "microphone", .kind = TimelineTrackKind::audio, .source = "Default Mic"},
+            {.id = "system_audio", .kind = TimelineTrackKind::audio, .source = "Computer Audio"}};
+        TimelineEditorStore store = makeStore();
+        loadAudioWaveforms(store, 50, [](const AudioWaveformDictionary&) {});
+        executor->runUntilIdle();
+
+        const AudioWaveformDictionary& waveforms = store.audioWaveforms();
+        ASSERT_TRUE(waveforms.contains("microphone"));
+        ASSERT_TRUE(waveforms.contains("system_audio"));
+        // A full band on the microphone's lane: the tone's level all along (the codec's first
+        // and last frames aside, and its overshoots above the level).
+        std::vector<float> microphone = waveforms.at("microphone").peaks;
+        ASSERT_GT(microphone.size(), 20u);
+        microphone = std::vector<float>(microphone.begin() + 5, microphone.end() - 5);
+        for (std::size_t i = 0; i < microphone.size(); ++i) EXPECT_GT(microphone[i], 0.45f) << i;
+        std::sort(microphone.begin(), microphone.end());
+        EXPECT_NEAR(microphone[microphone.size() / 2], 0.5, 0.03);
+        // A flat line on the system audio's.
+        const std::vector<float>& system = waveforms.at("system_audio").peaks;
+        EXPECT_LT(*std::max_element(system.begin(), system.end()), 0.01f);
+    }
+}
+
 TEST_F(FFmpegTimelineMediaAssetsTests, ReadersFailWithTheFilesName) {
     testmedia::writeBytes(folder / "bad.mp4", "nothing");
     try {

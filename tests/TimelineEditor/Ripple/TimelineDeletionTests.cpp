@@ -90,15 +90,23 @@ TEST(TimelineDeletion, RippleDeletingAScreenClipCarriesEveryRecordingLane) {
     EXPECT_EQ(times(p.textReplacementOverlays[0].samples), (Times{2, 3, 4}));
 
     EXPECT_FALSE(p.selectedClipID);
-    // The webcam, microphone and music clips still reach 20 s.
-    EXPECT_EQ(p.duration, 20);
-    EXPECT_EQ(p.outPoint, 20);
+    // The webcam and microphone lose the span with their picture, and the subtitles with the
+    // microphone; the music clip keeps its place.
+    EXPECT_EQ(clipSpans(p, "webcam"), (Spans{{0, 12}}));
+    EXPECT_EQ(clipSpans(p, "microphone"), (Spans{{0, 12}}));
+    EXPECT_EQ(clipSpans(p, "music"), (Spans{{2, 6}}));
+    EXPECT_EQ(spans(p.subtitleSegments), (Spans{{1, 3}, {7, 9}}));
+    EXPECT_EQ(spans(p.transcriptWords), (Spans{{1, 3}, {7, 9}}));
+    EXPECT_EQ(p.duration, 12);
+    EXPECT_EQ(p.outPoint, 12);
     // The webcam's switches and layouts and the browser events follow the recording too.
     EXPECT_EQ(times(p.webcamPresentationSegments), (Times{2}));
     EXPECT_EQ(times(p.webcamStyleKeyframes), (Times{4}));
     EXPECT_EQ(spans(p.webcamLayoutSegments), (Spans{{6, 10}}));
     EXPECT_EQ(times(p.browserEvents), (Times{6}));
-    EXPECT_EQ(changedFields(before, p), (Fields{"trackClips",
+    EXPECT_EQ(changedFields(before, p), (Fields{"duration",
+                                                "outPoint",
+                                                "trackClips",
                                                 "zoomKeyframes",
                                                 "zoomSegments",
                                                 "punch3DSegments",
@@ -118,6 +126,8 @@ TEST(TimelineDeletion, RippleDeletingAScreenClipCarriesEveryRecordingLane) {
                                                 "cursorVisibilitySegments",
                                                 "annotations",
                                                 "visualAssets",
+                                                "subtitleSegments",
+                                                "transcriptWords",
                                                 "redactionDetections",
                                                 "textReplacementOverlays",
                                                 "selectedClipID"}));
@@ -149,8 +159,12 @@ TEST(TimelineDeletion, LiftingAScreenClipEmptiesItsSpanAndMovesNothing) {
     EXPECT_EQ(times(p.webcamStyleKeyframes), (Times{12}));
     EXPECT_EQ(spans(p.webcamLayoutSegments), (Spans{{14, 18}}));
     EXPECT_EQ(times(p.browserEvents), (Times{14}));
-    for (const char* untouched :
-         {"punch3DSegments", "visualAssets", "subtitleSegments", "autoEditSuggestions"}) {
+    // The webcam and microphone are lifted with their picture, the subtitles with the microphone.
+    EXPECT_EQ(clipSpans(p, "webcam"), (Spans{{8, 20}}));
+    EXPECT_EQ(clipSpans(p, "microphone"), (Spans{{8, 20}}));
+    EXPECT_EQ(clipSpans(p, "music"), (Spans{{2, 6}}));
+    EXPECT_EQ(spans(p.subtitleSegments), (Spans{{9, 11}, {15, 17}}));
+    for (const char* untouched : {"punch3DSegments", "visualAssets", "autoEditSuggestions"}) {
         const auto changed = changedFields(before, p);
         EXPECT_EQ(std::count(changed.begin(), changed.end(), untouched), 0) << untouched;
     }
@@ -259,8 +273,8 @@ TEST(TimelineDeletion, RippleDeletingASelectedScreenClipClearsTheSelection) {
     EXPECT_TRUE(deleteSelectedTimelineItems(f.project, TimelineDeleteMode::ripple));
 
     EXPECT_EQ(clipSpans(f.project, "screen"), (Spans{{2, 12}}));
-    EXPECT_EQ(clipSpans(f.project, "webcam"), (Spans{{0, 20}}));
-    EXPECT_EQ(clipSpans(f.project, "microphone"), (Spans{{0, 20}}));
+    EXPECT_EQ(clipSpans(f.project, "webcam"), (Spans{{0, 12}}));
+    EXPECT_EQ(clipSpans(f.project, "microphone"), (Spans{{0, 12}}));
     EXPECT_EQ(spans(f.project.zoomSegments), (Spans{{4, 8}}));
     EXPECT_EQ(times(f.project.keystrokeEvents), (Times{5}));
     EXPECT_EQ(spans(f.project.textReplacementOverlays), (Spans{{2, 4}}));
@@ -578,7 +592,9 @@ TEST(TimelineDeletion, ClosingAScreenGapCarriesTheRecordingAndItsPrivacyItems) {
     const TimelineProject& p = f.project;
 
     EXPECT_EQ(clipSpans(p, "screen"), (Spans{{0, 8}, {8, 18}}));
-    EXPECT_EQ(clipSpans(p, "webcam"), (Spans{{0, 20}}));
+    // The take's camera and sound close the same span; the music keeps its place.
+    EXPECT_EQ(clipSpans(p, "webcam"), (Spans{{0, 8}, {8, 18}}));
+    EXPECT_EQ(clipSpans(p, "microphone"), (Spans{{0, 8}, {8, 18}}));
     EXPECT_EQ(clipSpans(p, "music"), (Spans{{2, 6}}));
     EXPECT_EQ(times(p.activityPoints), (Times{1, 6, 9, 14}));
     EXPECT_EQ(times(p.cursorSamples), (Times{0, 5, 8, 13, 17.5}));
@@ -594,11 +610,11 @@ TEST(TimelineDeletion, ClosingAScreenGapCarriesTheRecordingAndItsPrivacyItems) {
     EXPECT_EQ(times(p.webcamStyleKeyframes), (Times{0, 10}));
     EXPECT_EQ(spans(p.webcamLayoutSegments), (Spans{{2, 5}, {12, 16}}));
     EXPECT_EQ(times(p.browserEvents), (Times{4, 12}));
+    // The subtitles follow the microphone.
+    EXPECT_EQ(spans(p.subtitleSegments), (Spans{{1, 3}, {8, 9}, {13, 15}}));
     // Lanes outside the recording keep their times.
-    for (const char* untouched : {"subtitleSegments", "transcriptWords", "autoEditSuggestions"}) {
-        const auto changed = changedFields(before, p);
-        EXPECT_EQ(std::count(changed.begin(), changed.end(), untouched), 0) << untouched;
-    }
+    const auto changed = changedFields(before, p);
+    EXPECT_EQ(std::count(changed.begin(), changed.end(), "autoEditSuggestions"), 0);
 }
 
 TEST(TimelineDeletion, ClosingAMicrophoneGapLeavesTheSubtitles) {

@@ -128,8 +128,22 @@ TEST(ToolArgumentCheck, CatalogueSchemas) {
         {"vexelo_begin_window_action", R"({"label":""})",
          "arguments.label must contain at least 1 characters."},
         {"vexelo_mark_beat", R"({"label":"a","point":{"q":1},"region":{"z":[]}})", nullptr},
-        {"vexelo_export_project", R"({"target":"t","outputPath":"o","settings":{"anything":true}})",
+        // Export settings name the keys they change; the others are the project's.
+        {"vexelo_export_project", R"({"target":"t","outputPath":"o","settings":{"fps":30}})",
          nullptr},
+        {"vexelo_export_project", R"({"target":"t","outputPath":"o","settings":{}})", nullptr},
+        {"vexelo_export_project", R"({"target":"t","outputPath":"o","settings":{"fps":25}})",
+         "arguments.settings.fps must be one of: 24.0, 30.0, 60.0."},
+        {"vexelo_export_project",
+         R"({"target":"t","outputPath":"o","settings":{"resolutionPreset":"4k"}})",
+         "arguments.settings.resolutionPreset must be one of: source, aspect720p, aspect1080p, "
+         "aspect1440p, aspect2160p, fixed1920x1080, fixed1280x720, fixed1080x1920, "
+         "fixed720x1280, fixed1440x1080, fixed1080x1080, custom."},
+        {"vexelo_export_project", R"({"target":"t","outputPath":"o","settings":{"frameRate":30}})",
+         "arguments.settings contains unknown field(s): frameRate."},
+        {"vexelo_export_project",
+         R"({"target":"t","outputPath":"o","settings":{"burnsInSubtitles":"yes"}})",
+         "arguments.settings.burnsInSubtitles must be boolean."},
         {"vexelo_ide_run_command", R"({"command":"c","args":[1,"a",null,{"b":[]}]})", nullptr},
         {"vexelo_ide_apply_edit", R"({"edits":[]})",
          "arguments.edits must contain at least 1 items."},

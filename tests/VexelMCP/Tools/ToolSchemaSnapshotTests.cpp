@@ -4,6 +4,7 @@
 #include <set>
 #include <sstream>
 
+#include "Vexelo/VexelMCP/Tools/EditPlanSchema.h"
 #include "Vexelo/VexelMCP/Tools/ToolCatalogue.h"
 
 namespace vexelo {
@@ -66,11 +67,61 @@ TEST(ToolCatalogueShape, DescriptionsNameOnlyThisDesktop) {
         const std::string text = definition.compactText();
         const std::string& name = *definition.member("name")->asString();
         for (const char* word : {"macOS", "AppKit", "Mac ", "Finder", "Chrome session",
-                                 "Chrome page", "Chrome process", "Chrome may"})
+                                 "Chrome page", "Chrome process", "Chrome may", "ScreenCaptureKit",
+                                 "AppleScript", "Retina ", "bottom-left", "Claude Code session"})
             EXPECT_EQ(count(text, word), 0u) << name << " names " << word;
         EXPECT_EQ(count(text, "Google Chrome"), count(text, "Chromium (or Google Chrome)"))
             << name << " names Google Chrome while Chromium is what runs";
     }
+}
+
+// The export tool's settings are the plan's export settings with every key optional: the same
+// keys, kinds and choices (the tool names the resolution presets as well).
+TEST(ToolCatalogueShape, ExportSettingsTakeThePlansKeysEachOptional) {
+    const JSONValue plan = contractParameterSchema(
+        JSONValue::parse(R"({"name":"exportSettings","type":"exportSettings"})"));
+    const JSONValue tool = *toolInputSchema(*findCatalogueTool("vexelo_export_project"),
+                                            "/nonexistent/edit-plan-contract.v2.json")
+                                .member("properties")
+                                ->member("settings");
+    EXPECT_EQ(*tool.member("required"), JSONValue(JSONValue::Array{}));
+    EXPECT_EQ(*tool.member("additionalProperties"), JSONValue(false));
+    const auto& planKeys = *plan.member("properties")->asObject();
+    const auto& toolKeys = *tool.member("properties")->asObject();
+    EXPECT_EQ(planKeys.size(), toolKeys.size());
+    for (const auto& [key, schema] : planKeys) {
+        ASSERT_TRUE(toolKeys.contains(key)) << key;
+        EXPECT_EQ(*toolKeys.at(key).member("type"), *schema.member("type")) << key;
+        if (const JSONValue* choices = schema.member("enum")) {
+            EXPECT_EQ(*toolKeys.at(key).member("enum"), *choices) << key;
+        }
+    }
+}
+
+// An agent learns what a parameter takes from its description alone; the plan's own schema
+// comes from the contract, whose rows describe themselves.
+void collectUndescribed(const std::string& path, const JSONValue& schema,
+                        std::vector<std::string>& undescribed) {
+    if (const JSONValue* items = schema.member("items"))
+        collectUndescribed(path + "[]", *items, undescribed);
+    const JSONValue* properties = schema.member("properties");
+    if (!properties || !properties->asObject()) return;
+    for (const auto& [name, property] : *properties->asObject()) {
+        if (!property.member("description")) undescribed.push_back(path + "." + name);
+        collectUndescribed(path + "." + name, property, undescribed);
+    }
+}
+
+TEST(ToolCatalogueShape, EveryParameterIsDescribed) {
+    std::vector<std::string> undescribed;
+    for (const auto& definition : toolDefinitions("/nonexistent/edit-plan-contract.v2.json")) {
+        const std::string& name = *definition.member("name")->asString();
+        JSONValue schema = *definition.member("inputSchema");
+        auto& properties = *(*schema.asObject())["properties"].asObject();
+        if (auto plan = properties.find("plan"); plan != properties.end()) properties.erase(plan);
+        collectUndescribed(name, schema, undescribed);
+    }
+    EXPECT_EQ(undescribed, std::vector<std::string>{});
 }
 
 }  // namespace tool_snapshot_tests

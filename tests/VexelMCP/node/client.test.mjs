@@ -177,6 +177,39 @@ test('the plan tools refuse an operation the contract does not allow, saying whi
   }
 });
 
+test('the initialize answer gives the flow rules, and export settings name what they accept', async () => {
+  const client = await connectedClient();
+  try {
+    const instructions = client.getInstructions();
+    assert.match(instructions, /starts paused and captures nothing until vexelo_begin_window_action/);
+    assert.match(instructions, /vexelo_resume_recording/);
+    assert.match(instructions, /every ID an edit plan or tool takes comes from vexelo_get_timeline/);
+    assert.match(instructions, /how many it made \(operationCount\)/);
+
+    const refused = async (settings) => {
+      const answer = await client.callTool({ name: 'vexelo_export_project', arguments: { target: 't', outputPath: '/tmp/o.mp4', settings } });
+      assert.equal(answer.isError, true, JSON.stringify(settings));
+      return answer.content[0].text;
+    };
+    assert.equal(await refused({ fps: 25 }), 'vexelo_export_project arguments.settings.fps must be one of: 24.0, 30.0, 60.0.');
+    assert.equal(await refused({ codec: 'vp9' }), 'vexelo_export_project arguments.settings.codec must be one of: h264, hevc.');
+    assert.equal(await refused({ frameRate: 30 }), 'vexelo_export_project arguments.settings contains unknown field(s): frameRate.');
+    // A partial object passes the check and goes on to the application, not running here.
+    assert.match(await refused({ fps: 30 }), /^(Could not read the Vexelo endpoint file|Vexelo is not reachable)/);
+
+    const { tools } = await client.listTools();
+    const schema = (name) => tools.find((t) => t.name === name).inputSchema;
+    const settings = schema('vexelo_export_project').properties.settings;
+    assert.deepEqual(settings.required, []);
+    assert.deepEqual(settings.properties.resolutionPreset.enum.slice(0, 2), ['source', 'aspect720p']);
+    assert.match(schema('vexelo_activate_window').properties.expectedFrame.description, /top-left/);
+    assert.match(schema('vexelo_stage_window').properties.appBundleID.description, /WM_CLASS/);
+    assert.equal(schema('vexelo_ide_apply_edit').properties.edits.items.required.length, 6);
+  } finally {
+    await client.close();
+  }
+});
+
 test('a request over the size bound is answered at once, with its id', async () => {
   const client = await connectedClient();
   try {

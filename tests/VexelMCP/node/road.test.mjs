@@ -499,6 +499,65 @@ test('an agent edits a working copy through the window it opens in', { timeout: 
   }
 });
 
+test('an agent reads back the lanes it edits, pins a zoom and exports by the settings it changes', { timeout: 120000 }, async () => {
+  assert.ok(road.packagePath, 'the road recorded a package');
+  const { client, log } = await connectedClient(() => ({ action: 'decline' }));
+  try {
+    const copy = await call(client, 'vexelo_create_working_copy', { source: road.packagePath, label: 'lanes' });
+    const target = copy.summary.targetID;
+    const apply = (...operations) => call(client, 'vexelo_apply_edit_plan', { target, plan: { version: 2, operations }, dryRun: false });
+
+    await apply({ type: 'addZoomSegment', time: 1 }, { type: 'addPunch3DSegment', time: 1 },
+      { type: 'addCursorVisibilitySegment', start: 0.5, end: 1.5 });
+    const added = await call(client, 'vexelo_get_timeline', { target });
+    assert.equal(added.punch3DSegments.length, 1, JSON.stringify(added.punch3DSegments));
+    assert.equal(added.cursorVisibilitySegments.length, 1, JSON.stringify(added.cursorVisibilitySegments));
+    assert.ok(Array.isArray(added.webcamLayoutSegments));
+    assert.equal(typeof added.background.mode, 'string');
+    assert.equal(typeof added.webcam.layoutEnabled, 'boolean');
+    const zoom = added.zoomSegments[0];
+    assert.ok(zoom, 'a zoom segment to frame');
+
+    // The ids the timeline gives are the ones the updates take; a region alone holds the camera.
+    await apply(
+      { type: 'updateZoomSegment', zoomSegmentID: zoom.id, region: { x: 0.5, y: 0.5, width: 0.25, height: 0.25 } },
+      { type: 'updatePunch3DSegment', punch3DSegmentID: added.punch3DSegments[0].id, style: 'parallax' },
+      { type: 'updateCursorVisibilitySegment', cursorVisibilitySegmentID: added.cursorVisibilitySegments[0].id, hidesCursor: false });
+    const edited = await call(client, 'vexelo_get_timeline', { target });
+    const framed = edited.zoomSegments.find((z) => z.id === zoom.id);
+    assert.deepEqual([framed.pinned, framed.manualCenterX, framed.manualCenterY, framed.magnification], [true, 0.625, 0.625, 4]);
+    assert.equal(edited.punch3DSegments[0].style, 'parallax');
+    assert.equal(edited.cursorVisibilitySegments[0].hidesCursor, false);
+
+    // Settings name only what changes; the answer says that the name promises another container.
+    const out = join(root, 'lanes-out');
+    mkdirSync(out);
+    const movie = join(out, 'partial.mov');
+    const exported = await call(client, 'vexelo_export_project', { target, outputPath: movie, settings: { container: 'mp4', fps: 24 } });
+    assert.deepEqual(exported.settings, { ...edited.summary.exportSettings, container: 'mp4', fps: 24 });
+    assert.deepEqual(exported.warnings,
+      ["The movie holds MP4 (mp4) data, but its name ends in '.mov'. Name it with .mp4, or pass settings.container to match the name."]);
+    const { stdout } = await run('ffprobe', ['-v', 'error', '-show_streams', '-show_format', '-of', 'json', movie]);
+    const probe = JSON.parse(stdout);
+    assert.notEqual(probe.format.tags?.major_brand, 'qt  ');
+    assert.equal(probe.streams.find((stream) => stream.codec_type === 'video').avg_frame_rate, '24/1');
+    const refused = await client.callTool({ name: 'vexelo_export_project', arguments: { target, outputPath: join(out, 'x.mp4'), settings: { fps: 25 } } });
+    assert.equal(refused.isError, true);
+    assert.match(refused.content[0].text, /fps must be one of: 24(\.0)?, 30(\.0)?, 60(\.0)?\./);
+
+    const picture = join(out, 'frame.jpg');
+    const frame = await call(client, 'vexelo_get_frame_snapshot', { target, time: 1, outputPath: picture });
+    assert.deepEqual([frame.outputPath, frame.format], [picture, 'png']);
+    assert.deepEqual(frame.warnings, ["The frame is written as PNG data, but its name ends in '.jpg'. Name it with .png."]);
+    assert.equal(readFileSync(picture).subarray(1, 4).toString(), 'PNG');
+  } catch (error) {
+    error.message += `\nVexelMCP said:\n${log()}\nVexelo said:\n${vexelo.log}`;
+    throw error;
+  } finally {
+    await client.close();
+  }
+});
+
 // The settings an agent confirms for a silent recording of one window.
 async function configureWindow(client, sourceID) {
   await call(client, 'vexelo_list_capture_sources');

@@ -216,8 +216,12 @@ ZoomInspectorView::ZoomInspectorView(TimelineEditorStore& store, TimelineEditorS
       m_inspector(store, state, expandedSections, std::move(focusInspector), {}, rowWidgets()),
       m_clock(clock ? std::move(clock) : Clock(steadySeconds)),
       m_expandedSections(expandedSections),
+      m_levelDrag(store),
       m_pacer(zoomDragFrameInterval(previewFrameRate), [this](double level) {
-          if (InspectorEdit edit = m_inspector.zoomLevelEdit(level))
+          const InspectorEdit edit = m_inspector.zoomLevelEdit(level);
+          if (m_levelDrag.isDragging())
+              m_levelDrag.move(edit);
+          else if (edit)
               m_inspector.store().apply(*edit);
       }) {
     setAccessibleName(QStringLiteral("Zoom"));
@@ -398,6 +402,15 @@ InspectorCustomRowView ZoomInspectorView::zoomLevelRow(QWidget* parent) {
         } else if (const auto due = m_pacer.dueAt(); due && !m_pacerTimer->isActive()) {
             m_pacerTimer->start(std::max(0, int(std::ceil((*due - now) * 1000))));
         }
+    });
+    connect(m_levelSlider, &KelvarSlider::dragStarted, this, [this] { m_levelDrag.begin(); });
+    // However the drag ends (a release, or the slider hidden under the pointer), its last value
+    // goes into the drag's one step.
+    connect(m_levelSlider, &KelvarSlider::dragEnded, this, [this] {
+        m_pacerTimer->stop();
+        m_pacer.flush(m_clock(), true);
+        m_pacer.reset();
+        m_levelDrag.end();
     });
     // The drag's last value is never left waiting.
     struct ReleaseFilter : QObject {

@@ -16,6 +16,7 @@
 
 #include "Vexelo/Editor/Features/Zoom/ZoomInspector.h"
 #include "Vexelo/Editor/Features/Zoom/ZoomLevelDragPacer.h"
+#include "Vexelo/Editor/Inspector/InspectorSliderDrag.h"
 #include "Vexelo/Editor/Inspector/Views/InspectorCardView.h"
 #include "Vexelo/Foundation/Observation.h"
 
@@ -78,6 +79,8 @@ private:
     std::vector<Uuid> m_keyframeIDs;
     std::unique_ptr<InspectorCard> m_keyframeTable;
     KelvarSlider* m_levelSlider = nullptr;
+    // A drag's paced edits are one undo step, as the kit's sliders' are.
+    InspectorSliderDrag m_levelDrag;
     ZoomLevelDragPacer m_pacer;
     QTimer* m_pacerTimer = nullptr;
     QImage m_previewPicture;

@@ -64,35 +64,53 @@ protected:
     std::unique_ptr<ZoomInspectorView> view;
 };
 
-TEST_F(ZoomInspectorViewTests, ALevelDragEditsOncePerFrameWithTheNewestValue) {
+TEST_F(ZoomInspectorViewTests, ALevelDragEditsOncePerFrameWithTheNewestValueAsOneUndoStep) {
     open(true);
     KelvarSlider* slider = view->zoomLevelSlider();
     ASSERT_TRUE(slider && slider->isVisibleTo(view.get()));
     const std::size_t steps = store->undoStack().size();
+    const double before = selectedLevel();
+    const int revision = store->project().revision;
+    const auto changes = [&] { return store->project().revision - revision; };
 
     // The press applies at once; moves within the same frame wait, the newest replacing the rest.
     send(slider, QEvent::MouseButtonPress, 0.2);
-    EXPECT_EQ(store->undoStack().size(), steps + 1);
+    EXPECT_EQ(changes(), 1);
+    EXPECT_NEAR(selectedLevel(), 0.25 + 0.2 * 3.75, 1e-6);
     for (double fraction : {0.3, 0.4, 0.5}) send(slider, QEvent::MouseMove, fraction);
-    EXPECT_EQ(store->undoStack().size(), steps + 1);
+    EXPECT_EQ(changes(), 1);
     // Not yet a frame later nothing goes; when the frame has come the newest of the three is
     // applied, as one edit.
     now += 0.01;
     view->flushPendingLevel();
-    EXPECT_EQ(store->undoStack().size(), steps + 1);
+    EXPECT_EQ(changes(), 1);
     now += 0.01;
     view->flushPendingLevel();
-    EXPECT_EQ(store->undoStack().size(), steps + 2);
+    EXPECT_EQ(changes(), 2);
     EXPECT_NEAR(selectedLevel(), 0.25 + 0.5 * 3.75, 1e-6);
     // A move after a full frame goes at once; the release sends the last one without waiting.
     now += 1.0;
     send(slider, QEvent::MouseMove, 0.6);
-    EXPECT_EQ(store->undoStack().size(), steps + 3);
+    EXPECT_EQ(changes(), 3);
     send(slider, QEvent::MouseMove, 0.8);
     send(slider, QEvent::MouseButtonRelease, 0.8);
-    EXPECT_EQ(store->undoStack().size(), steps + 4);
+    EXPECT_EQ(changes(), 4);
     EXPECT_NEAR(selectedLevel(), 0.25 + 0.8 * 3.75, 1e-6);
     EXPECT_FALSE(view->levelPacer().pending());
+    // The whole drag is one undo step, as the Length and Animation Speed sliders' drags are.
+    EXPECT_EQ(store->undoStack().size(), steps + 1);
+    store->undo();
+    EXPECT_NEAR(selectedLevel(), before, 1e-6);
+
+    // A key press is a step of its own, and the drag's step does not swallow it.
+    slider->setFocus();
+    QTest::keyClick(slider, Qt::Key_Right);
+    view->flushPendingLevel();
+    EXPECT_EQ(store->undoStack().size(), steps + 1);
+    QTest::keyClick(slider, Qt::Key_Right);
+    now += 1.0;
+    view->flushPendingLevel();
+    EXPECT_EQ(store->undoStack().size(), steps + 2);
 }
 
 TEST_F(ZoomInspectorViewTests, ATypedTimeIsOneEditOnReturnAndNoneOnFocusOut) {
