@@ -560,8 +560,6 @@ private:
     void finishScreenMovie(std::shared_ptr<StopState> state);
     void finishWebcamMovie(std::shared_ptr<StopState> state);
     void collectAndWriteDocuments(std::shared_ptr<StopState> state);
-    void indexFinishedMovies(std::shared_ptr<StopState> state);
-    void completeStop(std::shared_ptr<StopState> state);
     void resetAfterStop();
 
     bool m_starting = false;

@@ -4,8 +4,6 @@
 #include <cmath>
 #include <filesystem>
 #include <system_error>
-#include <thread>
-#include <vector>
 
 #include "Vexelo/Capture/Bridges/BrowserBridge.h"
 #include "Vexelo/Capture/Bridges/IDEBridge.h"
@@ -393,8 +391,6 @@ struct CaptureEngine::StopState {
     std::optional<std::filesystem::path> resultURL;
     std::exception_ptr failure;
     bool movieFinished = false;
-    // The camera's movie, when it was finished.
-    std::optional<std::filesystem::path> webcamMovie;
     CaptureStreamStatistics streamStatistics;
     CaptureEncoderStatistics encoderStatistics;
 };
@@ -501,8 +497,6 @@ void CaptureEngine::finishWebcamMovie(std::shared_ptr<StopState> state) {
     writer->finish(writerFinishLimitSeconds, [&mainQueue, weak = weakSelf(),
                                               state](CaptureFinishOutcome outcome) {
         onMainQueue(mainQueue, weak, [state, outcome](CaptureEngine& engine) {
-            if (const auto* movie = std::get_if<std::filesystem::path>(&outcome))
-                state->webcamMovie = *movie;
             if (const auto* error = std::get_if<CaptureError>(&outcome)) {
                 captureEngineLog().error("Failed to finish the webcam movie: {}", error->what());
                 // The documents must not name a camera movie that is not there.
@@ -550,34 +544,7 @@ void CaptureEngine::collectAndWriteDocuments(std::shared_ptr<StopState> state) {
     }
     if (m_streamFailure && !state->failure)
         state->failure = captureFailure(CaptureError::streamFailed(*m_streamFailure));
-    indexFinishedMovies(state);
-}
 
-// The movies were written in fragments, so that a recording whose process died keeps what
-// reached the disk; finished, each gets its one index at the end, as every reader expects. This
-// comes after the sidecar: a stop cut off here leaves a whole recording, whose movie plays as it
-// is. A rewrite that fails leaves that movie too.
-void CaptureEngine::indexFinishedMovies(std::shared_ptr<StopState> state) {
-    std::vector<std::filesystem::path> movies;
-    if (state->resultURL && state->movieFinished) movies.push_back(*state->resultURL);
-    if (state->webcamMovie) movies.push_back(*state->webcamMovie);
-    if (movies.empty()) return completeStop(state);
-    CaptureMainQueue& mainQueue = *m_environment.mainQueue;
-    std::thread([&mainQueue, weak = weakSelf(), state, movies] {
-        for (const std::filesystem::path& movie : movies) {
-            try {
-                rewriteMovieIndexedAtEnd(movie);
-            } catch (const std::exception& error) {
-                captureEngineLog().error("The movie {} keeps its fragments: {}", movie.string(),
-                                         error.what());
-            }
-        }
-        onMainQueue(mainQueue, weak,
-                    [state](CaptureEngine& engine) { engine.completeStop(state); });
-    }).detach();
-}
-
-void CaptureEngine::completeStop(std::shared_ptr<StopState> state) {
     capturePerformanceLog().info(
         "Capture summary mode={} encoded={} dropped={} previewDelivered={} previewSkipped={} "
         "streamDroppedAtGrab={} streamDroppedAtDelivery={} encoderDropped={}",

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "Vexelo/Capture/Devices/SerialDispatchQueue.h"
+#include "Vexelo/Capture/Engine/CaptureEngineSupport.h"
 #include "Vexelo/Capture/Engine/CaptureSampleBuffer.h"
 #include "Vexelo/Capture/Engine/CaptureTimeoutBox.h"
 #include "Vexelo/Capture/Engine/RecordingPauseClock.h"
@@ -58,12 +59,26 @@ void finishMovieWithinLimit(const std::shared_ptr<MovieFileWriter>& movie,
                             std::function<void(CaptureFinishOutcome)> completion) {
     auto box = std::make_shared<CaptureTimeoutBox<CaptureFinishOutcome>>(std::move(completion));
     auto deadline = std::make_shared<FinishDeadline>();
-    movie->finishWriting([box, deadline, url](MovieFinishStatus status) {
+    const bool fragmented = movie->layout() == MovieLayout::fragmented;
+    movie->finishWriting([box, deadline, url, fragmented](MovieFinishStatus status) {
         deadline->end();
-        if (status.completed)
-            box->resumeOnce(url);
-        else
+        if (!status.completed) {
             box->resumeOnce(CaptureError::writerFinishFailed(status.failureReason));
+            return;
+        }
+        // Written in fragments, so that a recording whose process died keeps what reached the
+        // disk; finished, the movie gets its one index at the end, as every reader expects. The
+        // limit is for the encoder: this runs after it, for as long as the copy takes. A rewrite
+        // that fails leaves the fragments, which play as they are.
+        if (fragmented) {
+            try {
+                rewriteMovieIndexedAtEnd(url);
+            } catch (const std::exception& error) {
+                captureEngineLog().error("The movie {} keeps its fragments: {}", url.string(),
+                                         error.what());
+            }
+        }
+        box->resumeOnce(url);
     });
     const double limit = std::isfinite(timeoutSeconds) ? std::max(0.0, timeoutSeconds) : 0.0;
     std::weak_ptr<MovieFileWriter> weakMovie = movie;

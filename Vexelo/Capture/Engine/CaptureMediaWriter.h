@@ -57,9 +57,10 @@ struct CaptureEncoderStatistics {
 };
 
 // Finishes `movie` within `timeoutSeconds`: `completion` runs once, with `url` when the movie
-// was completed, writerFinishFailed with the reason when it was not, or writerFinishTimedOut
-// when the limit passed first (the writer is then cancelled, and what it had written is closed
-// as a movie). Used by the screen and the webcam movie writers.
+// was completed (a fragmented one written again with its index at the end, past the limit),
+// writerFinishFailed with the reason when it was not, or writerFinishTimedOut when the limit passed
+// first (the writer is then cancelled, and what it had written is closed as a movie). Used by the
+// screen and the webcam movie writers.
 void finishMovieWithinLimit(const std::shared_ptr<MovieFileWriter>& movie,
                             std::filesystem::path url, double timeoutSeconds,
                             std::function<void(CaptureFinishOutcome)> completion);

@@ -1174,6 +1174,10 @@ void MovieFileWriter::cancelWriting() {
     e.videoSpace.notify_all();
 }
 
+MovieLayout MovieFileWriter::layout() const {
+    return m_encoder->layout;
+}
+
 std::int64_t MovieFileWriter::videoFramesEncoded() const {
     return m_encoder->videoFramesEncoded;
 }

@@ -190,6 +190,7 @@ public:
     std::int64_t videoFramesDropped() const;
     std::int64_t audioBuffersDropped() const;
     const std::filesystem::path& path() const { return m_path; }
+    MovieLayout layout() const;
 
 private:
     struct Encoder;
