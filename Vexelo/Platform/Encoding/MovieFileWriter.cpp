@@ -305,14 +305,13 @@ struct MovieFileWriter::Encoder {
         streamsStarted[std::size_t(index)] = true;
     }
 
-    // Fragmented: the movie's header and first fragment go to the file as soon as every track
-    // has its first sample (the header holds where each begins: the encoder's delay, the
-    // sound's priming), or a quarter of a second into the movie without, then what reached the
-    // muxer every
-    // half second, so that a writer that dies loses little more than the encoder's delay. Cut
-    // here rather than by the muxer, which holds everything back until every track has a
-    // sample: a microphone that sends nothing would keep the whole movie off the disk. Caller
-    // holds `muxMutex`.
+    // Fragmented: the movie's header and first fragment go to the file once every track has its
+    // first sample, then what reached the muxer every half second, so that a writer that dies
+    // loses little more than the encoder's delay. The header holds where each track begins (the
+    // encoder's delay, the sound's priming, a source that began late): a track that begins after
+    // it would be moved to the movie's start, so it waits for them all, ten seconds of the movie
+    // at most, which the muxer holds in memory. Cut here rather than by the muxer, which would
+    // hold the whole movie back for a source that never sends. Caller holds `muxMutex`.
     int cutFragmentAfter(double at) {
         if (layout != MovieLayout::fragmented) return 0;
         if (lastFragmentCut) {
@@ -321,7 +320,7 @@ struct MovieFileWriter::Encoder {
             const bool everyTrack =
                 streamsStarted.size() == format->nb_streams &&
                 std::all_of(streamsStarted.begin(), streamsStarted.end(), [](bool s) { return s; });
-            if (!everyTrack && at < 0.25) return 0;
+            if (!everyTrack && at < 10.0) return 0;
         }
         lastFragmentCut = at;
         // What waits to be interleaved goes into this fragment: the header must see every
