@@ -6,6 +6,12 @@
 // Two plans: the core one holds clip, project, audio and suggestion operations; the mixed one
 // adds subtitles, redactions, zooms and annotations, and is skipped while a family it needs is
 // not built.
+//
+// Then a long plan of title cards applied to a store with a listener, as an editor window's:
+// 10,000 operations against 500 (goal: at most 20x the time, and the heap it leaves behind, undo
+// history included, at most twice as much per operation).
+
+#include <malloc.h>
 
 #include <cstdio>
 #include <string>
@@ -137,6 +143,66 @@ void measure(const char* name, const TimelineProject& project, const VexelEditPl
         planSeconds / storeSeconds);
 }
 
+VexelEditPlan titleCards(int count) {
+    VexelEditPlan plan;
+    for (int i = 0; i < count; ++i)
+        plan.operations.push_back(
+            operation(Type::addTitleCard, R"({"start":)" + number(0.25 * (i % 12000)) +
+                                              R"(,"end":)" + number(0.25 * (i % 12000) + 0.2) +
+                                              R"(,"text":"Card )" + std::to_string(i) + "\"}"));
+    return plan;
+}
+
+std::size_t heapInUse() {
+    return mallinfo2().uordblks;
+}
+
+struct LongPlanFigures {
+    double seconds = 0;
+    double bytesPerOperation = 0;
+};
+
+LongPlanFigures applyTitleCards(const TimelineProject& project, int count) {
+    const VexelEditPlan plan = titleCards(count);
+    LongPlanFigures figures;
+    figures.seconds = 1e300;
+    for (int run = 0; run < 3; ++run) {
+        const std::size_t heapBefore = heapInUse();
+        auto store = std::make_unique<TimelineEditorStore>(project);
+        int notifications = 0;
+        const Subscription subscription =
+            store->subscribe([&](const TimelineEditorStoreChanges&) { ++notifications; });
+        const double seconds = bench::bestSeconds(1, [&] {
+            const VexelEditPlanPreview answer =
+                applyEditPlan(plan, *store, "bench", "window", false);
+            bench::keep(answer);
+        });
+        const std::size_t heapAfter = heapInUse();
+        if (seconds < figures.seconds) {
+            figures.seconds = seconds;
+            figures.bytesPerOperation =
+                (static_cast<double>(heapAfter) - static_cast<double>(heapBefore)) / count;
+        }
+        bench::keep(notifications);
+    }
+    return figures;
+}
+
+void measureLongPlan() {
+    const TimelineProject project = editcases::editedHourProject();
+    const LongPlanFigures short500 = applyTitleCards(project, 500);
+    const LongPlanFigures long10000 = applyTitleCards(project, 10000);
+    std::printf(
+        "title cards applied: 500 in %.1f ms (%.0f bytes kept per operation), 10000 in "
+        "%.1f ms (%.0f bytes per operation)\n",
+        short500.seconds * 1e3, short500.bytesPerOperation, long10000.seconds * 1e3,
+        long10000.bytesPerOperation);
+    std::printf("apply10000/apply500 %.2f (goal at most 20)\n",
+                long10000.seconds / short500.seconds);
+    std::printf("bytesPerOperation10000/bytesPerOperation500 %.2f (goal at most 2)\n",
+                long10000.bytesPerOperation / short500.bytesPerOperation);
+}
+
 }  // namespace
 
 int main() {
@@ -153,5 +219,7 @@ int main() {
     const double describeJSONSeconds =
         bench::bestSeconds(200, [] { (void)wireJSONText(describeOperations({}, {}, {}, {})); });
     std::printf("  with its JSON text: %.3f ms\n", describeJSONSeconds * 1e3);
+
+    measureLongPlan();
     return 0;
 }

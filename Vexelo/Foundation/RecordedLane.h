@@ -1003,6 +1003,15 @@ private:
     // Takes what `out` collected as the lane. A lane said to be sorted is checked where slices
     // meet (maps keep order inside a slice), then flattened when it has grown too many slices.
     void adopt(Builder& out, bool sorted);
+    // The same for an edit that knows whether the result is sorted (one item put in among
+    // neighbours it was compared with), without the walk over every slice.
+    void adoptKnowingOrder(Builder& out, bool sorted);
+    // Whether time `t` at lane index i keeps a sorted lane sorted, with the items before i and
+    // from `next` on around it.
+    bool fitsInOrder(std::size_t i, std::size_t next, double t) const {
+        if (!isSortedByTime() || std::isnan(t)) return false;
+        return (i == 0 || timeAt(i - 1) <= t) && (next >= size() || t <= timeAt(next));
+    }
 
     void flatten();
 
@@ -1261,21 +1270,23 @@ void RecordedLane<T, Timing>::push_back(T item) {
 template <class T, class Timing>
 void RecordedLane<T, Timing>::set(std::size_t i, T item) {
     const std::size_t n = size();
+    const bool sorted = fitsInOrder(i, i + 1, Timing::time(item));
     Builder out = builder();
     appendRange(out, 0, i, {});
     out.pushSlice(Slice{RecordedLaneItems<T>::make(1, std::move(item)), 0, 1, {}});
     appendRange(out, i + 1, n, {});
-    adopt(out, isSortedByTime());
+    adoptKnowingOrder(out, sorted);
 }
 
 template <class T, class Timing>
 void RecordedLane<T, Timing>::insert(std::size_t i, T item) {
     const std::size_t n = size();
+    const bool sorted = fitsInOrder(i, i, Timing::time(item));
     Builder out = builder();
     appendRange(out, 0, i, {});
     out.pushSlice(Slice{RecordedLaneItems<T>::make(1, std::move(item)), 0, 1, {}});
     appendRange(out, i, n, {});
-    adopt(out, isSortedByTime());
+    adoptKnowingOrder(out, sorted);
 }
 
 template <class T, class Timing>
@@ -1350,6 +1361,14 @@ void RecordedLane<T, Timing>::adopt(Builder& out, bool sorted) {
         previous = map(Timing::time((*slice.base)[slice.end - 1]));
         first = false;
     });
+    m_pieces->sorted = sorted;
+    if (m_pieces->sliceCount > compactionBound(size())) flatten();
+}
+
+template <class T, class Timing>
+void RecordedLane<T, Timing>::adoptKnowingOrder(Builder& out, bool sorted) {
+    m_pieces = out.finish();
+    if (!m_pieces) return;
     m_pieces->sorted = sorted;
     if (m_pieces->sliceCount > compactionBound(size())) flatten();
 }

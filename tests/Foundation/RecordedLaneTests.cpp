@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <random>
@@ -603,6 +604,83 @@ TEST(RecordedLane, LaneOutOfOrderIsEditedItemByItem) {
     EXPECT_EQ(unordered.size(), 6u);
     EXPECT_EQ(unordered.front().t, -1.0);
     EXPECT_TRUE(unordered.isSortedByTime());
+}
+
+TEST(RecordedLane, OneItemPutInTellsWhetherTheLaneStaysInOrder) {
+    // Many items, so the neighbours of the edited place lie in other slices and chunks.
+    struct Row {
+        const char* name;
+        std::function<void(Lane&)> edit;
+        bool sorted;
+    };
+    const std::vector<Row> rows = {
+        {"insert between its neighbours",
+         [](Lane& l) {
+             l.insert(100, {99.5, -1, 0});
+         },
+         true},
+        {"insert equal to both neighbours",
+         [](Lane& l) {
+             l.insert(100, {99, -1, 0});
+         },
+         true},
+        {"insert before an earlier item",
+         [](Lane& l) {
+             l.insert(100, {50, -1, 0});
+         },
+         false},
+        {"insert after a later item",
+         [](Lane& l) {
+             l.insert(100, {150, -1, 0});
+         },
+         false},
+        {"insert first and last",
+         [](Lane& l) {
+             l.insert(0, {-1, -1, 0});
+             l.insert(l.size(), {1e6, -2, 0});
+         },
+         true},
+        {"insert a NaN",
+         [](Lane& l) {
+             l.insert(100, {std::nan(""), -1, 0});
+         },
+         false},
+        {"set within its neighbours",
+         [](Lane& l) {
+             l.set(100, {100.5, -1, 0});
+         },
+         true},
+        {"set past the next item",
+         [](Lane& l) {
+             l.set(100, {101.5, -1, 0});
+         },
+         false},
+        {"set the last item later",
+         [](Lane& l) {
+             l.set(l.size() - 1, {1e6, -1, 0});
+         },
+         true},
+        {"insert by time",
+         [](Lane& l) {
+             l.insertByTime({50, -1, 0});
+         },
+         true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Lane lane;
+        for (int i = 0; i < 300; ++i) lane.insert(lane.size(), {double(i), i, 0});
+        row.edit(lane);
+        bool inOrder = true;
+        for (std::size_t i = 1; i < lane.size(); ++i)
+            inOrder = inOrder && lane.timeAt(i - 1) <= lane.timeAt(i);
+        EXPECT_EQ(inOrder, row.sorted);
+        EXPECT_EQ(lane.isSortedByTime(), row.sorted);
+    }
+    // A lane out of order stays so whatever goes in.
+    Lane unordered(samples({2, 0, 1}));
+    unordered.insert(3, {5, 9, 0});
+    EXPECT_FALSE(unordered.isSortedByTime());
 }
 
 TEST(RecordedLane, MergeKeepsTheLaneFirstOnEqualTimes) {

@@ -236,17 +236,18 @@ const std::vector<std::pair<std::string, Method>>& methodTable() {
          }},
         {"vexelo_preview_edit_plan",
          [](MethodCall& call) {
-             const VexelEditPlan plan = planOf(call);
-             const auto target = call.sessions().resolveTarget(call.string("target"));
-             call.answerValue(
-                 (previewEditPlan(plan, *target.store, target.targetID, target.targetKind)));
+             VexelEditPlan plan = planOf(call);
+             const std::string target = call.string("target");
+             call.sessions().runEditPlan(target, std::move(plan), true,
+                                         answering<VexelEditPlanPreview>(call));
          }},
         {"vexelo_apply_edit_plan",
          [](MethodCall& call) {
-             const VexelEditPlan plan = planOf(call);
+             VexelEditPlan plan = planOf(call);
              const std::string target = call.string("target");
              const bool dryRun = call.flag("dryRun", true);
-             call.answerValue((call.sessions().applyEditPlan(target, plan, dryRun)));
+             call.sessions().runEditPlan(target, std::move(plan), dryRun,
+                                         answering<VexelEditPlanPreview>(call));
          }},
         {"vexelo_create_working_copy",
          [](MethodCall& call) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 #include <set>
+#include <system_error>
 
 #include "Vexelo/Agent/Bridge/VexelAgentSessionManager.h"
 #include "Vexelo/Agent/Requests/MenuBarState.h"
@@ -16,6 +17,7 @@
 #include "Vexelo/Model/TimelineSessionWriter.h"
 #include "Vexelo/Protocol/Agent/VexelAgentError.h"
 #include "Vexelo/Protocol/Agent/VexelDemoScript.h"
+#include "Vexelo/Rendering/Overlays/VisualAssetImageLoading.h"
 #include "Vexelo/TimelineEditor/Import/TimelineVisualAssetImport.h"
 #include "Vexelo/TimelineEditor/Passes/TimelineAgentBeatFitting.h"
 #include "Vexelo/TimelineEditor/Passes/TimelineAgentSessionEdits.h"
@@ -83,6 +85,21 @@ bool isAudioFile(const fs::path& file) {
 
 std::string blankTrimmed(const std::string& text) {
     return QString::fromStdString(text).trimmed().toStdString();
+}
+
+// The job ends as completed, with what it took in and says.
+void completeJob(PostRecordingJob& job, Date now, std::int64_t importedEvents,
+                 std::int64_t suggestions, std::string message) {
+    job.status = PostRecordingJobStatus::completed;
+    job.stage = PostRecordingStage::completed;
+    job.progress = 1.0;
+    job.updatedAt = now;
+    job.completedAt = now;
+    job.errorMessage.reset();
+    job.warnings.clear();
+    job.importedEventCount = importedEvents;
+    job.pacingSuggestionCount = suggestions;
+    job.message = std::move(message);
 }
 
 }  // namespace
@@ -181,20 +198,11 @@ PostRecordingJob VexelAgentSessionManager::processPostRecording(
     saveAndAnnounce(job, package);
     saveProjectFile(*target.store);
 
-    const Date now = m_environment.now();
-    job.status = PostRecordingJobStatus::completed;
-    job.stage = PostRecordingStage::completed;
-    job.progress = 1.0;
-    job.updatedAt = now;
-    job.completedAt = now;
-    job.errorMessage.reset();
-    job.warnings.clear();
-    job.importedEventCount = static_cast<std::int64_t>(merged.size());
-    job.pacingSuggestionCount = suggestionCount;
-    job.message = suggestionCount == 1
-                      ? "Claude Code session processed with 1 reviewable suggestion."
-                      : "Claude Code session processed with " + std::to_string(suggestionCount) +
-                            " reviewable suggestions.";
+    completeJob(job, m_environment.now(), static_cast<std::int64_t>(merged.size()), suggestionCount,
+                suggestionCount == 1
+                    ? "Claude Code session processed with 1 reviewable suggestion."
+                    : "Claude Code session processed with " + std::to_string(suggestionCount) +
+                          " reviewable suggestions.");
     saveAndAnnounce(job, package);
     return job;
 }
@@ -207,19 +215,9 @@ PostRecordingJob VexelAgentSessionManager::processRecordedBeats(const std::strin
     std::error_code missing;
     if (!fs::exists(agentSessionFilePath(package), missing) && !missing) {
         PostRecordingJob job = loadPostRecordingJob(package, jobID);
-        const Date now = m_environment.now();
-        job.status = PostRecordingJobStatus::completed;
-        job.stage = PostRecordingStage::completed;
-        job.progress = 1.0;
-        job.updatedAt = now;
-        job.completedAt = now;
-        job.errorMessage.reset();
-        job.warnings.clear();
-        job.importedEventCount = 0;
-        job.pacingSuggestionCount = 0;
-        job.message =
-            "No agent session or beats were recorded with this recording; there was nothing to "
-            "process.";
+        completeJob(job, m_environment.now(), 0, 0,
+                    "No agent session or beats were recorded with this recording; there was "
+                    "nothing to process.");
         saveAndAnnounce(job, package);
         return job;
     }
@@ -297,7 +295,15 @@ VexelImportAssetResult VexelAgentSessionManager::importAsset(const std::string& 
             const auto asset = store.mediaAssets();
             double duration = 0.08;
             if (asset) {
-                const double measured = asset->loadAsset(package / "assets" / name).duration;
+                double measured = 0;
+                try {
+                    measured = asset->loadAsset(package / "assets" / name).duration;
+                } catch (...) {
+                    // A sound that cannot be read is refused whole: its copy goes too.
+                    std::error_code ignored;
+                    fs::remove(package / "assets" / name, ignored);
+                    throw;
+                }
                 if (std::isfinite(measured)) duration = std::max(0.08, measured);
             }
             TimelineVuzTake take;
@@ -312,8 +318,8 @@ VexelImportAssetResult VexelAgentSessionManager::importAsset(const std::string& 
         result.summary = summary(resolved);
         return result;
     }
-    for (const TimelineVisualAssetLibraryItem& item :
-         importVisualAsset(store, {file}, placeOnCanvas)) {
+    for (const TimelineVisualAssetLibraryItem& item : importVisualAsset(
+             store, {file}, placeOnCanvas, AnnotationRenderer::pictureDrawingRefusal)) {
         VexelTimelineVisualAssetLibrarySnapshot snapshot;
         snapshot.id = item.id;
         snapshot.originalFilename = item.originalFilename;

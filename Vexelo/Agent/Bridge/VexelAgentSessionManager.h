@@ -6,6 +6,8 @@
 // recording control that goes through MenuBarState. Main thread only.
 
 #include <QObject>
+#include <chrono>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -40,6 +42,7 @@ struct TimelineBackgroundMusicCatalogIndex;
 struct TimelineAnalysisEngines;
 class TimelineTaskExecutor;
 struct SidecarResolverNotice;
+struct TimelineSessionFileVersion;
 
 struct VexelResolvedTarget {
     std::string targetID;
@@ -67,6 +70,8 @@ public:
         // Where the analyses and waveform extraction run; the default uses a thread of its own
         // per task and comes back through the Qt event loop.
         std::shared_ptr<TimelineTaskExecutor> executor;
+        // How long a plan compiles before the event loop's other work gets a turn.
+        std::chrono::steady_clock::duration editPlanSlice = std::chrono::milliseconds(15);
     };
 
     static VexelAgentSessionManager& shared();
@@ -103,6 +108,12 @@ public:
     // Edits.
     VexelEditPlanPreview applyEditPlan(const std::string& target, const VexelEditPlan& plan,
                                        bool dryRun);
+    // The same for the bridge: a long plan compiles in slices with the event loop's other work
+    // between them, and is applied in one step at the end. Plans run one at a time; one whose
+    // target is edited meanwhile is compiled again. `completion` runs once, at once for a plan
+    // that compiles within one slice.
+    void runEditPlan(const std::string& target, VexelEditPlan plan, bool dryRun,
+                     VexelAgentCompletion<VexelEditPlanPreview> completion);
     VexelMutationResult undo(const std::string& target);
     VexelMutationResult redo(const std::string& target);
     VexelProjectSummary saveProject(const std::string& target);
@@ -185,11 +196,14 @@ public:
     std::optional<std::string> sessionTargetForPackage(const std::filesystem::path& package) const;
 
 private:
+    // What a session's package file was when it was read or last written here.
+    struct DiskSessionFile;
     struct DiskSession {
         std::string targetID;
         // Shared with the analyses that run on it, so a package deleted meanwhile does not
         // take the store from under them.
         std::shared_ptr<TimelineEditorStore> store;
+        std::shared_ptr<DiskSessionFile> file;
     };
     // The engines, made once.
     const TimelineAnalysisEngines& engines();
@@ -198,6 +212,11 @@ private:
     void saveAndAnnounce(const PostRecordingJob& job, const std::filesystem::path& package);
     void dropSession(const std::filesystem::path& package);
     void saveProjectFile(const TimelineEditorStore& store) const;
+    struct EditPlanJob;
+    // Works on the first queued plan for one slice.
+    void stepEditPlan();
+
+    std::deque<std::shared_ptr<EditPlanJob>> m_editPlans;
 
     Environment m_environment;
     std::map<std::string, DiskSession> m_sessionsByID;
@@ -210,7 +229,8 @@ private:
     std::optional<VexelProjectSummary> openedProject(const std::filesystem::path& package);
     VexelProjectSummary openDiskSession(const std::filesystem::path& package,
                                         TimelineProject project,
-                                        const std::vector<SidecarResolverNotice>& notices);
+                                        const std::vector<SidecarResolverNotice>& notices,
+                                        const TimelineSessionFileVersion& version);
     struct ExportWatch;
     std::map<std::string, std::shared_ptr<ExportWatch>> m_exportWatches;
     std::set<std::string> m_exportsCancelledEarly;

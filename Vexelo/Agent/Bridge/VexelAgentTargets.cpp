@@ -1,6 +1,8 @@
+#include <QCoreApplication>
 #include <QLocale>
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <ctime>
 #include <system_error>
 
@@ -24,6 +26,12 @@
 #include "Vexelo/TimelineEditor/Store/TimelineTaskExecutor.h"
 
 namespace vexelo {
+
+struct VexelAgentSessionManager::DiskSessionFile {
+    TimelineSessionFileVersion version;
+    // Where the session's project went when another editor's save was found.
+    std::optional<std::filesystem::path> keptAs;
+};
 namespace fs = std::filesystem;
 namespace {
 
@@ -279,6 +287,7 @@ std::optional<VexelProjectSummary> VexelAgentSessionManager::openedProject(
 namespace {
 
 struct ResolvedPackage {
+    TimelineSessionFileVersion version;
     TimelineProject project;
     std::vector<SidecarResolverNotice> notices;
 };
@@ -286,6 +295,8 @@ struct ResolvedPackage {
 ResolvedPackage resolvedPackage(const fs::path& package,
                                 const TimelineBackgroundMusicCatalogIndex* musicCatalog) {
     ResolvedPackage resolved;
+    // Taken before the read: a save landing in between then shows as a change, never as ours.
+    resolved.version = timelineSessionFileVersion(package);
     resolved.project = SidecarResolver::resolve(package, musicCatalog, resolved.notices);
     return resolved;
 }
@@ -294,20 +305,23 @@ ResolvedPackage resolvedPackage(const fs::path& package,
 
 VexelProjectSummary VexelAgentSessionManager::openDiskSession(
     const fs::path& package, TimelineProject project,
-    const std::vector<SidecarResolverNotice>& notices) {
+    const std::vector<SidecarResolverNotice>& notices, const TimelineSessionFileVersion& version) {
+    auto file = std::make_shared<DiskSessionFile>();
+    file->version = version;
     // A recording that was never stopped opens with what is left; the agent learns what is not.
     std::vector<std::string> warnings;
     static const Logger resolverLog("SidecarResolver");
     for (const SidecarResolverNotice& notice : notices) {
         resolverLog.notice("{}", notice.message);
+        if (notice.kind == SidecarResolverNotice::Kind::unreadableSavedSession) file->version = {};
         if (notice.kind == SidecarResolverNotice::Kind::unfinishedRecording)
             warnings.push_back(notice.message);
     }
     std::unique_ptr<TimelineEditorStore> store = m_environment.makeStore(project);
     const std::string targetID = "session:" + Uuid::random().uuidString();
     TimelineEditorStore* raw = store.get();
-    m_sessionsByID[targetID] =
-        DiskSession{targetID, std::shared_ptr<TimelineEditorStore>(std::move(store))};
+    m_sessionsByID[targetID] = DiskSession{
+        targetID, std::shared_ptr<TimelineEditorStore>(std::move(store)), std::move(file)};
     m_sessionIDsByPackagePath[package.string()] = targetID;
     return summary({targetID, "session", raw}, std::move(warnings));
 }
@@ -316,7 +330,8 @@ VexelProjectSummary VexelAgentSessionManager::openProject(const std::string& pat
     const fs::path package = checkPackagePath(path);
     if (std::optional<VexelProjectSummary> open = openedProject(package)) return *open;
     ResolvedPackage resolved = resolvedPackage(package, m_environment.musicCatalog.get());
-    return openDiskSession(package, std::move(resolved.project), resolved.notices);
+    return openDiskSession(package, std::move(resolved.project), resolved.notices,
+                           resolved.version);
 }
 
 void VexelAgentSessionManager::openProject(const std::string& path,
@@ -328,31 +343,31 @@ void VexelAgentSessionManager::openProject(const std::string& path,
     std::weak_ptr<bool> alive = m_lifetime;
     std::shared_ptr<TimelineTaskExecutor> executor = m_environment.executor;
     auto catalog = m_environment.musicCatalog;
-    executor->runInBackground([this, alive, executor, catalog, package,
-                               completion = std::move(completion)]() mutable {
-        auto resolved = std::make_shared<std::optional<ResolvedPackage>>();
-        std::exception_ptr error;
-        try {
-            *resolved = resolvedPackage(package, catalog.get());
-        } catch (...) {
-            error = std::current_exception();
-        }
-        executor->runOnStoreThread([this, alive, package, resolved, error,
-                                    completion = std::move(completion)] {
-            if (alive.expired()) return;
-            if (error) return completion(std::nullopt, error);
+    executor->runInBackground(
+        [this, alive, executor, catalog, package, completion = std::move(completion)]() mutable {
+            auto resolved = std::make_shared<std::optional<ResolvedPackage>>();
+            std::exception_ptr error;
             try {
-                // Opened meanwhile, by a window or another call: that one is the target.
-                if (std::optional<VexelProjectSummary> open = openedProject(package))
-                    return completion(std::move(open), nullptr);
-                completion(
-                    openDiskSession(package, std::move((*resolved)->project), (*resolved)->notices),
-                    nullptr);
+                *resolved = resolvedPackage(package, catalog.get());
             } catch (...) {
-                completion(std::nullopt, std::current_exception());
+                error = std::current_exception();
             }
+            executor->runOnStoreThread(
+                [this, alive, package, resolved, error, completion = std::move(completion)] {
+                    if (alive.expired()) return;
+                    if (error) return completion(std::nullopt, error);
+                    try {
+                        // Opened meanwhile, by a window or another call: that one is the target.
+                        if (std::optional<VexelProjectSummary> open = openedProject(package))
+                            return completion(std::move(open), nullptr);
+                        completion(openDiskSession(package, std::move((*resolved)->project),
+                                                   (*resolved)->notices, (*resolved)->version),
+                                   nullptr);
+                    } catch (...) {
+                        completion(std::nullopt, std::current_exception());
+                    }
+                });
         });
-    });
 }
 
 VexelRecordingCapabilityResult VexelAgentSessionManager::presentProject(const std::string& path) {
@@ -383,6 +398,74 @@ VexelEditPlanPreview VexelAgentSessionManager::applyEditPlan(const std::string& 
                                  dryRun);
 }
 
+// How often a plan is compiled afresh because its target was edited meanwhile.
+constexpr int editPlanRestarts = 2;
+
+struct VexelAgentSessionManager::EditPlanJob {
+    std::string target;
+    VexelEditPlan plan;
+    bool dryRun = true;
+    VexelAgentCompletion<VexelEditPlanPreview> completion;
+    std::unique_ptr<EditPlanRun> run;
+    TimelineEditorStore* store = nullptr;
+    std::weak_ptr<TimelineEditorStore*> storeLifetime;
+    int restarts = 0;
+};
+
+void VexelAgentSessionManager::runEditPlan(const std::string& target, VexelEditPlan plan,
+                                           bool dryRun,
+                                           VexelAgentCompletion<VexelEditPlanPreview> completion) {
+    auto job = std::make_shared<EditPlanJob>();
+    job->target = target;
+    job->plan = std::move(plan);
+    job->dryRun = dryRun;
+    job->completion = std::move(completion);
+    m_editPlans.push_back(std::move(job));
+    if (m_editPlans.size() == 1) stepEditPlan();
+}
+
+void VexelAgentSessionManager::stepEditPlan() {
+    const std::shared_ptr<EditPlanJob> job = m_editPlans.front();
+    std::optional<VexelEditPlanPreview> answer;
+    std::exception_ptr error;
+    try {
+        if (job->run && job->storeLifetime.expired())
+            throw VexelAgentError::invalidTarget(
+                "The target closed while the plan was being compiled; nothing was applied.");
+        // Compiled against a project that is no longer the target's: compiled again.
+        if (job->run && job->run->targetChanged(*job->store)) {
+            if (++job->restarts > editPlanRestarts)
+                throw VexelAgentError::invalidRequest(
+                    "The project kept changing while the plan was being compiled; nothing was "
+                    "applied. Send the plan again.");
+            job->run.reset();
+        }
+        if (!job->run) {
+            const VexelResolvedTarget resolved = resolveTarget(job->target);
+            job->store = resolved.store;
+            job->storeLifetime = resolved.store->lifetime();
+            job->run = std::make_unique<EditPlanRun>(job->plan, *resolved.store, resolved.targetID,
+                                                     resolved.targetKind);
+        }
+        if (job->run->compileFor(m_environment.editPlanSlice))
+            answer = job->dryRun ? job->run->preview() : job->run->apply(*job->store);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    const auto next = [alive = std::weak_ptr<bool>(m_lifetime), this] {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [alive, this] {
+                if (!alive.expired()) stepEditPlan();
+            },
+            Qt::QueuedConnection);
+    };
+    if (!answer && !error) return next();
+    m_editPlans.pop_front();
+    if (!m_editPlans.empty()) next();
+    job->completion(std::move(answer), error);
+}
+
 VexelMutationResult VexelAgentSessionManager::undo(const std::string& target) {
     const VexelResolvedTarget resolved = resolveTarget(target);
     if (resolved.store->undoStack().empty())
@@ -403,6 +486,20 @@ void VexelAgentSessionManager::saveProjectFile(const TimelineEditorStore& store)
     // A window writes its saves on a worker: one written here beside it could be overtaken by an
     // older copy the worker was still writing.
     if (m_environment.windows && m_environment.windows->writeSessionThroughWindow(store)) return;
+    // A session's save replaces only the file it read or wrote: another editor's save since
+    // stays, and the session's project goes beside it.
+    for (const auto& [id, session] : m_sessionsByID) {
+        if (session.store.get() != &store || !session.file) continue;
+        DiskSessionFile& file = *session.file;
+        try {
+            file.version = saveTimelineSessionOver(
+                store.project(), m_environment.musicCatalog.get(), file.version, file.keptAs);
+        } catch (const TimelineSessionChangedOnDisk& changed) {
+            file.keptAs = changed.keptAs();
+            throw;
+        }
+        return;
+    }
     saveTimelineSession(store.project(), m_environment.musicCatalog.get());
 }
 

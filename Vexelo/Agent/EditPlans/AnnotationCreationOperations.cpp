@@ -112,7 +112,7 @@ void compileAnnotationCreationOperation(const VexelEditPlanOperation& operation,
     const AnnotationCreationRule rule = creationRule(operation.type);
     const auto range =
         timeRangeParameters(operation.type, operation.payload, compilation.workingProject(),
-                            rule.defaultLength, minimumAnnotationLength);
+                            rule.defaultLength, minimumAnnotationLength, &compilation);
     TimelineAnnotationKind kind = creationStyle(operation, compilation);
     const VexelAgentPositionPreset preset =
         operation.readDecoded<VexelAgentPositionPreset>("position").value_or(rule.defaultPreset);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Vexelo/Agent/EditPlans/EditPlanFamilies.h"
+#include "Vexelo/Agent/EditPlans/EditPlanFamilyReaders.h"
 #include "Vexelo/Agent/EditPlans/EditPlanParameterReaders.h"
 #include "Vexelo/Model/TimelineSuggestions.h"
 
@@ -14,8 +15,15 @@ namespace {
 using ChapterOp = VexelEditPlanOperationType;
 using ChapterEdit = TimelineEditOperation;
 
-double chapterTimeInProject(double time, const TimelineProject& project) {
-    return std::min(std::max(time, 0.0), project.duration);
+// A given time outside the project is brought in, and the agent told.
+double chapterTimeInProject(const VexelEditPlanOperation& op, double fallback,
+                            EditPlanCompilation& c) {
+    const TimelineProject& project = c.workingProject();
+    const std::optional<double> given = op.time();
+    const double time = std::min(std::max(given.value_or(fallback), 0.0), project.duration);
+    if (given && *given != time)
+        c.warnChangedValue(op.type, "time", *given, time, projectTimeRangeText(project));
+    return time;
 }
 
 const TimelineChapter* chapterWithID(const TimelineProject& project, const Uuid& id) {
@@ -26,7 +34,7 @@ const TimelineChapter* chapterWithID(const TimelineProject& project, const Uuid&
 
 void compileAddChapter(const VexelEditPlanOperation& op, EditPlanCompilation& c) {
     const TimelineProject& project = c.workingProject();
-    const double time = chapterTimeInProject(op.time().value_or(project.playhead), project);
+    const double time = chapterTimeInProject(op, project.playhead, c);
     const std::string title = requiredTrimmedString(op.title(), "chapter title");
     const Uuid id = op.chapterID().value_or(Uuid::random());
     // Chapters are updated and deleted by id: a second chapter of one id would be edited with
@@ -42,7 +50,7 @@ void compileUpdateChapter(const VexelEditPlanOperation& op, EditPlanCompilation&
     const std::optional<Uuid> id = op.chapterID();
     const TimelineChapter* chapter = id ? chapterWithID(project, *id) : nullptr;
     if (!chapter) throwInvalidEditPlanRequest("updateChapter requires a valid chapterID.");
-    const double time = chapterTimeInProject(op.time().value_or(chapter->start), project);
+    const double time = chapterTimeInProject(op, chapter->start, c);
     const std::string title = trimmedNonEmpty(op.title()).value_or(chapter->title);
     c.appendEdit(ChapterEdit::UpdateChapter{.value = {.id = *id, .start = time, .title = title}});
     c.appendDescription("Update chapter '" + title + "'");

@@ -25,12 +25,28 @@ const TimelineTrackClip& requireTrackClip(const TimelineProject& project, const 
     throwInvalidEditPlanRequest("Clip '" + id.uuidString() + "' was not found.");
 }
 
+constexpr double minimumClipSpeed = 0.2;
+constexpr double maximumClipSpeed = 12;
+
+// A speed at or below 0 plays nothing and is refused; one outside what a clip can play is
+// brought in, and the agent told.
+double clipSpeedParameter(const VexelEditPlanOperation& op, double speed, EditPlanCompilation& c) {
+    if (!(speed > 0))
+        throwInvalidEditPlanRequest(std::string(rawValue(op.type)) +
+                                    ".speed must be greater than 0.");
+    const double used = std::clamp(speed, minimumClipSpeed, maximumClipSpeed);
+    if (used != speed)
+        c.warnChangedValue(op.type, "speed", speed, used, "clip speeds run from 0.2 to 12");
+    return used;
+}
+
 void compileUpdateClip(const VexelEditPlanOperation& op, EditPlanCompilation& c) {
     const Uuid id = requiredUUIDParameter(op.clipID(), "clipID");
     const TimelineTrackClip& clip = requireTrackClip(c.workingProject(), id);
     const std::optional<double> start = op.start();
     const std::optional<double> end = op.end();
-    const std::optional<double> speed = op.speed();
+    std::optional<double> speed = op.speed();
+    if (speed) speed = clipSpeedParameter(op, *speed, c);
     if (!start && !end) {
         if (!speed) throwInvalidEditPlanRequest("updateClip needs start, end, or speed.");
         c.appendEdit(TimelineEditOperation::SetClipSpeed{.id = id, .speed = *speed});
@@ -60,7 +76,7 @@ void compileDeleteClip(const VexelEditPlanOperation& op, EditPlanCompilation& c)
 }
 
 void compileSplitClip(const VexelEditPlanOperation& op, EditPlanCompilation& c) {
-    const double time = laneTimeOrPlayhead(op, c.workingProject());
+    const double time = laneTimeOrPlayhead(op, c.workingProject(), &c);
     const Uuid id = requiredUUIDParameter(op.clipID(), "clipID");
     c.appendEdit(
         TimelineEditOperation::SplitClip{.id = id, .at = time, .mode = TimelineSplitMode::blade});
@@ -68,7 +84,7 @@ void compileSplitClip(const VexelEditPlanOperation& op, EditPlanCompilation& c) 
 }
 
 void compileSplitAllClips(const VexelEditPlanOperation& op, EditPlanCompilation& c) {
-    const double time = laneTimeOrPlayhead(op, c.workingProject());
+    const double time = laneTimeOrPlayhead(op, c.workingProject(), &c);
     c.appendEdit(TimelineEditOperation::SplitAllClips{.at = time});
     c.appendDescription("Split all clips at " + editPlanSecondsText(time));
 }
@@ -95,14 +111,14 @@ std::string speedText(double speed) {
 
 void compileSetClipSpeed(const VexelEditPlanOperation& op, EditPlanCompilation& c) {
     const Uuid id = requiredUUIDParameter(op.clipID(), "clipID");
-    const double speed = std::clamp(requireValidNumber(op.speed(), "speed"), 0.2, 12.0);
+    const double speed = clipSpeedParameter(op, requireValidNumber(op.speed(), "speed"), c);
     c.appendEdit(TimelineEditOperation::SetClipSpeed{.id = id, .speed = speed});
     c.appendDescription("Set clip speed to " + speedText(speed) + "x");
 }
 
 void compileInsertFrameHold(const VexelEditPlanOperation& op, EditPlanCompilation& c) {
     const std::string trackID = requiredTrimmedString(op.trackID(), "trackID");
-    const double time = laneTimeOrPlayhead(op, c.workingProject());
+    const double time = laneTimeOrPlayhead(op, c.workingProject(), &c);
     double length = 1;
     if (std::optional<double> duration = op.duration())
         length = *duration;

@@ -54,7 +54,7 @@ void compileAddCursorVisibilitySegment(const VexelEditPlanOperation& op, EditPla
     const double minimum =
         std::max(0.08, rangeLaneOf<TimelineCursorVisibilitySegment>().minimumLength);
     const EditPlanTimeRange range =
-        timeRangeParameters(op.type, op.payload, c.workingProject(), 1.0, minimum);
+        timeRangeParameters(op.type, op.payload, c.workingProject(), 1.0, minimum, &c);
     c.appendEdit(CursorEdit::AddCursorVisibilitySegment{
         .start = range.start, .end = range.end, .hidesCursor = op.hidesCursor().value_or(true)});
     c.appendDescription("Add cursor visibility segment from " + editPlanSecondsText(range.start) +
@@ -92,7 +92,7 @@ void compileSplitCursorVisibilitySegment(const VexelEditPlanOperation& op, EditP
     const Uuid id =
         requiredUUIDParameter(op.cursorVisibilitySegmentID(), "cursorVisibilitySegmentID");
     c.appendEdit(CursorEdit::SplitCursorVisibilitySegment{
-        .id = id, .at = laneTimeOrPlayhead(op, c.workingProject())});
+        .id = id, .at = laneTimeOrPlayhead(op, c.workingProject(), &c)});
     c.appendDescription("Split cursor visibility segment");
 }
 

@@ -41,6 +41,12 @@ void throwOperationOutsideFamily(const VexelEditPlanOperation& operation) {
         "Operation '{}' was handed to a family it does not belong to.", rawValue(operation.type)));
 }
 
+void EditPlanCompilation::warnChangedValue(VexelEditPlanOperationType type, std::string_view key,
+                                           double given, double used, std::string_view why) {
+    appendWarning(
+        fmt::format("{}.{} {} was changed to {}: {}.", rawValue(type), key, given, used, why));
+}
+
 void compileEditPlanOperation(const VexelEditPlanOperation& operation,
                               EditPlanCompilation& compilation) {
     switch (operation.type) {
@@ -53,27 +59,47 @@ void compileEditPlanOperation(const VexelEditPlanOperation& operation,
     throwOperationOutsideFamily(operation);
 }
 
+EditPlanCompiler::EditPlanCompiler(
+    const VexelEditPlan& plan, const TimelineProject& project,
+    const std::vector<TimelineAnnotationPreset>& annotationPresetLibrary,
+    std::shared_ptr<const TimelineBackgroundMusicCatalogIndex> musicCatalog)
+    : m_plan(plan),
+      m_library(annotationPresetLibrary),
+      m_scratch(std::make_unique<EditPlanScratchStore>(project, annotationPresetLibrary,
+                                                       std::move(musicCatalog))) {}
+
+EditPlanCompiler::~EditPlanCompiler() = default;
+
+const TimelineProject& EditPlanCompiler::workingProject() const {
+    return m_scratch->project();
+}
+
+bool EditPlanCompiler::compileNext() {
+    if (finished()) return false;
+    const VexelEditPlanOperation& operation = m_plan.operations[m_next];
+    const std::size_t editsBefore = m_result.edits.size();
+    EditPlanCompilation compilation(m_scratch->project(), m_library, m_result.edits,
+                                    m_result.descriptions, m_result.warnings);
+    compileEditPlanOperation(operation, compilation);
+    if (m_result.edits.size() == editsBefore)
+        throw VexelAgentError::invalidRequest(fmt::format(
+            "Operation '{}' did not specify any applicable changes.", rawValue(operation.type)));
+    for (std::size_t i = editsBefore; i < m_result.edits.size(); ++i)
+        if (m_scratch->apply(m_result.edits[i])) ++m_result.undoSteps;
+    ++m_next;
+    return true;
+}
+
 EditPlanCompileResult compileEditPlanOperations(
     const VexelEditPlan& plan, const TimelineProject& project,
     const std::vector<TimelineAnnotationPreset>& annotationPresetLibrary,
     TimelineProject* finalProject,
     std::shared_ptr<const TimelineBackgroundMusicCatalogIndex> musicCatalog) {
-    EditPlanCompileResult result;
-    EditPlanScratchStore scratch(project, annotationPresetLibrary, std::move(musicCatalog));
-    for (const VexelEditPlanOperation& operation : plan.operations) {
-        const std::size_t editsBefore = result.edits.size();
-        EditPlanCompilation compilation(scratch.project(), annotationPresetLibrary, result.edits,
-                                        result.descriptions, result.warnings);
-        compileEditPlanOperation(operation, compilation);
-        if (result.edits.size() == editsBefore)
-            throw VexelAgentError::invalidRequest(
-                fmt::format("Operation '{}' did not specify any applicable changes.",
-                            rawValue(operation.type)));
-        for (std::size_t i = editsBefore; i < result.edits.size(); ++i)
-            scratch.apply(result.edits[i]);
+    EditPlanCompiler compiler(plan, project, annotationPresetLibrary, std::move(musicCatalog));
+    while (compiler.compileNext()) {
     }
-    if (finalProject) *finalProject = scratch.project();
-    return result;
+    if (finalProject) *finalProject = compiler.workingProject();
+    return std::move(compiler.result());
 }
 
 }  // namespace vexelo

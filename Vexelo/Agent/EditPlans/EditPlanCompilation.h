@@ -47,6 +47,10 @@ public:
     }
     // Tells the agent about a default the compiler chose.
     void appendWarning(std::string warning) { m_warnings.push_back(std::move(warning)); }
+    // Tells the agent that the value it gave for `key` of a `type` operation was changed, and
+    // why: "addChapter.time -5 was changed to 0: the project runs from 0 to 18.85 s."
+    void warnChangedValue(VexelEditPlanOperationType type, std::string_view key, double given,
+                          double used, std::string_view why);
 
     const std::vector<TimelineEditOperation>& edits() const { return m_edits; }
     const std::vector<std::string>& descriptions() const { return m_descriptions; }
@@ -64,6 +68,43 @@ struct EditPlanCompileResult {
     std::vector<TimelineEditOperation> edits;
     std::vector<std::string> descriptions;
     std::vector<std::string> warnings;
+    // How many of the edits leave an undo step when a store applies them in order (those that
+    // change the project and that history records).
+    std::size_t undoSteps = 0;
+};
+
+class EditPlanScratchStore;
+
+// A compilation one operation at a time, so that a long plan can be compiled in slices between
+// other work. compileEditPlanOperations runs one to the end.
+class EditPlanCompiler {
+public:
+    EditPlanCompiler(const VexelEditPlan& plan, const TimelineProject& project,
+                     const std::vector<TimelineAnnotationPreset>& annotationPresetLibrary,
+                     std::shared_ptr<const TimelineBackgroundMusicCatalogIndex> musicCatalog);
+    ~EditPlanCompiler();
+    EditPlanCompiler(const EditPlanCompiler&) = delete;
+    EditPlanCompiler& operator=(const EditPlanCompiler&) = delete;
+
+    // Compiles the next operation and applies its edits to the working project; false when
+    // every operation is done. Fails as compileEditPlanOperations does; the compiler is then
+    // of no further use.
+    bool compileNext();
+    bool finished() const { return m_next == m_plan.operations.size(); }
+    // The operation compileNext works on next (the failing one after a failure), from 0.
+    std::size_t nextIndex() const { return m_next; }
+    std::size_t operationCount() const { return m_plan.operations.size(); }
+
+    EditPlanCompileResult& result() { return m_result; }
+    // The project the edits so far make of the given one.
+    const TimelineProject& workingProject() const;
+
+private:
+    const VexelEditPlan& m_plan;
+    const std::vector<TimelineAnnotationPreset>& m_library;
+    std::unique_ptr<EditPlanScratchStore> m_scratch;
+    EditPlanCompileResult m_result;
+    std::size_t m_next = 0;
 };
 
 // Fails with the first failure of an operation (a reader's or a family's message unchanged), or

@@ -1,8 +1,12 @@
 #include "Vexelo/Agent/EditPlans/EditPlanFamilyReaders.h"
 
+#include <fmt/format.h>
+
+#include <algorithm>
 #include <cmath>
 #include <string>
 
+#include "Vexelo/Agent/EditPlans/EditPlanCompilation.h"
 #include "Vexelo/Agent/EditPlans/EditPlanParameterReaders.h"
 #include "Vexelo/Foundation/PackagePath.h"
 #include "Vexelo/Model/TimelineProject.h"
@@ -43,8 +47,18 @@ double laneTimeInProject(double time, const TimelineProject& project) {
     return t > duration ? duration : t;
 }
 
-double laneTimeOrPlayhead(const VexelEditPlanOperation& operation, const TimelineProject& project) {
-    return laneTimeInProject(operation.time().value_or(project.playhead), project);
+double laneTimeOrPlayhead(const VexelEditPlanOperation& operation, const TimelineProject& project,
+                          EditPlanCompilation* warnings) {
+    const std::optional<double> given = operation.time();
+    const double time = laneTimeInProject(given.value_or(project.playhead), project);
+    if (warnings && given && *given != time)
+        warnings->warnChangedValue(operation.type, "time", *given, time,
+                                   projectTimeRangeText(project));
+    return time;
+}
+
+std::string projectTimeRangeText(const TimelineProject& project) {
+    return fmt::format("the project runs from 0 to {} s", std::max(project.duration, 0.0));
 }
 
 TimelineRGBAColor timelineColor(const VexelRGBAColorPayload& color) {

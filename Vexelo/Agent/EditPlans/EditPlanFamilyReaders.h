@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "Vexelo/Agent/EditPlans/EditPlanParameterReaders.h"
@@ -33,8 +34,12 @@ void requirePathInsidePackage(std::string_view parameterName, std::string_view p
 // Inside 0...duration; a time that is not finite is 0, and so is every time of a project whose
 // duration is not above 0.
 double laneTimeInProject(double time, const TimelineProject& project);
-// "time" when it is a finite number, else the playhead, inside the project.
-double laneTimeOrPlayhead(const VexelEditPlanOperation& operation, const TimelineProject& project);
+// "time" when it is a finite number, else the playhead, inside the project. A given time that
+// had to move into the project is reported to `warnings`.
+double laneTimeOrPlayhead(const VexelEditPlanOperation& operation, const TimelineProject& project,
+                          EditPlanCompilation* warnings = nullptr);
+// Why a time was moved into the project, for such a warning.
+std::string projectTimeRangeText(const TimelineProject& project);
 
 TimelineRGBAColor timelineColor(const VexelRGBAColorPayload& color);
 // The member decoded as a colour; absent when it does not decode.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Vexelo/Agent/EditPlans/EditPlanCompilation.h"
 #include "Vexelo/Foundation/Coding.h"
 #include "Vexelo/Model/TimelineProject.h"
 #include "Vexelo/Model/TimelineProjectNormalization.h"
@@ -42,7 +43,12 @@ std::string editPlanSecondsText(double seconds) {
 
 std::string requiredStringParameter(std::string_view key, const VexelJSONObject& parameters) {
     if (const VexelJSONValue* v = parameterValue(key, parameters))
-        if (const std::string* text = v->stringValue(); text && !text->empty()) return *text;
+        if (const std::string* text = v->stringValue()) {
+            if (text->empty())
+                throwInvalidEditPlanRequest(
+                    fmt::format("Required string parameter '{}' is empty.", key));
+            return *text;
+        }
     throwInvalidEditPlanRequest(fmt::format("Missing required string parameter '{}'.", key));
 }
 
@@ -187,12 +193,12 @@ std::optional<TimelineAnnotationFontWeight> annotationFontWeightParameter(
 EditPlanTimeRange timeRangeParameters(VexelEditPlanOperationType type,
                                       const VexelJSONObject& parameters,
                                       const TimelineProject& project, double defaultLength,
-                                      double minimumLength) {
+                                      double minimumLength, EditPlanCompilation* warnings) {
     const double duration = project.duration;
-    double start = optionalNumberParameter("start", parameters).value_or(project.playhead);
-    start = clampedIntoProject(start, duration);
-    double end = optionalNumberParameter("end", parameters)
-                     .value_or(std::min(start + defaultLength, duration));
+    const std::optional<double> givenStart = optionalNumberParameter("start", parameters);
+    const std::optional<double> givenEnd = optionalNumberParameter("end", parameters);
+    double start = clampedIntoProject(givenStart.value_or(project.playhead), duration);
+    double end = givenEnd.value_or(std::min(start + defaultLength, duration));
     end = std::max(end, start + minimumLength);
     end = clampedIntoProject(end, duration);
     // Cut off by the project's end: the range keeps its minimum length by starting earlier, so
@@ -200,7 +206,18 @@ EditPlanTimeRange timeRangeParameters(VexelEditPlanOperationType type,
     // (A nanosecond of slack: 10 - 9.9 falls just short of 0.1 in binary.)
     constexpr double slack = 1e-9;
     if (end - start < minimumLength - slack) start = std::max(end - minimumLength, 0.0);
-    if (end > start && end - start >= minimumLength - slack) return {start, end};
+    if (end > start && end - start >= minimumLength - slack) {
+        if (warnings) {
+            const std::string why = fmt::format(
+                "the range must lie inside the project (0 to {} s) and last at least {} s",
+                std::max(duration, 0.0), minimumLength);
+            if (givenStart && *givenStart != start)
+                warnings->warnChangedValue(type, "start", *givenStart, start, why);
+            if (givenEnd && *givenEnd != end)
+                warnings->warnChangedValue(type, "end", *givenEnd, end, why);
+        }
+        return {start, end};
+    }
     throwInvalidEditPlanRequest(
         fmt::format("Operation '{}' needs a valid time range.", rawValue(type)));
 }

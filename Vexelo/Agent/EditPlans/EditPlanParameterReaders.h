@@ -20,6 +20,8 @@
 
 namespace vexelo {
 
+class EditPlanCompilation;
+
 struct TimelineProject;
 
 // --- Messages
@@ -80,7 +82,8 @@ std::optional<TimelineAnnotationFontWeight> annotationFontWeightParameter(
 // The range of an operation that places a new item: "start" (else the playhead) and "end"
 // (else start plus the default length), inside the project and never shorter than the minimum
 // length. Near the project end the range moves back to fit; a project shorter than the minimum
-// fails with "Operation '<type>' needs a valid time range.".
+// fails with "Operation '<type>' needs a valid time range.". A given start or end that had to
+// change is reported to `warnings`.
 struct EditPlanTimeRange {
     double start = 0;
     double end = 0;
@@ -88,7 +91,8 @@ struct EditPlanTimeRange {
 EditPlanTimeRange timeRangeParameters(VexelEditPlanOperationType type,
                                       const VexelJSONObject& parameters,
                                       const TimelineProject& project, double defaultLength,
-                                      double minimumLength);
+                                      double minimumLength,
+                                      EditPlanCompilation* warnings = nullptr);
 
 // --- Enumerations by raw value
 [[noreturn]] void throwUnsupportedEnumValue(std::string_view value, std::string_view name);

@@ -1,6 +1,9 @@
 #include "Vexelo/Agent/EditPlans/EditPlanPreview.h"
 
+#include <fmt/format.h>
+
 #include "Vexelo/Agent/EditPlans/EditPlanCompilation.h"
+#include "Vexelo/Protocol/Agent/VexelAgentError.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 
 namespace vexelo {
@@ -13,43 +16,92 @@ bool storeHasUnsavedChanges(const TimelineEditorStore& store) {
 
 }  // namespace
 
-VexelEditPlanPreview previewEditPlan(const VexelEditPlan& plan, const TimelineEditorStore& store,
-                                     const std::string& targetID, const std::string& targetKind) {
-    const TimelineProject& current = store.project();
-    const bool beforeFlag = storeHasUnsavedChanges(store);
+EditPlanRun::EditPlanRun(const VexelEditPlan& plan, const TimelineEditorStore& store,
+                         std::string targetID, std::string targetKind)
+    : m_plan(plan),
+      m_targetID(std::move(targetID)),
+      m_targetKind(std::move(targetKind)),
+      m_revision(store.project().revision),
+      m_beforeFlag(storeHasUnsavedChanges(store)),
+      m_before(
+          VexelProjectSummary::from(store.project(), m_targetID, m_targetKind, m_beforeFlag, {})),
+      m_musicCatalog(store.musicCatalog()),
+      m_compiler(std::make_unique<EditPlanCompiler>(
+          plan, store.project(), store.annotationPresetLibrary(), store.musicCatalog())) {}
+
+EditPlanRun::~EditPlanRun() = default;
+
+bool EditPlanRun::compileFor(std::chrono::steady_clock::duration budget) {
+    using Clock = std::chrono::steady_clock;
+    const bool unbounded = budget >= Clock::duration::max() / 2;
+    const Clock::time_point deadline = unbounded ? Clock::time_point::max() : Clock::now() + budget;
+    try {
+        while (m_compiler->compileNext())
+            if (!unbounded && Clock::now() >= deadline) break;
+    } catch (const VexelAgentError& error) {
+        const std::size_t index = m_compiler->nextIndex();
+        throw VexelAgentError(
+            error.kind(),
+            fmt::format("Edit plan operation {} of {} ({}) failed: {} Nothing was applied.",
+                        index + 1, m_compiler->operationCount(),
+                        rawValue(m_plan.operations[index].type), error.what()));
+    }
+    return m_compiler->finished();
+}
+
+bool EditPlanRun::targetChanged(const TimelineEditorStore& store) const {
+    return store.project().revision != m_revision;
+}
+
+VexelEditPlanPreview EditPlanRun::preview() const {
+    const EditPlanCompileResult& compiled = m_compiler->result();
+    const TimelineProject after = m_compiler->workingProject().normalized(m_musicCatalog.get());
+    const bool afterFlag = m_beforeFlag || !compiled.edits.empty();
     VexelEditPlanPreview preview;
-    preview.before = VexelProjectSummary::from(current, targetID, targetKind, beforeFlag, {});
-    // The compilation has already applied every edit, in order, to a private copy of the
-    // project: the same advance a second pass over scratch stores would make, so its final
-    // working project is taken instead of applying every edit twice.
-    TimelineProject applied;
-    EditPlanCompileResult compiled = compileEditPlanOperations(
-        plan, current, store.annotationPresetLibrary(), &applied, store.musicCatalog());
-    const TimelineProject after = applied.normalized(store.musicCatalog().get());
-    const bool afterFlag = beforeFlag || !compiled.edits.empty();
+    preview.before = m_before;
     preview.after =
-        VexelProjectSummary::from(after, targetID, targetKind, afterFlag, compiled.warnings);
-    preview.targetID = targetID;
+        VexelProjectSummary::from(after, m_targetID, m_targetKind, afterFlag, compiled.warnings);
+    preview.targetID = m_targetID;
     preview.dryRun = true;
     preview.operationCount = static_cast<std::int64_t>(compiled.edits.size());
-    preview.operations = std::move(compiled.descriptions);
-    preview.warnings = std::move(compiled.warnings);
+    preview.undoStepCount = static_cast<std::int64_t>(compiled.undoSteps);
+    preview.operations = compiled.descriptions;
+    preview.warnings = compiled.warnings;
+    if (compiled.undoSteps > static_cast<std::size_t>(TimelineEditorStore::maxHistoryDepth))
+        preview.warnings.push_back(fmt::format(
+            "Applying this plan makes {} undo steps; undo keeps the newest {}, so the plan cannot "
+            "be undone whole.",
+            compiled.undoSteps, TimelineEditorStore::maxHistoryDepth));
     return preview;
+}
+
+VexelEditPlanPreview EditPlanRun::apply(TimelineEditorStore& store) {
+    VexelEditPlanPreview answer = preview();
+    // The edits of the one compilation: the target is as it was compiled against, and items the
+    // store numbers itself get fresh ids as they are applied.
+    store.notifying([&] {
+        for (const TimelineEditOperation& edit : m_compiler->result().edits) store.apply(edit);
+    });
+    answer.dryRun = false;
+    answer.after = VexelProjectSummary::from(store.project(), m_targetID, m_targetKind,
+                                             storeHasUnsavedChanges(store), answer.warnings);
+    return answer;
+}
+
+VexelEditPlanPreview previewEditPlan(const VexelEditPlan& plan, const TimelineEditorStore& store,
+                                     const std::string& targetID, const std::string& targetKind) {
+    EditPlanRun run(plan, store, targetID, targetKind);
+    run.compileFor(std::chrono::steady_clock::duration::max());
+    return run.preview();
 }
 
 VexelEditPlanPreview applyEditPlan(const VexelEditPlan& plan, TimelineEditorStore& store,
                                    const std::string& targetID, const std::string& targetKind,
                                    bool dryRun) {
-    VexelEditPlanPreview preview = previewEditPlan(plan, store, targetID, targetKind);
-    if (dryRun) return preview;
-    const TimelineProject current = store.project();
-    const EditPlanCompileResult compiled = compileEditPlanOperations(
-        plan, current, store.annotationPresetLibrary(), nullptr, store.musicCatalog());
-    for (const TimelineEditOperation& edit : compiled.edits) store.apply(edit);
-    preview.dryRun = false;
-    preview.after = VexelProjectSummary::from(store.project(), targetID, targetKind,
-                                              storeHasUnsavedChanges(store), preview.warnings);
-    return preview;
+    EditPlanRun run(plan, store, targetID, targetKind);
+    run.compileFor(std::chrono::steady_clock::duration::max());
+    if (dryRun) return run.preview();
+    return run.apply(store);
 }
 
 }  // namespace vexelo

@@ -39,15 +39,16 @@ void EditPlanScratchStore::startFreshStore(const TimelineProject& project) {
     m_store = std::move(store);
 }
 
-void EditPlanScratchStore::apply(const TimelineEditOperation& edit) {
+bool EditPlanScratchStore::apply(const TimelineEditOperation& edit) {
     if (!m_store)
         startFreshStore(m_initialProject);
     else if (m_nextEditNeedsFreshStore)
         startFreshStore(TimelineProject(m_store->project()));
     m_nextEditNeedsFreshStore = bringsUnsmoothedTextReplacementSamples(edit);
-    m_store->apply(edit);
+    const bool reported = m_store->apply(edit);
     // The history of a scratch store is never used; keeping it would hold a copy per edit.
     if (!m_store->undoStack().empty()) m_store->setUndoStack({});
+    return reported && edit.isRecordedInHistory();
 }
 
 const TimelineProject& EditPlanScratchStore::project() const {

@@ -28,7 +28,8 @@ public:
     EditPlanScratchStore(const EditPlanScratchStore&) = delete;
     EditPlanScratchStore& operator=(const EditPlanScratchStore&) = delete;
 
-    void apply(const TimelineEditOperation& edit);
+    // Whether the edit would leave an undo step in a store that applied it.
+    bool apply(const TimelineEditOperation& edit);
     const TimelineProject& project() const;
 
 private:

@@ -116,14 +116,29 @@ void validateOperationParameter(const VexelJSONValue& value,
     }
 }
 
+std::string unknownOperationTypeMessage(std::string_view type) {
+    return fmt::format(
+        "Operation has an unknown operation type '{}'; call vexelo_describe_operations with no "
+        "arguments to list every operation.",
+        type);
+}
+
+std::string tooManyOperationsMessage(std::size_t count) {
+    return fmt::format(
+        "Edit plan holds {} operations; a plan may hold at most {}. Split it into several plans.",
+        count, maxEditPlanOperations);
+}
+
 VexelEditPlanOperation validateEditPlanOperation(const VexelJSONValue& operation) {
     const VexelJSONObject members = operation.members();
     std::optional<VexelEditPlanOperationType> type;
     if (operation.kind() == VexelJSONValue::Kind::object) {
         auto found = members.find("type");
         if (found != members.end())
-            if (const std::string* text = found->second.stringValue())
+            if (const std::string* text = found->second.stringValue()) {
                 type = enumFromRawValue<VexelEditPlanOperationType>(*text);
+                if (!type) rejectPlan(unknownOperationTypeMessage(*text));
+            }
     }
     if (!type) rejectPlan("Operation requires a supported string type.");
     const std::string_view typeText = rawValue(*type);
@@ -178,7 +193,11 @@ void validateEditPlan(const VexelJSONValue& plan) {
     auto operations = members.find("operations");
     if (operations == members.end() || operations->second.kind() != VexelJSONValue::Kind::array)
         rejectPlan("Edit plan requires an operations array.");
-    std::size_t index = 0;
+    if (const std::size_t count = operations->second.elements().size();
+        count > maxEditPlanOperations)
+        rejectPlan(tooManyOperationsMessage(count));
+    // Counted from 1, as the agent counts them.
+    std::size_t index = 1;
     for (const VexelJSONValue& operation : operations->second.elements()) {
         try {
             validateEditPlanOperation(operation);

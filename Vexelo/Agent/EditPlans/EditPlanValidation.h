@@ -6,6 +6,8 @@
 // VexelAgentError::invalidRequest that says where and why. Plans built in memory are not
 // checked here; the readers report what is wrong with them.
 
+#include <cstddef>
+#include <string>
 #include <string_view>
 
 #include "Vexelo/Agent/EditPlans/VexelOperationCatalog.h"
@@ -14,7 +16,13 @@
 
 namespace vexelo {
 
-// An object of exactly "version" (the number 2) and "operations" (an array of valid operations).
+// The most operations one plan may hold: a longer one is refused whole, before any is read.
+inline constexpr std::size_t maxEditPlanOperations = 10000;
+std::string tooManyOperationsMessage(std::size_t count);
+std::string unknownOperationTypeMessage(std::string_view type);
+
+// An object of exactly "version" (the number 2) and "operations" (an array of at most
+// maxEditPlanOperations valid operations). An operation's failure names it counted from 1.
 void validateEditPlan(const VexelJSONValue& plan);
 // The operation's type and its parameters (every member but "type").
 VexelEditPlanOperation validateEditPlanOperation(const VexelJSONValue& operation);

@@ -55,7 +55,7 @@ void compileSetRedactionSettings(const VexelEditPlanOperation& op, EditPlanCompi
 
 void compileInsertManualRedaction(const VexelEditPlanOperation& op, EditPlanCompilation& c) {
     const TimelineProject& project = c.workingProject();
-    const EditPlanTimeRange range = timeRangeParameters(op.type, op.payload, project, 2.0, 0.1);
+    const EditPlanTimeRange range = timeRangeParameters(op.type, op.payload, project, 2.0, 0.1, &c);
     const TimelineNormalizedRect region =
         sanitizedNormalizedRect(requireRectangle(op.region(), "region"), 0.25, 0.25, 0.5, 0.2);
     const std::string summary = trimmedNonEmpty(op.label()).value_or("Manual redaction");
@@ -150,7 +150,7 @@ TimelineTextReplacementStyle defaultTextReplacementStyle() {
 
 void compileInsertTextReplacement(const VexelEditPlanOperation& op, EditPlanCompilation& c) {
     const EditPlanTimeRange range =
-        timeRangeParameters(op.type, op.payload, c.workingProject(), 2.0, 0.1);
+        timeRangeParameters(op.type, op.payload, c.workingProject(), 2.0, 0.1, &c);
     const TimelineNormalizedRect region =
         sanitizedNormalizedRect(requireRectangle(op.region(), "region"), 0.25, 0.25, 0.5, 0.12);
     TimelineTextReplacementOverlay overlay;

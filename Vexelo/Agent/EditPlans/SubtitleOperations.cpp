@@ -39,7 +39,7 @@ TimelineSubtitleSegment requireSubtitleSegment(const TimelineProject& project, c
 
 void compileAddSubtitleSegment(const VexelEditPlanOperation& op, EditPlanCompilation& c) {
     const EditPlanTimeRange range = timeRangeParameters(op.type, op.payload, c.workingProject(),
-                                                        2.5, subtitlePlacementMinimum());
+                                                        2.5, subtitlePlacementMinimum(), &c);
     const std::string text = trimmedNonEmpty(op.text()).value_or("Subtitle");
     c.appendEdit(
         SubtitleEdit::AddSubtitleSegment{.start = range.start, .end = range.end, .text = text});

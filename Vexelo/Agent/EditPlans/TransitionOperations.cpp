@@ -24,7 +24,7 @@ TimelineClipTransition clipTransitionParameter(const VexelEditPlanOperation& op,
 }
 
 void compileAddClipTransition(const VexelEditPlanOperation& op, EditPlanCompilation& c) {
-    const double seamTime = laneTimeOrPlayhead(op, c.workingProject());
+    const double seamTime = laneTimeOrPlayhead(op, c.workingProject(), &c);
     c.appendEdit(TransitionEdit::AddClipTransition{.seamTime = seamTime});
     c.appendDescription("Add clip transition at " + editPlanSecondsText(seamTime));
 }

@@ -57,9 +57,9 @@ void addPlacement(const VexelEditPlanOperation& parameters, EditPlanCompilation&
     if (!libraryHoldsItem(assetID, compilation.workingProject()))
         throwInvalidEditPlanRequest("Visual asset library item '" + assetID.uuidString() +
                                     "' was not found.");
-    const auto range = timeRangeParameters(VexelEditPlanOperationType::addVisualAsset,
-                                           parameters.payload, compilation.workingProject(),
-                                           defaultPlacementLength, minimumPlacementLength);
+    const auto range = timeRangeParameters(
+        VexelEditPlanOperationType::addVisualAsset, parameters.payload,
+        compilation.workingProject(), defaultPlacementLength, minimumPlacementLength, &compilation);
     TimelineNormalizedRect frame = defaultPlacementFrame;
     if (auto rect = parameters.readDecoded<VexelRectPayload>("frame"))
         frame = sanitizedNormalizedRect(*rect, defaultPlacementFrame.x, defaultPlacementFrame.y,

@@ -72,8 +72,8 @@ void compileWebcamLayoutOperation(const VexelEditPlanOperation& operation,
             return;
         }
         case Type::addWebcamLayoutSegment:
-            compilation.appendEdit(
-                Edit::AddWebcamLayoutSegment{laneTimeOrPlayhead(parameters, project)});
+            compilation.appendEdit(Edit::AddWebcamLayoutSegment{
+                laneTimeOrPlayhead(parameters, project, &compilation)});
             compilation.appendDescription("Add webcam layout segment");
             return;
         case Type::updateWebcamLayoutSegment:
@@ -93,8 +93,8 @@ void compileWebcamLayoutOperation(const VexelEditPlanOperation& operation,
             return;
         case Type::splitWebcamLayoutSegment: {
             const Uuid id = requiredWebcamLayoutSegmentID(parameters);
-            compilation.appendEdit(
-                Edit::SplitWebcamLayoutSegment{id, laneTimeOrPlayhead(parameters, project)});
+            compilation.appendEdit(Edit::SplitWebcamLayoutSegment{
+                id, laneTimeOrPlayhead(parameters, project, &compilation)});
             compilation.appendDescription("Split webcam layout segment");
             return;
         }

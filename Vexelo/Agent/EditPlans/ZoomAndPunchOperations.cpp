@@ -24,23 +24,33 @@ struct ZoomRange {
 
 // "start" and "end", each else the segment's own, inside the project; fails unless start < end.
 std::optional<ZoomRange> zoomRangeParameters(const VexelEditPlanOperation& op, double start,
-                                             double end, const TimelineProject& project,
+                                             double end, EditPlanCompilation& c,
                                              const char* orderMessage) {
     if (!op.start() && !op.end()) return std::nullopt;
+    const TimelineProject& project = c.workingProject();
     ZoomRange range{laneTimeInProject(op.start().value_or(start), project),
                     laneTimeInProject(op.end().value_or(end), project)};
     if (!(range.start < range.end)) throwInvalidEditPlanRequest(orderMessage);
+    if (op.start() && *op.start() != range.start)
+        c.warnChangedValue(op.type, "start", *op.start(), range.start,
+                           projectTimeRangeText(project));
+    if (op.end() && *op.end() != range.end)
+        c.warnChangedValue(op.type, "end", *op.end(), range.end, projectTimeRangeText(project));
     return range;
 }
 
 // A region given outright, else a square of side 1/magnification around the given centre (the
 // segment's own centre for a coordinate left out), kept inside the frame.
 std::optional<TimelineNormalizedRect> zoomRegionFromParameters(
-    const VexelEditPlanOperation& op, const TimelineNormalizedRect& current) {
+    const VexelEditPlanOperation& op, const TimelineNormalizedRect& current,
+    EditPlanCompilation& c) {
     if (const std::optional<VexelRectPayload> region = op.region()) return timelineRect(*region);
     const std::optional<double> magnification = op.readNumber("magnification");
     if (!magnification) return std::nullopt;
     const double side = *magnification <= 1 ? 1 : std::min(std::max(0.05, 1 / *magnification), 1.0);
+    if (const double used = std::clamp(*magnification, 1.0, 20.0); used != *magnification)
+        c.warnChangedValue(op.type, "magnification", *magnification, used,
+                           "magnification runs from 1 to 20");
     auto origin = [side](double centre) {
         double o = centre - side / 2;
         if (!(o > 0)) o = 0;
@@ -53,7 +63,7 @@ std::optional<TimelineNormalizedRect> zoomRegionFromParameters(
 }
 
 void compileAddZoomSegment(const VexelEditPlanOperation& op, EditPlanCompilation& c) {
-    const double at = laneTimeOrPlayhead(op, c.workingProject());
+    const double at = laneTimeOrPlayhead(op, c.workingProject(), &c);
     c.appendEdit(ZoomEdit::AddZoomSegment{.at = at, .source = op.source().value_or("assistant")});
     c.appendDescription("Add zoom segment at " + editPlanSecondsText(at));
 }
@@ -67,13 +77,13 @@ void compileUpdateZoomSegment(const VexelEditPlanOperation& op, EditPlanCompilat
     if (index == lane.size())
         throwInvalidEditPlanRequest("Zoom segment '" + id.uuidString() + "' was not found.");
     const TimelineZoomSegment segment = lane[index];
-    if (const auto range = zoomRangeParameters(op, segment.start, segment.end, project,
+    if (const auto range = zoomRangeParameters(op, segment.start, segment.end, c,
                                                "Zoom segment end must be after start."))
         c.appendEdit(ZoomEdit::SetZoomSegmentRange{.id = id,
                                                    .start = range->start,
                                                    .end = range->end,
                                                    .mode = rangeEditModeParameter(op.mode())});
-    const auto region = zoomRegionFromParameters(op, segment.region);
+    const auto region = zoomRegionFromParameters(op, segment.region, c);
     if (region) c.appendEdit(ZoomEdit::UpdateZoomSegmentRegion{.id = id, .region = *region});
     if (op.x() || op.y())
         c.appendEdit(ZoomEdit::SetZoomSegmentManualCenter{.id = id, .x = op.x(), .y = op.y()});
@@ -102,7 +112,7 @@ void compileUpdateZoomSegment(const VexelEditPlanOperation& op, EditPlanCompilat
 
 void compileSplitZoomSegment(const VexelEditPlanOperation& op, EditPlanCompilation& c) {
     const Uuid id = requiredUUIDParameter(op.zoomSegmentID(), "zoomSegmentID");
-    const double at = laneTimeOrPlayhead(op, c.workingProject());
+    const double at = laneTimeOrPlayhead(op, c.workingProject(), &c);
     c.appendEdit(ZoomEdit::SplitZoomSegment{.id = id, .at = at});
     c.appendDescription("Split zoom segment at " + editPlanSecondsText(at));
 }
@@ -118,7 +128,7 @@ void compileSetZoomSettings(const VexelEditPlanOperation& op, EditPlanCompilatio
 }
 
 void compileAddPunch3DSegment(const VexelEditPlanOperation& op, EditPlanCompilation& c) {
-    const double at = laneTimeOrPlayhead(op, c.workingProject());
+    const double at = laneTimeOrPlayhead(op, c.workingProject(), &c);
     const TimelinePunch3DStyle style =
         optionalEnumParameter<TimelinePunch3DStyle>(op.style(), "style")
             .value_or(TimelinePunch3DStyle::tiltLeft);
@@ -137,7 +147,7 @@ void compileUpdatePunch3DSegment(const VexelEditPlanOperation& op, EditPlanCompi
         }
     if (!segment)
         throwInvalidEditPlanRequest("3D punch segment '" + id.uuidString() + "' was not found.");
-    if (const auto range = zoomRangeParameters(op, segment->start, segment->end, project,
+    if (const auto range = zoomRangeParameters(op, segment->start, segment->end, c,
                                                "3D punch segment end must be after start."))
         c.appendEdit(ZoomEdit::SetPunch3DSegmentRange{.id = id,
                                                       .start = range->start,

@@ -268,14 +268,17 @@ EditorWindowEnvironment editorWindowEnvironment(KelvarApp*& app) {
 // launch uses another platform. Qt itself would abort there, leaving a core behind.
 std::optional<std::string> unusableDisplay(int argc, char** argv) {
     std::string platform = qEnvironmentVariable("QT_QPA_PLATFORM").toStdString();
-    for (int i = 1; i + 1 < argc; ++i)
+    std::string display = qEnvironmentVariable("DISPLAY").toStdString();
+    for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0)
             platform = argv[i + 1];
+        if (std::strcmp(argv[i], "-display") == 0 || std::strcmp(argv[i], "--display") == 0)
+            display = argv[i + 1];
+    }
     // Qt picks Wayland by itself in a Wayland session.
     if (platform.empty() && qEnvironmentVariable("XDG_SESSION_TYPE") == QStringLiteral("wayland"))
         return std::nullopt;
     if (!platform.empty() && !platform.starts_with("xcb")) return std::nullopt;
-    const std::string display = qEnvironmentVariable("DISPLAY").toStdString();
     if (display.empty()) return std::string("no X display is named: DISPLAY is empty or not set.");
     if (!X11Connection::open(display)) return "the X display \"" + display + "\" does not answer.";
     return std::nullopt;

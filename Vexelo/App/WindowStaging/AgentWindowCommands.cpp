@@ -64,6 +64,10 @@ std::optional<CaptureSourceItem> waitForAgentWindow(WindowStagingSystem& system,
                                                     Clock::time_point deadline) {
     for (;;) {
         if (auto found = matchAgentWindow(target, system.refreshWindows())) return found;
+        // Waiting would not bring it back: only the user restores a minimised window.
+        if (const auto hidden = matchAgentWindow(target, system.minimizedWindows()))
+            refuse("The requested window '" + hidden->title +
+                   "' is minimised. Restore it, then stage it again.");
         if (system.now() >= deadline) return std::nullopt;
         system.sleep(windowLookInterval);
     }

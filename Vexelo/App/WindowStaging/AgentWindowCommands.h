@@ -35,6 +35,8 @@ public:
 
     // Lists the sources again and returns the windows.
     virtual std::vector<CaptureSourceItem> refreshWindows() = 0;
+    // The windows the last refresh left out because they are minimised.
+    virtual std::vector<CaptureSourceItem> minimizedWindows() { return {}; }
     // Primary first.
     virtual std::vector<StagingScreen> screens() = 0;
     // Brings the window's application and the window to the front.

@@ -75,6 +75,16 @@ std::vector<CaptureSourceItem> RecordingWindowStagingSystem::refreshWindows() {
         });
 }
 
+std::vector<CaptureSourceItem> RecordingWindowStagingSystem::minimizedWindows() {
+    std::weak_ptr<CaptureSourceProvider> weak = m_services.provider;
+    return onMainThread<std::vector<CaptureSourceItem>>(
+        m_context, [weak](std::function<void(std::vector<CaptureSourceItem>)> done) {
+            auto provider = weak.lock();
+            if (!provider) throw VexelAgentError::invalidRequest(windowClosedMessage);
+            done(provider->minimizedWindows());
+        });
+}
+
 std::vector<StagingScreen> x11StagingScreens(const std::string& displayName) {
     std::vector<StagingScreen> screens;
     const auto system = X11WindowHelperSystem::open(displayName);

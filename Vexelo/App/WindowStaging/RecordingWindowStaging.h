@@ -47,6 +47,7 @@ public:
     explicit RecordingWindowStagingSystem(Services services);
 
     std::vector<CaptureSourceItem> refreshWindows() override;
+    std::vector<CaptureSourceItem> minimizedWindows() override;
     std::vector<StagingScreen> screens() override;
     void revealWindow(const CaptureSourceItem& window) override;
     WindowResizeOutcome resizeWindow(const CaptureSourceItem& window,

@@ -165,8 +165,10 @@ VexelCaptureSourceSnapshot makeCaptureSourceSnapshot(const CaptureSourceItem& it
 }
 
 VexelWindowResizeSnapshot makeWindowResizeSnapshot(const WindowResizeOutcome& outcome) {
-    return {outcome.requestedSize.width, outcome.requestedSize.height, outcome.appliedFrame.width,
-            outcome.appliedFrame.height, outcome.matchesRequest()};
+    // A preset the screen could not hold is not exact at the nearest size that fits.
+    const WindowResizeSize asked = outcome.presetSize.value_or(outcome.requestedSize);
+    return {asked.width, asked.height, outcome.appliedFrame.width, outcome.appliedFrame.height,
+            outcome.matchesPreset()};
 }
 
 }  // namespace vexelo

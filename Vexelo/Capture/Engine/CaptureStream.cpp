@@ -349,7 +349,12 @@ struct CaptureStream::Engine : std::enable_shared_from_this<CaptureStream::Engin
             if (intake.finished) return;
             const HostTime now = captureHostTimeNow();
             intake.timeline.receive(now, samples, std::int64_t(frames), int(channels));
-            deliverAudio(intake, intake.timeline.release(now));
+            // Never past the frames handed on so far: a stop ends the sound where they end,
+            // however late its threads end.
+            const std::int64_t lastFrame = lastFrameTime;
+            const HostTime framesEnd = HostTime{lastFrame} + HostTime::fromSeconds(frameInterval());
+            deliverAudio(intake,
+                         intake.timeline.release(lastFrame == 0 ? now : std::min(now, framesEnd)));
         }
         intake.arrived.notify_all();
     }

@@ -12,7 +12,7 @@
 // output buffer, is dropped and counted. System audio is the default sink's monitor, the
 // microphone the chosen or default source. Their samples are stamped by their running count
 // from the first fragment (CaptureAudioTimeline), since sources deliver in bursts, and handed
-// on once the clock has reached them.
+// on once the clock and the frames handed on have reached them.
 
 #include <atomic>
 #include <cstdint>

@@ -13,6 +13,7 @@ struct CaptureSourceProvider::RefreshResult {
     bool listed = false;
     std::vector<CaptureSourceItem> displays;
     std::vector<CaptureSourceItem> windows;
+    std::vector<CaptureSourceItem> minimizedWindows;
 };
 
 std::shared_ptr<CaptureSourceProvider> CaptureSourceProvider::create(
@@ -86,6 +87,8 @@ void CaptureSourceProvider::refresh(bool showsLoading, std::function<void()> fin
                 };
                 result.windows =
                     captureWindowItems(*content, screens, platform.ownBundleIdentifier(), lookups);
+                result.minimizedWindows =
+                    minimizedWindowItems(*content, platform.ownBundleIdentifier(), lookups);
             }
             CaptureSourceProvider& provider = *self;
             provider.onMainThread([result = std::move(result), showsLoading,
@@ -112,6 +115,7 @@ void CaptureSourceProvider::apply(const RefreshResult& result, bool showsLoading
         assign(m_permissionGranted, true, P::permissionGranted);
         assign(m_displays, result.displays, P::displays);
         assign(m_windows, result.windows, P::windows);
+        m_minimizedWindows = result.minimizedWindows;
         const auto listed = [&](CaptureSourceType source) {
             const auto& list = source.isWindow() ? m_windows : m_displays;
             return std::any_of(list.begin(), list.end(),

@@ -63,6 +63,8 @@ public:
     bool usesLiveCapture() const { return m_usesLiveCapture; }
     const std::vector<CaptureSourceItem>& displays() const { return m_displays; }
     const std::vector<CaptureSourceItem>& windows() const { return m_windows; }
+    // The windows the last listing left out because they are minimised.
+    const std::vector<CaptureSourceItem>& minimizedWindows() const { return m_minimizedWindows; }
     const Thumbnails& sourceThumbnails() const { return m_sourceThumbnails; }
     bool isLoading() const { return m_isLoading; }
     bool permissionGranted() const { return m_permissionGranted; }
@@ -107,6 +109,7 @@ private:
     const bool m_usesLiveCapture;
     std::vector<CaptureSourceItem> m_displays;
     std::vector<CaptureSourceItem> m_windows;
+    std::vector<CaptureSourceItem> m_minimizedWindows;
     Thumbnails m_sourceThumbnails;
     bool m_isLoading = false;
     bool m_permissionGranted = false;

@@ -82,6 +82,20 @@ bool isListable(const ShareableWindow& window, const std::vector<ScreenDescripti
            lookups.windowServerKnows(window.windowID);
 }
 
+CaptureSourceItem captureWindowItem(const ShareableWindow& window) {
+    CaptureSourceItem item;
+    item.id = CaptureSourceType::window(window.windowID);
+    item.title = *window.title;
+    item.frame = window.frame;
+    item.isOnScreen = window.isOnScreen;
+    if (const auto& app = window.owningApplication) {
+        item.appName = app->applicationName;
+        item.appBundleID = app->bundleIdentifier;
+        item.owningApplicationPID = app->processID;
+    }
+    return item;
+}
+
 }  // namespace
 
 std::vector<CaptureSourceItem> captureDisplayItems(const ShareableContent& content,
@@ -116,19 +130,24 @@ std::vector<CaptureSourceItem> captureWindowItems(const ShareableContent& conten
                                                   const std::string& ownBundleIdentifier,
                                                   const CaptureWindowLookups& lookups) {
     std::vector<CaptureSourceItem> items;
+    for (const auto& window : content.windows)
+        if (isListable(window, screens, ownBundleIdentifier, lookups))
+            items.push_back(captureWindowItem(window));
+    return items;
+}
+
+std::vector<CaptureSourceItem> minimizedWindowItems(const ShareableContent& content,
+                                                    const std::string& ownBundleIdentifier,
+                                                    const CaptureWindowLookups& lookups) {
+    std::vector<CaptureSourceItem> items;
+    if (!lookups.isWindowMinimized) return items;
     for (const auto& window : content.windows) {
-        if (!isListable(window, screens, ownBundleIdentifier, lookups)) continue;
-        CaptureSourceItem item;
-        item.id = CaptureSourceType::window(window.windowID);
-        item.title = *window.title;
-        item.frame = window.frame;
-        item.isOnScreen = window.isOnScreen;
-        if (const auto& app = window.owningApplication) {
-            item.appName = app->applicationName;
-            item.appBundleID = app->bundleIdentifier;
-            item.owningApplicationPID = app->processID;
-        }
-        items.push_back(std::move(item));
+        if (!window.title || window.title->empty()) continue;
+        if (window.owningApplication &&
+            window.owningApplication->bundleIdentifier == ownBundleIdentifier)
+            continue;
+        if (lookups.isWindowMinimized(window).value_or(false))
+            items.push_back(captureWindowItem(window));
     }
     return items;
 }

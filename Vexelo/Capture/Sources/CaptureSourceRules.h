@@ -25,6 +25,11 @@ std::vector<CaptureSourceItem> captureWindowItems(const ShareableContent& conten
                                                   const std::vector<ScreenDescription>& screens,
                                                   const std::string& ownBundleIdentifier,
                                                   const CaptureWindowLookups& lookups);
+// The titled windows of other applications that are left out of the list because they are
+// minimised, so that an agent asking for one can be told why it is not there.
+std::vector<CaptureSourceItem> minimizedWindowItems(const ShareableContent& content,
+                                                    const std::string& ownBundleIdentifier,
+                                                    const CaptureWindowLookups& lookups);
 
 // The filter of a source in fresh content; nothing when the content lacks it.
 std::optional<CaptureContentFilter> captureContentFilter(const ShareableContent& content,

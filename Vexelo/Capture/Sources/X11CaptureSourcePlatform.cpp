@@ -62,6 +62,8 @@ std::optional<ShareableContent> X11CaptureSourcePlatform::shareableContent() {
     std::map<std::uint32_t, std::optional<std::string>> processNames;
     std::map<std::uint32_t, bool> minimized;
     for (const auto& client : *windows) {
+        // A window whose process has ended is one nobody can record or act on any more.
+        if (client.pid && x11ProcessHasEnded(*client.pid)) continue;
         minimized[client.window] = client.isMinimized;
         ShareableWindow window;
         window.windowID = client.window;

@@ -54,6 +54,7 @@ public:
         // Composed frames are 32-bit pixels of the movie's size.
         video.preparesBGRAConversion = true;
         video.threads = std::max(0, m_video.encoderThreads);
+        video.lookahead = std::max(0, m_video.encoderLookahead);
         std::vector<MovieAudioTrackSettings> audio;
         if (m_audio)
             audio.push_back(

@@ -43,6 +43,8 @@ struct ExportVideoSettings {
     // Encoder threads; 0 lets the encoder take the cores the compositor leaves idle. With several
     // frame threads libx265 may encode the same frames differently from one run to the next.
     int encoderThreads = 0;
+    // Frames the encoder looks ahead at most; 0 takes the preset's.
+    int encoderLookahead = 0;
 };
 
 struct ExportAudioSettings {

@@ -1,5 +1,7 @@
 #include "Vexelo/Export/Pipeline/TimelineExportRun.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -25,6 +27,20 @@ double timescale600(double seconds) {
 constexpr double framesInFlightBudgetBytes = 400.0 * 1024 * 1024;
 // Each frame in flight holds its output, its screen frame and its overlay.
 constexpr double picturesPerFrameInFlight = 3;
+
+// What the frames decoded ahead, those queued for the encoder, and those inside the encoder (one
+// per frame thread and per frame of look-ahead) each may hold. Small frames reach the counts'
+// ceilings long before.
+constexpr double heldFramesBudgetBytes = 400.0 * 1024 * 1024;
+constexpr double encoderFramesBudgetBytes = 1200.0 * 1024 * 1024;
+// Beyond its pictures the encoder keeps about this many more bytes a pixel for each frame it
+// holds (half-pel planes, the look-ahead's smaller copies).
+constexpr double encoderBytesPerPixel = 4;
+
+int heldCount(double budget, double bytes, int lowest, int highest) {
+    return int(
+        std::clamp(std::floor(budget / std::max(bytes, 1.0)), double(lowest), double(highest)));
+}
 
 }  // namespace
 
@@ -108,6 +124,45 @@ double exportOutputAspect(const TimelineProject& project, double sourceWidth, do
         return std::isfinite(aspect) ? std::max(aspect, 0.1) : 0.1;
     }
     return project.outputAspectRatio();
+}
+
+ExportHeldFrames exportHeldFrames(int width, int height, double sourceWidth, double sourceHeight,
+                                  int hardwareThreads) {
+    const double pixels = double(std::max(2, width)) * double(std::max(2, height));
+    const double sourcePixels =
+        std::isfinite(sourceWidth * sourceHeight) && sourceWidth * sourceHeight > 0
+            ? sourceWidth * sourceHeight
+            : pixels;
+    ExportHeldFrames held;
+    // Decoded screen frames are 4:2:0 pictures, the encoder's too.
+    held.screenFramesAhead = heldCount(heldFramesBudgetBytes, 1.5 * sourcePixels, 1, 4);
+    held.writerQueuedFrames = heldCount(heldFramesBudgetBytes, 1.5 * pixels, 2, 3);
+    const int encoderFrames =
+        heldCount(encoderFramesBudgetBytes, encoderBytesPerPixel * pixels, 1, 1000);
+    // Up to 4K the frames the encoder chooses to hold fit the budget: its own choice stands.
+    if (encoderFrames >= 24) return held;
+    held.encoderThreads = std::clamp(encoderFrames / 2, 1, std::max(1, hardwareThreads));
+    held.encoderLookahead = std::clamp(encoderFrames - held.encoderThreads, 1, 10);
+    return held;
+}
+
+std::optional<std::string> exportFrameSizeRefusal(TimelineExportCodec codec, double sourceWidth,
+                                                  double sourceHeight,
+                                                  std::optional<ExportMovieSize> movie) {
+    const int largest = TimelineExporter::maximumExportPixelSide;
+    const char* encoder = codec == TimelineExportCodec::hevc ? "HEVC" : "H.264";
+    const auto pixels = [](double w, double h) { return fmt::format("{:.0f} × {:.0f}", w, h); };
+    if (!(sourceWidth <= largest && sourceHeight <= largest))
+        return fmt::format(
+            "The recording is {} pixels, more than the {} encoder takes (at most {} on each "
+            "side). Export a recording of at most that size.",
+            pixels(sourceWidth, sourceHeight), encoder, largest);
+    if (!movie)
+        return fmt::format(
+            "The movie would be larger than the {} encoder takes (at most {} pixels on each "
+            "side). Choose a smaller resolution.",
+            encoder, largest);
+    return std::nullopt;
 }
 
 std::optional<ExportMovieSize> exportMovieSize(const TimelineProject& project,

@@ -71,4 +71,27 @@ std::optional<ExportMovieSize> exportMovieSize(const TimelineProject& project,
                                                const TimelineExportSettings& settings,
                                                double sourceWidth, double sourceHeight);
 
+// What an export holds besides the frames being drawn, each bounded in bytes so that a very large
+// frame is held once or twice where a small one is held a few times: the screen frames decoded
+// ahead of the drawing, the frames queued for the encoder, and the encoder's own threads and
+// look-ahead, each of which keeps a picture of the movie's size (0: the encoder's choice).
+struct ExportHeldFrames {
+    int screenFramesAhead = 4;
+    int writerQueuedFrames = 3;
+    int encoderThreads = 0;
+    int encoderLookahead = 0;
+    bool operator==(const ExportHeldFrames&) const = default;
+};
+// For a movie of width × height from a recording of sourceWidth × sourceHeight on
+// `hardwareThreads`.
+ExportHeldFrames exportHeldFrames(int width, int height, double sourceWidth, double sourceHeight,
+                                  int hardwareThreads);
+
+// Why an export of a recording of this upright size into a movie of width × height (none: the
+// size is past what the export takes) is refused before anything is opened: a side past what
+// the encoder takes; none when it is taken.
+std::optional<std::string> exportFrameSizeRefusal(TimelineExportCodec codec, double sourceWidth,
+                                                  double sourceHeight,
+                                                  std::optional<ExportMovieSize> movie);
+
 }  // namespace vexelo

@@ -53,20 +53,14 @@ namespace vexelo::TimelineExporter {
 
 namespace {
 
-// Frames the writer queues for its encoder: the frames drawn ahead already keep it fed, and every
-// frame more is a frame-sized buffer touched for the first time, which is costly.
-constexpr int writerQueuedFrames = 3;
-// Output buffers beyond the frames being drawn: the writer's queue, the frame its encoder is
-// converting and the one being handed over.
-constexpr int writerQueueAllowance = writerQueuedFrames + 2;
+// Output buffers beyond the frames being drawn and those the writer queues: the frame its encoder
+// is converting and the one being handed over. How many frames the writer queues, and how many
+// screen frames are decoded ahead, is set by the frames' size (exportHeldFrames).
+constexpr int writerQueueSlack = 2;
 // How often the heaps' free pages go back to the kernel, in seconds of the movie: memory comes
 // and goes on many threads, each heap keeps what was freed in it, and without this they creep up
 // through a long export. Rare enough that paging the memory in again costs nothing.
 constexpr int heapReturnSeconds = 60;
-// Screen frames decoded ahead of the frame being gathered: enough for the one decoding thread to
-// ride out a late turn on a busy machine; each holds a decoded picture.
-constexpr int screenFramesReadAhead = 4;
-
 int hardwareThreads() {
     return int(std::max(1u, std::thread::hardware_concurrency()));
 }
@@ -115,9 +109,13 @@ void exportMovie(const TimelineProject& project, const TimelineExportSettings& s
     run.frameCount = exportFrameCount(run.rangeDuration, run.frameRate);
     const std::optional<ExportMovieSize> size =
         exportMovieSize(project, settings, source.width, source.height);
-    if (!size) throw TimelineExportError::failedToCreateWriter();
+    if (const std::optional<std::string> refusal =
+            exportFrameSizeRefusal(settings.codec, source.width, source.height, size))
+        throw TimelineExportError::writerFailed(*refusal);
     run.width = size->width;
     run.height = size->height;
+    const ExportHeldFrames held =
+        exportHeldFrames(run.width, run.height, source.width, source.height, hardwareThreads());
 
     // The movie file and its encoder are opened while the readers and pictures are: both take a
     // good part of the time before the first frame.
@@ -131,7 +129,9 @@ void exportMovie(const TimelineProject& project, const TimelineExportSettings& s
     video.frameRate = run.frameRate;
     video.maxKeyFrameIntervalSeconds = 2;
     video.preset = environment.encoderPreset;
-    video.queuedFrames = writerQueuedFrames;
+    video.queuedFrames = held.writerQueuedFrames;
+    video.encoderThreads = held.encoderThreads;
+    video.encoderLookahead = held.encoderLookahead;
     const bool needsAudio = needsAudioTrack(project, recording.audioStreamCount);
     // The movie is written hidden beside the target and moved into place when complete; what a
     // killed export left there goes first.
@@ -167,7 +167,8 @@ void exportMovie(const TimelineProject& project, const TimelineExportSettings& s
     run.decoderThreads = 1;
     prepareFrameDrawing(run);
     const ExportDrawingPlan plan = exportDrawingPlan(run.width, run.height, hardwareThreads());
-    run.outputPool.emplace(run.width, run.height, plan.framesInFlight + writerQueueAllowance);
+    run.outputPool.emplace(run.width, run.height,
+                           plan.framesInFlight + held.writerQueuedFrames + writerQueueSlack);
     std::vector<std::unique_ptr<FrameDrawingTools>> tools;
     for (int worker = 0; worker < plan.workers; ++worker)
         tools.push_back(std::make_unique<FrameDrawingTools>(plan.threadsPerWorker));
@@ -199,7 +200,7 @@ void exportMovie(const TimelineProject& project, const TimelineExportSettings& s
     // The camera is read a few frames ahead of the screen, beside it; the screen a few frames
     // ahead of the frames gathered, each decoded picture held until its frame is drawn.
     OrderedFrameWorkers cameraReads(1, plan.framesInFlight + 1);
-    OrderedFrameWorkers screenReads(1, screenFramesReadAhead);
+    OrderedFrameWorkers screenReads(1, held.screenFramesAhead);
     std::int64_t cameraQueued = 0;
     std::int64_t screenQueued = 0;
     std::int64_t gathered = 0;

@@ -930,7 +930,18 @@ void MovieFileWriter::startWriting() {
             // libx265 takes its key-frame distance from its own parameters.
             std::string params = "log-level=error";
             if (v.keyFrameInterval > 0) params += ":keyint=" + std::to_string(v.keyFrameInterval);
+            // Its look-ahead must exceed its run of B-frames.
+            if (v.lookahead > 0)
+                params += ":rc-lookahead=" + std::to_string(std::max(v.lookahead, 2)) +
+                          ":bframes=" + std::to_string(std::max(v.lookahead, 2) - 1);
+            if (v.threads > 0)
+                params += ":frame-threads=" + std::to_string(std::min(v.threads, 16));
             av_dict_set(&options, "x265-params", params.c_str(), 0);
+        } else if (v.lookahead > 0) {
+            av_dict_set_int(&options, "rc-lookahead", v.lookahead, 0);
+            // B-frames wait in the encoder for the frame after them: none where only a frame or
+            // two may be held.
+            if (v.lookahead <= 2) e.video->max_b_frames = 0;
         }
         int opened = avcodec_open2(e.video.get(), videoCodec, &options);
         av_dict_free(&options);

@@ -62,6 +62,9 @@ struct MovieVideoTrackSettings {
     std::string preset;
     // Encoder threads; 0 lets the encoder choose.
     int threads = 0;
+    // Frames the encoder looks ahead at most, each a picture it holds; 0 takes the preset's. At
+    // one or two, libx264 makes no B-frames either.
+    int lookahead = 0;
     // Frames from one key frame to the next at most; 0 takes the encoder's default.
     int keyFrameInterval = 0;
     // Threads of the colour conversion of 32-bit frames; 0 picks by the picture size.

@@ -137,6 +137,18 @@ std::optional<X11ClientWindow> x11ClientWindow(X11Connection& x, std::uint32_t w
     return collect(x, request(x, window));
 }
 
+bool x11ProcessHasEnded(std::uint32_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!stat || !std::getline(stat, line)) return true;
+    // "pid (name) state ...": the name may hold spaces and parentheses, the state follows the
+    // last closing one.
+    const auto close = line.rfind(')');
+    if (close == std::string::npos || close + 2 >= line.size()) return false;
+    const char state = line[close + 2];
+    return state == 'Z' || state == 'X';
+}
+
 std::optional<std::string> x11ProcessName(std::uint32_t pid) {
     std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
     std::string name;

@@ -40,4 +40,8 @@ std::optional<X11ClientWindow> x11ClientWindow(X11Connection& x, std::uint32_t w
 // /proc/<pid>/comm, when the process is on this machine and readable.
 std::optional<std::string> x11ProcessName(std::uint32_t pid);
 
+// Whether the process is known to have ended on this machine: no such process, or one that has
+// exited and waits to be reaped.
+bool x11ProcessHasEnded(std::uint32_t pid);
+
 }  // namespace vexelo

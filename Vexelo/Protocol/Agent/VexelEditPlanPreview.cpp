@@ -9,7 +9,8 @@ template <class Visit>
 void VexelEditPlanPreview::codingFields(Visit&& visit) {
     using T = VexelEditPlanPreview;
     visit(required("targetID", &T::targetID), required("dryRun", &T::dryRun),
-          required("operationCount", &T::operationCount), required("operations", &T::operations),
+          required("operationCount", &T::operationCount),
+          required("undoStepCount", &T::undoStepCount), required("operations", &T::operations),
           required("warnings", &T::warnings), required("before", &T::before),
           required("after", &T::after));
 }

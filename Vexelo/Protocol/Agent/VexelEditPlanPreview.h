@@ -18,6 +18,9 @@ struct VexelEditPlanPreview {
     bool dryRun = true;
     // Editor edits, not plan operations: one operation may compile to several.
     std::int64_t operationCount = 0;
+    // How many undo steps applying the plan makes (edits that change nothing, and those history
+    // does not record, make none): the undos that take the whole plan back.
+    std::int64_t undoStepCount = 0;
     std::vector<std::string> operations;
     std::vector<std::string> warnings;
     VexelProjectSummary before;

@@ -87,7 +87,7 @@ void WindowResizeOutcome::codingFields(Visit&& visit) {
     using O = WindowResizeOutcome;
     visit(required("preset", &O::preset), required("requestedSize", &O::requestedSize),
           optional("requestedFrame", &O::requestedFrame),
-          required("appliedFrame", &O::appliedFrame));
+          required("appliedFrame", &O::appliedFrame), optional("presetSize", &O::presetSize));
 }
 WindowResizeOutcome WindowResizeOutcome::fromJSON(const JSONReader& r) {
     return decodeFields<WindowResizeOutcome>(r);
@@ -108,6 +108,13 @@ bool WindowResizeOutcome::matchesRequest() const {
                near(appliedFrame.height, requestedFrame->height);
     return near(appliedFrame.width, requestedSize.width) &&
            near(appliedFrame.height, requestedSize.height);
+}
+
+bool WindowResizeOutcome::matchesPreset() const {
+    if (!matchesRequest()) return false;
+    if (!presetSize) return true;
+    return std::fabs(appliedFrame.width - presetSize->width) <= 2.0 &&
+           std::fabs(appliedFrame.height - presetSize->height) <= 2.0;
 }
 
 template <class Visit>

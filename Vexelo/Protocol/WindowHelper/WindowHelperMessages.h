@@ -121,6 +121,9 @@ struct WindowResizeOutcome {
     WindowResizeSize requestedSize;
     std::optional<WindowResizeRect> requestedFrame;
     WindowResizeRect appliedFrame;
+    // For a preset the screen's work area could not hold: its own size, which the requested
+    // size falls short of.
+    std::optional<WindowResizeSize> presetSize;
 
     bool operator==(const WindowResizeOutcome&) const = default;
     template <class Visit>
@@ -131,6 +134,8 @@ struct WindowResizeOutcome {
 
     // Whether the window ended where it was asked to be, within 2 points each way.
     bool matchesRequest() const;
+    // Whether it also has the preset's own size, where the screen made it aim at another.
+    bool matchesPreset() const;
 };
 
 struct WindowResizeFailure {

@@ -16,6 +16,7 @@
 #include "Vexelo/Foundation/Log.h"
 #include "Vexelo/Foundation/PackageFile.h"
 #include "Vexelo/Foundation/PackagePath.h"
+#include "Vexelo/Model/LargestPicture.h"
 #include "Vexelo/Model/TimelineProject.h"
 #include "Vexelo/Rendering/Overlays/SVGImageRendering.h"
 
@@ -28,12 +29,9 @@ const Logger& visualAssetLog() {
     return log;
 }
 
-// The whole file, opened beneath the package folder so that no link leads the read out of it.
-QByteArray readPackageBytes(const std::filesystem::path& packageRoot,
-                            const std::string& relativePath) {
-    // Non-blocking, so a FIFO planted in the package cannot hold the export.
-    FileDescriptor file =
-        openPackageFile(packageRoot, relativePath, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+// The whole of an opened file, which must be a regular one of at most a picture's largest file
+// size.
+QByteArray readOpenedPicture(const FileDescriptor& file) {
     struct stat info {};
     if (::fstat(file.get(), &info) != 0) throw FileError("cannot read its status");
     if (!S_ISREG(info.st_mode)) throw FileError("not a regular file");
@@ -52,6 +50,14 @@ QByteArray readPackageBytes(const std::filesystem::path& packageRoot,
     }
     bytes.truncate(done);
     return bytes;
+}
+
+// The whole file, opened beneath the package folder so that no link leads the read out of it.
+QByteArray readPackageBytes(const std::filesystem::path& packageRoot,
+                            const std::string& relativePath) {
+    // Non-blocking, so a FIFO planted in the package cannot hold the export.
+    return readOpenedPicture(
+        openPackageFile(packageRoot, relativePath, O_RDONLY | O_NONBLOCK | O_CLOEXEC));
 }
 
 // The SVG drawn at the largest size of its own aspect that fits width × height.
@@ -81,14 +87,32 @@ bool looksLikeSVG(QByteArray bytes) {
     return format == "svg" || format == "svgz";
 }
 
+// Within the largest picture on each side and in all.
+bool withinLargestPicture(QSize size) {
+    return size.width() <= largestPictureSide && size.height() <= largestPictureSide &&
+           std::int64_t{size.width()} * size.height() <= largestPicturePixels;
+}
+
 std::optional<QImage> decodeRaster(QByteArray bytes, std::string& failure) {
     QBuffer device(&bytes);
     device.open(QIODevice::ReadOnly);
     QImageReader reader(&device);
     reader.setAutoTransform(true);
+    // The header's size is refused before any pixel is allocated; the decoder may still take a
+    // picture of the largest size at 64 bits a pixel.
+    if (const QSize claimed = reader.size(); claimed.isValid() && !withinLargestPicture(claimed)) {
+        failure = "its " + std::to_string(claimed.width()) + " × " +
+                  std::to_string(claimed.height()) + " pixels are more than a picture may have";
+        return std::nullopt;
+    }
+    reader.setAllocationLimit(int(largestPicturePixels * 8 / (1024 * 1024)));
     QImage image = reader.read();
     if (image.isNull()) {
         failure = reader.errorString().toStdString();
+        return std::nullopt;
+    }
+    if (!withinLargestPicture(image.size())) {
+        failure = "it is larger than a picture may be";
         return std::nullopt;
     }
     return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
@@ -119,6 +143,21 @@ std::optional<QImage> loadVisualAssetImage(const std::filesystem::path& packageR
         visualAssetLog().error("Visual asset {} could not be decoded: {}", item.relativePath,
                                failure);
     return image;
+}
+
+std::optional<std::string> pictureDrawingRefusal(const std::filesystem::path& file) {
+    QByteArray bytes;
+    try {
+        bytes = readOpenedPicture(openRegularFileForReading(file));
+    } catch (const std::exception& error) {
+        return std::string(error.what());
+    }
+    std::string failure;
+    // An SVG drawing at the common output size, as the preview and the export draw it.
+    const bool drawn = looksLikeSVG(bytes) ? rasteriseSVG(bytes, 1920, 1080, failure).has_value()
+                                           : decodeRaster(std::move(bytes), failure).has_value();
+    if (drawn) return std::nullopt;
+    return failure.empty() ? std::string("it does not decode") : failure;
 }
 
 std::optional<QImage> loadPackagePicture(const std::filesystem::path& packageRoot,

@@ -32,6 +32,11 @@ std::optional<QImage> loadVisualAssetImage(const std::filesystem::path& packageR
 std::optional<QImage> loadPackagePicture(const std::filesystem::path& packageRoot,
                                          const std::string& relativePath);
 
+// Why the picture in `file` (outside any package: a file being imported) cannot be drawn: larger
+// than the largest picture, not a picture, or damaged or cut short, as loadVisualAssetImage
+// decodes it; none when it draws.
+std::optional<std::string> pictureDrawingRefusal(const std::filesystem::path& file);
+
 // Every placement of the project whose library item decodes, in the project's order; each
 // item is decoded once and its picture shared by its placements.
 std::vector<VisualAssetRenderable> loadVisualAssetRenderables(const TimelineProject& project,

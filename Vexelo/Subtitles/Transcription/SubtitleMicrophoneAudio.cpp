@@ -10,6 +10,8 @@ extern "C" {
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <string_view>
 
 #include "Vexelo/Foundation/Log.h"
 #include "Vexelo/Foundation/Uuid.h"
@@ -150,7 +152,15 @@ std::optional<IsolatedMicrophoneAudio> isolatedMicrophoneAudio(
     {
         MediaInput input(project.mediaURL);
         const std::vector<int> streams = input.audioStreams();
-        const auto found = SubtitleTranscriber::microphoneTrackIndex(project, streams.size());
+        // A recording names its microphone's track; only a movie without that name is read by
+        // the tracks' places.
+        std::optional<std::size_t> found;
+        for (std::size_t i = 0; i < streams.size() && !found; ++i) {
+            const AVDictionaryEntry* name = av_dict_get(
+                input.context()->streams[streams[i]]->metadata, "handler_name", nullptr, 0);
+            if (name && name->value && std::string_view(name->value) == "microphone") found = i;
+        }
+        if (!found) found = SubtitleTranscriber::microphoneTrackIndex(project, streams.size());
         if (!found) return std::nullopt;
         index = *found;
         track = streamTimeRange(input.context(), input.context()->streams[streams[index]]);

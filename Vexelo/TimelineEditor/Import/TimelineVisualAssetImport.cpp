@@ -17,6 +17,7 @@
 #include "Vexelo/Foundation/PackagePath.h"
 #include "Vexelo/Foundation/UTF8.h"
 #include "Vexelo/Foundation/Uuid.h"
+#include "Vexelo/Model/LargestPicture.h"
 #include "Vexelo/Model/SVGIntrinsicSize.h"
 #include "Vexelo/Model/TimelineAnnotationAnimation.h"
 #include "Vexelo/TimelineEditor/Import/RasterImagePixelSize.h"
@@ -103,10 +104,43 @@ TimelineNormalizedRect visualAssetDefaultFrame(double aspectRatio) {
     return TimelineNormalizedRect{centred(width), centred(height), width, height};
 }
 
+std::optional<std::string> pictureImportRefusal(const fs::path& copy,
+                                                const std::string& contentTypeIdentifier,
+                                                const PictureDrawingCheck& drawable) {
+    const bool isSVG =
+        lowercasedASCII(filenameExtension(copy)) == "svg" || containsSVG(contentTypeIdentifier);
+    // A drawing is rasterised at the output's size, whatever size it names.
+    if (!isSVG)
+        if (const std::optional<RasterPixelSize> size = rasterImagePixelSize(copy);
+            size && (size->width > largestPictureSide || size->height > largestPictureSide ||
+                     size->width * size->height > largestPicturePixels))
+            return fmt::format(
+                "its {} × {} pixels are more than a picture may have (at most {} on a side and {} "
+                "in all)",
+                size->width, size->height, largestPictureSide, largestPicturePixels);
+    if (drawable) return drawable(copy);
+    return std::nullopt;
+}
+
+namespace {
+
+// Removes a refused copy, and says why it was refused.
+TimelineImportError refusedPicture(const fs::path& file, const fs::path& copy,
+                                   const std::string& reason) {
+    std::error_code ignored;
+    fs::remove(copy, ignored);
+    return TimelineImportError(
+        fmt::format("“{}” cannot be drawn: {}.", validUTF8(file.filename().string()), reason));
+}
+
+}  // namespace
+
 VisualAssetCopies copyVisualAssetsIntoPackage(const fs::path& packageURL,
-                                              const std::vector<fs::path>& files) {
+                                              const std::vector<fs::path>& files,
+                                              const PictureDrawingCheck& drawable) {
     VisualAssetCopies copies;
     if (files.empty()) return copies;
+    std::exception_ptr refused;
     try {
         createPackageFolder(packageURL, "assets");
         const std::vector<UniformType> pictureTypes = {UniformType::png(), UniformType::jpeg(),
@@ -127,6 +161,14 @@ VisualAssetCopies copyVisualAssetsIntoPackage(const fs::path& packageURL,
             item.originalFilename = validUTF8(file.filename().string());
             item.relativePath = relativePath;
             item.contentTypeIdentifier = visualAssetContentTypeIdentifier(file);
+            if (const std::optional<std::string> reason =
+                    pictureImportRefusal(copy, item.contentTypeIdentifier, drawable)) {
+                if (!refused)
+                    refused = std::make_exception_ptr(refusedPicture(file, copy, *reason));
+                else
+                    refusedPicture(file, copy, *reason);
+                continue;
+            }
             // A picture whose size cannot be read is kept without one and placed square.
             if (const auto size = visualAssetPixelSize(copy, item.contentTypeIdentifier)) {
                 const auto width = roundedPixelCount(size->width);
@@ -143,6 +185,7 @@ VisualAssetCopies copyVisualAssetsIntoPackage(const fs::path& packageURL,
         // What was copied before the failure is still added.
         copies.failure = std::current_exception();
     }
+    if (!copies.failure) copies.failure = refused;
     return copies;
 }
 
@@ -176,9 +219,11 @@ std::vector<TimelineVisualAssetLibraryItem> addCopiedVisualAssets(TimelineEditor
 
 std::vector<TimelineVisualAssetLibraryItem> importVisualAsset(TimelineEditorStore& store,
                                                               const std::vector<fs::path>& files,
-                                                              bool placeOnTimeline) {
+                                                              bool placeOnTimeline,
+                                                              const PictureDrawingCheck& drawable) {
     return addCopiedVisualAssets(
-        store, copyVisualAssetsIntoPackage(store.project().packageURL, files), placeOnTimeline);
+        store, copyVisualAssetsIntoPackage(store.project().packageURL, files, drawable),
+        placeOnTimeline);
 }
 
 void copyFileIntoPackageAtomically(const fs::path& from, const fs::path& packageURL,
@@ -226,10 +271,11 @@ std::optional<fs::path> resolvedProjectAssetPath(const TimelineProject& project,
 }
 
 bool importVisualAssets(TimelineEditorStore& store, const std::vector<fs::path>& files,
-                        bool placeOnCanvas) {
+                        bool placeOnCanvas, const PictureDrawingCheck& drawable) {
     if (files.empty()) return false;
     return finishVisualAssetImport(
-        store, copyVisualAssetsIntoPackage(store.project().packageURL, files), placeOnCanvas);
+        store, copyVisualAssetsIntoPackage(store.project().packageURL, files, drawable),
+        placeOnCanvas);
 }
 
 bool finishVisualAssetImport(TimelineEditorStore& store, const VisualAssetCopies& copies,
@@ -321,7 +367,8 @@ bool isSVGWatermarkPath(std::string_view path) {
 }
 
 WatermarkImageCopy copyWatermarkImageIntoPackage(const fs::path& packageURL, const fs::path& source,
-                                                 const VisualAssetSizeReader& readSize) {
+                                                 const VisualAssetSizeReader& readSize,
+                                                 const PictureDrawingCheck& drawable) {
     WatermarkImageCopy result;
     try {
         createPackageFolder(packageURL, "assets");
@@ -332,6 +379,9 @@ WatermarkImageCopy copyWatermarkImageIntoPackage(const fs::path& packageURL, con
         const fs::path copy = resolvePackagePath(packageURL, relativePath);
 
         const std::string contentType = visualAssetContentTypeIdentifier(copy);
+        if (const std::optional<std::string> reason =
+                pictureImportRefusal(copy, contentType, drawable))
+            throw refusedPicture(source, copy, *reason);
         const bool isSVG = extension == "svg" || containsSVG(contentType);
         if (!isSVG && readSize) result.size = readSize(copy);
         if (!result.size) result.size = visualAssetPixelSize(copy, contentType);
@@ -366,9 +416,10 @@ bool applyWatermarkImageCopy(TimelineEditorStore& store, const WatermarkImageCop
 }
 
 bool setWatermarkImage(TimelineEditorStore& store, const fs::path& source,
-                       const VisualAssetSizeReader& readSize) {
+                       const VisualAssetSizeReader& readSize, const PictureDrawingCheck& drawable) {
     return applyWatermarkImageCopy(
-        store, copyWatermarkImageIntoPackage(store.project().packageURL, source, readSize));
+        store,
+        copyWatermarkImageIntoPackage(store.project().packageURL, source, readSize, drawable));
 }
 
 std::optional<fs::path> watermarkImageURL(const TimelineProject& project) {

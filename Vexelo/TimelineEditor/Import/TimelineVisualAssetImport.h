@@ -37,23 +37,37 @@ std::optional<VisualAssetPixelSize> visualAssetPixelSize(const std::filesystem::
 // 0.34 of the frame wide when landscape or square, 0.24 when portrait, at most 0.42 high.
 TimelineNormalizedRect visualAssetDefaultFrame(double aspectRatio);
 
+// Why the picture in a file cannot be drawn, by the decoder that draws it, or none when it
+// draws; callers with the renderer at hand pass its decoding.
+using PictureDrawingCheck = std::function<std::optional<std::string>(const std::filesystem::path&)>;
+
+// Why a copied picture is refused: a raster picture whose header gives more pixels than the
+// largest picture has, then what `drawable` says of it; none when it is taken in.
+std::optional<std::string> pictureImportRefusal(const std::filesystem::path& copy,
+                                                const std::string& contentTypeIdentifier,
+                                                const PictureDrawingCheck& drawable);
+
 // Copies each PNG, JPEG, GIF, WebP or SVG file among `files` into "assets" under a fresh name,
 // adds it to the store's visual-asset library and, when asked, places it at the playhead. Each
 // added thing is its own edit and undo step. Returns the added library items in file order;
-// throws as importMedia.
+// throws as importMedia, and TimelineImportError naming the first picture that cannot be drawn
+// (after adding the others).
 std::vector<TimelineVisualAssetLibraryItem> importVisualAsset(
     TimelineEditorStore& store, const std::vector<std::filesystem::path>& files,
-    bool placeOnTimeline);
+    bool placeOnTimeline, const PictureDrawingCheck& drawable = {});
 
 // The file work of importVisualAsset, which touches no store and may run off the GUI thread:
 // the copies made in "assets" with their library items, in file order, and what stopped the
-// copying, if anything (the items copied before it are kept).
+// copying, if anything (the items copied before it are kept). A picture that cannot be drawn
+// (pictureImportRefusal) leaves no copy and no item; the first such one is the failure unless
+// the copying stopped.
 struct VisualAssetCopies {
     std::vector<TimelineVisualAssetLibraryItem> items;
     std::exception_ptr failure;
 };
 VisualAssetCopies copyVisualAssetsIntoPackage(const std::filesystem::path& packageURL,
-                                              const std::vector<std::filesystem::path>& files);
+                                              const std::vector<std::filesystem::path>& files,
+                                              const PictureDrawingCheck& drawable = {});
 
 // The store's part of importVisualAsset: adds each copy to the library and, when asked, places
 // it at the playhead as it stands now, each its own edit; then rethrows the copying's failure.
@@ -83,7 +97,7 @@ inline constexpr std::string_view visualAssetImportErrorPrefix = "Failed to impo
 // whether it succeeded, after which the inspector shows its overlays tab. An empty list does
 // nothing and returns false.
 bool importVisualAssets(TimelineEditorStore& store, const std::vector<std::filesystem::path>& files,
-                        bool placeOnCanvas);
+                        bool placeOnCanvas, const PictureDrawingCheck& drawable = {});
 
 // importVisualAssets for copies made on a worker by copyVisualAssetsIntoPackage.
 bool finishVisualAssetImport(TimelineEditorStore& store, const VisualAssetCopies& copies,
@@ -128,10 +142,11 @@ bool isSVGWatermarkPath(std::string_view path);
 // cannot be measured) and the opacity kept: one edit. Success clears the store's image error
 // text; a failure sets it and changes nothing else. Returns whether it succeeded.
 bool setWatermarkImage(TimelineEditorStore& store, const std::filesystem::path& source,
-                       const VisualAssetSizeReader& readSize = {});
+                       const VisualAssetSizeReader& readSize = {},
+                       const PictureDrawingCheck& drawable = {});
 
 // setWatermarkImage in two halves: the copy and its measure, which touch no store and may run
-// off the GUI thread, then the edit.
+// off the GUI thread, then the edit. A logo that cannot be drawn leaves no copy.
 struct WatermarkImageCopy {
     std::string relativePath;
     std::optional<VisualAssetPixelSize> size;
@@ -139,7 +154,8 @@ struct WatermarkImageCopy {
 };
 WatermarkImageCopy copyWatermarkImageIntoPackage(const std::filesystem::path& packageURL,
                                                  const std::filesystem::path& source,
-                                                 const VisualAssetSizeReader& readSize = {});
+                                                 const VisualAssetSizeReader& readSize = {},
+                                                 const PictureDrawingCheck& drawable = {});
 bool applyWatermarkImageCopy(TimelineEditorStore& store, const WatermarkImageCopy& copy);
 
 // The stored logo file inside the package; none without a path, for an empty one, or for one

@@ -31,10 +31,14 @@ QPolygonF designPolygon(std::initializer_list<QPointF> points, double sx, double
     return polygon;
 }
 
+QRectF grooveRect(const QRectF& rect, double grooveHeight) {
+    return {rect.left() + grooveEndInset, rect.center().y() - grooveHeight / 2,
+            std::max(0.0, rect.width() - 2 * grooveEndInset), grooveHeight};
+}
+
 void paintTrackBody(QPainter& painter, const QRectF& rect, double grooveHeight, double progress,
                     bool isEnabled, const KelvarPalette& theme) {
-    const QRectF groove(rect.left() + grooveEndInset, rect.center().y() - grooveHeight / 2,
-                        std::max(0.0, rect.width() - 2 * grooveEndInset), grooveHeight);
+    const QRectF groove = grooveRect(rect, grooveHeight);
     painter.setPen(Qt::NoPen);
     painter.setBrush(Qt::black);
     painter.drawPath(kelvarCapsule(groove));
@@ -119,11 +123,11 @@ void paintVexelSliderTrack(QPainter& painter, const QRectF& rect, double grooveH
                            double progress, bool isEnabled, const KelvarPalette& theme) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    const auto body = [&](QPainter& p) {
-        paintTrackBody(p, rect, grooveHeight, progress, isEnabled, theme);
-    };
-    kelvarDrawShadowOf(painter, rect, {kelvarBlack(0.2), 1.6, QPointF(0, 1)}, body);
-    body(painter);
+    // The track casts the groove's shadow: the fill lies inside the groove, so the shadow is the
+    // same at every value and is blurred once, not at every step of a drag.
+    kelvarDrawShadow(painter, kelvarCapsule(grooveRect(rect, grooveHeight)),
+                     {kelvarBlack(0.2), 1.6, QPointF(0, 1)});
+    paintTrackBody(painter, rect, grooveHeight, progress, isEnabled, theme);
     painter.restore();
 }
 

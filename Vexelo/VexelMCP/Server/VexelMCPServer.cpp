@@ -5,6 +5,10 @@
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string_view>
 #include <thread>
 
 #include "Vexelo/Foundation/JSONTextScan.h"
@@ -370,17 +374,49 @@ MCPResponse VexelMCPServer::callTool(const MCPRequest& request) {
     }
 }
 
+namespace {
+
+// A tool's input schema with its index of shapes.
+struct CachedInputSchema {
+    CachedInputSchema(std::shared_ptr<const ParsedEditPlanContract> from, JSONValue built)
+        : contract(std::move(from)), schema(std::move(built)), shapes(schema) {}
+    std::shared_ptr<const ParsedEditPlanContract> contract;
+    JSONValue schema;
+    JSONSchemaShapeIndex shapes;
+};
+
+// A tool's input schema, built once; a plan tool's again when its contract's text changed.
+std::shared_ptr<const CachedInputSchema> cachedInputSchema(
+    const ToolCatalogueEntry& tool, const std::filesystem::path& contractFile,
+    const std::shared_ptr<const ParsedEditPlanContract>& contract) {
+    static std::mutex lock;
+    static std::map<std::string_view, std::shared_ptr<const CachedInputSchema>> cache;
+    std::lock_guard guard(lock);
+    std::shared_ptr<const CachedInputSchema>& cached = cache[tool.name];
+    if (!cached || cached->contract != contract)
+        cached = std::make_shared<const CachedInputSchema>(contract,
+                                                           toolInputSchema(tool, contractFile));
+    return cached;
+}
+
+}  // namespace
+
 JSONValue VexelMCPServer::validateToolArguments(const std::string& name,
                                                 const JSONValue& arguments) const {
     const ToolCatalogueEntry* tool = findCatalogueTool(name);
     if (!tool) throw MCPToolArgumentError("Unknown Vexelo tool '" + name + "'.");
-    // A plan's operations get the application's own account of what is wrong with them, which
-    // names the operation, its field and the rule, rather than the schema's "one allowed shape".
-    if (const JSONValue* plan = arguments.member("plan");
-        plan && std::string_view(tool->schemaText).find("\"$plan\"") != std::string_view::npos)
-        checkEditPlanOperations(*plan, m_options.editPlanContract);
-    validateJSONSchema(arguments, "arguments", name,
-                       toolInputSchema(*tool, m_options.editPlanContract));
+    std::shared_ptr<const ParsedEditPlanContract> contract;
+    if (std::string_view(tool->schemaText).find("\"$plan\"") != std::string_view::npos) {
+        contract = parsedEditPlanContract(m_options.editPlanContract);
+        // A plan's operations get the application's own account of what is wrong with them,
+        // which names the operation, its field and the rule, rather than the schema's "one
+        // allowed shape".
+        if (const JSONValue* plan = arguments.member("plan"); plan && contract)
+            checkEditPlanOperations(*plan, *contract);
+    }
+    const std::shared_ptr<const CachedInputSchema> cached =
+        cachedInputSchema(*tool, m_options.editPlanContract, contract);
+    validateJSONSchema(arguments, "arguments", name, cached->schema, &cached->shapes);
     return arguments;
 }
 

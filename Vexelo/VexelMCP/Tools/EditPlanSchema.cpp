@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -110,13 +111,16 @@ bool fitsParameterKind(const JSONValue& value, const JSONValue& parameter,
 }
 
 // The application's text for what is wrong with one operation, in its order of checks.
-std::optional<std::string> operationProblem(const JSONValue& operation,
-                                            const JSONValue::Array& entries) {
+std::optional<std::string> operationProblem(
+    const JSONValue& operation,
+    const std::map<std::string, const JSONValue*, std::less<>>& entries) {
     const JSONValue* entry = nullptr;
-    if (const std::string* type = textMember(operation, "type"); type && operation.asObject())
-        for (const JSONValue& candidate : entries)
-            if (const std::string* name = textMember(candidate, "type"); name && *name == *type)
-                entry = &candidate;
+    const std::string* given = operation.asObject() ? textMember(operation, "type") : nullptr;
+    if (given)
+        if (const auto found = entries.find(*given); found != entries.end()) entry = found->second;
+    if (!entry && given)
+        return "Operation has an unknown operation type '" + *given +
+               "'; call vexelo_describe_operations with no arguments to list every operation.";
     if (!entry) return "Operation requires a supported string type.";
     const std::string& type = *textMember(*entry, "type");
 
@@ -174,18 +178,87 @@ std::optional<std::string> operationProblem(const JSONValue& operation,
     return std::nullopt;
 }
 
+// The application's bound on a plan's length, in its words.
+constexpr std::size_t maxPlanOperations = 10000;
+
+std::optional<std::string> fileText(const std::filesystem::path& file) {
+    std::ifstream stream(file, std::ios::binary);
+    if (!stream) return std::nullopt;
+    std::ostringstream text;
+    text << stream.rdbuf();
+    return std::move(text).str();
+}
+
+std::optional<JSONValue> contractFromText(const std::string& text) {
+    try {
+        JSONValue contract = JSONValue::parse(text);
+        if (contract.asObject()) return contract;
+    } catch (const JSONReadError&) {
+    }
+    return std::nullopt;
+}
+
+std::shared_ptr<const ParsedEditPlanContract> parseContract(const std::string& text) {
+    std::optional<JSONValue> contract = contractFromText(text);
+    if (!contract) return nullptr;
+    auto parsed = std::make_shared<ParsedEditPlanContract>();
+    parsed->contract = std::move(*contract);
+    const JSONValue::Array* entries = arrayOfObjects(parsed->contract.member("operations"));
+    if (!entries) return nullptr;
+    JSONValue::Array alternatives;
+    for (const JSONValue& entry : *entries) {
+        // A later entry of the same type is the one a lookup by type finds, as a search from
+        // the front that kept the last match did.
+        if (const std::string* type = textMember(entry, "type"))
+            parsed->entriesByType[*type] = &entry;
+        if (auto schema = contractOperationSchema(entry))
+            alternatives.push_back(std::move(*schema));
+    }
+    parsed->planSchema = planSchema(JSONValue(JSONValue::Object{
+        {"type", JSONValue("array")},
+        {"items", JSONValue(JSONValue::Object{{"oneOf", JSONValue(std::move(alternatives))}})}}));
+    return parsed;
+}
+
 }  // namespace
 
+std::shared_ptr<const ParsedEditPlanContract> parsedEditPlanContract(
+    const std::filesystem::path& file) {
+    // The last text read of each file and what it parsed to (a process reads one or two).
+    struct Parsed {
+        std::string text;
+        std::shared_ptr<const ParsedEditPlanContract> contract;
+    };
+    static std::mutex lock;
+    static std::map<std::filesystem::path, Parsed> parsedByFile;
+    const std::optional<std::string> text = fileText(file);
+    if (!text) return nullptr;
+    std::lock_guard guard(lock);
+    Parsed& last = parsedByFile[file];
+    if (!last.contract || last.text != *text) {
+        last.contract = parseContract(*text);
+        last.text = last.contract ? *text : std::string();
+    }
+    return last.contract;
+}
+
 void checkEditPlanOperations(const JSONValue& plan, const std::filesystem::path& contractFile) {
+    if (const std::shared_ptr<const ParsedEditPlanContract> contract =
+            parsedEditPlanContract(contractFile))
+        checkEditPlanOperations(plan, *contract);
+}
+
+void checkEditPlanOperations(const JSONValue& plan, const ParsedEditPlanContract& contract) {
     const JSONValue* operations = plan.member("operations");
     if (!operations || !operations->asArray()) return;
-    const std::optional<JSONValue> contract = loadEditPlanContract(contractFile);
-    if (!contract) return;
-    const JSONValue::Array* entries = arrayOfObjects(contract->member("operations"));
-    if (!entries) return;
-    std::size_t index = 0;
+    if (const std::size_t count = operations->asArray()->size(); count > maxPlanOperations)
+        throw MCPToolArgumentError(
+            "Edit plan holds " + std::to_string(count) + " operations; a plan may hold at most " +
+            std::to_string(maxPlanOperations) + ". Split it into several plans.");
+    // Counted from 1, as the agent counts them.
+    std::size_t index = 1;
     for (const JSONValue& operation : *operations->asArray()) {
-        if (auto problem = operationProblem(operation, *entries))
+        if (auto problem = operationProblem(operation, contract.entriesByType))
             throw MCPToolArgumentError("Edit plan operation " + std::to_string(index) +
                                        " is invalid: " + *problem);
         ++index;
@@ -197,16 +270,9 @@ std::filesystem::path installedEditPlanContractPath() {
 }
 
 std::optional<JSONValue> loadEditPlanContract(const std::filesystem::path& file) {
-    std::ifstream stream(file, std::ios::binary);
-    if (!stream) return std::nullopt;
-    std::ostringstream text;
-    text << stream.rdbuf();
-    try {
-        JSONValue contract = JSONValue::parse(text.str());
-        if (contract.asObject()) return contract;
-    } catch (const JSONReadError&) {
-    }
-    return std::nullopt;
+    const std::optional<std::string> text = fileText(file);
+    if (!text) return std::nullopt;
+    return contractFromText(*text);
 }
 
 JSONValue fallbackEditPlanSchema() {
@@ -214,17 +280,9 @@ JSONValue fallbackEditPlanSchema() {
 }
 
 JSONValue editPlanSchema(const std::filesystem::path& contractFile) {
-    auto contract = loadEditPlanContract(contractFile);
-    if (!contract) return fallbackEditPlanSchema();
-    const JSONValue::Array* entries = arrayOfObjects(contract->member("operations"));
-    if (!entries) return fallbackEditPlanSchema();
-    JSONValue::Array alternatives;
-    for (const auto& entry : *entries)
-        if (auto schema = contractOperationSchema(entry))
-            alternatives.push_back(std::move(*schema));
-    return planSchema(JSONValue(JSONValue::Object{
-        {"type", JSONValue("array")},
-        {"items", JSONValue(JSONValue::Object{{"oneOf", JSONValue(std::move(alternatives))}})}}));
+    const std::shared_ptr<const ParsedEditPlanContract> contract =
+        parsedEditPlanContract(contractFile);
+    return contract ? contract->planSchema : fallbackEditPlanSchema();
 }
 
 std::optional<JSONValue> contractOperationSchema(const JSONValue& entry) {

@@ -17,10 +17,10 @@ namespace {
 }
 
 bool matches(const JSONValue& value, const std::string& path, const std::string& toolName,
-             const JSONValue& schema) {
+             const JSONValue& schema, const JSONSchemaShapeIndex* index) {
     if (!schema.asObject()) return true;
     try {
-        validateJSONSchema(value, path, toolName, schema);
+        validateJSONSchema(value, path, toolName, schema, index);
         return true;
     } catch (const MCPToolArgumentError&) {
         return false;
@@ -77,6 +77,21 @@ std::string enumList(const JSONValue::Array& members) {
     return text;
 }
 
+bool isASCIIText(const std::string& text) {
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// The one text an alternative's "type" property must equal, when it names exactly one.
+const std::string* requiredTypeText(const JSONValue& member) {
+    const JSONValue* properties = member.member("properties");
+    const JSONValue* property = properties ? properties->member("type") : nullptr;
+    const JSONValue* allowed = property ? property->member("enum") : nullptr;
+    const JSONValue::Array* values = allowed ? allowed->asArray() : nullptr;
+    if (!values || values->size() != 1) return nullptr;
+    return values->front().asString();
+}
+
 std::optional<double> numberKeyword(const JSONValue& schema, const char* key) {
     const JSONValue* value = schema.member(key);
     return value ? value->asNumber() : std::nullopt;
@@ -84,31 +99,86 @@ std::optional<double> numberKeyword(const JSONValue& schema, const char* key) {
 
 }  // namespace
 
+JSONSchemaShapeIndex::JSONSchemaShapeIndex(const JSONValue& schema) {
+    indexSchema(schema);
+}
+
+void JSONSchemaShapeIndex::indexSchema(const JSONValue& schema) {
+    if (const JSONValue::Array* elements = schema.asArray()) {
+        for (const JSONValue& element : *elements) indexSchema(element);
+        return;
+    }
+    const JSONValue::Object* members = schema.asObject();
+    if (!members) return;
+    if (const JSONValue* oneOf = schema.member("oneOf"); oneOf && oneOf->asArray()) {
+        Alternatives alternatives;
+        const JSONValue::Array& list = *oneOf->asArray();
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            const std::string* type = list[i].asObject() ? requiredTypeText(list[i]) : nullptr;
+            // Another text may be canonically equivalent to an ASCII one: such alternatives are
+            // always tried.
+            if (type && isASCIIText(*type))
+                alternatives.byType[*type].push_back(i);
+            else
+                alternatives.always.push_back(i);
+        }
+        m_oneOfs.emplace(&list, std::move(alternatives));
+    }
+    for (const auto& [key, member] : *members) indexSchema(member);
+}
+
+const std::vector<std::size_t>* JSONSchemaShapeIndex::candidates(const JSONValue::Array& oneOf,
+                                                                 const std::string& type) const {
+    const auto found = m_oneOfs.find(&oneOf);
+    if (found == m_oneOfs.end()) return nullptr;
+    thread_local std::vector<std::size_t> merged;
+    merged.clear();
+    if (const auto typed = found->second.byType.find(type); typed != found->second.byType.end())
+        merged = typed->second;
+    merged.insert(merged.end(), found->second.always.begin(), found->second.always.end());
+    std::sort(merged.begin(), merged.end());
+    return &merged;
+}
+
 void validateJSONSchema(const JSONValue& value, const std::string& path,
-                        const std::string& toolName, const JSONValue& schema) {
+                        const std::string& toolName, const JSONValue& schema,
+                        const JSONSchemaShapeIndex* index) {
     if (!schema.asObject()) return;
 
     if (const JSONValue* allOf = schema.member("allOf"); allOf && allOf->asArray())
         for (const auto& member : *allOf->asArray())
-            if (member.asObject()) validateJSONSchema(value, path, toolName, member);
+            if (member.asObject()) validateJSONSchema(value, path, toolName, member, index);
 
     if (const JSONValue* oneOf = schema.member("oneOf"); oneOf && oneOf->asArray()) {
+        const JSONValue::Array& members = *oneOf->asArray();
+        const JSONValue* typeMember = value.asObject() ? value.member("type") : nullptr;
+        const std::string* type = typeMember ? typeMember->asString() : nullptr;
+        // A value whose "type" names its shape is tried against the alternatives that can take
+        // that text; the others fail at their "type" property whatever else the value holds.
+        const std::vector<std::size_t>* candidates =
+            index && type && isASCIIText(*type) ? index->candidates(members, *type) : nullptr;
         int matched = 0;
-        for (const auto& member : *oneOf->asArray())
-            if (matches(value, path, toolName, member)) ++matched;
+        if (candidates) {
+            const std::vector<std::size_t> tried = *candidates;
+            for (const std::size_t i : tried)
+                if (matches(value, path, toolName, members[i], index)) ++matched;
+        } else {
+            for (const auto& member : members)
+                if (matches(value, path, toolName, member, index)) ++matched;
+        }
         if (matched != 1) violation(toolName, path, " must match exactly one allowed shape.");
     }
 
     if (const JSONValue* anyOf = schema.member("anyOf"); anyOf && anyOf->asArray()) {
         const auto& members = *anyOf->asArray();
         bool any = std::any_of(members.begin(), members.end(), [&](const JSONValue& member) {
-            return matches(value, path, toolName, member);
+            return matches(value, path, toolName, member, index);
         });
         if (!any) violation(toolName, path, " does not match any allowed shape.");
     }
 
     if (const JSONValue* forbidden = schema.member("not"); forbidden && forbidden->asObject())
-        if (matches(value, path, toolName, *forbidden))
+        if (matches(value, path, toolName, *forbidden, index))
             violation(toolName, path, " matches a disallowed shape.");
 
     if (const JSONValue* constant = schema.member("const"); constant && !(value == *constant))
@@ -168,7 +238,8 @@ void validateJSONSchema(const JSONValue& value, const std::string& path,
                 for (const auto& [key, member] : members)
                     if (auto entry = described->find(key);
                         entry != described->end() && entry->second.asObject())
-                        validateJSONSchema(member, path + "." + key, toolName, entry->second);
+                        validateJSONSchema(member, path + "." + key, toolName, entry->second,
+                                           index);
             break;
         }
         case JSONValue::Kind::array: {
@@ -181,9 +252,9 @@ void validateJSONSchema(const JSONValue& value, const std::string& path,
                 bound && elements.size() > countBound(*bound))
                 violation(toolName, path, " must contain at most " + countText(*bound) + " items.");
             if (const JSONValue* items = schema.member("items"); items && items->asObject())
-                for (std::size_t index = 0; index < elements.size(); ++index)
-                    validateJSONSchema(elements[index], path + "[" + std::to_string(index) + "]",
-                                       toolName, *items);
+                for (std::size_t i = 0; i < elements.size(); ++i)
+                    validateJSONSchema(elements[i], path + "[" + std::to_string(i) + "]", toolName,
+                                       *items, index);
             break;
         }
         case JSONValue::Kind::boolean:

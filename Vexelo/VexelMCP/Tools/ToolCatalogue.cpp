@@ -462,7 +462,7 @@ std::string_view serverInstructions() {
            "vexelo_preview_edit_plan, then apply it with vexelo_apply_edit_plan and dryRun "
            "false; items a plan adds get their IDs when it is applied.\n"
            "- Undo: vexelo_undo takes back one undo step; an applied plan's answer says how "
-           "many it made (operationCount).\n"
+           "many it made (undoStepCount, which can differ from operationCount).\n"
            "- Output: vexelo_get_frame_snapshot renders one frame to check an edit; "
            "vexelo_export_project writes the movie, and its settings keep every key left out.";
 }

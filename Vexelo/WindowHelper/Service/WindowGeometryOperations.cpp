@@ -1,6 +1,7 @@
 // Setting a window's size and position until it is within 2 points of the request or the
 // attempts are used up, reading it back after a fixed wait each time.
 
+#include <algorithm>
 #include <cmath>
 
 #include "Vexelo/WindowHelper/Service/WindowResizeHelperService.h"
@@ -48,18 +49,29 @@ std::optional<WindowResizeScreenFrame> WindowResizeHelperService::screen(
     return screens[*index];
 }
 
-WindowResizeSize WindowResizeHelperService::presetSize(WindowResizePreset preset,
-                                                       const WindowResizeRect& windowFrame) {
+std::optional<WindowResizeRect> WindowResizeHelperService::clientRoom(
+    const WindowResizeRect& windowFrame, const WindowHelperDecorations& decorations) {
     const auto found = screen(windowFrame);
-    return windowResizePresetSize(preset,
-                                  found ? std::optional(found->visibleFrame) : std::nullopt);
+    if (!found) return std::nullopt;
+    // The title bar and borders must stay on the screen too.
+    const WindowResizeRect& visible = found->visibleFrame;
+    return WindowResizeRect{visible.x + decorations.left, visible.y + decorations.top,
+                            std::max(1.0, visible.width - decorations.left - decorations.right),
+                            std::max(1.0, visible.height - decorations.top - decorations.bottom)};
 }
 
-WindowHelperPoint WindowResizeHelperService::centeredOrigin(WindowResizeSize size,
-                                                            const WindowResizeRect& windowFrame) {
-    const auto found = screen(windowFrame);
-    if (!found) return {windowFrame.x, windowFrame.y};
-    return WindowResizeScreenFrame::centeredOrigin(size, found->visibleFrame);
+WindowResizeSize WindowResizeHelperService::presetSize(WindowResizePreset preset,
+                                                       const WindowResizeRect& windowFrame,
+                                                       const WindowHelperDecorations& decorations) {
+    return windowResizePresetSize(preset, clientRoom(windowFrame, decorations));
+}
+
+WindowHelperPoint WindowResizeHelperService::centeredOrigin(
+    WindowResizeSize size, const WindowResizeRect& windowFrame,
+    const WindowHelperDecorations& decorations) {
+    const auto room = clientRoom(windowFrame, decorations);
+    if (!room) return {windowFrame.x, windowFrame.y};
+    return WindowResizeScreenFrame::centeredOrigin(size, *room);
 }
 
 void WindowResizeHelperService::moveWithVerification(WindowHelperElement window,
@@ -98,13 +110,14 @@ void WindowResizeHelperService::resizeToSize(WindowHelperElement window, std::st
             WindowResizeHelperError::ResizeFailed{windowHelperResult::illegalArgument, debug});
     }
     if (const auto frame = windowFrame(window)) currentFrame = *frame;
+    const WindowHelperDecorations decorations = m_system.decorations(window);
     const WindowHelperSettable positionSettable =
         m_system.isSettable(window, WindowHelperAttribute::position);
     const bool movable =
         positionSettable.result == windowHelperResult::success && positionSettable.settable;
     if (movable) {
         moveWithVerification(window, "pre-center", title, traced,
-                             centeredOrigin(size, currentFrame));
+                             centeredOrigin(size, currentFrame, decorations));
         if (const auto frame = windowFrame(window)) currentFrame = *frame;
     }
 
@@ -135,7 +148,7 @@ void WindowResizeHelperService::resizeToSize(WindowHelperElement window, std::st
     if (movable)
         moveWithVerification(
             window, "final-center", title, traced,
-            centeredOrigin({currentFrame.width, currentFrame.height}, currentFrame));
+            centeredOrigin({currentFrame.width, currentFrame.height}, currentFrame, decorations));
 }
 
 void WindowResizeHelperService::applyExactFrame(WindowHelperElement window, std::string_view title,

@@ -58,6 +58,14 @@ WindowResizeSize windowHelperAllowedSize(const WindowHelperSizeHints& hints, Win
 WindowResizeSize windowHelperAllowedSizeWithin(const WindowHelperSizeHints& hints,
                                                WindowResizeSize size);
 
+// The widths the window manager's decorations (title bar, borders) add around a client area.
+struct WindowHelperDecorations {
+    double left = 0;
+    double right = 0;
+    double top = 0;
+    double bottom = 0;
+};
+
 struct WindowHelperRunningApplication {
     std::string bundleIdentifier;
     std::string localizedName;
@@ -95,6 +103,8 @@ public:
     virtual WindowHelperSettable isSettable(WindowHelperElement window,
                                             WindowHelperAttribute attribute) = 0;
     virtual WindowHelperSizeHints sizeHints(WindowHelperElement window) = 0;
+    // None where the window system does not say.
+    virtual WindowHelperDecorations decorations(WindowHelperElement) { return {}; }
     // Both answer a result code; a success means the request was made, not that it took.
     virtual std::int32_t setSize(WindowHelperElement window, WindowResizeSize size) = 0;
     virtual std::int32_t setPosition(WindowHelperElement window, WindowHelperPoint origin) = 0;

@@ -94,8 +94,14 @@ public:
 
     // Screens.
     std::optional<WindowResizeScreenFrame> screen(const WindowResizeRect& windowFrame);
-    WindowResizeSize presetSize(WindowResizePreset preset, const WindowResizeRect& windowFrame);
-    WindowHelperPoint centeredOrigin(WindowResizeSize size, const WindowResizeRect& windowFrame);
+    // On the screen of `windowFrame`, in the part of its visible frame that a client area with
+    // these decorations can fill.
+    WindowResizeSize presetSize(WindowResizePreset preset, const WindowResizeRect& windowFrame,
+                                const WindowHelperDecorations& decorations = {});
+    WindowHelperPoint centeredOrigin(WindowResizeSize size, const WindowResizeRect& windowFrame,
+                                     const WindowHelperDecorations& decorations = {});
+    std::optional<WindowResizeRect> clientRoom(const WindowResizeRect& windowFrame,
+                                               const WindowHelperDecorations& decorations);
 
     // Geometry; returning does not mean the window took the geometry.
     void moveWithVerification(WindowHelperElement window, std::string_view stage,

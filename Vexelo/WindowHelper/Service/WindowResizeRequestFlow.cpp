@@ -138,8 +138,13 @@ WindowResizeOutcome WindowResizeHelperService::resize(const WindowResizeRequest&
     // A window that grows in steps (a terminal's character cells) is aimed at the size nearest the
     // preset's that it can take, and that is the size reported.
     const WindowHelperSizeHints hints = m_system.sizeHints(window);
-    const WindowResizeSize size =
-        windowHelperAllowedSize(hints, presetSize(request.preset, chosen.frame));
+    const WindowHelperDecorations decorations = m_system.decorations(window);
+    const WindowResizeSize wanted = presetSize(request.preset, chosen.frame, decorations);
+    WindowResizeSize size = windowHelperAllowedSize(hints, wanted);
+    // A step up that would not fit the screen is a step down instead.
+    if (const auto room = clientRoom(chosen.frame, decorations);
+        room && (size.width > room->width || size.height > room->height))
+        size = windowHelperAllowedSizeWithin(hints, wanted);
     resizeToSize(window, request.title, cursor, size, chosen.frame);
     m_system.wait(readBackWait);
     auto applied = windowFrame(window);
@@ -178,7 +183,10 @@ WindowResizeOutcome WindowResizeHelperService::resize(const WindowResizeRequest&
     }
     logger().info("Resize finished for {}. requested={} applied={}", request.title,
                   sizeDescription(requested), sizeDescription({applied->width, applied->height}));
-    return {request.preset, requested, std::nullopt, *applied};
+    // A preset the screen could not hold is reported against its own size.
+    const WindowResizeSize own = windowResizePresetSize(request.preset, std::nullopt);
+    return {request.preset, requested, std::nullopt, *applied,
+            sizeWithinTolerance(wanted, own) ? std::nullopt : std::optional(own)};
 }
 
 }  // namespace vexelo

@@ -100,11 +100,15 @@ WindowResizeSize windowResizePresetSize(WindowResizePreset preset,
             return w >= 1920 && h >= 1080 ? WindowResizeSize{1920, 1080}
                                           : windowResizeFit16x9(w, h);
         case P::portrait720p:
-            return {720, 1280};
+            return w >= 720 && h >= 1280 ? WindowResizeSize{720, 1280} : windowResizeFit9x16(w, h);
         case P::maxPortrait9x16:
             return windowResizeFit9x16(w, h);
-        case P::square1080p:
-            return {1080, 1080};
+        case P::square1080p: {
+            // The nearest square the screen holds.
+            const double side =
+                std::min({1080.0, std::max(std::floor(w), 1.0), std::max(std::floor(h), 1.0)});
+            return {side, side};
+        }
     }
     return {1280, 720};
 }

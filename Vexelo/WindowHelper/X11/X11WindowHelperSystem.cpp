@@ -238,6 +238,16 @@ std::optional<X11WindowHelperSystem::FrameExtents> X11WindowHelperSystem::frameE
     return FrameExtents{std::int32_t(values[0]), std::int32_t(values[2])};
 }
 
+WindowHelperDecorations X11WindowHelperSystem::decorations(WindowHelperElement window) {
+    if (!connected()) return {};
+    xcb_connection_t* c = m_x->connection();
+    const auto extents =
+        takeProperty(c, requestProperty(c, window, m_x->atom("_NET_FRAME_EXTENTS")));
+    const auto values = extents ? extents->values32() : std::vector<std::uint32_t>{};
+    if (values.size() < 4) return {};
+    return {double(values[0]), double(values[1]), double(values[2]), double(values[3])};
+}
+
 std::optional<std::vector<std::uint32_t>> X11WindowHelperSystem::allowedActions(
     WindowHelperElement window) {
     xcb_connection_t* c = m_x->connection();

@@ -48,6 +48,7 @@ public:
     WindowHelperSettable isSettable(WindowHelperElement window,
                                     WindowHelperAttribute attribute) override;
     WindowHelperSizeHints sizeHints(WindowHelperElement window) override;
+    WindowHelperDecorations decorations(WindowHelperElement window) override;
     std::int32_t setSize(WindowHelperElement window, WindowResizeSize size) override;
     std::int32_t setPosition(WindowHelperElement window, WindowHelperPoint origin) override;
     std::int32_t raise(WindowHelperElement window) override;

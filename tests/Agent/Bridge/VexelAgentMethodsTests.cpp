@@ -14,6 +14,7 @@
 #include "Vexelo/Agent/Requests/RecordingWindowLaunch.h"
 #include "Vexelo/Agent/Sessions/VexelProjectWindowRegistry.h"
 #include "Vexelo/Foundation/Coding.h"
+#include "Vexelo/Foundation/PackageFile.h"
 #include "Vexelo/TimelineEditor/Passes/TimelineAnalysisPasses.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 
@@ -32,10 +33,12 @@ struct MethodsFixture {
     std::unique_ptr<VexelAgentSessionManager> sessions;
     VexelAgentMethodServices services;
 
-    explicit MethodsFixture(std::function<TimelineAnalysisEngines()> engines = {}) {
+    explicit MethodsFixture(std::function<TimelineAnalysisEngines()> engines = {},
+                            std::optional<std::chrono::steady_clock::duration> planSlice = {}) {
         bridgetest::application();
         VexelAgentSessionManager::Environment environment;
         environment.analysisEngines = std::move(engines);
+        if (planSlice) environment.editPlanSlice = *planSlice;
         environment.windows = &windows;
         environment.menuBar = &menuBar;
         environment.temporaryFolder = [this] { return temporary.path(); };
@@ -99,7 +102,7 @@ TEST(VexelAgentMethods, HasSixtyMethodsAndAnswersFixedMessages) {
         "!Unknown Vexelo agent method 'vexelo_ping '.",
         "!Unknown IDE automation method 'vexelo_ide_statuss'.",
         "!Missing required string parameter 'target'.",
-        "!Missing required string parameter 'target'.",
+        "!Required string parameter 'target' is empty.",
         "!Open Vexelo window target 'window:' was not found.",
         "!Vexelo disk session target 'session:NOPE' was not found.",
         "!Expected a .vexelo or .kelvar package path.",
@@ -120,6 +123,88 @@ TEST(VexelAgentMethods, HasSixtyMethodsAndAnswersFixedMessages) {
     const JSON ping = f.callJSON("vexelo_ping", "[]");
     EXPECT_EQ(ping["bridge"], "ready");
     EXPECT_EQ(ping["ok"], true);
+}
+
+TEST(VexelAgentMethods, ALongPlanCompilesInSlicesAndAppliesWholeOnTheProjectAsItIsThen) {
+    PackageFixture package;
+    PackageFixture::fill(package);
+    // Every operation its own slice, so that other work runs between any two.
+    MethodsFixture f({}, std::chrono::steady_clock::duration::zero());
+    const std::string target =
+        f.callJSON("vexelo_open_project", pathParams("path", package.package()))["targetID"];
+    TimelineEditorStore& store = *f.sessions->resolveTarget(target).store;
+    const TimelineProject start = store.project();
+    const std::string cards = R"({"type":"addTitleCard","text":"One","start":0.5,"end":1},)"
+                              R"({"type":"addTitleCard","text":"Two","start":1,"end":1.5},)"
+                              R"({"type":"addTitleCard","text":"Three","start":1.5,"end":2})";
+    const auto dispatch = [&](const std::string& operations, std::optional<std::string>& answer) {
+        const std::string params = R"({"target":")" + target +
+                                   R"(","dryRun":false,"plan":{"version":2,"operations":[)" +
+                                   operations + "]}}";
+        dispatchAgentMethod(f.services, "vexelo_apply_edit_plan",
+                            VexelJSONValue::fromJSON(JSONReader(parseJSONText(params))),
+                            [&](VexelAgentDispatchOutcome outcome) {
+                                answer = outcome.error ? "!" + agentErrorMessage(outcome.error)
+                                                       : outcome.resultValue().toJSON().dump();
+                            });
+    };
+
+    std::optional<std::string> answer;
+    dispatch(cards, answer);
+    EXPECT_FALSE(answer) << "answered before the event loop turned";
+    // An edit made between two slices (the window's own, say): the plan is compiled again on
+    // the project as it is then, and applied on top of it.
+    bool edited = false;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [&] {
+            store.apply(TimelineEditOperation::SetMasterVolume{.value = 0.3});
+            edited = true;
+        },
+        Qt::QueuedConnection);
+    bridgetest::pumpUntil([&] { return answer.has_value(); }, std::chrono::seconds(60));
+    ASSERT_TRUE(answer && answer->front() != '!') << answer.value_or("(no answer)");
+    EXPECT_TRUE(edited);
+    EXPECT_EQ(parseJSONText(*answer)["undoStepCount"], 3);
+    EXPECT_EQ(store.project().masterVolume, 0.3);
+    EXPECT_EQ(store.project().annotations.size(), start.annotations.size() + 3);
+    EXPECT_EQ(store.undoStack().size(), 4u);
+    for (int i = 0; i < 3; ++i) store.undo();
+    EXPECT_EQ(store.project().annotations.size(), start.annotations.size());
+    EXPECT_EQ(store.project().masterVolume, 0.3);
+
+    // Judged on the project as it is when applied: a chapter the window adds meanwhile under
+    // the id the plan's last operation gives its own is found, and the plan refused.
+    const std::string chapterID = "00000000-0000-4000-8000-0000000000C1";
+    std::optional<std::string> clashed;
+    dispatch(cards + R"(,{"type":"addChapter","title":"Mine","time":1,"chapterID":")" + chapterID +
+                 R"("})",
+             clashed);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [&] {
+            store.apply(TimelineEditOperation::AddChapter{
+                .value = {.id = *Uuid::fromString(chapterID), .start = 2, .title = "Theirs"}});
+        },
+        Qt::QueuedConnection);
+    bridgetest::pumpUntil([&] { return clashed.has_value(); }, std::chrono::seconds(60));
+    EXPECT_EQ(clashed, "!Edit plan operation 4 of 4 (addChapter) failed: Chapter '" + chapterID +
+                           "' already exists. Nothing was applied.");
+    EXPECT_EQ(store.project().annotations.size(), start.annotations.size());
+
+    // One that fails at its last operation says which and leaves the project as it was.
+    const TimelineProject before = store.project();
+    std::optional<std::string> refused;
+    dispatch(
+        cards +
+            R"(,{"type":"deleteChapter","chapterID":"00000000-0000-4000-8000-00000000000F"},)"
+            R"({"type":"applyAutoEditSuggestion","suggestionID":"00000000-0000-4000-8000-0000000000ff"})",
+        refused);
+    bridgetest::pumpUntil([&] { return refused.has_value(); }, std::chrono::seconds(60));
+    EXPECT_EQ(refused,
+              "!Edit plan operation 5 of 5 (applyAutoEditSuggestion) failed: Auto-edit suggestion "
+              "'00000000-0000-4000-8000-0000000000FF' was not found. Nothing was applied.");
+    EXPECT_TRUE(store.project() == before);
 }
 
 TEST(VexelAgentMethods, OpensOneSessionPerPackageAndUndoesPlanStepsThroughTheBridge) {
@@ -167,6 +252,33 @@ TEST(VexelAgentMethods, OpensOneSessionPerPackageAndUndoesPlanStepsThroughTheBri
     const JSON timeline = f.callJSON("vexelo_get_timeline", targetParams);
     EXPECT_EQ(timeline["canUndo"], true);
     EXPECT_EQ(timeline["canRedo"], true);
+}
+
+// An agent's session and another editor on one package: the other's save stays, and the
+// session's save goes beside it, saying why.
+TEST(VexelAgentMethods, ASessionsSaveNeverWritesOverAnotherEditorsSave) {
+    PackageFixture package;
+    PackageFixture::fill(package);
+    MethodsFixture f;
+    const std::string target =
+        f.callJSON("vexelo_open_project", pathParams("path", package.package()))["targetID"];
+    const std::string targetParams = R"({"target":")" + target + R"("})";
+    const std::string plan = R"({"target":")" + target +
+                             R"(","dryRun":false,"plan":{"version":2,"operations":[)"
+                             R"({"type":"addChapter","time":1.0,"title":"Mine"}]}})";
+    f.callJSON("vexelo_apply_edit_plan", plan);
+    // Another editor saved the package since the session read it.
+    const std::filesystem::path session = package / "timeline.session.json";
+    writeFileAtomically(session, "{\"inPoint\": 0.5}\n");
+    const std::string refused = f.call("vexelo_save_project", targetParams);
+    EXPECT_TRUE(refused.starts_with("!") &&
+                refused.find("the project changed on disk") != std::string::npos)
+        << refused;
+    EXPECT_EQ(readFileText(session), "{\"inPoint\": 0.5}\n");
+    const std::filesystem::path copy = package / "timeline.session.conflict.json";
+    ASSERT_TRUE(std::filesystem::exists(copy));
+    EXPECT_NE(readFileText(copy).find("Mine"), std::string::npos);
+    EXPECT_EQ(f.callJSON("vexelo_get_project_summary", targetParams)["hasUnsavedChanges"], true);
 }
 
 TEST(VexelAgentMethods, NamesWorkingCopiesAndKeepsTheSourceOfCopiesOntoOrIntoItself) {
@@ -359,6 +471,40 @@ TEST(VexelAgentMethods, AWatchedExportIsCancelledByItsIdAndLeavesNothingStaged) 
     EXPECT_FALSE(std::filesystem::exists(out / "m.mp4"));
     EXPECT_EQ(f.callJSON("vexelo_export_progress", JSON{{"exportID", id}}.dump())["running"],
               false);
+}
+
+// The sound files an import copied into the package's assets folder.
+std::vector<std::string> copiedSounds(const std::filesystem::path& package) {
+    std::vector<std::string> names;
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(package / "assets", ignored))
+        if (entry.path().filename().string().starts_with("audio-"))
+            names.push_back(entry.path().filename().string());
+    return names;
+}
+
+TEST(VexelAgentMethods, ASoundTheImportRefusesLeavesNoCopyBehind) {
+    PackageFixture package;
+    PackageFixture::fill(package);
+    MethodsFixture f;
+    const std::string target =
+        f.callJSON("vexelo_open_project", pathParams("path", package.package()))["targetID"];
+    const auto importing = [&](const std::filesystem::path& file) {
+        return f.call(
+            "vexelo_import_asset",
+            JSON{{"target", target}, {"path", file.string()}, {"placeOnCanvas", true}}.dump());
+    };
+    const std::filesystem::path broken = f.temporary.path() / "broken.wav";
+    testmedia::writeBytes(broken, "RIFF\x10\0\0\0WAVEnot a sound at all");
+    EXPECT_EQ(importing(broken).front(), '!');
+    EXPECT_TRUE(copiedSounds(package.package()).empty());
+
+    // A sound that reads is placed and keeps its copy.
+    const std::filesystem::path tone = f.temporary.path() / "tone.wav";
+    testmedia::writeWAV(tone, 48000, 1, std::vector<std::int16_t>(48000, 3000));
+    const std::string placed = importing(tone);
+    EXPECT_NE(placed.front(), '!') << placed;
+    EXPECT_EQ(copiedSounds(package.package()).size(), 1u);
 }
 
 TEST(VexelAgentMethods, RendersSnapshotsAtClampedTimesAndExportsWithoutReplacingByDefault) {

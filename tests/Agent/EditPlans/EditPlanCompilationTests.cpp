@@ -224,7 +224,7 @@ TEST_F(EditPlanOnAStore, APreviewChangesNothingOnTheStore) {
     EXPECT_EQ(preview.before.targetKind, "window");
 }
 
-TEST_F(EditPlanOnAStore, APlanFromJSONPreviewsAsARecordOfSevenKeys) {
+TEST_F(EditPlanOnAStore, APlanFromJSONPreviewsAsARecordOfEightKeys) {
     const VexelEditPlan plan = decodeEditPlanJSONText(
         R"({"version":2,"operations":[{"type":"setProjectLength","duration":12},
             {"type":"setTrimRange","start":2,"end":30}]})");
@@ -234,7 +234,7 @@ TEST_F(EditPlanOnAStore, APlanFromJSONPreviewsAsARecordOfSevenKeys) {
     EXPECT_EQ(preview.after.outPoint, 12) << "clamped against the length set before it";
     const std::string wire = wireJSONText(preview);
     EXPECT_TRUE(wire.starts_with(
-        R"({"targetID":"W1","dryRun":true,"operationCount":2,"operations":["Set project length to 12.00s","Set trim range to 2.00s...12.00s"],"warnings":[],"before":{)"))
+        R"({"targetID":"W1","dryRun":true,"operationCount":2,"undoStepCount":2,"operations":["Set project length to 12.00s","Set trim range to 2.00s...12.00s"],"warnings":[],"before":{)"))
         << wire;
     EXPECT_TRUE(decodeJSONText<VexelEditPlanPreview>(wire) == preview);
     JSON missing = encodeJSON(preview);
@@ -252,6 +252,7 @@ TEST_F(EditPlanOnAStore, AnEmptyPlanPreviewsWithTheFlagsItFound) {
 
 TEST_F(EditPlanOnAStore, ApplyingLeavesOneUndoStepPerEdit) {
     const std::size_t undoBefore = store.undoStack().size();
+    const TimelineProject start = store.project();
     const VexelEditPlanPreview dry = applyEditPlan(threeEdits(), store, "W1", "window", true);
     EXPECT_TRUE(dry.dryRun);
     EXPECT_EQ(store.undoStack().size(), undoBefore);
@@ -261,10 +262,34 @@ TEST_F(EditPlanOnAStore, ApplyingLeavesOneUndoStepPerEdit) {
     EXPECT_EQ(applied.operationCount, 3);
     EXPECT_EQ(store.project().masterVolume, 0.25);
     EXPECT_EQ(store.project().trackClips.size(), f.project.trackClips.size() - 1);
-    // setMasterVolume and deleteSelectedClip record; selecting the clip does not.
+    // setMasterVolume and deleteSelectedClip record; selecting the clip does not. The answer
+    // says so, before and after applying: that many undos take the whole plan back.
     EXPECT_EQ(store.undoStack().size(), undoBefore + 2);
+    EXPECT_EQ(dry.undoStepCount, 2);
+    EXPECT_EQ(applied.undoStepCount, 2);
     EXPECT_TRUE(applied.after.hasUnsavedChanges);
     EXPECT_TRUE(applied.before == dry.before);
+    for (std::int64_t i = 0; i < applied.undoStepCount; ++i) store.undo();
+    EXPECT_EQ(store.project().masterVolume, start.masterVolume);
+    EXPECT_TRUE(store.project().trackClips == start.trackClips);
+}
+
+TEST_F(EditPlanOnAStore, AppliedPlanIsHeardOnceAndSaysWhenUndoCannotTakeItBackWhole) {
+    std::vector<VexelEditPlanOperation> operations;
+    for (int i = 0; i <= TimelineEditorStore::maxHistoryDepth; ++i)
+        operations.push_back(planOperation(Type::setMasterVolume,
+                                           i % 2 ? R"({"volume":0.25})" : R"({"volume":0.5})"));
+    int heard = 0;
+    const Subscription subscription =
+        store.subscribe([&](const TimelineEditorStoreChanges&) { ++heard; });
+    const VexelEditPlanPreview applied =
+        applyEditPlan(planOfOperations(operations), store, "W1", "window", false);
+    EXPECT_EQ(heard, 1);
+    EXPECT_EQ(applied.undoStepCount, 201);
+    EXPECT_EQ(applied.warnings,
+              std::vector<std::string>{"Applying this plan makes 201 undo steps; undo keeps the "
+                                       "newest 200, so the plan cannot be undone whole."});
+    EXPECT_EQ(store.undoStack().size(), 200u);
 }
 
 TEST_F(EditPlanOnAStore, APlanThatFailsAnywhereChangesNothing) {
@@ -274,8 +299,10 @@ TEST_F(EditPlanOnAStore, APlanThatFailsAnywhereChangesNothing) {
          planOperation(Type::splitAllClips, R"({"time":3})"),
          planOperation(Type::applyAutoEditSuggestion,
                        R"({"suggestionID":"00000000-0000-4000-8000-0000000000ff"})")});
+    // Which operation failed, why, and that the plan left the project as it was.
     const std::string message =
-        "Auto-edit suggestion '00000000-0000-4000-8000-0000000000FF' was not found.";
+        "Edit plan operation 3 of 3 (applyAutoEditSuggestion) failed: Auto-edit suggestion "
+        "'00000000-0000-4000-8000-0000000000FF' was not found. Nothing was applied.";
     EXPECT_EQ(invalidRequestMessage([&] { previewEditPlan(failing, store, "W1", "window"); }),
               message);
     expectUnchanged(store, before);

@@ -63,7 +63,11 @@ TEST(EditPlanKeyedReaders, NeverCoerceBetweenKinds) {
         "flag": true, "list": ["a", 2, "b", null], "empty": []})")
                                   .members();
     EXPECT_EQ(invalidRequestMessage([&] { requiredStringParameter("title", p); }),
-              "Missing required string parameter 'title'.");
+              "Required string parameter 'title' is empty.");
+    EXPECT_EQ(invalidRequestMessage([&] { requiredStringParameter("absent", p); }),
+              "Missing required string parameter 'absent'.");
+    EXPECT_EQ(invalidRequestMessage([&] { requiredStringParameter("one", p); }),
+              "Missing required string parameter 'one'.");
     EXPECT_EQ(optionalStringParameter("title", p), "");
     EXPECT_FALSE(trimmedNonEmpty(optionalStringParameter("title", p)));
     EXPECT_EQ(invalidRequestMessage(

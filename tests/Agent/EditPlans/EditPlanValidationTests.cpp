@@ -28,57 +28,77 @@ TEST(EditPlanValidation, RejectsWithOneMessageThatSaysWhereAndWhy) {
         {R"({"version":2,"operations":{}})", "Edit plan requires an operations array."},
         {R"({"version":2,"operations":null})", "Edit plan requires an operations array."},
         {R"({"version":2,"operations":[{"time":1}]})",
-         "Edit plan operation 0 is invalid: Operation requires a supported string type."},
+         "Edit plan operation 1 is invalid: Operation requires a supported string type."},
         {R"({"version":2,"operations":[{"type":3}]})",
-         "Edit plan operation 0 is invalid: Operation requires a supported string type."},
+         "Edit plan operation 1 is invalid: Operation requires a supported string type."},
         {R"({"version":2,"operations":[{"type":"SetPlayhead","time":1}]})",
-         "Edit plan operation 0 is invalid: Operation requires a supported string type."},
+         "Edit plan operation 1 is invalid: Operation has an unknown operation type "
+         "'SetPlayhead'; call vexelo_describe_operations with no arguments to list every "
+         "operation."},
+        {R"({"version":2,"operations":[{"type":"setPlayhead","time":1},{"type":"addZoom"}]})",
+         "Edit plan operation 2 is invalid: Operation has an unknown operation type 'addZoom'; "
+         "call vexelo_describe_operations with no arguments to list every operation."},
         {R"({"version":2,"operations":[{}]})",
-         "Edit plan operation 0 is invalid: Operation requires a supported string type."},
+         "Edit plan operation 1 is invalid: Operation requires a supported string type."},
         {R"({"version":2,"operations":["setPlayhead"]})",
-         "Edit plan operation 0 is invalid: Operation requires a supported string type."},
+         "Edit plan operation 1 is invalid: Operation requires a supported string type."},
         {R"({"version":2,"operations":[{"type":"setPlayhead","time":1},{"type":"setPlayhead"}]})",
-         "Edit plan operation 1 is invalid: setPlayhead requires parameter(s): time."},
+         "Edit plan operation 2 is invalid: setPlayhead requires parameter(s): time."},
         {R"({"version":2,"operations":[{"type":"setPlayhead","foo":1,"bar":2}]})",
-         "Edit plan operation 0 is invalid: setPlayhead contains unsupported parameter(s): bar, "
+         "Edit plan operation 1 is invalid: setPlayhead contains unsupported parameter(s): bar, "
          "foo."},
         {R"({"version":2,"operations":[{"type":"setPlayhead","time":"12"}]})",
-         "Edit plan operation 0 is invalid: setPlayhead.time must be seconds."},
+         "Edit plan operation 1 is invalid: setPlayhead.time must be seconds."},
         {R"({"version":2,"operations":[{"type":"setPlayhead","time":null}]})",
-         "Edit plan operation 0 is invalid: setPlayhead.time must be seconds."},
+         "Edit plan operation 1 is invalid: setPlayhead.time must be seconds."},
         {R"({"version":2,"operations":[{"type":"setOutputAspect","outputAspectPreset":"wide"}]})",
-         "Edit plan operation 0 is invalid: setOutputAspect.outputAspectPreset must be one of: "
+         "Edit plan operation 1 is invalid: setOutputAspect.outputAspectPreset must be one of: "
          "source, ratio16x9, ratio9x16, ratio4x3, ratio1x1, custom."},
         {R"({"version":2,"operations":[{"type":"setOutputAspect","outputAspectPreset":"custom",
             "customOutputAspectWidth":16.5,"customOutputAspectHeight":9}]})",
-         "Edit plan operation 0 is invalid: setOutputAspect.customOutputAspectWidth must be "
+         "Edit plan operation 1 is invalid: setOutputAspect.customOutputAspectWidth must be "
          "integer."},
         // Whole numbers beyond the 64-bit range name no integer.
         {R"({"version":2,"operations":[{"type":"setOutputAspect","outputAspectPreset":"custom",
             "customOutputAspectWidth":1e19,"customOutputAspectHeight":9}]})",
-         "Edit plan operation 0 is invalid: setOutputAspect.customOutputAspectWidth must be "
+         "Edit plan operation 1 is invalid: setOutputAspect.customOutputAspectWidth must be "
          "integer."},
         {R"({"version":2,"operations":[{"type":"setExportSettings","exportSettings":{
             "container":"mp4","codec":"h264","fps":30,"quality":"high","resolutionPreset":"custom",
             "customWidth":1e30,"customHeight":1080}}]})",
-         "Edit plan operation 0 is invalid: setExportSettings.exportSettings must be "
+         "Edit plan operation 1 is invalid: setExportSettings.exportSettings must be "
          "exportSettings."},
         {R"({"version":2,"operations":[{"type":"setMasterVolume","volume":1.2}]})",
-         "Edit plan operation 0 is invalid: setMasterVolume.volume must be at most 1.0."},
+         "Edit plan operation 1 is invalid: setMasterVolume.volume must be at most 1.0."},
         {R"({"version":2,"operations":[{"type":"setMasterVolume","volume":-0.1}]})",
-         "Edit plan operation 0 is invalid: setMasterVolume.volume must be at least 0.0."},
+         "Edit plan operation 1 is invalid: setMasterVolume.volume must be at least 0.0."},
         {R"({"version":2,"operations":[{"type":"updateClip","clipID":"nope"}]})",
-         "Edit plan operation 0 is invalid: updateClip.clipID must be uuid."},
+         "Edit plan operation 1 is invalid: updateClip.clipID must be uuid."},
         {R"({"version":2,"operations":[{"type":"setRippleOnSpeedChange","enabled":"true"}]})",
-         "Edit plan operation 0 is invalid: setRippleOnSpeedChange.enabled must be boolean."},
+         "Edit plan operation 1 is invalid: setRippleOnSpeedChange.enabled must be boolean."},
         {R"({"version":2,"operations":[{"type":"updateClip",
             "clipID":"00000000-0000-4000-8000-000000000003","mode":"trimstart"}]})",
-         "Edit plan operation 0 is invalid: updateClip.mode must be one of: move, trimStart, "
+         "Edit plan operation 1 is invalid: updateClip.mode must be one of: move, trimStart, "
          "trimEnd."},
     };
     for (const Row& row : rows)
         EXPECT_EQ(invalidRequestMessage([&] { validateEditPlan(json(row.plan)); }), row.message)
             << row.plan;
+}
+
+TEST(EditPlanValidation, RefusesAPlanLongerThanTheBoundBeforeReadingItsOperations) {
+    auto planOf = [](std::size_t count, const char* operation) {
+        std::string text = R"({"version":2,"operations":[)";
+        for (std::size_t i = 0; i < count; ++i) text += std::string(i ? "," : "") + operation;
+        return json(text + "]}");
+    };
+    const char* playhead = R"({"type":"setPlayhead","time":1})";
+    EXPECT_NO_THROW(validateEditPlan(planOf(maxEditPlanOperations, playhead)));
+    // Refused whole, even though every operation in it is broken.
+    EXPECT_EQ(invalidRequestMessage(
+                  [&] { validateEditPlan(planOf(maxEditPlanOperations + 1, R"({"type":1})")); }),
+              "Edit plan holds 10001 operations; a plan may hold at most 10000. Split it into "
+              "several plans.");
 }
 
 TEST(EditPlanValidation, ChecksEveryValueAgainstItsTypeWord) {

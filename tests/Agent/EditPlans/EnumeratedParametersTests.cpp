@@ -104,7 +104,7 @@ TEST(EnumeratedParameters, EveryListedCasePassesAndAnyOtherTextIsRefusedWithTheL
                     EXPECT_EQ(invalidRequestMessage([&] {
                                   validateEditPlan(json(operationText(row, p.name, wrong)));
                               }),
-                              "Edit plan operation 0 is invalid: " + row.type + "." + p.name +
+                              "Edit plan operation 1 is invalid: " + row.type + "." + p.name +
                                   " must be one of: " + joined + ".");
                 }
             }
@@ -124,7 +124,7 @@ TEST(EnumeratedParameters, WebcamShapesAndSubtitleWeightsAreCheckedLikeEveryOthe
         EXPECT_EQ(invalidRequestMessage([&] {
                       validateEditPlan(json(operationText(row, "webcamShape", "rounded")));
                   }),
-                  "Edit plan operation 0 is invalid: " + row.type +
+                  "Edit plan operation 1 is invalid: " + row.type +
                       ".webcamShape must be one of: square, circle, roundedRect.");
         for (const std::string& shape : shapes)
             EXPECT_NO_THROW(validateEditPlan(json(operationText(row, "webcamShape", shape))));
@@ -134,7 +134,7 @@ TEST(EnumeratedParameters, WebcamShapesAndSubtitleWeightsAreCheckedLikeEveryOthe
                       operationCatalogEntry(VexelEditPlanOperationType::updateSubtitleStyle),
                       "fontWeight", "Heavy")));
               }),
-              "Edit plan operation 0 is invalid: updateSubtitleStyle.fontWeight must be one of: "
+              "Edit plan operation 1 is invalid: updateSubtitleStyle.fontWeight must be one of: "
               "regular, medium, semibold, bold, heavy.");
 }
 

@@ -125,7 +125,9 @@ TEST_F(ProjectAndClipOperations, UpdateClipEditsRangeOrSpeedOfAClipThatExists) {
     EXPECT_EQ(r.descriptions.size(), 1u);
 
     r = compileOne(project, Type::updateClip, clipParameter(f.screenClipB, R"(,"speed":40)"));
-    EXPECT_EQ(editAs<Edit::SetClipSpeed>(r, 0).speed, 40) << "bounded by the store, not here";
+    EXPECT_EQ(editAs<Edit::SetClipSpeed>(r, 0).speed, 12);
+    EXPECT_EQ(r.warnings, std::vector<std::string>{"updateClip.speed 40 was changed to 12: clip "
+                                                   "speeds run from 0.2 to 12."});
 
     EXPECT_EQ(failure(Type::updateClip, clipParameter(f.screenClipB, R"(,"start":25)")),
               "Clip end must be after start.");
@@ -171,23 +173,42 @@ TEST_F(ProjectAndClipOperations, SplitsMergesAndDuplicatesAreNotLookedUp) {
     EXPECT_EQ(r.descriptions, std::vector<std::string>{"Duplicate clip " + f.micClip.uuidString()});
 }
 
-TEST_F(ProjectAndClipOperations, ClipSpeedIsBoundedAndPrintedShort) {
+TEST_F(ProjectAndClipOperations, ClipSpeedIsBoundedWithAWarningAndPrintedShort) {
     struct Row {
         const char* speed;
         double bounded;
         const char* description;
+        const char* warning;
     };
     for (const Row& row :
-         {Row{"1.5", 1.5, "Set clip speed to 1.5x"}, Row{"2", 2, "Set clip speed to 2x"},
-          Row{"40", 12, "Set clip speed to 12x"}, Row{"0.05", 0.2, "Set clip speed to 0.2x"}}) {
+         {Row{"1.5", 1.5, "Set clip speed to 1.5x", nullptr},
+          Row{"2", 2, "Set clip speed to 2x", nullptr},
+          Row{"40", 12, "Set clip speed to 12x",
+              "setClipSpeed.speed 40 was changed to 12: clip speeds run from 0.2 to 12."},
+          Row{"0.05", 0.2, "Set clip speed to 0.2x",
+              "setClipSpeed.speed 0.05 was changed to 0.2: clip speeds run from 0.2 to 12."}}) {
         const EditPlanCompileResult r =
             compileOne(project, Type::setClipSpeed,
                        clipParameter(f.micClip, std::string(R"(,"speed":)") + row.speed));
         EXPECT_EQ(editAs<Edit::SetClipSpeed>(r, 0).speed, row.bounded) << row.speed;
         EXPECT_EQ(r.descriptions, std::vector<std::string>{row.description});
+        EXPECT_EQ(r.warnings,
+                  row.warning ? std::vector<std::string>{row.warning} : std::vector<std::string>{})
+            << row.speed;
     }
     EXPECT_EQ(failure(Type::setClipSpeed, clipParameter(f.micClip)),
               "Missing valid number parameter 'speed'.");
+    // No clip plays at a speed of 0 or below: refused, not clamped to the slowest.
+    for (const char* speed : {"0", "-2"}) {
+        EXPECT_EQ(failure(Type::setClipSpeed,
+                          clipParameter(f.micClip, std::string(R"(,"speed":)") + speed)),
+                  "setClipSpeed.speed must be greater than 0.")
+            << speed;
+        EXPECT_EQ(failure(Type::updateClip,
+                          clipParameter(f.screenClipB, std::string(R"(,"speed":)") + speed)),
+                  "updateClip.speed must be greater than 0.")
+            << speed;
+    }
 }
 
 TEST_F(ProjectAndClipOperations, FrameHoldLengthFromDurationEndOrOneSecond) {

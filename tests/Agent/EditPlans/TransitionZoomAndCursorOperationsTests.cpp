@@ -438,14 +438,14 @@ TEST_F(TimelineLaneOperations, AZoomPlanAppliedOnAStoreAndItsBoundsChecked) {
                       "updateZoomSegment","zoomSegmentID":")" +
                                          b + R"(","transitionDuration":2}]})");
               }),
-              "Edit plan operation 0 is invalid: updateZoomSegment.transitionDuration must be at "
+              "Edit plan operation 1 is invalid: updateZoomSegment.transitionDuration must be at "
               "most 1.5.");
     EXPECT_EQ(invalidRequestMessage([&] {
                   decodeEditPlanJSONText(R"({"version":2,"operations":[{"type":
                       "updateZoomSegment","zoomSegmentID":")" +
                                          b + R"(","mode":"Auto"}]})");
               }),
-              "Edit plan operation 0 is invalid: updateZoomSegment.mode must be one of: move, "
+              "Edit plan operation 1 is invalid: updateZoomSegment.mode must be one of: move, "
               "trimStart, trimEnd, auto.");
 }
 

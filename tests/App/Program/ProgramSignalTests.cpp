@@ -285,19 +285,27 @@ TEST(VexeloBridges, WithTheirPortsTakenEachBridgeSaysSoOnceAndTheProgramRunsOn) 
 // A display that nobody serves, or none at all: the launch ends with status 1 and one line saying
 // why, not with an abort and a core inside the toolkit.
 TEST(VexeloDisplay, ADisplayThatDoesNotAnswerEndsTheLaunchWithOneLine) {
-    if (::access("/tmp/.X11-unix/X987", F_OK) == 0) GTEST_SKIP() << "display :987 is served here";
+    for (const char* socket : {"/tmp/.X11-unix/X987", "/tmp/.X11-unix/X986"})
+        if (::access(socket, F_OK) == 0) GTEST_SKIP() << socket << " is served here";
     struct Row {
         const char* display;
         const char* line;
+        // Named on the command line instead, as the toolkit also takes it.
+        const char* argument = nullptr;
     };
     for (const Row& row :
          {Row{":987", "Vexelo cannot start: the X display \":987\" does not answer.\n"},
-          Row{"", "Vexelo cannot start: no X display is named: DISPLAY is empty or not set.\n"}}) {
-        SCOPED_TRACE(row.display);
+          Row{"", "Vexelo cannot start: no X display is named: DISPLAY is empty or not set.\n"},
+          Row{"", "Vexelo cannot start: the X display \":986\" does not answer.\n", ":986"}}) {
+        SCOPED_TRACE(row.argument ? row.argument : row.display);
         FreshAccount account(row.display);
         ASSERT_TRUE(account.ready);
         const std::string errors = account.root + "/errors.txt";
-        const pid_t pid = launchProgram({}, account.environment, errors);
+        char option[] = "-display";
+        std::string named = row.argument ? row.argument : "";
+        std::vector<char*> arguments;
+        if (row.argument) arguments = {option, named.data()};
+        const pid_t pid = launchProgram(arguments, account.environment, errors);
         ASSERT_GT(pid, 0);
         const std::optional<int> status = statusWithin(pid, 30'000);
         if (!status) endProgram(pid);

@@ -127,6 +127,23 @@ TEST(AgentStageWindow, RefusesAmbiguousSelectorsBeforeLooking) {
                                      "0.2 s for 10 s";
 }
 
+// Only the user restores a minimised window: staging says so at once rather than wait for it.
+TEST(AgentStageWindow, AMinimisedWindowIsNamedAsSuchWithoutAWait) {
+    StagingFixture f;
+    f.system.minimized = {stagingWindow(103, "Terminal", {0, 0, 640, 400}, 33)};
+    for (VexelStageWindowPayload payload : {VexelStageWindowPayload{}, VexelStageWindowPayload{}}) {
+        if (f.system.looks == 0)
+            payload.windowID = "103";
+        else
+            payload.owningApplicationPID = 33;
+        const int before = f.system.looks;
+        EXPECT_EQ(failure([&] { stageWindow(f.system, payload); }),
+                  "The requested window 'Terminal' is minimised. Restore it, then stage it again.");
+        EXPECT_EQ(f.system.looks - before, 1);
+    }
+    EXPECT_TRUE(f.system.revealed.empty());
+}
+
 TEST(AgentStageWindow, WaitsForTheWindowThenRaisesAndResizesIt) {
     StagingFixture f;
     f.system.listedFromLook[102] = 4;
@@ -267,9 +284,10 @@ TEST(AgentStageLayout, RegionSizesAndRefusals) {
         {"720p on a roomy display", {0, 0, 1440, 875}, preset("hd720p"), "1280 x 720"},
         {"720p fitted 16:9", {0, 0, 1200, 700}, preset("hd720p"), "1200 x 675"},
         {"1080p fitted", {0, 0, 1440, 875}, preset("fullHD1080p"), "1440 x 810"},
-        {"square taller than the display",
+        {"square fitted to the display", {0, 0, 1440, 875}, preset("square1080p"), "875 x 875"},
+        {"size taller than the display",
          {0, 0, 1440, 875},
-         preset("square1080p"),
+         layoutOf(VexelStageLayout::swap, 875, 900),
          "The requested stage layout region does not fit within the target display's visible "
          "frame."},
         {"unknown preset", {0, 0, 1440, 875}, preset("huge"), "Unknown window preset 'huge'."},

@@ -19,6 +19,8 @@ namespace vexelo::test {
 class FakeWindowStagingSystem : public WindowStagingSystem {
 public:
     std::vector<CaptureSourceItem> windows;
+    // Left out of the listing as minimised.
+    std::vector<CaptureSourceItem> minimized;
     std::vector<StagingScreen> screenList;
     // Windows listed only from the given look on (by number); until then left out.
     std::map<std::uint32_t, int> listedFromLook;
@@ -54,6 +56,7 @@ public:
         }
         return listed;
     }
+    std::vector<CaptureSourceItem> minimizedWindows() override { return minimized; }
     std::vector<StagingScreen> screens() override { return screenList; }
     void revealWindow(const CaptureSourceItem& window) override {
         revealed.push_back(window.id.number);

@@ -87,8 +87,8 @@ std::vector<std::string> itemTitles(const std::vector<StagingScreen>& screens,
 TEST(WindowSizeMenu, ItemsShowThePresetsSizeOnTheWindowsScreen) {
     EXPECT_EQ(itemTitles(screenOf(1440, 875)),
               (std::vector<std::string>{"720p (1280 x 720)", "1080p (1440 x 810)",
-                                        "Portrait 720 (720 x 1280)", "Max 9:16 (492 x 875)",
-                                        "Square 1080 (1080 x 1080)"}));
+                                        "Portrait 720 (492 x 875)", "Max 9:16 (492 x 875)",
+                                        "Square 1080 (875 x 875)"}));
     const auto wide = itemTitles(screenOf(1512, 944));
     EXPECT_EQ(wide[0], "720p (1280 x 720)");
     EXPECT_EQ(wide[1], "1080p (1512 x 850)");

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
 
@@ -129,8 +130,26 @@ protected:
     std::unique_ptr<SourceScene> m_scene;
 };
 
+// A process that has exited and is not yet reaped: a pid that names no live program.
+class EndedProcess {
+public:
+    EndedProcess() : m_pid(::fork()) {
+        if (m_pid == 0) ::_exit(0);
+        siginfo_t info{};
+        ::waitid(P_PID, id_t(m_pid), &info, WEXITED | WNOWAIT);
+    }
+    ~EndedProcess() { ::waitpid(m_pid, nullptr, 0); }
+    std::uint32_t pid() const { return std::uint32_t(m_pid); }
+
+private:
+    pid_t m_pid;
+};
+
 TEST_F(CaptureSourceProviderTest, ListsDisplaysAndTheWindowsAUserWouldRecord) {
     const auto pid = std::uint32_t(getpid());
+    // What a closed browser left listed beside the live one.
+    const EndedProcess closed;
+    m_scene->add({"Editor", 50, 60, 400, 300, 0xFF0000, "Code", true, false, closed.pid()});
     const auto editor =
         m_scene->add({"Editor", 50, 60, 400, 300, 0xFF0000, "Code", true, false, pid});
     m_scene->add({"Tiny", 0, 0, 150, 150, 0x00FF00, "Code"});
@@ -175,6 +194,9 @@ TEST_F(CaptureSourceProviderTest, ListsDisplaysAndTheWindowsAUserWouldRecord) {
 
     EXPECT_EQ(p->sourceItem(CaptureSourceType::window(editor)), *editorItem);
     EXPECT_FALSE(p->sourceItem(CaptureSourceType::display(editor)));
+    // Left out, but known as minimised for an agent that asks for it.
+    ASSERT_EQ(p->minimizedWindows().size(), 1u);
+    EXPECT_EQ(p->minimizedWindows()[0].title, "Parked");
 }
 
 TEST_F(CaptureSourceProviderTest, ThumbnailsShowTheSourcesPixelsOncePerSource) {
@@ -253,7 +275,8 @@ TEST_F(CaptureSourceProviderTest, ACaptureThatFailsLeavesNoThumbnailAndNoMark) {
 }
 
 TEST_F(CaptureSourceProviderTest, ContentFiltersComeFromFreshContent) {
-    const auto own = m_scene->add({"Recorder", 0, 0, 500, 500, 0, ownBundle, true, false, 4321});
+    const auto own = m_scene->add(
+        {"Recorder", 0, 0, 500, 500, 0, ownBundle, true, false, std::uint32_t(getpid())});
     const auto small = m_scene->add({"", 0, 0, 20, 20, 0, "Other"});
     auto p = provider();
     // No refresh: filters do not use the lists.
@@ -261,7 +284,7 @@ TEST_F(CaptureSourceProviderTest, ContentFiltersComeFromFreshContent) {
         X11CaptureSourcePlatform(m_server->display(), ownBundle).screens().at(0).number.value()));
     ASSERT_TRUE(displayFilter && displayFilter->display);
     ASSERT_EQ(displayFilter->excludedApplications.size(), 1u);
-    EXPECT_EQ(displayFilter->excludedApplications[0].processID, 4321);
+    EXPECT_EQ(displayFilter->excludedApplications[0].processID, getpid());
     const auto windowFilter = p->contentFilter(CaptureSourceType::window(small));
     ASSERT_TRUE(windowFilter && windowFilter->window);
     EXPECT_EQ(windowFilter->window->windowID, small);

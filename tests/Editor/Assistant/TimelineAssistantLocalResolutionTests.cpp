@@ -217,8 +217,9 @@ TEST_F(LocalResolution, PlanMessageNeedsEveryDraftAsAnOperationAndShowsTheEngine
     ASSERT_TRUE(refused);
     EXPECT_EQ(refused->state, State::error);
     EXPECT_EQ(refused->text,
-              "I couldn't prepare that edit plan.\n\nsetWebcamPip needs a position, shape, size, "
-              "style, or background mode.");
+              "I couldn't prepare that edit plan.\n\nEdit plan operation 1 of 1 (setWebcamPip) "
+              "failed: setWebcamPip needs a position, shape, size, style, or background mode. "
+              "Nothing was applied.");
     EXPECT_TRUE(refused->actions.empty());
 }
 

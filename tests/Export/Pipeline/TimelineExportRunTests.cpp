@@ -96,6 +96,70 @@ TEST(TimelineExportRun, DrawingPlanKeepsTheFramesInFlightWithinMemoryAndTheCores
     EXPECT_GE(uhd.framesInFlight, uhd.workers + 2);
 }
 
+TEST(TimelineExportRun, FramesHeldBesideTheDrawingAreBoundedInBytes) {
+    struct Case {
+        const char* name;
+        int width, height;
+        double sourceWidth, sourceHeight;
+    };
+    const Case cases[] = {
+        {"1080p", 1920, 1080, 1920, 1080},
+        {"4K", 3840, 2160, 3840, 2160},
+        {"8K", 7680, 4320, 7680, 4320},
+        {"16K-wide", 15360, 8640, 15360, 8640},
+        {"1080p of a 16K-wide recording", 1920, 1080, 15360, 8640},
+        {"largest", 16384, 16384, 16384, 16384},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ExportHeldFrames held =
+            exportHeldFrames(c.width, c.height, c.sourceWidth, c.sourceHeight, 16);
+        EXPECT_GE(held.screenFramesAhead, 1);
+        EXPECT_GE(held.writerQueuedFrames, 2);
+        // Past one frame each, the pictures held stay within their budget.
+        const double decoded = 1.5 * c.sourceWidth * c.sourceHeight;
+        const double encoded = 1.5 * double(c.width) * c.height;
+        if (held.screenFramesAhead > 1) EXPECT_LE(held.screenFramesAhead * decoded, 400 << 20);
+        if (held.writerQueuedFrames > 2) EXPECT_LE(held.writerQueuedFrames * encoded, 400 << 20);
+        if (held.encoderThreads > 0) {
+            EXPECT_GE(held.encoderLookahead, 1);
+            if (held.encoderThreads + held.encoderLookahead > 2)
+                EXPECT_LE((held.encoderThreads + held.encoderLookahead) * 4.0 * c.width * c.height,
+                          1200.0 * 1024 * 1024);
+        }
+    }
+    // Up to 4K the counts are what a fixed count gave, and the encoder chooses for itself.
+    EXPECT_EQ(exportHeldFrames(1920, 1080, 1920, 1080, 16), (ExportHeldFrames{4, 3, 0, 0}));
+    EXPECT_EQ(exportHeldFrames(3840, 2160, 3840, 2160, 16), (ExportHeldFrames{4, 3, 0, 0}));
+    // A 16K-wide frame is held about once of each kind.
+    const ExportHeldFrames huge = exportHeldFrames(15360, 8640, 15360, 8640, 16);
+    EXPECT_EQ(huge.screenFramesAhead, 2);
+    EXPECT_EQ(huge.writerQueuedFrames, 2);
+    EXPECT_EQ(huge.encoderThreads, 1);
+    EXPECT_EQ(huge.encoderLookahead, 1);
+    // A large recording is read ahead less even when the movie is small.
+    EXPECT_LT(exportHeldFrames(1920, 1080, 15360, 8640, 16).screenFramesAhead, 4);
+}
+
+TEST(TimelineExportRun, SizesPastTheEncoderAreRefusedWithTheirReason) {
+    const ExportMovieSize movie{15360, 8640};
+    EXPECT_FALSE(exportFrameSizeRefusal(TimelineExportCodec::h264, 15360, 8640, movie));
+    EXPECT_FALSE(exportFrameSizeRefusal(TimelineExportCodec::hevc, 16384, 16384, movie));
+    EXPECT_EQ(exportFrameSizeRefusal(TimelineExportCodec::h264, 20000, 10000, movie),
+              "The recording is 20000 × 10000 pixels, more than the H.264 encoder takes (at most "
+              "16384 on each side). Export a recording of at most that size.");
+    EXPECT_TRUE(exportFrameSizeRefusal(TimelineExportCodec::hevc, std::nan(""), 100, movie));
+    EXPECT_EQ(exportFrameSizeRefusal(TimelineExportCodec::hevc, 1920, 1080, std::nullopt),
+              "The movie would be larger than the HEVC encoder takes (at most 16384 pixels on "
+              "each side). Choose a smaller resolution.");
+    // The export meets the rule before it opens anything.
+    TimelineProject project;
+    project.exportSettings.resolutionPreset = TimelineExportResolutionPreset::custom;
+    project.exportSettings.customWidth = 20000;
+    project.exportSettings.customHeight = 10000;
+    EXPECT_FALSE(exportMovieSize(project, project.exportSettings, 1920, 1080));
+}
+
 TEST(TimelineExportRun, OnlyNonNeutralCameraSettingsNeedTheProcessor) {
     TimelineProject project;
     EXPECT_FALSE(exportNeedsWebcamProcessor(project));

@@ -159,5 +159,87 @@ TEST_F(VisualAssetImageLoading, PlacementsShareTheirItemsPicture) {
     EXPECT_EQ(m_messages.size(), 2u);  // the refused path once, the missing item once
 }
 
+// The bytes of a picture saved by Qt in `format` ("PNG", "JPEG").
+std::string encodedPicture(int width, int height, const char* format) {
+    QImage picture(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) picture.setPixel(x, y, qRgb(x * 7 % 256, y * 5 % 256, 90));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(picture.save(&buffer, format));
+    return bytes.toStdString();
+}
+
+void putBigEndian(std::string& bytes, std::size_t at, std::uint32_t value, int length) {
+    for (int i = 0; i < length; ++i)
+        bytes[at + std::size_t(i)] = char((value >> (8 * (length - 1 - i))) & 0xFF);
+}
+
+// The checksum a PNG chunk ends with.
+std::uint32_t pngChunkCRC(const char* data, std::size_t size) {
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (std::size_t i = 0; i < size; ++i) {
+        crc ^= static_cast<unsigned char>(data[i]);
+        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+// A PNG whose header claims width × height, its checksum made right, so that only the size is
+// wrong: the decoder would allocate the claimed picture.
+std::string pngClaiming(std::uint32_t width, std::uint32_t height) {
+    std::string bytes = encodedPicture(16, 16, "PNG");
+    putBigEndian(bytes, 16, width, 4);
+    putBigEndian(bytes, 20, height, 4);
+    putBigEndian(bytes, 29, pngChunkCRC(&bytes[12], 17), 4);
+    return bytes;
+}
+
+// A JPEG whose frame header claims width × height.
+std::string jpegClaiming(std::uint16_t width, std::uint16_t height) {
+    std::string bytes = encodedPicture(16, 16, "JPEG");
+    const std::size_t frame = bytes.find("\xFF\xC0");
+    EXPECT_NE(frame, std::string::npos);
+    putBigEndian(bytes, frame + 5, height, 2);
+    putBigEndian(bytes, frame + 7, width, 2);
+    return bytes;
+}
+
+TEST_F(VisualAssetImageLoading, PicturesThatCannotBeDrawnAreToldApartFromThoseThatCan) {
+    const std::string whole = encodedPicture(300, 200, "PNG");
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool draws;
+    };
+    const Case cases[] = {
+        {"a whole PNG", whole, true},
+        {"a whole JPEG", encodedPicture(300, 200, "JPEG"), true},
+        {"a PNG cut to a third", whole.substr(0, whole.size() / 3), false},
+        {"a PNG claiming 60000 x 60000", pngClaiming(60000, 60000), false},
+        {"a PNG claiming 60000 x 200", pngClaiming(60000, 200), false},
+        {"a JPEG claiming 65500 x 65500", jpegClaiming(65500, 65500), false},
+        {"no picture at all", "these are words", false},
+        {"an empty file", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = m_root / "picked.bin";
+        writeFile(file, c.bytes);
+        const std::optional<std::string> refusal = AnnotationRenderer::pictureDrawingRefusal(file);
+        EXPECT_EQ(!refusal.has_value(), c.draws) << refusal.value_or("");
+        if (refusal) EXPECT_FALSE(refusal->empty());
+        // What the import lets in, the export draws.
+        fs::copy_file(file, m_package / "assets/picked.bin", fs::copy_options::overwrite_existing);
+        EXPECT_EQ(
+            loadVisualAssetImage(m_package, item("assets/picked.bin"), 1920, 1080).has_value(),
+            c.draws);
+    }
+    // A folder or a missing file is no picture either.
+    EXPECT_TRUE(AnnotationRenderer::pictureDrawingRefusal(m_root));
+    EXPECT_TRUE(AnnotationRenderer::pictureDrawingRefusal(m_root / "missing.png"));
+}
+
 }  // namespace visual_asset_image_loading_tests
 }  // namespace vexelo

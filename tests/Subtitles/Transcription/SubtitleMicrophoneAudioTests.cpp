@@ -173,5 +173,47 @@ TEST_F(IsolatedMicrophoneAudioTest, WholeTrackWithoutClipsStartsAtTheTrackStart)
     EXPECT_NEAR(double(samples.size()) / SpeechToTextEngine::sampleRate, 8, 0.3);
 }
 
+TEST_F(IsolatedMicrophoneAudioTest, TheMicrophoneIsReadFromTheTrackThatBearsItsName) {
+    // The microphone's tone first in the file, the silent system audio second, while the project
+    // lists the system audio first: only the name tells them apart.
+    const fs::path named = folder / "named.mov";
+    ASSERT_TRUE(testmedia::runFFmpeg({"-f",
+                                      "lavfi",
+                                      "-i",
+                                      "color=c=black:s=64x48:r=10:d=3",
+                                      "-f",
+                                      "lavfi",
+                                      "-i",
+                                      "sine=frequency=440:sample_rate=48000:d=3",
+                                      "-f",
+                                      "lavfi",
+                                      "-i",
+                                      "anullsrc=r=48000:cl=mono:d=3",
+                                      "-map",
+                                      "0",
+                                      "-map",
+                                      "1",
+                                      "-map",
+                                      "2",
+                                      "-c:v",
+                                      "mpeg4",
+                                      "-c:a",
+                                      "aac",
+                                      "-metadata:s:a:0",
+                                      "handler_name=microphone",
+                                      "-metadata:s:a:1",
+                                      "handler_name=system_audio",
+                                      "-shortest",
+                                      named.string()}));
+    project.mediaURL = named;
+    const auto audio = isolatedMicrophoneAudio(project, {}, temporary(), {});
+    ASSERT_TRUE(audio);
+    const auto samples = SpeechToTextEngine::readSpeechSamples(audio->url, 0);
+    ASSERT_GT(samples.size(), std::size_t(SpeechToTextEngine::sampleRate));
+    int loudest = 0;
+    for (std::int16_t s : samples) loudest = std::max(loudest, std::abs(int(s)));
+    EXPECT_GT(loudest, 1000) << "the silent system audio was read";
+}
+
 }  // namespace subtitle_microphone_audio_tests
 }  // namespace vexelo

@@ -221,6 +221,72 @@ TEST_F(TimelineVisualAssetImportTests, CopiesMadeOffTheStoreAreAddedAtThePlayhea
     EXPECT_EQ(store.project().visualAssetLibrary.size(), 2u);
 }
 
+// A JPEG's start and a baseline frame header of the given size: what the import reads of one.
+std::string jpegHeader(std::uint16_t width, std::uint16_t height) {
+    std::string bytes("\xFF\xD8\xFF\xC0\x00\x11\x08"sv);
+    for (std::uint16_t v : {height, width}) {
+        bytes += static_cast<char>(v >> 8);
+        bytes += static_cast<char>(v & 0xFF);
+    }
+    bytes += "\x03\x01\x22\x00\x02\x11\x01\x03\x11\x01"sv;
+    return bytes;
+}
+
+std::vector<std::string> assetFiles(const fs::path& package) {
+    std::vector<std::string> names;
+    std::error_code ignored;
+    for (const auto& entry : fs::directory_iterator(package / "assets", ignored))
+        names.push_back(entry.path().filename().string());
+    return names;
+}
+
+TEST_F(TimelineVisualAssetImportTests, PicturesThatCannotBeDrawnAreRefusedAndLeaveNoCopy) {
+    const fs::path good = pick("good.png", pngHeader(640, 480));
+    const fs::path wide = pick("wide.png", pngHeader(60000, 200));
+    const fs::path huge = pick("huge.png", pngHeader(60000, 60000));
+    const fs::path claims = pick("claims.jpg", jpegHeader(65500, 65500));
+    const fs::path damaged = pick("damaged.png", pngHeader(320, 200));
+    const fs::path drawing =
+        pick("large.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="90000" )"
+                          R"(height="90000"><rect width="10" height="10"/></svg>)");
+    // Stands in for the decoder, which finds the damaged file cut short.
+    std::vector<std::string> decoded;
+    const PictureDrawingCheck decoder = [&](const fs::path& copy) -> std::optional<std::string> {
+        decoded.push_back(copy.filename().string());
+        if (testmedia::readBytes(copy) == testmedia::readBytes(damaged))
+            return std::string("it ends before its last row");
+        return std::nullopt;
+    };
+    TimelineEditorStore store = makeStore();
+    try {
+        importVisualAsset(store, {wide, good, huge, claims, damaged, drawing}, true, decoder);
+        ADD_FAILURE() << "the import succeeded";
+    } catch (const TimelineImportError& error) {
+        // The first refused picture is named, with its size and the bound.
+        EXPECT_EQ(std::string(error.what()),
+                  "“wide.png” cannot be drawn: its 60000 × 200 pixels are more than a picture may "
+                  "have (at most 16384 on a side and 67108864 in all).");
+    }
+    // The good picture and the drawing (rasterised at the output's size) are in, each placed;
+    // the refused ones left nothing, and the oversized ones were never handed to the decoder.
+    ASSERT_EQ(store.project().visualAssetLibrary.size(), 2u);
+    EXPECT_EQ(store.project().visualAssetLibrary[0].originalFilename, "good.png");
+    EXPECT_EQ(store.project().visualAssetLibrary[1].originalFilename, "large.svg");
+    EXPECT_EQ(store.project().visualAssets.size(), 2u);
+    EXPECT_EQ(assetFiles(project.packageURL).size(), 2u);
+    EXPECT_EQ(decoded.size(), 3u);
+
+    // The decoder's reason reaches the message.
+    const fs::path logo = pick("logo.png", testmedia::readBytes(damaged));
+    const WatermarkImageCopy refusedLogo =
+        copyWatermarkImageIntoPackage(project.packageURL, logo, {}, decoder);
+    ASSERT_TRUE(refusedLogo.failure);
+    EXPECT_EQ(*refusedLogo.failure, "“logo.png” cannot be drawn: it ends before its last row.");
+    EXPECT_EQ(assetFiles(project.packageURL).size(), 2u);
+    EXPECT_FALSE(applyWatermarkImageCopy(store, refusedLogo));
+    EXPECT_FALSE(store.project().watermarkSettings.imageAssetPath);
+}
+
 TEST(VisualAssetDefaultFrameTests, SizeByOrientationAndCentred) {
     struct Row {
         double aspect;

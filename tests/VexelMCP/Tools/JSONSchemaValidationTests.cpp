@@ -2,6 +2,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "Vexelo/VexelMCP/Tools/EditPlanSchema.h"
 #include "Vexelo/VexelMCP/Tools/JSONSchemaValidation.h"
@@ -18,14 +21,23 @@ struct Case {
 
 const std::filesystem::path noContract = "/nonexistent/edit-plan-contract.v2.json";
 
-// Empty when the arguments pass, else the message.
-std::string check(const JSONValue& schema, const std::string& tool, const char* arguments) {
+std::string checkOnce(const JSONValue& schema, const std::string& tool, const char* arguments,
+                      const JSONSchemaShapeIndex* shapes) {
     try {
-        validateJSONSchema(JSONValue::parse(arguments), "arguments", tool, schema);
+        validateJSONSchema(JSONValue::parse(arguments), "arguments", tool, schema, shapes);
         return {};
     } catch (const MCPToolArgumentError& error) {
         return error.what();
     }
+}
+
+// Empty when the arguments pass, else the message; the same with the schema's index of shapes,
+// which only spares the alternatives that cannot match.
+std::string check(const JSONValue& schema, const std::string& tool, const char* arguments) {
+    const std::string plain = checkOnce(schema, tool, arguments, nullptr);
+    const JSONSchemaShapeIndex shapes(schema);
+    EXPECT_EQ(checkOnce(schema, tool, arguments, &shapes), plain) << arguments;
+    return plain;
 }
 
 void runCases(std::initializer_list<Case> cases,
@@ -91,6 +103,30 @@ TEST(ToolArgumentCheck, RuleTexts) {
         {R"({"type":"object","properties":{},"additionalProperties":false})", R"("x")",
          "arguments must be object."},
     });
+}
+
+TEST(ToolArgumentCheck, OneOfByTypeTriesEveryAlternativeThatCouldMatch) {
+    // Two alternatives for "a", one without a type of its own, and one whose type is a text
+    // canonically equivalent to an ASCII one (KELVIN SIGN for K).
+    const JSONValue schema = JSONValue::parse(R"({"oneOf":[
+        {"properties":{"type":{"enum":["a"]},"n":{"type":"number"}},"required":["type","n"]},
+        {"properties":{"type":{"enum":["a"]},"s":{"type":"string"}},"required":["type","s"]},
+        {"properties":{"type":{"enum":["b"]}},"required":["type"]},
+        {"properties":{"type":{"enum":["\u212A"]}},"required":["type","k"]},
+        {"required":["loose"]}]})");
+    const std::string once = "t arguments must match exactly one allowed shape.";
+    for (const auto& [arguments, failure] : std::vector<std::pair<const char*, std::string>>{
+             {R"({"type":"a","n":1})", ""},
+             {R"({"type":"a","n":1,"s":"x"})", once},
+             {R"({"type":"a"})", once},
+             {R"({"type":"b"})", ""},
+             {R"({"type":"b","loose":1})", once},
+             {R"({"type":"c","loose":1})", ""},
+             {R"({"type":"K","k":1})", ""},
+             {R"({"type":"\u212A","k":1})", ""},
+             {R"({"type":"c"})", once},
+         })
+        EXPECT_EQ(check(schema, "t", arguments), failure) << arguments;
 }
 
 TEST(ToolArgumentCheck, CatalogueSchemas) {

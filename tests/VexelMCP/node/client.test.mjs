@@ -144,11 +144,13 @@ test('the plan tools refuse an operation the contract does not allow, saying whi
   const client = await connectedClient();
   const chapter = { type: 'addChapter', time: 1, title: 'Setup' };
   const white = { r: 1, g: 1, b: 1, a: 1 };
-  const invalid = (text) => `Edit plan operation 1 is invalid: ${text}`;
+  // Counted from 1, as the agent counts them.
+  const invalid = (text) => `Edit plan operation 2 is invalid: ${text}`;
+  const unknown = (type) => invalid(`Operation has an unknown operation type '${type}'; call vexelo_describe_operations with no arguments to list every operation.`);
   // Each bad operation goes second, after a good one, so the answer names its index.
   const cases = [
-    ['an unknown operation', { type: 'addChapters', title: 'Setup' }, invalid('Operation requires a supported string type.')],
-    ['a type in the wrong case', { type: 'AddChapter', title: 'Setup' }, invalid('Operation requires a supported string type.')],
+    ['an unknown operation', { type: 'addZoom', time: 1 }, unknown('addZoom')],
+    ['a type in the wrong case', { type: 'AddChapter', title: 'Setup' }, unknown('AddChapter')],
     ['a type that is no text', { type: 7 }, invalid('Operation requires a supported string type.')],
     ['an operation that is no object', 'addChapter', invalid('Operation requires a supported string type.')],
     ['an unknown field', { ...chapter, colour: 'red', alpha: 1 }, invalid('addChapter contains unsupported parameter(s): alpha, colour.')],
@@ -168,6 +170,10 @@ test('the plan tools refuse an operation the contract does not allow, saying whi
         assert.equal(answer.isError, true, what);
         assert.deepEqual(answer.content, [{ type: 'text', text: expected }], `${name}: ${what}`);
       }
+      // A plan past the bound is refused whole, whatever its operations hold.
+      const tooLong = await client.callTool({ name, arguments: { target: 't', plan: { version: 2, operations: Array(10001).fill({ type: 7 }) } } });
+      assert.equal(tooLong.isError, true);
+      assert.deepEqual(tooLong.content, [{ type: 'text', text: 'Edit plan holds 10001 operations; a plan may hold at most 10000. Split it into several plans.' }]);
       // An allowed plan goes on to the application, which is not running here.
       const allowed = await client.callTool({ name, arguments: { target: 't', plan: { version: 2, operations: [chapter, { type: 'setBackground', padding: 0.24, color: white }] } } });
       assert.match(allowed.content[0].text, /^(Could not read the Vexelo endpoint file|Vexelo is not reachable)/);
@@ -184,7 +190,7 @@ test('the initialize answer gives the flow rules, and export settings name what 
     assert.match(instructions, /starts paused and captures nothing until vexelo_begin_window_action/);
     assert.match(instructions, /vexelo_resume_recording/);
     assert.match(instructions, /every ID an edit plan or tool takes comes from vexelo_get_timeline/);
-    assert.match(instructions, /how many it made \(operationCount\)/);
+    assert.match(instructions, /how many it made \(undoStepCount/);
 
     const refused = async (settings) => {
       const answer = await client.callTool({ name: 'vexelo_export_project', arguments: { target: 't', outputPath: '/tmp/o.mp4', settings } });

@@ -420,6 +420,38 @@ test('an agent records a window, edits, undoes and exports through VexelMCP', { 
     assert.equal(undone.canRedo, true);
     assert.deepEqual(chapterTitles(await call(client, 'vexelo_get_timeline', { target })), [prompt, 'Window shown']);
 
+    // The answer says how many undos take the plan back, and names every value it changed.
+    const past = duration + 40;
+    const clamped = { version: 2, operations: [
+      { type: 'addTitleCard', text: 'Late', start: past, end: past + 10 },
+      { type: 'addChapter', time: -5, title: 'Early' },
+      { type: 'deleteClip', clipID: recorded.clips.find((c) => c.trackID === 'system_audio').id }] };
+    const warned = await call(client, 'vexelo_apply_edit_plan', { target, plan: clamped, dryRun: false });
+    // Selecting the clip before deleting it is an edit of its own, but no undo step.
+    assert.deepEqual([warned.operationCount, warned.undoStepCount], [4, 3]);
+    assert.equal(warned.warnings.length, 3, JSON.stringify(warned.warnings));
+    assert.match(warned.warnings[0], new RegExp(`^addTitleCard\\.start ${past} was changed to `));
+    assert.match(warned.warnings[1], new RegExp(`^addTitleCard\\.end ${past + 10} was changed to `));
+    assert.match(warned.warnings[2], /^addChapter\.time -5 was changed to 0: the project runs from 0 to /);
+    for (let i = 0; i < warned.undoStepCount; ++i) await call(client, 'vexelo_undo', { target });
+    const back = await call(client, 'vexelo_get_timeline', { target });
+    assert.deepEqual(chapterTitles(back), [prompt, 'Window shown']);
+    assert.deepEqual(back.clips.map((c) => c.trackID).sort(), ['microphone', 'screencast', 'system_audio']);
+
+    // Refusals say which operation, why, and that nothing was applied.
+    const refused = async (args) => {
+      const answer = await client.callTool({ name: 'vexelo_apply_edit_plan', arguments: args }, undefined, { timeout: 120000 });
+      assert.equal(answer.isError, true, JSON.stringify(answer));
+      return answer.content[0].text;
+    };
+    const clip = recorded.clips.find((c) => c.trackID === 'screencast').id;
+    assert.equal(await refused({ target, dryRun: false, plan: { version: 2, operations: [
+      { type: 'addChapter', time: 1, title: 'One' }, { type: 'addChapter', time: 2, title: 'Two' },
+      { type: 'setClipSpeed', clipID: clip, speed: -2 }] } }),
+    'Edit plan operation 3 of 3 (setClipSpeed) failed: setClipSpeed.speed must be greater than 0. Nothing was applied.');
+    assert.deepEqual(chapterTitles(await call(client, 'vexelo_get_timeline', { target })), [prompt, 'Window shown']);
+    assert.equal(await refused({ target: '', plan: { version: 2, operations: [] } }), "Required string parameter 'target' is empty.");
+
     // A plan of 1,300 operations, far past the bridge's head for a new connection, goes through.
     const largePlan = { version: 2, operations: Array.from({ length: 1300 }, (_, i) =>
       ({ type: 'addChapter', time: 0.5, title: `Road chapter ${String(i).padStart(4, '0')} of 1300` })) };
@@ -689,6 +721,11 @@ test('the browser stays usable after its recording stops, and an off-screen ref 
     // Nothing scrolled it into view.
     const after = await call(client, 'vexelo_browser_snapshot');
     assert.equal(after.nodes.find((n) => n.name === 'Far away').box.y, far.box.y);
+
+    // A closed browser's window is gone from the listing with its process.
+    await call(client, 'vexelo_browser_close');
+    const sources = await call(client, 'vexelo_list_capture_sources');
+    assert.deepEqual(sources.windows.filter((w) => w.owningApplicationPID === launched.pid), []);
   } catch (error) {
     error.message += `\nVexelMCP said:\n${log()}\nVexelo said:\n${vexelo.log}`;
     throw error;
@@ -696,6 +733,34 @@ test('the browser stays usable after its recording stops, and an off-screen ref 
     await client.callTool({ name: 'vexelo_browser_close', arguments: {} }).catch(() => {});
     await client.close();
     site.close();
+  }
+});
+
+test('a preset the screen cannot hold gets the nearest size that fits, and a minimised window is named as such', { timeout: 60000 }, async () => {
+  const { client, log } = await connectedClient(() => ({ action: 'decline' }));
+  try {
+    // A square of 1080 on a screen of 1080 lines, with openbox's title bar above it.
+    const staged = await call(client, 'vexelo_stage_window', { windowID, preset: 'square1080p' });
+    const { resize, source } = staged;
+    assert.deepEqual([resize.requestedWidth, resize.requestedHeight, resize.isExact], [1080, 1080, false], JSON.stringify(staged));
+    assert.equal(resize.appliedWidth, resize.appliedHeight);
+    assert.ok(resize.appliedHeight < 1080, JSON.stringify(resize));
+    const { stdout } = await run('xwininfo', ['-display', display, '-id', windowID, '-frame']);
+    const frameTop = Number(/Absolute upper-left Y:\s+(-?\d+)/.exec(stdout)[1]);
+    const frameHeight = Number(/Height:\s+(\d+)/.exec(stdout)[1]);
+    assert.ok(frameTop >= 0 && frameTop + frameHeight <= 1080, `the whole frame is on the screen: ${stdout}`);
+
+    await run('xdotool', ['windowminimize', '--sync', windowID], { env: { ...process.env, DISPLAY: display } });
+    const asked = Date.now();
+    const hidden = await client.callTool({ name: 'vexelo_stage_window', arguments: { windowID } });
+    assert.ok(Date.now() - asked < 5000, `answered after ${Date.now() - asked} ms`);
+    assert.deepEqual([hidden.isError, hidden.content[0].text],
+      [true, `The requested window '${windowTitle}' is minimised. Restore it, then stage it again.`]);
+  } catch (error) {
+    error.message += `\nVexelMCP said:\n${log()}\nVexelo said:\n${vexelo.log}`;
+    throw error;
+  } finally {
+    await client.close();
   }
 });
 

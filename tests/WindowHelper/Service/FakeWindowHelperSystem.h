@@ -30,6 +30,8 @@ struct FakeWindow {
     std::function<WindowResizeSize(WindowResizeSize)> settle;
     // Results of the size settings in turn; success once they run out.
     std::vector<std::int32_t> setSizeResults;
+    // What the window manager's title bar and borders add around the client area.
+    WindowHelperDecorations decorations;
     // Where a position setting really lands, off by this much.
     WindowHelperPoint positionError;
     std::int32_t raiseResult = windowHelperResult::success;
@@ -95,6 +97,10 @@ public:
     WindowHelperSettable isSettable(WindowHelperElement window,
                                     WindowHelperAttribute attribute) override;
     WindowHelperSizeHints sizeHints(WindowHelperElement window) override;
+    WindowHelperDecorations decorations(WindowHelperElement window) override {
+        const auto found = windows.find(window);
+        return found == windows.end() ? WindowHelperDecorations{} : found->second.decorations;
+    }
     std::int32_t setSize(WindowHelperElement window, WindowResizeSize size) override;
     std::int32_t setPosition(WindowHelperElement window, WindowHelperPoint origin) override;
     std::int32_t raise(WindowHelperElement window) override;

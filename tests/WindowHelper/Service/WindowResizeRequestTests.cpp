@@ -88,8 +88,11 @@ TEST(WindowResizeScreens, PresetSizesPerVisibleFrame) {
         {WindowResizeRect{0, 0, 1920, 1080}, P::maxPortrait9x16, {607, 1080}},
         // Narrower than 9:16 of its height: the width decides.
         {WindowResizeRect{0, 0, 500, 1080}, P::maxPortrait9x16, {500, 888}},
-        {WindowResizeRect{0, 25, 1440, 875}, P::portrait720p, {720, 1280}},
-        {WindowResizeRect{0, 0, 1024, 700}, P::square1080p, {1080, 1080}},
+        // Too tall or too small for the screen: the nearest of the preset's shape that fits.
+        {WindowResizeRect{0, 25, 1440, 875}, P::portrait720p, {492, 875}},
+        {WindowResizeRect{0, 0, 1920, 1400}, P::portrait720p, {720, 1280}},
+        {WindowResizeRect{0, 0, 1024, 700}, P::square1080p, {700, 700}},
+        {WindowResizeRect{0, 0, 1920, 1080}, P::square1080p, {1080, 1080}},
         {std::nullopt, P::hd720p, {1280, 720}},
         {std::nullopt, P::fullHD1080p, {1920, 1080}},
         {std::nullopt, P::portrait720p, {720, 1280}},
@@ -126,11 +129,37 @@ TEST_F(WindowResizeRequests, APresetResizeCentresSizesAndReportsTheFrame) {
     EXPECT_EQ(system.calls.front(), "elementAtPosition 420,340");
 }
 
+// The case of a square preset on a screen of 1080 lines: the title bar stays on the screen, the
+// size is the nearest the work area holds on the window's steps, and the outcome says it is not
+// the preset's.
+TEST_F(WindowResizeRequests, APresetTheWorkAreaCannotHoldWithItsDecorationsGetsTheNearestThatFits) {
+    system.screenList = {{{0, 0, 1920, 1080}, {0, 0, 1920, 1080}}};
+    window().decorations = {1, 1, 23, 4};
+    const WindowResizeOutcome square = service.resize(request(P::square1080p));
+    EXPECT_EQ(square.requestedSize, (WindowResizeSize{1053, 1053}));
+    EXPECT_EQ(square.appliedFrame, (WindowResizeRect{434, 23, 1053, 1053}));
+    EXPECT_EQ(square.presetSize, (WindowResizeSize{1080, 1080}));
+    EXPECT_TRUE(square.matchesRequest());
+    EXPECT_FALSE(square.matchesPreset());
+
+    // A terminal's cells: the step down that fits, not the nearest step up past the screen.
+    window().sizeHints = {std::nullopt, std::nullopt, {4, 4}, {6, 13}};
+    const WindowResizeOutcome cells = service.resize(request(P::square1080p));
+    EXPECT_EQ(cells.requestedSize, (WindowResizeSize{1048, 1044}));
+    EXPECT_LE(cells.appliedFrame.y + cells.appliedFrame.height + 4, 1080);
+    EXPECT_GE(cells.appliedFrame.y - 23, 0);
+
+    // Where the preset fits, it is exact.
+    window().sizeHints = {};
+    const WindowResizeOutcome wide = service.resize(request(P::hd720p));
+    EXPECT_TRUE(wide.matchesPreset());
+}
+
 TEST_F(WindowResizeRequests, AWindowThatNeverReachesTheSizeIsSetFourTimes) {
     window().settle = [](WindowResizeSize) { return WindowResizeSize{900, 700}; };
     const WindowResizeOutcome outcome = service.resize(request(P::square1080p));
     EXPECT_EQ(system.count("setSize"), 4);
-    EXPECT_EQ(outcome.requestedSize, (WindowResizeSize{1080, 1080}));
+    EXPECT_EQ(outcome.requestedSize, (WindowResizeSize{875, 875}));
     EXPECT_EQ(outcome.appliedFrame.width, 900);
     EXPECT_FALSE(outcome.matchesRequest());
 }
@@ -258,7 +287,7 @@ TEST_F(WindowResizeRequests, AspectRefitFollowsTheSizeTheWindowSettledAt) {
          [](WindowResizeSize) {
              return WindowResizeSize{700, 860};
          },
-         {720, 1280},
+         {492, 875},
          {700, 860},
          4},
         {"square is never refitted",
@@ -266,7 +295,7 @@ TEST_F(WindowResizeRequests, AspectRefitFollowsTheSizeTheWindowSettledAt) {
          [](WindowResizeSize) {
              return WindowResizeSize{500, 860};
          },
-         {1080, 1080},
+         {875, 875},
          {500, 860},
          4},
         {"9:16 refits to the height it got",

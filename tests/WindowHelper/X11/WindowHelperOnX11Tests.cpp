@@ -30,6 +30,7 @@
 #include "Vexelo/Platform/X11/X11WindowList.h"
 #include "Vexelo/WindowHelper/Listener/WindowHelperListener.h"
 #include "Vexelo/WindowHelper/Service/WindowResizeXPCService.h"
+#include "Vexelo/WindowHelper/X11/X11WindowHelperSystem.h"
 #include "XvfbServer.h"
 
 namespace vexelo {
@@ -308,28 +309,47 @@ protected:
 TEST_F(WindowHelperOnX11, TheClientStartsTheHelperWhichSizesAWindowToEachPreset) {
     TestWindow notes(server->display(), "Notes", 100, 100, 640, 480);
     ASSERT_NE(notes.window(), 0u);
+    // The room a client area has on the 1920 by 1080 screen once openbox's title bar and
+    // borders are on it too.
+    const auto system = X11WindowHelperSystem::open(server->display());
+    ASSERT_TRUE(system);
+    const WindowHelperDecorations d = system->decorations(notes.window());
+    ASSERT_GT(d.top, 0) << "openbox publishes the frame's extents";
+    const double roomWidth = 1920 - d.left - d.right;
+    const double roomHeight = 1080 - d.top - d.bottom;
     struct Case {
         WindowResizePreset preset;
-        WindowResizeRect frame;
+        // Width by height, and whether it is the preset's own size.
+        double ratio;
+        bool own;
     };
-    // Centred in the 1920 by 1080 screen, client areas placed by static gravity.
     const Case cases[] = {
-        {WindowResizePreset::hd720p, {320, 180, 1280, 720}},
-        {WindowResizePreset::fullHD1080p, {0, 0, 1920, 1080}},
-        {WindowResizePreset::portrait720p, {600, 0, 720, 1280}},
-        {WindowResizePreset::maxPortrait9x16, {657, 0, 607, 1080}},
-        {WindowResizePreset::square1080p, {420, 0, 1080, 1080}},
+        {WindowResizePreset::hd720p, 16.0 / 9, true},
+        {WindowResizePreset::fullHD1080p, 16.0 / 9, false},
+        {WindowResizePreset::portrait720p, 9.0 / 16, false},
+        {WindowResizePreset::maxPortrait9x16, 9.0 / 16, false},
+        {WindowResizePreset::square1080p, 1, false},
     };
     const auto helper = client();
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(rawValue(c.preset)));
         const WindowResizeOutcome outcome = helper.resizeWindow(notes.request(*x, c.preset));
+        const WindowResizeRect& f = outcome.appliedFrame;
         EXPECT_EQ(outcome.preset, c.preset);
-        EXPECT_EQ(outcome.requestedSize, (WindowResizeSize{c.frame.width, c.frame.height}));
+        EXPECT_EQ(outcome.requestedSize, (WindowResizeSize{f.width, f.height}));
         EXPECT_EQ(outcome.requestedFrame, std::nullopt);
-        EXPECT_EQ(outcome.appliedFrame, c.frame);
+        EXPECT_EQ(outcome.matchesPreset(), c.own);
         // What the helper reports is what the X server shows.
-        EXPECT_EQ(frameOf(notes.window()), c.frame);
+        EXPECT_EQ(frameOf(notes.window()), f);
+        // The whole window, decorations and all, is on the screen and centred on it.
+        EXPECT_GE(f.x - d.left, 0);
+        EXPECT_GE(f.y - d.top, 0);
+        EXPECT_LE(f.x + f.width + d.right, 1920);
+        EXPECT_LE(f.y + f.height + d.bottom, 1080);
+        EXPECT_NEAR((f.x - d.left) - (1920 - f.x - f.width - d.right), 0, 1);
+        // The preset's shape, as large as the room allows where its own size does not fit.
+        EXPECT_NEAR(f.width / f.height, c.ratio, 0.01);
+        if (!c.own) EXPECT_TRUE(f.width > roomWidth - 2 || f.height > roomHeight - 2);
     }
     EXPECT_GT(helperPid(), 0);
 }

@@ -426,16 +426,18 @@ struct TimelineAssistantController::Impl : TimelineSmartEditReplying {
         if (files.empty()) return;
         const auto executor = context.taskExecutor ? context.taskExecutor : store.taskExecutor();
         if (!executor) {
-            finishImport(copyVisualAssetsIntoPackage(store.project().packageURL, files),
+            finishImport(copyVisualAssetsIntoPackage(store.project().packageURL, files,
+                                                     ports.pictureDrawingCheck),
                          attachments);
             return;
         }
         std::weak_ptr<Impl*> alive = lifetime;
         executor->runInBackground([executor, alive, attachments = std::move(attachments),
                                    files = std::move(files),
-                                   packageURL = store.project().packageURL]() mutable {
-            auto copies =
-                std::make_shared<VisualAssetCopies>(copyVisualAssetsIntoPackage(packageURL, files));
+                                   packageURL = store.project().packageURL,
+                                   drawable = ports.pictureDrawingCheck]() mutable {
+            auto copies = std::make_shared<VisualAssetCopies>(
+                copyVisualAssetsIntoPackage(packageURL, files, drawable));
             executor->runOnStoreThread([alive, copies, attachments = std::move(attachments)] {
                 if (const auto impl = alive.lock()) {
                     (**impl).finishImport(*copies, attachments);

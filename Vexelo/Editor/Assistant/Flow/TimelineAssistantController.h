@@ -47,6 +47,8 @@ struct TimelineAssistantControllerPorts {
     std::function<void(const std::function<void(TimelineEditorState&)>&)> updateEditorState;
     // Where attached pictures are copied; empty: the user's runtime (or cache) folder.
     std::filesystem::path attachmentFolder;
+    // Why an attached picture cannot be drawn; none: only the size its header gives is checked.
+    std::function<std::optional<std::string>(const std::filesystem::path&)> pictureDrawingCheck;
 };
 
 class TimelineAssistantController final : public TimelineAssistantPanelModel {

@@ -31,6 +31,7 @@
 #include "Vexelo/Editor/Timeline/Views/RecordedMarkerLaneView.h"
 #include "Vexelo/Editor/Timeline/Views/TimelineLanePlacement.h"
 #include "Vexelo/Foundation/Enum.h"
+#include "Vexelo/Rendering/Overlays/VisualAssetImageLoading.h"
 
 namespace vexelo {
 
@@ -333,6 +334,7 @@ void EditorFeatures::makeAssistant(
     TimelineAssistantControllerPorts ports;
     ports.updateEditorState = std::move(updateState);
     ports.trackUsageEvent = std::move(sendUsageEvent);
+    ports.pictureDrawingCheck = AnnotationRenderer::pictureDrawingRefusal;
     SubtitlesTab* subtitles = m->get<SubtitlesFeature>().tab();
     PrivacyInspector* privacy = m->get<PrivacyFeature>().inspector();
     if (subtitles && privacy) {

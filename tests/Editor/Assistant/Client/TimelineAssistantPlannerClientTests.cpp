@@ -174,7 +174,7 @@ TEST_F(PlannerClientTest, StatusTable) {
          R"({"message":"x","needsConfirmation":false,"needsClarification":false,"actions":[],)"
          R"("warnings":[],"unsupportedReasons":[],"editPlan":{"version":2,"operations":[)"
          R"({"type":"setWebcamPip","webcamShape":"rounded"}]}})",
-         Error::invalidResponse("Edit plan operation 0 is invalid: setWebcamPip.webcamShape must "
+         Error::invalidResponse("Edit plan operation 1 is invalid: setWebcamPip.webcamShape must "
                                 "be one of: square, circle, roundedRect.",
                                 true)},
         {204, "", Error::invalidResponse("The answer was empty.")},

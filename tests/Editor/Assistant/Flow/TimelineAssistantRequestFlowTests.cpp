@@ -212,7 +212,7 @@ TEST_F(AssistantFlowTest, FailureTable) {
          answer(responseBody(
              "Moving.", "[]",
              R"({"version":2,"operations":[{"type":"setWebcamPip","webcamShape":"rounded"}]})")),
-         "I couldn't apply that change.\n\nEdit plan operation 0 is invalid: "
+         "I couldn't apply that change.\n\nEdit plan operation 1 is invalid: "
          "setWebcamPip.webcamShape must be one of: square, circle, roundedRect.",
          "invalid_response"},
         {"answer past the bound", answer(std::string(plannerReplyByteLimit + 1, ' ')),

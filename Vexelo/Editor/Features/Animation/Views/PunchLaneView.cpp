@@ -30,6 +30,10 @@ constexpr double itemHeight = M::secondaryRowHeight - M::clipInset;
 constexpr double itemTop = M::clipInset / 2;
 constexpr double cornerRadius = 2;
 constexpr double minimumItemWidth = 14;
+// Segments narrower than this on screen are drawn as plain bars: thousands of them show at once
+// at a middle zoom, where rounded, stroked and antialiased bodies cost the most and show nothing
+// more.
+constexpr double plainItemWidth = 6;
 constexpr double badgeMinimumWidth = 86;
 constexpr double minimumGapWidth = 8;
 constexpr double gapGlyphMinimumWidth = 46;
@@ -272,6 +276,16 @@ void PunchLaneView::paintEvent(QPaintEvent* event) {
         QLinearGradient body(r.topLeft(), r.bottomLeft());
         body.setColorAt(0, kelvarColorAtOpacity(tokens.bodyTop, k));
         body.setColorAt(1, kelvarColorAtOpacity(tokens.bodyBottom, k));
+        if (!selected && scale.timelineX(shown.upperBound) - scale.timelineX(shown.lowerBound) <
+                             plainItemWidth) {
+            p.setRenderHint(QPainter::Antialiasing, false);
+            p.fillRect(r, body);
+            p.fillRect(QRectF(r.left(), r.top() + stripMetrics.topInset, r.width(),
+                              stripMetrics.thickness),
+                       kelvarColorAtOpacity(tokens.led, 0.7));
+            p.setRenderHint(QPainter::Antialiasing);
+            return;
+        }
         p.setPen(QPen(kelvarColorAtOpacity(palette.textPrimary, 0.1), 1));
         p.setBrush(body);
         p.drawRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius, cornerRadius);

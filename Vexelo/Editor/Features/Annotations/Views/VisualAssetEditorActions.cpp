@@ -9,6 +9,7 @@
 
 #include "Vexelo/Editor/Features/Annotations/Views/AssetInspectorImages.h"
 #include "Vexelo/Model/TimelineVisualAsset.h"
+#include "Vexelo/Rendering/Overlays/VisualAssetImageLoading.h"
 #include "Vexelo/TimelineEditor/Import/TimelineVisualAssetImport.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 #include "Vexelo/UI/Kit/KelvarDialogFolders.h"
@@ -80,7 +81,8 @@ void VisualAssetEditorActions::importVisualAssets(const std::vector<fs::path>& f
     // at the playhead as it is then.
     QPointer<VisualAssetEditorActions> self(this);
     std::thread([self, packageURL = m_store.project().packageURL, files, placeOnCanvas] {
-        VisualAssetCopies copies = copyVisualAssetsIntoPackage(packageURL, files);
+        VisualAssetCopies copies = copyVisualAssetsIntoPackage(
+            packageURL, files, AnnotationRenderer::pictureDrawingRefusal);
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [self, copies = std::move(copies), placeOnCanvas] {
@@ -117,8 +119,8 @@ void VisualAssetEditorActions::chooseWatermarkImage(QWidget* dialogParent) {
 void VisualAssetEditorActions::setWatermarkImage(const fs::path& file) {
     QPointer<VisualAssetEditorActions> self(this);
     std::thread([self, packageURL = m_store.project().packageURL, file] {
-        WatermarkImageCopy copy =
-            copyWatermarkImageIntoPackage(packageURL, file, decodedImageSizeReader());
+        WatermarkImageCopy copy = copyWatermarkImageIntoPackage(
+            packageURL, file, decodedImageSizeReader(), AnnotationRenderer::pictureDrawingRefusal);
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [self, copy = std::move(copy)] {

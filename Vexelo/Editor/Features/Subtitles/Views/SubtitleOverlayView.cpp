@@ -66,7 +66,13 @@ void SubtitleOverlayView::update(bool animated) {
             m_fadeProgress = 0;
             m_fade->start();
         }
+    } else if (shown == m_paintedCue && m_store.project().subtitleSettings == m_paintedStyle) {
+        // An edit elsewhere in the project (a slider step, a clip moved) leaves the caption as
+        // it is drawn: nothing to repaint.
+        return;
     }
+    m_paintedCue = shown;
+    m_paintedStyle = m_store.project().subtitleSettings;
     QWidget::update();
 }
 

@@ -56,6 +56,9 @@ private:
     Subscription m_subscription;
     double m_time = 0;
     std::optional<Uuid> m_shownID;
+    // The cue and style the last repaint was asked for.
+    std::optional<TimelineSubtitleSegment> m_paintedCue;
+    SubtitleStyleSettings m_paintedStyle;
     std::optional<TimelineSubtitleSegment> m_fading;
     double m_fadeProgress = 1;
     QVariantAnimation* m_fade;

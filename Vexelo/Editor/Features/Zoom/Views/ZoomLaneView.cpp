@@ -145,6 +145,9 @@ double capsuleOpacity(bool selected) {
     return selected ? 1 : 0.44;
 }
 
+// Capsules narrower than this many pixels of their own length are drawn as plain bars.
+constexpr double plainItemWidth = 6;
+
 void paintSegment(QPainter& painter, const ZoomLaneSegmentItem& item,
                   const KelvarPalette& palette) {
     const QRectF rect = itemRect(item.x, item.width);
@@ -296,13 +299,23 @@ void ZoomLaneView::paintEvent(QPaintEvent* event) {
         if (!gap.selected && !gapIsRun(gap)) paintGap(painter, gap, palette);
     for (const ZoomLaneGapItem& gap : layout.gaps)
         if (gap.selected) paintGap(painter, gap, palette);
+    // Capsules only a few pixels wide are plain bars too: thousands show at a middle zoom, and
+    // rounded, stroked, antialiased bodies that narrow cost the most and show nothing more.
+    const auto segmentIsPlain = [&](const ZoomLaneSegmentItem& item) {
+        return !item.selected && !segmentIsRun(item) &&
+               item.displayEnd - item.displayStart < plainItemWidth * column;
+    };
     LanePixelRuns runs;
-    for (const ZoomLaneSegmentItem& item : layout.segments)
+    LanePixelRuns plain;
+    for (const ZoomLaneSegmentItem& item : layout.segments) {
         if (segmentIsRun(item)) runs.add(item.x, item.x + item.width);
+        if (segmentIsPlain(item)) plain.add(item.x, item.x + item.width);
+    }
     paintSegmentRuns(painter, runs, palette);
+    paintSegmentRuns(painter, plain, palette);
     m_paintedRuns = runs.runs();
     for (const ZoomLaneSegmentItem& item : layout.segments) {
-        if (!segmentIsRun(item)) paintSegment(painter, item, palette);
+        if (!segmentIsRun(item) && !segmentIsPlain(item)) paintSegment(painter, item, palette);
         // Keyframes stay grabbable however narrow their capsule.
         for (const ZoomLaneDiamond& diamond : item.diamonds)
             paintDiamond(painter, diamond, palette);

@@ -87,7 +87,8 @@ TEST_F(KeyboardOverlayCanvasLayerTest, PreviewAndExportShowTheSameTextInTheSameB
     };
     const Case cases[] = {
         {3.05, {"l"}},
-        {3.35, {"Space"}},
+        // The space typed after "ls" continues the run.
+        {3.35, {"ls"}},
         {4.55, {"ls -la /usr"}},
         {5.6, {"ls -la /usr/share"}},
         {9, {}},

@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QImage>
 #include <QPainter>
 #include <QVariantAnimation>
@@ -83,6 +84,45 @@ TEST_F(SubtitleOverlayViewTests, TheOverlayFollowsTimeAndCrossFadesOnCueChanges)
 
 // The caption over the preview is the one the export burns in; through a cue change the cue
 // going out and the one coming in are both drawn, each at its share of the fade.
+TEST_F(SubtitleOverlayViewTests, OnlyAChangeOfTheCaptionShownRepaintsIt) {
+    TimelineProject project;
+    project.duration = project.outPoint = 20;
+    const Uuid shown = Uuid::random();
+    const Uuid later = Uuid::random();
+    project.subtitleSegments =
+        std::vector<TimelineSubtitleSegment>{{shown, 1, 3, "Shown"}, {later, 8, 9, "Later"}};
+    TimelineEditorStore store(project);
+    SubtitleOverlayView overlay(store);
+    overlay.resize(320, 180);
+    overlay.setTime(2);
+    overlay.fadeAnimation()->setCurrentTime(SubtitleOverlayView::fadeMilliseconds);
+    overlay.show();
+    QApplication::processEvents();
+    struct PaintCount : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Paint) ++paints;
+            return false;
+        }
+    } count;
+    overlay.installEventFilter(&count);
+    const auto paintsAfter = [&](const TimelineEditOperation& edit) {
+        count.paints = 0;
+        store.apply(edit);
+        QApplication::processEvents();
+        return count.paints;
+    };
+    using Op = TimelineEditOperation;
+    EXPECT_EQ(paintsAfter(Op::SetTrimRange{.inPoint = 0.5, .outPoint = 19}), 0)
+        << "an edit elsewhere in the project";
+    EXPECT_EQ(paintsAfter(Op::UpdateSubtitleSegmentText{.id = later, .text = "Elsewhere"}), 0)
+        << "a cue that is not shown";
+    EXPECT_GT(paintsAfter(Op::UpdateSubtitleSegmentText{.id = shown, .text = "Retyped"}), 0);
+    EXPECT_GT(paintsAfter(Op::SetSubtitleFontSize{store.project().subtitleSettings.fontSize + 10}),
+              0)
+        << "the style";
+}
+
 TEST_F(SubtitleOverlayViewTests, TheOverlayDrawsTheExportsCaptionAndCrossFadesBetweenCues) {
     TimelineProject project;
     project.duration = project.outPoint = 20;
