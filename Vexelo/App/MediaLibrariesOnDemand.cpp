@@ -26,6 +26,7 @@ extern "C" {
     X(av_buffer_create) X(av_buffer_pool_get) X(av_buffer_pool_init2) X(av_buffer_pool_uninit) \
     X(av_channel_layout_compare) X(av_channel_layout_copy) X(av_channel_layout_default) \
     X(av_channel_layout_uninit) X(av_dict_copy) X(av_dict_free) X(av_dict_get) X(av_dict_set) \
+    X(av_dict_set_int) \
     X(av_display_rotation_get) \
     X(av_find_best_stream) X(av_find_input_format) X(av_frame_alloc) X(av_frame_clone) \
     X(av_frame_free) X(av_frame_get_buffer) X(av_frame_is_writable) X(av_frame_move_ref) \
