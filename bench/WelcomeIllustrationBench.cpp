@@ -4,6 +4,8 @@
 // backing store paints every repaint as a window would. The baseline is that window with the
 // illustration frozen on one frame and the event loop running for as long: what the animation
 // adds is the difference, shown as a fraction of one core and against the budget of 5% of one.
+// Then both again with the backdrop breathing as the onboarding's does: a repaint of the whole
+// window at each of its steps, which repaints the illustration beneath nothing that moved.
 //
 //   WelcomeIllustrationBench [--seconds S] [--runs N]
 
@@ -20,6 +22,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "BenchUtil.h"
@@ -28,6 +32,15 @@
 using namespace vexelo;
 
 namespace {
+
+std::string loadAverage() {
+    std::ifstream in("/proc/loadavg");
+    double one = 0, five = 0, fifteen = 0;
+    in >> one >> five >> fifteen;
+    char text[64];
+    std::snprintf(text, sizeof text, "load %.2f %.2f %.2f", one, five, fifteen);
+    return text;
+}
 
 double processCpuSeconds() {
     rusage usage{};
@@ -38,6 +51,13 @@ double processCpuSeconds() {
 
 // The onboarding's backdrop: a dark fill with a soft glow, as the recording window paints it.
 class GlowHost : public QWidget {
+public:
+    // The dark theme's glow swings in about 18 steps each way over its 3.25 s half swing.
+    void breathe() {
+        QObject::connect(&m_steps, &QTimer::timeout, this, [this] { update(); });
+        m_steps.start(3250 / 18);
+    }
+
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
@@ -47,6 +67,9 @@ protected:
         glow.setColorAt(1, Qt::transparent);
         painter.fillRect(rect(), glow);
     }
+
+private:
+    QTimer m_steps;
 };
 
 class PaintCounter : public QObject {
@@ -63,8 +86,9 @@ struct Run {
     double paintsPerSecond;
 };
 
-Run measure(bool animate, double seconds) {
+Run measure(bool animate, double seconds, bool breathing) {
     GlowHost host;
+    if (breathing) host.breathe();
     host.resize(560, 700);
     auto* layout = new QVBoxLayout(&host);
     layout->setContentsMargins(65, 120, 65, 120);
@@ -102,24 +126,28 @@ int main(int argc, char** argv) {
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    std::vector<double> still, moving, rates;
-    for (int run = 0; run < runs; ++run) {
-        still.push_back(measure(false, seconds).cpuPerSecond);
-        const Run animated = measure(true, seconds);
-        moving.push_back(animated.cpuPerSecond);
-        rates.push_back(animated.paintsPerSecond);
+    for (const bool breathing : {false, true}) {
+        std::vector<double> still, moving, rates;
+        for (int run = 0; run < runs; ++run) {
+            still.push_back(measure(false, seconds, breathing).cpuPerSecond);
+            const Run animated = measure(true, seconds, breathing);
+            moving.push_back(animated.cpuPerSecond);
+            rates.push_back(animated.paintsPerSecond);
+        }
+        const double idle = bench::percentile(still, 0.5);
+        const double busy = bench::percentile(moving, 0.5);
+        const double added = std::max(0.0, busy - idle);
+        std::printf("welcome illustration%s, %d runs of %.1f s each (medians; %s)\n",
+                    breathing ? " over the breathing backdrop" : "", runs, seconds,
+                    loadAverage().c_str());
+        std::printf(
+            "  repaints per second while animating (partial ones too; none while nothing visible "
+            "moves): %.1f\n",
+            bench::percentile(rates, 0.5));
+        std::printf("  CPU, still (baseline):  %.2f%% of one core\n", idle * 100);
+        std::printf("  CPU, animating:         %.2f%% of one core\n", busy * 100);
+        std::printf("  added by the animation: %.2f%% of one core = %.2f x the 5%% budget\n",
+                    added * 100, added / 0.05);
     }
-    const double idle = bench::percentile(still, 0.5);
-    const double busy = bench::percentile(moving, 0.5);
-    const double added = std::max(0.0, busy - idle);
-    std::printf("welcome illustration, %d runs of %.1f s each (medians)\n", runs, seconds);
-    std::printf(
-        "  repaints per second while animating (partial ones too; none while nothing visible "
-        "moves): %.1f\n",
-        bench::percentile(rates, 0.5));
-    std::printf("  CPU, still (baseline):  %.2f%% of one core\n", idle * 100);
-    std::printf("  CPU, animating:         %.2f%% of one core\n", busy * 100);
-    std::printf("  added by the animation: %.2f%% of one core = %.2f x the 5%% budget\n",
-                added * 100, added / 0.05);
     return 0;
 }

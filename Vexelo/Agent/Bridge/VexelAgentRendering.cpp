@@ -296,8 +296,16 @@ void VexelAgentSessionManager::exportProject(const std::string& target,
                 if (!kept.empty()) {
                     fs::path srt = output;
                     srt.replace_extension("srt");
-                    writeFileAtomically(srt, SubtitleTextFormat::makeSRT(kept));
-                    exported.subtitlePath = srt.string();
+                    // A subtitle file that cannot be written leaves the movie, which is good,
+                    // and the answer says what is missing.
+                    try {
+                        writeFileAtomically(srt, SubtitleTextFormat::makeSRT(kept));
+                        exported.subtitlePath = srt.string();
+                    } catch (const std::exception& error) {
+                        exported.warnings.push_back(
+                            "The movie was exported, but its subtitle file '" + srt.string() +
+                            "' could not be written: " + error.what());
+                    }
                 }
             }
             result = std::move(exported);

@@ -66,6 +66,8 @@ struct SoundEffectsCatalog {
     // first when missing or unreadable; none for other ids or when it cannot be written.
     static std::optional<std::filesystem::path> generateClickFile(std::string_view id);
     static std::optional<std::filesystem::path> generateWhooshFile(std::string_view id);
+    // Renders the file of every track of `catalog` that ships none and has no cached one yet.
+    static void renderGeneratedFiles(const SoundEffectsCatalog& catalog);
 };
 
 }  // namespace vexelo

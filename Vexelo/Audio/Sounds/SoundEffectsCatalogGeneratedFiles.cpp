@@ -94,4 +94,8 @@ std::optional<fs::path> SoundEffectsCatalog::generateWhooshFile(std::string_view
                               [&] { return GeneratedTransitionSounds::render(*voice, id); });
 }
 
+void SoundEffectsCatalog::renderGeneratedFiles(const SoundEffectsCatalog& catalog) {
+    for (const SoundEffectTrack& track : catalog.allTracks()) fileURL(track);
+}
+
 }  // namespace vexelo

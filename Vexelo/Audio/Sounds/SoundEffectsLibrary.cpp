@@ -9,8 +9,13 @@ namespace vexelo {
 template class CatalogLibrary<SoundEffectsCatalog>;
 
 SoundEffectsLibrary& SoundEffectsLibrary::shared() {
-    static SoundEffectsLibrary library(
-        [] { return SoundEffectsCatalog::load(applicationResourcesDirectory()); });
+    static SoundEffectsLibrary library([] {
+        SoundEffectsCatalog catalog = SoundEffectsCatalog::load(applicationResourcesDirectory());
+        // The synthesised sounds are rendered here too: the editor's GUI thread, which gets the
+        // catalogue only now, then finds their files made.
+        SoundEffectsCatalog::renderGeneratedFiles(catalog);
+        return catalog;
+    });
     return library;
 }
 

@@ -50,8 +50,11 @@ std::string formatPlayheadTime(double seconds) {
     // Above this the minutes no longer fit the label's integers; such times are not real.
     constexpr double largestShown = 1e12;
     const double a = std::isfinite(seconds) && seconds > 0 ? std::min(seconds, largestShown) : 0;
-    const auto whole = static_cast<std::int64_t>(a);
-    const auto hundredths = static_cast<int>((a - std::floor(a)) * 100);
+    // Counted in hundredths with a little room, so that a time such as 20.4, which is a hair
+    // below itself as a double, still reads 20.40 and not 20.39.
+    const auto total = static_cast<std::int64_t>(std::floor(a * 100 + 1e-6));
+    const std::int64_t whole = total / 100;
+    const auto hundredths = static_cast<int>(total % 100);
     char text[48];
     std::snprintf(text, sizeof text, "%" PRId64 ":%02d.%02d", whole / 60,
                   static_cast<int>(whole % 60), hundredths);

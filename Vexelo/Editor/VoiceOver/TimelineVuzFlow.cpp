@@ -119,6 +119,10 @@ const std::optional<TimelineVuzReviewTake>& TimelineVuzFlow::reviewTake() const 
     return m_state.vuzReviewTake;
 }
 
+const TimelineProject& TimelineVuzFlow::project() const {
+    return m_store.project();
+}
+
 void TimelineVuzFlow::changed(TimelineVuzChange change) {
     if (m_env.changed) m_env.changed(change);
 }

@@ -22,6 +22,7 @@ namespace vexelo {
 
 class TimelineEditorStore;
 struct TimelineEditorState;
+struct TimelineProject;
 
 // The voice-over's session state beside the phase and the take under review (which the
 // editor's state holds, for playback reads them). Everything here lives as long as the editor.
@@ -101,6 +102,7 @@ public:
     const TimelineVuzSession& session() const { return m_session; }
     const TimelineVuzPhase& phase() const;
     const std::optional<TimelineVuzReviewTake>& reviewTake() const;
+    const TimelineProject& project() const;
 
     // The record button of the transport row.
     void handleVuzRecordButton();

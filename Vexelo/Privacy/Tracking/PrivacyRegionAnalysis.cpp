@@ -150,6 +150,7 @@ std::shared_ptr<PrivacyRegionAnalysis::Run> PrivacyRegionAnalysis::startRun(
                  : m_state.manualTextReplacementSweepInProgress)
         .insert(id);
     (isRedaction ? m_state.redactionAnalysisError : m_state.textReplacementAnalysisError).reset();
+    m_state.trackingChanges.erase(id);
 
     auto run = std::make_shared<Run>();
     run->kind = kind;
@@ -262,11 +263,29 @@ void PrivacyRegionAnalysis::finishRun(const std::shared_ptr<Run>& run, std::exce
                                         : laneHolds(project.textReplacementOverlays, run->id);
     if (!run->cancelled) {
         if (!failure) {
-            if (itemExists && isRedaction && detection)
+            // The span the item had, read before the result replaces it.
+            const auto changeTo = [&](const auto& lane, const auto& result) {
+                TimelineRegionTrackingChange change;
+                for (const auto& item : lane)
+                    if (item.id == run->id) {
+                        change.startBefore = item.start;
+                        change.endBefore = item.end;
+                    }
+                change.start = result.start;
+                change.end = result.end;
+                change.followsText = !result.samples.empty();
+                return change;
+            };
+            if (itemExists && isRedaction && detection) {
+                const auto change = changeTo(project.redactionDetections, *detection);
                 m_store.apply(RegionOp::ReplaceRedactionDetection{run->id, std::move(*detection)});
-            else if (itemExists && !isRedaction && overlay)
+                m_state.trackingChanges.insert_or_assign(run->id, change);
+            } else if (itemExists && !isRedaction && overlay) {
+                const auto change = changeTo(project.textReplacementOverlays, *overlay);
                 m_store.apply(
                     RegionOp::ReplaceTextReplacementOverlay{run->id, std::move(*overlay)});
+                m_state.trackingChanges.insert_or_assign(run->id, change);
+            }
         } else {
             std::optional<std::string>& message =
                 isRedaction ? m_state.redactionAnalysisError : m_state.textReplacementAnalysisError;

@@ -71,6 +71,8 @@ struct TimelineRegionAnalysisState {
     // The message of the last failed analysis of each kind; cleared by the next start.
     std::optional<std::string> redactionAnalysisError;
     std::optional<std::string> textReplacementAnalysisError;
+    // What each item's last applied tracking changed; cleared when the item's next one starts.
+    std::unordered_map<Uuid, TimelineRegionTrackingChange> trackingChanges;
 };
 
 // The anchor an existing item is analysed from: its anchor time (else its representative time)

@@ -644,6 +644,22 @@ TEST(VexelAgentMethods, ExportSettingsGoOverTheProjectsAndNamesThatMisleadAreWar
     EXPECT_EQ(mismatch["warnings"],
               JSON::array({"The movie holds MP4 (mp4) data, but its name ends in '.mov'. Name it "
                            "with .mp4, or pass settings.container to match the name."}));
+    // A subtitle file whose place is taken (as root no mode stops a write) keeps the movie and
+    // warns of what is missing.
+    f.sessions->resolveTarget(target).store->apply(
+        TimelineEditOperation::AddSubtitleSegment{0.1, 0.6, "Hello"});
+    std::filesystem::create_directories(out / "captioned.srt");
+    // Not burnt in: this program has no fonts to draw with.
+    const JSON captioned = exported(
+        "captioned.mp4", JSON{{"writesSubtitleSidecar", true}, {"burnsInSubtitles", false}});
+    EXPECT_GT(std::filesystem::file_size(out / "captioned.mp4"), 1000u);
+    EXPECT_FALSE(captioned.contains("subtitlePath"));
+    ASSERT_EQ(captioned["warnings"].size(), 1u);
+    EXPECT_TRUE(std::string(captioned["warnings"][0])
+                    .starts_with("The movie was exported, but its subtitle file '" +
+                                 (out / "captioned.srt").string() + "' could not be written: "))
+        << captioned["warnings"][0];
+    f.sessions->resolveTarget(target).store->undo();
     const JSON unknown = exported("film.mkv", nullptr);
     ASSERT_EQ(unknown["warnings"].size(), 1u);
     EXPECT_NE(std::string(unknown["warnings"][0]).find("ends in '.mkv'"), std::string::npos);

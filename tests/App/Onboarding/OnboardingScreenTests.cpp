@@ -249,6 +249,27 @@ TEST(OnboardingScreen, TheIllustrationRepaintsOnlyWhatMoves) {
     EXPECT_LT(largest(1.72), 0.1) << "the zoom's plateau: nothing the eye could tell apart";
 }
 
+// What the animation draws part by part into its kept picture looks as a whole frame drawn anew.
+TEST(OnboardingScreen, TheIllustrationsPartialFramesAddUpToTheWholeFrame) {
+    test::recordingWindowApplication();
+    WelcomeAutoZoomHero hero;
+    double clock = 0;
+    hero.setClock([&] { return clock; });
+    hero.resize(430, hero.heightForWidth(430));
+    hero.show();
+    ASSERT_TRUE(pump([&] { return hero.ensurePictures(); }));
+    // The pointer's travel, the zoom, its plateau and the caret's blinks on it, and back out.
+    for (double phase : {0.5, 0.52, 0.6, 1.3, 1.7, 1.72, 2.1, 2.6, 3.4, 4.9, 5.2, 6.3}) {
+        clock = phase;
+        hero.advance();
+        test::pumpEventsUntil([] { return false; }, std::chrono::milliseconds(10));
+        const QImage kept = hero.grab().toImage();
+        // The same frame, drawn whole.
+        hero.setFrozenValues(std::nullopt);
+        EXPECT_EQ(kept, hero.grab().toImage()) << phase;
+    }
+}
+
 TEST(OnboardingBlocks, TitleLineAndIndicator) {
     test::recordingWindowApplication();
     OnboardingPermissionTitleLine line("Camera", "Optional");

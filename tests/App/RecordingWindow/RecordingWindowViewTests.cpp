@@ -19,6 +19,7 @@
 
 #include "RecordingWindowTestSupport.h"
 #include "Vexelo/App/Onboarding/Tour/TutorialCoordinator.h"
+#include "Vexelo/App/Onboarding/Views/OnboardingScreen.h"
 #include "Vexelo/App/RecordingWindow/Views/NativeToolbarActionButton.h"
 #include "Vexelo/App/RecordingWindow/Views/RecordingWindow.h"
 #include "Vexelo/App/RecordingWindow/Views/RecordingWindowChrome.h"
@@ -181,6 +182,25 @@ TEST(RecordingWindowView, TheWelcomeGlowsFollowTheDesktopsMotionPreference) {
     }
 }
 
+// An account past its onboarding starts on the chooser without making the onboarding's pages;
+// they are made when the onboarding is asked for again.
+TEST(RecordingWindowView, MakesTheOnboardingOnlyWhenItIsShown) {
+    test::RecordingWindowFixture fixture;
+    fixture.settings->setValue("Vexel.hasCompletedOnboarding", true);
+    RecordingWindow window(fixture.environment());
+    window.show();
+    ASSERT_TRUE(settle([&] { return window.size() == QSize(560, 700); }));
+    EXPECT_EQ(window.onboardingScreen(), nullptr);
+    EXPECT_TRUE(window.findChildren<OnboardingScreen*>().isEmpty());
+    EXPECT_EQ(window.findChild<QWidget*>(QStringLiteral("onboarding-screen")), nullptr);
+
+    window.state().setStartStep(ContentStartStep::onboarding);
+    window.refresh();
+    ASSERT_NE(window.onboardingScreen(), nullptr);
+    EXPECT_EQ(window.screens()->currentWidget()->objectName(), "onboarding-screen");
+    EXPECT_EQ(window.findChildren<OnboardingScreen*>().size(), 1);
+}
+
 // A running tour over the chooser stills the glow under its scrim; the onboarding reopened over
 // it (Setup & Permissions) holds the tour, which goes on at its step once the chooser is back.
 TEST(RecordingWindowView, TheOnboardingPausesARunningTour) {
@@ -212,6 +232,43 @@ TEST(RecordingWindowView, TheOnboardingPausesARunningTour) {
     EXPECT_EQ(fixture.tutorial->currentStepIndex(), 0);
     fixture.tutorial->finish();
     EXPECT_TRUE(glow->isBreathing());
+}
+
+TEST(RecordingWindowView, TheFirstTourCardCoversNoneOfTheChoosersOtherWaysIn) {
+    test::RecordingWindowFixture fixture;
+    fixture.settings->setValue("Vexel.hasCompletedOnboarding", true);
+    RecordingWindow window(fixture.environment());
+    // Three recent projects: the card at its tallest.
+    for (const char* name : {"One", "Two", "Three"}) {
+        const auto package = std::filesystem::path(fixture.scratch.path().toStdString()) /
+                             (std::string(name) + ".vexelo");
+        std::filesystem::create_directories(package);
+        recordRecentProject(package, window.state().recentProjects());
+    }
+    window.show();
+    ASSERT_TRUE(settle([&] { return window.size() == QSize(560, 700); }));
+    fixture.tutorial->restart();
+    auto* card = window.findChild<QWidget*>(QStringLiteral("tutorial-callout"));
+    ASSERT_NE(card, nullptr);
+    ASSERT_TRUE(settle([&] { return card->isVisible(); }));
+    letEventsRun();
+    saveScreenshot(window, "tour-first-card");
+    // In the window's coordinates: the card lies over the content, not inside it.
+    QWidget* content = window.screens();
+    const QRect shown(card->mapTo(&window, QPoint(0, 0)), card->size());
+    EXPECT_TRUE(QRect(content->mapTo(&window, QPoint(0, 0)), content->size()).contains(shown));
+    int rows = 0;
+    for (QWidget* row : window.findChildren<QWidget*>("recent-project-row"))
+        rows += row->isVisible() ? 1 : 0;
+    ASSERT_EQ(rows, 3);
+    for (const char* name : {"chooser-new-project-from-video", "chooser-open-existing-project",
+                             "recent-projects-card", "recent-project-row"}) {
+        for (QWidget* control : window.findChildren<QWidget*>(name)) {
+            if (!control->isVisible()) continue;
+            const QRect at(control->mapTo(&window, QPoint(0, 0)), control->size());
+            EXPECT_FALSE(shown.intersects(at)) << name << " is covered by the tour's card";
+        }
+    }
 }
 
 // A press, a move by `delta` and a release on `widget` at `local`, with the pointer's screen
@@ -456,6 +513,25 @@ TEST(RecordingWindowScene, ThereIsNeverASecondRecordingWindow) {
     QPointer<QWidget> second = openRecordingWindowScene({}, make);
     EXPECT_EQ(made, 2);
     delete second.data();
+}
+
+// Centred on its screen however many windows are up already, as at a first start; a window
+// manager that fits new windows beside open ones had put it at the right.
+TEST(RecordingWindowScene, TheWindowOpensCentredOnItsScreen) {
+    test::RecordingWindowFixture fixture;
+    QWidget other;
+    other.setAccessibleName(QStringLiteral("Another window"));
+    other.setGeometry(0, 0, 1000, 800);
+    other.show();
+    QPointer<QWidget> window = openRecordingWindowScene({}, [&] { return fixture.environment(); });
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(
+        recordingwindowviewtests::settle([&] { return window->size() == QSize(560, 700); }));
+    const QRect available = window->screen()->availableGeometry();
+    const QPoint offset = window->frameGeometry().center() - available.center();
+    EXPECT_LE(std::abs(offset.x()), 1) << "at x " << window->frameGeometry().x();
+    EXPECT_LE(std::abs(offset.y()), 1) << "at y " << window->frameGeometry().y();
+    delete window.data();
 }
 
 }  // namespace recordingwindowscenetests

@@ -196,6 +196,58 @@ TEST(WelcomeGlowBackground, DrawsNoFrameWhileItsWindowIsCovered) {
     EXPECT_GE(fixture.glow->scheduledFrameMilliseconds(), 1);
 }
 
+// A project window over the whole chooser, or the chooser minimised, stops its frames; either
+// going away lets them go on.
+TEST(WelcomeGlowBackground, DrawsNoFrameWhileAnotherWindowCoversItOrItIsMinimised) {
+    GlowWindow fixture;
+    fixture.window.move(100, 100);
+    fixture.glow->setBreathing(true);
+    fixture.window.show();
+    fixture.waitForPictures();
+    ASSERT_GE(fixture.glow->scheduledFrameMilliseconds(), 1);
+    const auto breathesAfterAStep = [&] {
+        const int level = fixture.glow->level();
+        fixture.now += WelcomeGlowBreathing::swingSeconds / 3;
+        fixture.glow->advanceFrame();
+        return fixture.glow->level() != level && fixture.glow->scheduledFrameMilliseconds() >= 1;
+    };
+
+    QWidget project;
+    struct Case {
+        const char* name;
+        QRect projectGeometry;
+        bool breathes;
+    };
+    for (const Case& c : {Case{"covering the whole of it", QRect(50, 50, 800, 600), false},
+                          Case{"over a part of it", QRect(200, 200, 800, 600), true}}) {
+        project.setGeometry(c.projectGeometry);
+        project.show();
+        project.activateWindow();
+        runPaints();
+        EXPECT_EQ(fixture.glow->isCoveredByWindows(), !c.breathes) << c.name;
+        EXPECT_EQ(breathesAfterAStep(), c.breathes) << c.name;
+        project.hide();
+        runPaints();
+        EXPECT_TRUE(breathesAfterAStep()) << c.name << ", then closed";
+    }
+
+    project.setGeometry(50, 50, 800, 600);
+    project.show();
+    runPaints();
+    ASSERT_FALSE(breathesAfterAStep());
+    project.showMinimized();
+    runPaints();
+    EXPECT_TRUE(breathesAfterAStep()) << "a minimised project window covers nothing";
+    project.hide();
+
+    fixture.window.showMinimized();
+    runPaints();
+    EXPECT_FALSE(breathesAfterAStep()) << "minimised";
+    fixture.window.showNormal();
+    runPaints();
+    EXPECT_TRUE(breathesAfterAStep()) << "restored";
+}
+
 // Rest shows the rest picture, the top of the swing the glow picture, and halfway lies between.
 TEST(WelcomeGlowBackground, DrawsItsPicturesAtTheStepsOpacity) {
     GlowWindow fixture;

@@ -272,6 +272,11 @@ TEST_F(SoundEffectsCatalogTest, SharedIsLoadedOnceFromTheInstalledResources) {
     for (auto& t : threads) t.join();
     for (const auto* s : seen) EXPECT_EQ(s, seen[0]);
     EXPECT_EQ(seen[0]->sounds.size(), 6u);
+    // The synthesised sounds come rendered with it, so no user of the catalogue renders them.
+    const fs::path generated = folder / "caches" / "SoundEffects";
+    for (const char* file : {"vexel-click-001-press-v4.wav", "vexel-click-001-release-v4.wav",
+                             "vexel-whoosh-soft-v1.wav"})
+        EXPECT_TRUE(fs::is_regular_file(generated / file)) << file;
 
     fs::remove(resources() / "sound-effects-manifest.json");
     EXPECT_EQ(SoundEffectsCatalog::shared().sounds.size(), 6u);

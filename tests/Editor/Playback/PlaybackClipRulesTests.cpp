@@ -40,9 +40,10 @@ TEST(FormatPlayheadTime, ShowsMinutesSecondsAndTruncatedHundredths) {
         double seconds;
         const char* text;
     } cases[] = {
-        {-3, "0:00.00"},     {61.5, "1:01.50"}, {3725.5, "62:05.50"},
-        {59.999, "0:59.99"}, {0, "0:00.00"},    {std::nan(""), "0:00.00"},
-        {inf, "0:00.00"},    {-inf, "0:00.00"}, {1e300, "16666666666:40.00"},
+        {-3, "0:00.00"},     {61.5, "1:01.50"},  {3725.5, "62:05.50"},
+        {59.999, "0:59.99"}, {0, "0:00.00"},     {std::nan(""), "0:00.00"},
+        {inf, "0:00.00"},    {-inf, "0:00.00"},  {1e300, "16666666666:40.00"},
+        {20.4, "0:20.40"},   {21.19, "0:21.19"}, {0.29, "0:00.29"},
     };
     for (const auto& c : cases) EXPECT_EQ(formatPlayheadTime(c.seconds), c.text) << c.seconds;
 }

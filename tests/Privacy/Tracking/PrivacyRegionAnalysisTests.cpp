@@ -175,6 +175,17 @@ TEST_F(PrivacyRegionAnalysisTest, ATrackedResultReplacesTheItemAndEndsTheTask) {
     EXPECT_FALSE(state().redactionAnalysisError);
     ASSERT_EQ(engine->asked.size(), 1u);
     EXPECT_EQ(engine->asked[0].time, 4.5);
+    // What it changed is kept for the row: the span it had, the one it set, and that it moves.
+    ASSERT_TRUE(state().trackingChanges.contains(itemID));
+    EXPECT_EQ(state().trackingChanges.at(itemID), (TimelineRegionTrackingChange{4, 5, 1, 3, true}));
+
+    // The next tracking forgets it, and one that fails sets none.
+    engine->outcomes = {RegionEngineDouble::Outcome::tracked,
+                        RegionEngineDouble::Outcome::readerError};
+    analysis->startManualRedactionAnalysis(itemID);
+    EXPECT_FALSE(state().trackingChanges.contains(itemID));
+    executor->runUntilIdle();
+    EXPECT_FALSE(state().trackingChanges.contains(itemID));
 }
 
 TEST_F(PrivacyRegionAnalysisTest, NoTextRemovesAFreshlyDrawnItemButKeepsARetrackedOne) {

@@ -370,13 +370,13 @@ void WelcomeAutoZoomHero::setClock(std::function<double()> seconds) {
 void WelcomeAutoZoomHero::setFrozenValues(std::optional<HeroAnimationValues> values) {
     m_frozen = values;
     updateTimer();
-    update();
+    redrawAll();
 }
 
 void WelcomeAutoZoomHero::setForceReduceMotion(bool force) {
     m_forceReduceMotion = force;
     updateTimer();
-    update();
+    redrawAll();
 }
 
 void WelcomeAutoZoomHero::setReduceMotion(bool reduce) {
@@ -393,7 +393,7 @@ void WelcomeAutoZoomHero::setReduceMotion(bool reduce) {
         }
     }
     updateTimer();
-    update();
+    redrawAll();
 }
 
 void WelcomeAutoZoomHero::setLoopDuration(double seconds) {
@@ -463,7 +463,7 @@ void WelcomeAutoZoomHero::invalidatePictures() {
         m_picturesPending = false;
         if (!isVisible()) return;
         ensurePictures();
-        update();
+        redrawAll();
     });
 }
 
@@ -476,7 +476,7 @@ bool WelcomeAutoZoomHero::eventFilter(QObject* watched, QEvent* event) {
             m_picturesPending = false;
             if (!isVisible()) return;
             ensurePictures();
-            update();
+            redrawAll();
         });
     }
     return QWidget::eventFilter(watched, event);
@@ -805,27 +805,58 @@ void WelcomeAutoZoomHero::advance() {
         for (const QRectF& part :
              {m_layout->caret.adjusted(-10, -10, 10, 10), m_layout->recDot.adjusted(-2, -2, 2, 2)})
             dirty += camera.mapRect(part).toAlignedRect().intersected(frame);
-        update(dirty);
+        redraw(dirty);
         return;
     }
     const QRegion dirty = movingRegion(m_shown) + movingRegion(next);
     m_shown = next;
-    update(dirty);
+    redraw(dirty);
 }
 
-void WelcomeAutoZoomHero::paintEvent(QPaintEvent* event) {
-    if (!m_picturesValid) return;
-    QPainter painter(this);
+void WelcomeAutoZoomHero::redraw(const QRegion& region) {
+    m_staleCache += region;
+    update(region);
+}
+
+void WelcomeAutoZoomHero::refreshFrameCache() {
+    const double dpr = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * dpr).toSize();
+    if (m_frameCache.size() != pixels || m_frameCache.devicePixelRatio() != dpr) {
+        m_frameCache = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        m_frameCache.setDevicePixelRatio(dpr);
+        m_staleCache = QRegion(rect());
+    }
+    const QRegion stale = m_staleCache & rect();
+    m_staleCache = QRegion();
+    if (stale.isEmpty()) return;
+    QPainter painter(&m_frameCache);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    for (const QRect& part : stale) painter.fillRect(part, Qt::transparent);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     // In bands of 48 rows: the painter hands a blend of more rows to its worker threads, and for
     // pictures this small waking them costs more than the blend.
-    const QRect bounds = event->region().boundingRect();
+    const QRect bounds = stale.boundingRect();
     for (int top = bounds.top(); top <= bounds.bottom(); top += 48) {
-        const QRegion band = event->region() & QRect(bounds.left(), top, bounds.width(), 48);
+        const QRegion band = stale & QRect(bounds.left(), top, bounds.width(), 48);
         if (band.isEmpty()) continue;
         painter.save();
         painter.setClipRegion(band);
         paintFrame(painter, band);
         painter.restore();
+    }
+}
+
+void WelcomeAutoZoomHero::paintEvent(QPaintEvent* event) {
+    if (!m_picturesValid) return;
+    refreshFrameCache();
+    QPainter painter(this);
+    const double dpr = m_frameCache.devicePixelRatio();
+    const QRect bounds = event->region().boundingRect();
+    for (int top = bounds.top(); top <= bounds.bottom(); top += 48) {
+        const QRegion band = event->region() & QRect(bounds.left(), top, bounds.width(), 48);
+        for (const QRect& part : band)
+            painter.drawImage(part, m_frameCache,
+                              QRectF(QPointF(part.topLeft()) * dpr, QSizeF(part.size()) * dpr));
     }
 }
 
@@ -956,7 +987,9 @@ void WelcomeAutoZoomHero::paintFrame(QPainter& painter, const QRegion& region) {
     }
     painter.drawPixmap(pointerRect(values).topLeft() - frame.topLeft(), m_pointer);
     painter.resetTransform();
-    painter.setClipping(false);
+    // Out of the frame's clip, but never past the part being drawn: the frame picture keeps
+    // the rest as it was.
+    painter.setClipRegion(region);
     for (const auto& [origin, strip] : m_edges) painter.drawPixmap(origin, strip);
 }
 

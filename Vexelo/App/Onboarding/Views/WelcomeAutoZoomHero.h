@@ -71,6 +71,11 @@ protected:
 private:
     void updateTimer();
     void paintFrame(QPainter& painter, const QRegion& region);
+    // Redraws what is stale of the frame picture.
+    void refreshFrameCache();
+    // Marks `region` to be drawn again, and repaints it.
+    void redraw(const QRegion& region);
+    void redrawAll() { redraw(QRegion(rect())); }
     void invalidatePictures();
     bool reduced() const;
     double now() const;
@@ -111,6 +116,11 @@ private:
     QPixmap m_tokenGlow;
     QPixmap m_caretGlow;
     std::unique_ptr<Layout> m_layout;
+    // The whole illustration as last drawn, over a clear ground: a repaint from below (the
+    // breathing back layer) or of an unchanged part copies it, and only what the animation
+    // marked as changed is drawn again into it.
+    QImage m_frameCache;
+    QRegion m_staleCache;
 };
 
 }  // namespace vexelo

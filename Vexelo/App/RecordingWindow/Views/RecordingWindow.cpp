@@ -147,17 +147,18 @@ RecordingWindow::RecordingWindow(RecordingWindowEnvironment environment, QWidget
     setAcceptDrops(true);
     buildToolbar();
     m_screens = new QStackedWidget(this);
-    m_screens->addWidget(buildOnboardingScreen());
+    // The onboarding and the setup screen, the costliest, are made when first shown
+    // (showOnboardingScreen, showSetupScreen): an account past its onboarding never makes its
+    // pages, and a start on the chooser or the onboarding maps its window without the setup.
+    m_screens->addWidget(new QWidget);
     m_screens->addWidget(buildChooserScreen());
-    // The setup screen, the costliest, is made when first shown (showSetupScreen): a start on
-    // the chooser or the onboarding maps its window without it.
     m_screens->addWidget(new QWidget);
     m_screensTheme = kelvarTheme(this).id;
     setCentralWidget(m_screens);
 
     m_countdown = new RecordingCountdownOverlay(m_screens);
     // The tour's coach marks over the content, under the toolbar its record step points up at.
-    new TutorialOverlay(
+    auto* tour = new TutorialOverlay(
         m_screens, TutorialSurface::recording, m_state->tutorial(),
         [this](const QWidget* content) {
             TutorialAnchorRects anchors = kitTutorialAnchors(content);
@@ -175,6 +176,16 @@ RecordingWindow::RecordingWindow(RecordingWindowEnvironment environment, QWidget
             return anchors;
         },
         [this] { return m_state->reduceMotion(); });
+    // The first step is about New Recording alone: the chooser's other ways in stay readable.
+    tour->setKeepClear([](const QWidget* content) {
+        std::vector<QRectF> keepClear;
+        for (const char* name : {"chooser-new-project-from-video", "chooser-open-existing-project",
+                                 "recent-projects-card"})
+            if (const auto shown = tutorialVisibleRect(
+                    content->findChild<QWidget*>(QString::fromLatin1(name)), content))
+                keepClear.push_back(*shown);
+        return keepClear;
+    });
 
     // The first frame is the compact class's; the setup class re-frames it when it applies.
     resize(static_cast<int>(chooserWindowSize.width), static_cast<int>(chooserWindowSize.height));
@@ -475,16 +486,30 @@ void RecordingWindow::rebuildScreens() {
         page->hide();
         page->deleteLater();
     }
-    m_screens->addWidget(buildOnboardingScreen());
+    m_onboarding = nullptr;
+    m_onboardingGlow = nullptr;
+    m_screens->addWidget(new QWidget);
     m_screens->addWidget(buildChooserScreen());
     m_screens->addWidget(new QWidget);
     m_setupScreenBuilt = false;
+    if (current == 0) showOnboardingScreen();
     if (current == 2) showSetupScreen();
     m_screensTheme = kelvarTheme(this).id;
     m_screens->setCurrentIndex(current);
     m_shownRecentRefreshID = -1;
     m_countdown->raise();
     refresh();
+}
+
+void RecordingWindow::showOnboardingScreen() {
+    if (!m_onboarding) {
+        QWidget* pending = m_screens->widget(0);
+        m_screens->insertWidget(0, buildOnboardingScreen());
+        m_screens->removeWidget(pending);
+        pending->deleteLater();
+        m_countdown->raise();
+    }
+    m_screens->setCurrentIndex(0);
 }
 
 void RecordingWindow::showSetupScreen() {
@@ -535,7 +560,7 @@ void RecordingWindow::refresh() {
     if (recording && m_areaOverlay) m_areaOverlay->cancelSelection();
     const bool compact = m_state->usesCompactWindow();
     if (m_state->startStep() == ContentStartStep::onboarding && !recording)
-        m_screens->setCurrentIndex(0);
+        showOnboardingScreen();
     else if (compact)
         m_screens->setCurrentIndex(1);
     else

@@ -72,7 +72,8 @@ private:
     QWidget* buildOnboardingScreen();
     QWidget* buildChooserScreen();
     QWidget* buildSetupScreen();
-    // Makes the setup screen the first time, then shows it.
+    // Make the onboarding or the setup screen the first time, then show it.
+    void showOnboardingScreen();
     void showSetupScreen();
     void fillSettingsMenu(QMenu& menu);
     void rebuildScreens();

@@ -1,9 +1,11 @@
 #include "Vexelo/App/RecordingWindow/Views/RecordingWindowScene.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPointer>
+#include <QScreen>
 
 #include "Vexelo/Agent/Requests/MenuBarState.h"
 #include "Vexelo/Agent/Requests/RecordingWindowLaunch.h"
@@ -57,6 +59,15 @@ QWidget* openRecordingWindowScene(
     window->setAttribute(Qt::WA_DeleteOnClose);
     RecordingWindowRegistry::shared().window = window;
     window->resize(560, 700);
+    // Placed by the program, not the window manager: a manager that fits new windows around
+    // those already open puts it off-centre whenever another window is up at the start.
+    QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (screen) {
+        QRect frame(QPoint(), window->size());
+        frame.moveCenter(screen->availableGeometry().center());
+        window->move(frame.topLeft());
+    }
     window->show();
     return window;
 }

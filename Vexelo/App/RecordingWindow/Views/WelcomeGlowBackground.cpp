@@ -191,6 +191,36 @@ WelcomeGlowBackground::WelcomeGlowBackground(QWidget* parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
     m_frame.setSingleShot(true);
     connect(&m_frame, &QTimer::timeout, this, &WelcomeGlowBackground::advanceFrame);
+    m_coverCheck.setSingleShot(true);
+    m_coverCheck.setInterval(500);
+    connect(&m_coverCheck, &QTimer::timeout, this, &WelcomeGlowBackground::advanceFrame);
+}
+
+bool WelcomeGlowBackground::isCoveredByWindows() const {
+    const QWidget* own = window();
+    if (own->isMinimized()) return true;
+    if (own->isActiveWindow() || !own->isVisible()) return false;
+    const QRect area = own->geometry();
+    const auto topLevels = QApplication::topLevelWidgets();
+    return std::any_of(topLevels.begin(), topLevels.end(), [&](const QWidget* other) {
+        const Qt::WindowType type = other->windowType();
+        return other != own && (type == Qt::Window || type == Qt::Dialog) && other->isVisible() &&
+               !other->isMinimized() && !other->testAttribute(Qt::WA_DontShowOnScreen) &&
+               other->geometry().contains(area);
+    });
+}
+
+bool WelcomeGlowBackground::isSeen() const {
+    return isVisible() && !m_obscured && !isCoveredByWindows();
+}
+
+void WelcomeGlowBackground::watchCovering() {
+    if (m_watchesCovering) return;
+    m_watchesCovering = true;
+    // Another window coming to the front, or this one again: the frames stop or go on at once.
+    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this] {
+        if (m_breathing && isVisible()) advanceFrame();
+    });
 }
 
 WelcomeGlowBackground::~WelcomeGlowBackground() = default;
@@ -198,9 +228,10 @@ WelcomeGlowBackground::~WelcomeGlowBackground() = default;
 void WelcomeGlowBackground::setObscured(bool obscured) {
     if (m_obscured == obscured) return;
     m_obscured = obscured;
-    if (obscured)
+    if (obscured) {
         m_frame.stop();
-    else if (m_breathing && isVisible())
+        m_coverCheck.stop();
+    } else if (m_breathing && isVisible())
         advanceFrame();
 }
 
@@ -213,6 +244,7 @@ void WelcomeGlowBackground::setBreathing(bool breathing) {
     m_breathing = breathing;
     if (!breathing) {
         m_frame.stop();
+        m_coverCheck.stop();
         if (m_level != 0) {
             m_level = 0;
             update();
@@ -220,7 +252,8 @@ void WelcomeGlowBackground::setBreathing(bool breathing) {
         return;
     }
     m_breathingStart = m_clock();
-    if (isVisible() && !m_obscured) scheduleFrame();
+    watchCovering();
+    if (isSeen()) scheduleFrame();
 }
 
 int WelcomeGlowBackground::scheduledFrameMilliseconds() const {
@@ -232,8 +265,14 @@ bool WelcomeGlowBackground::hasPictures() const {
 }
 
 void WelcomeGlowBackground::advanceFrame() {
+    m_coverCheck.stop();
     if (!m_breathing || !isVisible() || m_obscured) {
         m_frame.stop();
+        return;
+    }
+    if (isCoveredByWindows()) {
+        m_frame.stop();
+        m_coverCheck.start();
         return;
     }
     if (!hasPictures()) {
@@ -334,7 +373,7 @@ void WelcomeGlowBackground::takePictures(std::uint64_t job, const PictureKey& ke
     m_glow = std::move(glow);
     m_breathingRule.levels = m_glow.isNull() ? 0 : levels;
     if (m_level == 0 || !m_glow.isNull()) update();
-    if (last && m_breathing && isVisible() && !m_obscured) {
+    if (last && m_breathing && isSeen()) {
         if (m_glow.isNull())
             requestPictures();
         else
@@ -397,13 +436,14 @@ void WelcomeGlowBackground::showEvent(QShowEvent* event) {
         }
     }
     requestPictures();
-    if (m_breathing && !m_obscured) scheduleFrame();
+    if (m_breathing) advanceFrame();
 }
 
 void WelcomeGlowBackground::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
     // Nothing is drawn while another screen is up.
     m_frame.stop();
+    m_coverCheck.stop();
 }
 
 }  // namespace vexelo

@@ -52,6 +52,10 @@ public:
     // compositor): then no frame is drawn, as nothing of it would be seen.
     void setObscured(bool obscured);
     bool isObscured() const { return m_obscured; }
+    // Whether the layer's window is minimised, or another window of the program (a project
+    // window) lies over the whole of it while it is not the active one: what Qt tells, with or
+    // without a compositor. Looked at again at every step and, while covered, now and then.
+    bool isCoveredByWindows() const;
 
     // Whether the pictures for the layer's size and palette are here (the glow picture too
     // while it breathes); until then it paints the flat window chrome.
@@ -83,11 +87,17 @@ private:
     void takePictures(std::uint64_t job, const PictureKey& key, QImage rest, QImage glow,
                       int levels, bool last);
     void scheduleFrame();
+    // Whether a frame may be drawn now: shown, not obscured, not covered.
+    bool isSeen() const;
+    void watchCovering();
 
     Clock m_clock;
     QTimer m_frame;
     bool m_breathing = false;
     bool m_obscured = false;
+    // Looks again whether the covering window went away: one may close without any focus change.
+    QTimer m_coverCheck;
+    bool m_watchesCovering = false;
     std::unique_ptr<WelcomeGlowWindowWatch> m_windowWatch;
     double m_breathingStart = 0;
     int m_level = 0;

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "Vexelo/Editor/Assistant/TimelineAssistantPanelModel.h"
+#include "Vexelo/UI/Kit/WrappingRowLayout.h"
 
 namespace vexelo {
 
@@ -62,13 +63,12 @@ QHBoxLayout* buttonRow(QVBoxLayout* column) {
 QWidget* makeAssistantChipRow(const std::vector<TimelineAssistantFieldRow>& chips, int spacing,
                               QWidget* parent) {
     auto* row = new QWidget(parent);
-    auto* layout = new QHBoxLayout(row);
+    // Chips that do not fit the card's width go on to a second line rather than being cut.
+    auto* layout = new WrappingRowLayout(spacing, 6, row);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
     for (const TimelineAssistantFieldRow& chip : chips)
         layout->addWidget(new TimelineAssistantValueChip(QString::fromStdString(chip.label),
                                                          QString::fromStdString(chip.value), row));
-    layout->addStretch(1);
     return row;
 }
 

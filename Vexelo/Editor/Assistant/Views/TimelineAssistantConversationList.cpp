@@ -17,6 +17,7 @@
 #include "Vexelo/Editor/Assistant/Views/TimelineAssistantWidgets.h"
 #include "Vexelo/Editor/Playback/PlaybackClipRules.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
+#include "Vexelo/UI/Kit/WrappingRowLayout.h"
 #include "Vexelo/UI/Theme/KelvarThemeStore.h"
 
 namespace vexelo {
@@ -183,14 +184,18 @@ TimelineAssistantConversationList::~TimelineAssistantConversationList() = defaul
 void TimelineAssistantConversationList::buildChips(QVBoxLayout* column) {
     auto* row = new QHBoxLayout;
     row->setSpacing(8);
-    m_timeChip = new TimelineAssistantValueChip(QStringLiteral("Time"), {}, m_content);
-    m_selectionChip = new TimelineAssistantValueChip(QStringLiteral("Selection"), {}, m_content);
+    // The chips wrap on a narrow panel rather than cutting their values.
+    auto* chips = new QWidget(m_content);
+    auto* wrapping = new WrappingRowLayout(8, 6, chips);
+    wrapping->setContentsMargins(0, 0, 0, 0);
+    m_timeChip = new TimelineAssistantValueChip(QStringLiteral("Time"), {}, chips);
+    m_selectionChip = new TimelineAssistantValueChip(QStringLiteral("Selection"), {}, chips);
     m_review = new TimelineAssistantStatusPill(QStringLiteral("Review"), &KelvarPalette::focusRing,
                                                m_content);
-    row->addWidget(m_timeChip);
-    row->addWidget(m_selectionChip);
-    row->addStretch(1);
-    row->addWidget(m_review);
+    wrapping->addWidget(m_timeChip);
+    wrapping->addWidget(m_selectionChip);
+    row->addWidget(chips, 1);
+    row->addWidget(m_review, 0, Qt::AlignTop);
     column->addLayout(row);
 }
 

@@ -251,9 +251,8 @@ void TimelineAssistantSurface::paintEvent(QPaintEvent*) {
 TimelineAssistantValueChip::TimelineAssistantValueChip(QString label, QString value,
                                                        QWidget* parent)
     : QWidget(parent), m_label(std::move(label)), m_value(std::move(value)) {
-    // Narrower than its text when the row has no more room: the value is then cut with an
-    // ellipsis rather than the chip running out of the panel.
-    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    // Always as wide as its whole value: a row of chips wraps instead of cutting one.
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAccessibleName(m_label + QStringLiteral(": ") + m_value);
 }
 
@@ -271,21 +270,28 @@ QFont TimelineAssistantValueChip::valueFont() {
     return font;
 }
 
+int TimelineAssistantValueChip::textWidth(const QFont& font, const QString& text) {
+    return int(std::ceil(QFontMetricsF(font).horizontalAdvance(text))) + 1;
+}
+
+QString TimelineAssistantValueChip::shownValue() const {
+    const QFont labelFont = assistantFont(9, QFont::DemiBold);
+    const int room = std::max(0, width() - textWidth(labelFont, m_label) - 22);
+    if (room >= textWidth(valueFont(), m_value)) return m_value;
+    return QFontMetrics(valueFont()).elidedText(m_value, Qt::ElideRight, room);
+}
+
 QSize TimelineAssistantValueChip::sizeHint() const {
     const QFontMetrics labelMetrics(assistantFont(9, QFont::DemiBold));
     const QFontMetrics valueMetrics(valueFont());
-    const int width = 8 + labelMetrics.horizontalAdvance(m_label) + 6 +
-                      valueMetrics.horizontalAdvance(m_value) + 8;
+    const int width = 8 + textWidth(assistantFont(9, QFont::DemiBold), m_label) + 6 +
+                      textWidth(valueFont(), m_value) + 8;
     const int height = 5 + std::max(labelMetrics.height(), valueMetrics.height()) + 5;
     return {width, height};
 }
 
 QSize TimelineAssistantValueChip::minimumSizeHint() const {
-    const QFontMetrics labelMetrics(assistantFont(9, QFont::DemiBold));
-    const QFontMetrics valueMetrics(valueFont());
-    const int width = 8 + labelMetrics.horizontalAdvance(m_label) + 6 +
-                      valueMetrics.horizontalAdvance(QStringLiteral("\u2026")) + 8;
-    return {std::min(width, sizeHint().width()), sizeHint().height()};
+    return sizeHint();
 }
 
 void TimelineAssistantValueChip::paintEvent(QPaintEvent*) {
@@ -296,15 +302,16 @@ void TimelineAssistantValueChip::paintEvent(QPaintEvent*) {
                  kelvarColorAtOpacity(theme.controlBorder, 0.35));
     const QFont labelFont = assistantFont(9, QFont::DemiBold);
     const QFont value = valueFont();
-    const int labelWidth = QFontMetrics(labelFont).horizontalAdvance(m_label);
+    const int labelWidth = textWidth(labelFont, m_label);
     painter.setFont(labelFont);
     painter.setPen(theme.textMuted);
     painter.drawText(QRect(8, 0, labelWidth, height()), Qt::AlignVCenter | Qt::AlignLeft, m_label);
     painter.setFont(value);
     painter.setPen(theme.textPrimary);
     const int room = std::max(0, width() - labelWidth - 22);
-    painter.drawText(QRect(8 + labelWidth + 6, 0, room, height()), Qt::AlignVCenter | Qt::AlignLeft,
-                     QFontMetrics(value).elidedText(m_value, Qt::ElideRight, room));
+    // No eliding within the rect: shownValue already fits it.
+    painter.drawText(QRect(8 + labelWidth + 6, 0, room, height()),
+                     Qt::AlignVCenter | Qt::AlignLeft | Qt::TextDontClip, shownValue());
 }
 
 TimelineAssistantStatusPill::TimelineAssistantStatusPill(QString text,

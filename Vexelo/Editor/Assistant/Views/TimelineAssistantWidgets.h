@@ -112,9 +112,12 @@ public:
     const QString& label() const { return m_label; }
     const QString& value() const { return m_value; }
     void setValue(const QString& value);
+    // The value as painted at the chip's width: cut with an ellipsis only when narrower than its
+    // size hint.
+    QString shownValue() const;
 
     QSize sizeHint() const override;
-    // Room for the label and an ellipsis.
+    // The whole label and value: a row of chips wraps rather than cutting one.
     QSize minimumSizeHint() const override;
 
 protected:
@@ -122,6 +125,8 @@ protected:
 
 private:
     static QFont valueFont();
+    // Whole pixels that hold the text, rounded up so that it is never cut by a fraction.
+    static int textWidth(const QFont& font, const QString& text);
 
     QString m_label;
     QString m_value;

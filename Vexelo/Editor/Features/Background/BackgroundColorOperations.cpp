@@ -47,7 +47,8 @@ bool commitBackgroundPrimaryHex(TimelineEditorStore& store, const BackgroundTabS
 }
 
 BackgroundImageCopy copyBackgroundImageIntoPackage(const std::filesystem::path& packageURL,
-                                                   const std::filesystem::path& source) {
+                                                   const std::filesystem::path& source,
+                                                   const PictureDrawingCheck& drawable) {
     BackgroundImageCopy result;
     try {
         if (!isPicture(source)) {
@@ -63,6 +64,14 @@ BackgroundImageCopy copyBackgroundImageIntoPackage(const std::filesystem::path& 
         const std::string relativePath = "assets/" + name;
         // The fresh name never meets an earlier file; the copy lands whole or not at all.
         copyFileIntoPackageAtomically(source, packageURL, relativePath);
+        const std::filesystem::path copy = packageURL / relativePath;
+        if (const std::optional<std::string> refusal = pictureImportRefusal(copy, {}, drawable)) {
+            std::error_code ignored;
+            std::filesystem::remove(copy, ignored);
+            result.error = fmt::format("“{}” cannot be drawn: {}.",
+                                       validUTF8(source.filename().string()), *refusal);
+            return result;
+        }
         result.relativePath = relativePath;
     } catch (const std::exception& error) {
         result.error = error.what();

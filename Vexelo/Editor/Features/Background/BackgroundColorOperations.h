@@ -12,6 +12,7 @@
 #include "Vexelo/Editor/Inspector/InspectorValueText.h"
 #include "Vexelo/Model/TimelineGeometryPrimitives.h"
 #include "Vexelo/Model/TimelineWallpaperPresets.h"
+#include "Vexelo/TimelineEditor/Import/TimelineVisualAssetImport.h"
 
 namespace vexelo {
 
@@ -45,10 +46,12 @@ struct BackgroundImageCopy {
 };
 
 // Copies `source` into the package's "assets" folder under a fresh name, keeping its extension
-// ("png" when it has none). Only pictures are taken. Touches no store, so it may run away from
-// the window's thread.
+// ("png" when it has none). Only pictures are taken, and only those that can be drawn: larger
+// than the largest picture, or what `drawable` refuses, leaves no copy. Touches no store, so it
+// may run away from the window's thread.
 BackgroundImageCopy copyBackgroundImageIntoPackage(const std::filesystem::path& packageURL,
-                                                   const std::filesystem::path& source);
+                                                   const std::filesystem::path& source,
+                                                   const PictureDrawingCheck& drawable = {});
 
 // Sets the copied picture as the background, or shows the failure in the store's background
 // image error; a success leaves an earlier error text as it is.

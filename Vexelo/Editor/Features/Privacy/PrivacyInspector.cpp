@@ -76,6 +76,13 @@ void PrivacyInspector::changed() {
     m_observable.notify(m_state);
 }
 
+void PrivacyInspector::showTrackingChanges(
+    const std::unordered_map<Uuid, TimelineRegionTrackingChange>& changes) {
+    if (m_state.trackingChanges == changes) return;
+    m_state.trackingChanges = changes;
+    changed();
+}
+
 // ---- The secret scan ---------------------------------------------------------------------------
 
 void PrivacyInspector::startRedactionScan() {

@@ -43,6 +43,8 @@ struct TimelinePrivacyInspectorState {
     std::unordered_map<Uuid, TimelinePrivacyAnalysisTask> manualRedactionSweepTasks;
     std::unordered_map<Uuid, TimelinePrivacyAnalysisTask> manualTextReplacementSweepTasks;
     std::optional<std::string> textReplacementAnalysisError;
+    // What each item's last tracking changed, as the region analysis reports it.
+    std::unordered_map<Uuid, TimelineRegionTrackingChange> trackingChanges;
 };
 
 // A scan asked for while one runs on the same project.
@@ -118,6 +120,9 @@ public:
     void deleteTextReplacementOverlay(const Uuid& id);
     void retrackTextReplacement(const Uuid& id);
     void cancelTextReplacementAnalysis(const Uuid& id);
+
+    // The region analysis's latest report of what tracking changed, for the rows to say.
+    void showTrackingChanges(const std::unordered_map<Uuid, TimelineRegionTrackingChange>& changes);
 
 private:
     struct ScanRun;

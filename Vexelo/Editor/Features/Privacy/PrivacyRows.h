@@ -15,6 +15,15 @@ namespace vexelo {
 
 struct TimelinePrivacyInspectorState;
 struct TimelineProject;
+struct TimelineRegionTrackingChange;
+
+// A row's time: minutes and seconds to the hundredth ("01:05.25"); a negative or non-finite
+// time reads as zero.
+std::string privacyRowTimeText(double seconds);
+
+// The line a row shows after tracking: the span it set, the span it had when that differs,
+// and that the region now follows the text when it does.
+std::string regionTrackingChangeText(const TimelineRegionTrackingChange& change);
 
 // The kind's name on OCR rows ("API Key" for apiKey).
 std::string_view redactionKindName(TimelineRedactionKind kind);
@@ -38,6 +47,8 @@ struct TimelineRedactionRowContent {
     bool showsRetrack = false;
     bool retrackEnabled = false;
     std::string deleteTooltip;
+    // What the last tracking changed, until the next one starts.
+    std::optional<std::string> trackingNote;
 
     bool operator==(const TimelineRedactionRowContent&) const = default;
 };
@@ -57,6 +68,8 @@ struct TimelineTextReplacementRowContent {
     double end = 0;
     std::string jumpTooltip;
     bool retrackEnabled = false;
+    // What the last tracking changed, until the next one starts.
+    std::optional<std::string> trackingNote;
 
     bool operator==(const TimelineTextReplacementRowContent&) const = default;
 };

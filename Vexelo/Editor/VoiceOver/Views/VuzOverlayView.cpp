@@ -13,6 +13,7 @@
 #include "Vexelo/Editor/VoiceOver/TimelineVuzFlow.h"
 #include "Vexelo/Editor/VoiceOver/Views/VuzLevelMeter.h"
 #include "Vexelo/Editor/VoiceOver/Views/VuzViewText.h"
+#include "Vexelo/Model/TimelineProject.h"
 #include "Vexelo/UI/Kit/KelvarControlAnimation.h"
 #include "Vexelo/UI/Kit/KelvarPhysicalButtonModifier.h"
 #include "Vexelo/UI/Theme/KelvarPalette.h"
@@ -279,8 +280,13 @@ void VuzOverlayView::place() {
     m_hud->setGeometry(hudInset, hudInset, hud.width(), hud.height());
     const int width = std::min(reviewWidth, std::max(0, area.width() - 2 * reviewMargin));
     const int height = m_review->sizeHint().height();
-    m_review->setGeometry((area.width() - width) / 2, area.height() - reviewMargin - height, width,
-                          height);
+    // The take plays back under the panel: it leaves the edge the keystroke overlay shows at.
+    const TimelineKeyboardOverlaySettings& keys = m_flow.project().keyboardOverlaySettings;
+    const bool keysAtBottom =
+        keys.isEnabled && keys.position == TimelineKeyboardOverlayPosition::bottom;
+    m_review->setGeometry((area.width() - width) / 2,
+                          keysAtBottom ? reviewMargin : area.height() - reviewMargin - height,
+                          width, height);
     // Over the preview, the indicator and the panel take the pointer only on themselves.
     if (m_phase.kind == OverlayPhase::recording)
         setMask(QRegion(m_hud->geometry()));

@@ -2,8 +2,8 @@
 
 // What lies over the preview while a voice-over take is made: the countdown card over a scrim,
 // the card of a recorder being prepared, the recording indicator with the live level in the top
-// leading corner, and the review panel at the bottom. Outside its cards the indicator and the
-// panel leave the preview to the pointer.
+// leading corner, and the review panel at the bottom (at the top while the keystroke overlay shows
+// at the bottom). Outside its cards the indicator and the panel leave the preview to the pointer.
 
 #include <QWidget>
 

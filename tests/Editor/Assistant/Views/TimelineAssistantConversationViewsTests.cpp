@@ -519,6 +519,49 @@ TEST_F(AssistantConversationTest, SuggestionsFollowTheStore) {
     EXPECT_EQ(list->scrollsToBottom(), scrolls + 1);
 }
 
+TEST_F(AssistantConversationTest, SuggestionChipsShowTheirWholeValuesOnANarrowPanel) {
+    TimelineProject project;
+    TimelineAutoEditSuggestion s;
+    s.id = Uuid::random();
+    s.kind = TimelineAutoEditSuggestionKind::speedUp;
+    s.start = 20.40;
+    s.end = 21.19;
+    s.suggestedSpeed = 2.25;
+    project.autoEditSuggestions.push_back(s);
+    makeStore(project);
+    // The sidebar's width and a narrower one it may be dragged to.
+    for (const int width : {373, 330}) {
+        SCOPED_TRACE(width);
+        makeList();
+        list->resize(width, 500);
+        for (int i = 0; i < 4; ++i) QApplication::processEvents();
+        ASSERT_EQ(list->suggestionCards().size(), 1u);
+        TimelineAssistantSuggestionCard* card = list->suggestionCards()[0];
+        std::vector<TimelineAssistantValueChip*> chips;
+        for (QWidget* w : card->findChildren<QWidget*>())
+            if (auto* chip = dynamic_cast<TimelineAssistantValueChip*>(w)) chips.push_back(chip);
+        ASSERT_EQ(chips.size(), 3u);
+        for (TimelineAssistantValueChip* chip : chips) {
+            const std::string name = chip->accessibleName().toStdString();
+            EXPECT_GE(chip->width(), chip->sizeHint().width()) << name << " is squeezed";
+            EXPECT_EQ(chip->shownValue(), chip->value()) << name << " is cut";
+            const QRect inCard(chip->mapTo(card, QPoint(0, 0)), chip->size());
+            EXPECT_TRUE(card->rect().contains(inCard)) << name << " runs out of its card";
+        }
+        // Nor do they run into the card's texts below them.
+        for (QLabel* text : card->findChildren<QLabel*>())
+            if (text->isVisible() && !text->text().isEmpty())
+                EXPECT_FALSE(QRect(text->mapTo(card, QPoint(0, 0)), text->size())
+                                 .intersects(QRect(chips.back()->mapTo(card, QPoint(0, 0)),
+                                                   chips.back()->size())))
+                    << text->text().toStdString();
+        if (width == 330)
+            EXPECT_GT(chips.back()->y(), chips.front()->y()) << "the row wraps onto a second line";
+        if (const QString shots = qEnvironmentVariable("VEXELO_ASSISTANT_SHOTS"); !shots.isEmpty())
+            list->grab().save(shots + QStringLiteral("/suggestion-%1.png").arg(width));
+    }
+}
+
 TEST(AssistantStatusCards, CardsForJobAndActivity) {
     using Content = TimelineAssistantStatusCard::Content;
     PostRecordingJob job;

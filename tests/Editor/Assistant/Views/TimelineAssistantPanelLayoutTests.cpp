@@ -141,11 +141,12 @@ void expectEveryControlFits(TimelineAssistantPanel& panel) {
         if (auto* label = qobject_cast<QLabel*>(w); label && !label->wordWrap()) {
             EXPECT_GE(label->width(), label->minimumSizeHint().width()) << name;
         }
-        // A pill is never squeezed; a chip may cut its value, never its label.
-        if (dynamic_cast<TimelineAssistantStatusPill*>(w))
+        // Neither a pill nor a chip is ever squeezed, nor a chip's value cut.
+        if (dynamic_cast<TimelineAssistantStatusPill*>(w) ||
+            dynamic_cast<TimelineAssistantValueChip*>(w))
             EXPECT_GE(w->width(), w->sizeHint().width()) << name;
-        if (dynamic_cast<TimelineAssistantValueChip*>(w))
-            EXPECT_GE(w->width(), w->minimumSizeHint().width()) << name;
+        if (auto* chip = dynamic_cast<TimelineAssistantValueChip*>(w))
+            EXPECT_EQ(chip->shownValue(), chip->value()) << name;
         // A block of text is as tall as its lines at its width.
         if (dynamic_cast<TimelineAssistantTextBlock*>(w))
             EXPECT_GE(w->height(), w->heightForWidth(w->width())) << name;

@@ -93,6 +93,34 @@ TEST_F(BackgroundImageImport, CopiesAPictureUnderAFreshNameKeepingItsExtension) 
     EXPECT_TRUE(bare.relativePath->ends_with(".png"));
 }
 
+TEST_F(BackgroundImageImport, APictureThatCannotBeDrawnLeavesNoCopyAndSaysWhy) {
+    // A JPEG whose frame header claims 65500 x 65500 pixels: no decoder is asked to try it.
+    std::string claims("\xFF\xD8\xFF\xC0\x00\x11\x08\xFF\xDC\xFF\xDC", 11);
+    claims += std::string("\x03\x01\x22\x00\x02\x11\x01\x03\x11\x01", 10);
+    int decoded = 0;
+    const PictureDrawingCheck decoder = [&](const fs::path&) -> std::optional<std::string> {
+        ++decoded;
+        return std::string("it ends before its last row");
+    };
+    const BackgroundImageCopy huge =
+        copyBackgroundImageIntoPackage(package(), write("claims.jpg", claims), decoder);
+    EXPECT_FALSE(huge.relativePath);
+    ASSERT_TRUE(huge.error);
+    EXPECT_TRUE(huge.error->starts_with("“claims.jpg” cannot be drawn: its 65500 × 65500 pixels"))
+        << *huge.error;
+    EXPECT_EQ(decoded, 0);
+
+    // A picture of an ordinary size is decoded as the export draws it, and refused with its
+    // reason when that fails.
+    const BackgroundImageCopy cut =
+        copyBackgroundImageIntoPackage(package(), png("cut.png"), decoder);
+    EXPECT_FALSE(cut.relativePath);
+    EXPECT_EQ(cut.error, "“cut.png” cannot be drawn: it ends before its last row.");
+    EXPECT_EQ(decoded, 1);
+    EXPECT_TRUE(!fs::exists(package() / "assets") || fs::is_empty(package() / "assets"))
+        << "no copy stays behind";
+}
+
 TEST_F(BackgroundImageImport, RefusesWhatIsNotAPictureAndKeepsTheError) {
     TimelineProject p;
     p.packageURL = package();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 
@@ -24,6 +25,48 @@ TEST(PrivacyRows, OCRRowsAreNamedByKind) {
         {TimelineRedactionKind::custom, "Custom"},
     };
     for (const auto& [kind, name] : names) EXPECT_EQ(redactionKindName(kind), name);
+}
+
+TEST(PrivacyRows, TimesAndWhatTrackingChanged) {
+    EXPECT_EQ(privacyRowTimeText(2.9), "00:02.90");
+    EXPECT_EQ(privacyRowTimeText(65.255), "01:05.26");
+    EXPECT_EQ(privacyRowTimeText(-1), "00:00.00");
+    EXPECT_EQ(privacyRowTimeText(std::nan("")), "00:00.00");
+
+    struct Case {
+        const char* name;
+        TimelineRegionTrackingChange change;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"shortened and following",
+         {0, 20.24, 2.9, 19, true},
+         "Tracking set 00:02.90\u201300:19.00 (was 00:00.00\u201300:20.24); the region now "
+         "follows the text as it moves."},
+        {"same span, following",
+         {4, 5, 4, 5, true},
+         "Tracking kept 00:04.00\u201300:05.00; the region now follows the text as it moves."},
+        {"moved later, nothing to follow",
+         {4, 5, 6, 7, false},
+         "Tracking set 00:06.00\u201300:07.00 (was 00:04.00\u201300:05.00)."},
+    };
+    for (const Case& c : cases) EXPECT_EQ(regionTrackingChangeText(c.change), c.expected) << c.name;
+
+    // A row shows the note of its own item only.
+    TimelineProject project;
+    TimelinePrivacyInspectorState state;
+    TimelineRedactionDetection tracked;
+    tracked.id = fixtureID(7);
+    tracked.origin = TimelineRedactionOrigin::manual;
+    TimelineRedactionDetection other = tracked;
+    other.id = fixtureID(8);
+    state.trackingChanges[tracked.id] = cases[0].change;
+    EXPECT_EQ(redactionRowContent(tracked, project, state).trackingNote, cases[0].expected);
+    EXPECT_EQ(redactionRowContent(other, project, state).trackingNote, std::nullopt);
+    TimelineTextReplacementOverlay replacement;
+    replacement.id = tracked.id;
+    EXPECT_EQ(textReplacementRowContent(replacement, project, state).trackingNote,
+              cases[0].expected);
 }
 
 TEST(PrivacyRows, RedactionRowsShowWhatTheirOriginAllows) {

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QTest>
 
@@ -11,6 +12,7 @@
 #include "Vexelo/Editor/VoiceOver/Views/VuzOverlayView.h"
 #include "Vexelo/Editor/VoiceOver/Views/VuzRecordButton.h"
 #include "Vexelo/Editor/VoiceOver/Views/VuzSetupPopover.h"
+#include "Vexelo/Export/Overlays/TimelineKeyboardOverlayLayout.h"
 #include "Vexelo/UI/Hover/KelvarAnimationSwitch.h"
 #include "Vexelo/UI/Kit/KelvarPhysicalButtonModifier.h"
 #include "tests/Support/OffscreenApplication.h"
@@ -177,6 +179,64 @@ TEST_F(VuzViews, OverlayCardsByPhase) {
     // A narrow preview keeps the panel inside it.
     overlay.resize(400, 300);
     EXPECT_EQ(overlay.reviewPanel()->geometry().width(), 360);
+}
+
+TEST_F(VuzViews, TheReviewPanelLeavesTheKeystrokeOverlayInView) {
+    Bench bench;
+    VuzOverlayView overlay(*bench.flow);
+    overlay.resize(900, 500);
+    overlay.show();
+    struct Case {
+        const char* name;
+        bool enabled;
+        TimelineKeyboardOverlayPosition position;
+        bool subtitleVisible;
+    };
+    const Case cases[] = {
+        {"at the bottom", true, TimelineKeyboardOverlayPosition::bottom, false},
+        {"at the bottom, lifted over a caption", true, TimelineKeyboardOverlayPosition::bottom,
+         true},
+        {"at the top", true, TimelineKeyboardOverlayPosition::top, false},
+        {"off: the panel keeps the bottom", false, TimelineKeyboardOverlayPosition::bottom, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TimelineKeyboardOverlaySettings keys = bench.store.project().keyboardOverlaySettings;
+        keys.isEnabled = c.enabled;
+        keys.position = c.position;
+        bench.store.apply(TimelineEditOperation::SetKeyboardOverlaySettings{keys});
+        bench.state.vuzPhase = {Phase::review};
+        overlay.refresh();
+        ASSERT_TRUE(overlay.reviewPanel()->isVisible());
+        const QRect panel = overlay.reviewPanel()->geometry();
+        EXPECT_TRUE(overlay.rect().contains(panel));
+        // The keystroke overlay of a picture as large as the preview, as the export lays it out.
+        TimelineKeyboardOverlayPresentation presentation;
+        presentation.labels = {"\u2318", "Shift", "S"};
+        presentation.settings = keys;
+        const CanvasRect box =
+            TimelineKeyboardOverlayLayout::make(presentation, c.subtitleVisible, overlay.width(),
+                                                overlay.height(), 1)
+                .containerRect;
+        const QRectF keysShown(box.x, overlay.height() - box.y - box.height, box.width, box.height);
+        if (const QString shots = qEnvironmentVariable("VEXELO_SCREENSHOTS"); !shots.isEmpty()) {
+            // After the panel's fade-in, on a dark picture with the keys' box drawn in.
+            QTest::qWait(600);
+            QImage shot(overlay.size(), QImage::Format_ARGB32);
+            shot.fill(QColor(30, 30, 30));
+            // The panel alone takes the pointer (the mask), so it is drawn where it lies.
+            overlay.render(&shot, panel.topLeft(), QRegion(panel));
+            QPainter painter(&shot);
+            painter.setPen(QColor(255, 80, 80));
+            painter.drawRect(keysShown);
+            painter.end();
+            shot.save(shots + QStringLiteral("/vuz-review-%1.png").arg(&c - cases));
+        }
+        if (c.enabled)
+            EXPECT_FALSE(QRectF(panel).intersects(keysShown)) << "the panel covers the keys";
+        else
+            EXPECT_EQ(overlay.height() - panel.bottom() - 1, 20);
+    }
 }
 
 TEST_F(VuzViews, ANewPhaseComesInAlongTheSpring) {

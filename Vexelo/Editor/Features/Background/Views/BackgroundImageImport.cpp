@@ -9,6 +9,7 @@
 #include "Vexelo/Editor/Features/Background/BackgroundColorOperations.h"
 #include "Vexelo/Editor/Features/Background/BackgroundImageCleanup.h"
 #include "Vexelo/Model/TimelineProject.h"
+#include "Vexelo/Rendering/Overlays/VisualAssetImageLoading.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 
 namespace vexelo {
@@ -18,7 +19,8 @@ void importBackgroundImage(TimelineEditorStore& store, QObject& owner,
     QPointer<QObject> guard(&owner);
     const std::filesystem::path packageURL = store.project().packageURL;
     std::thread([guard, &store, packageURL, source, done = std::move(done)] {
-        BackgroundImageCopy copy = copyBackgroundImageIntoPackage(packageURL, source);
+        BackgroundImageCopy copy = copyBackgroundImageIntoPackage(
+            packageURL, source, AnnotationRenderer::pictureDrawingRefusal);
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [guard, &store, copy = std::move(copy), done] {

@@ -13,6 +13,13 @@
 
 namespace vexelo {
 
+Subscription showTrackingChanges(PrivacyRegionAnalysis& analysis, PrivacyInspector& inspector) {
+    inspector.showTrackingChanges(analysis.state().trackingChanges);
+    return analysis.subscribe([&inspector](const TimelineRegionAnalysisState& state) {
+        inspector.showTrackingChanges(state.trackingChanges);
+    });
+}
+
 PrivacyFeature::PrivacyFeature(EditorContext& context, InspectorDisclosureSectionSet& openSections)
     : m_context(context), m_openSections(openSections) {
     const std::shared_ptr<TimelineTaskExecutor>& executor = context.taskExecutor;
@@ -23,6 +30,7 @@ PrivacyFeature::PrivacyFeature(EditorContext& context, InspectorDisclosureSectio
         store, std::make_shared<TimelineManualRedactionAnalyzer>(), executor);
     m_inspector =
         std::make_unique<PrivacyInspector>(store, *context.analyses, executor, m_regionAnalysis);
+    m_trackingWatch = showTrackingChanges(*m_regionAnalysis, *m_inspector);
     m_lane = std::make_unique<PrivacyLane>(store, *m_inspector, SegmentLanePorts::of(context));
     m_toolWatch =
         m_lane->segments().followInteractionMode(context.observers, context.state.interactionMode);

@@ -22,6 +22,11 @@ class PrivacyLane;
 class PrivacyRegionAnalysis;
 class TimelineCanvasView;
 
+// Keeps the inspector's rows told what the analysis's trackings changed, while the subscription
+// lasts.
+[[nodiscard]] Subscription showTrackingChanges(PrivacyRegionAnalysis& analysis,
+                                               PrivacyInspector& inspector);
+
 class PrivacyFeature : public EditorFeature {
 public:
     // The context and the open sections outlive the feature; the feature outlives its views.
@@ -45,6 +50,7 @@ private:
     std::unique_ptr<PrivacyInspector> m_inspector;
     std::unique_ptr<PrivacyLane> m_lane;
     Subscription m_toolWatch;
+    Subscription m_trackingWatch;
 };
 
 }  // namespace vexelo

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "Vexelo/Editor/Features/Privacy/PrivacyRows.h"
 #include "Vexelo/UI/Kit/KelvarPhysicalButtonModifier.h"
 #include "Vexelo/UI/Theme/KelvarThemeStore.h"
 
@@ -126,13 +127,17 @@ QFont privacyRowFont(double points, QFont::Weight weight) {
 }
 
 QString privacyTimeText(double seconds) {
-    if (!std::isfinite(seconds) || seconds < 0) seconds = 0;
-    const auto hundredths = static_cast<long long>(std::llround(seconds * 100));
-    const long long minutes = hundredths / 6000;
-    const double rest = static_cast<double>(hundredths % 6000) / 100.0;
-    return QStringLiteral("%1:%2")
-        .arg(minutes, 2, 10, QLatin1Char('0'))
-        .arg(rest, 5, 'f', 2, QLatin1Char('0'));
+    return QString::fromStdString(privacyRowTimeText(seconds));
+}
+
+QLabel* makePrivacyTrackingNote(QWidget* parent) {
+    auto* note = new QLabel(parent);
+    note->setObjectName(QStringLiteral("privacy-tracking-note"));
+    note->setFont(privacyRowFont(10, QFont::Normal));
+    note->setWordWrap(true);
+    note->setVisible(false);
+    bindKelvarLabelColor(note, &KelvarPalette::textSecondary);
+    return note;
 }
 
 // ---- Card --------------------------------------------------------------------------------------

@@ -45,6 +45,9 @@ QFont privacyRowFont(double points, QFont::Weight weight);
 // "01:02.50": minutes and seconds to the hundredth, read-only.
 QString privacyTimeText(double seconds);
 
+// The word-wrapped line under a row's times that says what the last tracking changed.
+QLabel* makePrivacyTrackingNote(QWidget* parent);
+
 // The card of one row: a rounded rectangle (radius 8) filled and stroked by selection, around a
 // column 12 apart with padding 12 across and 14 down.
 class PrivacyRowCard : public QFrame {

@@ -83,6 +83,8 @@ RedactionDetectionRow::RedactionDetectionRow(PrivacyInspector& inspector,
 
     m_timeRange = new PrivacyTimeRange(t, this);
     column->addWidget(m_timeRange);
+    m_trackingNote = makePrivacyTrackingNote(this);
+    column->addWidget(m_trackingNote);
 
     const PrivacyRowActions actions = makePrivacyRowActions({}, t, this);
     m_jump = actions.jump;
@@ -137,6 +139,8 @@ void RedactionDetectionRow::showDetection(const TimelineRedactionDetection& dete
     m_summary->setText(qText(row.summary.value_or("")));
     m_preview->setText(qText(row.preview));
     m_timeRange->setRange(row.start, row.end);
+    m_trackingNote->setVisible(row.trackingNote.has_value());
+    m_trackingNote->setText(qText(row.trackingNote.value_or("")));
 
     m_jump->setToolTip(qText(row.jumpTooltip));
     m_retrack->setVisible(row.showsRetrack);

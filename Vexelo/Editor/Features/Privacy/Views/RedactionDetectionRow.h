@@ -33,6 +33,8 @@ public:
     QLabel* summaryLabel() const { return m_summary; }
     QLabel* previewLabel() const { return m_preview; }
     PrivacyTimeRange* timeRange() const { return m_timeRange; }
+    // What the last tracking changed; hidden until one has.
+    QLabel* trackingNote() const { return m_trackingNote; }
     QPushButton* jumpButton() const { return m_jump; }
     QPushButton* retrackButton() const { return m_retrack; }
     QPushButton* deleteButton() const { return m_delete; }
@@ -53,6 +55,7 @@ private:
     QLabel* m_summary;
     QLabel* m_preview;
     PrivacyTimeRange* m_timeRange;
+    QLabel* m_trackingNote;
     QPushButton* m_jump;
     QPushButton* m_retrack;
     QPushButton* m_delete;

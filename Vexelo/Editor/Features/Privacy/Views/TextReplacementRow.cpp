@@ -71,6 +71,8 @@ TextReplacementRow::TextReplacementRow(PrivacyInspector& inspector,
 
     m_timeRange = new PrivacyTimeRange(t, this);
     column->addWidget(m_timeRange);
+    m_trackingNote = makePrivacyTrackingNote(this);
+    column->addWidget(m_trackingNote);
 
     const PrivacyRowActions actions =
         makePrivacyRowActions(QStringLiteral("Delete this replacement"), t, this);
@@ -100,6 +102,8 @@ void TextReplacementRow::showOverlay(const TimelineTextReplacementOverlay& overl
     m_source->setText(QString::fromStdString(row.sourceText.value_or("")));
     m_replacement->setText(QString::fromStdString(row.replacementText));
     m_timeRange->setRange(row.start, row.end);
+    m_trackingNote->setVisible(row.trackingNote.has_value());
+    m_trackingNote->setText(qText(row.trackingNote.value_or("")));
     m_jump->setToolTip(QString::fromStdString(row.jumpTooltip));
     m_retrack->setEnabled(row.retrackEnabled && m_inspector.canRetrack());
 }

@@ -27,6 +27,8 @@ public:
     QLabel* sourceLabel() const { return m_source; }
     QLabel* replacementLabel() const { return m_replacement; }
     PrivacyTimeRange* timeRange() const { return m_timeRange; }
+    // What the last tracking changed; hidden until one has.
+    QLabel* trackingNote() const { return m_trackingNote; }
     QPushButton* jumpButton() const { return m_jump; }
     QPushButton* retrackButton() const { return m_retrack; }
     QPushButton* deleteButton() const { return m_delete; }
@@ -40,6 +42,7 @@ private:
     QLabel* m_source;
     QLabel* m_replacement;
     PrivacyTimeRange* m_timeRange;
+    QLabel* m_trackingNote;
     QPushButton* m_jump;
     QPushButton* m_retrack;
     QPushButton* m_delete;

@@ -3,6 +3,7 @@
 #include <QEasingCurve>
 #include <QPainter>
 #include <QVariantAnimation>
+#include <algorithm>
 #include <cmath>
 
 #include "Vexelo/Export/Overlays/ExportSubtitleBurnIn.h"
@@ -10,6 +11,28 @@
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 
 namespace vexelo {
+
+namespace {
+
+// The smallest rectangle holding every pixel that is not fully transparent; empty if none is.
+QRect coveredPixels(const QImage& image) {
+    int top = image.height(), bottom = -1, left = image.width(), right = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        int first = 0;
+        while (first < image.width() && qAlpha(row[first]) == 0) ++first;
+        if (first == image.width()) continue;
+        int last = image.width() - 1;
+        while (qAlpha(row[last]) == 0) --last;
+        top = std::min(top, y);
+        bottom = y;
+        left = std::min(left, first);
+        right = std::max(right, last);
+    }
+    return bottom < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+}  // namespace
 
 SubtitleOverlayView::SubtitleOverlayView(TimelineEditorStore& store, QWidget* parent)
     : QWidget(parent), m_store(store), m_fade(new QVariantAnimation(this)) {
@@ -76,25 +99,29 @@ void SubtitleOverlayView::update(bool animated) {
     QWidget::update();
 }
 
-const QImage& SubtitleOverlayView::picture(const TimelineSubtitleSegment& cue, DrawnCue& kept) {
+const SubtitleOverlayView::DrawnCue& SubtitleOverlayView::picture(
+    const TimelineSubtitleSegment& cue, DrawnCue& kept) {
     const SubtitleStyleSettings& style = m_store.project().subtitleSettings;
     const double ratio = devicePixelRatioF();
     const QSize pixels(int(std::lround(width() * ratio)), int(std::lround(height() * ratio)));
-    if (kept.picture.size() == pixels && kept.cue == cue && kept.style == style)
-        return kept.picture;
+    if (kept.size == pixels && kept.cue == cue && kept.style == style) return kept;
     kept.cue = cue;
     kept.style = style;
-    kept.picture = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-    kept.picture.fill(Qt::transparent);
+    kept.size = pixels;
+    QImage whole(pixels, QImage::Format_ARGB32_Premultiplied);
+    whole.fill(Qt::transparent);
     // The export draws on a 72-dots-per-inch device, so a font's point size is its size in
     // frame pixels.
-    kept.picture.setDotsPerMeterX(2835);
-    kept.picture.setDotsPerMeterY(2835);
-    QPainter onto(&kept.picture);
+    whole.setDotsPerMeterX(2835);
+    whole.setDotsPerMeterY(2835);
+    QPainter onto(&whole);
     TimelineExporter::drawSubtitle(onto, cue, style, pixels.width(), pixels.height());
     onto.end();
+    const QRect covered = coveredPixels(whole);
+    kept.picture = covered.isEmpty() ? QImage() : whole.copy(covered);
     kept.picture.setDevicePixelRatio(ratio);
-    return kept.picture;
+    kept.at = QPointF(covered.topLeft()) / ratio;
+    return kept;
 }
 
 void SubtitleOverlayView::paintEvent(QPaintEvent*) {
@@ -102,11 +129,13 @@ void SubtitleOverlayView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     if (m_fading && m_fadeProgress < 1) {
         painter.setOpacity(1 - m_fadeProgress);
-        painter.drawImage(QPointF(0, 0), picture(*m_fading, m_fadingPicture));
+        const DrawnCue& drawn = picture(*m_fading, m_fadingPicture);
+        painter.drawImage(drawn.at, drawn.picture);
     }
     if (const auto shown = shownSegment()) {
         painter.setOpacity(m_fadeProgress);
-        painter.drawImage(QPointF(0, 0), picture(*shown, m_shownPicture));
+        const DrawnCue& drawn = picture(*shown, m_shownPicture);
+        painter.drawImage(drawn.at, drawn.picture);
     }
 }
 

@@ -42,15 +42,19 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    // One cue drawn at the widget's size, kept while its text, the style and the size stay.
+    // One cue drawn at the widget's size, kept while its text, the style and the size stay:
+    // only the part it covers, with where that lies, so that each paint of the preview under
+    // it blends the caption's box and not the whole canvas.
     struct DrawnCue {
         TimelineSubtitleSegment cue;
         SubtitleStyleSettings style;
+        QSize size;
         QImage picture;
+        QPointF at;
     };
 
     void update(bool animated);
-    const QImage& picture(const TimelineSubtitleSegment& cue, DrawnCue& kept);
+    const DrawnCue& picture(const TimelineSubtitleSegment& cue, DrawnCue& kept);
 
     TimelineEditorStore& m_store;
     Subscription m_subscription;

@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "Vexelo/Editor/Features/Subtitles/Views/SubtitleWrappingRow.h"
 #include "Vexelo/Editor/Inspector/InspectorValueText.h"
 #include "Vexelo/Editor/Inspector/Views/InspectorFontMenu.h"
 #include "Vexelo/Editor/Inspector/Views/InspectorSliderRow.h"
@@ -16,6 +15,7 @@
 #include "Vexelo/UI/Kit/KelvarPhysicalSegmentedPicker.h"
 #include "Vexelo/UI/Kit/KelvarPhysicalSlideToggle.h"
 #include "Vexelo/UI/Kit/QtText.h"
+#include "Vexelo/UI/Kit/WrappingRowLayout.h"
 #include "Vexelo/UI/Theme/KelvarPalette.h"
 #include "Vexelo/UI/Theme/KelvarThemeStore.h"
 
@@ -77,7 +77,7 @@ SubtitleStyleCard::SubtitleStyleCard(TimelineEditorStore& store, QWidget* parent
     }
 
     auto* toggles = new QWidget(this);
-    auto* wrapping = new SubtitleWrappingRow(16, 8, toggles);
+    auto* wrapping = new WrappingRowLayout(16, 8, toggles);
     wrapping->setContentsMargins(0, 2, 0, 0);
     for (const SubtitleStyleToggle& model : subtitleStyleToggles()) {
         auto* item = new QWidget(toggles);

@@ -12,6 +12,8 @@
 #include "../../ViewsTestApplication.h"
 #include "EditorFixtures.h"
 #include "Vexelo/Editor/Features/Privacy/PrivacyInspector.h"
+#include "Vexelo/Editor/Features/Privacy/PrivacyRows.h"
+#include "Vexelo/Editor/Features/Privacy/Views/PrivacyFeature.h"
 #include "Vexelo/Editor/Features/Privacy/Views/PrivacyTabView.h"
 #include "Vexelo/Editor/Features/Privacy/Views/RedactionDetectionRow.h"
 #include "Vexelo/Editor/Features/Privacy/Views/TextReplacementRow.h"
@@ -21,6 +23,7 @@
 #include "Vexelo/Editor/Inspector/Views/InspectorSliderRow.h"
 #include "Vexelo/Foundation/Log.h"
 #include "Vexelo/Model/TimelineSelection.h"
+#include "Vexelo/Privacy/Tracking/PrivacyRegionAnalysis.h"
 #include "Vexelo/TimelineEditor/Passes/TimelineAnalysisPasses.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 #include "Vexelo/UI/Hover/KelvarTooltipModifier.h"
@@ -325,6 +328,70 @@ TEST_F(PrivacyTabViewTest, SelectedReplacementGetsItsEditorAboveTheList) {
 
     store->apply(Op::SelectTextReplacementOverlay{std::nullopt});
     EXPECT_FALSE(view->styleEditor());
+}
+
+// Follows any drawn region over 2.9-19 s, moving it on the way.
+struct ShorteningTracker : TimelineRegionAnalyzing {
+    TimelineRedactionDetection analyzeRegion(const TimelineProject&, const Uuid& id,
+                                             const TimelineNormalizedRect& region, double,
+                                             const std::atomic<bool>&) override {
+        TimelineRedactionDetection d;
+        d.id = id;
+        d.origin = TimelineRedactionOrigin::manual;
+        d.start = 2.9;
+        d.end = 19;
+        d.representativeTime = 3;
+        d.region = region;
+        TimelineNormalizedRect later = region;
+        later.x += 0.1;
+        d.samples = CowArray<TimelineRedactionSample>(std::vector<TimelineRedactionSample>{
+            {2.9, region, 0.9, TimelineRedactionSampleSource::anchor},
+            {19, later, 0.8, TimelineRedactionSampleSource::tracked}});
+        return d;
+    }
+    TimelineTextReplacementOverlay textReplacementFromAnalysis(const TimelineProject&,
+                                                               const TimelineRedactionDetection&,
+                                                               const std::string&) override {
+        throw std::runtime_error("not asked here");
+    }
+};
+
+TEST_F(PrivacyTabRowsTest, ARowSaysWhatTrackingChangedUntilTheNextTracking) {
+    auto analysis = std::make_shared<PrivacyRegionAnalysis>(
+        *store, std::make_shared<ShorteningTracker>(), executor);
+    view.reset();
+    inspector = std::make_unique<PrivacyInspector>(*store, *passes, executor, analysis);
+    view = std::make_unique<PrivacyTabView>(*inspector, mode, expanded);
+    view->resize(360, 1600);
+    view->show();
+    const Subscription watch = showTrackingChanges(*analysis, *inspector);
+
+    const TimelineRedactionDetection before = manualRow()->detection();
+    EXPECT_FALSE(manualRow()->trackingNote()->isVisible());
+    manualRow()->retrackButton()->click();
+    executor->runUntilIdle();
+    // Each nested card lays itself out again on its own pass.
+    for (int i = 0; i < 8; ++i) QApplication::processEvents();
+    ASSERT_EQ(manualRow()->detection().start, 2.9);
+    EXPECT_TRUE(manualRow()->trackingNote()->isVisible());
+    EXPECT_EQ(manualRow()->trackingNote()->text().toStdString(),
+              "Tracking set 00:02.90\u201300:19.00 (was " + privacyRowTimeText(before.start) +
+                  "\u2013" + privacyRowTimeText(before.end) +
+                  "); the region now follows the text as it moves.");
+    EXPECT_GE(manualRow()->trackingNote()->height(),
+              manualRow()->trackingNote()->heightForWidth(manualRow()->trackingNote()->width()))
+        << "the whole line shows";
+    if (const QString shots = qEnvironmentVariable("VEXELO_SCREENSHOTS"); !shots.isEmpty())
+        view->grab().save(shots + QStringLiteral("/privacy-tracking-note.png"));
+
+    // The next tracking clears it; its own result says it kept the span.
+    manualRow()->retrackButton()->click();
+    EXPECT_FALSE(manualRow()->trackingNote()->isVisible());
+    executor->runUntilIdle();
+    QApplication::processEvents();
+    EXPECT_EQ(manualRow()->trackingNote()->text().toStdString(),
+              "Tracking kept 00:02.90\u201300:19.00; the region now follows the text as it "
+              "moves.");
 }
 
 TEST_F(PrivacyTabRowsTest, ListsARowPerItemShowingWhatItsOriginAllows) {

@@ -1,16 +1,16 @@
-#include "Vexelo/Editor/Features/Subtitles/Views/SubtitleWrappingRow.h"
+#include "Vexelo/UI/Kit/WrappingRowLayout.h"
 
 #include <QWidget>
 #include <cmath>
 
-#include "Vexelo/Subtitles/Transcripts/SubtitleWrappingRows.h"
+#include "Vexelo/UI/Kit/WrappingRows.h"
 
 namespace vexelo {
 namespace {
 
-std::vector<SubtitleWrappingRows::Size> visibleItemSizes(const QList<QLayoutItem*>& items,
-                                                         std::vector<QLayoutItem*>& placed) {
-    std::vector<SubtitleWrappingRows::Size> sizes;
+std::vector<WrappingRows::Size> visibleItemSizes(const QList<QLayoutItem*>& items,
+                                                 std::vector<QLayoutItem*>& placed) {
+    std::vector<WrappingRows::Size> sizes;
     for (QLayoutItem* item : items) {
         if (item->isEmpty()) continue;
         const QSize hint = item->sizeHint();
@@ -22,55 +22,55 @@ std::vector<SubtitleWrappingRows::Size> visibleItemSizes(const QList<QLayoutItem
 
 }  // namespace
 
-SubtitleWrappingRow::SubtitleWrappingRow(double horizontalSpacing, double verticalSpacing,
-                                         QWidget* parent)
+WrappingRowLayout::WrappingRowLayout(double horizontalSpacing, double verticalSpacing,
+                                     QWidget* parent)
     : QLayout(parent), m_horizontalSpacing(horizontalSpacing), m_verticalSpacing(verticalSpacing) {
     setContentsMargins(0, 0, 0, 0);
 }
 
-SubtitleWrappingRow::~SubtitleWrappingRow() {
+WrappingRowLayout::~WrappingRowLayout() {
     while (QLayoutItem* item = takeAt(0)) delete item;
 }
 
-void SubtitleWrappingRow::addItem(QLayoutItem* item) {
+void WrappingRowLayout::addItem(QLayoutItem* item) {
     m_items.append(item);
 }
 
-int SubtitleWrappingRow::count() const {
+int WrappingRowLayout::count() const {
     return int(m_items.size());
 }
 
-QLayoutItem* SubtitleWrappingRow::itemAt(int index) const {
+QLayoutItem* WrappingRowLayout::itemAt(int index) const {
     return index >= 0 && index < m_items.size() ? m_items.at(index) : nullptr;
 }
 
-QLayoutItem* SubtitleWrappingRow::takeAt(int index) {
+QLayoutItem* WrappingRowLayout::takeAt(int index) {
     return index >= 0 && index < m_items.size() ? m_items.takeAt(index) : nullptr;
 }
 
-Qt::Orientations SubtitleWrappingRow::expandingDirections() const {
+Qt::Orientations WrappingRowLayout::expandingDirections() const {
     return {};
 }
 
-bool SubtitleWrappingRow::hasHeightForWidth() const {
+bool WrappingRowLayout::hasHeightForWidth() const {
     return true;
 }
 
-int SubtitleWrappingRow::heightForWidth(int width) const {
+int WrappingRowLayout::heightForWidth(int width) const {
     std::vector<QLayoutItem*> placed;
-    const SubtitleWrappingRows rows{m_horizontalSpacing, m_verticalSpacing};
+    const WrappingRows rows{m_horizontalSpacing, m_verticalSpacing};
     return int(
         std::ceil(rows.sizeThatFits(visibleItemSizes(m_items, placed), double(width)).height));
 }
 
-QSize SubtitleWrappingRow::sizeHint() const {
+QSize WrappingRowLayout::sizeHint() const {
     std::vector<QLayoutItem*> placed;
-    const SubtitleWrappingRows rows{m_horizontalSpacing, m_verticalSpacing};
+    const WrappingRows rows{m_horizontalSpacing, m_verticalSpacing};
     const auto size = rows.sizeThatFits(visibleItemSizes(m_items, placed), std::nullopt);
     return {int(std::ceil(size.width)), int(std::ceil(size.height))};
 }
 
-QSize SubtitleWrappingRow::minimumSize() const {
+QSize WrappingRowLayout::minimumSize() const {
     // As narrow as the widest single widget; wrapping takes care of the rest.
     QSize minimum;
     for (QLayoutItem* item : m_items)
@@ -78,11 +78,11 @@ QSize SubtitleWrappingRow::minimumSize() const {
     return minimum;
 }
 
-void SubtitleWrappingRow::setGeometry(const QRect& rect) {
+void WrappingRowLayout::setGeometry(const QRect& rect) {
     QLayout::setGeometry(rect);
     std::vector<QLayoutItem*> placed;
     const auto sizes = visibleItemSizes(m_items, placed);
-    const SubtitleWrappingRows rows{m_horizontalSpacing, m_verticalSpacing};
+    const WrappingRows rows{m_horizontalSpacing, m_verticalSpacing};
     const auto points =
         rows.placements(sizes, {double(rect.x()), double(rect.y())}, double(rect.width()));
     for (std::size_t i = 0; i < placed.size(); ++i) {

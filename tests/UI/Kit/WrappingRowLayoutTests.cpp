@@ -1,10 +1,10 @@
 #include <QWidget>
 
-#include "../../ViewsTestApplication.h"
-#include "Vexelo/Editor/Features/Subtitles/Views/SubtitleWrappingRow.h"
+#include "../UITestApplication.h"
+#include "Vexelo/UI/Kit/WrappingRowLayout.h"
 
 namespace vexelo {
-namespace subtitle_wrapping_row_tests {
+namespace wrapping_row_layout_tests {
 
 class FixedSizeWidget : public QWidget {
 public:
@@ -15,11 +15,11 @@ private:
     QSize m_size;
 };
 
-class SubtitleWrappingRowTests : public ViewsTest {};
+class WrappingRowLayoutTests : public UITest {};
 
-TEST_F(SubtitleWrappingRowTests, WrapsWidgetsAtTheirOwnSize) {
+TEST_F(WrappingRowLayoutTests, WrapsWidgetsAtTheirOwnSize) {
     QWidget host;
-    auto* layout = new SubtitleWrappingRow(10, 4, &host);
+    auto* layout = new WrappingRowLayout(10, 4, &host);
     auto* a = new FixedSizeWidget({40, 20}, &host);
     auto* b = new FixedSizeWidget({50, 30}, &host);
     auto* c = new FixedSizeWidget({30, 10}, &host);
@@ -38,5 +38,5 @@ TEST_F(SubtitleWrappingRowTests, WrapsWidgetsAtTheirOwnSize) {
     EXPECT_EQ(c->geometry(), QRect(110, 10, 30, 10)) << "one row when wide enough";
 }
 
-}  // namespace subtitle_wrapping_row_tests
+}  // namespace wrapping_row_layout_tests
 }  // namespace vexelo

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "Vexelo/Subtitles/Transcripts/SubtitleWrappingRows.h"
+#include "Vexelo/UI/Kit/WrappingRows.h"
 
 namespace vexelo {
-namespace subtitle_wrapping_rows_tests {
+namespace wrapping_rows_tests {
 
-using W = SubtitleWrappingRows;
+using W = WrappingRows;
 
 std::vector<W::Size> widths(std::initializer_list<double> values, double height = 20) {
     std::vector<W::Size> sizes;
@@ -24,7 +24,7 @@ std::vector<std::pair<std::vector<double>, double>> shape(const std::vector<W::R
     return out;
 }
 
-TEST(SubtitleWrappingRowsTests, Rows) {
+TEST(WrappingRowsTests, Rows) {
     struct Row {
         const char* name;
         std::vector<W::Size> children;
@@ -43,7 +43,7 @@ TEST(SubtitleWrappingRowsTests, Rows) {
         EXPECT_EQ(shape(W::rows(row.children, row.width, 10)), row.rows) << row.name;
 }
 
-TEST(SubtitleWrappingRowsTests, SizeAndPlacement) {
+TEST(WrappingRowsTests, SizeAndPlacement) {
     const W layout{10, 4};
     const std::vector<W::Size> children = {{40, 20}, {50, 30}, {30, 10}};
     EXPECT_EQ(layout.sizeThatFits(children, std::nullopt), (W::Size{140, 30}));
@@ -57,5 +57,5 @@ TEST(SubtitleWrappingRowsTests, SizeAndPlacement) {
     EXPECT_EQ(points, expected);
 }
 
-}  // namespace subtitle_wrapping_rows_tests
+}  // namespace wrapping_rows_tests
 }  // namespace vexelo

@@ -1,15 +1,15 @@
 #pragma once
 
 // Flowing children left to right and starting a new row when the next one no longer fits, the
-// way words wrap; each child keeps its ideal size. The layout of the subtitle style card's
-// toggles, kept apart from the widgets so it is checked without a screen.
+// way words wrap; each child keeps its ideal size. Kept apart from WrappingRowLayout so it is
+// checked without a screen.
 
 #include <optional>
 #include <vector>
 
 namespace vexelo {
 
-struct SubtitleWrappingRows {
+struct WrappingRows {
     struct Size {
         double width = 0;
         double height = 0;

@@ -1,13 +1,12 @@
-#include "Vexelo/Subtitles/Transcripts/SubtitleWrappingRows.h"
+#include "Vexelo/UI/Kit/WrappingRows.h"
 
 #include <algorithm>
 #include <limits>
 
 namespace vexelo {
 
-std::vector<SubtitleWrappingRows::Row> SubtitleWrappingRows::rows(const std::vector<Size>& children,
-                                                                  double maximumWidth,
-                                                                  double horizontalSpacing) {
+std::vector<WrappingRows::Row> WrappingRows::rows(const std::vector<Size>& children,
+                                                  double maximumWidth, double horizontalSpacing) {
     const double limit = maximumWidth > 0 ? maximumWidth : 0;
     std::vector<Row> result;
     Row current;
@@ -26,8 +25,8 @@ std::vector<SubtitleWrappingRows::Row> SubtitleWrappingRows::rows(const std::vec
     return result;
 }
 
-SubtitleWrappingRows::Size SubtitleWrappingRows::sizeThatFits(
-    const std::vector<Size>& children, std::optional<double> proposedWidth) const {
+WrappingRows::Size WrappingRows::sizeThatFits(const std::vector<Size>& children,
+                                              std::optional<double> proposedWidth) const {
     const auto broken = rows(children, proposedWidth.value_or(std::numeric_limits<double>::max()),
                              horizontalSpacing);
     Size size;
@@ -41,8 +40,8 @@ SubtitleWrappingRows::Size SubtitleWrappingRows::sizeThatFits(
     return size;
 }
 
-std::vector<SubtitleWrappingRows::Point> SubtitleWrappingRows::placements(
-    const std::vector<Size>& children, Point origin, double boundsWidth) const {
+std::vector<WrappingRows::Point> WrappingRows::placements(const std::vector<Size>& children,
+                                                          Point origin, double boundsWidth) const {
     std::vector<Point> points(children.size());
     double y = origin.y;
     for (const Row& row : rows(children, boundsWidth, horizontalSpacing)) {

@@ -8,11 +8,10 @@
 
 namespace vexelo {
 
-class SubtitleWrappingRow : public QLayout {
+class WrappingRowLayout : public QLayout {
 public:
-    SubtitleWrappingRow(double horizontalSpacing, double verticalSpacing,
-                        QWidget* parent = nullptr);
-    ~SubtitleWrappingRow() override;
+    WrappingRowLayout(double horizontalSpacing, double verticalSpacing, QWidget* parent = nullptr);
+    ~WrappingRowLayout() override;
 
     double horizontalSpacing() const { return m_horizontalSpacing; }
     double verticalSpacing() const { return m_verticalSpacing; }
