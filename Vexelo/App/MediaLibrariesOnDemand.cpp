@@ -25,7 +25,8 @@ extern "C" {
 #define VEXELO_MEDIA_FUNCTIONS(X) \
     X(av_buffer_create) X(av_buffer_pool_get) X(av_buffer_pool_init2) X(av_buffer_pool_uninit) \
     X(av_channel_layout_compare) X(av_channel_layout_copy) X(av_channel_layout_default) \
-    X(av_channel_layout_uninit) X(av_dict_free) X(av_dict_get) X(av_dict_set) X(av_dict_set_int) \
+    X(av_channel_layout_uninit) X(av_dict_copy) X(av_dict_free) X(av_dict_get) X(av_dict_set) \
+    X(av_dict_set_int) \
     X(av_display_rotation_get) \
     X(av_find_best_stream) X(av_find_input_format) X(av_frame_alloc) X(av_frame_clone) \
     X(av_frame_free) X(av_frame_get_buffer) X(av_frame_is_writable) X(av_frame_move_ref) \
@@ -35,10 +36,12 @@ extern "C" {
     X(av_log_set_level) X(av_malloc) X(av_opt_set_int) X(av_packet_alloc) X(av_packet_free) \
     X(av_packet_rescale_ts) X(av_packet_unref) X(av_pix_fmt_desc_get) X(av_read_frame) \
     X(av_rescale) X(av_rescale_q) X(av_seek_frame) X(av_stream_get_side_data) X(av_strerror) \
-    X(av_write_trailer) X(avcodec_align_dimensions2) X(avcodec_alloc_context3) \
+    X(av_write_frame) X(av_write_trailer) X(avcodec_align_dimensions2) \
+    X(avcodec_alloc_context3) \
     X(avcodec_default_get_buffer2) X(avcodec_find_decoder) X(avcodec_find_encoder) \
     X(avcodec_find_encoder_by_name) X(avcodec_flush_buffers) X(avcodec_free_context) \
-    X(avcodec_open2) X(avcodec_parameters_from_context) X(avcodec_parameters_to_context) \
+    X(avcodec_open2) X(avcodec_parameters_copy) X(avcodec_parameters_from_context) \
+    X(avcodec_parameters_to_context) \
     X(avcodec_receive_frame) X(avcodec_receive_packet) X(avcodec_send_frame) \
     X(avcodec_send_packet) X(avformat_alloc_context) X(avformat_alloc_output_context2) \
     X(avformat_close_input) X(avformat_find_stream_info) X(avformat_free_context) \

@@ -191,9 +191,18 @@ const std::vector<std::pair<std::string, Method>>& methodTable() {
         {"vexelo_open_project",
          [](MethodCall& call) {
              const std::string path = call.string("path");
-             VexelProjectSummary summary = call.sessions().openProject(path);
-             call.sessions().presentProject(path);
-             call.answerValue((summary));
+             VexelAgentSessionManager& sessions = call.sessions();
+             sessions.openProject(
+                 path, [&sessions, path, completion = call.completion](
+                           std::optional<VexelProjectSummary> summary, std::exception_ptr error) {
+                     if (error) return completion({std::nullopt, error});
+                     try {
+                         sessions.presentProject(path);
+                     } catch (...) {
+                         return completion({std::nullopt, std::current_exception()});
+                     }
+                     completion({std::nullopt, nullptr, wireJSONText(*summary)});
+                 });
          }},
         {"vexelo_get_project_summary",
          [](MethodCall& call) {

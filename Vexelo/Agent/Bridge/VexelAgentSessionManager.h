@@ -41,6 +41,8 @@ struct VexelDemoScriptResult;
 struct TimelineBackgroundMusicCatalogIndex;
 struct TimelineAnalysisEngines;
 class TimelineTaskExecutor;
+struct SidecarResolverNotice;
+struct TimelineSessionFileVersion;
 
 struct VexelResolvedTarget {
     std::string targetID;
@@ -96,6 +98,9 @@ public:
 
     // Opening and reads.
     VexelProjectSummary openProject(const std::string& path);
+    // The same, for the bridge: a package that must be read is read on a worker, and
+    // `completion` gets the summary (or the error) on the main thread.
+    void openProject(const std::string& path, VexelAgentCompletion<VexelProjectSummary> completion);
     VexelRecordingCapabilityResult presentProject(const std::string& path);
     VexelProjectSummary projectSummary(const std::string& target);
     VexelAgentRecordingWindow recordingWindow(const std::string& target);
@@ -220,6 +225,12 @@ private:
     std::map<std::string, std::filesystem::path> m_handedOverSessions;
     // Alive while the manager is: asynchronous work checks it before coming back.
     std::shared_ptr<bool> m_lifetime = std::make_shared<bool>(true);
+    // The summary of the window or disk session that already shows `package`, if any.
+    std::optional<VexelProjectSummary> openedProject(const std::filesystem::path& package);
+    VexelProjectSummary openDiskSession(const std::filesystem::path& package,
+                                        TimelineProject project,
+                                        const std::vector<SidecarResolverNotice>& notices,
+                                        const TimelineSessionFileVersion& version);
     struct ExportWatch;
     std::map<std::string, std::shared_ptr<ExportWatch>> m_exportWatches;
     std::set<std::string> m_exportsCancelledEarly;

@@ -15,6 +15,7 @@
 #include "Vexelo/Capture/Telemetry/RecordingTelemetrySidecar.h"
 #include "Vexelo/Foundation/Coding.h"
 #include "Vexelo/Foundation/FileURL.h"
+#include "Vexelo/Foundation/Log.h"
 #include "Vexelo/Foundation/PackageFile.h"
 #include "Vexelo/Model/TimelineSessionWriter.h"
 #include "Vexelo/Privacy/Text/SensitiveText.h"
@@ -22,6 +23,7 @@
 #include "Vexelo/Protocol/Agent/VexelRecordingConfigurationPayloads.h"
 #include "Vexelo/TimelineEditor/Media/FFmpegTimelineMediaAssets.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
+#include "Vexelo/TimelineEditor/Store/TimelineTaskExecutor.h"
 
 namespace vexelo {
 
@@ -268,8 +270,8 @@ std::string VexelAgentSessionManager::timestampString(Date date) {
 
 // ---- Opening and reads
 
-VexelProjectSummary VexelAgentSessionManager::openProject(const std::string& path) {
-    const fs::path package = checkPackagePath(path);
+std::optional<VexelProjectSummary> VexelAgentSessionManager::openedProject(
+    const fs::path& package) {
     if (m_environment.windows) {
         if (const auto window = m_environment.windows->windowTarget(package))
             if (TimelineEditorStore* store = m_environment.windows->storeForTarget(*window))
@@ -279,22 +281,93 @@ VexelProjectSummary VexelAgentSessionManager::openProject(const std::string& pat
     if (const auto id = sessionTargetForPackage(package))
         if (const auto session = m_sessionsByID.find(*id); session != m_sessionsByID.end())
             return summary({session->second.targetID, "session", session->second.store.get()});
+    return std::nullopt;
+}
 
-    // Taken before the read: a save landing in between then shows as a change, never as ours.
-    auto file = std::make_shared<DiskSessionFile>();
-    file->version = timelineSessionFileVersion(package);
+namespace {
+
+struct ResolvedPackage {
+    TimelineSessionFileVersion version;
+    TimelineProject project;
     std::vector<SidecarResolverNotice> notices;
-    TimelineProject project =
-        SidecarResolver::resolve(package, m_environment.musicCatalog.get(), notices);
-    for (const SidecarResolverNotice& notice : notices)
+};
+
+ResolvedPackage resolvedPackage(const fs::path& package,
+                                const TimelineBackgroundMusicCatalogIndex* musicCatalog) {
+    ResolvedPackage resolved;
+    // Taken before the read: a save landing in between then shows as a change, never as ours.
+    resolved.version = timelineSessionFileVersion(package);
+    resolved.project = SidecarResolver::resolve(package, musicCatalog, resolved.notices);
+    return resolved;
+}
+
+}  // namespace
+
+VexelProjectSummary VexelAgentSessionManager::openDiskSession(
+    const fs::path& package, TimelineProject project,
+    const std::vector<SidecarResolverNotice>& notices, const TimelineSessionFileVersion& version) {
+    auto file = std::make_shared<DiskSessionFile>();
+    file->version = version;
+    // A recording that was never stopped opens with what is left; the agent learns what is not.
+    std::vector<std::string> warnings;
+    static const Logger resolverLog("SidecarResolver");
+    for (const SidecarResolverNotice& notice : notices) {
+        resolverLog.notice("{}", notice.message);
         if (notice.kind == SidecarResolverNotice::Kind::unreadableSavedSession) file->version = {};
+        if (notice.kind == SidecarResolverNotice::Kind::unfinishedRecording)
+            warnings.push_back(notice.message);
+    }
     std::unique_ptr<TimelineEditorStore> store = m_environment.makeStore(project);
     const std::string targetID = "session:" + Uuid::random().uuidString();
     TimelineEditorStore* raw = store.get();
     m_sessionsByID[targetID] = DiskSession{
         targetID, std::shared_ptr<TimelineEditorStore>(std::move(store)), std::move(file)};
     m_sessionIDsByPackagePath[package.string()] = targetID;
-    return summary({targetID, "session", raw});
+    return summary({targetID, "session", raw}, std::move(warnings));
+}
+
+VexelProjectSummary VexelAgentSessionManager::openProject(const std::string& path) {
+    const fs::path package = checkPackagePath(path);
+    if (std::optional<VexelProjectSummary> open = openedProject(package)) return *open;
+    ResolvedPackage resolved = resolvedPackage(package, m_environment.musicCatalog.get());
+    return openDiskSession(package, std::move(resolved.project), resolved.notices,
+                           resolved.version);
+}
+
+void VexelAgentSessionManager::openProject(const std::string& path,
+                                           VexelAgentCompletion<VexelProjectSummary> completion) {
+    const fs::path package = checkPackagePath(path);
+    if (std::optional<VexelProjectSummary> open = openedProject(package))
+        return completion(std::move(open), nullptr);
+    // A long recording's sidecar takes seconds to read: on a worker, never on the main thread.
+    std::weak_ptr<bool> alive = m_lifetime;
+    std::shared_ptr<TimelineTaskExecutor> executor = m_environment.executor;
+    auto catalog = m_environment.musicCatalog;
+    executor->runInBackground(
+        [this, alive, executor, catalog, package, completion = std::move(completion)]() mutable {
+            auto resolved = std::make_shared<std::optional<ResolvedPackage>>();
+            std::exception_ptr error;
+            try {
+                *resolved = resolvedPackage(package, catalog.get());
+            } catch (...) {
+                error = std::current_exception();
+            }
+            executor->runOnStoreThread(
+                [this, alive, package, resolved, error, completion = std::move(completion)] {
+                    if (alive.expired()) return;
+                    if (error) return completion(std::nullopt, error);
+                    try {
+                        // Opened meanwhile, by a window or another call: that one is the target.
+                        if (std::optional<VexelProjectSummary> open = openedProject(package))
+                            return completion(std::move(open), nullptr);
+                        completion(openDiskSession(package, std::move((*resolved)->project),
+                                                   (*resolved)->notices, (*resolved)->version),
+                                   nullptr);
+                    } catch (...) {
+                        completion(std::nullopt, std::current_exception());
+                    }
+                });
+        });
 }
 
 VexelRecordingCapabilityResult VexelAgentSessionManager::presentProject(const std::string& path) {

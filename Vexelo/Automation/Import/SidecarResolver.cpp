@@ -297,7 +297,12 @@ TimelineProject resolve(const fs::path& packageURL,
         throw SidecarResolverError(SidecarResolverError::Kind::invalidPackageURL, packageURL);
 
     const fs::path sidecarURL = RecordingTelemetrySidecar::resolveURL(packageURL);
-    const RecordingTelemetrySidecar sidecar = RecordingTelemetrySidecar::read(sidecarURL);
+    std::optional<RecordingTelemetrySidecar> read;
+    std::error_code missing;
+    if (fs::exists(fs::symlink_status(sidecarURL, missing)))
+        read = RecordingTelemetrySidecar::read(sidecarURL);
+    completeUnfinishedRecording(packageURL, sidecarURL, read, notices);
+    const RecordingTelemetrySidecar sidecar = std::move(*read);
     const std::optional<AgentSessionEnvelope> envelope = loadAgentSessionIfValid(packageURL);
     const std::vector<AgentSessionEvent> agentEvents =
         envelope ? envelope->events : std::vector<AgentSessionEvent>{};

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -48,6 +49,8 @@ struct SidecarResolverNotice {
         unreadableSavedSession,
         // A media item, clip or track named a file outside the package and was left out.
         pathRefused,
+        // The recording was never stopped: it opened from what reached the disk.
+        unfinishedRecording,
     };
     Kind kind = Kind::pathRefused;
     std::string message;
@@ -80,6 +83,17 @@ TimelineProject resolve(
 // SidecarResolverError(recordingPathRefused) for a path leading out of the folder.
 std::filesystem::path recordingMovieURL(const RecordingTelemetrySidecar& sidecar,
                                         const std::filesystem::path& sidecarURL);
+
+// A recording whose process died before it stopped left its movie with the sidecar of its first
+// moment (which states a duration of 0 and holds no pointer sample, click or key), or none. Such a
+// sidecar is completed from the movie: its length, the sound tracks and the camera it holds, and,
+// without a sidecar, its size and rate; a notice says what is missing. Returns false, changing
+// nothing, for a stopped recording. `sidecar` is the one read, or none; without one and without a
+// movie to open from, fails with the sidecar's read error.
+bool completeUnfinishedRecording(const std::filesystem::path& packageURL,
+                                 const std::filesystem::path& sidecarURL,
+                                 std::optional<RecordingTelemetrySidecar>& sidecar,
+                                 std::vector<SidecarResolverNotice>& notices);
 
 // The recording duration D: the latest recorded time, or the sidecar's duration when longer.
 double recordingDuration(const RecordingTelemetrySidecar& sidecar,

@@ -513,6 +513,9 @@ public:
     // Throws TelemetrySidecarError when no sidecar could be written.
     void writeTelemetrySidecar(const std::filesystem::path& movieURL,
                                std::optional<double> duration);
+    // Once the movie has begun: the sidecar of what was recorded so far, off the main queue.
+    // Failures are logged.
+    void writeFirstTelemetrySidecar(const std::filesystem::path& movieURL);
     double currentRecordingTime() const;
     // Throws VexelAgentError when the space has no reference size.
     CanvasSize beatReferenceSize(VexelBeatCoordinateSpace space) const;

@@ -46,6 +46,7 @@ void CaptureEngine::handleVideoSample(const CaptureSampleBuffer& sample,
     if (!sessionStarted() && result.sessionStartTime) {
         sessionStarted.set(true);
         startTime.set(result.sessionStartTime);
+        if (activeOutputURL()) writeFirstTelemetrySidecar(*activeOutputURL());
     }
     if (!sessionStarted()) return;
 

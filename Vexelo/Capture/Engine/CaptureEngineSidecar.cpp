@@ -3,8 +3,11 @@
 
 #include <QCoreApplication>
 
+#include "Vexelo/Capture/Devices/SerialDispatchQueue.h"
 #include "Vexelo/Capture/Engine/CaptureEngine.h"
+#include "Vexelo/Capture/Engine/CaptureEngineSupport.h"
 #include "Vexelo/Capture/Engine/CaptureGeometry.h"
+#include "Vexelo/Capture/Engine/CaptureMediaWriter.h"
 #include "Vexelo/Capture/Engine/CaptureRecordingDocuments.h"
 #include "Vexelo/Capture/Engine/RecordingPauseClock.h"
 #include "Vexelo/Capture/KeyboardTracker.h"
@@ -81,6 +84,26 @@ void CaptureEngine::writeTelemetrySidecar(const std::filesystem::path& movieURL,
     // A recording whose telemetry could not be written does not open as a project: the stop
     // must say so rather than report success.
     if (outcome.failure) throw TelemetrySidecarError(*outcome.failure);
+}
+
+void CaptureEngine::writeFirstTelemetrySidecar(const std::filesystem::path& movieURL) {
+    const std::shared_ptr<CaptureMediaWriter> writer = mediaWriter();
+    if (!writer) return;
+    std::optional<RecordingFirstSidecar> first =
+        recordingFirstSidecar(recordingDocumentsInputOf(*this, movieURL, 0.0));
+    if (!first) return;
+    // On the writer's queue, where the movie's file was made: the stop's finish is queued there
+    // after it, so the stop's sidecar always replaces this one, never the other way round.
+    writer->queue().async([first = std::move(*first)]() mutable {
+        try {
+            writeRecordingFirstSidecar(first);
+            captureEngineLog().info("First telemetry sidecar written: {}", first.url.string());
+        } catch (const std::exception& error) {
+            // The stop writes the whole one; until then a crash would leave only the movie.
+            captureEngineLog().error("Failed to write the first telemetry sidecar: {}",
+                                     error.what());
+        }
+    });
 }
 
 double CaptureEngine::currentRecordingTime() const {

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "Vexelo/Capture/Devices/SerialDispatchQueue.h"
+#include "Vexelo/Capture/Engine/CaptureEngineSupport.h"
 #include "Vexelo/Capture/Engine/CaptureSampleBuffer.h"
 #include "Vexelo/Capture/Engine/CaptureTimeoutBox.h"
 #include "Vexelo/Capture/Engine/RecordingPauseClock.h"
@@ -58,12 +59,26 @@ void finishMovieWithinLimit(const std::shared_ptr<MovieFileWriter>& movie,
                             std::function<void(CaptureFinishOutcome)> completion) {
     auto box = std::make_shared<CaptureTimeoutBox<CaptureFinishOutcome>>(std::move(completion));
     auto deadline = std::make_shared<FinishDeadline>();
-    movie->finishWriting([box, deadline, url](MovieFinishStatus status) {
+    const bool fragmented = movie->layout() == MovieLayout::fragmented;
+    movie->finishWriting([box, deadline, url, fragmented](MovieFinishStatus status) {
         deadline->end();
-        if (status.completed)
-            box->resumeOnce(url);
-        else
+        if (!status.completed) {
             box->resumeOnce(CaptureError::writerFinishFailed(status.failureReason));
+            return;
+        }
+        // Written in fragments, so that a recording whose process died keeps what reached the
+        // disk; finished, the movie gets its one index at the end, as every reader expects. The
+        // limit is for the encoder: this runs after it, for as long as the copy takes. A rewrite
+        // that fails leaves the fragments, which play as they are.
+        if (fragmented) {
+            try {
+                rewriteMovieIndexedAtEnd(url);
+            } catch (const std::exception& error) {
+                captureEngineLog().error("The movie {} keeps its fragments: {}", url.string(),
+                                         error.what());
+            }
+        }
+        box->resumeOnce(url);
     });
     const double limit = std::isfinite(timeoutSeconds) ? std::max(0.0, timeoutSeconds) : 0.0;
     std::weak_ptr<MovieFileWriter> weakMovie = movie;
@@ -77,6 +92,13 @@ void finishMovieWithinLimit(const std::shared_ptr<MovieFileWriter>& movie,
         if (auto movie = weakMovie.lock()) movie->cancelWriting();
         box->resumeOnce(CaptureError::writerFinishTimedOut());
     }).detach();
+}
+
+int screenEncoderThreads() {
+    // Each of the encoder's frame threads holds a picture back from the file; a take cut off by
+    // a crash loses what the encoder holds. Eight keep a screen in real time.
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    return int(std::min(8u, cores + cores / 2));
 }
 
 int screenMovieVideoQueueLimit(std::int64_t width, std::int64_t height, std::int64_t frameRate) {
@@ -131,6 +153,7 @@ void CaptureMediaWriter::setup(std::int64_t width, std::int64_t height) {
     video.averageBitRate = videoAverageBitRate(width, height, m_config);
     video.frameRate = int(std::min<std::int64_t>(m_config.frameRate, 1000));
     video.preset = encoderPreset(width, height, m_config.frameRate);
+    video.threads = screenEncoderThreads();
     std::vector<MovieAudioTrackSettings> audio;
     // Tracks in the order video, system audio, microphone, each named by the id of the project
     // track that plays it.
@@ -142,7 +165,10 @@ void CaptureMediaWriter::setup(std::int64_t width, std::int64_t height) {
     // Ten seconds of 10 ms buffers: a busy machine that holds the audio encoder up a while must
     // not cost sound that arrived.
     limits.audioQueue = 1000;
-    auto writer = std::make_shared<MovieFileWriter>(m_outputURL, video, audio, limits);
+    // In fragments, so that a recording whose process dies keeps what reached the disk; the
+    // stop gives the finished movie its one index at the end.
+    auto writer = std::make_shared<MovieFileWriter>(
+        m_outputURL, video, audio, limits, MovieContainer::quickTime, MovieLayout::fragmented);
     try {
         writer->startWriting();
     } catch (const MovieWriterError& error) {

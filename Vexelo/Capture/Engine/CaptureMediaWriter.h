@@ -57,12 +57,17 @@ struct CaptureEncoderStatistics {
 };
 
 // Finishes `movie` within `timeoutSeconds`: `completion` runs once, with `url` when the movie
-// was completed, writerFinishFailed with the reason when it was not, or writerFinishTimedOut
-// when the limit passed first (the writer is then cancelled, and what it had written is closed
-// as a movie). Used by the screen and the webcam movie writers.
+// was completed (a fragmented one written again with its index at the end, past the limit),
+// writerFinishFailed with the reason when it was not, or writerFinishTimedOut when the limit passed
+// first (the writer is then cancelled, and what it had written is closed as a movie). Used by the
+// screen and the webcam movie writers.
 void finishMovieWithinLimit(const std::shared_ptr<MovieFileWriter>& movie,
                             std::filesystem::path url, double timeoutSeconds,
                             std::function<void(CaptureFinishOutcome)> completion);
+
+// The screen movie's encoder threads: as many as the encoder would take (one and a half a core),
+// but never more than eight.
+int screenEncoderThreads();
 
 // Frames the screen movie's encoder queue holds: two seconds, so that a recording rides out a
 // stall of a busy machine, but never more than about 192 MB of NV12 pictures, nor fewer than 8.

@@ -212,6 +212,25 @@ std::optional<std::filesystem::path> writeRecordingAgentSession(
     return path;
 }
 
+std::optional<RecordingFirstSidecar> recordingFirstSidecar(const RecordingDocumentsInput& input) {
+    const std::filesystem::path movie = input.outputURL.lexically_normal();
+    const std::filesystem::path packageURL = recordingPackageURL(movie);
+    if (!isRecordingPackageURL(packageURL)) return std::nullopt;
+    RecordingFirstSidecar first;
+    first.url = input.activeSidecarOutputURL ? input.activeSidecarOutputURL->lexically_normal()
+                                             : RecordingTelemetrySidecar::resolveURL(packageURL);
+    first.sidecar = recordingTelemetrySidecar(input, movie.filename().string());
+    if (!samePath(first.sidecar.recordingURL(first.url), movie)) return std::nullopt;
+    return first;
+}
+
+void writeRecordingFirstSidecar(RecordingFirstSidecar first) {
+    std::filesystem::create_directories(first.url.parent_path());
+    first.sidecar.replaceTextThatIsNotUTF8();
+    first.sidecar.replaceNonFiniteNumbers();
+    first.sidecar.write(first.url);
+}
+
 RecordingDocumentsOutcome writeRecordingDocuments(const RecordingDocumentsInput& input) {
     RecordingDocumentsOutcome outcome;
     const auto& log = documentsLog();

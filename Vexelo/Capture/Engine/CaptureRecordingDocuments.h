@@ -114,6 +114,18 @@ struct RecordingDocumentsOutcome {
 // replacing it.
 RecordingDocumentsOutcome writeRecordingDocuments(const RecordingDocumentsInput& input);
 
+// The sidecar a recording leaves as soon as its movie has begun, so that a recording that is
+// never stopped still opens: the one the stop writes, with what was recorded so far (nothing)
+// and a duration of 0; the stop's own replaces it. Nothing for a movie outside a package.
+struct RecordingFirstSidecar {
+    RecordingTelemetrySidecar sidecar;
+    std::filesystem::path url;
+};
+std::optional<RecordingFirstSidecar> recordingFirstSidecar(const RecordingDocumentsInput& input);
+// Makes the package's folders and writes the sidecar; throws TelemetrySidecarError or a file
+// error.
+void writeRecordingFirstSidecar(RecordingFirstSidecar first);
+
 // Writes "agent-session.json" into the package: nothing without events; with `mergeExisting`
 // and a file already there, its header stays and the events are merged (one per source id).
 // Throws on encoding, reading or writing failures; a file that exists but cannot be read is

@@ -33,8 +33,10 @@ std::optional<std::string> WebcamMovieWriter::setupWebcamWriter(const CaptureSam
     std::shared_ptr<MovieFileWriter> writer;
     try {
         // No folder is created here, and an existing movie is refused, never replaced.
-        writer = std::make_shared<MovieFileWriter>(m_outputURL, video,
-                                                   std::vector<MovieAudioTrackSettings>{});
+        // In fragments, as the screen movie is.
+        writer = std::make_shared<MovieFileWriter>(
+            m_outputURL, video, std::vector<MovieAudioTrackSettings>{}, MovieWriterLimits{},
+            MovieContainer::quickTime, MovieLayout::fragmented);
     } catch (const std::exception& error) {
         return std::string("Webcam writer setup failed: ") + error.what();
     }

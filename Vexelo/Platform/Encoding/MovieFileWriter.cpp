@@ -127,6 +127,7 @@ struct MovieFileWriter::Encoder {
     AVStream* videoStream = nullptr;
     std::vector<AudioTrack> audio;
     MovieContainer container = MovieContainer::quickTime;
+    MovieLayout layout = MovieLayout::indexedAtEnd;
     std::unique_ptr<SwsContext, MovieSwsFree> videoConverter;
     // 32-bit frames of the encoder's own size: converted once, in bands over several threads.
     std::unique_ptr<VideoFrameConverter> bgraConverter;
@@ -144,6 +145,11 @@ struct MovieFileWriter::Encoder {
     std::optional<std::int64_t> sessionStart;  // encoder thread
     // The encoder and audio threads both hand packets to the muxer.
     std::mutex muxMutex;
+    // Fragmented: where the last fragment was cut, in seconds of the movie; none before the
+    // first (under muxMutex).
+    std::optional<double> lastFragmentCut;
+    // The streams that have handed the muxer a packet (under muxMutex).
+    std::vector<bool> streamsStarted;
 
     mutable std::mutex mutex;
     std::condition_variable wake;
@@ -269,13 +275,62 @@ struct MovieFileWriter::Encoder {
             int written = 0;
             {
                 std::lock_guard lock(muxMutex);
+                // Fragments follow the pictures, or the sound of a movie without any: the
+                // tracks are encoded apart, and one may run ahead of the other.
+                const bool paces = stream == videoStream || !videoStream;
+                const double at = packet->dts == AV_NOPTS_VALUE
+                                      ? 0.0
+                                      : double(packet->dts) * av_q2d(stream->time_base);
+                const int index = stream->index;
+                // A track that begins after the header went out cannot begin before the movie's
+                // start: the muxer would move all of it later by that much. The sound's priming
+                // packet goes instead; the track keeps its times.
+                if (lastFragmentCut && packet->dts < 0 && !hasStarted(index)) continue;
                 written = av_interleaved_write_frame(format, packet);
+                if (written >= 0) markStarted(index);
+                if (written >= 0 && paces) written = cutFragmentAfter(at);
             }
             if (written < 0) {
                 fail("The movie file could not be written: " + avErrorText(written));
                 return false;
             }
         }
+    }
+
+    bool hasStarted(int index) const {
+        return std::size_t(index) < streamsStarted.size() && streamsStarted[std::size_t(index)];
+    }
+    void markStarted(int index) {
+        streamsStarted.resize(format->nb_streams);
+        streamsStarted[std::size_t(index)] = true;
+    }
+
+    // Fragmented: the movie's header and first fragment go to the file once every track has its
+    // first sample, then what reached the muxer every half second, so that a writer that dies
+    // loses little more than the encoder's delay. The header holds where each track begins (the
+    // encoder's delay, the sound's priming, a source that began late): a track that begins after
+    // it would be moved to the movie's start, so it waits for them all, ten seconds of the movie
+    // at most, which the muxer holds in memory. Cut here rather than by the muxer, which would
+    // hold the whole movie back for a source that never sends. Caller holds `muxMutex`.
+    int cutFragmentAfter(double at) {
+        if (layout != MovieLayout::fragmented) return 0;
+        if (lastFragmentCut) {
+            if (at < *lastFragmentCut + 0.5) return 0;
+        } else {
+            const bool everyTrack =
+                streamsStarted.size() == format->nb_streams &&
+                std::all_of(streamsStarted.begin(), streamsStarted.end(), [](bool s) { return s; });
+            if (!everyTrack && at < 10.0) return 0;
+        }
+        lastFragmentCut = at;
+        // What waits to be interleaved goes into this fragment: the header must see every
+        // track's first packet that was handed over.
+        const int flushed = av_interleaved_write_frame(format, nullptr);
+        if (flushed < 0) return flushed;
+        const int cut = av_write_frame(format, nullptr);
+        if (cut < 0) return cut;
+        avio_flush(format->pb);
+        return format->pb->error < 0 ? format->pb->error : 0;
     }
 
     // Whether the video queue takes another frame now. Caller holds `mutex`.
@@ -754,10 +809,12 @@ std::string existingMovieFileReason(const std::filesystem::path& path) {
 
 MovieFileWriter::MovieFileWriter(std::filesystem::path path, MovieVideoTrackSettings video,
                                  std::vector<MovieAudioTrackSettings> audio,
-                                 MovieWriterLimits limits, MovieContainer container)
+                                 MovieWriterLimits limits, MovieContainer container,
+                                 MovieLayout layout)
     : m_path(std::move(path)), m_encoder(std::make_unique<Encoder>()) {
     Encoder& e = *m_encoder;
     e.container = container;
+    e.layout = layout;
     e.path = m_path;
     e.videoSettings = std::move(video);
     e.limits = limits;
@@ -916,7 +973,18 @@ void MovieFileWriter::startWriting() {
             av_dict_set(&track.stream->metadata, "handler_name", track.settings.name.c_str(), 0);
         track.pending.assign(std::size_t(track.codec->ch_layout.nb_channels), {});
     }
-    const int header = avformat_write_header(e.format, nullptr);
+    AVDictionary* muxing = nullptr;
+    if (e.layout == MovieLayout::fragmented) {
+        // The header waits for the first fragment, so that it carries the tracks' start (the
+        // encoder's delay and the sound's priming) as a movie indexed at the end does; the
+        // fragments are cut by cutFragmentAfter.
+        av_dict_set(&muxing, "movflags", "+frag_custom+delay_moov+default_base_moof", 0);
+        // Each track has its own times in a fragment: a sound that lags holds the pictures
+        // back from the next fragment a quarter of a second at most.
+        e.format->max_interleave_delta = AV_TIME_BASE / 4;
+    }
+    const int header = avformat_write_header(e.format, &muxing);
+    av_dict_free(&muxing);
     if (header < 0) refuse("The movie header could not be written: " + avErrorText(header));
     e.headerWritten = true;
     {
@@ -1114,6 +1182,10 @@ void MovieFileWriter::cancelWriting() {
     e.conversionDone.notify_all();
     e.audioWake.notify_all();
     e.videoSpace.notify_all();
+}
+
+MovieLayout MovieFileWriter::layout() const {
+    return m_encoder->layout;
 }
 
 std::int64_t MovieFileWriter::videoFramesEncoded() const {

@@ -34,6 +34,16 @@ enum class MovieVideoCodec { h264, hevc };
 // The muxer: "mov" or "mp4".
 enum class MovieContainer { quickTime, mpeg4 };
 
+// Where the movie's index goes.
+enum class MovieLayout {
+    // One index, written when the movie is finished: a movie cut off before then does not play.
+    indexedAtEnd,
+    // Fragments of about a second, each indexed as it is written, so that what reached the disk
+    // plays when the writer's process dies. rewriteMovieIndexedAtEnd makes the finished movie
+    // an indexedAtEnd one.
+    fragmented,
+};
+
 enum class MoviePixelFormat {
     // A luma plane and an interleaved CbCr plane, 4:2:0, video range.
     nv12VideoRange,
@@ -133,7 +143,8 @@ public:
     // no frames and is complete without any.
     MovieFileWriter(std::filesystem::path path, MovieVideoTrackSettings video,
                     std::vector<MovieAudioTrackSettings> audio, MovieWriterLimits limits = {},
-                    MovieContainer container = MovieContainer::quickTime);
+                    MovieContainer container = MovieContainer::quickTime,
+                    MovieLayout layout = MovieLayout::indexedAtEnd);
     // Cancels writing that has not finished. A file that never got its header is removed: it is
     // this writer's own and holds nothing.
     ~MovieFileWriter();
@@ -182,11 +193,21 @@ public:
     std::int64_t videoFramesDropped() const;
     std::int64_t audioBuffersDropped() const;
     const std::filesystem::path& path() const { return m_path; }
+    MovieLayout layout() const;
 
 private:
     struct Encoder;
     std::filesystem::path m_path;
     std::unique_ptr<Encoder> m_encoder;
 };
+
+// Writes the movie at `movie` again, its samples as they are, with one index at the end (as an
+// indexedAtEnd writer makes it), and puts it in place of the old file only once it is whole on
+// disk. A sample that cannot be read (a movie cut off part-way) fails it. Throws
+// MovieWriterError with the old file left as it was.
+void rewriteMovieIndexedAtEnd(const std::filesystem::path& movie);
+
+// The file a rewrite of `movie` is made in before it takes the movie's place.
+std::filesystem::path movieRewriteFile(const std::filesystem::path& movie);
 
 }  // namespace vexelo

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QProcess>
+#include <QTimer>
 #include <regex>
 
 #include "../../Automation/Import/ImportPackageFixture.h"
+#include "../../Support/LongRecordingPackage.h"
 #include "BridgeTestClient.h"
 #include "Vexelo/Agent/Bridge/VexelAgentBridge.h"
 #include "Vexelo/Agent/Bridge/VexelAgentMethods.h"
@@ -20,6 +22,7 @@ namespace vexelo {
 namespace {
 
 using importtest::PackageFixture;
+namespace fs = std::filesystem;
 
 // A session manager over its own registry and request bus, and the method table over it.
 struct MethodsFixture {
@@ -875,6 +878,39 @@ TEST(VexelAgentMethods, VexelMCPRoundTripsAPingAndALargePlanThroughTheBridge) {
     EXPECT_EQ(planAnswer["result"]["content"][0]["text"],
               "Project package does not exist at '" + (home.path() / "none.vexelo").string() + "'.")
         << lines[2].toStdString();
+}
+
+// A long take's package takes seconds to read: the agent's open reads it on a worker and answers
+// through the event loop, which goes on answering meanwhile.
+TEST(VexelAgentMethods, OpeningAPackageOfTwoMillionPointerSamplesLeavesTheMainThreadFree) {
+    const fs::path& package = testmedia::longRecordingPackage();
+    ASSERT_FALSE(package.empty()) << "ffmpeg made no movie";
+    MethodsFixture f;
+    int beats = 0;
+    QTimer heartbeat;
+    QObject::connect(&heartbeat, &QTimer::timeout, [&] { ++beats; });
+    heartbeat.start(10);
+    std::optional<VexelAgentDispatchOutcome> answer;
+    int beatsAtAnswer = 0;
+    dispatchAgentMethod(
+        f.services, "vexelo_open_project",
+        VexelJSONValue::object({{"path", VexelJSONValue::string(package.string())}}),
+        [&](VexelAgentDispatchOutcome outcome) {
+            beatsAtAnswer = beats;
+            answer = std::move(outcome);
+        });
+    EXPECT_FALSE(answer) << "answered before the package was read";
+    ASSERT_TRUE(bridgetest::pumpUntil([&] { return answer.has_value(); }, std::chrono::minutes(2)));
+    ASSERT_FALSE(answer->error) << agentErrorMessage(answer->error);
+    EXPECT_GE(beatsAtAnswer, 10);
+    const VexelResolvedTarget target = f.sessions->resolveTarget(package.string());
+    EXPECT_EQ(target.targetKind, "session");
+    EXPECT_EQ(target.store->project().cursorSamples.size(),
+              std::size_t(testmedia::longRecordingPointerSamples));
+    EXPECT_EQ(f.menuBar.pendingProjectURLs().size(), 1u);
+    // Opened again, the session that is there answers at once.
+    EXPECT_EQ(f.callJSON("vexelo_open_project", pathParams("path", package))["targetID"],
+              target.targetID);
 }
 
 }  // namespace

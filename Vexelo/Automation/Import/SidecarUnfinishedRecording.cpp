@@ -1,0 +1,161 @@
+// A recording that was never stopped opens from what reached the disk.
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <system_error>
+
+#include "Vexelo/Automation/Import/SidecarResolver.h"
+#include "Vexelo/Capture/Telemetry/RecordingTelemetrySidecar.h"
+#include "Vexelo/Foundation/PackagePath.h"
+#include "Vexelo/Platform/MediaFileError.h"
+#include "Vexelo/Platform/MediaFileProbe.h"
+
+namespace vexelo::SidecarResolver {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The movie a recording writes into its package.
+constexpr const char* recordingMovieName = "recording.mov";
+constexpr const char* webcamMovieName = "webcam.mov";
+// The rate a sidecar names when the movie states none (as the engine without a configuration).
+constexpr std::int64_t fallbackFrameRate = 60;
+
+std::string clockText(double seconds) {
+    const auto whole = static_cast<long long>(std::floor(std::max(0.0, seconds)));
+    return fmt::format("{}:{:02}", whole / 60, whole % 60);
+}
+
+bool isFile(const fs::path& path) {
+    std::error_code ignored;
+    return fs::is_regular_file(fs::symlink_status(path, ignored));
+}
+
+// The sidecar of a package that holds only its movie: what the movie tells.
+RecordingTelemetrySidecar sidecarOfMovie(const fs::path& movie, const MediaFileInfo& probed,
+                                         bool cameraMovie) {
+    RecordingTelemetrySidecar sidecar;
+    std::error_code ignored;
+    const auto written = fs::last_write_time(movie, ignored);
+    const auto seconds =
+        std::chrono::duration<double>(std::chrono::file_clock::to_sys(written).time_since_epoch());
+    // The movie was last written as the recording ended: it began its length before.
+    const double length = probed.duration && std::isfinite(*probed.duration) ? *probed.duration : 0;
+    sidecar.createdAt =
+        RecordingTelemetrySidecar::createdAtText(Date::fromUnixTime(seconds.count() - length));
+    sidecar.sessionID = Uuid::random();
+    sidecar.recordingFileName = recordingMovieName;
+    sidecar.recordingRelativePath = std::string("./") + recordingMovieName;
+    sidecar.frameRate = fallbackFrameRate;
+    if (!probed.videoStreams.empty()) {
+        const MediaVideoStreamInfo& video = probed.videoStreams.front();
+        sidecar.captureSize = SizePayload{video.width, video.height};
+        const double rate = video.nominalFrameRate.value_or(0);
+        if (std::isfinite(rate) && rate >= 1) sidecar.frameRate = std::llround(rate);
+    }
+    // A recording's movie never holds the pointer: it is drawn over it.
+    sidecar.cursorCaptureMode = CursorCaptureMode::syntheticOverlay;
+    sidecar.cursorEnabled = true;
+    RecordingTrackFacts facts;
+    using Mode = RecordingAudioInputMode;
+    // Tracks in the order system audio, microphone: one alone cannot be told apart, and is taken
+    // for the microphone, the usual one of a demo.
+    facts.audioMode = probed.audioStreamCount >= 2   ? Mode::both
+                      : probed.audioStreamCount == 1 ? Mode::microphone
+                                                     : Mode::off;
+    facts.systemAudioReachedRecording = probed.audioStreamCount >= 2;
+    facts.microphoneAudioReachedRecording = probed.audioStreamCount >= 1;
+    facts.cameraRecorded = cameraMovie;
+    facts.cameraFramesReachedRecording = cameraMovie;
+    sidecar.tracks = recordingTimelineTracks(sidecar, facts);
+    return sidecar;
+}
+
+// The first sidecar's tracks say nothing reached the recording yet; the movie says what did.
+void markRecordedTracks(RecordingTelemetrySidecar& sidecar, const MediaFileInfo& probed,
+                        bool cameraMovie) {
+    const bool hasSystemTrack = std::any_of(sidecar.tracks.begin(), sidecar.tracks.end(),
+                                            [](const auto& t) { return t.id == "system_audio"; });
+    for (TimelineTrackPayload& track : sidecar.tracks) {
+        if (track.id == "system_audio") track.hasContent = probed.audioStreamCount >= 1;
+        if (track.id == "microphone")
+            track.hasContent = probed.audioStreamCount >= (hasSystemTrack ? 2u : 1u);
+        if (track.id == "webcam") track.hasContent = cameraMovie;
+    }
+}
+
+}  // namespace
+
+bool completeUnfinishedRecording(const fs::path& packageURL, const fs::path& sidecarURL,
+                                 std::optional<RecordingTelemetrySidecar>& sidecar,
+                                 std::vector<SidecarResolverNotice>& notices) {
+    // The first sidecar is written with the first frame, before any pointer sample, and states
+    // a length of 0; the stop's states the movie's length, or none when it could not tell.
+    if (sidecar && (sidecar->recordingDuration != 0.0 || !sidecar->cursorSamples.empty() ||
+                    !sidecar->clickEvents.empty() || !sidecar->keyEvents.empty()))
+        return false;
+    fs::path movie;
+    try {
+        movie = sidecar ? recordingMovieURL(*sidecar, sidecarURL)
+                        : resolvePackagePath(packageURL, recordingMovieName);
+    } catch (const PackagePathError&) {
+        // No movie of its own to open from: the sidecar's absence is the error.
+        if (!sidecar) sidecar = RecordingTelemetrySidecar::read(sidecarURL);
+        return false;
+    }
+    if (!sidecar && !isFile(movie)) {
+        sidecar = RecordingTelemetrySidecar::read(sidecarURL);
+        return false;
+    }
+    MediaFileInfo probed;
+    try {
+        probed = probeMediaFile(movie);
+    } catch (const MediaFileError& error) {
+        if (!sidecar)
+            throw MediaFileError(fmt::format(
+                "The recording has no telemetry sidecar, and its movie cannot be read: {}",
+                error.what()));
+        // The preview says why the movie does not open.
+        return false;
+    }
+    const double duration = probed.duration.value_or(0);
+    // A sidecar without a duration whose movie is empty, or states none, is left as it is.
+    if (sidecar && !(std::isfinite(duration) && duration > 0)) return false;
+    fs::path cameraMovie;
+    try {
+        cameraMovie = resolvePackagePath(packageURL, webcamMovieName);
+    } catch (const PackagePathError&) {
+        cameraMovie.clear();
+    }
+    const bool hasCamera = !cameraMovie.empty() && isFile(cameraMovie);
+
+    const bool hadSidecar = sidecar.has_value();
+    if (hadSidecar)
+        markRecordedTracks(*sidecar, probed, hasCamera);
+    else
+        sidecar = sidecarOfMovie(movie, probed, hasCamera);
+    if (std::isfinite(duration) && duration > 0) sidecar->recordingDuration = duration;
+
+    const std::string length = clockText(duration);
+    std::string message =
+        hadSidecar
+            ? fmt::format(
+                  "This recording was never stopped: Vexelo or the computer quit while it ran. "
+                  "It opened with the {} of movie that reached the disk; the pointer, clicks, "
+                  "keys, scrolling and window changes recorded with it were lost, so it has no "
+                  "automatic zooms and no cursor.",
+                  length)
+            : fmt::format(
+                  "This recording has no telemetry sidecar ({}): it opened from its movie alone "
+                  "({}), without the pointer, clicks, keys, scrolling and window changes "
+                  "recorded with it, so it has no automatic zooms and no cursor.",
+                  sidecarURL.filename().string(), length);
+    notices.push_back({SidecarResolverNotice::Kind::unfinishedRecording, std::move(message), {}});
+    return true;
+}
+
+}  // namespace vexelo::SidecarResolver

@@ -1,0 +1,229 @@
+// A movie written again with its samples unchanged and one index at the end: the form a
+// fragmented recording takes once it is finished.
+
+#include "Vexelo/Platform/Encoding/MovieFileWriter.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/dict.h>
+#include <libavutil/error.h>
+}
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+#include <vector>
+
+namespace vexelo {
+
+namespace {
+
+std::string rewriteErrorText(int code) {
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, text, sizeof text);
+    return text;
+}
+
+std::string lowercase(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+struct InputClose {
+    void operator()(AVFormatContext* c) const { avformat_close_input(&c); }
+};
+struct PacketRelease {
+    void operator()(AVPacket* p) const { av_packet_free(&p); }
+};
+
+// The new file: created, never opened through a link or over another file, and removed unless
+// it took the movie's place.
+struct RewriteOutput {
+    std::filesystem::path path;
+    int fd = -1;
+    AVFormatContext* format = nullptr;
+    AVIOContext* io = nullptr;
+    bool placed = false;
+
+    ~RewriteOutput() {
+        close();
+        if (!placed && !path.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove(path, ignored);
+        }
+    }
+    void close() {
+        if (format) {
+            avformat_free_context(format);
+            format = nullptr;
+        }
+        if (io) {
+            av_freep(&io->buffer);
+            avio_context_free(&io);
+        }
+        if (fd >= 0) {
+            ::close(fd);
+            fd = -1;
+        }
+    }
+    static int write(void* opaque, std::uint8_t* data, int size) {
+        const int fd = static_cast<RewriteOutput*>(opaque)->fd;
+        int written = 0;
+        while (written < size) {
+            const ssize_t n = ::write(fd, data + written, std::size_t(size - written));
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                return AVERROR(errno);
+            }
+            written += int(n);
+        }
+        return written;
+    }
+    static std::int64_t seek(void* opaque, std::int64_t offset, int whence) {
+        const int fd = static_cast<RewriteOutput*>(opaque)->fd;
+        if (whence == AVSEEK_SIZE) {
+            struct stat info {};
+            return ::fstat(fd, &info) == 0 ? info.st_size : AVERROR(errno);
+        }
+        const off_t at = ::lseek(fd, offset, whence & ~AVSEEK_FORCE);
+        return at < 0 ? AVERROR(errno) : at;
+    }
+};
+
+void syncFolder(const std::filesystem::path& folder) {
+    const int fd =
+        ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+}  // namespace
+
+std::filesystem::path movieRewriteFile(const std::filesystem::path& movie) {
+    return movie.parent_path() / ("." + movie.filename().string() + ".indexing");
+}
+
+void rewriteMovieIndexedAtEnd(const std::filesystem::path& movie) {
+    AVFormatContext* opened = nullptr;
+    if (const int code = avformat_open_input(&opened, movie.c_str(), nullptr, nullptr); code < 0)
+        throw MovieWriterError("The movie could not be read: " + rewriteErrorText(code));
+    const std::unique_ptr<AVFormatContext, InputClose> input(opened);
+
+    RewriteOutput output;
+    const bool mpeg4 = lowercase(movie.extension().string()) == ".mp4";
+    if (avformat_alloc_output_context2(&output.format, nullptr, mpeg4 ? "mp4" : "mov", nullptr) <
+            0 ||
+        !output.format)
+        throw MovieWriterError("The movie muxer is not available.");
+    // Input stream → output stream; -1 for what a movie of ours never holds (data, subtitles).
+    std::vector<int> streamMap(input->nb_streams, -1);
+    for (unsigned i = 0; i < input->nb_streams; ++i) {
+        const AVStream* from = input->streams[i];
+        if (from->codecpar->codec_type != AVMEDIA_TYPE_VIDEO &&
+            from->codecpar->codec_type != AVMEDIA_TYPE_AUDIO)
+            continue;
+        AVStream* to = avformat_new_stream(output.format, nullptr);
+        if (!to || avcodec_parameters_copy(to->codecpar, from->codecpar) < 0)
+            throw MovieWriterError("Out of memory.");
+        to->time_base = from->time_base;
+        // The tracks' names (a sound's source) go along.
+        if (av_dict_copy(&to->metadata, from->metadata, 0) < 0)
+            throw MovieWriterError("Out of memory.");
+        // AAC's frames are 1024 samples; a reader of fragments does not say so, and the muxer
+        // needs it for the sound's length.
+        if (to->codecpar->codec_id == AV_CODEC_ID_AAC && to->codecpar->frame_size <= 0)
+            to->codecpar->frame_size = 1024;
+        streamMap[i] = to->index;
+    }
+    if (output.format->nb_streams == 0) throw MovieWriterError("The movie has no tracks.");
+    output.format->max_interleave_delta = AV_TIME_BASE;
+
+    output.path = movieRewriteFile(movie);
+    // What an earlier rewrite that did not end left behind.
+    std::error_code ignored;
+    std::filesystem::remove(output.path, ignored);
+    output.fd =
+        ::open(output.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (output.fd < 0) {
+        const int code = errno;
+        output.path.clear();
+        throw MovieWriterError("The movie could not be written again: " +
+                               std::string(std::strerror(code)));
+    }
+    constexpr int ioBufferSize = 1 << 16;
+    auto* buffer = static_cast<std::uint8_t*>(av_malloc(ioBufferSize));
+    output.io = avio_alloc_context(buffer, ioBufferSize, 1, &output, nullptr, &RewriteOutput::write,
+                                   &RewriteOutput::seek);
+    if (!output.io) {
+        av_free(buffer);
+        throw MovieWriterError("Out of memory.");
+    }
+    output.io->seekable = AVIO_SEEKABLE_NORMAL;
+    output.format->pb = output.io;
+    output.format->flags |= AVFMT_FLAG_CUSTOM_IO;
+    const auto failed = [&](const std::string& what, int code) {
+        return MovieWriterError(what + rewriteErrorText(code));
+    };
+    if (const int code = avformat_write_header(output.format, nullptr); code < 0)
+        throw failed("The movie could not be written again: ", code);
+
+    const std::unique_ptr<AVPacket, PacketRelease> packet(av_packet_alloc());
+    std::int64_t copied = 0;
+    for (;;) {
+        const int read = av_read_frame(input.get(), packet.get());
+        if (read == AVERROR_EOF) break;
+        if (read < 0 || (packet->flags & AV_PKT_FLAG_CORRUPT)) {
+            av_packet_unref(packet.get());
+            throw failed("The movie could not be read: ", read < 0 ? read : AVERROR_INVALIDDATA);
+        }
+        const int to =
+            packet->stream_index >= 0 && unsigned(packet->stream_index) < streamMap.size()
+                ? streamMap[std::size_t(packet->stream_index)]
+                : -1;
+        if (to < 0) {
+            av_packet_unref(packet.get());
+            continue;
+        }
+        const AVStream* from = input->streams[packet->stream_index];
+        // A fragment's reader leaves a picture's length out; the last one's length is the end
+        // of the track.
+        if (packet->duration <= 0 && from->codecpar->codec_type == AVMEDIA_TYPE_VIDEO &&
+            from->avg_frame_rate.num > 0 && from->avg_frame_rate.den > 0)
+            packet->duration = av_rescale_q(1, av_inv_q(from->avg_frame_rate), from->time_base);
+        av_packet_rescale_ts(packet.get(), from->time_base, output.format->streams[to]->time_base);
+        packet->stream_index = to;
+        packet->pos = -1;
+        const int written = av_interleaved_write_frame(output.format, packet.get());
+        av_packet_unref(packet.get());
+        if (written < 0) throw failed("The movie could not be written again: ", written);
+        ++copied;
+    }
+    if (copied == 0) throw MovieWriterError("The movie holds no samples.");
+    if (const int code = av_write_trailer(output.format); code < 0)
+        throw failed("The movie could not be written again: ", code);
+    avio_flush(output.io);
+    if (output.io->error < 0)
+        throw failed("The movie could not be written again: ", output.io->error);
+    if (::fsync(output.fd) != 0 && errno != EINVAL)
+        throw MovieWriterError(std::string("The movie could not be saved: ") +
+                               std::strerror(errno));
+    output.close();
+    if (::rename(output.path.c_str(), movie.c_str()) != 0) {
+        const int code = errno;
+        std::filesystem::remove(output.path, ignored);
+        output.path.clear();
+        throw MovieWriterError("The movie could not be put in place: " +
+                               std::string(std::strerror(code)));
+    }
+    output.placed = true;
+    syncFolder(movie.parent_path());
+}
+
+}  // namespace vexelo

@@ -1,0 +1,75 @@
+// A package whose sidecar holds hours of pointer samples opens in its window without stopping
+// the GUI thread: it is read on a worker, and the event loop answers meanwhile.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <filesystem>
+#include <functional>
+#include <optional>
+
+#include "../../../Support/LongRecordingPackage.h"
+#include "../ShellTestApplication.h"
+#include "Vexelo/App/Shell/State/AppUpdater.h"
+#include "Vexelo/App/Shell/State/KelvarBundleInfo.h"
+#include "Vexelo/App/Shell/Views/KelvarApp.h"
+#include "Vexelo/Editor/Window/EditorWindowController.h"
+#include "Vexelo/Editor/Window/Views/EditorWindowView.h"
+#include "Vexelo/UI/Theme/KelvarThemeStore.h"
+
+namespace vexelo::large_project_opening_tests {
+
+namespace fs = std::filesystem;
+
+// Counts the main thread's answers to a timer due every 10 ms while it lives.
+struct Heartbeat {
+    Heartbeat() {
+        QObject::connect(&timer, &QTimer::timeout, [this] { ++beats; });
+        timer.start(10);
+    }
+    QTimer timer;
+    int beats = 0;
+};
+
+// Runs the event loop until `done` holds or two minutes pass.
+bool pumpUntil(const std::function<bool()>& done) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < 120'000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+class LargeProjectOpening : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ensureShellTestApplication();
+        KelvarBundleInfo::setLookup([](const QString&) { return QVariant(); });
+        ASSERT_FALSE(testmedia::longRecordingPackage().empty()) << "ffmpeg made no movie";
+    }
+    void TearDown() override { KelvarBundleInfo::setLookup({}); }
+};
+
+// Reading the package takes seconds; all that while the main thread goes on answering, and the
+// window comes up once the read is done.
+TEST_F(LargeProjectOpening, TheEventLoopAnswersWhileItsWindowReadsThePackage) {
+    AppUpdater updater;
+    KelvarThemeStore themeStore{false, KelvarThemeID::graphiteLime};
+    KelvarApp app(KelvarApp::Services{}, updater, themeStore);
+    const QString path = QString::fromStdString(testmedia::longRecordingPackage().string());
+    Heartbeat heartbeat;
+    EXPECT_EQ(app.openProjectWindow(path), nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return !app.isOpeningProjectWindow(path); }));
+    const int beatsWhileReading = heartbeat.beats;
+    EditorWindowView* window = app.projectWindow(path);
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_GE(beatsWhileReading, 10);
+    EXPECT_EQ(window->controller().timelineProject()->cursorSamples.size(),
+              std::size_t(testmedia::longRecordingPointerSamples));
+    delete window;
+}
+
+}  // namespace vexelo::large_project_opening_tests

@@ -1,0 +1,252 @@
+// Recordings whose process dies: the capture engine records in a child process (this program,
+// running the disabled test below), which is killed with SIGKILL at a random moment of the take.
+// What it left must play up to about the kill, open as a project saying what is missing, and
+// export.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string_view>
+#include <thread>
+
+#include "CaptureEngineTestSupport.h"
+#include "CaptureMovieProbe.h"
+#include "Vexelo/Automation/Import/SidecarResolver.h"
+#include "Vexelo/Capture/Devices/CaptureMainQueue.h"
+#include "Vexelo/Capture/Engine/CaptureEngine.h"
+#include "Vexelo/Capture/Engine/CaptureEngineSupport.h"
+#include "Vexelo/Capture/Telemetry/RecordingTelemetrySidecar.h"
+#include "Vexelo/Export/Pipeline/TimelineExporter.h"
+#include "Vexelo/Model/TimelineExportSettings.h"
+#include "Vexelo/Platform/X11/X11Connection.h"
+
+extern char** environ;
+
+namespace vexelo {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* childPackageVariable = "VEXELO_KILLED_RECORDING_PACKAGE";
+constexpr const char* childDisplayVariable = "VEXELO_KILLED_RECORDING_DISPLAY";
+// How many takes the test kills; the loop of scripts/kill-recordings asks for more.
+constexpr const char* killCountVariable = "VEXELO_KILLED_RECORDINGS";
+
+std::string killedTakeCommandOutput(const std::string& command) {
+    std::string output;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        std::array<char, 4096> buffer;
+        std::size_t n;
+        while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+            output.append(buffer.data(), n);
+        ::pclose(pipe);
+    }
+    return output;
+}
+
+// The time of the last video frame that decodes, in seconds; -1 when none does.
+double lastDecodedVideoTime(const fs::path& movie) {
+    std::istringstream times(killedTakeCommandOutput(
+        "ffprobe -v quiet -select_streams v:0 -show_entries frame=pts_time -of csv=p=0 '" +
+        movie.string() + "' 2>/dev/null"));
+    double last = -1;
+    for (std::string line; std::getline(times, line);)
+        if (!line.empty()) last = std::max(last, std::atof(line.c_str()));
+    return last;
+}
+
+CaptureContentFilter killedTakeDisplay() {
+    CaptureContentFilter filter;
+    filter.source = CaptureSourceType::display(0);
+    filter.display = ShareableDisplay{0, {0, 0, test::XvfbServer::width, test::XvfbServer::height}};
+    return filter;
+}
+
+// The child's side: records the display, the microphone and the camera until it is killed.
+// The test below starts it; alone it has nothing to record into.
+TEST(KilledRecording, DISABLED_RecordsUntilKilled) {
+    const char* package = std::getenv(childPackageVariable);
+    const char* display = std::getenv(childDisplayVariable);
+    ASSERT_TRUE(package && display) << "started only by WhatReachedTheDiskPlaysOpensAndExports";
+    test::ensureQtCoreApplication();
+    QtCaptureRunLoop runLoop;
+    test::EngineWorld world(display, runLoop, qtCaptureMainQueue());
+    CaptureEngine engine(world.environment);
+    RecordingConfig config;
+    config.frameRate = 30;
+    // The microphone: the test server's sends from the start. The system output's monitor sends
+    // nothing for up to two seconds, and the movie waits for every track's first sound.
+    config.audioMode = RecordingAudioInputMode::microphone;
+    config.capturesWebcam = true;
+    config.webcamDeviceID = "cam";
+    bool started = false;
+    std::exception_ptr error;
+    engine.startRecording(killedTakeDisplay(), config, fs::path(package) / "recording.mov",
+                          std::nullopt, std::nullopt,
+                          {0, 0, test::XvfbServer::width, test::XvfbServer::height}, "Test source",
+                          CaptureSourceType::display(0), [&](std::exception_ptr e) {
+                              started = true;
+                              error = e;
+                          });
+    ASSERT_TRUE(test::pumpEventsUntil([&] { return started; }, std::chrono::seconds(20)));
+    ASSERT_FALSE(error) << errorText(error);
+    // Killed long before this ends.
+    test::pumpEventsUntil([] { return false; }, std::chrono::seconds(120));
+    FAIL() << "the recording was not killed";
+}
+
+pid_t startRecordingChild(const fs::path& package, const std::string& display,
+                          const fs::path& log) {
+    std::vector<std::string> variables = {
+        std::string(childPackageVariable) + "=" + package.string(),
+        std::string(childDisplayVariable) + "=" + display};
+    std::vector<char*> environment;
+    for (std::string& variable : variables) environment.push_back(variable.data());
+    // The child runs its one test whatever shard of this program runs here.
+    for (char** inherited = environ; *inherited; ++inherited)
+        if (!std::string_view(*inherited).starts_with("GTEST_")) environment.push_back(*inherited);
+    environment.push_back(nullptr);
+    std::string program = fs::read_symlink("/proc/self/exe").string();
+    std::string filter = "--gtest_filter=KilledRecording.DISABLED_RecordsUntilKilled";
+    std::string disabled = "--gtest_also_run_disabled_tests";
+    char* arguments[] = {program.data(), filter.data(), disabled.data(), nullptr};
+    posix_spawn_file_actions_t actions;
+    ::posix_spawn_file_actions_init(&actions);
+    ::posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                       0600);
+    ::posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    pid_t pid = -1;
+    if (::posix_spawn(&pid, program.c_str(), &actions, nullptr, arguments, environment.data()) != 0)
+        pid = -1;
+    ::posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+// A window that moves across the screen while it lives, so that every frame of a take differs.
+class MovingWindow {
+public:
+    explicit MovingWindow(const std::string& display) : m_x(X11Connection::open(display)) {
+        xcb_connection_t* c = m_x->connection();
+        m_window = xcb_generate_id(c);
+        const std::uint32_t colour[] = {0x2050d0};
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, m_window, m_x->root(), 0, 200, 320, 240, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_BACK_PIXEL,
+                          colour);
+        xcb_map_window(c, m_window);
+        xcb_flush(c);
+        m_mover = std::thread([this, c] {
+            for (std::uint32_t step = 0; !m_stop; ++step) {
+                const std::uint32_t place[] = {(step * 7) % 900, 200 + (step * 3) % 300};
+                xcb_configure_window(c, m_window, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, place);
+                xcb_flush(c);
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        });
+    }
+    ~MovingWindow() {
+        m_stop = true;
+        m_mover.join();
+        xcb_destroy_window(m_x->connection(), m_window);
+        xcb_flush(m_x->connection());
+    }
+
+private:
+    std::unique_ptr<X11Connection> m_x;
+    xcb_window_t m_window = 0;
+    std::atomic<bool> m_stop{false};
+    std::thread m_mover;
+};
+
+std::string fileText(const fs::path& file) {
+    std::ifstream in(file);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Killed 1.1 to 5.7 s after its first frame, a take leaves a movie that plays to within two
+// seconds of the kill (its camera movie too) and a package that opens with what it has, says
+// what is missing, and exports.
+TEST(KilledRecording, WhatReachedTheDiskPlaysOpensAndExports) {
+    test::XvfbServer* server = test::engineTestDisplay();
+    if (!server) GTEST_SKIP() << "Xvfb is not installed";
+    if (!test::PulseAudioServer::isInstalled()) GTEST_SKIP() << "PulseAudio is not installed";
+    test::ensureQtCoreApplication();
+    // Its socket is named in the environment the children inherit.
+    const auto pulse = test::PulseAudioServer::start(true);
+    ASSERT_TRUE(pulse);
+    ASSERT_EQ(std::system("pactl load-module module-sine sink=vexelo_null frequency=660 "
+                          ">/dev/null 2>&1"),
+              0);
+    const char* requested = std::getenv(killCountVariable);
+    const int takes = requested ? std::max(1, std::atoi(requested)) : 3;
+    const MovingWindow moving(server->display());
+    const unsigned seed = std::random_device{}();
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<double> moment(1.1, 5.7);
+    for (int take = 0; take < takes; ++take) {
+        const double afterFirstFrame = moment(random);
+        SCOPED_TRACE("take " + std::to_string(take + 1) + " of seed " + std::to_string(seed) +
+                     ", killed " + std::to_string(afterFirstFrame) + " s after its first frame");
+        test::ScratchFolder folder;
+        const fs::path package = folder.path / "Killed.vexelo";
+        fs::create_directories(package);
+        const fs::path log = folder.path / "child.log";
+        const pid_t child = startRecordingChild(package, server->display(), log);
+        ASSERT_GT(child, 0);
+        // The first sidecar is written as the first frame reaches the movie.
+        const fs::path sidecarURL = package / "session.vexelo.json";
+        const auto begun = std::chrono::steady_clock::now();
+        while (!fs::exists(sidecarURL) &&
+               std::chrono::steady_clock::now() - begun < std::chrono::seconds(30))
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        const bool recording = fs::exists(sidecarURL);
+        if (recording) std::this_thread::sleep_for(std::chrono::duration<double>(afterFirstFrame));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(recording) << "no first frame; the child said:\n" << fileText(log);
+        ASSERT_TRUE(WIFSIGNALED(status)) << fileText(log);
+
+        const fs::path movie = package / "recording.mov";
+        const double played = lastDecodedVideoTime(movie);
+        std::printf("killed %.2f s after the first frame: plays to %.2f s\n", afterFirstFrame,
+                    played);
+        EXPECT_GE(played, afterFirstFrame - 2.0) << fileText(log);
+        EXPECT_LE(played, afterFirstFrame + 1.0);
+        if (fs::exists(package / "webcam.mov"))
+            EXPECT_GE(lastDecodedVideoTime(package / "webcam.mov"), afterFirstFrame - 2.5);
+
+        std::vector<SidecarResolverNotice> notices;
+        TimelineProject project;
+        ASSERT_NO_THROW(project = SidecarResolver::resolve(package, nullptr, notices));
+        ASSERT_EQ(notices.size(), 1u);
+        EXPECT_EQ(notices[0].kind, SidecarResolverNotice::Kind::unfinishedRecording);
+        EXPECT_NE(notices[0].message.find("never stopped"), std::string::npos);
+        EXPECT_NEAR(project.duration, test::probeMovieDuration(movie), 0.1);
+        EXPECT_GE(project.duration, afterFirstFrame - 2.0);
+        // The sound reached the movie, and its clip is there to be heard.
+        int soundClips = 0;
+        for (const TimelineTrackClip& clip : project.trackClips)
+            if (clip.trackID == "microphone") ++soundClips;
+        EXPECT_EQ(soundClips, 1);
+
+        const fs::path exported = folder.path / "export.mp4";
+        TimelineExportSettings settings;
+        ASSERT_NO_THROW(TimelineExporter::exportMovie(project, settings, exported));
+        EXPECT_NEAR(test::probeMovieDuration(exported), project.duration, 0.35);
+    }
+}
+
+}  // namespace
+}  // namespace vexelo

@@ -1,0 +1,270 @@
+// Movies written in fragments: what reached the disk plays before the writer finished, and the
+// finished movie, written again with one index at the end, is the movie the writer would have
+// made that way.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Vexelo/Platform/Encoding/MovieFileWriter.h"
+
+namespace vexelo {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int width = 320;
+constexpr int height = 240;
+constexpr int frameRate = 30;
+constexpr std::int64_t second = 1'000'000'000;
+
+std::string commandOutput(const std::string& command) {
+    std::string output;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        std::array<char, 4096> buffer;
+        std::size_t n;
+        while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+            output.append(buffer.data(), n);
+        ::pclose(pipe);
+    }
+    return output;
+}
+
+// Every packet of the movie's stream `stream` ("v" or "a"): its times, length and key flag.
+std::vector<std::string> packets(const fs::path& movie, const char* stream) {
+    std::istringstream lines(commandOutput("ffprobe -v error -select_streams " +
+                                           std::string(stream) +
+                                           " -show_entries packet=pts,dts,duration,flags -of csv "
+                                           "'" +
+                                           movie.string() + "' 2>/dev/null"));
+    std::vector<std::string> table;
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty()) table.push_back(line);
+    return table;
+}
+
+// The stream's first time and length, in its own time base.
+std::string streamSpan(const fs::path& movie, const char* stream) {
+    return commandOutput("ffprobe -v error -select_streams " + std::string(stream) +
+                         " -show_entries stream=start_pts,duration_ts -of csv '" + movie.string() +
+                         "' 2>/dev/null");
+}
+
+// The time of the last video frame that decodes, in seconds; -1 when none does.
+double decodedVideoSeconds(const fs::path& movie) {
+    const std::string times = commandOutput(
+        "ffprobe -v quiet -select_streams v:0 -show_entries frame=pts_time -of "
+        "csv=p=0 '" +
+        movie.string() + "' 2>/dev/null");
+    double last = -1;
+    std::size_t at = 0;
+    while (at < times.size()) {
+        std::size_t end = times.find('\n', at);
+        if (end == std::string::npos) end = times.size();
+        const std::string line = times.substr(at, end - at);
+        at = end + 1;
+        if (!line.empty()) last = std::max(last, std::atof(line.c_str()));
+    }
+    return last;
+}
+
+struct Scratch {
+    Scratch() {
+        path = fs::temp_directory_path() / ("vexelo-movie-rewrite-" + std::to_string(::getpid()));
+        fs::remove_all(path);
+        fs::create_directories(path);
+    }
+    ~Scratch() { fs::remove_all(path); }
+    fs::path path;
+};
+
+// A writer of a small screen-like movie with one sound track, fed frames and sound of a fixed
+// pattern at fixed times.
+class PatternMovie {
+public:
+    PatternMovie(const fs::path& file, MovieLayout layout) {
+        MovieVideoTrackSettings video;
+        video.width = width;
+        video.height = height;
+        video.averageBitRate = 800'000;
+        video.frameRate = frameRate;
+        // One thread: the same frames give the same packets.
+        video.threads = 1;
+        MovieAudioTrackSettings sound;
+        sound.name = "microphone";
+        writer = std::make_shared<MovieFileWriter>(file, video, std::vector{sound},
+                                                   MovieWriterLimits{600, 600},
+                                                   MovieContainer::quickTime, layout);
+        writer->startWriting();
+        writer->startSession(0);
+    }
+
+    // Frames and sound for [from, to) seconds.
+    void append(int fromSecond, int toSecond) {
+        for (int i = fromSecond * frameRate; i < toSecond * frameRate; ++i) {
+            auto pixels = std::make_shared<std::vector<std::uint8_t>>(width * height * 3 / 2);
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x)
+                    (*pixels)[std::size_t(y * width + x)] =
+                        std::uint8_t((x + y + i * 7) % 220 + 16);
+            std::fill(pixels->begin() + width * height, pixels->end(), std::uint8_t(128));
+            MovieVideoFrame frame;
+            frame.width = width;
+            frame.height = height;
+            frame.planes[0] = pixels->data();
+            frame.planes[1] = pixels->data() + width * height;
+            frame.bytesPerRow[0] = frame.bytesPerRow[1] = width;
+            frame.presentationTime = std::int64_t(i) * second / frameRate;
+            frame.storage = pixels;
+            ASSERT_TRUE(writer->appendVideo(frame));
+            // A thirtieth of a second of a 440 Hz tone beside each frame.
+            auto tone = std::make_shared<std::vector<float>>(1600 * 2);
+            for (int s = 0; s < 1600; ++s) {
+                const float v = 0.3f * float(std::sin(2 * M_PI * 440 * (i * 1600 + s) / 48000.0));
+                (*tone)[std::size_t(2 * s)] = (*tone)[std::size_t(2 * s + 1)] = v;
+            }
+            MovieAudioSamples sound;
+            sound.samples = tone->data();
+            sound.frames = 1600;
+            sound.presentationTime = frame.presentationTime;
+            sound.storage = tone;
+            ASSERT_TRUE(writer->appendAudio(0, sound));
+        }
+    }
+
+    MovieFinishStatus finish() {
+        std::promise<MovieFinishStatus> done;
+        writer->finishWriting([&](MovieFinishStatus status) { done.set_value(status); });
+        return done.get_future().get();
+    }
+
+    std::shared_ptr<MovieFileWriter> writer;
+};
+
+TEST(MovieRewrite, AFragmentedMovieWrittenAgainIsTheMovieIndexedAtTheEnd) {
+    Scratch scratch;
+    const fs::path indexed = scratch.path / "indexed.mov";
+    const fs::path fragmented = scratch.path / "fragmented.mov";
+    for (const auto& [file, layout] :
+         {std::pair{indexed, MovieLayout::indexedAtEnd}, {fragmented, MovieLayout::fragmented}}) {
+        PatternMovie movie(file, layout);
+        movie.append(0, 4);
+        const MovieFinishStatus status = movie.finish();
+        ASSERT_TRUE(status.completed) << status.failureReason;
+    }
+    rewriteMovieIndexedAtEnd(fragmented);
+    EXPECT_FALSE(fs::exists(movieRewriteFile(fragmented)));
+    // The same pictures at the same times, the track as long.
+    const std::vector<std::string> pictures = packets(indexed, "v");
+    ASSERT_EQ(pictures.size(), std::size_t(4 * frameRate));
+    EXPECT_EQ(packets(fragmented, "v"), pictures);
+    EXPECT_EQ(streamSpan(fragmented, "v"), streamSpan(indexed, "v"));
+    // The same sound from its priming on; fragments do not keep how much of the last AAC
+    // frame is padding, so that frame keeps its whole length. A sound that reached the muxer
+    // after the header went out begins without its priming packet, at the same times.
+    std::vector<std::string> sound = packets(indexed, "a");
+    std::vector<std::string> rewritten = packets(fragmented, "a");
+    ASSERT_GT(sound.size(), 180u);
+    if (rewritten.size() + 1 == sound.size()) sound.erase(sound.begin());
+    ASSERT_EQ(rewritten.size(), sound.size());
+    // "packet,pts,dts,duration,flags" without its duration and flags.
+    const auto timesOf = [](const std::string& line) {
+        return line.substr(0, line.rfind(',', line.rfind(',') - 1));
+    };
+    EXPECT_EQ(timesOf(rewritten.back()), timesOf(sound.back()));
+    sound.pop_back();
+    rewritten.pop_back();
+    EXPECT_EQ(rewritten, sound);
+    // The sound's track keeps the name of its source.
+    EXPECT_EQ(commandOutput("ffprobe -v error -select_streams a -show_entries "
+                            "stream_tags=handler_name -of csv=p=0 '" +
+                            fragmented.string() + "' 2>/dev/null"),
+              "microphone\n");
+    EXPECT_NEAR(decodedVideoSeconds(fragmented), 4.0 - 1.0 / frameRate, 1e-6);
+}
+
+// A writer whose process dies leaves the bytes it wrote: they play up to about a fragment before
+// the last frame encoded. Written again, a movie cut off part-way is refused and left as it was.
+TEST(MovieRewrite, WhatReachedTheDiskPlaysAndACutOffMovieIsNotWrittenAgain) {
+    Scratch scratch;
+    const fs::path file = scratch.path / "recording.mov";
+    PatternMovie movie(file, MovieLayout::fragmented);
+    movie.append(0, 6);
+    // The encoder has taken every frame: what it wrote is in the file, as after a kill.
+    for (int wait = 0; wait < 2000 && movie.writer->videoFramesEncoded() < 6 * frameRate; ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(movie.writer->videoFramesEncoded(), 6 * frameRate);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const fs::path left = scratch.path / "left.mov";
+    fs::copy_file(file, left);
+    movie.append(6, 8);
+    ASSERT_TRUE(movie.finish().completed);
+
+    const double played = decodedVideoSeconds(left);
+    EXPECT_GE(played, 6.0 - 2.0) << "seconds that play of the 6 s written";
+    EXPECT_LT(played, 6.0);
+
+    // Cut in the middle of the 91st picture: the fragment that holds it ends past the file's
+    // end, as when the writer dies while writing it.
+    constexpr std::size_t kept = 90;
+    std::istringstream where(
+        commandOutput("ffprobe -v error -select_streams v -show_entries "
+                      "packet=pos,size -of csv=p=0 '" +
+                      file.string() + "' 2>/dev/null"));
+    std::vector<std::pair<long long, long long>> places;
+    for (std::string line; std::getline(where, line);) {
+        long long pos = 0, size = 0;
+        if (std::sscanf(line.c_str(), "%lld,%lld", &pos, &size) == 2) places.push_back({pos, size});
+    }
+    ASSERT_GT(places.size(), kept);
+    const fs::path cut = scratch.path / "cut.mov";
+    {
+        std::ifstream in(file, std::ios::binary);
+        std::string bytes(std::size_t(places[kept].first + places[kept].second / 2), '\0');
+        in.read(bytes.data(), std::streamsize(bytes.size()));
+        std::ofstream(cut, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+    }
+    const std::vector<std::string> before = packets(cut, "v");
+    ASSERT_FALSE(before.empty());
+    EXPECT_THROW(rewriteMovieIndexedAtEnd(cut), MovieWriterError);
+    EXPECT_EQ(packets(cut, "v"), before);
+    EXPECT_FALSE(fs::exists(movieRewriteFile(cut)));
+}
+
+// The rewrite's file is made new beside the movie: a link placed where it goes is replaced, not
+// written through.
+TEST(MovieRewrite, ALinkInThePlaceOfTheRewriteFileIsNotWrittenThrough) {
+    Scratch scratch;
+    const fs::path file = scratch.path / "recording.mov";
+    {
+        PatternMovie movie(file, MovieLayout::fragmented);
+        movie.append(0, 2);
+        ASSERT_TRUE(movie.finish().completed);
+    }
+    const fs::path outside = scratch.path / "outside.txt";
+    std::ofstream(outside) << "kept";
+    fs::create_symlink(outside, movieRewriteFile(file));
+    rewriteMovieIndexedAtEnd(file);
+    std::ifstream in(outside);
+    std::string text;
+    in >> text;
+    EXPECT_EQ(text, "kept");
+    EXPECT_GT(decodedVideoSeconds(file), 1.5);
+}
+
+}  // namespace
+}  // namespace vexelo
