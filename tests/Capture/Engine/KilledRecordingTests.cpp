@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <sstream>
 #include <string_view>
@@ -174,7 +175,7 @@ std::string fileText(const fs::path& file) {
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-// Killed 1.1 to 5.7 s after its first frame, a take leaves a movie that plays to within two
+// Killed 1.1 to 5.7 s after its first fragment, a take leaves a movie that plays to within two
 // seconds of the kill (its camera movie too) and a package that opens with what it has, says
 // what is missing, and exports.
 TEST(KilledRecording, WhatReachedTheDiskPlaysOpensAndExports) {
@@ -197,7 +198,7 @@ TEST(KilledRecording, WhatReachedTheDiskPlaysOpensAndExports) {
     for (int take = 0; take < takes; ++take) {
         const double afterFirstFrame = moment(random);
         SCOPED_TRACE("take " + std::to_string(take + 1) + " of seed " + std::to_string(seed) +
-                     ", killed " + std::to_string(afterFirstFrame) + " s after its first frame");
+                     ", killed " + std::to_string(afterFirstFrame) + " s after its first fragment");
         test::ScratchFolder folder;
         const fs::path package = folder.path / "Killed.vexelo";
         fs::create_directories(package);
@@ -211,7 +212,22 @@ TEST(KilledRecording, WhatReachedTheDiskPlaysOpensAndExports) {
                std::chrono::steady_clock::now() - begun < std::chrono::seconds(30))
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         const bool recording = fs::exists(sidecarURL);
+        const auto firstFrame = std::chrono::steady_clock::now();
+        // The movie's first fragment goes out once every track has begun (a source that starts
+        // late holds it back): a kill before then leaves nothing that plays, which this test does
+        // not cover. From then on, what reached the disk must play.
+        const fs::path movieURL = package / "recording.mov";
+        const auto holdsAFragment = [&] {
+            std::ifstream in(movieURL, std::ios::binary);
+            const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+            return bytes.find("moof") != std::string::npos;
+        };
+        while (recording && !holdsAFragment() &&
+               std::chrono::steady_clock::now() - firstFrame < std::chrono::seconds(15))
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
         if (recording) std::this_thread::sleep_for(std::chrono::duration<double>(afterFirstFrame));
+        const double killedAt =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - firstFrame).count();
         ::kill(child, SIGKILL);
         int status = 0;
         ::waitpid(child, &status, 0);
@@ -220,12 +236,11 @@ TEST(KilledRecording, WhatReachedTheDiskPlaysOpensAndExports) {
 
         const fs::path movie = package / "recording.mov";
         const double played = lastDecodedVideoTime(movie);
-        std::printf("killed %.2f s after the first frame: plays to %.2f s\n", afterFirstFrame,
-                    played);
-        EXPECT_GE(played, afterFirstFrame - 2.0) << fileText(log);
-        EXPECT_LE(played, afterFirstFrame + 1.0);
+        std::printf("killed %.2f s after the first frame: plays to %.2f s\n", killedAt, played);
+        EXPECT_GE(played, killedAt - 2.0) << fileText(log);
+        EXPECT_LE(played, killedAt + 1.0);
         if (fs::exists(package / "webcam.mov"))
-            EXPECT_GE(lastDecodedVideoTime(package / "webcam.mov"), afterFirstFrame - 2.5);
+            EXPECT_GE(lastDecodedVideoTime(package / "webcam.mov"), killedAt - 2.5);
 
         std::vector<SidecarResolverNotice> notices;
         TimelineProject project;
@@ -234,7 +249,7 @@ TEST(KilledRecording, WhatReachedTheDiskPlaysOpensAndExports) {
         EXPECT_EQ(notices[0].kind, SidecarResolverNotice::Kind::unfinishedRecording);
         EXPECT_NE(notices[0].message.find("never stopped"), std::string::npos);
         EXPECT_NEAR(project.duration, test::probeMovieDuration(movie), 0.1);
-        EXPECT_GE(project.duration, afterFirstFrame - 2.0);
+        EXPECT_GE(project.duration, killedAt - 2.0);
         // The sound reached the movie, and its clip is there to be heard.
         int soundClips = 0;
         for (const TimelineTrackClip& clip : project.trackClips)
