@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "../../Support/ProjectPrinting.h"
+#include "../../Support/TestMedia.h"
 #include "CaptureEngineTestSupport.h"
 #include "CaptureMovieProbe.h"
 #include "ServerProcess.h"
@@ -37,18 +38,6 @@
 namespace vexelo {
 namespace {
 
-std::string commandOutput(const std::string& command) {
-    std::string output;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        std::array<char, 4096> buffer;
-        std::size_t n;
-        while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-            output.append(buffer.data(), n);
-        ::pclose(pipe);
-    }
-    return output;
-}
-
 // Every stream in file order, with the frames FFmpeg could decode from it.
 std::vector<test::ProbedMovieStream> decodedStreams(const std::filesystem::path& file) {
     return test::probeMovieStreams(file, true);
@@ -60,9 +49,10 @@ double movieDuration(const std::filesystem::path& file) {
 
 // The mean colour of the movie's last frame.
 std::array<double, 3> lastFrameColour(const std::filesystem::path& file) {
-    const std::string pixels = commandOutput("ffmpeg -v error -sseof -0.5 -i '" + file.string() +
-                                             "' -update 1 -frames:v 1 -vf scale=16:16 -f rawvideo "
-                                             "-pix_fmt rgb24 - 2>/dev/null");
+    const std::string pixels =
+        testmedia::commandOutput("ffmpeg -v error -sseof -0.5 -i '" + file.string() +
+                                 "' -update 1 -frames:v 1 -vf scale=16:16 -f rawvideo "
+                                 "-pix_fmt rgb24 - 2>/dev/null");
     std::array<double, 3> mean{};
     if (pixels.size() < 3) return mean;
     for (std::size_t i = 0; i + 2 < pixels.size(); i += 3)

@@ -22,6 +22,7 @@
 #include <string_view>
 #include <thread>
 
+#include "../../Support/TestMedia.h"
 #include "CaptureEngineTestSupport.h"
 #include "CaptureMovieProbe.h"
 #include "Vexelo/Automation/Import/SidecarResolver.h"
@@ -45,21 +46,9 @@ constexpr const char* childDisplayVariable = "VEXELO_KILLED_RECORDING_DISPLAY";
 // How many takes the test kills; the loop of scripts/kill-recordings asks for more.
 constexpr const char* killCountVariable = "VEXELO_KILLED_RECORDINGS";
 
-std::string killedTakeCommandOutput(const std::string& command) {
-    std::string output;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        std::array<char, 4096> buffer;
-        std::size_t n;
-        while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-            output.append(buffer.data(), n);
-        ::pclose(pipe);
-    }
-    return output;
-}
-
 // The time of the last video frame that decodes, in seconds; -1 when none does.
 double lastDecodedVideoTime(const fs::path& movie) {
-    std::istringstream times(killedTakeCommandOutput(
+    std::istringstream times(testmedia::commandOutput(
         "ffprobe -v quiet -select_streams v:0 -show_entries frame=pts_time -of csv=p=0 '" +
         movie.string() + "' 2>/dev/null"));
     double last = -1;

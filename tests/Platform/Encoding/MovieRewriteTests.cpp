@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "../../Support/TestMedia.h"
 #include "Vexelo/Platform/Encoding/MovieFileWriter.h"
 
 namespace vexelo {
@@ -32,25 +33,13 @@ constexpr int height = 240;
 constexpr int frameRate = 30;
 constexpr std::int64_t second = 1'000'000'000;
 
-std::string commandOutput(const std::string& command) {
-    std::string output;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        std::array<char, 4096> buffer;
-        std::size_t n;
-        while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-            output.append(buffer.data(), n);
-        ::pclose(pipe);
-    }
-    return output;
-}
-
 // Every packet of the movie's stream `stream` ("v" or "a"): its times, length and key flag.
 std::vector<std::string> packets(const fs::path& movie, const char* stream) {
-    std::istringstream lines(commandOutput("ffprobe -v error -select_streams " +
-                                           std::string(stream) +
-                                           " -show_entries packet=pts,dts,duration,flags -of csv "
-                                           "'" +
-                                           movie.string() + "' 2>/dev/null"));
+    std::istringstream lines(
+        testmedia::commandOutput("ffprobe -v error -select_streams " + std::string(stream) +
+                                 " -show_entries packet=pts,dts,duration,flags -of csv "
+                                 "'" +
+                                 movie.string() + "' 2>/dev/null"));
     std::vector<std::string> table;
     for (std::string line; std::getline(lines, line);)
         if (!line.empty()) table.push_back(line);
@@ -59,14 +48,14 @@ std::vector<std::string> packets(const fs::path& movie, const char* stream) {
 
 // The stream's first time and length, in its own time base.
 std::string streamSpan(const fs::path& movie, const char* stream) {
-    return commandOutput("ffprobe -v error -select_streams " + std::string(stream) +
-                         " -show_entries stream=start_pts,duration_ts -of csv '" + movie.string() +
-                         "' 2>/dev/null");
+    return testmedia::commandOutput("ffprobe -v error -select_streams " + std::string(stream) +
+                                    " -show_entries stream=start_pts,duration_ts -of csv '" +
+                                    movie.string() + "' 2>/dev/null");
 }
 
 // The time of the last video frame that decodes, in seconds; -1 when none does.
 double decodedVideoSeconds(const fs::path& movie) {
-    const std::string times = commandOutput(
+    const std::string times = testmedia::commandOutput(
         "ffprobe -v quiet -select_streams v:0 -show_entries frame=pts_time -of "
         "csv=p=0 '" +
         movie.string() + "' 2>/dev/null");
@@ -190,9 +179,9 @@ TEST(MovieRewrite, AFragmentedMovieWrittenAgainIsTheMovieIndexedAtTheEnd) {
     rewritten.pop_back();
     EXPECT_EQ(rewritten, sound);
     // The sound's track keeps the name of its source.
-    EXPECT_EQ(commandOutput("ffprobe -v error -select_streams a -show_entries "
-                            "stream_tags=handler_name -of csv=p=0 '" +
-                            fragmented.string() + "' 2>/dev/null"),
+    EXPECT_EQ(testmedia::commandOutput("ffprobe -v error -select_streams a -show_entries "
+                                       "stream_tags=handler_name -of csv=p=0 '" +
+                                       fragmented.string() + "' 2>/dev/null"),
               "microphone\n");
     EXPECT_NEAR(decodedVideoSeconds(fragmented), 4.0 - 1.0 / frameRate, 1e-6);
 }
@@ -222,9 +211,9 @@ TEST(MovieRewrite, WhatReachedTheDiskPlaysAndACutOffMovieIsNotWrittenAgain) {
     // end, as when the writer dies while writing it.
     constexpr std::size_t kept = 90;
     std::istringstream where(
-        commandOutput("ffprobe -v error -select_streams v -show_entries "
-                      "packet=pos,size -of csv=p=0 '" +
-                      file.string() + "' 2>/dev/null"));
+        testmedia::commandOutput("ffprobe -v error -select_streams v -show_entries "
+                                 "packet=pos,size -of csv=p=0 '" +
+                                 file.string() + "' 2>/dev/null"));
     std::vector<std::pair<long long, long long>> places;
     for (std::string line; std::getline(where, line);) {
         long long pos = 0, size = 0;
