@@ -170,7 +170,9 @@ TEST_F(AudioInspectorViewTests, TheSoundEffectsAreReadOffTheGUIThreadAndTheTabFi
     EXPECT_EQ(clickCount(), QString());
 
     held.release.set_value();
-    serveEventsUntil([&] { return !noSounds(); });
+    // The caption goes as the sounds arrive and their rows fill on a later turn of the loop: wait
+    // for the rows, not only for the caption to go.
+    serveEventsUntil([&] { return !noSounds() && !clickCount().isEmpty(); });
     EXPECT_NE(held.readOn, std::this_thread::get_id());
     EXPECT_FALSE(noSounds()) << "the tab did not fill once the sounds were read";
     EXPECT_EQ(clickCount(), QStringLiteral("2"));
