@@ -464,7 +464,7 @@ TEST_F(TimelineSessionSaving, FailuresLeaveThePreviousFile) {
     // A number that is not finite in a field no range rule covers is made finite by the
     // normalisation, so it no longer fails the save (nor every save after it).
     TimelineProject nan = editedProject(rebuilt);
-    nan.chapters[1].start = std::numeric_limits<double>::quiet_NaN();
+    nan.chapters.update(1, [](TimelineChapter& c) { c.start = std::numeric_limits<double>::quiet_NaN(); });
     EXPECT_NO_THROW(saveTimelineSession(nan, nullptr));
     TimelineProject infinite = rebuilt;
     infinite.mediaLibrary[0].duration = std::numeric_limits<double>::infinity();
@@ -491,7 +491,7 @@ std::string treeSessionText(const TimelineSessionDocument& d) {
 
 TEST_F(TimelineSessionSaving, TheWriterPrintsTheTreeBytes) {
     TimelineProject unicode = editedProject(rebuilt);
-    unicode.chapters[0].title = "Caf\u00e9 / \u65e5\u672c \"quoted\"\ttab\x01";
+    unicode.chapters.update(0, [](TimelineChapter& c) { c.title = "Caf\u00e9 / \u65e5\u672c \"quoted\"\ttab\x01"; });
     for (const TimelineProject& p : {plainProject(), rebuilt, editedProject(rebuilt), unicode}) {
         const TimelineSessionDocument d = timelineSessionDocument(p.normalized(nullptr));
         JSONTextWriter::Options checked;
@@ -513,14 +513,14 @@ TEST_F(TimelineSessionSaving, UnwritableValuesFailAsTheTreeDid) {
     };
     // Not normalised first, so the number reaches the writer.
     TimelineProject nan = editedProject(rebuilt);
-    nan.chapters[1].start = std::numeric_limits<double>::quiet_NaN();
+    nan.chapters.update(1, [](TimelineChapter& c) { c.start = std::numeric_limits<double>::quiet_NaN(); });
     const TimelineSessionDocument d = timelineSessionDocument(nan);
     const std::string expected = failure([&] { encodeJSON(d); });
     EXPECT_EQ(expected, "Unable to encode Double.nan directly in JSON.");
     EXPECT_EQ(failure([&] { packageJSONTextOf(d); }), expected);
 
     TimelineProject notUTF8 = editedProject(rebuilt);
-    notUTF8.chapters[0].title = "bad \xff byte";
+    notUTF8.chapters.update(0, [](TimelineChapter& c) { c.title = "bad \xff byte"; });
     const TimelineSessionDocument bad = timelineSessionDocument(notUTF8);
     const std::string treeText = failure([&] { packageJSONText(encodeJSON(bad)); });
     EXPECT_NE(treeText.find("\"chapters.Index 0.title\""), std::string::npos) << treeText;

@@ -1,6 +1,7 @@
 // The chapter operations: named markers on the timeline, added, moved, renamed and deleted.
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "Vexelo/Agent/EditPlans/EditPlanFamilies.h"
@@ -26,10 +27,12 @@ double chapterTimeInProject(const VexelEditPlanOperation& op, double fallback,
     return time;
 }
 
-const TimelineChapter* chapterWithID(const TimelineProject& project, const Uuid& id) {
-    for (const TimelineChapter& chapter : project.chapters)
-        if (chapter.id == id) return &chapter;
-    return nullptr;
+// Searched in the lane's arrays: ids are never re-timed, and no title is copied on the way.
+std::optional<TimelineChapter> chapterWithID(const TimelineProject& project, const Uuid& id) {
+    const std::size_t i =
+        project.chapters.indexOfStored([&](const TimelineChapter& chapter) { return chapter.id == id; });
+    if (i == project.chapters.size()) return std::nullopt;
+    return project.chapters[i];
 }
 
 void compileAddChapter(const VexelEditPlanOperation& op, EditPlanCompilation& c) {
@@ -48,7 +51,8 @@ void compileAddChapter(const VexelEditPlanOperation& op, EditPlanCompilation& c)
 void compileUpdateChapter(const VexelEditPlanOperation& op, EditPlanCompilation& c) {
     const TimelineProject& project = c.workingProject();
     const std::optional<Uuid> id = op.chapterID();
-    const TimelineChapter* chapter = id ? chapterWithID(project, *id) : nullptr;
+    const std::optional<TimelineChapter> chapter =
+        id ? chapterWithID(project, *id) : std::nullopt;
     if (!chapter) throwInvalidEditPlanRequest("updateChapter requires a valid chapterID.");
     const double time = chapterTimeInProject(op, chapter->start, c);
     const std::string title = trimmedNonEmpty(op.title()).value_or(chapter->title);

@@ -338,11 +338,14 @@ bool removeRecordedEvents(TimelineProject& project, bool ripple, double start, d
     // Editor events move with every field kept: rebuilding them through the editor snapshot
     // would strip the file and lines of every event whose snapshot is incomplete.
     bool changed = forEachRecordedPointLane(p, [&](auto& lane) { return cutLane(lane, cut); });
-    changed = rebuildLane(p.cursorVisibilitySegments,
-                          [&](const TimelineCursorVisibilitySegment& s) {
-                              return cutRangeItem(cut, s, &TimelineCursorVisibilitySegment::start,
-                                                  &TimelineCursorVisibilitySegment::end);
-                          }) ||
+    changed = rebuildLane(
+                  p.cursorVisibilitySegments,
+                  [&](const TimelineCursorVisibilitySegment& stored, const LaneTimeMap& at) {
+                      return wholeRangeMap(cut, at(stored.start), at(stored.end));
+                  },
+                  [&](const TimelineCursorVisibilitySegment& s) {
+                      return cutRangeItem(cut, s, &TimelineCursorVisibilitySegment::start, &TimelineCursorVisibilitySegment::end);
+                  }) ||
               changed;
     changed = sortCursorVisibilitySegments(p) || changed;
     changed =
@@ -359,11 +362,11 @@ bool moveRecordedEvents(TimelineProject& project, double fromStart, double fromE
     auto point = [&](const auto& item) { return movePointItem(move, item); };
     bool changed =
         forEachRecordedPointLane(p, [&](auto& lane) { return rebuildLane(lane, point); });
-    changed = rebuildLane(p.cursorVisibilitySegments,
-                          [&](const TimelineCursorVisibilitySegment& s) {
-                              return moveRangeItem(move, s, &TimelineCursorVisibilitySegment::start,
-                                                   &TimelineCursorVisibilitySegment::end);
-                          }) ||
+    changed = rebuildLane(
+                  p.cursorVisibilitySegments, staysInPlace(move, &TimelineCursorVisibilitySegment::start, &TimelineCursorVisibilitySegment::end),
+                  [&](const TimelineCursorVisibilitySegment& s) {
+                      return moveRangeItem(move, s, &TimelineCursorVisibilitySegment::start, &TimelineCursorVisibilitySegment::end);
+                  }) ||
               changed;
     changed = sortCursorVisibilitySegments(p) || changed;
     // A move can carry events past later ones.
@@ -473,11 +476,14 @@ bool removeEditableItems(TimelineProject& project, bool ripple, double start, do
     }
     changed = dropShortZoomSegments(p) || changed;
 
-    changed = rebuildLane(p.punch3DSegments,
-                          [&](const TimelinePunch3DSegment& s) {
-                              return cutRangeItem(cut, s, &TimelinePunch3DSegment::start,
-                                                  &TimelinePunch3DSegment::end);
-                          }) ||
+    changed = rebuildLane(
+                  p.punch3DSegments,
+                  [&](const TimelinePunch3DSegment& stored, const LaneTimeMap& at) {
+                      return wholeRangeMap(cut, at(stored.start), at(stored.end));
+                  },
+                  [&](const TimelinePunch3DSegment& s) {
+                      return cutRangeItem(cut, s, &TimelinePunch3DSegment::start, &TimelinePunch3DSegment::end);
+                  }) ||
               changed;
     changed = rebuildLane(
                   p.annotations,
@@ -496,6 +502,14 @@ bool removeEditableItems(TimelineProject& project, bool ripple, double start, do
                           }) ||
               changed;
     changed = rebuildLane(p.chapters,
+                          [&](const TimelineChapter& stored,
+                              const LaneTimeMap& at) -> std::optional<LaneTimeMap> {
+                              const double t = at(stored.start);
+                              if (t < cut.start) return LaneTimeMap{};
+                              if (t >= cut.end)
+                                  return cut.ripple ? LaneTimeMap{1, -cut.length()} : LaneTimeMap{};
+                              return std::nullopt;
+                          },
                           [&](const TimelineChapter& c) {
                               using O = Outcome<TimelineChapter>;
                               auto t = cut.point(c.start);
@@ -546,11 +560,11 @@ bool moveEditableItems(TimelineProject& project, double fromStart, double fromEn
                         return O::replace(std::move(moved));
                     }) ||
         changed;
-    changed = rebuildLane(p.punch3DSegments,
-                          [&](const TimelinePunch3DSegment& s) {
-                              return moveRangeItem(move, s, &TimelinePunch3DSegment::start,
-                                                   &TimelinePunch3DSegment::end);
-                          }) ||
+    changed = rebuildLane(
+                  p.punch3DSegments, staysInPlace(move, &TimelinePunch3DSegment::start, &TimelinePunch3DSegment::end),
+                  [&](const TimelinePunch3DSegment& s) {
+                      return moveRangeItem(move, s, &TimelinePunch3DSegment::start, &TimelinePunch3DSegment::end);
+                  }) ||
               changed;
     changed = rebuildLane(
                   p.annotations,
@@ -567,6 +581,12 @@ bool moveEditableItems(TimelineProject& project, double fromStart, double fromEn
                           }) ||
               changed;
     changed = rebuildLane(p.chapters,
+                          [&](const TimelineChapter& stored,
+                              const LaneTimeMap& at) -> std::optional<LaneTimeMap> {
+                              if (move.point(at(stored.start)) == Move::Fate::stays)
+                                  return LaneTimeMap{};
+                              return std::nullopt;
+                          },
                           [&](const TimelineChapter& c) {
                               using O = Outcome<TimelineChapter>;
                               switch (move.point(c.start)) {
@@ -622,11 +642,14 @@ bool removeWebcamItems(TimelineProject& project, bool ripple, double start, doub
     auto point = [&](const auto& item) { return cutPointItem(cut, item); };
     bool changed = rebuildLane(p.webcamPresentationSegments, point);
     changed = rebuildLane(p.webcamStyleKeyframes, point) || changed;
-    changed = rebuildLane(p.webcamLayoutSegments,
-                          [&](const TimelineWebcamLayoutSegment& s) {
-                              return cutRangeItem(cut, s, &TimelineWebcamLayoutSegment::start,
-                                                  &TimelineWebcamLayoutSegment::end);
-                          }) ||
+    changed = rebuildLane(
+                  p.webcamLayoutSegments,
+                  [&](const TimelineWebcamLayoutSegment& stored, const LaneTimeMap& at) {
+                      return wholeRangeMap(cut, at(stored.start), at(stored.end));
+                  },
+                  [&](const TimelineWebcamLayoutSegment& s) {
+                      return cutRangeItem(cut, s, &TimelineWebcamLayoutSegment::start, &TimelineWebcamLayoutSegment::end);
+                  }) ||
               changed;
     changed = sortWebcamLayoutSegments(p) || changed;
     return changed;
@@ -641,11 +664,11 @@ bool moveWebcamItems(TimelineProject& project, double fromStart, double fromEnd,
     auto point = [&](const auto& item) { return movePointItem(move, item); };
     bool changed = rebuildLane(p.webcamPresentationSegments, point);
     changed = rebuildLane(p.webcamStyleKeyframes, point) || changed;
-    changed = rebuildLane(p.webcamLayoutSegments,
-                          [&](const TimelineWebcamLayoutSegment& s) {
-                              return moveRangeItem(move, s, &TimelineWebcamLayoutSegment::start,
-                                                   &TimelineWebcamLayoutSegment::end);
-                          }) ||
+    changed = rebuildLane(
+                  p.webcamLayoutSegments, staysInPlace(move, &TimelineWebcamLayoutSegment::start, &TimelineWebcamLayoutSegment::end),
+                  [&](const TimelineWebcamLayoutSegment& s) {
+                      return moveRangeItem(move, s, &TimelineWebcamLayoutSegment::start, &TimelineWebcamLayoutSegment::end);
+                  }) ||
               changed;
     changed = sortByTimeIfNeeded(p.webcamPresentationSegments) || changed;
     changed = sortByTimeIfNeeded(p.webcamStyleKeyframes) || changed;
