@@ -39,10 +39,11 @@ void compileAddChapter(const VexelEditPlanOperation& op, EditPlanCompilation& c)
     const TimelineProject& project = c.workingProject();
     const double time = chapterTimeInProject(op, project.playhead, c);
     const std::string title = requiredTrimmedString(op.title(), "chapter title");
-    const Uuid id = op.chapterID().value_or(Uuid::random());
+    const std::optional<Uuid> given = op.chapterID();
+    const Uuid id = given.value_or(Uuid::random());
     // Chapters are updated and deleted by id: a second chapter of one id would be edited with
-    // the first.
-    if (chapterWithID(project, id))
+    // the first. Only a given id can be one already taken; a drawn one is looked up in no list.
+    if (given && chapterWithID(project, id))
         throwInvalidEditPlanRequest("Chapter '" + id.uuidString() + "' already exists.");
     c.appendEdit(ChapterEdit::AddChapter{.value = {.id = id, .start = time, .title = title}});
     c.appendDescription("Add chapter '" + title + "' at " + editPlanSecondsText(time));
