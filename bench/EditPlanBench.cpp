@@ -145,7 +145,17 @@ void measure(const char* name, const TimelineProject& project, const VexelEditPl
         planSeconds / storeSeconds);
 }
 
-enum class Family { titleCard, chapter, cursorVisibility, punch3D, webcamLayout };
+enum class Family {
+    titleCard,
+    chapter,
+    cursorVisibility,
+    punch3D,
+    webcamLayout,
+    visualAsset,
+    annotationPreset,
+    splitClip,
+    duplicateClip,
+};
 
 struct FamilyRow {
     Family family;
@@ -160,26 +170,42 @@ constexpr FamilyRow longPlanFamilies[] = {
     {Family::webcamLayout, "webcam layout segments"},
 };
 
-// `count` operations of one family, a quarter second apart over the hour.
-VexelEditPlan longPlan(Family family, int count) {
+// The other families a plan can grow, measured on 500 against 2,000 operations (a linear cost
+// gives 4).
+constexpr FamilyRow otherFamilies[] = {
+    {Family::visualAsset, "placed images"},
+    {Family::annotationPreset, "annotation presets"},
+    {Family::splitClip, "clip splits"},
+    {Family::duplicateClip, "clip duplicates"},
+};
+
+// `count` operations of one family, a quarter second apart over the hour (splits from the end
+// back, so that each one cuts the clip that keeps the id).
+VexelEditPlan longPlan(const TimelineProject& project, Family family, int count) {
+    const std::string image = project.visualAssetLibrary.front().id.uuidString();
+    const std::string annotation = project.annotations.front().id.uuidString();
+    std::string screenClip;
+    for (const TimelineTrackClip& clip : project.trackClips)
+        if (clip.trackID == "screen" && (screenClip.empty() || clip.end - clip.start > 3000))
+            screenClip = clip.id.uuidString();
     VexelEditPlan plan;
     for (int i = 0; i < count; ++i) {
         const double t = 0.25 * (i % 12000);
         const std::string at = number(t), until = number(t + 0.2), n = std::to_string(i);
         switch (family) {
             case Family::titleCard:
-                plan.operations.push_back(operation(Type::addTitleCard,
-                                                    R"({"start":)" + at + R"(,"end":)" + until +
-                                                        R"(,"text":"Card )" + n + "\"}"));
+                plan.operations.push_back(operation(
+                    Type::addTitleCard,
+                    R"({"start":)" + at + R"(,"end":)" + until + R"(,"text":"Card )" + n + "\"}"));
                 break;
             case Family::chapter:
                 plan.operations.push_back(operation(
                     Type::addChapter, R"({"time":)" + at + R"(,"title":"Chapter )" + n + "\"}"));
                 break;
             case Family::cursorVisibility:
-                plan.operations.push_back(operation(Type::addCursorVisibilitySegment,
-                                                    R"({"start":)" + at + R"(,"end":)" + until +
-                                                        "}"));
+                plan.operations.push_back(
+                    operation(Type::addCursorVisibilitySegment,
+                              R"({"start":)" + at + R"(,"end":)" + until + "}"));
                 break;
             case Family::punch3D:
                 plan.operations.push_back(
@@ -188,6 +214,25 @@ VexelEditPlan longPlan(Family family, int count) {
             case Family::webcamLayout:
                 plan.operations.push_back(
                     operation(Type::addWebcamLayoutSegment, R"({"time":)" + at + "}"));
+                break;
+            case Family::visualAsset:
+                plan.operations.push_back(
+                    operation(Type::addVisualAsset, R"({"assetID":")" + image + R"(","start":)" +
+                                                        at + R"(,"end":)" + number(t + 2) + "}"));
+                break;
+            case Family::annotationPreset:
+                plan.operations.push_back(operation(
+                    Type::addAnnotationPreset,
+                    R"({"annotationID":")" + annotation + R"(","title":"Preset )" + n + "\"}"));
+                break;
+            case Family::splitClip:
+                plan.operations.push_back(
+                    operation(Type::splitClip, R"({"clipID":")" + screenClip + R"(","time":)" +
+                                                   number(3000 - 0.25 * i) + "}"));
+                break;
+            case Family::duplicateClip:
+                plan.operations.push_back(
+                    operation(Type::duplicateClip, R"({"clipID":")" + screenClip + "\"}"));
                 break;
         }
     }
@@ -205,7 +250,7 @@ struct LongPlanFigures {
 
 // The plan applied to `runs` fresh stores in turn; the fastest run counts.
 LongPlanFigures applyLongPlan(const TimelineProject& project, Family family, int count, int runs) {
-    const VexelEditPlan plan = longPlan(family, count);
+    const VexelEditPlan plan = longPlan(project, family, count);
     LongPlanFigures figures;
     figures.seconds = 1e300;
     for (int run = 0; run < runs; ++run) {
@@ -263,6 +308,24 @@ void measureLongPlans() {
     const LongPlanFigures short500 = applyLongPlan(project, Family::titleCard, 500, 3);
     const LongPlanFigures long10000 = applyLongPlan(project, Family::titleCard, 10000, 3);
     printLongPlan("title cards", "best of three", short500, long10000);
+
+    for (const FamilyRow& row : otherFamilies) {
+        LongPlanFigures figures500, figures2000;
+        try {
+            figures500 = applyLongPlan(project, row.family, 500, 1);
+            figures2000 = applyLongPlan(project, row.family, 2000, 1);
+        } catch (const VexelAgentError& e) {
+            std::printf("%s: skipped (%s)\n", row.name, e.what());
+            continue;
+        }
+        std::printf(
+            "%s applied (first application): 500 in %.1f ms (%.0f bytes kept per operation), "
+            "2000 in %.1f ms (%.0f bytes per operation), load %s\n",
+            row.name, figures500.seconds * 1e3, figures500.bytesPerOperation,
+            figures2000.seconds * 1e3, figures2000.bytesPerOperation, loadAverage().c_str());
+        std::printf("  %s apply2000/apply500 %.2f (linear: 4)\n", row.name,
+                    figures2000.seconds / figures500.seconds);
+    }
 }
 
 }  // namespace

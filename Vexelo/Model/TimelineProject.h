@@ -117,38 +117,39 @@ using TimelineChapterLane = RecordedLane<TimelineChapter, FieldTiming<&TimelineC
 using TimelinePunch3DSegmentLane =
     RecordedLane<TimelinePunch3DSegment,
                  FieldTiming<&TimelinePunch3DSegment::start, &TimelinePunch3DSegment::end>>;
-using TimelineCursorVisibilityLane =
-    RecordedLane<TimelineCursorVisibilitySegment, FieldTiming<&TimelineCursorVisibilitySegment::start,
-                                                              &TimelineCursorVisibilitySegment::end>>;
+using TimelineCursorVisibilityLane = RecordedLane<
+    TimelineCursorVisibilitySegment,
+    FieldTiming<&TimelineCursorVisibilitySegment::start, &TimelineCursorVisibilitySegment::end>>;
 using TimelineWebcamLayoutLane =
     RecordedLane<TimelineWebcamLayoutSegment, FieldTiming<&TimelineWebcamLayoutSegment::start,
                                                           &TimelineWebcamLayoutSegment::end>>;
 
 // The project's lanes are instantiated once, in TimelineRecordedLanes.cpp: their edits,
 // comparison and recording are too large to compile again in every file that uses a project.
-#define VEXELO_TIMELINE_PROJECT_LANES(X)                                                         \
-    X(TimelineActivityPoint)                                                                     \
-    X(TimelineKeystrokeEvent)                                                                    \
-    X(TimelineContextEvent)                                                                      \
-    X(IDERecordedEventPayload)                                                                   \
-    X(TimelineCursorSample)                                                                      \
-    X(TimelineClickEvent)                                                                        \
-    X(TimelineScrollEvent)                                                                       \
-    X(AgentSessionEvent, AgentEventTiming)                                                       \
-    X(TimelineSubtitleSegment,                                                                   \
-      FieldTiming<&TimelineSubtitleSegment::start, &TimelineSubtitleSegment::end>)               \
-    X(TimelineTranscriptWord,                                                                    \
-      FieldTiming<&TimelineTranscriptWord::start, &TimelineTranscriptWord::end>)                 \
-    X(TimelineRedactionDetection, TimelinePrivacyItemTiming<TimelineRedactionDetection>)         \
-    X(TimelineTextReplacementOverlay, TimelinePrivacyItemTiming<TimelineTextReplacementOverlay>) \
-    X(TimelineZoomSegment, TimelineZoomSegmentTiming)                                            \
-    X(TimelineAnnotation, FieldTiming<&TimelineAnnotation::startTime, &TimelineAnnotation::endTime>) \
-    X(TimelineChapter, FieldTiming<&TimelineChapter::start>)                                     \
-    X(TimelinePunch3DSegment,                                                                    \
-      FieldTiming<&TimelinePunch3DSegment::start, &TimelinePunch3DSegment::end>)                 \
-    X(TimelineCursorVisibilitySegment, FieldTiming<&TimelineCursorVisibilitySegment::start,      \
-                                                   &TimelineCursorVisibilitySegment::end>)       \
-    X(TimelineWebcamLayoutSegment,                                                               \
+#define VEXELO_TIMELINE_PROJECT_LANES(X)                                                           \
+    X(TimelineActivityPoint)                                                                       \
+    X(TimelineKeystrokeEvent)                                                                      \
+    X(TimelineContextEvent)                                                                        \
+    X(IDERecordedEventPayload)                                                                     \
+    X(TimelineCursorSample)                                                                        \
+    X(TimelineClickEvent)                                                                          \
+    X(TimelineScrollEvent)                                                                         \
+    X(AgentSessionEvent, AgentEventTiming)                                                         \
+    X(TimelineSubtitleSegment,                                                                     \
+      FieldTiming<&TimelineSubtitleSegment::start, &TimelineSubtitleSegment::end>)                 \
+    X(TimelineTranscriptWord,                                                                      \
+      FieldTiming<&TimelineTranscriptWord::start, &TimelineTranscriptWord::end>)                   \
+    X(TimelineRedactionDetection, TimelinePrivacyItemTiming<TimelineRedactionDetection>)           \
+    X(TimelineTextReplacementOverlay, TimelinePrivacyItemTiming<TimelineTextReplacementOverlay>)   \
+    X(TimelineZoomSegment, TimelineZoomSegmentTiming)                                              \
+    X(TimelineAnnotation,                                                                          \
+      FieldTiming<&TimelineAnnotation::startTime, &TimelineAnnotation::endTime>)                   \
+    X(TimelineChapter, FieldTiming<&TimelineChapter::start>)                                       \
+    X(TimelinePunch3DSegment,                                                                      \
+      FieldTiming<&TimelinePunch3DSegment::start, &TimelinePunch3DSegment::end>)                   \
+    X(TimelineCursorVisibilitySegment,                                                             \
+      FieldTiming<&TimelineCursorVisibilitySegment::start, &TimelineCursorVisibilitySegment::end>) \
+    X(TimelineWebcamLayoutSegment,                                                                 \
       FieldTiming<&TimelineWebcamLayoutSegment::start, &TimelineWebcamLayoutSegment::end>)
 #define VEXELO_EXTERN_LANE(...) extern template class RecordedLane<__VA_ARGS__>;
 VEXELO_TIMELINE_PROJECT_LANES(VEXELO_EXTERN_LANE)

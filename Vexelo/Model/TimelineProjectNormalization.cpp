@@ -195,10 +195,10 @@ TimelineProject TimelineProject::normalized(
     // 31., 32. Zoom keyframes and webcam layout.
     p.zoomKeyframes = normalizedZoomKeyframes(p.zoomKeyframes);
     stableSortBy(p.zoomKeyframes, [](const TimelineZoomKeyframe& k) { return k.t; });
-    assignIfChanged(p.webcamLayoutSegments,
-                    normalizedWebcamLayoutSegments(
-                        p.webcamLayoutSegments.toVector(), p,
-                        rangeLaneOf<TimelineWebcamLayoutSegment>().minimumLength));
+    assignIfChanged(
+        p.webcamLayoutSegments,
+        normalizedWebcamLayoutSegments(p.webcamLayoutSegments.toVector(), p,
+                                       rangeLaneOf<TimelineWebcamLayoutSegment>().minimumLength));
     p.webcamLayoutSegments.sortByTime();
 
     // 33. Every number the steps above leave alone gets a finite value: one that is not finite

@@ -47,7 +47,6 @@ Point halfExtent(double size, double aspect) {
     return {width / 2, width * aspect * 0.5625 / 2};
 }
 
-
 // The segment shown at t in a lane in order by start: the last one that holds t. Only segments
 // that start by t can, and they are read in their arrays.
 std::optional<std::size_t> coveringLayoutSegment(const TimelineWebcamLayoutLane& lane, double t) {

@@ -29,8 +29,8 @@ double chapterTimeInProject(const VexelEditPlanOperation& op, double fallback,
 
 // Searched in the lane's arrays: ids are never re-timed, and no title is copied on the way.
 std::optional<TimelineChapter> chapterWithID(const TimelineProject& project, const Uuid& id) {
-    const std::size_t i =
-        project.chapters.indexOfStored([&](const TimelineChapter& chapter) { return chapter.id == id; });
+    const std::size_t i = project.chapters.indexOfStored(
+        [&](const TimelineChapter& chapter) { return chapter.id == id; });
     if (i == project.chapters.size()) return std::nullopt;
     return project.chapters[i];
 }
@@ -52,8 +52,7 @@ void compileAddChapter(const VexelEditPlanOperation& op, EditPlanCompilation& c)
 void compileUpdateChapter(const VexelEditPlanOperation& op, EditPlanCompilation& c) {
     const TimelineProject& project = c.workingProject();
     const std::optional<Uuid> id = op.chapterID();
-    const std::optional<TimelineChapter> chapter =
-        id ? chapterWithID(project, *id) : std::nullopt;
+    const std::optional<TimelineChapter> chapter = id ? chapterWithID(project, *id) : std::nullopt;
     if (!chapter) throwInvalidEditPlanRequest("updateChapter requires a valid chapterID.");
     const double time = chapterTimeInProject(op, chapter->start, c);
     const std::string title = trimmedNonEmpty(op.title()).value_or(chapter->title);

@@ -162,7 +162,7 @@ void applyCursor(const TimelineSessionDocument& d, TimelineProject& p) {
     if (!d.sourceVideoHasBakedCursor && p.sourceVideoHasBakedCursor)
         p.cursorSettings.syntheticCursorEnabled = false;
     replaceOrderedLane(p.cursorVisibilitySegments, d.cursorVisibilitySegments,
-                   [](const auto& s) { return s.start; });
+                       [](const auto& s) { return s.start; });
 }
 
 void applyAnnotations(const TimelineSessionDocument& d, TimelineProject& p,

@@ -142,7 +142,8 @@ SyntheticCursorKind debouncedCursorKind(const TimelineCursorSampleLane& samples,
 }
 
 bool cursorHiddenBySegment(const TimelineProject& project, double t) {
-    // The last segment that holds t decides, as cursorHiddenBySegments does, without copying the lane.
+    // The last segment that holds t decides, as cursorHiddenBySegments does, without copying the
+    // lane.
     const TimelineCursorVisibilityLane& lane = project.cursorVisibilitySegments;
     for (auto it = lane.end(); it != lane.begin();) {
         const TimelineCursorVisibilitySegment segment = *--it;

@@ -218,8 +218,8 @@ bool updateWebcamLayoutSegment(TimelineProject& project,
                                const TimelineWebcamLayoutSegment& segment) {
     const std::optional<std::size_t> found = segmentWithID(project, segment.id);
     if (!found) return false;
-    project.webcamLayoutSegments.set(
-        *found, finiteSegment(segment, project.webcamLayoutSegments[*found]));
+    project.webcamLayoutSegments.set(*found,
+                                     finiteSegment(segment, project.webcamLayoutSegments[*found]));
     sortWebcamLayoutSegments(project);
     return true;
 }
@@ -248,8 +248,8 @@ bool splitWebcamLayoutSegment(TimelineProject& project, const Uuid& id, double a
     if (!found) return false;
     TimelineWebcamLayoutSegment right = project.webcamLayoutSegments[*found];
     if (!(right.start + splitClearance < at && at < right.end - splitClearance)) return false;
-    project.webcamLayoutSegments.update(
-        *found, [&](TimelineWebcamLayoutSegment& left) { left.end = at; });
+    project.webcamLayoutSegments.update(*found,
+                                        [&](TimelineWebcamLayoutSegment& left) { left.end = at; });
     right.id = Uuid::random();
     right.start = at;
     appendAndSelect(project, std::move(right));

@@ -344,7 +344,8 @@ bool removeRecordedEvents(TimelineProject& project, bool ripple, double start, d
                       return wholeRangeMap(cut, at(stored.start), at(stored.end));
                   },
                   [&](const TimelineCursorVisibilitySegment& s) {
-                      return cutRangeItem(cut, s, &TimelineCursorVisibilitySegment::start, &TimelineCursorVisibilitySegment::end);
+                      return cutRangeItem(cut, s, &TimelineCursorVisibilitySegment::start,
+                                          &TimelineCursorVisibilitySegment::end);
                   }) ||
               changed;
     changed = sortCursorVisibilitySegments(p) || changed;
@@ -362,11 +363,13 @@ bool moveRecordedEvents(TimelineProject& project, double fromStart, double fromE
     auto point = [&](const auto& item) { return movePointItem(move, item); };
     bool changed =
         forEachRecordedPointLane(p, [&](auto& lane) { return rebuildLane(lane, point); });
-    changed = rebuildLane(
-                  p.cursorVisibilitySegments, staysInPlace(move, &TimelineCursorVisibilitySegment::start, &TimelineCursorVisibilitySegment::end),
-                  [&](const TimelineCursorVisibilitySegment& s) {
-                      return moveRangeItem(move, s, &TimelineCursorVisibilitySegment::start, &TimelineCursorVisibilitySegment::end);
-                  }) ||
+    changed = rebuildLane(p.cursorVisibilitySegments,
+                          staysInPlace(move, &TimelineCursorVisibilitySegment::start,
+                                       &TimelineCursorVisibilitySegment::end),
+                          [&](const TimelineCursorVisibilitySegment& s) {
+                              return moveRangeItem(move, s, &TimelineCursorVisibilitySegment::start,
+                                                   &TimelineCursorVisibilitySegment::end);
+                          }) ||
               changed;
     changed = sortCursorVisibilitySegments(p) || changed;
     // A move can carry events past later ones.
@@ -482,7 +485,8 @@ bool removeEditableItems(TimelineProject& project, bool ripple, double start, do
                       return wholeRangeMap(cut, at(stored.start), at(stored.end));
                   },
                   [&](const TimelinePunch3DSegment& s) {
-                      return cutRangeItem(cut, s, &TimelinePunch3DSegment::start, &TimelinePunch3DSegment::end);
+                      return cutRangeItem(cut, s, &TimelinePunch3DSegment::start,
+                                          &TimelinePunch3DSegment::end);
                   }) ||
               changed;
     changed = rebuildLane(
@@ -501,24 +505,25 @@ bool removeEditableItems(TimelineProject& project, bool ripple, double start, do
                                                   &TimelineVisualAsset::endTime);
                           }) ||
               changed;
-    changed = rebuildLane(p.chapters,
-                          [&](const TimelineChapter& stored,
-                              const LaneTimeMap& at) -> std::optional<LaneTimeMap> {
-                              const double t = at(stored.start);
-                              if (t < cut.start) return LaneTimeMap{};
-                              if (t >= cut.end)
-                                  return cut.ripple ? LaneTimeMap{1, -cut.length()} : LaneTimeMap{};
-                              return std::nullopt;
-                          },
-                          [&](const TimelineChapter& c) {
-                              using O = Outcome<TimelineChapter>;
-                              auto t = cut.point(c.start);
-                              if (!t) return O::drop();
-                              if (*t == c.start) return O::keep();
-                              TimelineChapter moved = c;
-                              moved.start = *t;
-                              return O::replace(std::move(moved));
-                          }) ||
+    changed = rebuildLane(
+                  p.chapters,
+                  [&](const TimelineChapter& stored,
+                      const LaneTimeMap& at) -> std::optional<LaneTimeMap> {
+                      const double t = at(stored.start);
+                      if (t < cut.start) return LaneTimeMap{};
+                      if (t >= cut.end)
+                          return cut.ripple ? LaneTimeMap{1, -cut.length()} : LaneTimeMap{};
+                      return std::nullopt;
+                  },
+                  [&](const TimelineChapter& c) {
+                      using O = Outcome<TimelineChapter>;
+                      auto t = cut.point(c.start);
+                      if (!t) return O::drop();
+                      if (*t == c.start) return O::keep();
+                      TimelineChapter moved = c;
+                      moved.start = *t;
+                      return O::replace(std::move(moved));
+                  }) ||
               changed;
     changed = cutAgentEvents(p.agentEvents, cut) || changed;
 
@@ -561,9 +566,11 @@ bool moveEditableItems(TimelineProject& project, double fromStart, double fromEn
                     }) ||
         changed;
     changed = rebuildLane(
-                  p.punch3DSegments, staysInPlace(move, &TimelinePunch3DSegment::start, &TimelinePunch3DSegment::end),
+                  p.punch3DSegments,
+                  staysInPlace(move, &TimelinePunch3DSegment::start, &TimelinePunch3DSegment::end),
                   [&](const TimelinePunch3DSegment& s) {
-                      return moveRangeItem(move, s, &TimelinePunch3DSegment::start, &TimelinePunch3DSegment::end);
+                      return moveRangeItem(move, s, &TimelinePunch3DSegment::start,
+                                           &TimelinePunch3DSegment::end);
                   }) ||
               changed;
     changed = rebuildLane(
@@ -580,28 +587,28 @@ bool moveEditableItems(TimelineProject& project, double fromStart, double fromEn
                                                    &TimelineVisualAsset::endTime);
                           }) ||
               changed;
-    changed = rebuildLane(p.chapters,
-                          [&](const TimelineChapter& stored,
-                              const LaneTimeMap& at) -> std::optional<LaneTimeMap> {
-                              if (move.point(at(stored.start)) == Move::Fate::stays)
-                                  return LaneTimeMap{};
-                              return std::nullopt;
-                          },
-                          [&](const TimelineChapter& c) {
-                              using O = Outcome<TimelineChapter>;
-                              switch (move.point(c.start)) {
-                                  case Move::Fate::dropped:
-                                      return O::drop();
-                                  case Move::Fate::stays:
-                                      return O::keep();
-                                  case Move::Fate::moves:
-                                      break;
-                              }
-                              TimelineChapter moved = c;
-                              moved.start = move.clamped(c.start + move.delta());
-                              if (moved.start == c.start) return O::keep();
-                              return O::replace(std::move(moved));
-                          }) ||
+    changed = rebuildLane(
+                  p.chapters,
+                  [&](const TimelineChapter& stored,
+                      const LaneTimeMap& at) -> std::optional<LaneTimeMap> {
+                      if (move.point(at(stored.start)) == Move::Fate::stays) return LaneTimeMap{};
+                      return std::nullopt;
+                  },
+                  [&](const TimelineChapter& c) {
+                      using O = Outcome<TimelineChapter>;
+                      switch (move.point(c.start)) {
+                          case Move::Fate::dropped:
+                              return O::drop();
+                          case Move::Fate::stays:
+                              return O::keep();
+                          case Move::Fate::moves:
+                              break;
+                      }
+                      TimelineChapter moved = c;
+                      moved.start = move.clamped(c.start + move.delta());
+                      if (moved.start == c.start) return O::keep();
+                      return O::replace(std::move(moved));
+                  }) ||
               changed;
     changed = rebuildLane(p.agentEvents,
                           [&](const AgentSessionEvent& e) {
@@ -648,7 +655,8 @@ bool removeWebcamItems(TimelineProject& project, bool ripple, double start, doub
                       return wholeRangeMap(cut, at(stored.start), at(stored.end));
                   },
                   [&](const TimelineWebcamLayoutSegment& s) {
-                      return cutRangeItem(cut, s, &TimelineWebcamLayoutSegment::start, &TimelineWebcamLayoutSegment::end);
+                      return cutRangeItem(cut, s, &TimelineWebcamLayoutSegment::start,
+                                          &TimelineWebcamLayoutSegment::end);
                   }) ||
               changed;
     changed = sortWebcamLayoutSegments(p) || changed;
@@ -664,11 +672,13 @@ bool moveWebcamItems(TimelineProject& project, double fromStart, double fromEnd,
     auto point = [&](const auto& item) { return movePointItem(move, item); };
     bool changed = rebuildLane(p.webcamPresentationSegments, point);
     changed = rebuildLane(p.webcamStyleKeyframes, point) || changed;
-    changed = rebuildLane(
-                  p.webcamLayoutSegments, staysInPlace(move, &TimelineWebcamLayoutSegment::start, &TimelineWebcamLayoutSegment::end),
-                  [&](const TimelineWebcamLayoutSegment& s) {
-                      return moveRangeItem(move, s, &TimelineWebcamLayoutSegment::start, &TimelineWebcamLayoutSegment::end);
-                  }) ||
+    changed = rebuildLane(p.webcamLayoutSegments,
+                          staysInPlace(move, &TimelineWebcamLayoutSegment::start,
+                                       &TimelineWebcamLayoutSegment::end),
+                          [&](const TimelineWebcamLayoutSegment& s) {
+                              return moveRangeItem(move, s, &TimelineWebcamLayoutSegment::start,
+                                                   &TimelineWebcamLayoutSegment::end);
+                          }) ||
               changed;
     changed = sortByTimeIfNeeded(p.webcamPresentationSegments) || changed;
     changed = sortByTimeIfNeeded(p.webcamStyleKeyframes) || changed;
