@@ -179,15 +179,19 @@ constexpr FamilyRow otherFamilies[] = {
     {Family::duplicateClip, "clip duplicates"},
 };
 
-// `count` operations of one family, a quarter second apart over the hour (splits from the end
-// back, so that each one cuts the clip that keeps the id).
+// `count` operations of one family, a quarter second apart over the hour (splits from the clip's
+// end back, so that each one cuts the part that keeps the clip's id).
 VexelEditPlan longPlan(const TimelineProject& project, Family family, int count) {
     const std::string image = project.visualAssetLibrary.front().id.uuidString();
     const std::string annotation = project.annotations.front().id.uuidString();
-    std::string screenClip;
+    // The longest screen clip, cut at `count` times inside it from its end back.
+    const TimelineTrackClip* longest = nullptr;
     for (const TimelineTrackClip& clip : project.trackClips)
-        if (clip.trackID == "screen" && (screenClip.empty() || clip.end - clip.start > 3000))
-            screenClip = clip.id.uuidString();
+        if (clip.trackID == "screen" &&
+            (!longest || clip.end - clip.start > longest->end - longest->start))
+            longest = &clip;
+    const std::string screenClip = longest->id.uuidString();
+    const double splitStep = (longest->end - longest->start) / (count + 1);
     VexelEditPlan plan;
     for (int i = 0; i < count; ++i) {
         const double t = 0.25 * (i % 12000);
@@ -226,9 +230,9 @@ VexelEditPlan longPlan(const TimelineProject& project, Family family, int count)
                     R"({"annotationID":")" + annotation + R"(","title":"Preset )" + n + "\"}"));
                 break;
             case Family::splitClip:
-                plan.operations.push_back(
-                    operation(Type::splitClip, R"({"clipID":")" + screenClip + R"(","time":)" +
-                                                   number(3000 - 0.25 * i) + "}"));
+                plan.operations.push_back(operation(
+                    Type::splitClip, R"({"clipID":")" + screenClip + R"(","time":)" +
+                                         number(longest->end - splitStep * (i + 1)) + "}"));
                 break;
             case Family::duplicateClip:
                 plan.operations.push_back(
