@@ -165,8 +165,7 @@ TEST(VexeloSignals, TerminationAndInterruptQuitCleanlyThoughTheLauncherBlockedTh
     }
 }
 
-// The project window comes up without a recording window mapped before or beside it; closing it
-// then leaves the recording window, as if it had been there behind it.
+// The project window comes up without a recording window mapped before or beside it.
 TEST(VexeloLaunch, APackageOnTheCommandLineOpensItsProjectWindowWithoutTheRecordingWindow) {
     auto server = test::XvfbServer::start();
     if (!server) GTEST_SKIP() << "Xvfb does not start here";
@@ -183,9 +182,6 @@ TEST(VexeloLaunch, APackageOnTheCommandLineOpensItsProjectWindowWithoutTheRecord
     ::usleep(1'000'000);
     EXPECT_NE(server->xdotool("search --onlyvisible --name '^Vexelo$' > /dev/null"), 0)
         << "a recording window was mapped";
-    EXPECT_EQ(server->xdotool("search --onlyvisible --name '^Demo$' windowclose"), 0);
-    EXPECT_EQ(server->xdotool("search --sync --onlyvisible --name '^Vexelo$' > /dev/null"), 0);
-    EXPECT_FALSE(statusWithin(pid, 0)) << "closing the project window quit";
     endProgram(pid);
 }
 

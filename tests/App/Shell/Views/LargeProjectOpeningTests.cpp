@@ -101,7 +101,9 @@ TEST_F(LargeProjectOpening, TheInspectorsPageIsMadeOnceTheWindowHasPainted) {
     // Waits for the read and shows the window; nothing is painted before the event loop runs.
     EditorWindowView* window = app.projectWindow(path);
     ASSERT_NE(window, nullptr);
-    auto* column = window->findChild<InspectorColumn*>();
+    InspectorColumn* column = nullptr;
+    for (QWidget* widget : window->findChildren<QWidget*>())
+        if (!column) column = dynamic_cast<InspectorColumn*>(widget);
     ASSERT_NE(column, nullptr);
     QWidget* pages = column->panel()->findChild<QScrollArea*>()->widget();
     EXPECT_TRUE(column->isPageAwaitingPaint());
