@@ -447,8 +447,9 @@ int runVexelo(int argc, char** argv, const KelvarProgramOptions& options) {
         app->openProjectWindow(QString::fromStdString(package.string()));
     };
 
-    // The first window comes first; what it does not need waits until it is shown.
-    shell.start();
+    // The first window comes first; what it does not need waits until it is shown. Packages
+    // named on the command line open their windows without the recording window.
+    shell.start(packages);
     // What earlier runs left behind goes off the GUI thread: a cut-off export can be gigabytes.
     std::thread([movies = userMoviesFolder()] {
         removeStaleExportFiles(movies);
@@ -459,7 +460,6 @@ int runVexelo(int argc, char** argv, const KelvarProgramOptions& options) {
                                          IDEBridge::shared().start();
                                          VexelAgentBridge::shared().start();
                                      }});
-    if (!packages.isEmpty()) shell.openURLs(packages);
     if (options.started)
         options.started(qobject_cast<QWidget*>(RecordingWindowRegistry::shared().window.data()));
     const int exitCode = application.exec();

@@ -1,6 +1,7 @@
 // The whole program in a process of its own: a termination or interrupt signal ends it the way
 // the Quit command does (a clean exit, not death by the signal), even when whatever started it
-// handed down a signal mask that blocks them.
+// handed down a signal mask that blocks them; a package named on the command line opens its
+// project window alone.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -162,6 +163,26 @@ TEST(VexeloSignals, TerminationAndInterruptQuitCleanlyThoughTheLauncherBlockedTh
         EXPECT_TRUE(WIFEXITED(*status));
         EXPECT_EQ(WIFEXITED(*status) ? WEXITSTATUS(*status) : -1, 0);
     }
+}
+
+// The project window comes up without a recording window mapped before or beside it.
+TEST(VexeloLaunch, APackageOnTheCommandLineOpensItsProjectWindowWithoutTheRecordingWindow) {
+    auto server = test::XvfbServer::start();
+    if (!server) GTEST_SKIP() << "Xvfb does not start here";
+    FreshAccount account(server->display());
+    ASSERT_TRUE(account.ready);
+    // A package without its session opens its window with the error; its name is the title.
+    std::string package = account.root + "/Demo.vexelo";
+    ASSERT_EQ(::mkdir(package.c_str(), 0700), 0);
+    char uiTesting[] = "-uiTesting";
+    const pid_t pid = launchProgram({uiTesting, package.data()}, account.environment);
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(server->xdotool("search --sync --onlyvisible --name '^Demo$' > /dev/null"), 0);
+    // A recording window made at the start would be up by now.
+    ::usleep(1'000'000);
+    EXPECT_NE(server->xdotool("search --onlyvisible --name '^Vexelo$' > /dev/null"), 0)
+        << "a recording window was mapped";
+    endProgram(pid);
 }
 
 // A relaunch ("--relaunched") waits for the instance that started it instead of handing over to

@@ -2,8 +2,10 @@
 
 #include <QActionGroup>
 #include <QApplication>
+#include <QBuffer>
 #include <QEvent>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -14,6 +16,7 @@
 #include <future>
 #include <optional>
 #include <thread>
+#include <utility>
 
 #include "Vexelo/Agent/Requests/MenuBarState.h"
 #include "Vexelo/Agent/Requests/RecordingCoordinator.h"
@@ -33,6 +36,7 @@
 #include "Vexelo/TimelineEditor/Import/TimelineMediaImport.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 #include "Vexelo/UI/Kit/KelvarMenuAccessibility.h"
+#include "Vexelo/UI/Kit/KelvarSymbols.h"
 #include "Vexelo/UI/Theme/KelvarThemeStore.h"
 
 namespace vexelo {
@@ -106,6 +110,21 @@ void applyThemeToApplication(const KelvarPalette& theme) {
     QApplication::setPalette(palette);
 }
 
+// What the GUI thread would otherwise ask of the dynamic loader while building a project window:
+// Qt's image reader opens every image format plugin the first time it tells a picture's format
+// by its contents (as the toolbar's own icons have it do), and the symbols' per-thread caches
+// register their ends with the loader. Done before a package read begins: the read opens the
+// media libraries, holding the loader's lock, and the GUI thread would wait on that worker.
+void takeFromTheLoaderBeforeReading() {
+    static bool taken = false;
+    if (std::exchange(taken, true)) return;
+    QByteArray header("\x89PNG\r\n\x1a\n", 8);
+    QBuffer picture(&header);
+    picture.open(QIODevice::ReadOnly);
+    QImageReader::imageFormat(&picture);
+    kelvarSymbolIcon(QStringLiteral("folder"), QColor(220, 224, 232), 16);
+}
+
 KelvarRecordingFlags currentRecordingFlags() {
     const MenuBarState& state = MenuBarState::shared();
     return {state.isRecording(), state.isPaused(), state.canStartRecording()};
@@ -149,10 +168,14 @@ KelvarApp::KelvarApp(Services services, AppUpdater& updater, KelvarThemeStore& t
     m_pulse.setRecordingState(currentRecordingFlags());
 }
 
-void KelvarApp::start() {
+void KelvarApp::start(const QStringList& urls) {
     applyThemeToApplication(m_themeStore.palette());
-    // The window first: the status icon may wait on the session bus.
-    openRecordingWindow();
+    // The window first: the status icon may wait on the session bus. A launch with packages
+    // shows their windows alone; a recording window mapped behind them would be drawn first.
+    if (KelvarApplicationDelegate::projectPackageURLs(urls).isEmpty())
+        openRecordingWindow();
+    else
+        openURLs(urls);
     m_statusMenu = std::make_unique<QMenu>();
     m_statusMenu->setObjectName(QStringLiteral("menuBarExtraMenu"));
     m_statusMenu->setAccessibleName(QStringLiteral("Vexelo"));
@@ -225,18 +248,29 @@ bool KelvarApp::isSystemTrayAvailable() const {
 
 bool KelvarApp::eventFilter(QObject* watched, QEvent* event) {
     // Looked at once the window has dealt with its close, which it may refuse.
-    if (event->type() == QEvent::Close && !isSystemTrayAvailable())
-        QTimer::singleShot(0, this, [this] { quitIfNoWindowIsLeft(); });
+    if (event->type() == QEvent::Close)
+        QTimer::singleShot(0, this, [this] {
+            // Closing the last window of a launch with packages leaves the recording window, as
+            // it would have been there behind them.
+            if (!m_recordingWindowOpened && !m_quitting && !isAnyShellWindowShown())
+                openRecordingWindow();
+            else if (!isSystemTrayAvailable())
+                quitIfNoWindowIsLeft();
+        });
     return QObject::eventFilter(watched, event);
+}
+
+bool KelvarApp::isAnyShellWindowShown() {
+    std::erase_if(m_shellWindows, [](const QPointer<QWidget>& window) { return window.isNull(); });
+    for (const QPointer<QWidget>& window : m_shellWindows)
+        if (window->isVisible() || window->isMinimized()) return true;
+    return !m_pendingProjectWindows.empty();
 }
 
 void KelvarApp::quitIfNoWindowIsLeft() {
     // Windows closing while the application ends ask nothing more of it.
     if (m_quitting || isSystemTrayAvailable()) return;
-    std::erase_if(m_shellWindows, [](const QPointer<QWidget>& window) { return window.isNull(); });
-    for (const QPointer<QWidget>& window : m_shellWindows)
-        if (window->isVisible() || window->isMinimized()) return;
-    if (!m_pendingProjectWindows.empty()) return;
+    if (isAnyShellWindowShown()) return;
     // A recording window closed while it records only hides; without the status icon it would
     // be out of reach, so it stays in the taskbar instead.
     if (MenuBarState::shared().isRecording()) {
@@ -277,6 +311,7 @@ void KelvarApp::activateApplication(QWidget* window) {
 QWidget* KelvarApp::openRecordingWindow() {
     if (!m_services.openRecordingWindow) return nullptr;
     QWidget* window = m_services.openRecordingWindow();
+    m_recordingWindowOpened = m_recordingWindowOpened || window;
     // A recording window made anew (the last one was closed) gets the theme and the menu.
     if (auto* main = qobject_cast<QMainWindow*>(window);
         main && !main->property("vexeloShellWindow").toBool()) {
@@ -346,20 +381,32 @@ EditorWindowView* KelvarApp::openProjectWindow(const QString& packagePath) {
     // The session document of a long, edited recording takes a while to read: never on the GUI
     // thread, which opens the window once it has the project.
     const std::filesystem::path package = path.toStdString();
+    takeFromTheLoaderBeforeReading();
     const auto catalog = pending->environment.musicCatalog;
     const Date now = pending->environment.now ? pending->environment.now() : Date::now();
     QPointer<KelvarApp> self(this);
-    pending->read = std::async(std::launch::async, [self, package, catalog, now, key] {
-        EditorPackageRead read = readEditorPackage(package, catalog.get(), now);
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [self, key] {
-                if (self && self->m_pendingProjectWindows.count(key))
-                    self->finishProjectWindow(key);
-            },
-            Qt::QueuedConnection);
-        return read;
+    // The read is handed over before the GUI thread hears of it: taking it then never waits
+    // for the worker to be scheduled again.
+    auto handed = std::make_shared<std::promise<EditorPackageRead>>();
+    pending->read = handed->get_future();
+    std::erase_if(m_packageReaders, [](const std::future<void>& reader) {
+        return reader.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
     });
+    m_packageReaders.push_back(
+        std::async(std::launch::async, [self, package, catalog, now, key, handed] {
+            try {
+                handed->set_value(readEditorPackage(package, catalog.get(), now));
+            } catch (...) {
+                handed->set_exception(std::current_exception());
+            }
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [self, key] {
+                    if (self && self->m_pendingProjectWindows.count(key))
+                        self->finishProjectWindow(key);
+                },
+                Qt::QueuedConnection);
+        }));
     // The window's own making does not wait for the read, nor the read for it.
     pending->window = makeProjectWindow(path, pending->environment);
     m_pendingProjectWindows[key] = std::move(pending);
@@ -437,10 +484,13 @@ TimelineKeyboardShortcutsWindow* KelvarApp::openKeyboardShortcutsWindow() {
 }
 
 void KelvarApp::openURLs(const QStringList& urls) {
-    for (const QString& package : KelvarApplicationDelegate::projectPackageURLs(urls))
-        MenuBarState::shared().openProject(package.toStdString());
-    if (urls.isEmpty()) return;
-    // Only the recording window opens queued packages; without one they would wait unseen.
+    const QStringList packages = KelvarApplicationDelegate::projectPackageURLs(urls);
+    for (const QString& package : packages) {
+        const QString path = standardizedPackagePath(package);
+        if (m_services.recordRecentProject) m_services.recordRecentProject(path);
+        openProjectWindow(path);
+    }
+    if (urls.isEmpty() || !packages.isEmpty()) return;
     if (!RecordingWindowRegistry::shared().window) {
         openRecordingWindow();
         return;

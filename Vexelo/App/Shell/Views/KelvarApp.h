@@ -8,9 +8,11 @@
 #include <QPointer>
 #include <QStringList>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "Vexelo/Agent/Requests/RecordingWindowLaunch.h"
 #include "Vexelo/Agent/Requests/VexelRequestBus.h"
@@ -68,8 +70,10 @@ public:
               QObject* parent = nullptr);
     ~KelvarApp() override;
 
-    // Shows the status icon and opens the recording window, as a launch does.
-    void start();
+    // Shows the status icon and opens the recording window, as a launch does; when `urls` name
+    // project packages, their windows open instead and the recording window waits until it is
+    // asked for (or the last of them closes).
+    void start(const QStringList& urls = {});
 
     // Scenes.
     QWidget* openRecordingWindow();
@@ -87,7 +91,9 @@ public:
     QSystemTrayIcon* statusItem() const { return m_statusItem.get(); }
     QMenu* statusMenu() const { return m_statusMenu.get(); }
 
-    // Packages handed to the application from outside (the command line, a later launch).
+    // Packages handed to the application from outside (the command line, a later launch): each
+    // opens its project window, noted as recent. What holds no package brings up the
+    // recording window.
     void openURLs(const QStringList& urls);
 
     // The menus' and commands' actions.
@@ -115,6 +121,9 @@ private:
     // Quits (after the usual save) when no window of the shell is shown and nothing else could
     // show one again.
     void quitIfNoWindowIsLeft();
+    bool isAnyShellWindowShown();
+    // Whether a recording window was ever opened; a launch with packages opens none.
+    bool m_recordingWindowOpened = false;
     void refreshStatusMenu();
     void refreshStatusIcon();
     void applyRecordingState();
@@ -145,6 +154,8 @@ private:
     std::map<QString, QPointer<EditorWindowView>> m_projectWindows;
     // Packages being read for their windows, which are made meanwhile.
     std::map<QString, std::shared_ptr<PendingProjectWindow>> m_pendingProjectWindows;
+    // The threads reading packages; the application waits for them only as it ends.
+    std::vector<std::future<void>> m_packageReaders;
     bool m_buildingProjectFromVideos = false;
     QPointer<TimelineKeyboardShortcutsWindow> m_shortcutsWindow;
     QPointer<QWidget> m_fixtureOpenedFor;

@@ -279,11 +279,39 @@ TEST_F(KelvarAppTest, AnAgentLookingUpAPackageBeingReadGetsItsWindowFirst) {
     delete app->projectWindow("/tmp/Other.vexelo");
 }
 
-TEST_F(KelvarAppTest, HandedPackagesQueueOnceAndBringUpTheRecordingWindow) {
+// A handed package opens its own window at once, noted as recent; only what names no package
+// brings up the recording window.
+TEST_F(KelvarAppTest, HandedPackagesOpenTheirWindowsAndOtherFilesTheRecordingWindow) {
+    app->openURLs({"/tmp/movie.mov"});
+    EXPECT_EQ(recordingWindowOpens, 1);
     app->openURLs({"/tmp/Demo.vexelo/assets/recording.mov", "/tmp/Demo.vexelo", "/tmp/movie.mov"});
-    ASSERT_EQ(MenuBarState::shared().pendingProjectURLs().size(), 1u);
-    EXPECT_EQ(MenuBarState::shared().pendingProjectURLs().front(), "/tmp/Demo.vexelo");
-    EXPECT_EQ(recordingWindowOpens, 1) << "queued packages need a recording window to open them";
+    EXPECT_TRUE(app->isOpeningProjectWindow("/tmp/Demo.vexelo"));
+    EXPECT_EQ(recent, std::vector<QString>{"/tmp/Demo.vexelo"});
+    EXPECT_TRUE(MenuBarState::shared().pendingProjectURLs().empty());
+    EXPECT_EQ(recordingWindowOpens, 1);
+    delete app->projectWindow("/tmp/Demo.vexelo");
+}
+
+// A launch with a package maps its project window alone; the recording window, which used to
+// lie behind it, comes up once the last project window closes, even with nothing else to show
+// Vexelo (no quit then).
+TEST_F(KelvarAppTest, ALaunchWithAPackageOpensItsWindowAloneAndTheRecordingWindowAfterIt) {
+    trayAvailable = false;
+    int quits = 0;
+    QObject::connect(app.get(), &KelvarApp::quitRequested, [&quits] { ++quits; });
+    app->start({"/tmp/Demo.vexelo"});
+    EXPECT_TRUE(app->isOpeningProjectWindow("/tmp/Demo.vexelo"));
+    ASSERT_TRUE(
+        processEventsUntil([&] { return !app->isOpeningProjectWindow("/tmp/Demo.vexelo"); }));
+    const QPointer<EditorWindowView> window = app->projectWindow("/tmp/Demo.vexelo");
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(recordingWindowOpens, 0);
+    EXPECT_EQ(recent, std::vector<QString>{"/tmp/Demo.vexelo"});
+    window->close();
+    EXPECT_TRUE(processEventsUntil([&] { return recordingWindowOpens == 1; }));
+    EXPECT_EQ(quits, 0);
+    delete window.data();
 }
 
 TEST_F(KelvarAppTest, TheUITestFixtureOpensOncePerRecordingWindow) {
