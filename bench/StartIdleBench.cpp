@@ -6,7 +6,9 @@
 // Cold start: from the spawn to the first MapNotify of a top-level window of the spawned process,
 // seen through SubstructureNotify on the root window (the window names its process in
 // _NET_WM_PID), and to that window's first paint: the first DamageNotify of a DAMAGE object the
-// watch makes on every top-level window as it is created, so no drawing after the map is missed.
+// watch makes on every top-level window as it is created, so no drawing after the map is missed;
+// beside it, the window's last paint before it stayed unchanged for half a second (a window
+// painted in stages, as the project window is, is whole then).
 // Runs alternate between the two programs and the medians are compared; once on a fresh account (a
 // first launch: the onboarding step), once on an account with a project (onboarding done, one
 // project in the user's videos folder, which the start chooser lists), and once with that
@@ -58,12 +60,17 @@
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
+// How long after its first paint a window may go on drawing before it is taken not to settle.
+constexpr std::chrono::seconds settleLimit(3);
+
 namespace {
 
 // When a top-level window of a process was mapped and first drawn into.
 struct WindowStart {
     std::optional<Clock::time_point> mapped;
     std::optional<Clock::time_point> painted;
+    // The last drawing into it before it stayed unchanged for a while (see waitForWindow).
+    std::optional<Clock::time_point> settled;
     int passedOver = 0;
 };
 
@@ -121,12 +128,17 @@ public:
     }
 
     // When the first top-level window of `pid` whose title `wanted` accepts was mapped and,
-    // with `paint`, first drawn into; what did not come by the deadline is none. Windows of
-    // `pid` mapped before it are counted in `passedOver`.
+    // with `paint`, first drawn into; with `quiet` as well, when it was last drawn into before
+    // nothing more was drawn for that long (a window painted in stages settles at its last).
+    // What did not come by the deadline is none. Windows of `pid` mapped before it are counted
+    // in `passedOver`.
     WindowStart waitForWindow(pid_t pid, Clock::time_point deadline, bool paint,
-                              const std::function<bool(const std::string&)>& wanted = {}) {
+                              const std::function<bool(const std::string&)>& wanted = {},
+                              std::chrono::milliseconds quiet = {}) {
         WindowStart start;
         xcb_window_t counted = 0;
+        std::optional<Clock::time_point> lastPaint;
+        const bool settles = paint && quiet.count() > 0;
         for (;;) {
             while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection)) {
                 const Clock::time_point arrived = Clock::now();
@@ -147,15 +159,35 @@ public:
                     }
                 } else if (m_damageEvent && type == m_damageEvent && counted) {
                     const auto* damage = reinterpret_cast<xcb_damage_notify_event_t*>(event);
-                    if (damage->drawable == counted && !start.painted) start.painted = arrived;
+                    if (damage->drawable == counted) {
+                        if (!start.painted) start.painted = arrived;
+                        lastPaint = arrived;
+                        // A damage object reports again only once its region is emptied.
+                        if (settles) {
+                            xcb_damage_subtract(m_connection, damage->damage, XCB_NONE, XCB_NONE);
+                            xcb_flush(m_connection);
+                        }
+                    }
                 }
                 free(event);
-                if (start.mapped && (!paint || !m_damageEvent || start.painted)) return start;
+                if (start.mapped && (!paint || !m_damageEvent || start.painted) && !settles)
+                    return start;
             }
             if (xcb_connection_has_error(m_connection)) return start;
-            const auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+            const Clock::time_point now = Clock::now();
+            if (settles && !m_damageEvent && start.mapped) return start;
+            // A window that keeps drawing (an animation) never settles.
+            if (settles && start.painted && now - *start.painted > settleLimit) return start;
+            if (settles && lastPaint && now - *lastPaint >= quiet) {
+                start.settled = lastPaint;
+                return start;
+            }
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now);
             if (left.count() <= 0) return start;
+            if (settles && lastPaint)
+                left = std::min(left, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                          quiet - (now - *lastPaint)) +
+                                          std::chrono::milliseconds(1));
             pollfd readable{xcb_get_file_descriptor(m_connection), POLLIN, 0};
             ::poll(&readable, 1, static_cast<int>(left.count()));
         }
@@ -319,10 +351,14 @@ pid_t spawn(const std::vector<std::string>& command, const std::vector<std::stri
 struct StartMilliseconds {
     double map = -1;
     double paint = -1;
+    double settled = -1;
     int passedOver = 0;
 };
 
 using TitleMatch = std::function<bool(const std::string&)>;
+
+// How long a window must stay undrawn for its start to count as settled.
+constexpr std::chrono::milliseconds settleQuiet(500);
 
 // The project window is named after its project; the recording window is "Vexelo".
 bool isProjectWindowTitle(const std::string& title) {
@@ -337,12 +373,12 @@ StartMilliseconds timeToWindow(TopLevelMapWatch& watch, const std::vector<std::s
     const pid_t pid = spawn(command, account.environment(display), account.log());
     if (pid <= 0) return {};
     const WindowStart seen =
-        watch.waitForWindow(pid, start + std::chrono::seconds(30), true, wanted);
+        watch.waitForWindow(pid, start + std::chrono::seconds(30), true, wanted, settleQuiet);
     vexelo::test::stopServerProcess(pid);
     const auto since = [&](const std::optional<Clock::time_point>& at) {
         return at ? std::chrono::duration<double, std::milli>(*at - start).count() : -1.0;
     };
-    return {since(seen.mapped), since(seen.painted), seen.passedOver};
+    return {since(seen.mapped), since(seen.painted), since(seen.settled), seen.passedOver};
 }
 
 double processCPUSeconds(pid_t pid) {
@@ -609,7 +645,7 @@ int main(int argc, char** argv) {
     PairCores pairCores(allowed, server->pid());
     for (const StartCase& c : startCases) {
         const std::string before = loadAverage();
-        std::vector<double> ourMaps, ourPaints, floorMaps, floorPaints;
+        std::vector<double> ourMaps, ourPaints, floorMaps, floorPaints, ourSettled, floorSettled;
         int passedOver = 0;
         // One of each first, untimed, so that both find their libraries in the page cache.
         for (int i = -1; i < rounds; ++i) {
@@ -627,15 +663,30 @@ int main(int argc, char** argv) {
             if (qt.paint > 0) floorPaints.push_back(qt.paint);
             if (v.map > 0) ourMaps.push_back(v.map);
             if (v.paint > 0) ourPaints.push_back(v.paint);
+            if (qt.settled > 0) floorSettled.push_back(qt.settled);
+            if (v.settled > 0) ourSettled.push_back(v.settled);
             passedOver += v.passedOver;
         }
         const double paint = median(ourPaints), floorPaint = median(floorPaints);
         const double map = median(ourMaps), floorMap = median(floorMaps);
+        // The last paint before the window stayed unchanged: a window painted in stages is done.
+        char settledText[160];
+        if (ourSettled.empty() || floorSettled.empty())
+            std::snprintf(settledText, sizeof settledText,
+                          "still drawing %lld s after its first paint",
+                          static_cast<long long>(settleLimit.count()));
+        else
+            std::snprintf(settledText, sizeof settledText,
+                          "last paint before %lld ms unchanged %.2f of the floor's, %.1f ms / "
+                          "%.1f ms",
+                          static_cast<long long>(settleQuiet.count()),
+                          median(ourSettled) / median(floorSettled), median(ourSettled),
+                          median(floorSettled));
         std::printf(
             "  %-22s %s %.2f  (goal at most %.1f; first map %.2f of the floor's; paint %.1f ms / "
-            "%.1f ms, map %.1f ms / %.1f ms; %zu of %d paints seen%s; %s; %s, then %s)\n",
+            "%.1f ms, map %.1f ms / %.1f ms; %s; %zu of %d paints seen%s; %s; %s, then %s)\n",
             c.name, c.figure, paint / floorPaint, c.goal, map / floorMap, paint, floorPaint, map,
-            floorMap, ourPaints.size(), rounds,
+            floorMap, settledText, ourPaints.size(), rounds,
             c.package
                 ? (", recording windows mapped before it: " + std::to_string(passedOver)).c_str()
                 : "",

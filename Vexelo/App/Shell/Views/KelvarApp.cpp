@@ -249,15 +249,17 @@ bool KelvarApp::isSystemTrayAvailable() const {
 bool KelvarApp::eventFilter(QObject* watched, QEvent* event) {
     // Looked at once the window has dealt with its close, which it may refuse.
     if (event->type() == QEvent::Close)
-        QTimer::singleShot(0, this, [this] {
-            // Closing the last window of a launch with packages leaves the recording window, as
-            // it would have been there behind them.
-            if (!m_recordingWindowOpened && !m_quitting && !isAnyShellWindowShown())
-                openRecordingWindow();
-            else if (!isSystemTrayAvailable())
-                quitIfNoWindowIsLeft();
-        });
+        QTimer::singleShot(0, this, [this] { lookAfterClosedWindow(); });
     return QObject::eventFilter(watched, event);
+}
+
+void KelvarApp::lookAfterClosedWindow() {
+    // Closing the last window of a launch with packages leaves the recording window, as it
+    // would have been there behind them.
+    if (!m_recordingWindowOpened && !m_quitting && !isAnyShellWindowShown())
+        openRecordingWindow();
+    else if (!isSystemTrayAvailable())
+        quitIfNoWindowIsLeft();
 }
 
 bool KelvarApp::isAnyShellWindowShown() {
@@ -334,11 +336,33 @@ void KelvarApp::openFixtureIfNeeded(QWidget* recordingWindow) {
     activateApplication(openProjectWindow(*fixture));
 }
 
+namespace {
+
+// Room a window manager's title bar and borders take around a window not yet shown, whose
+// frame is not known yet.
+const QSize projectWindowFrameAllowance(16, 40);
+
+// A window larger than the screen's free area (the project window's 1500 x 980 on a smaller
+// screen) is shrunk to fit, frame included, and centred in it: otherwise the inspector and the
+// lanes lie past the screen's edges where no pointer reaches them.
+void placeInsideScreen(QWidget* window, QSize frameAllowance) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QRect room = screen->availableGeometry();
+    const QSize fits = (room.size() - frameAllowance).expandedTo(window->minimumSize());
+    window->resize(window->size().boundedTo(fits));
+    QRect frame(QPoint(), window->size() + frameAllowance);
+    frame.moveCenter(room.center());
+    window->move(frame.topLeft());
+}
+
+}  // namespace
+
 struct KelvarApp::PendingProjectWindow {
     QString path;
     EditorWindowEnvironment environment;
     std::future<EditorPackageRead> read;
-    // Made while the package is read; shown when the read is done.
+    // Made and shown while the package is read; it opens the project when the read is done.
     QPointer<EditorWindowView> window;
 };
 
@@ -407,33 +431,16 @@ EditorWindowView* KelvarApp::openProjectWindow(const QString& packagePath) {
                 },
                 Qt::QueuedConnection);
         }));
-    // The window's own making does not wait for the read, nor the read for it.
-    pending->window = makeProjectWindow(path, pending->environment);
+    // The window's own making does not wait for the read, nor the read for it; it shows at once
+    // and paints its frame, and opens the project when the read is done.
+    EditorWindowView* window = makeProjectWindow(path, pending->environment);
+    pending->window = window;
     m_pendingProjectWindows[key] = std::move(pending);
+    window->awaitPackageRead();
+    placeInsideScreen(window, projectWindowFrameAllowance);
+    window->show();
     return nullptr;
 }
-
-namespace {
-
-// Room a window manager's title bar and borders take around a window not yet shown, whose
-// frame is not known yet.
-const QSize projectWindowFrameAllowance(16, 40);
-
-// A window larger than the screen's free area (the project window's 1500 x 980 on a smaller
-// screen) is shrunk to fit, frame included, and centred in it: otherwise the inspector and the
-// lanes lie past the screen's edges where no pointer reaches them.
-void placeInsideScreen(QWidget* window, QSize frameAllowance) {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen) return;
-    const QRect room = screen->availableGeometry();
-    const QSize fits = (room.size() - frameAllowance).expandedTo(window->minimumSize());
-    window->resize(window->size().boundedTo(fits));
-    QRect frame(QPoint(), window->size() + frameAllowance);
-    frame.moveCenter(room.center());
-    window->move(frame.topLeft());
-}
-
-}  // namespace
 
 EditorWindowView* KelvarApp::makeProjectWindow(const QString& path,
                                                EditorWindowEnvironment environment) {
@@ -460,12 +467,15 @@ void KelvarApp::finishProjectWindow(QString key) {
     const std::shared_ptr<PendingProjectWindow> pending = found->second;
     m_pendingProjectWindows.erase(found);
     EditorPackageRead read = pending->read.get();
-    EditorWindowView* window =
-        pending->window ? pending->window.data()
-                        : makeProjectWindow(pending->path, std::move(pending->environment));
+    // Its user closed the window while the package was read: nothing opens.
+    if (!pending->window) {
+        lookAfterClosedWindow();
+        return;
+    }
+    EditorWindowView* window = pending->window.data();
     window->takePackageRead(std::move(read));
     m_projectWindows[key] = window;
-    placeInsideScreen(window, projectWindowFrameAllowance);
+    if (!window->isVisible()) placeInsideScreen(window, projectWindowFrameAllowance);
     window->show();
     activateApplication(window);
 }

@@ -78,8 +78,9 @@ public:
     // Scenes.
     QWidget* openRecordingWindow();
     // The package's window, raised, when it has one. Otherwise the package is read on a worker
-    // and its window opens with its store when the read is done; none is returned meanwhile,
-    // and opening the package again while it is read opens no second window.
+    // while its window comes up with its frame, and the window opens its store when the read
+    // is done; none is returned meanwhile, and opening the package again while it is read opens
+    // no second window.
     EditorWindowView* openProjectWindow(const QString& packagePath);
     TimelineKeyboardShortcutsWindow* openKeyboardShortcutsWindow();
     // The package's window; one still reading its package is waited for.
@@ -121,6 +122,9 @@ private:
     // Quits (after the usual save) when no window of the shell is shown and nothing else could
     // show one again.
     void quitIfNoWindowIsLeft();
+    // After a window of the shell has closed: the recording window if none was opened yet,
+    // else a quit when nothing could show Vexelo again.
+    void lookAfterClosedWindow();
     bool isAnyShellWindowShown();
     // Whether a recording window was ever opened; a launch with packages opens none.
     bool m_recordingWindowOpened = false;

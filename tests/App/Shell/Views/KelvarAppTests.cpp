@@ -239,6 +239,43 @@ TEST_F(KelvarAppTest, AProjectOpensOneWindowPerPackageAndOpenProjectNotesItAsRec
     delete app->projectWindow("/tmp/Other.vexelo");
 }
 
+// The window comes up with its frame while its package is read and opens the project in place
+// when the read is done; one closed meanwhile stays closed.
+TEST_F(KelvarAppTest, AProjectWindowShowsWhileItsPackageIsReadAndOpensItInPlace) {
+    const auto named = [](const QString& title) -> EditorWindowView* {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* window = qobject_cast<EditorWindowView*>(widget);
+                window && window->windowTitle() == title)
+                return window;
+        return nullptr;
+    };
+    app->openProjectWindow("/tmp/Demo.vexelo");
+    EditorWindowView* shown = named("Demo");
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(shown->isVisible());
+    EXPECT_TRUE(shown->isAwaitingPackageRead());
+    EXPECT_FALSE(shown->errorAlert());
+    ASSERT_TRUE(
+        processEventsUntil([&] { return !app->isOpeningProjectWindow("/tmp/Demo.vexelo"); }));
+    EXPECT_EQ(app->projectWindow("/tmp/Demo.vexelo"), shown);
+    EXPECT_FALSE(shown->isAwaitingPackageRead());
+    EXPECT_TRUE(processEventsUntil([&] { return shown->errorAlert() != nullptr; }))
+        << "the read (of no package) is the one the shown window opens";
+    EXPECT_EQ(projectWindowsNamed("Demo"), 1);
+    delete shown;
+
+    app->openProjectWindow("/tmp/Other.vexelo");
+    const QPointer<EditorWindowView> closed = named("Other");
+    ASSERT_TRUE(closed);
+    closed->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(
+        processEventsUntil([&] { return !app->isOpeningProjectWindow("/tmp/Other.vexelo"); }));
+    EXPECT_FALSE(closed);
+    EXPECT_EQ(app->projectWindow("/tmp/Other.vexelo"), nullptr);
+    EXPECT_EQ(projectWindowsNamed("Other"), 0);
+}
+
 // A second open of a package through a link to its folder raises the window it has.
 TEST_F(KelvarAppTest, APackageOpenedThroughALinkRaisesItsWindow) {
     const QTemporaryDir folder;
