@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTimer>
+#include <QWindow>
 #include <future>
 #include <optional>
 #include <thread>
@@ -170,8 +171,8 @@ KelvarApp::KelvarApp(Services services, AppUpdater& updater, KelvarThemeStore& t
 
 void KelvarApp::start(const QStringList& urls) {
     applyThemeToApplication(m_themeStore.palette());
-    // The window first: the status icon may wait on the session bus. A launch with packages
-    // shows their windows alone; a recording window mapped behind them would be drawn first.
+    // A launch with packages shows their windows alone; a recording window mapped behind them
+    // would be drawn first.
     if (KelvarApplicationDelegate::projectPackageURLs(urls).isEmpty())
         openRecordingWindow();
     else
@@ -180,6 +181,19 @@ void KelvarApp::start(const QStringList& urls) {
     m_statusMenu->setObjectName(QStringLiteral("menuBarExtraMenu"));
     m_statusMenu->setAccessibleName(QStringLiteral("Vexelo"));
     refreshStatusMenu();
+    // The status icon waits on the session bus for the panel: it comes on the turn after the
+    // first window is exposed (and so painted), or after a second should none be.
+    m_statusItemAwaitsExposure = true;
+    for (const QPointer<QWidget>& window : m_shellWindows)
+        if (window && window->windowHandle()) window->windowHandle()->installEventFilter(this);
+    QTimer::singleShot(1000, this, [this] { makeStatusItem(); });
+}
+
+void KelvarApp::makeStatusItem() {
+    m_statusItemAwaitsExposure = false;
+    for (const QPointer<QWidget>& window : m_shellWindows)
+        if (window && window->windowHandle()) window->windowHandle()->removeEventFilter(this);
+    if (m_statusItem || m_quitting) return;
     m_statusItem = std::make_unique<QSystemTrayIcon>();
     m_statusItem->setContextMenu(m_statusMenu.get());
     m_statusItem->setToolTip(QStringLiteral("Vexelo"));
@@ -247,8 +261,15 @@ bool KelvarApp::isSystemTrayAvailable() const {
 }
 
 bool KelvarApp::eventFilter(QObject* watched, QEvent* event) {
+    // The window paints as its exposure is handled; the status icon comes after.
+    if (event->type() == QEvent::Expose && m_statusItemAwaitsExposure) {
+        if (auto* window = qobject_cast<QWindow*>(watched); window && window->isExposed()) {
+            m_statusItemAwaitsExposure = false;
+            QTimer::singleShot(0, this, [this] { makeStatusItem(); });
+        }
+    }
     // Looked at once the window has dealt with its close, which it may refuse.
-    if (event->type() == QEvent::Close)
+    if (event->type() == QEvent::Close && watched->isWidgetType())
         QTimer::singleShot(0, this, [this] { lookAfterClosedWindow(); });
     return QObject::eventFilter(watched, event);
 }

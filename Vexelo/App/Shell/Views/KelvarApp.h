@@ -70,9 +70,9 @@ public:
               QObject* parent = nullptr);
     ~KelvarApp() override;
 
-    // Shows the status icon and opens the recording window, as a launch does; when `urls` name
-    // project packages, their windows open instead and the recording window waits until it is
-    // asked for (or the last of them closes).
+    // Opens the recording window and, once a window has painted, the status icon, as a launch
+    // does; when `urls` name project packages, their windows open instead and the recording
+    // window waits until it is asked for (or the last of them closes).
     void start(const QStringList& urls = {});
 
     // Scenes.
@@ -129,6 +129,8 @@ private:
     // Whether a recording window was ever opened; a launch with packages opens none.
     bool m_recordingWindowOpened = false;
     void refreshStatusMenu();
+    void makeStatusItem();
+    bool m_statusItemAwaitsExposure = false;
     void refreshStatusIcon();
     void applyRecordingState();
     void activateApplication(QWidget* window);

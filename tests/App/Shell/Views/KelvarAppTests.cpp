@@ -450,6 +450,10 @@ TEST_F(KelvarAppTest, EveryWindowCarriesTheMainMenuWithItsKeys) {
 
 TEST_F(KelvarAppTest, TheStatusMenuFollowsTheRecordingState) {
     app->start();
+    // The icon waits for the first window's paint: it may wait on the session bus.
+    EXPECT_EQ(app->statusItem(), nullptr);
+    EXPECT_TRUE(processEventsUntil([&] { return app->statusItem() != nullptr; }));
+    EXPECT_TRUE(recordingWindow->isVisible());
     QMenu* menu = app->statusMenu();
     auto enabledOf = [&](const QString& title) {
         for (QAction* action : menu->actions())
