@@ -339,5 +339,24 @@ TEST(VexeloDisplay, ADisplayThatDoesNotAnswerEndsTheLaunchWithOneLine) {
     }
 }
 
+// OpenCV, Tesseract, pocketsphinx and Qt Multimedia are in modules opened when a feature first
+// needs one: the welcome, and the start chooser behind it, show with none of them loaded.
+TEST(VexeloStart, TheFirstWindowShowsWithNoModuleLoaded) {
+    auto server = test::XvfbServer::start();
+    if (!server) GTEST_SKIP() << "Xvfb does not start here";
+    FreshAccount account(server->display());
+    ASSERT_TRUE(account.ready);
+    const pid_t pid = launchProgram({}, account.environment);
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(server->xdotool("search --sync --onlyvisible --class Vexelo > /dev/null"), 0);
+    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+    const std::string mapped{std::istreambuf_iterator<char>(maps), {}};
+    endProgram(pid);
+    ASSERT_NE(mapped.find("libQt6Widgets"), std::string::npos) << "the maps were read";
+    for (const char* library : {"libvexelo-vision", "libvexelo-sound-output", "libopencv_",
+                                "libtesseract", "libpocketsphinx", "libQt6Multimedia"})
+        EXPECT_EQ(mapped.find(library), std::string::npos) << library << " loaded at the start";
+}
+
 }  // namespace
 }  // namespace vexelo
