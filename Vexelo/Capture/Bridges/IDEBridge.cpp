@@ -478,18 +478,9 @@ void IDEBridge::applyEditorEvent(const IDEBridgeIncomingEvent& event, IDEBridgeE
         if (!std::isfinite(t) || t < 0) return;
         // A peer that floods the bridge cannot take the recording's memory or its sidecar.
         const Limits& limits = m_options.limits;
-        if (m_recordedEvents.size() >= limits.maxRecordedEvents ||
-            m_recordedBytes + bytes > limits.maxRecordedBytes) {
-            if (!m_recordingFull)
-                ideBridgeLog().error(
-                    "IDE bridge keeps no more events for this recording: it holds {} events of {} "
-                    "bytes, and keeps at most {} events of {} bytes.",
-                    m_recordedEvents.size(), m_recordedBytes, limits.maxRecordedEvents,
-                    limits.maxRecordedBytes);
-            m_recordingFull = true;
+        if (!m_recordedBound.admit(m_recordedEvents.size(), bytes, limits.maxRecordedEvents,
+                                   limits.maxRecordedBytes, ideBridgeLog(), "IDE bridge"))
             return;
-        }
-        m_recordedBytes += bytes;
         m_recordedEvents.push_back(
             IDERecordedEventPayload::fromSnapshot(type, event.editor, m_focused, t));
         changed(IDEBridgeChanges::recordedEvents);
@@ -618,20 +609,19 @@ void IDEBridge::beginRecording(Date startedAt) {
         if (m_latestSnapshot)
             events.push_back(IDERecordedEventPayload::fromSnapshot(
                 IDEBridgeEventType::activeEditorChanged, m_latestSnapshot, m_focused, 0));
-        m_recordedBytes = 0;
-        m_recordingFull = false;
+        m_recordedBound.reset();
         assign(m_recordedEvents, std::move(events), IDEBridgeChanges::recordedEvents);
     });
 }
 
 void IDEBridge::setRecordingStartedAt(std::optional<Date> date) {
+    if (date != m_recordingStartedAt) m_recordedBound.reset();
     assign(m_recordingStartedAt, date, IDEBridgeChanges::recordingStartedAt);
 }
 
 void IDEBridge::setRecordedEvents(std::vector<IDERecordedEventPayload> events) {
     // Events handed in did not come from a peer: they count by their number only.
-    m_recordedBytes = 0;
-    m_recordingFull = false;
+    m_recordedBound.reset();
     assign(m_recordedEvents, std::move(events), IDEBridgeChanges::recordedEvents);
 }
 

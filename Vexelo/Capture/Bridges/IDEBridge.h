@@ -20,6 +20,7 @@
 #include "Vexelo/Capture/Bridges/BridgeClock.h"
 #include "Vexelo/Capture/Bridges/IDEAutomationSettings.h"
 #include "Vexelo/Capture/Bridges/IDEBridgeMessages.h"
+#include "Vexelo/Capture/Bridges/RecordedEventBound.h"
 #include "Vexelo/Foundation/CodingDeclarations.h"
 #include "Vexelo/Foundation/Observation.h"
 #include "Vexelo/Model/IDERecordedEventPayload.h"
@@ -224,8 +225,7 @@ private:
     bool m_focused = false;
     std::optional<Date> m_recordingStartedAt;
     std::vector<IDERecordedEventPayload> m_recordedEvents;
-    std::size_t m_recordedBytes = 0;
-    bool m_recordingFull = false;
+    RecordedEventBound m_recordedBound;
 
     // Timers and deferred work hold this weakly.
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);
