@@ -323,7 +323,9 @@ TEST_F(KelvarAppTest, HandedPackagesOpenTheirWindowsAndOtherFilesTheRecordingWin
     EXPECT_EQ(recordingWindowOpens, 1);
     app->openURLs({"/tmp/Demo.vexelo/assets/recording.mov", "/tmp/Demo.vexelo", "/tmp/movie.mov"});
     EXPECT_TRUE(app->isOpeningProjectWindow("/tmp/Demo.vexelo"));
-    EXPECT_EQ(recent, std::vector<QString>{"/tmp/Demo.vexelo"});
+    ASSERT_TRUE(
+        processEventsUntil([&] { return !app->isOpeningProjectWindow("/tmp/Demo.vexelo"); }));
+    EXPECT_EQ(recent, std::vector<QString>{"/tmp/Demo.vexelo"}) << "noted once read";
     EXPECT_TRUE(MenuBarState::shared().pendingProjectURLs().empty());
     EXPECT_EQ(recordingWindowOpens, 1);
     delete app->projectWindow("/tmp/Demo.vexelo");
