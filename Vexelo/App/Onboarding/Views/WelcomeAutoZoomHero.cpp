@@ -878,16 +878,20 @@ void WelcomeAutoZoomHero::composeScene(QImage& scene, const QImage& base, double
     const Layout& layout = *m_layout;
     const KelvarPalette& theme = kelvarTheme(this);
     QPainter painter(&scene);
-    // In bands of 48 rows, as the frame is drawn: a taller antialiased blend goes to the
-    // painter's worker threads, which cost more to wake than these parts take to draw.
+    // In bands of 8 rows: the painter hands a blend of more than about a hundred spans (an
+    // antialiased edge is a span a pixel) to its worker threads, which cost more to wake than
+    // these small parts take to draw.
     const QRect bounds = pixels.boundingRect();
-    for (int top = bounds.top(); top <= bounds.bottom(); top += 48) {
-        const QRegion band = pixels & QRect(bounds.left(), top, bounds.width(), 48);
+    for (int top = bounds.top(); top <= bounds.bottom(); top += 8) {
+        const QRegion band = pixels & QRect(bounds.left(), top, bounds.width(), 8);
         if (band.isEmpty()) continue;
         painter.save();
         painter.setClipRegion(band);
         painter.scale(scale, scale);
-        painter.setRenderHint(QPainter::Antialiasing);
+        // At their own resolution the pictures are laid on whole pixels (they are blurred or
+        // padded: a shift of less than one is not seen); the shapes are antialiased.
+        const bool pictureAntialiasing = scale != m_ctaPicture.devicePixelRatio();
+        painter.setRenderHint(QPainter::Antialiasing, pictureAntialiasing);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         // Only what reaches into this band: a shape left out costs nothing.
         const auto shows = [&](const QRectF& rect) {
@@ -909,6 +913,7 @@ void WelcomeAutoZoomHero::composeScene(QImage& scene, const QImage& base, double
             painter.drawPixmap(layout.tokenGlowOrigin, m_tokenGlow);
             painter.setOpacity(1);
             if (shows(layout.token)) {
+                painter.setRenderHint(QPainter::Antialiasing);
                 const double tint = codeTokenTint(true, state.tokenFocus);
                 QColor mixed = layout.tokenColor;
                 const QColor target = theme.controlActive;
@@ -918,6 +923,7 @@ void WelcomeAutoZoomHero::composeScene(QImage& scene, const QImage& base, double
                               mixed.alphaF() + (target.alphaF() - mixed.alphaF()) * tint);
                 painter.fillPath(
                     kelvarContinuousRoundedRect(layout.token, layout.token.height() / 2), mixed);
+                painter.setRenderHint(QPainter::Antialiasing, pictureAntialiasing);
             }
         }
         if (state.caret > 0 &&
@@ -925,16 +931,19 @@ void WelcomeAutoZoomHero::composeScene(QImage& scene, const QImage& base, double
             painter.setOpacity(state.caret * 0.65);
             painter.drawPixmap(layout.caretGlowOrigin, m_caretGlow);
             if (shows(layout.caret)) {
+                painter.setRenderHint(QPainter::Antialiasing);
                 painter.setOpacity(state.caretBlink * state.caret);
                 const QPainterPath shape = kelvarContinuousRoundedRect(layout.caret, 1.5);
                 painter.fillPath(shape, theme.textPrimary);
                 painter.setCompositionMode(QPainter::CompositionMode_Screen);
                 painter.fillPath(shape, at(theme.controlActive, 0.55));
                 painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+                painter.setRenderHint(QPainter::Antialiasing, pictureAntialiasing);
             }
             painter.setOpacity(1);
         }
         if (shows(layout.recDot)) {
+            painter.setRenderHint(QPainter::Antialiasing);
             painter.setPen(Qt::NoPen);
             painter.setBrush(at(theme.destructive, state.dot));
             painter.drawEllipse(layout.recDot);
@@ -1112,6 +1121,9 @@ void WelcomeAutoZoomHero::paintFrame(QPainter& painter, const QRegion& region, c
         if (shows(QRectF(frame.topLeft() + overlay - QPointF(size.width() / 2, size.height() / 2),
                          size))) {
             painter.save();
+            // A padded picture: its edges need no antialiasing, which would make a span of
+            // every edge pixel.
+            painter.setRenderHint(QPainter::Antialiasing, false);
             painter.setOpacity(values.reticleOpacity);
             const QSizeF own = reticle.deviceIndependentSize();
             if (values.reticleSettle == 1) {
@@ -1133,7 +1145,19 @@ void WelcomeAutoZoomHero::paintFrame(QPainter& painter, const QRegion& region, c
         painter.setOpacity(ping);
         painter.setPen(QPen(theme.controlActive, 2));
         painter.setBrush(Qt::NoBrush);
-        painter.drawEllipse(overlay, d / 2, d / 2);
+        // The ring in slices of 8 rows, for the same reason as the moving layers.
+        const QTransform placed = painter.transform();
+        const QRect ring =
+            placed.mapRect(QRectF(overlay - QPointF(d / 2 + 2, d / 2 + 2), QSizeF(d + 4, d + 4)))
+                .toAlignedRect();
+        for (int top = ring.top(); top <= ring.bottom(); top += 8) {
+            painter.save();
+            painter.resetTransform();
+            painter.setClipRect(QRect(ring.left(), top, ring.width(), 8), Qt::IntersectClip);
+            painter.setTransform(placed);
+            painter.drawEllipse(overlay, d / 2, d / 2);
+            painter.restore();
+        }
         painter.setOpacity(1);
     }
     const QRectF pointer = pointerRect(values);
