@@ -252,6 +252,14 @@ TEST(OnboardingScreen, TheIllustrationRepaintsOnlyWhatMoves) {
     largest(1.7);
     EXPECT_LT(largest(1.72), 0.1) << "the zoom's plateau: nothing the eye could tell apart";
     EXPECT_EQ(interval, restingRate);
+    // A hold's push where it is slow (under a pixel a frame) moves everything, at half the
+    // rate; at its fastest, at the full rate.
+    largest(2.75);
+    EXPECT_GT(largest(2.75 + 2.0 / 30), 0.95);
+    EXPECT_EQ(interval, restingRate);
+    largest(3.0 - 1.0 / 30);
+    EXPECT_GT(largest(3.0), 0.95);
+    EXPECT_EQ(interval * 2, restingRate);
     // On the line of code, the caret in view: it is drawn again only when it blinks.
     largest(5.6);
     for (double phase : {5.61, 5.62, 5.63}) EXPECT_EQ(largest(phase), 0) << phase;

@@ -427,7 +427,7 @@ void WelcomeAutoZoomHero::updateTimer() {
         m_frameMilliseconds = static_cast<int>(std::lround(1000 / rate));
         m_timer.start(m_frameMilliseconds);
         m_shown = currentValues();
-        m_caretTime = m_pulseTime = now();
+        m_advancedAt = m_caretTime = m_pulseTime = now();
     } else if (!animates && m_timer.isActive()) {
         m_timer.stop();
     }
@@ -743,6 +743,7 @@ bool WelcomeAutoZoomHero::ensurePictures() {
     m_sceneDrawn.reset();
     m_flatSceneDrawn.reset();
     m_frameScene.reset();
+    m_scenePending = m_flatScenePending = QRegion();
     m_picturesValid = true;
     return true;
 }
@@ -790,25 +791,36 @@ QTransform WelcomeAutoZoomHero::cameraTransform(const HeroAnimationValues& value
     return camera;
 }
 
-bool WelcomeAutoZoomHero::looksTheSame(const HeroAnimationValues& a,
-                                       const HeroAnimationValues& b) const {
-    // Changes below a level of opacity or half a device pixel of movement show nothing.
+bool WelcomeAutoZoomHero::overlaysTheSame(const HeroAnimationValues& a,
+                                          const HeroAnimationValues& b) {
+    // Changes below a level of opacity show nothing.
     constexpr double opacityStep = 1.0 / 255;
-    if (a.activeTarget != b.activeTarget ||
-        std::abs(a.reticleOpacity - b.reticleOpacity) > opacityStep ||
-        std::abs(a.vignette - b.vignette) > opacityStep ||
-        std::abs(a.clickPing - b.clickPing) > opacityStep ||
-        std::abs(a.reticleSettle - b.reticleSettle) > 0.001)
-        return false;
-    const double limit = 0.5 / devicePixelRatioF();
+    return a.activeTarget == b.activeTarget &&
+           std::abs(a.reticleOpacity - b.reticleOpacity) <= opacityStep &&
+           std::abs(a.vignette - b.vignette) <= opacityStep &&
+           std::abs(a.clickPing - b.clickPing) <= opacityStep &&
+           std::abs(a.reticleSettle - b.reticleSettle) <= 0.001;
+}
+
+double WelcomeAutoZoomHero::cameraShift(const HeroAnimationValues& a,
+                                        const HeroAnimationValues& b) const {
     const QRectF frame = frameRect();
     const QTransform first = cameraTransform(a);
     const QTransform second = cameraTransform(b);
+    double shift = 0;
     for (const QPointF& corner :
          {QPointF(0, 0), QPointF(frame.width(), 0), QPointF(0, frame.height()),
           QPointF(frame.width(), frame.height())})
-        if (QLineF(first.map(corner), second.map(corner)).length() > limit) return false;
-    return QLineF(pointerRect(a).center(), pointerRect(b).center()).length() <= limit;
+        shift = std::max(shift, QLineF(first.map(corner), second.map(corner)).length());
+    return shift;
+}
+
+bool WelcomeAutoZoomHero::looksTheSame(const HeroAnimationValues& a,
+                                       const HeroAnimationValues& b) const {
+    // Nor does movement of less than half a device pixel.
+    const double limit = 0.5 / devicePixelRatioF();
+    return overlaysTheSame(a, b) && cameraShift(a, b) <= limit &&
+           QLineF(pointerRect(a).center(), pointerRect(b).center()).length() <= limit;
 }
 
 QRect WelcomeAutoZoomHero::coveredRect(const HeroAnimationValues& values) const {
@@ -860,12 +872,8 @@ std::vector<QRectF> WelcomeAutoZoomHero::sceneChanges(const std::optional<SceneS
 }
 
 void WelcomeAutoZoomHero::composeScene(QImage& scene, const QImage& base, double scale,
-                                       const std::vector<QRectF>& parts,
-                                       const SceneState& state) const {
-    QRegion pixels;
-    for (const QRectF& part : parts)
-        pixels += QRectF(part.topLeft() * scale, part.size() * scale).toAlignedRect();
-    pixels &= scene.rect();
+                                       const QRegion& where, const SceneState& state) const {
+    const QRegion pixels = where & scene.rect();
     if (pixels.isEmpty()) return;
     // In pixels while drawing: the clip then falls on whole pixels at any scale.
     const double ratio = scene.devicePixelRatio();
@@ -957,17 +965,23 @@ void WelcomeAutoZoomHero::composeScene(QImage& scene, const QImage& base, double
 void WelcomeAutoZoomHero::advance() {
     const HeroAnimationValues next = currentValues();
     const double time = now();
+    const double frames = std::max(1.0, (time - m_advancedAt) * 1000 / m_frameMilliseconds);
+    m_advancedAt = time;
     QRegion dirty;
     bool zooming = false;
     // Changes below what the eye can tell (the zoom's plateau, the slow push of a hold) leave
     // the camera where it was drawn, so slow drifts still add up to a repaint.
     if (!m_picturesValid || !looksTheSame(m_shown, next)) {
-        zooming = !cameraRests(m_shown) || !cameraRests(next);
+        // A zoom in or out: the camera travels a device pixel or more a frame, or what lies
+        // over it fades or grows.
+        zooming = (!cameraRests(m_shown) || !cameraRests(next)) &&
+                  (!overlaysTheSame(m_shown, next) ||
+                   cameraShift(m_shown, next) * devicePixelRatioF() >= frames);
         dirty = movingRegion(m_shown) + movingRegion(next);
         m_shown = next;
     }
-    // The camera's moves at the full rate; the rest (the pointer's travel, the dot, the caret)
-    // at half of it.
+    // The camera's zooms at the full rate; the rest (the pointer's travel, a hold's slow push,
+    // the dot, the caret) at half of it.
     const int interval = zooming ? m_frameMilliseconds : 2 * m_frameMilliseconds;
     if (m_timer.isActive() && m_timer.interval() != interval) m_timer.setInterval(interval);
     // The caret is drawn again when it blinks; the dot at its own rate.
@@ -993,6 +1007,7 @@ void WelcomeAutoZoomHero::redrawAll() {
     m_sceneDrawn.reset();
     m_flatSceneDrawn.reset();
     m_frameScene.reset();
+    m_scenePending = m_flatScenePending = QRegion();
     redraw(QRegion(rect()));
 }
 
@@ -1018,11 +1033,22 @@ void WelcomeAutoZoomHero::refreshFrameCache() {
     const bool zoomed = shown.values.scale != 1 || shown.values.vignette > 0;
     QImage& scene = zoomed ? m_scene : m_flatScene;
     std::optional<SceneState>& drawn = zoomed ? m_sceneDrawn : m_flatSceneDrawn;
+    QRegion& pending = zoomed ? m_scenePending : m_flatScenePending;
     const QImage& base = zoomed ? m_screen : m_flatScreen;
+    const double scale = base.devicePixelRatio();
+    const auto inPixels = [scale](const QRectF& part) {
+        return QRectF(part.topLeft() * scale, part.size() * scale).toAlignedRect();
+    };
     if (drawn != wanted) {
-        composeScene(scene, base, base.devicePixelRatio(), sceneChanges(drawn, wanted), wanted);
+        for (const QRectF& part : sceneChanges(drawn, wanted)) pending += inPixels(part);
         drawn = wanted;
     }
+    // Only what this frame shows: the camera keeps much of the screen out of view.
+    const QRegion seen =
+        pending &
+        inPixels(camera.inverted().mapRect(QRectF(stale.boundingRect()))).adjusted(-2, -2, 2, 2);
+    composeScene(scene, base, scale, seen, wanted);
+    pending -= seen;
     QPainter painter(&m_frameCache);
     // Cleared where the opaque screen will not lie.
     painter.setCompositionMode(QPainter::CompositionMode_Source);

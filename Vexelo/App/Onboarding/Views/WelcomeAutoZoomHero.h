@@ -7,11 +7,12 @@
 // It paints from pictures made once per size and theme (the mock screen, the glows, its shadow
 // and frame, over which the window's back layer shows), made after the window's first paint;
 // animates on a timer at its own rate (at most 30 frames a second, the display's if slower) only
-// while it is shown and motion is not reduced (at half that rate while the camera rests), and
-// repaints only what moved (just the pointer while the camera rests). What moves under the camera
-// (the glows, the highlighted token, the caret, the recording dot) is drawn into a picture of the
-// mock screen only where it changed, so a frame of the camera's moves copies one picture; the caret
-// is drawn again only when it blinks, and the recording dot fades at a lower rate of its own.
+// while it is shown and motion is not reduced (at half that rate but while the camera zooms),
+// and repaints only what moved (just the pointer while the camera rests). What moves under the
+// camera (the glows, the highlighted token, the caret, the recording dot) is drawn into a picture
+// of the mock screen only where it changed, so a frame of the camera's moves copies one picture;
+// the caret is drawn again only when it blinks, and the recording dot fades at a lower rate of its
+// own.
 
 #include <QImage>
 #include <QPainter>
@@ -98,9 +99,9 @@ private:
     std::vector<QRectF> sceneChanges(const std::optional<SceneState>& from,
                                      const SceneState& to) const;
     // Draws the moving layers at `state` into `scene` (a copy of `base` at `scale` pixels a
-    // point) where `parts` lie.
-    void composeScene(QImage& scene, const QImage& base, double scale,
-                      const std::vector<QRectF>& parts, const SceneState& state) const;
+    // point) in `pixels`.
+    void composeScene(QImage& scene, const QImage& base, double scale, const QRegion& pixels,
+                      const SceneState& state) const;
     void updateTimer();
     void paintFrame(QPainter& painter, const QRegion& region, const Moment& moment,
                     const QImage& scene);
@@ -119,6 +120,9 @@ private:
     QRectF pointerRect(const HeroAnimationValues& values) const;
     QTransform cameraTransform(const HeroAnimationValues& values) const;
     bool looksTheSame(const HeroAnimationValues& a, const HeroAnimationValues& b) const;
+    static bool overlaysTheSame(const HeroAnimationValues& a, const HeroAnimationValues& b);
+    // How far the camera moved the frame's farthest corner, in points.
+    double cameraShift(const HeroAnimationValues& a, const HeroAnimationValues& b) const;
 
     std::optional<HeroAnimationValues> m_frozen;
     bool m_forceReduceMotion = false;
@@ -131,6 +135,7 @@ private:
     QTimer m_timer;
     int m_frameMilliseconds = 33;
     HeroAnimationValues m_shown;
+    double m_advancedAt = 0;
     double m_caretTime = 0;
     double m_pulseTime = 0;
 
@@ -160,12 +165,15 @@ private:
     QImage m_frameCache;
     QRegion m_staleCache;
     // The mock screen with its moving layers, at twice the display's resolution for zoomed
-    // frames and at its own for the others, each with the state drawn into it; and the state the
-    // frame picture shows. None: not drawn yet.
+    // frames and at its own for the others, each with the state drawn into it but where it is
+    // still to be drawn (in its pixels: what changed out of the camera's view waits until it
+    // comes into view); and the state the frame picture shows. None: not drawn yet.
     QImage m_scene;
     QImage m_flatScene;
     std::optional<SceneState> m_sceneDrawn;
     std::optional<SceneState> m_flatSceneDrawn;
+    QRegion m_scenePending;
+    QRegion m_flatScenePending;
     std::optional<SceneState> m_frameScene;
 };
 
