@@ -447,6 +447,15 @@ int runVexelo(int argc, char** argv, const KelvarProgramOptions& options) {
         app->openProjectWindow(QString::fromStdString(package.string()));
     };
 
+    // The launch's own bookkeeping (its settings, usage events, the bridges' sockets and files)
+    // waits until the first window has painted.
+    QSettings settings;
+    QObject::connect(&shell, &KelvarApp::firstWindowShown, &shell, [&settings] {
+        runRegularLaunchSteps(settings, {QString(), [] {
+                                             IDEBridge::shared().start();
+                                             VexelAgentBridge::shared().start();
+                                         }});
+    });
     // The first window comes first; what it does not need waits until it is shown. Packages
     // named on the command line open their windows without the recording window.
     shell.start(packages);
@@ -455,11 +464,6 @@ int runVexelo(int argc, char** argv, const KelvarProgramOptions& options) {
         removeStaleExportFiles(movies);
         removeEndedAgentRunFolders(agentRunFoldersBase());
     }).detach();
-    QSettings settings;
-    runRegularLaunchSteps(settings, {QString(), [] {
-                                         IDEBridge::shared().start();
-                                         VexelAgentBridge::shared().start();
-                                     }});
     if (options.started)
         options.started(qobject_cast<QWidget*>(RecordingWindowRegistry::shared().window.data()));
     const int exitCode = application.exec();

@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTimer>
+#include <QWindow>
 #include <future>
 #include <optional>
 #include <thread>
@@ -170,8 +171,8 @@ KelvarApp::KelvarApp(Services services, AppUpdater& updater, KelvarThemeStore& t
 
 void KelvarApp::start(const QStringList& urls) {
     applyThemeToApplication(m_themeStore.palette());
-    // The window first: the status icon may wait on the session bus. A launch with packages
-    // shows their windows alone; a recording window mapped behind them would be drawn first.
+    // A launch with packages shows their windows alone; a recording window mapped behind them
+    // would be drawn first.
     if (KelvarApplicationDelegate::projectPackageURLs(urls).isEmpty())
         openRecordingWindow();
     else
@@ -180,6 +181,21 @@ void KelvarApp::start(const QStringList& urls) {
     m_statusMenu->setObjectName(QStringLiteral("menuBarExtraMenu"));
     m_statusMenu->setAccessibleName(QStringLiteral("Vexelo"));
     refreshStatusMenu();
+    // The status icon (it waits on the session bus for the panel) and the launch's bookkeeping
+    // come on the turn after the first window is exposed, and so painted, or after a second
+    // should none be.
+    m_statusItemAwaitsExposure = true;
+    for (const QPointer<QWidget>& window : m_shellWindows)
+        if (window && window->windowHandle()) window->windowHandle()->installEventFilter(this);
+    QTimer::singleShot(1000, this, [this] { afterFirstWindowShown(); });
+}
+
+void KelvarApp::afterFirstWindowShown() {
+    m_statusItemAwaitsExposure = false;
+    if (std::exchange(m_firstWindowShown, true) || m_quitting) return;
+    for (const QPointer<QWidget>& window : m_shellWindows)
+        if (window && window->windowHandle()) window->windowHandle()->removeEventFilter(this);
+    Q_EMIT firstWindowShown();
     m_statusItem = std::make_unique<QSystemTrayIcon>();
     m_statusItem->setContextMenu(m_statusMenu.get());
     m_statusItem->setToolTip(QStringLiteral("Vexelo"));
@@ -247,8 +263,15 @@ bool KelvarApp::isSystemTrayAvailable() const {
 }
 
 bool KelvarApp::eventFilter(QObject* watched, QEvent* event) {
+    // The window paints as its exposure is handled; the status icon comes after.
+    if (event->type() == QEvent::Expose && m_statusItemAwaitsExposure) {
+        if (auto* window = qobject_cast<QWindow*>(watched); window && window->isExposed()) {
+            m_statusItemAwaitsExposure = false;
+            QTimer::singleShot(0, this, [this] { afterFirstWindowShown(); });
+        }
+    }
     // Looked at once the window has dealt with its close, which it may refuse.
-    if (event->type() == QEvent::Close)
+    if (event->type() == QEvent::Close && watched->isWidgetType())
         QTimer::singleShot(0, this, [this] { lookAfterClosedWindow(); });
     return QObject::eventFilter(watched, event);
 }
@@ -364,6 +387,8 @@ struct KelvarApp::PendingProjectWindow {
     std::future<EditorPackageRead> read;
     // Made and shown while the package is read; it opens the project when the read is done.
     QPointer<EditorWindowView> window;
+    // Noted as recently opened once read.
+    bool noteAsRecent = false;
 };
 
 KelvarApp::~KelvarApp() {
@@ -467,6 +492,8 @@ void KelvarApp::finishProjectWindow(QString key) {
     const std::shared_ptr<PendingProjectWindow> pending = found->second;
     m_pendingProjectWindows.erase(found);
     EditorPackageRead read = pending->read.get();
+    if (pending->noteAsRecent && m_services.recordRecentProject)
+        m_services.recordRecentProject(pending->path);
     // Its user closed the window while the package was read: nothing opens.
     if (!pending->window) {
         lookAfterClosedWindow();
@@ -497,8 +524,14 @@ void KelvarApp::openURLs(const QStringList& urls) {
     const QStringList packages = KelvarApplicationDelegate::projectPackageURLs(urls);
     for (const QString& package : packages) {
         const QString path = standardizedPackagePath(package);
-        if (m_services.recordRecentProject) m_services.recordRecentProject(path);
-        openProjectWindow(path);
+        // Noting it writes the settings to disk: once its window is there, if it is being read.
+        const auto pending = openProjectWindow(path)
+                                 ? m_pendingProjectWindows.end()
+                                 : m_pendingProjectWindows.find(packageKey(path));
+        if (pending != m_pendingProjectWindows.end())
+            pending->second->noteAsRecent = true;
+        else if (m_services.recordRecentProject)
+            m_services.recordRecentProject(path);
     }
     if (urls.isEmpty() || !packages.isEmpty()) return;
     if (!RecordingWindowRegistry::shared().window) {

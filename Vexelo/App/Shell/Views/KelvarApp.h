@@ -70,9 +70,9 @@ public:
               QObject* parent = nullptr);
     ~KelvarApp() override;
 
-    // Shows the status icon and opens the recording window, as a launch does; when `urls` name
-    // project packages, their windows open instead and the recording window waits until it is
-    // asked for (or the last of them closes).
+    // Opens the recording window and, once a window has painted, the status icon, as a launch
+    // does (see firstWindowShown); when `urls` name project packages, their windows open instead
+    // and the recording window waits until it is asked for (or the last of them closes).
     void start(const QStringList& urls = {});
 
     // Scenes.
@@ -113,6 +113,9 @@ public:
 
 Q_SIGNALS:
     void quitRequested();
+    // Once, after start: on the turn after the first window was exposed (and so painted), or a
+    // second after the start should none be.
+    void firstWindowShown();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -129,6 +132,11 @@ private:
     // Whether a recording window was ever opened; a launch with packages opens none.
     bool m_recordingWindowOpened = false;
     void refreshStatusMenu();
+    // The status icon, which waits on the session bus for the panel, and what else waits for
+    // the first window to show (firstWindowShown).
+    void afterFirstWindowShown();
+    bool m_statusItemAwaitsExposure = false;
+    bool m_firstWindowShown = false;
     void refreshStatusIcon();
     void applyRecordingState();
     void activateApplication(QWidget* window);

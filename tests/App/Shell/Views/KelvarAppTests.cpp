@@ -323,7 +323,9 @@ TEST_F(KelvarAppTest, HandedPackagesOpenTheirWindowsAndOtherFilesTheRecordingWin
     EXPECT_EQ(recordingWindowOpens, 1);
     app->openURLs({"/tmp/Demo.vexelo/assets/recording.mov", "/tmp/Demo.vexelo", "/tmp/movie.mov"});
     EXPECT_TRUE(app->isOpeningProjectWindow("/tmp/Demo.vexelo"));
-    EXPECT_EQ(recent, std::vector<QString>{"/tmp/Demo.vexelo"});
+    ASSERT_TRUE(
+        processEventsUntil([&] { return !app->isOpeningProjectWindow("/tmp/Demo.vexelo"); }));
+    EXPECT_EQ(recent, std::vector<QString>{"/tmp/Demo.vexelo"}) << "noted once read";
     EXPECT_TRUE(MenuBarState::shared().pendingProjectURLs().empty());
     EXPECT_EQ(recordingWindowOpens, 1);
     delete app->projectWindow("/tmp/Demo.vexelo");
@@ -450,6 +452,10 @@ TEST_F(KelvarAppTest, EveryWindowCarriesTheMainMenuWithItsKeys) {
 
 TEST_F(KelvarAppTest, TheStatusMenuFollowsTheRecordingState) {
     app->start();
+    // The icon waits for the first window's paint: it may wait on the session bus.
+    EXPECT_EQ(app->statusItem(), nullptr);
+    EXPECT_TRUE(processEventsUntil([&] { return app->statusItem() != nullptr; }));
+    EXPECT_TRUE(recordingWindow->isVisible());
     QMenu* menu = app->statusMenu();
     auto enabledOf = [&](const QString& title) {
         for (QAction* action : menu->actions())
