@@ -14,7 +14,8 @@
 //   timeline) as a p95.
 // The lists a frame keeps and the lanes measured are tables below: a lane joins by a row.
 // "--drag" runs the drags alone; "--shot PATH" saves a picture of the first minute instead;
-// "--zoom-steps SCALE" runs zoom steps alone, to profile them.
+// "--zoom-steps SCALE" runs zoom steps alone, to profile them; "--direct" first makes the lanes
+// paint straight onto the timeline without keeping pictures, to compare.
 
 #include <QAbstractAnimation>
 #include <QApplication>
@@ -42,6 +43,7 @@
 #include "Vexelo/Editor/Shell/Views/TimelineEditorView.h"
 #include "Vexelo/Editor/Timeline/SegmentLane.h"
 #include "Vexelo/Editor/Timeline/Views/EventMarkerLaneView.h"
+#include "Vexelo/Editor/Timeline/Views/LaneStripPicture.h"
 #include "Vexelo/Editor/Timeline/Views/RecordedMarkerLaneView.h"
 #include "Vexelo/Editor/Timeline/Views/SegmentLaneView.h"
 #include "Vexelo/Editor/Timeline/Views/SegmentStripView.h"
@@ -431,7 +433,13 @@ int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const TimelineProject hour = editedHour();
 
-    std::printf("Timeline lanes in the editor view at load %s\n", loadAverage().c_str());
+    if (argc > 1 && std::string(argv[1]) == "--direct") {
+        LaneStripPicture::setKeepingPictures(false);
+        --argc;
+        ++argv;
+    }
+    std::printf("Timeline lanes in the editor view at load %s%s\n", loadAverage().c_str(),
+                LaneStripPicture::keepingPictures() ? "" : ", lanes painting directly");
     std::printf(
         "A frame the user waits on, in ms, the hour against the items the frame shows "
         "(median; the worst of the steps in brackets)\n");

@@ -12,7 +12,7 @@ namespace vexelo {
 
 namespace {
 
-bool keepingPictures = true;
+bool keeping = true;
 
 // The lane's rectangle clipped by each of its ancestors up to its window: what can show.
 QRect shownPart(const QWidget& lane) {
@@ -37,8 +37,12 @@ void drawClipped(QPainter& painter, const QRect& area, const LaneStripPicture::D
 
 }  // namespace
 
-void LaneStripPicture::setKeepingPictures(bool keeping) {
-    keepingPictures = keeping;
+void LaneStripPicture::setKeepingPictures(bool keepingThem) {
+    keeping = keepingThem;
+}
+
+bool LaneStripPicture::keepingPictures() {
+    return keeping;
 }
 
 void LaneStripPicture::paint(QWidget& lane, QPainter& painter, const QRect& exposed,
@@ -50,7 +54,7 @@ void LaneStripPicture::paint(QWidget& lane, QPainter& painter, const QRect& expo
     const QRect shown = shownPart(lane);
     // At a fractional ratio a lane's edge need not fall on a device pixel, where a copy would
     // shift what a paint draws: such lanes paint directly, as do painters turned or scaled.
-    if (!keepingPictures || shown.isEmpty() || !(ratio >= 1) || ratio != std::round(ratio) ||
+    if (!keeping || shown.isEmpty() || !(ratio >= 1) || ratio != std::round(ratio) ||
         toDevice.type() > QTransform::TxScale || toDevice.m22() != ratio ||
         !painter.transform().isIdentity()) {
         release();

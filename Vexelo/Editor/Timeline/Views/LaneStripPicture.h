@@ -39,6 +39,7 @@ public:
 
     // Off, every paint draws directly: for comparing a kept picture with what it stands for.
     static void setKeepingPictures(bool keeping);
+    static bool keepingPictures();
 
 private:
     struct Key {
