@@ -8,10 +8,10 @@
 // not built.
 //
 // Then long plans of one family each (title cards, chapters, cursor visibility, 3D punches, webcam
-// layouts) applied to a fresh store with a listener, as an editor window's: 10,000 operations
-// against 500 (goal: at most 20x the time, and the heap it leaves behind, undo history included,
-// at most twice as much per operation). What is timed is the first application, the one a user
-// waits for; the title cards are also timed as the best of three, as they were before.
+// layouts, placed images) applied to a fresh store with a listener, as an editor window's: 10,000
+// operations against 500 (goal: at most 20x the time, and the heap it leaves behind, undo history
+// included, at most twice as much per operation). What is timed is the first application, the one a
+// user waits for; the title cards are also timed as the best of three, as they were before.
 
 #include <malloc.h>
 
@@ -168,12 +168,12 @@ constexpr FamilyRow longPlanFamilies[] = {
     {Family::cursorVisibility, "cursor visibility segments"},
     {Family::punch3D, "3D punches"},
     {Family::webcamLayout, "webcam layout segments"},
+    {Family::visualAsset, "placed images"},
 };
 
 // The other families a plan can grow, measured on 500 against 2,000 operations (a linear cost
-// gives 4).
+// gives 4): annotation presets and clips are still copy-on-write lists.
 constexpr FamilyRow otherFamilies[] = {
-    {Family::visualAsset, "placed images"},
     {Family::annotationPreset, "annotation presets"},
     {Family::splitClip, "clip splits"},
     {Family::duplicateClip, "clip duplicates"},

@@ -173,7 +173,6 @@ void packListAgainst(List& list, List& before) {
     X(zoomKeyframes)              \
     X(webcamPresentationSegments) \
     X(webcamStyleKeyframes)       \
-    X(visualAssets)               \
     X(autoEditSuggestions)
 
 void TimelineProject::packChangedListsAgainst(TimelineProject& before) {

@@ -124,6 +124,11 @@ using TimelineWebcamLayoutLane =
     RecordedLane<TimelineWebcamLayoutSegment, FieldTiming<&TimelineWebcamLayoutSegment::start,
                                                           &TimelineWebcamLayoutSegment::end>>;
 
+// Placed images order by their start; both ends move with an edit.
+using TimelineVisualAssetLane =
+    RecordedLane<TimelineVisualAsset,
+                 FieldTiming<&TimelineVisualAsset::startTime, &TimelineVisualAsset::endTime>>;
+
 // The project's lanes are instantiated once, in TimelineRecordedLanes.cpp: their edits,
 // comparison and recording are too large to compile again in every file that uses a project.
 #define VEXELO_TIMELINE_PROJECT_LANES(X)                                                           \
@@ -150,7 +155,9 @@ using TimelineWebcamLayoutLane =
     X(TimelineCursorVisibilitySegment,                                                             \
       FieldTiming<&TimelineCursorVisibilitySegment::start, &TimelineCursorVisibilitySegment::end>) \
     X(TimelineWebcamLayoutSegment,                                                                 \
-      FieldTiming<&TimelineWebcamLayoutSegment::start, &TimelineWebcamLayoutSegment::end>)
+      FieldTiming<&TimelineWebcamLayoutSegment::start, &TimelineWebcamLayoutSegment::end>)         \
+    X(TimelineVisualAsset,                                                                         \
+      FieldTiming<&TimelineVisualAsset::startTime, &TimelineVisualAsset::endTime>)
 #define VEXELO_EXTERN_LANE(...) extern template class RecordedLane<__VA_ARGS__>;
 VEXELO_TIMELINE_PROJECT_LANES(VEXELO_EXTERN_LANE)
 #undef VEXELO_EXTERN_LANE
@@ -250,7 +257,7 @@ struct TimelineProject {
     CowVector<TimelineAnnotationPreset> annotationPresets;
     TimelineAnnotationDefaultPresets annotationDefaultPresets;
     CowVector<TimelineVisualAssetLibraryItem> visualAssetLibrary;
-    CowVector<TimelineVisualAsset> visualAssets;
+    TimelineVisualAssetLane visualAssets;
     TimelineSubtitleLane subtitleSegments;
     TimelineTranscriptLane transcriptWords;
     CowVector<TimelineAutoEditSuggestion> autoEditSuggestions;

@@ -136,9 +136,10 @@ TimelineProject TimelineProject::normalized(
                  [](const TimelineVisualAssetLibraryItem& i) { return i.importedAt; });
     std::unordered_set<Uuid> libraryIDs;
     for (const auto& item : p.visualAssetLibrary) libraryIDs.insert(item.id);
-    p.visualAssets =
-        normalizedVisualAssets(visualAssetsWithLibraryItem(p.visualAssets, libraryIDs), p);
-    stableSortBy(p.visualAssets, [](const TimelineVisualAsset& a) { return a.startTime; });
+    assignIfChanged(p.visualAssets,
+                    normalizedVisualAssets(
+                        visualAssetsWithLibraryItem(p.visualAssets.toVector(), libraryIDs), p));
+    p.visualAssets.sortByTime();
 
     // 19., 20. Subtitles and transcript.
     // Lanes the steps would leave as they are are only read, not copied.

@@ -70,10 +70,6 @@ struct TimelineVisualAsset {
     bool replaceNonFiniteNumbers();
 };
 
-// Undo snapshots share every item that a ripple cut only moved (see CowPacking.h).
-template <>
-struct CowPacking<TimelineVisualAsset>
-    : CowFieldPacking<&TimelineVisualAsset::startTime, &TimelineVisualAsset::endTime> {};
 
 // The part of `frame` a picture of `imageAspect` (width / height) covers when fitted inside it
 // and centred along the free axis, on a surface of canvasWidth × canvasHeight in any one unit.

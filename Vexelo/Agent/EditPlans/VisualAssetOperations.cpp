@@ -20,9 +20,11 @@ bool libraryHoldsItem(const Uuid& id, const TimelineProject& project) {
     return false;
 }
 
-const TimelineVisualAsset& placedAssetWithID(const Uuid& id, const TimelineProject& project) {
-    for (const TimelineVisualAsset& asset : project.visualAssets)
-        if (asset.id == id) return asset;
+// Searched in the lane's arrays: ids are never re-timed.
+TimelineVisualAsset placedAssetWithID(const Uuid& id, const TimelineProject& project) {
+    const std::size_t i = project.visualAssets.indexOfStored(
+        [&](const TimelineVisualAsset& asset) { return asset.id == id; });
+    if (i < project.visualAssets.size()) return project.visualAssets[i];
     throwInvalidEditPlanRequest("Visual asset '" + id.uuidString() + "' was not found.");
 }
 

@@ -193,7 +193,7 @@ void applyAnnotations(const TimelineSessionDocument& d, TimelineProject& p,
 void applyOverlays(const TimelineSessionDocument& d, TimelineProject& p) {
     replaceOrdered(p.visualAssetLibrary, d.visualAssetLibrary,
                    [](const auto& a) { return a.importedAt; });
-    replaceOrdered(p.visualAssets, d.visualAssets, [](const auto& a) { return a.startTime; });
+    replaceOrderedLane(p.visualAssets, d.visualAssets, [](const auto& a) { return a.startTime; });
     if (d.overlaysVisible) {
         for (auto& track : p.tracks) {
             if (track.kind != TimelineTrackKind::overlays) continue;

@@ -225,7 +225,7 @@ bool reduce(TimelineEditContext& context, const Op::DeleteVisualAssetLibraryItem
 bool reduce(TimelineEditContext& context, const Op::AddVisualAsset& payload) {
     if (!holdsOnlyFiniteNumbers(payload.value)) return false;
     TimelineProject& p = context.project;
-    p.visualAssets.push_back(payload.value);
+    p.visualAssets.insertByTime(payload.value);
     sortVisualAssets(p);
     revealTrack(p, TimelineTrackKind::overlays);
     p.selectedVisualAssetID = payload.value.id;
@@ -237,7 +237,7 @@ bool reduce(TimelineEditContext& context, const Op::UpdateVisualAsset& payload) 
     TimelineProject& p = context.project;
     const auto index = indexOfID(p.visualAssets, payload.value.id);
     if (!index || !holdsOnlyFiniteNumbers(payload.value)) return false;
-    p.visualAssets[*index] = payload.value;
+    p.visualAssets.set(*index, payload.value);
     sortVisualAssets(p);
     return true;
 }
@@ -253,7 +253,7 @@ bool reduce(TimelineEditContext& context, const Op::DuplicateVisualAsset& payloa
     TimelineProject& p = context.project;
     const auto index = indexOfID(p.visualAssets, payload.id);
     if (!index) return false;
-    const TimelineVisualAsset& source = p.visualAssets[*index];
+    const TimelineVisualAsset source = p.visualAssets[*index];
     TimelineVisualAsset copy;
     copy.id = Uuid::random();
     copy.assetID = source.assetID;
@@ -269,7 +269,7 @@ bool reduce(TimelineEditContext& context, const Op::DuplicateVisualAsset& payloa
     copy.exitAnimation = source.exitAnimation;
     copy.zOrder = source.zOrder;
     const Uuid copyID = copy.id;
-    p.visualAssets.push_back(std::move(copy));
+    p.visualAssets.insertByTime(std::move(copy));
     sortVisualAssets(p);
     revealTrack(p, TimelineTrackKind::overlays);
     p.selectedVisualAssetID = copyID;
@@ -293,8 +293,10 @@ bool reduce(TimelineEditContext& context, const Op::SetVisualAssetRange& payload
     if (!index) return false;
     const TimelineSpan span =
         rangeForEdit(p, payload.start, payload.end, payload.mode, minimumOverlayLength);
-    p.visualAssets[*index].startTime = span.start;
-    p.visualAssets[*index].endTime = span.end;
+    p.visualAssets.update(*index, [&](TimelineVisualAsset& asset) {
+        asset.startTime = span.start;
+        asset.endTime = span.end;
+    });
     sortVisualAssets(p);
     return true;
 }

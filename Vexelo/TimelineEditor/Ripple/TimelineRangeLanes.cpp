@@ -499,11 +499,15 @@ bool removeEditableItems(TimelineProject& project, bool ripple, double start, do
                                           &TimelineAnnotation::endTime);
                   }) ||
               changed;
-    changed = rebuildLane(p.visualAssets,
-                          [&](const TimelineVisualAsset& a) {
-                              return cutRangeItem(cut, a, &TimelineVisualAsset::startTime,
-                                                  &TimelineVisualAsset::endTime);
-                          }) ||
+    changed = rebuildLane(
+                  p.visualAssets,
+                  [&](const TimelineVisualAsset& stored, const LaneTimeMap& at) {
+                      return wholeRangeMap(cut, at(stored.startTime), at(stored.endTime));
+                  },
+                  [&](const TimelineVisualAsset& a) {
+                      return cutRangeItem(cut, a, &TimelineVisualAsset::startTime,
+                                          &TimelineVisualAsset::endTime);
+                  }) ||
               changed;
     changed = rebuildLane(
                   p.chapters,
@@ -582,6 +586,8 @@ bool moveEditableItems(TimelineProject& project, double fromStart, double fromEn
                   }) ||
               changed;
     changed = rebuildLane(p.visualAssets,
+                          staysInPlace(move, &TimelineVisualAsset::startTime,
+                                       &TimelineVisualAsset::endTime),
                           [&](const TimelineVisualAsset& a) {
                               return moveRangeItem(move, a, &TimelineVisualAsset::startTime,
                                                    &TimelineVisualAsset::endTime);

@@ -1,6 +1,8 @@
 // The compile loop: operations in order against the working project, at least one edit each,
 // nothing returned from a plan that fails; and preview and application on a store.
 
+#include <functional>
+
 #include "EditPlanTesting.h"
 #include "EditorFixtures.h"
 #include "Vexelo/Agent/EditPlans/EditPlanPreview.h"
@@ -281,7 +283,9 @@ template <auto Member>
 LaneSpans laneSpans(const TimelineProject& p) {
     LaneSpans spans;
     for (const auto& item : p.*Member) {
-        if constexpr (requires { item.end; })
+        if constexpr (requires { item.startTime; })
+            spans.emplace_back(item.startTime, item.endTime);
+        else if constexpr (requires { item.end; })
             spans.emplace_back(item.start, item.end);
         else
             spans.emplace_back(item.start, item.start);
@@ -298,7 +302,7 @@ TEST_F(EditPlanOnAStore, ALongPlanOfOneFamilyUndoesAndRedoesOneOperationAtATime)
     struct Row {
         const char* name;
         Type type;
-        std::string (*parameters)(const std::string& t);
+        std::function<std::string(const std::string& t)> parameters;
         LaneSpans (*spans)(const TimelineProject&);
         bool (*same)(const TimelineProject&, const TimelineProject&);
     };
@@ -317,6 +321,12 @@ TEST_F(EditPlanOnAStore, ALongPlanOfOneFamilyUndoesAndRedoesOneOperationAtATime)
          [](const std::string& t) { return R"({"time":)" + t + "}"; },
          laneSpans<&TimelineProject::webcamLayoutSegments>,
          sameLane<&TimelineProject::webcamLayoutSegments>},
+        {"placed images", Type::addVisualAsset,
+         [&](const std::string& t) {
+             return R"({"assetID":")" + f.visualAssetLibraryItem.uuidString() + R"(","start":)" +
+                    t + R"(,"end":)" + t + ".5}";
+         },
+         laneSpans<&TimelineProject::visualAssets>, sameLane<&TimelineProject::visualAssets>},
     };
     // Out of time order, so that most items go between earlier ones.
     const std::vector<std::string> times = {"9", "2", "15", "4", "12", "7"};

@@ -218,7 +218,7 @@ TEST_F(ExportOverlayBufferTest, AssetsWithoutADecodedPictureAreLeftOut) {
     const Uuid decoded = Uuid::random();
     const Uuid missing = Uuid::random();
     TimelineProject project;
-    project.visualAssets = CowVector<TimelineVisualAsset>(
+    project.visualAssets = TimelineVisualAssetLane(
         {placed(decoded, {0, 0, 0.25, 0.25}), placed(missing, {0.5, 0.5, 0.25, 0.25})});
     const Images images = {{decoded, CachedVisualAssetImage{solid(Qt::blue), 1}}};
     const auto buffer = render(project, true, 1, false, nullptr, images);
@@ -227,7 +227,7 @@ TEST_F(ExportOverlayBufferTest, AssetsWithoutADecodedPictureAreLeftOut) {
     EXPECT_TRUE(boundsOf(*buffer, drawnPixel).right() < frameWidth / 2);
 
     // With no picture at all nothing is active.
-    project.visualAssets = CowVector<TimelineVisualAsset>({placed(missing, {0, 0, 1, 1})});
+    project.visualAssets = TimelineVisualAssetLane({placed(missing, {0, 0, 1, 1})});
     EXPECT_FALSE(render(project, true, 1, false, nullptr, images));
 }
 

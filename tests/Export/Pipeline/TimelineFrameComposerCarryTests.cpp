@@ -184,7 +184,10 @@ TEST(TimelineFrameComposerCarry, AfterEachKindOfEditTheFramesAreAFreshComposersB
     CarryPackage package;
     using Edit = std::function<void(TimelineProject&)>;
     const std::pair<const char*, Edit> edits[] = {
-        {"a picture moved", [](TimelineProject& p) { p.visualAssets[0].frame.x += 0.1; }},
+        {"a picture moved",
+         [](TimelineProject& p) {
+             p.visualAssets.update(0, [](TimelineVisualAsset& a) { a.frame.x += 0.1; });
+         }},
         {"a picture resized",
          [](TimelineProject& p) {
              TimelineVisualAsset placed = p.visualAssets[0];

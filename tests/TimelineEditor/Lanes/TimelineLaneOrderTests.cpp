@@ -45,8 +45,9 @@ TEST(TimelineLaneOrder, TimeOrderedLanesSortByStartKeepingTies) {
     TimelineAnnotation tiedAnnotation = tie(p.annotations[0], 203);
     tiedAnnotation.startTime = 1;
     p.annotations.push_back(tiedAnnotation);
-    p.visualAssets.push_back(tie(p.visualAssets[0], 204));
-    p.visualAssets.back().startTime = 1;
+    TimelineVisualAsset tiedAsset = tie(p.visualAssets[0], 204);
+    tiedAsset.startTime = 1;
+    p.visualAssets.push_back(tiedAsset);
     std::vector<TimelineChapter> chapters = p.chapters.toVector();
     std::reverse(chapters.begin(), chapters.end());
     p.chapters = chapters;

@@ -718,8 +718,10 @@ TEST(ReduceOverlaysAndPrivacy, DuplicateVisualAssetOffsetsItsFrameInsideTheOutpu
     };
     for (const Row& row : rows) {
         EditorFixture f = makeEditorFixture();
-        f.project.visualAssets[0].frame = row.frame;
-        f.project.visualAssets[0].zOrder = 4;
+        f.project.visualAssets.update(0, [&](TimelineVisualAsset& asset) {
+            asset.frame = row.frame;
+            asset.zOrder = 4;
+        });
         f.project.selectedAnnotationID = f.annotation;
         ASSERT_TRUE(reduceEdit(f.project, Op::DuplicateVisualAsset{f.visualAsset})) << row.name;
         ASSERT_EQ(f.project.visualAssets.size(), 2u);

@@ -132,7 +132,7 @@ protected:
         project.visualAssets.push_back(asset);
         project.selectedVisualAssetID = asset.id;
     }
-    const TimelineVisualAsset& stored(const TimelineEditorStore& store) {
+    TimelineVisualAsset stored(const TimelineEditorStore& store) {
         return store.project().visualAssets[0];
     }
 

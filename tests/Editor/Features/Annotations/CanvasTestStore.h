@@ -70,7 +70,7 @@ struct CanvasHarness {
                            std::vector<TimelineVisualAssetLibraryItem> library = {},
                            TimelineWatermarkSettings watermarkSettings = {}) {
         TimelineProject project = fixtures::makeEditorFixture().project;
-        project.visualAssets = CowVector<TimelineVisualAsset>(std::move(assets));
+        project.visualAssets = TimelineVisualAssetLane(std::move(assets));
         project.visualAssetLibrary = CowVector<TimelineVisualAssetLibraryItem>(std::move(library));
         project.watermarkSettings = std::move(watermarkSettings);
         project.selectedVisualAssetID.reset();

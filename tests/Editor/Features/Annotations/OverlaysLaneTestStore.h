@@ -57,7 +57,7 @@ struct OverlaysLaneHarness {
         library.relativePath = "assets/visual-asset-logo.svg";
         library.contentTypeIdentifier = "public.svg-image";
         project.visualAssetLibrary = {library};
-        project.visualAssets = CowVector<TimelineVisualAsset>(std::move(assets));
+        project.visualAssets = TimelineVisualAssetLane(std::move(assets));
         project.annotations = TimelineAnnotationLane(std::move(annotations));
         project.watermarkSettings.imageAssetPath = std::move(watermarkPath);
         project.watermarkSettings.isEnabled = project.watermarkSettings.imageAssetPath.has_value();
@@ -81,7 +81,8 @@ struct OverlaysLaneHarness {
 
     const TimelineProject& project() const { return store->project(); }
 
-    const TimelineVisualAsset& asset(std::uint8_t n) const {
+    // The lane hands out copies.
+    TimelineVisualAsset asset(std::uint8_t n) const {
         for (const TimelineVisualAsset& a : project().visualAssets)
             if (a.id == fixtures::fixtureID(n)) return a;
         throw std::runtime_error("no visual asset");

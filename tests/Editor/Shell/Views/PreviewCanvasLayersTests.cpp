@@ -86,7 +86,7 @@ protected:
         asset.startTime = 0;
         asset.endTime = 0.6;
         asset.frame = {0.1, 0.3, 0.2, 0.3};
-        project.visualAssets = CowVector<TimelineVisualAsset>(std::vector{asset});
+        project.visualAssets = TimelineVisualAssetLane(std::vector{asset});
         project.selectedVisualAssetID.reset();
         project.selectedTimelineItems.clear();
         project.playhead = 0.3;

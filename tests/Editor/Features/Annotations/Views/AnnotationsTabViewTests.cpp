@@ -67,7 +67,7 @@ TEST_F(AnnotationsTabViewTests, TheBlockFollowsTheSelectionAndGivesANewAnnotatio
     TimelineVisualAsset asset;
     asset.id = fixtures::fixtureID(90);
     asset.endTime = 1;
-    withAsset.visualAssets = CowVector<TimelineVisualAsset>({asset});
+    withAsset.visualAssets = TimelineVisualAssetLane({asset});
     withAsset.selectedVisualAssetID = asset.id;
     store->setProject(withAsset);
     EXPECT_TRUE(block.isHidden());

@@ -88,7 +88,7 @@ protected:
         asset.endTime = 10;
         // 0.1 × 0.2 of 800 × 400: an 80 × 80 box, so the square picture fills it.
         asset.frame = {0.25, 0.25, 0.1, 0.2};
-        project.visualAssets = CowVector<TimelineVisualAsset>(std::vector{asset});
+        project.visualAssets = TimelineVisualAssetLane(std::vector{asset});
         project.watermarkSettings.isEnabled = true;
         project.watermarkSettings.imageAssetPath = "assets/watermark-1.png";
         project.watermarkSettings.opacity = 1;
