@@ -70,7 +70,6 @@ struct TimelineVisualAsset {
     bool replaceNonFiniteNumbers();
 };
 
-
 // The part of `frame` a picture of `imageAspect` (width / height) covers when fitted inside it
 // and centred along the free axis, on a surface of canvasWidth × canvasHeight in any one unit.
 // Not clamped to the unit square. Shared by visual assets and the watermark.
