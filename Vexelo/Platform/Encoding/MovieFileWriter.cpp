@@ -305,23 +305,18 @@ struct MovieFileWriter::Encoder {
         streamsStarted[std::size_t(index)] = true;
     }
 
-    // Fragmented: the movie's header and first fragment go to the file once every track has its
-    // first sample, then what reached the muxer every half second, so that a writer that dies
-    // loses little more than the encoder's delay. The header holds where each track begins (the
-    // encoder's delay, the sound's priming, a source that began late): a track that begins after
-    // it would be moved to the movie's start, so it waits for them all, ten seconds of the movie
-    // at most, which the muxer holds in memory. Cut here rather than by the muxer, which would
-    // hold the whole movie back for a source that never sends. Caller holds `muxMutex`.
+    // Fragmented: the movie's header and first fragment go to the file with the first packet
+    // that paces them, whatever the other tracks do; then what reached the muxer every half
+    // second, so that a writer that dies loses little more than the encoder's delay. A sound
+    // track begins at the movie's start (encodeAudio), so one whose first packet comes after
+    // the header keeps its place; it only loses its priming packet, whose frame is silence
+    // unless the sound began within its first 1024 samples. Cut here rather than by the muxer,
+    // which would hold the whole movie back for a source that never sends. Caller holds
+    // `muxMutex`.
     int cutFragmentAfter(double at) {
         if (layout != MovieLayout::fragmented) return 0;
-        if (lastFragmentCut) {
-            if (at < *lastFragmentCut + 0.5) return 0;
-        } else {
-            const bool everyTrack =
-                streamsStarted.size() == format->nb_streams &&
-                std::all_of(streamsStarted.begin(), streamsStarted.end(), [](bool s) { return s; });
-            if (!everyTrack && at < 10.0) return 0;
-        }
+        if (lastFragmentCut && at < *lastFragmentCut + 0.5) return 0;
+        const bool first = !lastFragmentCut;
         lastFragmentCut = at;
         // What waits to be interleaved goes into this fragment: the header must see every
         // track's first packet that was handed over.
@@ -329,6 +324,10 @@ struct MovieFileWriter::Encoder {
         if (flushed < 0) return flushed;
         const int cut = av_write_frame(format, nullptr);
         if (cut < 0) return cut;
+        // The muxer's first cut writes only the header, which waited for these samples; they
+        // go out as a fragment of their own at once, not with the next half second.
+        if (first)
+            if (const int samples = av_write_frame(format, nullptr); samples < 0) return samples;
         avio_flush(format->pb);
         return format->pb->error < 0 ? format->pb->error : 0;
     }
@@ -606,6 +605,26 @@ struct MovieFileWriter::Encoder {
         return writePackets(track.codec.get(), track.stream, audioPacket.get());
     }
 
+    int audioFrameSize(const AudioTrack& track) const {
+        return track.codec->frame_size > 0 ? track.codec->frame_size : 1024;
+    }
+
+    // Audio thread: `frames` of silence after what is pending, encoded a frame at a time, so
+    // that a long stretch never sits in memory whole.
+    bool appendSilence(AudioTrack& track, std::int64_t frames) {
+        const int frameSize = audioFrameSize(track);
+        while (frames > 0) {
+            const std::int64_t room =
+                std::max<std::int64_t>(1, frameSize - std::int64_t(track.pending[0].size()));
+            const std::int64_t now = std::min(frames, room);
+            for (auto& plane : track.pending) plane.insert(plane.end(), std::size_t(now), 0.0f);
+            frames -= now;
+            while (std::int64_t(track.pending[0].size()) >= frameSize)
+                if (!sendAudioFrame(track, frameSize)) return false;
+        }
+        return true;
+    }
+
     // Audio thread.
     bool encodeAudio(int index, const MovieAudioSamples& in, std::int64_t sessionSource) {
         if (index < 0 || index >= int(audio.size())) return true;
@@ -618,8 +637,16 @@ struct MovieFileWriter::Encoder {
         if (!track.started) {
             if (start + in.frames <= 0) return true;
             skip = std::max<std::int64_t>(0, -start);
-            track.pendingStart = std::max<std::int64_t>(0, start);
             track.started = true;
+            if (layout == MovieLayout::fragmented) {
+                // The fragments do not wait for a source that starts late, and a track whose
+                // first sample reaches the muxer after the header would be moved to the movie's
+                // start: it begins there, silent until its first sound.
+                track.pendingStart = 0;
+                if (!appendSilence(track, std::max<std::int64_t>(0, start))) return false;
+            } else {
+                track.pendingStart = std::max<std::int64_t>(0, start);
+            }
         } else {
             const std::int64_t expected =
                 track.pendingStart + std::int64_t(track.pending[0].size());
@@ -627,8 +654,7 @@ struct MovieFileWriter::Encoder {
             if (drift > audioDriftTolerance) {
                 // A gap in what arrived: silence keeps the track on the host clock. Never more
                 // than ten seconds of it for one buffer.
-                const std::int64_t silence = std::min<std::int64_t>(drift, 10 * rate);
-                for (auto& plane : track.pending) plane.insert(plane.end(), silence, 0.0f);
+                if (!appendSilence(track, std::min<std::int64_t>(drift, 10 * rate))) return false;
             } else if (drift < -audioDriftTolerance) {
                 skip = std::min<std::int64_t>(-drift, in.frames);
             }
@@ -638,7 +664,7 @@ struct MovieFileWriter::Encoder {
             for (int c = 0; c < channels; ++c)
                 track.pending[c].push_back(
                     in.samples[i * inChannels + std::min(c, inChannels - 1)]);
-        const int frameSize = track.codec->frame_size > 0 ? track.codec->frame_size : 1024;
+        const int frameSize = audioFrameSize(track);
         while (std::int64_t(track.pending[0].size()) >= frameSize)
             if (!sendAudioFrame(track, frameSize)) return false;
         return true;
