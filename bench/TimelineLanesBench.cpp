@@ -2,25 +2,33 @@
 // camera keyframes, 3,000 3D punch segments, 2,000 overlays, 3,000 cursor visibility and 1,500
 // webcam layout segments, 20,000 keys, 3,000 editor and 600 browser events, 2,400 recorded
 // context markers, 900 cues), inside the whole editor view:
-// - painting one frame of the timeline (the canvas and the lane views on it) at several zoom
-//   levels, against the same project holding only the items that frame shows: the lanes cost
-//   what is visible, so the ratio should stay near 1;
+// - the frames a user waits on at several zoom levels, against the same project holding only
+//   the items the first frame shows: a frame with nothing changed (the whole timeline painted
+//   again, as over a playhead move, lanes copying what they kept), a playhead step (the event to
+//   its repaint in the window), a scroll step of 40 points and a zoom step (each the event to its
+//   first repaint, not the best of several); goal 16 ms at every zoom, and the ratio near 1;
 // - the item under the pointer on every segment lane the editor placed, and on the zoom lane,
 //   the strip lanes and the marker lanes, on the hour against the same lookups over the visible
 //   items only: a search in sorted items, so near 1 again;
 // - a drag step on the 3D punch lane and on the zoom lane (mouse move to the repainted
 //   timeline) as a p95.
 // The lists a frame keeps and the lanes measured are tables below: a lane joins by a row.
-// "--drag" runs the drags alone; "--shot PATH" saves a picture of the first minute instead.
+// "--drag" runs the drags alone; "--shot PATH" saves a picture of the first minute instead;
+// "--zoom-steps SCALE" runs zoom steps alone, to profile them; "--direct" first makes the lanes
+// paint straight onto the timeline without keeping pictures, to compare.
 
+#include <QAbstractAnimation>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPropertyAnimation>
 #include <QScrollBar>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <optional>
 #include <random>
@@ -35,6 +43,7 @@
 #include "Vexelo/Editor/Shell/Views/TimelineEditorView.h"
 #include "Vexelo/Editor/Timeline/SegmentLane.h"
 #include "Vexelo/Editor/Timeline/Views/EventMarkerLaneView.h"
+#include "Vexelo/Editor/Timeline/Views/LaneStripPicture.h"
 #include "Vexelo/Editor/Timeline/Views/RecordedMarkerLaneView.h"
 #include "Vexelo/Editor/Timeline/Views/SegmentLaneView.h"
 #include "Vexelo/Editor/Timeline/Views/SegmentStripView.h"
@@ -48,6 +57,16 @@ using Clock = std::chrono::steady_clock;
 
 double secondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// The machine's load over the last minute, as /proc/loadavg gives it.
+std::string loadAverage() {
+    char text[64] = "?";
+    if (std::FILE* file = std::fopen("/proc/loadavg", "r")) {
+        if (std::fscanf(file, "%63s", text) != 1) std::snprintf(text, sizeof text, "?");
+        std::fclose(file);
+    }
+    return text;
 }
 
 TimelineProject editedHour() {
@@ -230,6 +249,61 @@ struct Editor {
                frames;
     }
 
+    // The window's pending events handled, its repaints included: what follows a step.
+    static void settle() {
+        QApplication::sendPostedEvents();
+        QApplication::processEvents();
+    }
+    // Until the canvas's animated scroll (a zoom's, to the playhead) has ended.
+    void waitForScrollToEnd() {
+        QElapsedTimer waited;
+        waited.start();
+        const auto running = [&] {
+            for (const auto* a : canvas->findChildren<QPropertyAnimation*>())
+                if (a->state() == QAbstractAnimation::Running) return true;
+            return false;
+        };
+        while (running() && waited.elapsed() < 3000) QApplication::processEvents();
+    }
+    // Seconds of each of `steps` calls of `step` with the repaints they ask for.
+    template <class Step>
+    static std::vector<double> stepSeconds(int steps, Step&& step) {
+        std::vector<double> seconds;
+        for (int i = 0; i < steps; ++i) {
+            const auto start = Clock::now();
+            step(i);
+            settle();
+            seconds.push_back(secondsSince(start));
+        }
+        return seconds;
+    }
+    // The playhead moved by a frame, `steps` times.
+    std::vector<double> playheadSteps(int steps) {
+        const double from = store.project().playhead;
+        return stepSeconds(steps, [&](int i) {
+            store.apply(TimelineEditOperation::SetPlayhead{from + (i + 1) / 30.0});
+        });
+    }
+    // Scrolled by 40 points, right then back, `steps` times.
+    std::vector<double> scrollSteps(int steps) {
+        const int from = scrollX();
+        return stepSeconds(steps, [&](int i) {
+            canvas->horizontalScrollBar()->setValue(from + (i % 2 == 0 ? 40 : 0));
+        });
+    }
+    // A zoom step in and back out, `steps` times; the scroll each starts is waited out untimed.
+    std::vector<double> zoomSteps(int steps, double scale) {
+        std::vector<double> seconds;
+        for (int i = 0; i < steps; ++i) {
+            const auto start = Clock::now();
+            store.setTimelineScale(i % 2 == 0 ? scale * 1.25 : scale);
+            settle();
+            seconds.push_back(secondsSince(start));
+            waitForScrollToEnd();
+        }
+        return seconds;
+    }
+
     std::vector<const SegmentLaneView*> segmentLanes() const {
         std::vector<const SegmentLaneView*> lanes;
         for (const SegmentLaneView* lane : canvas->findChildren<SegmentLaneView*>())
@@ -359,9 +433,20 @@ int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const TimelineProject hour = editedHour();
 
-    std::printf("Timeline lanes in the editor view, one frame (best of 3 runs of about 0.1 s)\n");
-    std::printf("%8s %14s %14s %8s %12s %12s %8s %12s %12s %8s\n", "scale", "hour us", "visible us",
-                "ratio", "hour ns", "visible ns", "ratio", "other ns", "visible ns", "ratio");
+    if (argc > 1 && std::string(argv[1]) == "--direct") {
+        LaneStripPicture::setKeepingPictures(false);
+        --argc;
+        ++argv;
+    }
+    std::printf("Timeline lanes in the editor view at load %s%s\n", loadAverage().c_str(),
+                LaneStripPicture::keepingPictures() ? "" : ", lanes painting directly");
+    std::printf(
+        "A frame the user waits on, in ms, the hour against the items the frame shows "
+        "(median; the worst of the steps in brackets)\n");
+    std::printf("%8s %26s %26s %26s %26s\n", "scale", "unchanged frame", "playhead step",
+                "scroll step", "zoom step");
+    std::printf("%8s %12s %13s %12s %13s %12s %13s %12s %13s\n", "", "hour", "ratio", "hour",
+                "ratio", "hour", "ratio", "hour", "ratio");
     // "--shot PATH": the first minute of the hour in the editor, a few 3D punch segments of
     // every style on it, one selected, the gap before the first selected too and the pointer
     // over empty lane space, saved as a picture to look at.
@@ -400,8 +485,23 @@ int main(int argc, char** argv) {
         QApplication::processEvents();
         return edited.view.grab().save(QString::fromLocal8Bit(argv[2])) ? 0 : 1;
     }
+    // "--zoom-steps SCALE": zoom steps at that scale on the hour alone, to profile.
+    if (argc > 2 && std::string(argv[1]) == "--zoom-steps") {
+        const double scale = std::atof(argv[2]);
+        Editor edited(hour, scale);
+        edited.scrollTo(std::max(
+            0, int(edited.canvas->pane().canvasX(1800)) - edited.canvas->viewport()->width() / 2));
+        const std::vector<double> steps = edited.zoomSteps(20, scale);
+        std::printf("zoom step at scale %.2f: median %.2f ms\n", scale,
+                    bench::percentile(steps, 0.5) * 1e3);
+        return 0;
+    }
     // "--drag": the drags alone.
     const bool dragOnly = argc > 1 && std::string(argv[1]) == "--drag";
+    struct LookupRow {
+        double scale, hour, bare, hourOther, bareOther;
+    };
+    std::vector<LookupRow> lookups;
     for (double scale : {1.0, 4.0, 12.0}) {
         if (dragOnly) break;
         Editor edited(hour, scale);
@@ -422,14 +522,40 @@ int main(int argc, char** argv) {
             hourTime = std::min(hourTime, edited.paintSeconds(frames));
             bareTime = std::min(bareTime, bare.paintSeconds(frames));
         }
-        const double hourLookup = lookupSeconds(edited, from, to, 20000);
-        const double bareLookup = lookupSeconds(bare, from, to, 20000);
-        const double hourOther = otherLaneLookupSeconds(edited, from, to, 5000);
-        const double bareOther = otherLaneLookupSeconds(bare, from, to, 5000);
-        std::printf("%8.2f %14.1f %14.1f %8.2f %12.1f %12.1f %8.2f %12.1f %12.1f %8.2f\n", scale,
-                    hourTime * 1e6, bareTime * 1e6, hourTime / bareTime, hourLookup * 1e9,
-                    bareLookup * 1e9, hourLookup / bareLookup, hourOther * 1e9, bareOther * 1e9,
-                    hourOther / bareOther);
+        std::vector<double> hourSteps[3], bareSteps[3];
+        for (int round = 0; round < 3; ++round)
+            for (Editor* e : {&edited, &bare}) {
+                auto& kept = e == &edited ? hourSteps : bareSteps;
+                const std::vector<double> playhead = e->playheadSteps(10);
+                const std::vector<double> scroll = e->scrollSteps(10);
+                const std::vector<double> zoom = e->zoomSteps(2, scale);
+                kept[0].insert(kept[0].end(), playhead.begin(), playhead.end());
+                kept[1].insert(kept[1].end(), scroll.begin(), scroll.end());
+                kept[2].insert(kept[2].end(), zoom.begin(), zoom.end());
+            }
+        std::printf("%8.2f %12.2f %13.2f", scale, hourTime * 1e3, hourTime / bareTime);
+        for (int kind = 0; kind < 3; ++kind) {
+            const double hour = bench::percentile(hourSteps[kind], 0.5);
+            const double worst = bench::percentile(hourSteps[kind], 1);
+            char cell[32];
+            std::snprintf(cell, sizeof cell, "%.2f [%.1f]", hour * 1e3, worst * 1e3);
+            std::printf(" %12s %13.2f", cell, hour / bench::percentile(bareSteps[kind], 0.5));
+        }
+        std::printf("\n");
+        lookups.push_back({scale, lookupSeconds(edited, from, to, 20000),
+                           lookupSeconds(bare, from, to, 20000),
+                           otherLaneLookupSeconds(edited, from, to, 5000),
+                           otherLaneLookupSeconds(bare, from, to, 5000)});
+    }
+    if (!dragOnly) {
+        std::printf(
+            "The item under the pointer, in ns per lookup, the hour against the items "
+            "shown\n%8s %12s %12s %8s %12s %12s %8s\n",
+            "scale", "segment", "visible", "ratio", "other", "visible", "ratio");
+        for (const LookupRow& row : lookups)
+            std::printf("%8.2f %12.1f %12.1f %8.2f %12.1f %12.1f %8.2f\n", row.scale,
+                        row.hour * 1e9, row.bare * 1e9, row.hour / row.bare, row.hourOther * 1e9,
+                        row.bareOther * 1e9, row.hourOther / row.bareOther);
     }
 
     // A move drag of the 3D punch segment at the middle of the hour, at scale 12.

@@ -7,6 +7,9 @@
 // Then both again with the backdrop breathing as the onboarding's does: a repaint of the whole
 // window at each of its steps, which repaints the illustration beneath nothing that moved.
 //
+// Each run lasts one loop of the animation by default (its zooms, holds and the pointer's
+// travels cost differently).
+//
 //   WelcomeIllustrationBench [--seconds S] [--runs N]
 
 #include <sys/resource.h>
@@ -116,7 +119,7 @@ Run measure(bool animate, double seconds, bool breathing) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    double seconds = 4;
+    double seconds = 9;
     int runs = 3;
     for (int i = 1; i + 1 < argc; ++i) {
         if (!std::strcmp(argv[i], "--seconds"))

@@ -225,7 +225,8 @@ const std::vector<std::pair<std::string, Method>>& methodTable() {
          }},
         {"vexelo_get_recording_window",
          [](MethodCall& call) {
-             call.answerValue((call.sessions().recordingWindow(call.string("target"))));
+             call.sessions().recordingWindow(call.string("target"),
+                                             answering<VexelAgentRecordingWindow>(call));
          }},
         {"vexelo_describe_operations",
          [](MethodCall& call) {

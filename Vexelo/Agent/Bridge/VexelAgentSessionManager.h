@@ -103,7 +103,10 @@ public:
     void openProject(const std::string& path, VexelAgentCompletion<VexelProjectSummary> completion);
     VexelRecordingCapabilityResult presentProject(const std::string& path);
     VexelProjectSummary projectSummary(const std::string& target);
-    VexelAgentRecordingWindow recordingWindow(const std::string& target);
+    // The recording's sidecar is read on a worker (a long take's takes seconds); `completion`
+    // gets the window on the main thread.
+    void recordingWindow(const std::string& target,
+                         VexelAgentCompletion<VexelAgentRecordingWindow> completion);
 
     // Edits.
     VexelEditPlanPreview applyEditPlan(const std::string& target, const VexelEditPlan& plan,

@@ -380,12 +380,29 @@ VexelProjectSummary VexelAgentSessionManager::projectSummary(const std::string& 
     return summary(resolveTarget(target));
 }
 
-VexelAgentRecordingWindow VexelAgentSessionManager::recordingWindow(const std::string& target) {
+void VexelAgentSessionManager::recordingWindow(
+    const std::string& target, VexelAgentCompletion<VexelAgentRecordingWindow> completion) {
     const VexelResolvedTarget resolved = resolveTarget(target);
     const TimelineProject& project = resolved.store->project();
+    VexelAgentRecordingWindow window{project.packageURL.string(), {}, project.sourceDuration};
     const fs::path sidecarURL = RecordingTelemetrySidecar::resolveURL(project.packageURL);
-    const RecordingTelemetrySidecar sidecar = RecordingTelemetrySidecar::read(sidecarURL);
-    return {project.packageURL.string(), sidecar.createdAt, project.sourceDuration};
+    std::weak_ptr<bool> alive = m_lifetime;
+    std::shared_ptr<TimelineTaskExecutor> executor = m_environment.executor;
+    executor->runInBackground([alive, executor, sidecarURL, window = std::move(window),
+                               completion = std::move(completion)]() mutable {
+        std::exception_ptr error;
+        try {
+            window.createdAt = RecordingTelemetrySidecar::read(sidecarURL).createdAt;
+        } catch (...) {
+            error = std::current_exception();
+        }
+        executor->runOnStoreThread([alive, window = std::move(window), error,
+                                    completion = std::move(completion)]() mutable {
+            if (alive.expired()) return;
+            if (error) return completion(std::nullopt, error);
+            completion(std::move(window), nullptr);
+        });
+    });
 }
 
 // ---- Edits

@@ -447,19 +447,23 @@ int runVexelo(int argc, char** argv, const KelvarProgramOptions& options) {
         app->openProjectWindow(QString::fromStdString(package.string()));
     };
 
-    // The first window comes first; what it does not need waits until it is shown.
-    shell.start();
+    // The launch's own bookkeeping (its settings, usage events, the bridges' sockets and files)
+    // waits until the first window has painted.
+    QSettings settings;
+    QObject::connect(&shell, &KelvarApp::firstWindowShown, &shell, [&settings] {
+        runRegularLaunchSteps(settings, {QString(), [] {
+                                             IDEBridge::shared().start();
+                                             VexelAgentBridge::shared().start();
+                                         }});
+    });
+    // The first window comes first; what it does not need waits until it is shown. Packages
+    // named on the command line open their windows without the recording window.
+    shell.start(packages);
     // What earlier runs left behind goes off the GUI thread: a cut-off export can be gigabytes.
     std::thread([movies = userMoviesFolder()] {
         removeStaleExportFiles(movies);
         removeEndedAgentRunFolders(agentRunFoldersBase());
     }).detach();
-    QSettings settings;
-    runRegularLaunchSteps(settings, {QString(), [] {
-                                         IDEBridge::shared().start();
-                                         VexelAgentBridge::shared().start();
-                                     }});
-    if (!packages.isEmpty()) shell.openURLs(packages);
     if (options.started)
         options.started(qobject_cast<QWidget*>(RecordingWindowRegistry::shared().window.data()));
     const int exitCode = application.exec();

@@ -1,7 +1,8 @@
 #pragma once
 
-// Preview players on Qt Multimedia's audio output: the file's samples are held in memory and
-// played through a QAudioSink on the default output device. Main thread only.
+// Preview players on Qt Multimedia's audio output, in the sound output module: the file's samples
+// are held in memory and played through a QAudioSink on the default output device. Main thread
+// only; the first player waits for the module if it is not loaded yet.
 
 #include <filesystem>
 #include <memory>

@@ -250,14 +250,13 @@ void BrowserBridge::restart() {
 }
 
 void BrowserBridge::setRecordingStartedAt(std::optional<Date> date) {
-    if (date != m_recordingStartedAt) m_recordingFull = false;
+    if (date != m_recordingStartedAt) m_recordedBound.reset();
     assign(m_recordingStartedAt, date, BrowserBridgeChanges::recordingStartedAt);
 }
 
 void BrowserBridge::setRecordedEvents(std::vector<BrowserRecordedEventPayload> events) {
     // Events handed in were not posted: they count by their number only.
-    m_recordedBytes = 0;
-    m_recordingFull = false;
+    m_recordedBound.reset();
     assign(m_recordedEvents, std::move(events), BrowserBridgeChanges::recordedEvents);
 }
 
@@ -273,18 +272,9 @@ void BrowserBridge::recordEvent(const BrowserRecordedEventPayload& event, std::s
         if (!std::isfinite(elapsed) || elapsed < 0) return;
         // A peer that floods the bridge cannot take the recording's memory or its sidecar.
         const Limits& limits = m_options.limits;
-        if (m_recordedEvents.size() >= limits.maxRecordedEvents ||
-            m_recordedBytes + bytes > limits.maxRecordedBytes) {
-            if (!m_recordingFull)
-                browserBridgeLog().error(
-                    "Browser bridge keeps no more events for this recording: it holds {} events "
-                    "of {} bytes, and keeps at most {} events of {} bytes.",
-                    m_recordedEvents.size(), m_recordedBytes, limits.maxRecordedEvents,
-                    limits.maxRecordedBytes);
-            m_recordingFull = true;
+        if (!m_recordedBound.admit(m_recordedEvents.size(), bytes, limits.maxRecordedEvents,
+                                   limits.maxRecordedBytes, browserBridgeLog(), "Browser bridge"))
             return;
-        }
-        m_recordedBytes += bytes;
         BrowserRecordedEventPayload recorded = event;
         recorded.t = elapsed;
         m_recordedEvents.push_back(std::move(recorded));

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Vexelo/Capture/Bridges/BridgeClock.h"
+#include "Vexelo/Capture/Bridges/RecordedEventBound.h"
 #include "Vexelo/Foundation/Date.h"
 #include "Vexelo/Foundation/Observation.h"
 #include "Vexelo/Model/BrowserRecordedEventPayload.h"
@@ -120,8 +121,7 @@ private:
     std::vector<BrowserRecordedEventPayload> m_recordedEvents;
     // The body bytes of the events kept for the running recording, and whether that recording
     // has reached its bound (said once in the log).
-    std::size_t m_recordedBytes = 0;
-    bool m_recordingFull = false;
+    RecordedEventBound m_recordedBound;
     std::uint16_t m_boundPort = 0;
 
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);

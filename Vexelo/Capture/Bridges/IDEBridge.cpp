@@ -347,7 +347,7 @@ void IDEBridge::Transport::receive(int fd) {
             continue;
         }
         ideBridgeLog().info("IDE bridge received event {}", event.type);
-        bridge.handleEvent(event, fd);
+        bridge.handleEvent(event, fd, line.size());
     }
 }
 
@@ -432,7 +432,7 @@ void IDEBridge::setConnectedEditorCount() {
 
 // ---- Decoded lines -------------------------------------------------------------------------
 
-void IDEBridge::handleEvent(const IDEBridgeIncomingEvent& event, int fd) {
+void IDEBridge::handleEvent(const IDEBridgeIncomingEvent& event, int fd, std::size_t bytes) {
     if (event.type == "hello") {
         handleHello(event, fd);
         return;
@@ -446,11 +446,11 @@ void IDEBridge::handleEvent(const IDEBridgeIncomingEvent& event, int fd) {
         ideBridgeLog().error("Unknown IDE bridge event {}", event.type);
         return;
     }
-    applyEditorEvent(event, *type, fd);
+    applyEditorEvent(event, *type, fd, bytes);
 }
 
 void IDEBridge::applyEditorEvent(const IDEBridgeIncomingEvent& event, IDEBridgeEventType type,
-                                 int fd) {
+                                 int fd, std::size_t bytes) {
     const Date now = m_options.clock->now();
     m_observable.batch([&] {
         assign(m_latestEventAt, std::optional<Date>(now), IDEBridgeChanges::latestEventAt);
@@ -476,6 +476,11 @@ void IDEBridge::applyEditorEvent(const IDEBridgeIncomingEvent& event, IDEBridgeE
         const double t = now.timeIntervalSinceReferenceDate -
                          m_recordingStartedAt->timeIntervalSinceReferenceDate;
         if (!std::isfinite(t) || t < 0) return;
+        // A peer that floods the bridge cannot take the recording's memory or its sidecar.
+        const Limits& limits = m_options.limits;
+        if (!m_recordedBound.admit(m_recordedEvents.size(), bytes, limits.maxRecordedEvents,
+                                   limits.maxRecordedBytes, ideBridgeLog(), "IDE bridge"))
+            return;
         m_recordedEvents.push_back(
             IDERecordedEventPayload::fromSnapshot(type, event.editor, m_focused, t));
         changed(IDEBridgeChanges::recordedEvents);
@@ -604,15 +609,19 @@ void IDEBridge::beginRecording(Date startedAt) {
         if (m_latestSnapshot)
             events.push_back(IDERecordedEventPayload::fromSnapshot(
                 IDEBridgeEventType::activeEditorChanged, m_latestSnapshot, m_focused, 0));
+        m_recordedBound.reset();
         assign(m_recordedEvents, std::move(events), IDEBridgeChanges::recordedEvents);
     });
 }
 
 void IDEBridge::setRecordingStartedAt(std::optional<Date> date) {
+    if (date != m_recordingStartedAt) m_recordedBound.reset();
     assign(m_recordingStartedAt, date, IDEBridgeChanges::recordingStartedAt);
 }
 
 void IDEBridge::setRecordedEvents(std::vector<IDERecordedEventPayload> events) {
+    // Events handed in did not come from a peer: they count by their number only.
+    m_recordedBound.reset();
     assign(m_recordedEvents, std::move(events), IDEBridgeChanges::recordedEvents);
 }
 

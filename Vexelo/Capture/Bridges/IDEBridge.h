@@ -20,6 +20,7 @@
 #include "Vexelo/Capture/Bridges/BridgeClock.h"
 #include "Vexelo/Capture/Bridges/IDEAutomationSettings.h"
 #include "Vexelo/Capture/Bridges/IDEBridgeMessages.h"
+#include "Vexelo/Capture/Bridges/RecordedEventBound.h"
 #include "Vexelo/Foundation/CodingDeclarations.h"
 #include "Vexelo/Foundation/Observation.h"
 #include "Vexelo/Model/IDERecordedEventPayload.h"
@@ -89,6 +90,10 @@ public:
         // Unsent command bytes beyond this close the connection rather than pile up.
         std::size_t maxQueuedWriteBytes = 4u << 20;
         double commandAcknowledgeSeconds = 15;
+        // What one recording keeps, counted in events and in the bytes of their lines; later
+        // events still update the editor's state but are not kept.
+        std::size_t maxRecordedEvents = 100000;
+        std::size_t maxRecordedBytes = std::size_t{32} << 20;
     };
 
     struct Options {
@@ -179,9 +184,10 @@ private:
     };
 
     // One decoded line, on the owner thread.
-    void handleEvent(const IDEBridgeIncomingEvent& event, int fd);
+    void handleEvent(const IDEBridgeIncomingEvent& event, int fd, std::size_t bytes);
     void handleHello(const IDEBridgeIncomingEvent& event, int fd);
-    void applyEditorEvent(const IDEBridgeIncomingEvent& event, IDEBridgeEventType type, int fd);
+    void applyEditorEvent(const IDEBridgeIncomingEvent& event, IDEBridgeEventType type, int fd,
+                          std::size_t bytes);
     void handleCommandResult(const IDEBridgeIncomingEvent& event, int fd);
     void markFocusedConnection(int fd);
     void refreshConnectedExtensionVersion();
@@ -219,6 +225,7 @@ private:
     bool m_focused = false;
     std::optional<Date> m_recordingStartedAt;
     std::vector<IDERecordedEventPayload> m_recordedEvents;
+    RecordedEventBound m_recordedBound;
 
     // Timers and deferred work hold this weakly.
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);

@@ -520,19 +520,34 @@ void EditorWindowController::applyPostRecordingJobUpdate(const PostRecordingJobU
 
 void EditorWindowController::refreshAfterPostProcessing() {
     if (!m_store) return;
-    TimelineProject resolved;
-    try {
-        resolved =
-            SidecarResolver::resolve(m_store->project().packageURL, m_env.musicCatalog.get());
-    } catch (const std::exception& error) {
-        setErrorMessage("Session processing finished, but the editor could not refresh: " +
-                        std::string(error.what()));
-        return;
-    }
-    applyPostRecordingMerge(*m_store, resolved);
-    m_project = m_store->project();
-    registerProjectWindow();
-    Q_EMIT projectChanged();
+    QPointer<EditorWindowController> self(this);
+    const fs::path package = m_store->project().packageURL;
+    auto catalog = m_env.musicCatalog;
+    // A long take's sidecar takes seconds to read: off the GUI thread.
+    std::thread([self, package, catalog] {
+        std::optional<TimelineProject> resolved;
+        std::string failure;
+        try {
+            resolved = SidecarResolver::resolve(package, catalog.get());
+        } catch (...) {
+            failure = exceptionText(std::current_exception(), "Unknown error.");
+        }
+        backOnGuiThread([self, package, resolved = std::move(resolved), failure] {
+            if (!self || !self->m_store) return;
+            if (standardizedFileURL(self->m_store->project().packageURL) !=
+                standardizedFileURL(package))
+                return;
+            if (!resolved) {
+                self->setErrorMessage(
+                    "Session processing finished, but the editor could not refresh: " + failure);
+                return;
+            }
+            applyPostRecordingMerge(*self->m_store, *resolved);
+            self->m_project = self->m_store->project();
+            self->registerProjectWindow();
+            Q_EMIT self->projectChanged();
+        });
+    }).detach();
 }
 
 void EditorWindowController::handleMediaImport(const std::vector<fs::path>& files,

@@ -3,6 +3,7 @@
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QObject>
+#include <QThreadPool>
 #include <QTimer>
 #include <QVariant>
 
@@ -54,18 +55,33 @@ namespace {
 class SystemPowerStateSource final : public PowerStateSource {
 public:
     SystemPowerStateSource() {
-        m_onBattery = upowerOnBattery();
-        m_thermal = kernelThermalState();
         // Without an event loop there is nothing to deliver changes; the first readings stay.
-        if (!QCoreApplication::instance()) return;
+        if (!QCoreApplication::instance()) {
+            m_onBattery = upowerOnBattery();
+            m_thermal = kernelThermalState();
+            return;
+        }
         m_relay = std::make_unique<SystemPowerStateRelay>(
             [this] { update(upowerOnBattery(), m_thermal); },
             [this] { update(m_onBattery, kernelThermalState()); });
-        QDBusConnection bus = QDBusConnection::systemBus();
-        if (bus.isConnected())
-            bus.connect(upowerService, upowerPath, propertiesInterface,
-                        QStringLiteral("PropertiesChanged"), m_relay.get(),
-                        SLOT(upowerPropertiesChanged()));
+        // The first readings wait for the system bus (up to the call's limit) and read the
+        // kernel's files: on a worker, handed to the main thread, which meanwhile goes on as on
+        // mains power at a nominal temperature. The source is never destroyed.
+        QThreadPool::globalInstance()->start([this] {
+            const bool onBattery = upowerOnBattery();
+            const ThermalState thermal = kernelThermalState();
+            QMetaObject::invokeMethod(
+                m_relay.get(),
+                [this, onBattery, thermal] {
+                    QDBusConnection bus = QDBusConnection::systemBus();
+                    if (bus.isConnected())
+                        bus.connect(upowerService, upowerPath, propertiesInterface,
+                                    QStringLiteral("PropertiesChanged"), m_relay.get(),
+                                    SLOT(upowerPropertiesChanged()));
+                    update(onBattery, thermal);
+                },
+                Qt::QueuedConnection);
+        });
         m_timer = std::make_unique<QTimer>();
         QObject::connect(m_timer.get(), &QTimer::timeout, m_relay.get(),
                          &SystemPowerStateRelay::pollThermal);

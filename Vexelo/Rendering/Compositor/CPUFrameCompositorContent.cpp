@@ -1,4 +1,5 @@
 #include "Vexelo/Rendering/Compositor/CPUFrameCompositorRows.h"
+#include "Vexelo/Rendering/Compositor/EncoderPictureLanes.h"
 #include "Vexelo/Rendering/Frames/PlanarPictureConversion.h"
 
 // The content rows: the source frame sampled through the zoom, sharpened and resampled, in its
@@ -1069,6 +1070,34 @@ __attribute__((target("avx2"))) int storeLevelsEight(const SourceRows& rows, int
 }
 #endif
 
+#if defined(VEXELO_WIDE_LANES) && defined(VEXELO_ENCODER_EIGHT_LANES)
+// storeLevelsEight's bytes of columns x … x + 7, in a register.
+template <bool opaque>
+__attribute__((target("avx2"), always_inline)) inline __m256i storedBytesEight(
+    const SourceRows& rows, int x, __m256i v1, __m256i half, __m128i count) {
+    return _mm256_packus_epi16(
+        storedLevels<opaque>(rows.h0 + x * 4, rows.h1 + x * 4, v1, half, count),
+        storedLevels<opaque>(rows.h0 + x * 4 + 16, rows.h1 + x * 4 + 16, v1, half, count));
+}
+
+// storeLevelsEight's bytes sixteen columns at a time, written into the encoder's row instead of
+// the output's. Returns the first column left.
+template <bool opaque>
+__attribute__((target("avx2"))) int storeLevelsToEncoderEight(const SourceRows& rows, int x,
+                                                              int end,
+                                                              const EncoderRowTarget& encoder) {
+    const __m256i v1 = _mm256_set1_epi16(static_cast<short>(rows.v1));
+    const __m256i half = _mm256_set1_epi16(static_cast<short>((1 << rows.levelShift) >> 1));
+    const __m128i count = _mm_cvtsi32_si128(rows.levelShift);
+    for (; x + 16 <= end; x += 16)
+        encoder_lanes::writeSixteen(storedBytesEight<opaque>(rows, x, v1, half, count),
+                                    storedBytesEight<opaque>(rows, x + 8, v1, half, count),
+                                    encoder.luma + x,
+                                    encoder.chroma ? encoder.chroma + x : nullptr);
+    return x;
+}
+#endif
+
 // Output columns [first, end) as bytes of the row at `out`: colours held within alpha and
 // 0 … 255, as the float rows' store holds them.
 void storeLevels(const SourceRows& rows, int first, int end, std::uint8_t* out) {
@@ -1304,26 +1333,40 @@ void resampleIntoRow(const ZoomCompositeSetup& s, const SourceRows& rows, int fi
                     row.a.data());
 }
 
-void resampleStoreSpan(const ZoomCompositeSetup& s, const SourceRows& rows, int first, int end,
-                       std::uint8_t* out, KernelRowScratch& row) {
+RowSpan resampleStoreSpan(const ZoomCompositeSetup& s, const SourceRows& rows, int first, int end,
+                          std::uint8_t* out, KernelRowScratch& row,
+                          const EncoderRowTarget* encoder) {
     if (rows.h0 != nullptr) {
+#if defined(VEXELO_WIDE_LANES) && defined(VEXELO_ENCODER_EIGHT_LANES)
+        // From a multiple of eight, where storeLevelsEight's columns start, and so on a pair.
+        const int from = (first + 7) & ~7;
+        if (encoder && fixedEightLanes() && from + 16 <= end) {
+            storeLevels(rows, first, from, out);
+            const int to = rows.opaque
+                               ? storeLevelsToEncoderEight<true>(rows, from, end, *encoder)
+                               : storeLevelsToEncoderEight<false>(rows, from, end, *encoder);
+            storeLevels(rows, to, end, out);
+            return {from, to};
+        }
+#endif
         storeLevels(rows, first, end, out);
-        return;
+        return {};
     }
     const ColumnTables& c = s.columnTables;
 #if defined(VEXELO_WIDE_LANES)
     // The group tables are made only where the wide build runs.
     if (c.groupWindow != nullptr) {
         resampleStoreWide(first, end, c, rows, row.source.blended.data(), out);
-        return;
+        return {};
     }
     if (eightLanesOnly()) {
         resampleStoreBlendingEight(first, end, c, rows, row.source.blended.data(), out);
-        return;
+        return {};
     }
 #endif
     resampleStore(first, end, c, blendedTexels(rows, c.column0[first], c.column1[end - 1] + 1, row),
                   out);
+    return {};
 }
 
 void generalContentRow(const ZoomCompositeSetup& s, int y, KernelRowScratch& row) {

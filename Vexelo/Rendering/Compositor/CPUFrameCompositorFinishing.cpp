@@ -179,12 +179,21 @@ void zoomCompositeBand(const ZoomCompositeSetup& s, int firstRow, int endRow, st
     row.ensure(s.width);
     const bool content = s.drawContent && s.source;
     const bool keptEncoderBytes = s.backdropLuma != nullptr;
-    if (keptEncoderBytes) {
+    const EncoderPicture* const encoder = s.encoderPicture;
+    if (keptEncoderBytes || encoder) {
         row.encoderKept.resize(static_cast<std::size_t>(std::max(endRow - firstRow, 0)));
         for (std::vector<EncoderKeptSpan>& spans : row.encoderKept) spans.clear();
     }
     for (int y = firstRow; y < endRow; ++y) {
         std::uint8_t* const out = rows + static_cast<std::size_t>(y - firstRow) * stride;
+        EncoderRowTarget encoderRow;
+        if (encoder) {
+            encoderRow.luma =
+                encoder->planes[0] + static_cast<std::size_t>(y) * encoder->bytesPerRow[0];
+            if (y % 2 != 0)
+                encoderRow.chroma =
+                    encoder->planes[1] + static_cast<std::size_t>(y / 2) * encoder->bytesPerRow[1];
+        }
         const float py = static_cast<float>(y) + 0.5f;
         markLayerRuns(s, y, row);
         row.directSpans.clear();
@@ -199,7 +208,12 @@ void zoomCompositeBand(const ZoomCompositeSetup& s, int firstRow, int endRow, st
                 int from = g.first;
                 for (RowSpan direct : row.directSpans) {
                     resampleBesideHidden(s, texels, from, direct.first, hidden, row);
-                    resampleStoreSpan(s, texels, direct.first, direct.end, out, row);
+                    const RowSpan written =
+                        resampleStoreSpan(s, texels, direct.first, direct.end, out, row,
+                                          encoder ? &encoderRow : nullptr);
+                    if (written.first < written.end)
+                        row.encoderKept[static_cast<std::size_t>(y - firstRow)].push_back(
+                            {written.first, written.end, 0, true});
                     from = direct.end;
                 }
                 resampleBesideHidden(s, texels, from, g.end, hidden, row);
@@ -258,6 +272,15 @@ void zoomCompositeBand(const ZoomCompositeSetup& s, int firstRow, int endRow, st
                 }
                 std::sort(row.directSpans.begin(), row.directSpans.end(),
                           [](RowSpan a, RowSpan b) { return a.first < b.first; });
+            }
+            if (keptEncoderBytes || encoder) {
+                // The content's written spans came before the backdrop's kept ones.
+                std::vector<EncoderKeptSpan>& spans =
+                    row.encoderKept[static_cast<std::size_t>(y - firstRow)];
+                std::sort(spans.begin(), spans.end(),
+                          [](const EncoderKeptSpan& a, const EncoderKeptSpan& b) {
+                              return a.first < b.first;
+                          });
             }
         } else {
             backgroundRow(s, y, 0, s.width, row);

@@ -636,8 +636,10 @@ void CPUFrameCompositorKernels::zoomComposite(const ZoomCompositeTextures& textu
     prepareBackdrop(setup, *m_backdrop);
     const EncoderPicture* encoded = textures.encoded;
     if (encoded && !encoded->keepsFrame && encoded->layout == EncoderPictureLayout::nv12 &&
-        encoded->fits(*textures.output))
+        encoded->fits(*textures.output)) {
         prepareEncoderBackdrop(setup, *m_backdrop);
+        setup.encoderPicture = encoded;
+    }
     // The tables take a frame's worth of columns one by one: split, they are off the single-
     // threaded start of the frame.
     if (setup.sourceColumns || setup.camColumnCount > 0) {
@@ -660,7 +662,7 @@ void CPUFrameCompositorKernels::zoomComposite(const ZoomCompositeTextures& textu
         [&setup](int first, int end, std::uint8_t* rows, std::size_t stride) {
             zoomCompositeBand(setup, first, end, rows, stride);
         },
-        setup.backdropLuma ? &setup : nullptr);
+        setup.backdropLuma || setup.encoderPicture ? &setup : nullptr);
     if (setup.backdrop == ZoomCompositeSetup::Backdrop::write) m_backdrop->filled = true;
 }
 

@@ -417,6 +417,16 @@ struct ZoomCompositeSetup {
     // columns are then neither copied as BGRA nor converted, their encoder bytes copied instead.
     const std::uint8_t* backdropLuma = nullptr;
     const std::uint8_t* backdropChroma = nullptr;
+    // The interleaved-chroma picture whose rows pass only through scratch: the content's opaque
+    // stretches are written into it from their levels, never as BGRA (see EncoderKeptSpan).
+    const EncoderPicture* encoderPicture = nullptr;
+};
+
+// One row's bytes in the encoder's picture: its luma, and on a pair's lower row its interleaved
+// chroma (else none).
+struct EncoderRowTarget {
+    std::uint8_t* luma = nullptr;
+    std::uint8_t* chroma = nullptr;
 };
 
 // Scratch rows owned by each worker thread, grown as needed and kept for the next frame.
@@ -631,9 +641,12 @@ SourceRows sourceRows(const ZoomCompositeSetup& s, float py, int first, int end,
 void resampleIntoRow(const ZoomCompositeSetup& s, const SourceRows& rows, int first, int end,
                      KernelRowScratch& row);
 
-// The resampled columns [first, end) of an opaque stretch straight to the output bytes.
-void resampleStoreSpan(const ZoomCompositeSetup& s, const SourceRows& rows, int first, int end,
-                       std::uint8_t* out, KernelRowScratch& row);
+// The resampled columns [first, end) of an opaque stretch straight to the output bytes. With
+// `encoder`, the columns it returns (a stretch of even bounds, maybe empty) go into the encoder's
+// row instead, and their output bytes are not written.
+RowSpan resampleStoreSpan(const ZoomCompositeSetup& s, const SourceRows& rows, int first, int end,
+                          std::uint8_t* out, KernelRowScratch& row,
+                          const EncoderRowTarget* encoder = nullptr);
 
 void generalContentRow(const ZoomCompositeSetup& s, int y, KernelRowScratch& row);
 

@@ -3,11 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-#include <immintrin.h>
-#define VEXELO_ENCODER_EIGHT_LANES 1
-#endif
-
+#include "Vexelo/Rendering/Compositor/EncoderPictureLanes.h"
 #include "Vexelo/Rendering/Frames/PixelBuffer.h"
 
 // Built for AVX2 and AVX-512 too; the loader picks the build the processor runs.
@@ -21,17 +17,7 @@ namespace vexelo {
 
 namespace {
 
-// libswscale's BT.601 video-range coefficients at 15 bits, and its two roundings: first to its
-// 14-bit intermediate, then to 8 bits. Chroma sums two pixels, hence a bit more of each shift.
-constexpr int lumaFromRed = 8414, lumaFromGreen = 16519, lumaFromBlue = 3208;
-constexpr int cbFromRed = -4865, cbFromGreen = -9528, cbFromBlue = 14392;
-constexpr int crFromRed = 14392, crFromGreen = -12061, crFromBlue = -2332;
-constexpr int lumaOffset = (16 << 15) + (1 << 8);
-constexpr int chromaOffset = (256 << 15) + (1 << 9);
-// The second rounding folded into the first: ((v >> 9) + 32) >> 6 is (v + (32 << 9)) >> 15 for
-// every integer v, as adding a whole number commutes with the floor. One shift instead of two.
-constexpr int lumaRounding = lumaOffset + (32 << 9);
-constexpr int chromaRounding = chromaOffset + (32 << 10);
+using namespace encoder_lanes;
 
 // Every sum stays within the 8-bit range (16…235, 16…240): no clamp is needed.
 inline int lumaOf(int r, int g, int b) {
@@ -92,42 +78,10 @@ VEXELO_ENCODER_ROW_LOOPS void planarChromaRow(const std::uint8_t* __restrict row
 }
 
 #if defined(VEXELO_ENCODER_EIGHT_LANES)
-// The row loops with 16-bit products summed in pairs (the processor's multiply-add), where the
-// generic build multiplies 32-bit lanes: the same integers, several times fewer instructions.
-
-// The factors for b, g, r, a as 16-bit values, in pairs for the multiply-add: b·fb + g·fg and
-// r·fr + a·0.
-__attribute__((target("avx2"), always_inline)) inline __m256i pairFactors(int fromBlue,
-                                                                          int fromGreen,
-                                                                          int fromRed) {
-    return _mm256_set1_epi64x(std::int64_t(std::uint16_t(fromBlue)) |
-                              std::int64_t(std::uint16_t(fromGreen)) << 16 |
-                              std::int64_t(std::uint16_t(fromRed)) << 32);
-}
-
-// The bytes of eight levels given as pixels 0-3 | 4-7 of `first` and 8-11 | 12-15 of `second`,
-// in order.
-__attribute__((target("avx2"), always_inline)) inline __m128i orderedBytes(__m256i first,
-                                                                           __m256i second) {
-    // Words of 0-3, 8-11 | 4-7, 12-15, then bytes; the four-byte groups put in order.
-    const __m256i words = _mm256_packs_epi32(first, second);
-    const __m256i bytes = _mm256_packus_epi16(words, words);
-    return _mm256_castsi256_si128(
-        _mm256_permutevar8x32_epi32(bytes, _mm256_setr_epi32(0, 4, 1, 5, 0, 0, 0, 0)));
-}
-
-// Lumas of pixels x + 8·half … x + 8·half + 7.
+// Lumas of pixels x … x + 7.
 __attribute__((target("avx2"), always_inline)) inline __m256i eightLumas(const std::uint8_t* row,
                                                                          int x) {
-    const __m256i factors = pairFactors(lumaFromBlue, lumaFromGreen, lumaFromRed);
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i pixels =
-        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + std::size_t(x) * 4));
-    // Pixels 0, 1 | 4, 5 and 2, 3 | 6, 7: their pairs summed, in order.
-    const __m256i low = _mm256_madd_epi16(_mm256_unpacklo_epi8(pixels, zero), factors);
-    const __m256i high = _mm256_madd_epi16(_mm256_unpackhi_epi8(pixels, zero), factors);
-    return _mm256_srai_epi32(
-        _mm256_add_epi32(_mm256_hadd_epi32(low, high), _mm256_set1_epi32(lumaRounding)), 15);
+    return lumasOf(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + std::size_t(x) * 4)));
 }
 
 __attribute__((target("avx2"))) int lumaRowEight(const std::uint8_t* __restrict row, int width,
@@ -139,38 +93,12 @@ __attribute__((target("avx2"))) int lumaRowEight(const std::uint8_t* __restrict 
     return x;
 }
 
-// Cb or Cr of the column pairs whose channel sums are given (pairs 0, 1 | 2, 3 in `first`, 4, 5
-// | 6, 7 in `second`), as pairs 0, 1, 4, 5 | 2, 3, 6, 7.
-__attribute__((target("avx2"), always_inline)) inline __m256i chromaLevels(__m256i first,
-                                                                           __m256i second,
-                                                                           __m256i factors) {
-    const __m256i v = _mm256_add_epi32(
-        _mm256_hadd_epi32(_mm256_madd_epi16(first, factors), _mm256_madd_epi16(second, factors)),
-        _mm256_set1_epi32(chromaRounding));
-    return _mm256_srai_epi32(v, 16);
-}
-
-// The b, g, r, a sums of column pairs p … p + 3 (p, p + 1 | p + 2, p + 3), as 16-bit values.
-__attribute__((target("avx2"), always_inline)) inline __m256i pairSums(const std::uint8_t* row,
-                                                                       int p) {
-    // Each pair's two pixels side by side channel by channel, then added.
-    const __m256i byChannel =
-        _mm256_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15, 0, 4, 1, 5, 2, 6, 3,
-                         7, 8, 12, 9, 13, 10, 14, 11, 15);
-    const __m256i pixels =
-        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + std::size_t(2 * p) * 4));
-    return _mm256_maddubs_epi16(_mm256_shuffle_epi8(pixels, byChannel), _mm256_set1_epi8(1));
-}
-
 // Cb, Cr of column pairs p … p + 7 of a row, interleaved.
 __attribute__((target("avx2"), always_inline)) inline __m128i eightChromaPairs(
     const std::uint8_t* row, int p) {
-    const __m256i first = pairSums(row, p);
-    const __m256i second = pairSums(row, p + 4);
-    const __m256i cb = chromaLevels(first, second, pairFactors(cbFromBlue, cbFromGreen, cbFromRed));
-    const __m256i cr = chromaLevels(first, second, pairFactors(crFromBlue, crFromGreen, crFromRed));
-    // Cb, Cr of pairs 0, 1 | 2, 3 and of 4, 5 | 6, 7.
-    return orderedBytes(_mm256_unpacklo_epi32(cb, cr), _mm256_unpackhi_epi32(cb, cr));
+    const std::uint8_t* pixels = row + std::size_t(2 * p) * 4;
+    return interleavedChromaOf(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels)),
+                               _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels + 32)));
 }
 
 __attribute__((target("avx2"))) int interleavedChromaRowEight(const std::uint8_t* __restrict row,
@@ -259,10 +187,11 @@ void writeEncoderRowsFrom(const std::uint8_t* rows, std::size_t bgraBytesPerRow,
         if (kept.spans)
             for (const EncoderKeptSpan& span : kept.spans[y - first]) {
                 convert(from, span.first);
+                from = span.end;
+                if (span.written) continue;
                 const std::size_t length = std::size_t(span.end - span.first);
                 std::memcpy(luma + span.first, kept.luma + span.kept, length);
                 if (lower) std::memcpy(cb + span.first, kept.chroma + span.kept, length);
-                from = span.end;
             }
         convert(from, picture.width);
     }

@@ -47,10 +47,12 @@ void writeEncoderRows(const std::uint8_t* bgra, std::size_t bgraBytesPerRow,
 // Columns of a row taken from encoder bytes kept from an earlier frame instead of converted:
 // [first, end), both even, with their luma at keptLuma[kept...] and, on a pair's lower row, their
 // interleaved chroma at keptChroma[kept...] (a byte a column, as the chroma row lays them out).
+// A span `written` was written into the picture as its row was drawn: nothing is copied there.
 struct EncoderKeptSpan {
     int first = 0;
     int end = 0;
     std::size_t kept = 0;
+    bool written = false;
 };
 
 // Each row's kept spans (spans[y - firstRow], left to right) and the bytes they copy; the rows'

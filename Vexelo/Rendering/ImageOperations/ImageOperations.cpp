@@ -539,10 +539,12 @@ void gaussianBlur(const PixelBuffer& source, PixelBuffer& target, double radius,
     if (!isUsableRadius(radius)) {
         for (int y = 0; y < source.height(); ++y)
             std::memcpy(target.row(y), source.row(y), static_cast<std::size_t>(source.width()) * 4);
-    } else if (kernel == ImageOperationKernel::openCV) {
-        openCVGaussianBlur(source, target, radius);
-    } else if (radius >= reducedGaussianLimit && source.width() >= 2 * reductionFactor &&
-               source.height() >= 2 * reductionFactor) {
+        return;
+    }
+    if (kernel == ImageOperationKernel::openCV && openCVGaussianBlur(source, target, radius))
+        return;
+    if (radius >= reducedGaussianLimit && source.width() >= 2 * reductionFactor &&
+        source.height() >= 2 * reductionFactor) {
         reducedGaussianBlur(source, target, radius);
     } else {
         target = ownGaussianBlurred(source, radius);
@@ -557,9 +559,7 @@ PixelBuffer gaussianBlurred(const PixelBuffer& source, double radius, ImageOpera
 
 void gaussianBlurInPlace(ImagePlane& plane, double radius, ImageOperationKernel kernel) {
     if (plane.isEmpty() || !isUsableRadius(radius)) return;
-    if (kernel == ImageOperationKernel::openCV)
-        openCVGaussianBlur(plane, plane, radius);
-    else
+    if (kernel != ImageOperationKernel::openCV || !openCVGaussianBlur(plane, plane, radius))
         plane = ownGaussianBlurred(plane, radius);
 }
 
@@ -588,9 +588,7 @@ void gaussianBlurRegion(PixelBuffer& frame, PixelRect region, double radius,
 void morphologyMaximumInPlace(ImagePlane& plane, double radius, ImageOperationKernel kernel) {
     if (plane.isEmpty() || !isUsableRadius(radius)) return;
     const auto dilate = [&](const ImagePlane& source, ImagePlane& target, int r) {
-        if (kernel == ImageOperationKernel::openCV)
-            openCVMorphologyMaximum(source, target, r);
-        else
+        if (kernel != ImageOperationKernel::openCV || !openCVMorphologyMaximum(source, target, r))
             target = ownMorphologyMaximum(source, r);
     };
     const int lower = static_cast<int>(std::floor(radius));
@@ -625,9 +623,7 @@ void lanczosScale(const ImagePlane& source, ImagePlane& target, int width, int h
         return;
     }
     target.resize(width, height);
-    if (kernel == ImageOperationKernel::openCV)
-        openCVLanczosScale(source, target);
-    else
+    if (kernel != ImageOperationKernel::openCV || !openCVLanczosScale(source, target))
         target = ownLanczosScaled(source, width, height);
 }
 
@@ -688,9 +684,11 @@ void applyGainBias(ImagePlane& plane, float gain, float bias) {
 PixelBuffer blendedWithMask(const PixelBuffer& foreground, const PixelBuffer& background,
                             const ImagePlane& mask, ImageOperationKernel kernel) {
     if (foreground.isEmpty()) return {};
-    return kernel == ImageOperationKernel::openCV
-               ? openCVBlendedWithMask(foreground, background, mask)
-               : ownBlendedWithMask(foreground, background, mask);
+    if (kernel == ImageOperationKernel::openCV)
+        if (std::optional<PixelBuffer> blended =
+                openCVBlendedWithMask(foreground, background, mask))
+            return std::move(*blended);
+    return ownBlendedWithMask(foreground, background, mask);
 }
 
 }  // namespace vexelo

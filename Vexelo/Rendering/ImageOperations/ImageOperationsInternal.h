@@ -1,24 +1,28 @@
 #pragma once
 
-// What the image operations' files share: the OpenCV kernels (defined where OpenCV is
-// included) and small pixel helpers.
+// What the image operations' files share: the OpenCV kernels (in the vision module, which loads
+// on their first call) and small pixel helpers.
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 
 #include "Vexelo/Rendering/ImageOperations/ImageOperations.h"
 
 namespace vexelo::imageoperations {
 
-// Targets are sized by the caller; `target` may be `source` where both are planes.
-void openCVGaussianBlur(const PixelBuffer& source, PixelBuffer& target, double radius);
-void openCVGaussianBlur(const ImagePlane& source, ImagePlane& target, double radius);
-void openCVMorphologyMaximum(const ImagePlane& source, ImagePlane& target, int radius);
-void openCVLanczosScale(const ImagePlane& source, ImagePlane& target);
-// False when the picture is not opaque (the caller then uses its own loops).
+// Targets are sized by the caller; `target` may be `source` where both are planes. Each is
+// false (nothing for the blend), with the target untouched, when the vision module cannot be
+// loaded: the caller then uses its own loops.
+bool openCVGaussianBlur(const PixelBuffer& source, PixelBuffer& target, double radius);
+bool openCVGaussianBlur(const ImagePlane& source, ImagePlane& target, double radius);
+bool openCVMorphologyMaximum(const ImagePlane& source, ImagePlane& target, int radius);
+bool openCVLanczosScale(const ImagePlane& source, ImagePlane& target);
+// False also when the picture is not opaque.
 bool openCVApplyColorMatrixToOpaque(PixelBuffer& picture, const ColorMatrix& matrix);
-PixelBuffer openCVBlendedWithMask(const PixelBuffer& foreground, const PixelBuffer& background,
-                                  const ImagePlane& mask);
+std::optional<PixelBuffer> openCVBlendedWithMask(const PixelBuffer& foreground,
+                                                 const PixelBuffer& background,
+                                                 const ImagePlane& mask);
 
 // Whether (x, y) lies in the disc used by the morphology maximum.
 inline bool isInsideDilationDisc(int x, int y, int radius) {

@@ -1,88 +1,83 @@
-#include <opencv2/core.hpp>
-#include <opencv2/imgproc.hpp>
-
+#include "Vexelo/Platform/Modules/VisionModule.h"
 #include "Vexelo/Rendering/ImageOperations/ImageOperationsInternal.h"
 
 namespace vexelo::imageoperations {
 
 namespace {
 
-cv::Mat wrappedPixels(const PixelBuffer& picture) {
-    return cv::Mat(picture.height(), picture.width(), CV_8UC4,
-                   const_cast<std::uint8_t*>(picture.data()), picture.bytesPerRow());
+VisionPixels wrappedPixels(const PixelBuffer& picture) {
+    return {const_cast<std::uint8_t*>(picture.data()), picture.width(), picture.height(),
+            picture.bytesPerRow()};
 }
 
-cv::Mat wrappedPlane(const ImagePlane& plane) {
-    return cv::Mat(plane.height, plane.width, CV_32FC1, const_cast<float*>(plane.values.data()));
+VisionPlane wrappedPlane(const ImagePlane& plane) {
+    return {const_cast<float*>(plane.values.data()), plane.width, plane.height};
 }
 
 }  // namespace
 
-void openCVGaussianBlur(const PixelBuffer& source, PixelBuffer& target, double radius) {
-    cv::Mat output = wrappedPixels(target);
-    cv::GaussianBlur(wrappedPixels(source), output, cv::Size(0, 0), radius, radius,
-                     cv::BORDER_REPLICATE);
+bool openCVGaussianBlur(const PixelBuffer& source, PixelBuffer& target, double radius) {
+    const VisionModule* vision = visionModule();
+    if (!vision) return false;
+    vision->gaussianBlur(wrappedPixels(source), wrappedPixels(target), radius);
+    return true;
 }
 
-void openCVGaussianBlur(const ImagePlane& source, ImagePlane& target, double radius) {
-    cv::Mat output = wrappedPlane(target);
-    cv::GaussianBlur(wrappedPlane(source), output, cv::Size(0, 0), radius, radius,
-                     cv::BORDER_REPLICATE);
+bool openCVGaussianBlur(const ImagePlane& source, ImagePlane& target, double radius) {
+    const VisionModule* vision = visionModule();
+    if (!vision) return false;
+    vision->gaussianBlur(wrappedPlane(source), wrappedPlane(target), radius);
+    return true;
 }
 
-void openCVMorphologyMaximum(const ImagePlane& source, ImagePlane& target, int radius) {
-    cv::Mat element(2 * radius + 1, 2 * radius + 1, CV_8UC1);
+bool openCVMorphologyMaximum(const ImagePlane& source, ImagePlane& target, int radius) {
+    const VisionModule* vision = visionModule();
+    if (!vision) return false;
+    const int side = 2 * radius + 1;
+    std::vector<std::uint8_t> element(static_cast<std::size_t>(side) * side);
     for (int y = -radius; y <= radius; ++y)
         for (int x = -radius; x <= radius; ++x)
-            element.at<std::uint8_t>(y + radius, x + radius) =
+            element[static_cast<std::size_t>(y + radius) * side + (x + radius)] =
                 isInsideDilationDisc(x, y, radius) ? 1 : 0;
-    cv::Mat output = wrappedPlane(target);
-    cv::dilate(wrappedPlane(source), output, element, cv::Point(-1, -1), 1, cv::BORDER_REPLICATE);
+    vision->morphologyMaximum(wrappedPlane(source), wrappedPlane(target), element.data(), radius);
+    return true;
 }
 
-void openCVLanczosScale(const ImagePlane& source, ImagePlane& target) {
-    cv::Mat output = wrappedPlane(target);
-    cv::resize(wrappedPlane(source), output, output.size(), 0, 0, cv::INTER_LANCZOS4);
+bool openCVLanczosScale(const ImagePlane& source, ImagePlane& target) {
+    const VisionModule* vision = visionModule();
+    if (!vision) return false;
+    vision->lanczosScale(wrappedPlane(source), wrappedPlane(target));
+    return true;
 }
 
 bool openCVApplyColorMatrixToOpaque(PixelBuffer& picture, const ColorMatrix& matrix) {
-    cv::Mat pixels = wrappedPixels(picture);
-    cv::Mat alpha;
-    cv::extractChannel(pixels, alpha, 3);
-    double minimumAlpha = 0;
-    cv::minMaxLoc(alpha, &minimumAlpha);
-    if (minimumAlpha < 255) return false;
+    const VisionModule* vision = visionModule();
+    if (!vision) return false;
     // Rows of the transform are output B, G, R, A over input B, G, R, A and a constant.
     const std::array<float, 4>* vectors[4] = {&matrix.bVector, &matrix.gVector, &matrix.rVector,
                                               &matrix.aVector};
     const int biasIndex[4] = {2, 1, 0, 3};
-    cv::Matx<float, 4, 5> m;
+    float m[4][5];
     for (int row = 0; row < 4; ++row) {
         const auto& v = *vectors[row];
-        m(row, 0) = v[2];
-        m(row, 1) = v[1];
-        m(row, 2) = v[0];
-        m(row, 3) = v[3];
-        m(row, 4) = matrix.biasVector[biasIndex[row]] * 255.0f;
+        m[row][0] = v[2];
+        m[row][1] = v[1];
+        m[row][2] = v[0];
+        m[row][3] = v[3];
+        m[row][4] = matrix.biasVector[biasIndex[row]] * 255.0f;
     }
-    cv::transform(pixels, pixels, m);
-    return true;
+    return vision->transformOpaque(wrappedPixels(picture), m);
 }
 
-PixelBuffer openCVBlendedWithMask(const PixelBuffer& foreground, const PixelBuffer& background,
-                                  const ImagePlane& mask) {
+std::optional<PixelBuffer> openCVBlendedWithMask(const PixelBuffer& foreground,
+                                                 const PixelBuffer& background,
+                                                 const ImagePlane& mask) {
+    const VisionModule* vision = visionModule();
+    if (!vision) return std::nullopt;
     PixelBuffer result(foreground.width(), foreground.height());
-    cv::Mat weights;
-    cv::min(cv::max(wrappedPlane(mask), 0.0f), 1.0f, weights);
-    cv::Mat inverse = 1.0f - weights;
-    cv::Mat output = wrappedPixels(result);
-    if (background.isEmpty()) {
-        cv::Mat clear(foreground.height(), foreground.width(), CV_8UC4, cv::Scalar::all(0));
-        cv::blendLinear(wrappedPixels(foreground), clear, weights, inverse, output);
-    } else {
-        cv::blendLinear(wrappedPixels(foreground), wrappedPixels(background), weights, inverse,
-                        output);
-    }
+    vision->blendWithMask(wrappedPixels(foreground),
+                          background.isEmpty() ? VisionPixels{} : wrappedPixels(background),
+                          wrappedPlane(mask), wrappedPixels(result));
     return result;
 }
 

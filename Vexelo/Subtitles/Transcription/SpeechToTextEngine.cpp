@@ -1,8 +1,5 @@
 #include "Vexelo/Subtitles/Transcription/SpeechToTextEngine.h"
 
-#include <pocketsphinx.h>
-#include <sphinxbase/err.h>
-
 extern "C" {
 #include <libavutil/channel_layout.h>
 #include <libavutil/samplefmt.h>
@@ -18,6 +15,7 @@ extern "C" {
 
 #include "Vexelo/Platform/MediaAudioDecoder.h"
 #include "Vexelo/Platform/MediaFileError.h"
+#include "Vexelo/Platform/Modules/VisionModule.h"
 
 namespace vexelo {
 
@@ -31,15 +29,10 @@ constexpr double chunkLimitSeconds = 30;
 constexpr double chunkPauseSeconds = 0.15;
 constexpr std::size_t utteranceMargin = SpeechToTextEngine::sampleRate / 2;
 
-void silenceSphinxLogging() {
-    static std::once_flag once;
-    std::call_once(once, [] { err_set_logfp(nullptr); });
-}
-
 // The word as written: fillers ("<sil>", "[NOISE]") are none, alternates ("read(2)") lose their
 // number.
-std::string spokenWord(const char* raw) {
-    if (!raw || raw[0] == '\0' || raw[0] == '<' || raw[0] == '[') return {};
+std::string spokenWord(const std::string& raw) {
+    if (raw.empty() || raw[0] == '<' || raw[0] == '[') return {};
     std::string word = raw;
     const auto alternate = word.find('(');
     if (alternate != std::string::npos) word.erase(alternate);
@@ -60,14 +53,9 @@ SpeechToTextModel SpeechToTextModel::inFolder(const std::filesystem::path& folde
     return {folder / "en-us", folder / "en-us.lm.bin", folder / "cmudict-en-us.dict"};
 }
 
+// The recogniser itself is pocketsphinx in the vision module, opened with the first decoder.
 struct SpeechToTextEngine::Decoder {
-    cmd_ln_t* config = nullptr;
-    ps_decoder_t* decoder = nullptr;
-
-    ~Decoder() {
-        if (decoder) ps_free(decoder);
-        if (config) cmd_ln_free_r(config);
-    }
+    std::unique_ptr<VisionSpeechDecoder> decoder;
 };
 
 SpeechToTextEngine::SpeechToTextEngine(SpeechToTextModel model) : m_model(std::move(model)) {
@@ -94,24 +82,21 @@ std::unique_ptr<SpeechToTextEngine::Decoder> SpeechToTextEngine::acquireDecoder(
         m_idle.pop_back();
         return decoder;
     }
-    silenceSphinxLogging();
+    const VisionModule* vision = visionModule();
+    if (!vision)
+        throw SpeechToTextEngineError("Speech recognition is unavailable: " + visionModuleError());
     auto decoder = std::make_unique<Decoder>();
-    const std::string hmm = m_model.acousticModel.string();
-    const std::string lm = m_model.languageModel.string();
-    const std::string dict = m_model.dictionary.string();
-    decoder->config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.c_str(), "-lm", lm.c_str(),
-                                  "-dict", dict.c_str(), "-samprate", "16000",
-                                  // Frames dropped as silence would shift every later word's
-                                  // time; digital silence is dithered, with a fixed seed so a
-                                  // recording always reads the same, or words are heard in it.
-                                  "-remove_silence", "no", "-dither", "yes", "-seed", "1", "-logfn",
-                                  "/dev/null", nullptr);
-    if (!decoder->config) throw SpeechToTextEngineError("The speech model settings were refused.");
-    decoder->decoder = ps_init(decoder->config);
-    if (!decoder->decoder)
+    std::string failed;
+    decoder->decoder =
+        vision->makeSpeechDecoder(m_model.acousticModel.string(), m_model.languageModel.string(),
+                                  m_model.dictionary.string(), failed);
+    if (!decoder->decoder) {
+        if (failed == "settings")
+            throw SpeechToTextEngineError("The speech model settings were refused.");
         throw SpeechToTextEngineError("The speech model in " +
                                       m_model.acousticModel.parent_path().string() +
                                       " could not be loaded.");
+    }
     ++m_loaded;
     return decoder;
 }
@@ -231,30 +216,27 @@ SubtitleRecognitionResult SpeechToTextEngine::recognize(Decoder& decoder,
                                                         const std::int16_t* samples,
                                                         std::size_t count, double startTime,
                                                         const std::stop_token& stop) {
-    ps_decoder_t* ps = decoder.decoder;
     if (stop.stop_requested()) throw SpeechToTextCancelled();
-    if (ps_start_utt(ps) < 0) throw SpeechToTextEngineError("The recogniser could not start.");
     // The chunk between margins of silence, which the recogniser needs to settle before the
     // first word and after the last; handed over in one call so the chunk gets its own feature
     // normalisation and what a decoder heard before does not colour what it hears now.
     std::vector<std::int16_t> utterance(count + 2 * utteranceMargin, 0);
     std::copy(samples, samples + count, utterance.begin() + utteranceMargin);
     const double marginSeconds = double(utteranceMargin) / sampleRate;
-    if (ps_process_raw(ps, utterance.data(), utterance.size(), FALSE, TRUE) < 0) {
-        ps_end_utt(ps);
-        throw SpeechToTextEngineError("The recogniser failed on the audio.");
-    }
-    ps_end_utt(ps);
+    std::vector<VisionSpeechWord> heard;
+    std::string failed;
+    if (!decoder.decoder->recognize(utterance.data(), utterance.size(), heard, failed))
+        throw SpeechToTextEngineError(failed == "start" ? "The recogniser could not start."
+                                                        : "The recogniser failed on the audio.");
 
     SubtitleRecognitionResult result;
     std::vector<SubtitleWordTiming> words;
     std::string text;
-    for (ps_seg_t* seg = ps_seg_iter(ps); seg; seg = ps_seg_next(seg)) {
-        const std::string word = spokenWord(ps_seg_word(seg));
+    for (const VisionSpeechWord& segment : heard) {
+        const std::string word = spokenWord(segment.word);
         if (word.empty()) continue;
-        int firstFrame = 0;
-        int lastFrame = 0;
-        ps_seg_frames(seg, &firstFrame, &lastFrame);
+        const int firstFrame = segment.firstFrame;
+        const int lastFrame = segment.lastFrame;
         const double chunkLength = double(count) / sampleRate;
         const double first =
             std::clamp(firstFrame * speechFrameSeconds - marginSeconds, 0.0, chunkLength);

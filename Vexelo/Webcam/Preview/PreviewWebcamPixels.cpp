@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstring>
 #include <exception>
-#include <opencv2/core.hpp>
-#include <opencv2/imgproc.hpp>
+
+#include "Vexelo/Platform/Modules/VisionModule.h"
 
 namespace vexelo {
 
@@ -24,9 +24,9 @@ std::optional<PixelBuffer> allocatedPixelBuffer(int width, int height) {
     }
 }
 
-cv::Mat matOf(const PixelBuffer& buffer) {
-    return cv::Mat(buffer.height(), buffer.width(), CV_8UC4,
-                   const_cast<std::uint8_t*>(buffer.data()), buffer.bytesPerRow());
+VisionPixels pixelsOf(const PixelBuffer& buffer, int x, int y, int width, int height) {
+    return {const_cast<std::uint8_t*>(buffer.row(y)) + 4 * static_cast<std::size_t>(x), width,
+            height, buffer.bytesPerRow()};
 }
 
 }  // namespace
@@ -50,6 +50,8 @@ std::optional<PixelBuffer> copyBGRAPixelBuffer(const PixelBuffer& source) {
 
 std::optional<PixelBuffer> scaledPixelBuffer(const PixelBuffer& source, CanvasSize size) {
     if (source.isEmpty() || source.width() <= 0 || source.height() <= 0) return std::nullopt;
+    const VisionModule* vision = visionModule();
+    if (!vision) return std::nullopt;
     const int width = roundedSide(size.width);
     const int height = roundedSide(size.height);
     std::optional<PixelBuffer> scaled = allocatedPixelBuffer(width, height);
@@ -68,11 +70,9 @@ std::optional<PixelBuffer> scaledPixelBuffer(const PixelBuffer& source, CanvasSi
     const int cropHeight =
         std::clamp(static_cast<int>(std::lround(height / s)), 1, source.height() - cropY);
 
-    const cv::Mat region = matOf(source)(cv::Rect(cropX, cropY, cropWidth, cropHeight));
-    cv::Mat destination = matOf(*scaled);
     // Area averaging when shrinking keeps fine detail from aliasing; linear when enlarging.
-    const int interpolation = s < 1 ? cv::INTER_AREA : cv::INTER_LINEAR;
-    cv::resize(region, destination, destination.size(), 0, 0, interpolation);
+    vision->resize(pixelsOf(source, cropX, cropY, cropWidth, cropHeight),
+                   pixelsOf(*scaled, 0, 0, width, height), s < 1);
     return scaled;
 }
 

@@ -21,7 +21,7 @@ CanvasSize previewWebcamPixelSize(double width, double height);
 std::optional<PixelBuffer> copyBGRAPixelBuffer(const PixelBuffer& source);
 
 // The picture scaled uniformly to fill `size` (each side rounded, at least 1) and cut to its
-// centre; none for an empty source or a size that cannot be allocated.
+// centre; none for an empty source, a size that cannot be allocated or without the vision module.
 std::optional<PixelBuffer> scaledPixelBuffer(const PixelBuffer& source, CanvasSize size);
 
 }  // namespace vexelo

@@ -911,6 +911,24 @@ TEST(VexelAgentMethods, OpeningAPackageOfTwoMillionPointerSamplesLeavesTheMainTh
     // Opened again, the session that is there answers at once.
     EXPECT_EQ(f.callJSON("vexelo_open_project", pathParams("path", package))["targetID"],
               target.targetID);
+
+    // The recording's window reads the same sidecar, on a worker too.
+    std::optional<VexelAgentDispatchOutcome> window;
+    const int beatsAtCall = beats;
+    dispatchAgentMethod(
+        f.services, "vexelo_get_recording_window",
+        VexelJSONValue::object({{"target", VexelJSONValue::string(target.targetID)}}),
+        [&](VexelAgentDispatchOutcome outcome) {
+            beatsAtAnswer = beats;
+            window = std::move(outcome);
+        });
+    EXPECT_FALSE(window) << "answered before the sidecar was read";
+    ASSERT_TRUE(bridgetest::pumpUntil([&] { return window.has_value(); }, std::chrono::minutes(2)));
+    ASSERT_FALSE(window->error) << agentErrorMessage(window->error);
+    EXPECT_GE(beatsAtAnswer - beatsAtCall, 10);
+    const JSON answered = parseJSONText(window->resultValue().toJSON().dump());
+    EXPECT_EQ(answered["createdAt"], "2026-12-30T10:00:00.000Z");
+    EXPECT_EQ(answered["packagePath"], package.string());
 }
 
 }  // namespace

@@ -229,10 +229,12 @@ TEST(OnboardingScreen, TheIllustrationRepaintsOnlyWhatMoves) {
     PaintRecorder recorder;
     hero.installEventFilter(&recorder);
     const QRect frame = hero.frameRect().toAlignedRect();
+    int interval = 0;
     const auto largest = [&](double phase) {
         recorder.painted.clear();
         clock = phase;
         hero.advance();
+        interval = hero.frameMilliseconds();
         test::pumpEventsUntil([] { return false; }, std::chrono::milliseconds(30));
         int area = 0;
         for (const QRegion& region : recorder.painted) {
@@ -244,9 +246,23 @@ TEST(OnboardingScreen, TheIllustrationRepaintsOnlyWhatMoves) {
     };
     largest(0.5);
     EXPECT_LT(largest(0.52), 0.1) << "the pointer travels: its own rectangle and the dot's";
+    const int restingRate = interval;
     EXPECT_GT(largest(1.3), 0.95) << "the zoom moves everything";
+    EXPECT_EQ(interval * 2, restingRate) << "the camera moves at the full rate, the rest at half";
     largest(1.7);
     EXPECT_LT(largest(1.72), 0.1) << "the zoom's plateau: nothing the eye could tell apart";
+    EXPECT_EQ(interval, restingRate);
+    // A hold's push where it is slow (under a pixel a frame) moves everything, at half the
+    // rate; at its fastest, at the full rate.
+    largest(2.75);
+    EXPECT_GT(largest(2.75 + 2.0 / 30), 0.95);
+    EXPECT_EQ(interval, restingRate);
+    largest(3.0 - 1.0 / 30);
+    EXPECT_GT(largest(3.0), 0.95);
+    EXPECT_EQ(interval * 2, restingRate);
+    // On the line of code, the caret in view: it is drawn again only when it blinks.
+    largest(5.6);
+    for (double phase : {5.61, 5.62, 5.63}) EXPECT_EQ(largest(phase), 0) << phase;
 }
 
 // What the animation draws part by part into its kept picture looks as a whole frame drawn anew.

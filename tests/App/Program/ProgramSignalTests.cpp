@@ -1,6 +1,7 @@
 // The whole program in a process of its own: a termination or interrupt signal ends it the way
 // the Quit command does (a clean exit, not death by the signal), even when whatever started it
-// handed down a signal mask that blocks them.
+// handed down a signal mask that blocks them; a package named on the command line opens its
+// project window alone.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -164,6 +165,26 @@ TEST(VexeloSignals, TerminationAndInterruptQuitCleanlyThoughTheLauncherBlockedTh
     }
 }
 
+// The project window comes up without a recording window mapped before or beside it.
+TEST(VexeloLaunch, APackageOnTheCommandLineOpensItsProjectWindowWithoutTheRecordingWindow) {
+    auto server = test::XvfbServer::start();
+    if (!server) GTEST_SKIP() << "Xvfb does not start here";
+    FreshAccount account(server->display());
+    ASSERT_TRUE(account.ready);
+    // A package without its session opens its window with the error; its name is the title.
+    std::string package = account.root + "/Demo.vexelo";
+    ASSERT_EQ(::mkdir(package.c_str(), 0700), 0);
+    char uiTesting[] = "-uiTesting";
+    const pid_t pid = launchProgram({uiTesting, package.data()}, account.environment);
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(server->xdotool("search --sync --onlyvisible --name '^Demo$' > /dev/null"), 0);
+    // A recording window made at the start would be up by now.
+    ::usleep(1'000'000);
+    EXPECT_NE(server->xdotool("search --onlyvisible --name '^Vexelo$' > /dev/null"), 0)
+        << "a recording window was mapped";
+    endProgram(pid);
+}
+
 // A relaunch ("--relaunched") waits for the instance that started it instead of handing over to
 // it, and takes the single-instance socket only once that one has quit: a later launch then
 // hands over to the new one.
@@ -316,6 +337,25 @@ TEST(VexeloDisplay, ADisplayThatDoesNotAnswerEndsTheLaunchWithOneLine) {
         const std::string all((std::istreambuf_iterator<char>(file)), {});
         EXPECT_EQ(all, row.line);
     }
+}
+
+// OpenCV, Tesseract, pocketsphinx and Qt Multimedia are in modules opened when a feature first
+// needs one: the welcome, and the start chooser behind it, show with none of them loaded.
+TEST(VexeloStart, TheFirstWindowShowsWithNoModuleLoaded) {
+    auto server = test::XvfbServer::start();
+    if (!server) GTEST_SKIP() << "Xvfb does not start here";
+    FreshAccount account(server->display());
+    ASSERT_TRUE(account.ready);
+    const pid_t pid = launchProgram({}, account.environment);
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(server->xdotool("search --sync --onlyvisible --class Vexelo > /dev/null"), 0);
+    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+    const std::string mapped{std::istreambuf_iterator<char>(maps), {}};
+    endProgram(pid);
+    ASSERT_NE(mapped.find("libQt6Widgets"), std::string::npos) << "the maps were read";
+    for (const char* library : {"libvexelo-vision", "libvexelo-sound-output", "libopencv_",
+                                "libtesseract", "libpocketsphinx", "libQt6Multimedia"})
+        EXPECT_EQ(mapped.find(library), std::string::npos) << library << " loaded at the start";
 }
 
 }  // namespace

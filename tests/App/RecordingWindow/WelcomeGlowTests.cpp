@@ -270,6 +270,15 @@ TEST(WelcomeGlowBackground, DrawsItsPicturesAtTheStepsOpacity) {
     const QRgb middle = fixture.glow->grab().toImage().pixel(probe);
     EXPECT_NEAR(qRed(middle), (qRed(rest.pixel(probe)) + qRed(glow.pixel(probe))) / 2.0, 2);
     EXPECT_NEAR(qGreen(middle), (qGreen(rest.pixel(probe)) + qGreen(glow.pixel(probe))) / 2.0, 2);
+    // The next step blends anew, not the one before; a part repainted at that step (as under a
+    // child that moves) shows the same.
+    fixture.now += WelcomeGlowBreathing::swingSeconds / 4;
+    fixture.glow->advanceFrame();
+    const QImage later = fixture.glow->grab().toImage();
+    EXPECT_LT(qGreen(later.pixel(probe)), qGreen(middle) - 2);
+    EXPECT_GT(qGreen(later.pixel(probe)), qGreen(rest.pixel(probe)) + 2);
+    const QRect part(probe - QPoint(5, 5), QSize(10, 10));
+    EXPECT_EQ(fixture.glow->grab(part).toImage(), later.copy(part));
 }
 
 // The window's first paint waits for no blur: the flat chrome until the pictures arrive.

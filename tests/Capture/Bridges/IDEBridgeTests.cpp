@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <QTcpServer>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -45,11 +46,12 @@ public:
         });
     }
     ~LogCapture() { Logger::setSink({}); }
-    bool contains(const std::string& text) {
+    bool contains(const std::string& text) { return count(text) > 0; }
+    std::size_t count(const std::string& text) {
         std::lock_guard lock(m_mutex);
-        for (const auto& l : m_lines)
-            if (l.find(text) != std::string::npos) return true;
-        return false;
+        return std::size_t(std::count_if(m_lines.begin(), m_lines.end(), [&](const std::string& l) {
+            return l.find(text) != std::string::npos;
+        }));
     }
 
 private:
@@ -213,6 +215,45 @@ TEST_F(IDEBridgeTest, ARecordingCollectsEditorEventsStampedFromItsStart) {
     editor->send(event("editorBlur", false));
     ASSERT_TRUE(runUntil([&] { return !bridge->focused(); }));
     EXPECT_EQ(bridge->recordedEvents().size(), 2u);
+}
+
+TEST_F(IDEBridgeTest, ARecordingKeepsEventsUpToItsBoundAndSaysSoOnce) {
+    const std::size_t lineBytes = event("cursorMove").size() - 1;
+    struct Row {
+        const char* name;
+        std::size_t events;
+        std::size_t bytes;
+        std::size_t kept;
+    };
+    const Row rows[] = {
+        {"count", 3, 1 << 20, 3},
+        {"bytes", 1000, lineBytes * 2 + lineBytes / 2, 2},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        IDEBridge::Limits limits;
+        limits.maxRecordedEvents = row.events;
+        limits.maxRecordedBytes = row.bytes;
+        auto bounded = makeBridge(limits);
+        auto editor = connectEditor(*bounded);
+        LogCapture log;
+        for (int recording = 0; recording < 2; ++recording) {
+            bounded->setRecordingStartedAt(clock->now());
+            bounded->setRecordedEvents({});
+            for (int i = 1; i <= 8; ++i) {
+                clock->advance(1);
+                editor->send(event("cursorMove"));
+                // Past the bound every event still reaches the editor's state.
+                ASSERT_TRUE(runUntil([&] { return bounded->latestEventAt() == clock->now(); }));
+            }
+            // The first ones are kept, whole and in order.
+            ASSERT_EQ(bounded->recordedEvents().size(), row.kept);
+            for (std::size_t k = 0; k < row.kept; ++k)
+                EXPECT_EQ(bounded->recordedEvents()[k].t, double(k + 1));
+            bounded->setRecordingStartedAt(std::nullopt);
+        }
+        EXPECT_EQ(log.count("keeps no more events for this recording"), 2u);
+    }
 }
 
 TEST_F(IDEBridgeTest, RecentStateIsTheFocusedStateOfTheLastThreeSeconds) {

@@ -388,7 +388,8 @@ TEST_F(EditorWindowLife, PostRecordingUpdatesActOnlyOnThisPackageAndCompletedOne
     fs::rename(movie, folder.path / "recording.mov");
     job.status = PostRecordingJobStatus::completed;
     MenuBarState::shared().bus().postPostRecordingJobChanged({package, job});
-    ASSERT_TRUE(window->errorMessage());
+    EXPECT_FALSE(window->errorMessage()) << "the package is read off the GUI thread";
+    ASSERT_TRUE(waitUntil(*window, [&] { return window->errorMessage().has_value(); }));
     EXPECT_TRUE(window->errorMessage()->starts_with(
         "Session processing finished, but the editor could not refresh: "));
     EXPECT_EQ(window->timelineEditorStore()->project().revision, revision);

@@ -14,6 +14,7 @@ extern "C" {
 
 #include "../Frames/TestMovieWriter.h"
 #include "CompositorTestSupport.h"
+#include "Vexelo/Rendering/Compositor/EncoderPicture.h"
 #include "Vexelo/Rendering/Compositor/FrameCompositor.h"
 #include "Vexelo/Rendering/Frames/AssetFrameProvider.h"
 #include "Vexelo/Rendering/States/Punch3DProjection.h"
@@ -80,9 +81,13 @@ protected:
 // Configurations that take each way of reading the source: whole rows straight to the output,
 // rows under a layer, sharpened rows, zooms that read a part of the rows and columns, rows
 // clamped at the picture's edges, and the passes that sample anywhere (a tilt, a dissolve).
-TEST_F(PlanarSourceCompositing, ComposesTheBytesOfTheConvertedPicture) {
-    AssetFrameProvider reader(folder() / "detail.mov", 30, MovieTime::invalid(), true,
-                              {sourceW, sourceH});
+struct Case {
+    const char* name;
+    FrameCompositorConfig config;
+    int outputW, outputH;
+};
+
+std::vector<Case> readingCases() {
     FrameCompositorConfig base;
     base.backgroundMode = 0;
     base.backgroundStartColor = {0.2f, 0.3f, 0.4f, 1};
@@ -91,11 +96,6 @@ TEST_F(PlanarSourceCompositing, ComposesTheBytesOfTheConvertedPicture) {
     base.sourceShadowRadius = 8;
     base.sourceShadowOpacity = 0.4f;
 
-    struct Case {
-        const char* name;
-        FrameCompositorConfig config;
-        int outputW, outputH;
-    };
     std::vector<Case> cases;
     cases.push_back({"fitted", base, 300, 170});
     FrameCompositorConfig sharpened = base;
@@ -135,11 +135,36 @@ TEST_F(PlanarSourceCompositing, ComposesTheBytesOfTheConvertedPicture) {
     dissolve.transitionSourceBEnabled = 1;
     cases.push_back({"dissolve", dissolve, 300, 170});
 
-    const PixelBuffer camera = solidFrame(32, 32, {30, 200, 90});
-    PixelBuffer overlay(320, 180);
-    for (int y = 40; y < 60; ++y)
-        for (int x = 30; x < 90; ++x) setPixel(overlay, x, y, {255, 255, 255, 160});
-    const PixelBuffer other = solidFrame(sourceW, sourceH, {250, 120, 10});
+    return cases;
+}
+
+// The layers and the other side of a dissolve that the cases draw.
+struct CaseLayers {
+    PixelBuffer camera = solidFrame(32, 32, {30, 200, 90});
+    // A title card's box, half transparent.
+    PixelBuffer overlay{320, 180};
+    PixelBuffer other = solidFrame(sourceW, sourceH, {250, 120, 10});
+
+    CaseLayers() {
+        for (int y = 40; y < 60; ++y)
+            for (int x = 30; x < 90; ++x) setPixel(overlay, x, y, {255, 255, 255, 160});
+    }
+    const PixelBuffer* sourceB(const Case& k) const {
+        return k.config.transitionSourceBEnabled > 0 ? &other : nullptr;
+    }
+    const PixelBuffer* webcam(const Case& k) const {
+        return k.config.webcamRect ? &camera : nullptr;
+    }
+    const PixelBuffer* layer(const Case& k) const {
+        return k.config.annotationEnabled ? &overlay : nullptr;
+    }
+};
+
+TEST_F(PlanarSourceCompositing, ComposesTheBytesOfTheConvertedPicture) {
+    AssetFrameProvider reader(folder() / "detail.mov", 30, MovieTime::invalid(), true,
+                              {sourceW, sourceH});
+    const std::vector<Case> cases = readingCases();
+    const CaseLayers layers;
 
     std::vector<DeferredAssetFrame> frames;
     for (int index = 0; index < 3; ++index) {
@@ -157,15 +182,66 @@ TEST_F(PlanarSourceCompositing, ComposesTheBytesOfTheConvertedPicture) {
                              std::to_string(threads) + " threads");
                 const HeldPlanarPicture planar = *frames[index].planarPicture();
                 const PixelBuffer converted = *frames[index].buffer();
-                const PixelBuffer* sourceB =
-                    k.config.transitionSourceBEnabled > 0 ? &other : nullptr;
-                const PixelBuffer* webcam = k.config.webcamRect ? &camera : nullptr;
-                const PixelBuffer* layer = k.config.annotationEnabled ? &overlay : nullptr;
+                const PixelBuffer* sourceB = layers.sourceB(k);
+                const PixelBuffer* webcam = layers.webcam(k);
+                const PixelBuffer* layer = layers.layer(k);
                 PixelBuffer fromPlanar(k.outputW, k.outputH);
                 PixelBuffer fromBGRA(k.outputW, k.outputH);
                 compositor.render(fromPlanar, planar, sourceB, nullptr, webcam, layer, k.config);
                 compositor.render(fromBGRA, converted, sourceB, nullptr, webcam, layer, k.config);
                 EXPECT_EQ(differingRows(fromPlanar, fromBGRA), "");
+            }
+        }
+    }
+}
+
+// An export's frames go from the decoded picture into the encoder's picture alone, through a few
+// rows of scratch: the very bytes of the composed BGRA frame converted for the encoder, for every
+// way of reading the source, frame after frame (later frames copy the backdrop kept in the
+// encoder's format).
+TEST_F(PlanarSourceCompositing, APictureAloneIsTheComposedFrameConverted) {
+    AssetFrameProvider reader(folder() / "detail.mov", 30, MovieTime::invalid(), true,
+                              {sourceW, sourceH});
+    std::vector<DeferredAssetFrame> frames;
+    for (int index = 0; index < 3; ++index) {
+        frames.push_back(decodedFrame(reader, index));
+        ASSERT_TRUE(frames.back().planarPicture()) << "frame " << index;
+    }
+    const CaseLayers layers;
+    // Planes with rows wider than the picture, as the encoder's are.
+    struct Planes {
+        std::vector<std::uint8_t> luma, chroma;
+        EncoderPicture picture;
+        Planes(int width, int height)
+            : luma(std::size_t(width + 32) * height), chroma(std::size_t(width + 32) * height / 2) {
+            picture.width = width;
+            picture.height = height;
+            picture.planes[0] = luma.data();
+            picture.planes[1] = chroma.data();
+            picture.bytesPerRow[0] = picture.bytesPerRow[1] = width + 32;
+        }
+    };
+    for (int threads : {1, 3}) {
+        for (const Case& k : readingCases()) {
+            FrameCompositor drawing(threads);
+            FrameCompositor exporting(threads);
+            for (std::size_t index = 0; index < frames.size(); ++index) {
+                SCOPED_TRACE(std::string(k.name) + ", frame " + std::to_string(index) + ", " +
+                             std::to_string(threads) + " threads");
+                const HeldPlanarPicture planar = *frames[index].planarPicture();
+                PixelBuffer frame(k.outputW, k.outputH);
+                drawing.render(frame, planar, layers.sourceB(k), nullptr, layers.webcam(k),
+                               layers.layer(k), k.config);
+                Planes converted(k.outputW, k.outputH);
+                writeEncoderRows(frame.data(), frame.bytesPerRow(), converted.picture, 0,
+                                 k.outputH);
+                PixelBuffer untouched(k.outputW, k.outputH);
+                Planes alone(k.outputW, k.outputH);
+                alone.picture.keepsFrame = false;
+                exporting.render(untouched, planar, layers.sourceB(k), nullptr, layers.webcam(k),
+                                 layers.layer(k), k.config, &alone.picture);
+                EXPECT_TRUE(alone.luma == converted.luma) << "luma";
+                EXPECT_TRUE(alone.chroma == converted.chroma) << "chroma";
             }
         }
     }

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "Vexelo/UI/Kit/KelvarPainter.h"
@@ -329,6 +330,10 @@ struct MockScreenPainter {
     }
 };
 
+// The recording dot's fade is drawn at this rate: a slow fade of a few pixels reads as smoothly
+// as at the camera's 30 frames a second, which would keep the window painting all the time.
+constexpr double dotFramesPerSecond = 15;
+
 // The recording dot's fade, 1.2 s each way, once the pulse has started.
 double pulseWave(double seconds) {
     const double t = std::fmod(std::max(0.0, seconds), 2.4);
@@ -419,9 +424,10 @@ void WelcomeAutoZoomHero::updateTimer() {
         const double refresh =
             display && display->refreshRate() > 1 ? display->refreshRate() : 60.0;
         const double rate = std::min(refresh, 30.0);
-        m_timer.start(static_cast<int>(std::lround(1000 / rate)));
+        m_frameMilliseconds = static_cast<int>(std::lround(1000 / rate));
+        m_timer.start(m_frameMilliseconds);
         m_shown = currentValues();
-        m_shownTime = now();
+        m_advancedAt = m_caretTime = m_pulseTime = now();
     } else if (!animates && m_timer.isActive()) {
         m_timer.stop();
     }
@@ -729,6 +735,15 @@ bool WelcomeAutoZoomHero::ensurePictures() {
         }
         painter.drawImage(QRectF(pad, pad, c, c), tinted);
     }
+    // The moving layers are drawn into copies of the screen pictures as frames need them.
+    m_scene = m_screen.copy();
+    m_scene.setDevicePixelRatio(m_screen.devicePixelRatio());
+    m_flatScene = m_flatScreen.copy();
+    m_flatScene.setDevicePixelRatio(m_flatScreen.devicePixelRatio());
+    m_sceneDrawn.reset();
+    m_flatSceneDrawn.reset();
+    m_frameScene.reset();
+    m_scenePending = m_flatScenePending = QRegion();
     m_picturesValid = true;
     return true;
 }
@@ -747,14 +762,19 @@ QRectF WelcomeAutoZoomHero::pointerRect(const HeroAnimationValues& values) const
     return QRectF(centre.x() - c / 2 - pad, centre.y() - c / 2 - pad, c + 2 * pad, c + 2 * pad);
 }
 
+namespace {
+
+bool cameraRests(const HeroAnimationValues& values) {
+    return values.scale == 1 && values.vignette == 0 && values.reticleOpacity == 0 &&
+           values.clickPing == 0;
+}
+
+}  // namespace
+
 QRegion WelcomeAutoZoomHero::movingRegion(const HeroAnimationValues& values) const {
     const QRectF frame = frameRect();
-    const bool cameraStill = values.scale == 1 && values.vignette == 0 &&
-                             values.reticleOpacity == 0 && values.clickPing == 0;
-    if (!cameraStill) return QRegion(frame.toAlignedRect());
-    QRegion region(pointerRect(values).toAlignedRect().adjusted(-1, -1, 1, 1));
-    region += m_layout->recDot.translated(frame.topLeft()).toAlignedRect().adjusted(-2, -2, 2, 2);
-    return region;
+    if (!cameraRests(values)) return QRegion(frame.toAlignedRect());
+    return QRegion(pointerRect(values).toAlignedRect().adjusted(-1, -1, 1, 1));
 }
 
 QTransform WelcomeAutoZoomHero::cameraTransform(const HeroAnimationValues& values) const {
@@ -771,51 +791,224 @@ QTransform WelcomeAutoZoomHero::cameraTransform(const HeroAnimationValues& value
     return camera;
 }
 
-bool WelcomeAutoZoomHero::looksTheSame(const HeroAnimationValues& a,
-                                       const HeroAnimationValues& b) const {
-    // Changes below a level of opacity or half a device pixel of movement show nothing.
+bool WelcomeAutoZoomHero::overlaysTheSame(const HeroAnimationValues& a,
+                                          const HeroAnimationValues& b) {
+    // Changes below a level of opacity show nothing.
     constexpr double opacityStep = 1.0 / 255;
-    if (a.activeTarget != b.activeTarget ||
-        std::abs(a.reticleOpacity - b.reticleOpacity) > opacityStep ||
-        std::abs(a.vignette - b.vignette) > opacityStep ||
-        std::abs(a.clickPing - b.clickPing) > opacityStep ||
-        std::abs(a.reticleSettle - b.reticleSettle) > 0.001)
-        return false;
-    const double limit = 0.5 / devicePixelRatioF();
+    return a.activeTarget == b.activeTarget &&
+           std::abs(a.reticleOpacity - b.reticleOpacity) <= opacityStep &&
+           std::abs(a.vignette - b.vignette) <= opacityStep &&
+           std::abs(a.clickPing - b.clickPing) <= opacityStep &&
+           std::abs(a.reticleSettle - b.reticleSettle) <= 0.001;
+}
+
+double WelcomeAutoZoomHero::cameraShift(const HeroAnimationValues& a,
+                                        const HeroAnimationValues& b) const {
     const QRectF frame = frameRect();
     const QTransform first = cameraTransform(a);
     const QTransform second = cameraTransform(b);
+    double shift = 0;
     for (const QPointF& corner :
          {QPointF(0, 0), QPointF(frame.width(), 0), QPointF(0, frame.height()),
           QPointF(frame.width(), frame.height())})
-        if (QLineF(first.map(corner), second.map(corner)).length() > limit) return false;
-    return QLineF(pointerRect(a).center(), pointerRect(b).center()).length() <= limit;
+        shift = std::max(shift, QLineF(first.map(corner), second.map(corner)).length());
+    return shift;
+}
+
+bool WelcomeAutoZoomHero::looksTheSame(const HeroAnimationValues& a,
+                                       const HeroAnimationValues& b) const {
+    // Nor does movement of less than half a device pixel.
+    const double limit = 0.5 / devicePixelRatioF();
+    return overlaysTheSame(a, b) && cameraShift(a, b) <= limit &&
+           QLineF(pointerRect(a).center(), pointerRect(b).center()).length() <= limit;
+}
+
+QRect WelcomeAutoZoomHero::coveredRect(const HeroAnimationValues& values) const {
+    const QRectF frame = frameRect();
+    const double w = frame.width();
+    const double h = frame.height();
+    const double v = std::clamp(values.vignette, 0.0, 1.0);
+    const auto& geometry = heroTargetGeometry(values.activeTarget);
+    const QPointF anchor(values.anchorX * w, values.anchorY * h);
+    const QRectF screen =
+        QRectF(anchor * (1 - values.scale), QSizeF(w, h) * values.scale)
+            .translated(frame.topLeft() + QPointF(w * v * geometry.panX, h * v * geometry.panY));
+    return screen.intersected(frame).toAlignedRect().adjusted(1, 1, -1, -1);
+}
+
+WelcomeAutoZoomHero::Moment WelcomeAutoZoomHero::moment() const {
+    if (m_frozen || reduced()) return {currentValues(), now(), 1.0};
+    return {m_shown, m_caretTime, m_recPulse ? pulseWave(m_pulseTime - m_pulseStart) : 0.0};
+}
+
+WelcomeAutoZoomHero::SceneState WelcomeAutoZoomHero::sceneState(const Moment& moment) const {
+    const HeroAnimationValues& values = moment.values;
+    const double focus = values.reticleOpacity;
+    SceneState state;
+    state.ctaGlow = callToActionGlowOpacity(values.activeTarget == HeroTarget::targetA, focus);
+    if (isCodeTokenHighlighted(0, true, values.activeTarget))
+        state.tokenFocus = std::max(0.0, focus);
+    state.caret = std::clamp(focus, 0.0, 1.0);
+    if (state.caret > 0) state.caretBlink = codeCaretBlink(moment.caretTime);
+    state.dot = recordingDotOpacity(moment.pulse);
+    return state;
+}
+
+std::vector<QRectF> WelcomeAutoZoomHero::sceneChanges(const std::optional<SceneState>& from,
+                                                      const SceneState& to) const {
+    const Layout& layout = *m_layout;
+    const auto around = [](const QPointF& origin, const QPixmap& picture, const QRectF& shape) {
+        return QRectF(origin, picture.deviceIndependentSize()).united(shape).adjusted(-2, -2, 2, 2);
+    };
+    std::vector<QRectF> parts;
+    if (!from || from->ctaGlow != to.ctaGlow)
+        parts.push_back(around(layout.ctaGlowOrigin, m_ctaGlow, layout.cta));
+    if (!from || from->tokenFocus != to.tokenFocus)
+        parts.push_back(around(layout.tokenGlowOrigin, m_tokenGlow, layout.token));
+    if (!from || from->caret != to.caret || from->caretBlink != to.caretBlink)
+        parts.push_back(around(layout.caretGlowOrigin, m_caretGlow, layout.caret));
+    if (!from || from->dot != to.dot) parts.push_back(layout.recDot.adjusted(-2, -2, 2, 2));
+    return parts;
+}
+
+void WelcomeAutoZoomHero::composeScene(QImage& scene, const QImage& base, double scale,
+                                       const QRegion& where, const SceneState& state) const {
+    const QRegion pixels = where & scene.rect();
+    if (pixels.isEmpty()) return;
+    // In pixels while drawing: the clip then falls on whole pixels at any scale.
+    const double ratio = scene.devicePixelRatio();
+    scene.setDevicePixelRatio(1);
+    for (const QRect& part : pixels)
+        for (int y = part.top(); y <= part.bottom(); ++y)
+            std::memcpy(scene.scanLine(y) + part.left() * 4,
+                        base.constScanLine(y) + part.left() * 4,
+                        static_cast<size_t>(part.width()) * 4);
+    const Layout& layout = *m_layout;
+    const KelvarPalette& theme = kelvarTheme(this);
+    QPainter painter(&scene);
+    // In bands of 8 rows: the painter hands a blend of more than about a hundred spans (an
+    // antialiased edge is a span a pixel) to its worker threads, which cost more to wake than
+    // these small parts take to draw.
+    const QRect bounds = pixels.boundingRect();
+    for (int top = bounds.top(); top <= bounds.bottom(); top += 8) {
+        const QRegion band = pixels & QRect(bounds.left(), top, bounds.width(), 8);
+        if (band.isEmpty()) continue;
+        painter.save();
+        painter.setClipRegion(band);
+        painter.scale(scale, scale);
+        // At their own resolution the pictures are laid on whole pixels (they are blurred or
+        // padded: a shift of less than one is not seen); the shapes are antialiased.
+        const bool pictureAntialiasing = scale != m_ctaPicture.devicePixelRatio();
+        painter.setRenderHint(QPainter::Antialiasing, pictureAntialiasing);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        // Only what reaches into this band: a shape left out costs nothing.
+        const auto shows = [&](const QRectF& rect) {
+            return band.intersects(QRectF(rect.topLeft() * scale, rect.size() * scale)
+                                       .toAlignedRect()
+                                       .adjusted(-2, -2, 2, 2));
+        };
+        if (state.ctaGlow > 0.001 &&
+            shows(QRectF(layout.ctaGlowOrigin, m_ctaGlow.deviceIndependentSize()))) {
+            painter.setOpacity(state.ctaGlow);
+            painter.drawPixmap(layout.ctaGlowOrigin, m_ctaGlow);
+            painter.setOpacity(1);
+        }
+        const QRectF ctaBox = layout.cta.adjusted(-1, -1, 1, 1);
+        if (shows(ctaBox)) painter.drawImage(ctaBox.topLeft(), m_ctaPicture);
+        if (state.tokenFocus > 0 &&
+            shows(QRectF(layout.tokenGlowOrigin, m_tokenGlow.deviceIndependentSize()))) {
+            painter.setOpacity(state.tokenFocus * 0.22);
+            painter.drawPixmap(layout.tokenGlowOrigin, m_tokenGlow);
+            painter.setOpacity(1);
+            if (shows(layout.token)) {
+                painter.setRenderHint(QPainter::Antialiasing);
+                const double tint = codeTokenTint(true, state.tokenFocus);
+                QColor mixed = layout.tokenColor;
+                const QColor target = theme.controlActive;
+                mixed.setRgbF(mixed.redF() + (target.redF() - mixed.redF()) * tint,
+                              mixed.greenF() + (target.greenF() - mixed.greenF()) * tint,
+                              mixed.blueF() + (target.blueF() - mixed.blueF()) * tint,
+                              mixed.alphaF() + (target.alphaF() - mixed.alphaF()) * tint);
+                painter.fillPath(
+                    kelvarContinuousRoundedRect(layout.token, layout.token.height() / 2), mixed);
+                painter.setRenderHint(QPainter::Antialiasing, pictureAntialiasing);
+            }
+        }
+        if (state.caret > 0 &&
+            shows(QRectF(layout.caretGlowOrigin, m_caretGlow.deviceIndependentSize()))) {
+            painter.setOpacity(state.caret * 0.65);
+            painter.drawPixmap(layout.caretGlowOrigin, m_caretGlow);
+            if (shows(layout.caret)) {
+                painter.setRenderHint(QPainter::Antialiasing);
+                painter.setOpacity(state.caretBlink * state.caret);
+                const QPainterPath shape = kelvarContinuousRoundedRect(layout.caret, 1.5);
+                painter.fillPath(shape, theme.textPrimary);
+                painter.setCompositionMode(QPainter::CompositionMode_Screen);
+                painter.fillPath(shape, at(theme.controlActive, 0.55));
+                painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+                painter.setRenderHint(QPainter::Antialiasing, pictureAntialiasing);
+            }
+            painter.setOpacity(1);
+        }
+        if (shows(layout.recDot)) {
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(at(theme.destructive, state.dot));
+            painter.drawEllipse(layout.recDot);
+        }
+        painter.restore();
+    }
+    painter.end();
+    scene.setDevicePixelRatio(ratio);
 }
 
 void WelcomeAutoZoomHero::advance() {
     const HeroAnimationValues next = currentValues();
-    m_shownTime = now();
-    if (m_picturesValid && looksTheSame(m_shown, next)) {
-        // Nothing the eye can tell moved (the zoom's plateau, the slow push of a hold): only
-        // the blinking caret and the recording dot, where the camera shows them. The frame
-        // painted last stays the reference, so slow drifts still add up to a repaint.
+    const double time = now();
+    const double frames = std::max(1.0, (time - m_advancedAt) * 1000 / m_frameMilliseconds);
+    m_advancedAt = time;
+    QRegion dirty;
+    bool zooming = false;
+    // Changes below what the eye can tell (the zoom's plateau, the slow push of a hold) leave
+    // the camera where it was drawn, so slow drifts still add up to a repaint.
+    if (!m_picturesValid || !looksTheSame(m_shown, next)) {
+        // A zoom in or out: the camera travels a device pixel or more a frame, or what lies
+        // over it fades or grows.
+        zooming = (!cameraRests(m_shown) || !cameraRests(next)) &&
+                  (!overlaysTheSame(m_shown, next) ||
+                   cameraShift(m_shown, next) * devicePixelRatioF() >= frames);
+        dirty = movingRegion(m_shown) + movingRegion(next);
+        m_shown = next;
+    }
+    // The camera's zooms at the full rate; the rest (the pointer's travel, a hold's slow push,
+    // the dot, the caret) at half of it.
+    const int interval = zooming ? m_frameMilliseconds : 2 * m_frameMilliseconds;
+    if (m_timer.isActive() && m_timer.interval() != interval) m_timer.setInterval(interval);
+    // The caret is drawn again when it blinks; the dot at its own rate.
+    if (codeCaretBlink(time) != codeCaretBlink(m_caretTime)) m_caretTime = time;
+    // (Less a little: the timer's frames come a few milliseconds early or late.)
+    if (time < m_pulseTime || time - m_pulseTime >= 1 / dotFramesPerSecond - 0.01)
+        m_pulseTime = time;
+    if (m_picturesValid) {
         const QTransform camera = cameraTransform(m_shown);
         const QRect frame = frameRect().toAlignedRect();
-        QRegion dirty;
-        for (const QRectF& part :
-             {m_layout->caret.adjusted(-10, -10, 10, 10), m_layout->recDot.adjusted(-2, -2, 2, 2)})
-            dirty += camera.mapRect(part).toAlignedRect().intersected(frame);
-        redraw(dirty);
-        return;
+        for (const QRectF& part : sceneChanges(m_frameScene, sceneState(moment())))
+            dirty += camera.mapRect(part).toAlignedRect().adjusted(-1, -1, 1, 1).intersected(frame);
     }
-    const QRegion dirty = movingRegion(m_shown) + movingRegion(next);
-    m_shown = next;
     redraw(dirty);
 }
 
 void WelcomeAutoZoomHero::redraw(const QRegion& region) {
     m_staleCache += region;
     update(region);
+}
+
+void WelcomeAutoZoomHero::redrawAll() {
+    m_sceneDrawn.reset();
+    m_flatSceneDrawn.reset();
+    m_frameScene.reset();
+    m_scenePending = m_flatScenePending = QRegion();
+    redraw(QRegion(rect()));
 }
 
 void WelcomeAutoZoomHero::refreshFrameCache() {
@@ -826,12 +1019,41 @@ void WelcomeAutoZoomHero::refreshFrameCache() {
         m_frameCache.setDevicePixelRatio(dpr);
         m_staleCache = QRegion(rect());
     }
+    const Moment shown = moment();
+    const SceneState wanted = sceneState(shown);
+    const QTransform camera = cameraTransform(shown.values);
+    // Whatever of the moving layers changed since the frame picture was drawn is drawn again,
+    // however the change came (a still frame's caret blinks by the clock alone).
+    for (const QRectF& part : sceneChanges(m_frameScene, wanted))
+        m_staleCache += camera.mapRect(part).toAlignedRect().adjusted(-1, -1, 1, 1);
+    m_frameScene = wanted;
     const QRegion stale = m_staleCache & rect();
     m_staleCache = QRegion();
     if (stale.isEmpty()) return;
+    const bool zoomed = shown.values.scale != 1 || shown.values.vignette > 0;
+    QImage& scene = zoomed ? m_scene : m_flatScene;
+    std::optional<SceneState>& drawn = zoomed ? m_sceneDrawn : m_flatSceneDrawn;
+    QRegion& pending = zoomed ? m_scenePending : m_flatScenePending;
+    const QImage& base = zoomed ? m_screen : m_flatScreen;
+    const double scale = base.devicePixelRatio();
+    const auto inPixels = [scale](const QRectF& part) {
+        return QRectF(part.topLeft() * scale, part.size() * scale).toAlignedRect();
+    };
+    if (drawn != wanted) {
+        for (const QRectF& part : sceneChanges(drawn, wanted)) pending += inPixels(part);
+        drawn = wanted;
+    }
+    // Only what this frame shows: the camera keeps much of the screen out of view.
+    const QRegion seen =
+        pending &
+        inPixels(camera.inverted().mapRect(QRectF(stale.boundingRect()))).adjusted(-2, -2, 2, 2);
+    composeScene(scene, base, scale, seen, wanted);
+    pending -= seen;
     QPainter painter(&m_frameCache);
+    // Cleared where the opaque screen will not lie.
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    for (const QRect& part : stale) painter.fillRect(part, Qt::transparent);
+    for (const QRect& part : stale - QRegion(coveredRect(shown.values)))
+        painter.fillRect(part, Qt::transparent);
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     // In bands of 48 rows: the painter hands a blend of more rows to its worker threads, and for
     // pictures this small waking them costs more than the blend.
@@ -841,7 +1063,7 @@ void WelcomeAutoZoomHero::refreshFrameCache() {
         if (band.isEmpty()) continue;
         painter.save();
         painter.setClipRegion(band);
-        paintFrame(painter, band);
+        paintFrame(painter, band, shown, scene);
         painter.restore();
     }
 }
@@ -860,12 +1082,9 @@ void WelcomeAutoZoomHero::paintEvent(QPaintEvent* event) {
     }
 }
 
-void WelcomeAutoZoomHero::paintFrame(QPainter& painter, const QRegion& region) {
-    const bool still = m_frozen.has_value() || reduced();
-    const HeroAnimationValues values = still ? currentValues() : m_shown;
-    const double t = still ? now() : m_shownTime;
-    const double pulse = still ? 1.0 : m_recPulse ? pulseWave(t - m_pulseStart) : 0.0;
-    const Layout& layout = *m_layout;
+void WelcomeAutoZoomHero::paintFrame(QPainter& painter, const QRegion& region, const Moment& moment,
+                                     const QImage& scene) {
+    const HeroAnimationValues& values = moment.values;
     const KelvarPalette& theme = kelvarTheme(this);
 
     const QRectF frame = frameRect();
@@ -874,12 +1093,12 @@ void WelcomeAutoZoomHero::paintFrame(QPainter& painter, const QRegion& region) {
     const double m = std::min(w, h);
     const double v = std::clamp(values.vignette, 0.0, 1.0);
     const auto& geometry = heroTargetGeometry(values.activeTarget);
+    // What lies outside the part being drawn is left out.
+    const auto shows = [&](const QRectF& inWidget) {
+        return region.intersects(inWidget.toAlignedRect().adjusted(-2, -2, 2, 2));
+    };
     // The backdrop only where the zoomed screen leaves it visible.
-    const QPointF anchorInFrame(values.anchorX * w, values.anchorY * h);
-    const QRectF screenRect =
-        QRectF(anchorInFrame * (1 - values.scale), QSizeF(w, h) * values.scale)
-            .translated(frame.topLeft() + QPointF(w * v * geometry.panX, h * v * geometry.panY));
-    const QRect covered = screenRect.intersected(frame).toAlignedRect().adjusted(1, 1, -1, -1);
+    const QRect covered = coveredRect(values);
     const double backdropScale = m_backdrop.devicePixelRatio();
     for (const QRect& part : region - QRegion(covered))
         painter.drawPixmap(
@@ -897,51 +1116,14 @@ void WelcomeAutoZoomHero::paintFrame(QPainter& painter, const QRegion& region) {
     painter.translate(anchor);
     painter.scale(values.scale, values.scale);
     painter.translate(-anchor);
-    const bool zoomed = values.scale != 1 || v != 0;
     // Unzoomed, the copy at the display's own resolution is a plain copy. Zoomed, the picture
     // of twice the resolution is sampled without filtering: at the zooms shown (up to 1.85) it
     // looks the same, and filtering every pixel was most of a frame's work.
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    painter.drawImage(QPointF(0, 0), zoomed ? m_screen : m_flatScreen);
+    painter.drawImage(QPointF(0, 0), scene);
+    painter.restore();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    const double focus = values.reticleOpacity;
-    const bool onButton = values.activeTarget == HeroTarget::targetA;
-    painter.setOpacity(callToActionGlowOpacity(onButton, focus));
-    if (painter.opacity() > 0.001) painter.drawPixmap(layout.ctaGlowOrigin, m_ctaGlow);
-    painter.setOpacity(1);
-    painter.drawImage(layout.cta.adjusted(-1, -1, 1, 1).topLeft(), m_ctaPicture);
-    const bool tokenHighlighted = isCodeTokenHighlighted(0, true, values.activeTarget);
-    const double tint = codeTokenTint(tokenHighlighted, focus);
-    if (tokenHighlighted && focus > 0) {
-        painter.setOpacity(focus * 0.22);
-        painter.drawPixmap(layout.tokenGlowOrigin, m_tokenGlow);
-        painter.setOpacity(1);
-        QColor mixed = layout.tokenColor;
-        const QColor target = theme.controlActive;
-        mixed.setRgbF(mixed.redF() + (target.redF() - mixed.redF()) * tint,
-                      mixed.greenF() + (target.greenF() - mixed.greenF()) * tint,
-                      mixed.blueF() + (target.blueF() - mixed.blueF()) * tint,
-                      mixed.alphaF() + (target.alphaF() - mixed.alphaF()) * tint);
-        painter.fillPath(kelvarContinuousRoundedRect(layout.token, layout.token.height() / 2),
-                         mixed);
-    }
-    const double caret = std::clamp(focus, 0.0, 1.0);
-    if (caret > 0) {
-        painter.setOpacity(caret * 0.65);
-        painter.drawPixmap(layout.caretGlowOrigin, m_caretGlow);
-        painter.setOpacity(codeCaretBlink(t) * caret);
-        const QPainterPath shape = kelvarContinuousRoundedRect(layout.caret, 1.5);
-        painter.fillPath(shape, theme.textPrimary);
-        painter.setCompositionMode(QPainter::CompositionMode_Screen);
-        painter.fillPath(shape, at(theme.controlActive, 0.55));
-        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        painter.setOpacity(1);
-    }
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(at(theme.destructive, recordingDotOpacity(pulse)));
-    painter.drawEllipse(layout.recDot);
-    painter.restore();
 
     // A light laid over the top half; drawn over, not screened: the same to the eye for a
     // highlight this faint, and the blend the painter does fastest.
@@ -949,7 +1131,8 @@ void WelcomeAutoZoomHero::paintFrame(QPainter& painter, const QRegion& region) {
     if (v >= 1) {
         painter.drawPixmap(QPointF(0, 0), m_sheenAndVignettes[target]);
     } else {
-        painter.drawPixmap(QPointF(0, 0), m_sheen);
+        if (shows(QRectF(frame.topLeft(), m_sheen.deviceIndependentSize())))
+            painter.drawPixmap(QPointF(0, 0), m_sheen);
         if (v > 0) {
             painter.setOpacity(v);
             painter.drawPixmap(QPointF(0, 0), m_vignettes[target]);
@@ -960,37 +1143,57 @@ void WelcomeAutoZoomHero::paintFrame(QPainter& painter, const QRegion& region) {
                           h * (geometry.centerY + v * geometry.panY));
     if (values.reticleOpacity > 0) {
         const QPixmap& reticle = m_reticles[static_cast<int>(values.activeTarget)];
-        const QSizeF size = reticle.deviceIndependentSize();
-        painter.save();
-        painter.setOpacity(values.reticleOpacity);
-        if (values.reticleSettle == 1) {
-            // At rest (most of the time it shows): a copy, not a resampling.
-            painter.drawPixmap((overlay - QPointF(size.width() / 2, size.height() / 2)).toPoint(),
-                               reticle);
-        } else {
-            painter.translate(overlay);
-            painter.scale(values.reticleSettle, values.reticleSettle);
-            painter.setRenderHint(QPainter::SmoothPixmapTransform);
-            painter.drawPixmap(QPointF(-size.width() / 2, -size.height() / 2), reticle);
+        const QSizeF size = reticle.deviceIndependentSize() * std::max(1.0, values.reticleSettle);
+        if (shows(QRectF(frame.topLeft() + overlay - QPointF(size.width() / 2, size.height() / 2),
+                         size))) {
+            painter.save();
+            // A padded picture: its edges need no antialiasing, which would make a span of
+            // every edge pixel.
+            painter.setRenderHint(QPainter::Antialiasing, false);
+            painter.setOpacity(values.reticleOpacity);
+            const QSizeF own = reticle.deviceIndependentSize();
+            if (values.reticleSettle == 1) {
+                // At rest (most of the time it shows): a copy, not a resampling.
+                painter.drawPixmap((overlay - QPointF(own.width() / 2, own.height() / 2)).toPoint(),
+                                   reticle);
+            } else {
+                painter.translate(overlay);
+                painter.scale(values.reticleSettle, values.reticleSettle);
+                painter.drawPixmap(QPointF(-own.width() / 2, -own.height() / 2), reticle);
+            }
+            painter.restore();
         }
-        painter.restore();
     }
     const double ping = 0.72 * (1 - values.clickPing) * values.reticleOpacity;
-    if (ping > 0) {
-        const double d = 0.09 * m * (0.4 + 1.2 * values.clickPing);
+    const double d = 0.09 * m * (0.4 + 1.2 * values.clickPing);
+    if (ping > 0 && shows(QRectF(frame.topLeft() + overlay - QPointF(d / 2 + 2, d / 2 + 2),
+                                 QSizeF(d + 4, d + 4)))) {
         painter.setOpacity(ping);
-        painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(QPen(theme.controlActive, 2));
         painter.setBrush(Qt::NoBrush);
-        painter.drawEllipse(overlay, d / 2, d / 2);
+        // The ring in slices of 8 rows, for the same reason as the moving layers.
+        const QTransform placed = painter.transform();
+        const QRect ring =
+            placed.mapRect(QRectF(overlay - QPointF(d / 2 + 2, d / 2 + 2), QSizeF(d + 4, d + 4)))
+                .toAlignedRect();
+        for (int top = ring.top(); top <= ring.bottom(); top += 8) {
+            painter.save();
+            painter.resetTransform();
+            painter.setClipRect(QRect(ring.left(), top, ring.width(), 8), Qt::IntersectClip);
+            painter.setTransform(placed);
+            painter.drawEllipse(overlay, d / 2, d / 2);
+            painter.restore();
+        }
         painter.setOpacity(1);
     }
-    painter.drawPixmap(pointerRect(values).topLeft() - frame.topLeft(), m_pointer);
+    const QRectF pointer = pointerRect(values);
+    if (shows(pointer)) painter.drawPixmap(pointer.topLeft() - frame.topLeft(), m_pointer);
     painter.resetTransform();
     // Out of the frame's clip, but never past the part being drawn: the frame picture keeps
     // the rest as it was.
     painter.setClipRegion(region);
-    for (const auto& [origin, strip] : m_edges) painter.drawPixmap(origin, strip);
+    for (const auto& [origin, strip] : m_edges)
+        if (shows(QRectF(origin, strip.deviceIndependentSize()))) painter.drawPixmap(origin, strip);
 }
 
 }  // namespace vexelo

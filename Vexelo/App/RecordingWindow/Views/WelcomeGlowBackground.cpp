@@ -371,6 +371,7 @@ void WelcomeGlowBackground::takePictures(std::uint64_t job, const PictureKey& ke
     m_picturesKey = key;
     m_rest = std::move(rest);
     m_glow = std::move(glow);
+    m_blendLevel = -1;
     m_breathingRule.levels = m_glow.isNull() ? 0 : levels;
     if (m_level == 0 || !m_glow.isNull()) update();
     if (last && m_breathing && isSeen()) {
@@ -396,21 +397,30 @@ void WelcomeGlowBackground::paintEvent(QPaintEvent* event) {
             : 0.0;
     // In bands of fewer than a hundred rows: Qt hands a taller blend to its thread pool and
     // waits for it, which costs a breathing step more than the blend itself.
-    const QRect bounds = event->region().boundingRect();
     constexpr int band = 96;
+    const QImage* shown = opacity <= 0 ? &m_rest : &m_glow;
+    if (opacity > 0 && opacity < 1) {
+        if (m_blendLevel != m_level) {
+            if (m_blend.size() != m_rest.size()) m_blend = QImage(m_rest.size(), m_rest.format());
+            QPainter blend(&m_blend);
+            for (int top = 0; top < m_blend.height(); top += band) {
+                const QRect rows(0, top, m_blend.width(), std::min(band, m_blend.height() - top));
+                blend.setOpacity(1);
+                blend.drawImage(rows, m_rest, rows);
+                blend.setOpacity(opacity);
+                blend.drawImage(rows, m_glow, rows);
+            }
+            m_blendLevel = m_level;
+        }
+        shown = &m_blend;
+    }
+    const double ratio = m_rest.devicePixelRatio();
+    const QRect bounds = event->region().boundingRect();
     for (int top = bounds.top(); top <= bounds.bottom(); top += band) {
         const QRect rows(bounds.left(), top, bounds.width(),
                          std::min(band, bounds.bottom() + 1 - top));
-        const QRectF source(QRectF(rows).topLeft() * m_rest.devicePixelRatio(),
-                            QSizeF(rows.size()) * m_rest.devicePixelRatio());
-        if (opacity < 1) {
-            painter.setOpacity(1);
-            painter.drawImage(QRectF(rows), m_rest, source);
-        }
-        if (opacity > 0) {
-            painter.setOpacity(opacity);
-            painter.drawImage(QRectF(rows), m_glow, source);
-        }
+        painter.drawImage(QRectF(rows), *shown,
+                          QRectF(QRectF(rows).topLeft() * ratio, QSizeF(rows.size()) * ratio));
     }
 }
 
@@ -419,6 +429,8 @@ void WelcomeGlowBackground::resizeEvent(QResizeEvent* event) {
     // Made again for the new size; the old pictures are of no use.
     m_rest = QImage();
     m_glow = QImage();
+    m_blend = QImage();
+    m_blendLevel = -1;
     if (isVisible()) requestPictures();
 }
 

@@ -4,7 +4,8 @@
 // soft radial glows. Its rest and glow pictures are each made once for a size and a palette, off
 // the GUI thread: until they arrive the layer is the flat window chrome, so a window's first
 // paint waits for no blur. A frame of the breathing lays the glow picture over the rest picture
-// at the step's opacity, and the timer wakes only when that step changes (see
+// at the step's opacity, once per step: a repaint of a part at the same step (under a child that
+// animates) copies that blend. The timer wakes only when the step changes (see
 // WelcomeGlowBreathing).
 
 #include <QColor>
@@ -106,6 +107,9 @@ private:
     QImage m_rest;
     QImage m_glow;
     PictureKey m_picturesKey;
+    // The rest picture with the glow over it at `m_blendLevel`'s opacity; -1: none.
+    QImage m_blend;
+    int m_blendLevel = -1;
     // The job under way: its number, key and whether it makes the glow picture.
     std::uint64_t m_job = 0;
     std::optional<PictureKey> m_jobKey;

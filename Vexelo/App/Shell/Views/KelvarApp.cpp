@@ -2,8 +2,10 @@
 
 #include <QActionGroup>
 #include <QApplication>
+#include <QBuffer>
 #include <QEvent>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -11,9 +13,11 @@
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTimer>
+#include <QWindow>
 #include <future>
 #include <optional>
 #include <thread>
+#include <utility>
 
 #include "Vexelo/Agent/Requests/MenuBarState.h"
 #include "Vexelo/Agent/Requests/RecordingCoordinator.h"
@@ -33,6 +37,7 @@
 #include "Vexelo/TimelineEditor/Import/TimelineMediaImport.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 #include "Vexelo/UI/Kit/KelvarMenuAccessibility.h"
+#include "Vexelo/UI/Kit/KelvarSymbols.h"
 #include "Vexelo/UI/Theme/KelvarThemeStore.h"
 
 namespace vexelo {
@@ -106,6 +111,21 @@ void applyThemeToApplication(const KelvarPalette& theme) {
     QApplication::setPalette(palette);
 }
 
+// What the GUI thread would otherwise ask of the dynamic loader while building a project window:
+// Qt's image reader opens every image format plugin the first time it tells a picture's format
+// by its contents (as the toolbar's own icons have it do), and the symbols' per-thread caches
+// register their ends with the loader. Done before a package read begins: the read opens the
+// media libraries, holding the loader's lock, and the GUI thread would wait on that worker.
+void takeFromTheLoaderBeforeReading() {
+    static bool taken = false;
+    if (std::exchange(taken, true)) return;
+    QByteArray header("\x89PNG\r\n\x1a\n", 8);
+    QBuffer picture(&header);
+    picture.open(QIODevice::ReadOnly);
+    QImageReader::imageFormat(&picture);
+    kelvarSymbolIcon(QStringLiteral("folder"), QColor(220, 224, 232), 16);
+}
+
 KelvarRecordingFlags currentRecordingFlags() {
     const MenuBarState& state = MenuBarState::shared();
     return {state.isRecording(), state.isPaused(), state.canStartRecording()};
@@ -149,14 +169,33 @@ KelvarApp::KelvarApp(Services services, AppUpdater& updater, KelvarThemeStore& t
     m_pulse.setRecordingState(currentRecordingFlags());
 }
 
-void KelvarApp::start() {
+void KelvarApp::start(const QStringList& urls) {
     applyThemeToApplication(m_themeStore.palette());
-    // The window first: the status icon may wait on the session bus.
-    openRecordingWindow();
+    // A launch with packages shows their windows alone; a recording window mapped behind them
+    // would be drawn first.
+    if (KelvarApplicationDelegate::projectPackageURLs(urls).isEmpty())
+        openRecordingWindow();
+    else
+        openURLs(urls);
     m_statusMenu = std::make_unique<QMenu>();
     m_statusMenu->setObjectName(QStringLiteral("menuBarExtraMenu"));
     m_statusMenu->setAccessibleName(QStringLiteral("Vexelo"));
     refreshStatusMenu();
+    // The status icon (it waits on the session bus for the panel) and the launch's bookkeeping
+    // come on the turn after the first window is exposed, and so painted, or after a second
+    // should none be.
+    m_statusItemAwaitsExposure = true;
+    for (const QPointer<QWidget>& window : m_shellWindows)
+        if (window && window->windowHandle()) window->windowHandle()->installEventFilter(this);
+    QTimer::singleShot(1000, this, [this] { afterFirstWindowShown(); });
+}
+
+void KelvarApp::afterFirstWindowShown() {
+    m_statusItemAwaitsExposure = false;
+    if (std::exchange(m_firstWindowShown, true) || m_quitting) return;
+    for (const QPointer<QWidget>& window : m_shellWindows)
+        if (window && window->windowHandle()) window->windowHandle()->removeEventFilter(this);
+    Q_EMIT firstWindowShown();
     m_statusItem = std::make_unique<QSystemTrayIcon>();
     m_statusItem->setContextMenu(m_statusMenu.get());
     m_statusItem->setToolTip(QStringLiteral("Vexelo"));
@@ -224,19 +263,39 @@ bool KelvarApp::isSystemTrayAvailable() const {
 }
 
 bool KelvarApp::eventFilter(QObject* watched, QEvent* event) {
+    // The window paints as its exposure is handled; the status icon comes after.
+    if (event->type() == QEvent::Expose && m_statusItemAwaitsExposure) {
+        if (auto* window = qobject_cast<QWindow*>(watched); window && window->isExposed()) {
+            m_statusItemAwaitsExposure = false;
+            QTimer::singleShot(0, this, [this] { afterFirstWindowShown(); });
+        }
+    }
     // Looked at once the window has dealt with its close, which it may refuse.
-    if (event->type() == QEvent::Close && !isSystemTrayAvailable())
-        QTimer::singleShot(0, this, [this] { quitIfNoWindowIsLeft(); });
+    if (event->type() == QEvent::Close && watched->isWidgetType())
+        QTimer::singleShot(0, this, [this] { lookAfterClosedWindow(); });
     return QObject::eventFilter(watched, event);
+}
+
+void KelvarApp::lookAfterClosedWindow() {
+    // Closing the last window of a launch with packages leaves the recording window, as it
+    // would have been there behind them.
+    if (!m_recordingWindowOpened && !m_quitting && !isAnyShellWindowShown())
+        openRecordingWindow();
+    else if (!isSystemTrayAvailable())
+        quitIfNoWindowIsLeft();
+}
+
+bool KelvarApp::isAnyShellWindowShown() {
+    std::erase_if(m_shellWindows, [](const QPointer<QWidget>& window) { return window.isNull(); });
+    for (const QPointer<QWidget>& window : m_shellWindows)
+        if (window->isVisible() || window->isMinimized()) return true;
+    return !m_pendingProjectWindows.empty();
 }
 
 void KelvarApp::quitIfNoWindowIsLeft() {
     // Windows closing while the application ends ask nothing more of it.
     if (m_quitting || isSystemTrayAvailable()) return;
-    std::erase_if(m_shellWindows, [](const QPointer<QWidget>& window) { return window.isNull(); });
-    for (const QPointer<QWidget>& window : m_shellWindows)
-        if (window->isVisible() || window->isMinimized()) return;
-    if (!m_pendingProjectWindows.empty()) return;
+    if (isAnyShellWindowShown()) return;
     // A recording window closed while it records only hides; without the status icon it would
     // be out of reach, so it stays in the taskbar instead.
     if (MenuBarState::shared().isRecording()) {
@@ -277,6 +336,7 @@ void KelvarApp::activateApplication(QWidget* window) {
 QWidget* KelvarApp::openRecordingWindow() {
     if (!m_services.openRecordingWindow) return nullptr;
     QWidget* window = m_services.openRecordingWindow();
+    m_recordingWindowOpened = m_recordingWindowOpened || window;
     // A recording window made anew (the last one was closed) gets the theme and the menu.
     if (auto* main = qobject_cast<QMainWindow*>(window);
         main && !main->property("vexeloShellWindow").toBool()) {
@@ -299,12 +359,36 @@ void KelvarApp::openFixtureIfNeeded(QWidget* recordingWindow) {
     activateApplication(openProjectWindow(*fixture));
 }
 
+namespace {
+
+// Room a window manager's title bar and borders take around a window not yet shown, whose
+// frame is not known yet.
+const QSize projectWindowFrameAllowance(16, 40);
+
+// A window larger than the screen's free area (the project window's 1500 x 980 on a smaller
+// screen) is shrunk to fit, frame included, and centred in it: otherwise the inspector and the
+// lanes lie past the screen's edges where no pointer reaches them.
+void placeInsideScreen(QWidget* window, QSize frameAllowance) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QRect room = screen->availableGeometry();
+    const QSize fits = (room.size() - frameAllowance).expandedTo(window->minimumSize());
+    window->resize(window->size().boundedTo(fits));
+    QRect frame(QPoint(), window->size() + frameAllowance);
+    frame.moveCenter(room.center());
+    window->move(frame.topLeft());
+}
+
+}  // namespace
+
 struct KelvarApp::PendingProjectWindow {
     QString path;
     EditorWindowEnvironment environment;
     std::future<EditorPackageRead> read;
-    // Made while the package is read; shown when the read is done.
+    // Made and shown while the package is read; it opens the project when the read is done.
     QPointer<EditorWindowView> window;
+    // Noted as recently opened once read.
+    bool noteAsRecent = false;
 };
 
 KelvarApp::~KelvarApp() {
@@ -346,47 +430,42 @@ EditorWindowView* KelvarApp::openProjectWindow(const QString& packagePath) {
     // The session document of a long, edited recording takes a while to read: never on the GUI
     // thread, which opens the window once it has the project.
     const std::filesystem::path package = path.toStdString();
+    takeFromTheLoaderBeforeReading();
     const auto catalog = pending->environment.musicCatalog;
     const Date now = pending->environment.now ? pending->environment.now() : Date::now();
     QPointer<KelvarApp> self(this);
-    pending->read = std::async(std::launch::async, [self, package, catalog, now, key] {
-        EditorPackageRead read = readEditorPackage(package, catalog.get(), now);
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [self, key] {
-                if (self && self->m_pendingProjectWindows.count(key))
-                    self->finishProjectWindow(key);
-            },
-            Qt::QueuedConnection);
-        return read;
+    // The read is handed over before the GUI thread hears of it: taking it then never waits
+    // for the worker to be scheduled again.
+    auto handed = std::make_shared<std::promise<EditorPackageRead>>();
+    pending->read = handed->get_future();
+    std::erase_if(m_packageReaders, [](const std::future<void>& reader) {
+        return reader.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
     });
-    // The window's own making does not wait for the read, nor the read for it.
-    pending->window = makeProjectWindow(path, pending->environment);
+    m_packageReaders.push_back(
+        std::async(std::launch::async, [self, package, catalog, now, key, handed] {
+            try {
+                handed->set_value(readEditorPackage(package, catalog.get(), now));
+            } catch (...) {
+                handed->set_exception(std::current_exception());
+            }
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [self, key] {
+                    if (self && self->m_pendingProjectWindows.count(key))
+                        self->finishProjectWindow(key);
+                },
+                Qt::QueuedConnection);
+        }));
+    // The window's own making does not wait for the read, nor the read for it; it shows at once
+    // and paints its frame, and opens the project when the read is done.
+    EditorWindowView* window = makeProjectWindow(path, pending->environment);
+    pending->window = window;
     m_pendingProjectWindows[key] = std::move(pending);
+    window->awaitPackageRead();
+    placeInsideScreen(window, projectWindowFrameAllowance);
+    window->show();
     return nullptr;
 }
-
-namespace {
-
-// Room a window manager's title bar and borders take around a window not yet shown, whose
-// frame is not known yet.
-const QSize projectWindowFrameAllowance(16, 40);
-
-// A window larger than the screen's free area (the project window's 1500 x 980 on a smaller
-// screen) is shrunk to fit, frame included, and centred in it: otherwise the inspector and the
-// lanes lie past the screen's edges where no pointer reaches them.
-void placeInsideScreen(QWidget* window, QSize frameAllowance) {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen) return;
-    const QRect room = screen->availableGeometry();
-    const QSize fits = (room.size() - frameAllowance).expandedTo(window->minimumSize());
-    window->resize(window->size().boundedTo(fits));
-    QRect frame(QPoint(), window->size() + frameAllowance);
-    frame.moveCenter(room.center());
-    window->move(frame.topLeft());
-}
-
-}  // namespace
 
 EditorWindowView* KelvarApp::makeProjectWindow(const QString& path,
                                                EditorWindowEnvironment environment) {
@@ -413,12 +492,17 @@ void KelvarApp::finishProjectWindow(QString key) {
     const std::shared_ptr<PendingProjectWindow> pending = found->second;
     m_pendingProjectWindows.erase(found);
     EditorPackageRead read = pending->read.get();
-    EditorWindowView* window =
-        pending->window ? pending->window.data()
-                        : makeProjectWindow(pending->path, std::move(pending->environment));
+    if (pending->noteAsRecent && m_services.recordRecentProject)
+        m_services.recordRecentProject(pending->path);
+    // Its user closed the window while the package was read: nothing opens.
+    if (!pending->window) {
+        lookAfterClosedWindow();
+        return;
+    }
+    EditorWindowView* window = pending->window.data();
     window->takePackageRead(std::move(read));
     m_projectWindows[key] = window;
-    placeInsideScreen(window, projectWindowFrameAllowance);
+    if (!window->isVisible()) placeInsideScreen(window, projectWindowFrameAllowance);
     window->show();
     activateApplication(window);
 }
@@ -437,10 +521,19 @@ TimelineKeyboardShortcutsWindow* KelvarApp::openKeyboardShortcutsWindow() {
 }
 
 void KelvarApp::openURLs(const QStringList& urls) {
-    for (const QString& package : KelvarApplicationDelegate::projectPackageURLs(urls))
-        MenuBarState::shared().openProject(package.toStdString());
-    if (urls.isEmpty()) return;
-    // Only the recording window opens queued packages; without one they would wait unseen.
+    const QStringList packages = KelvarApplicationDelegate::projectPackageURLs(urls);
+    for (const QString& package : packages) {
+        const QString path = standardizedPackagePath(package);
+        // Noting it writes the settings to disk: once its window is there, if it is being read.
+        const auto pending = openProjectWindow(path)
+                                 ? m_pendingProjectWindows.end()
+                                 : m_pendingProjectWindows.find(packageKey(path));
+        if (pending != m_pendingProjectWindows.end())
+            pending->second->noteAsRecent = true;
+        else if (m_services.recordRecentProject)
+            m_services.recordRecentProject(path);
+    }
+    if (urls.isEmpty() || !packages.isEmpty()) return;
     if (!RecordingWindowRegistry::shared().window) {
         openRecordingWindow();
         return;

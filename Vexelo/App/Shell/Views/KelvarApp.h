@@ -8,9 +8,11 @@
 #include <QPointer>
 #include <QStringList>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "Vexelo/Agent/Requests/RecordingWindowLaunch.h"
 #include "Vexelo/Agent/Requests/VexelRequestBus.h"
@@ -68,14 +70,17 @@ public:
               QObject* parent = nullptr);
     ~KelvarApp() override;
 
-    // Shows the status icon and opens the recording window, as a launch does.
-    void start();
+    // Opens the recording window and, once a window has painted, the status icon, as a launch
+    // does (see firstWindowShown); when `urls` name project packages, their windows open instead
+    // and the recording window waits until it is asked for (or the last of them closes).
+    void start(const QStringList& urls = {});
 
     // Scenes.
     QWidget* openRecordingWindow();
     // The package's window, raised, when it has one. Otherwise the package is read on a worker
-    // and its window opens with its store when the read is done; none is returned meanwhile,
-    // and opening the package again while it is read opens no second window.
+    // while its window comes up with its frame, and the window opens its store when the read
+    // is done; none is returned meanwhile, and opening the package again while it is read opens
+    // no second window.
     EditorWindowView* openProjectWindow(const QString& packagePath);
     TimelineKeyboardShortcutsWindow* openKeyboardShortcutsWindow();
     // The package's window; one still reading its package is waited for.
@@ -87,7 +92,9 @@ public:
     QSystemTrayIcon* statusItem() const { return m_statusItem.get(); }
     QMenu* statusMenu() const { return m_statusMenu.get(); }
 
-    // Packages handed to the application from outside (the command line, a later launch).
+    // Packages handed to the application from outside (the command line, a later launch): each
+    // opens its project window, noted as recent. What holds no package brings up the
+    // recording window.
     void openURLs(const QStringList& urls);
 
     // The menus' and commands' actions.
@@ -106,6 +113,9 @@ public:
 
 Q_SIGNALS:
     void quitRequested();
+    // Once, after start: on the turn after the first window was exposed (and so painted), or a
+    // second after the start should none be.
+    void firstWindowShown();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -115,7 +125,18 @@ private:
     // Quits (after the usual save) when no window of the shell is shown and nothing else could
     // show one again.
     void quitIfNoWindowIsLeft();
+    // After a window of the shell has closed: the recording window if none was opened yet,
+    // else a quit when nothing could show Vexelo again.
+    void lookAfterClosedWindow();
+    bool isAnyShellWindowShown();
+    // Whether a recording window was ever opened; a launch with packages opens none.
+    bool m_recordingWindowOpened = false;
     void refreshStatusMenu();
+    // The status icon, which waits on the session bus for the panel, and what else waits for
+    // the first window to show (firstWindowShown).
+    void afterFirstWindowShown();
+    bool m_statusItemAwaitsExposure = false;
+    bool m_firstWindowShown = false;
     void refreshStatusIcon();
     void applyRecordingState();
     void activateApplication(QWidget* window);
@@ -145,6 +166,8 @@ private:
     std::map<QString, QPointer<EditorWindowView>> m_projectWindows;
     // Packages being read for their windows, which are made meanwhile.
     std::map<QString, std::shared_ptr<PendingProjectWindow>> m_pendingProjectWindows;
+    // The threads reading packages; the application waits for them only as it ends.
+    std::vector<std::future<void>> m_packageReaders;
     bool m_buildingProjectFromVideos = false;
     QPointer<TimelineKeyboardShortcutsWindow> m_shortcutsWindow;
     QPointer<QWidget> m_fixtureOpenedFor;

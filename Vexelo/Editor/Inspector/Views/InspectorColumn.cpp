@@ -88,6 +88,27 @@ QWidget* InspectorColumn::page(InspectorTab tab) {
 void InspectorColumn::refresh(const TimelineProject& project) {
     m_rail->setTabs([&](InspectorTab tab) { return isInspectorTabAvailable(project, tab); },
                     m_state.selectedInspectorTab, m_state.hoveredInspectorTab);
+    if (!m_pageAwaitsPaint) showSelectedPage();
+}
+
+void InspectorColumn::makePageAfterFirstPaint() {
+    if (m_pageAwaitsPaint) return;
+    m_pageAwaitsPaint = true;
+    m_panel->installEventFilter(this);
+}
+
+bool InspectorColumn::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_panel && event->type() == QEvent::Paint && m_pageAwaitsPaint) {
+        m_panel->removeEventFilter(this);
+        QTimer::singleShot(0, this, [this] {
+            m_pageAwaitsPaint = false;
+            showSelectedPage();
+        });
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void InspectorColumn::showSelectedPage() {
     page(m_state.selectedInspectorTab);
     const InspectorTab shown = m_state.selectedInspectorTab;
     const bool switched = m_shownTab != shown;

@@ -39,12 +39,20 @@ public:
     QWidget* page(InspectorTab tab);
     // Shows the tabs the project has and the selected tab's page, and serves a pending focus.
     void refresh(const TimelineProject& project);
+    // For a window coming on screen: the selected tab's page is made only on the turn of the
+    // event loop after the column's first paint, so the window shows without waiting for it.
+    void makePageAfterFirstPaint();
+    bool isPageAwaitingPaint() const { return m_pageAwaitsPaint; }
     // The column and `assistantSide` lie in one place of the sidebar and cross-fade
     // (InspectorSidebarFade); `showAssistant` springs towards one of them.
     void fadeWith(QWidget& assistantSide, bool assistantShown);
     void showAssistant(bool shown);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void showSelectedPage();
     void scheduleFocus();
     void scrollToFocus();
 
@@ -64,6 +72,7 @@ private:
     std::optional<InspectorTab> m_shownTab;
     std::map<InspectorTab, int> m_scrollOffsets;
     bool m_focusScheduled = false;
+    bool m_pageAwaitsPaint = false;
     InspectorSidebarFade* m_fade = nullptr;
 };
 

@@ -1,22 +1,16 @@
 #include "Vexelo/Editor/Playback/Media/PreviewAudioOutput.h"
 
-#include <QAudioFormat>
-#include <QAudioSink>
 #include <QCoreApplication>
-#include <QIODevice>
-#include <QMediaDevices>
 #include <QMetaObject>
-#include <QThread>
-#include <QTimer>
 #include <algorithm>
 
 #include "Vexelo/Editor/Playback/Media/PreviewAudioReader.h"
+#include "Vexelo/Platform/Modules/SoundOutputModule.h"
 
 namespace vexelo {
 
 namespace {
 
-constexpr int frameBytes = PreviewAudioReader::channels * sizeof(float);
 // What the sink holds ahead of the device: short, so that a pause or a seek is heard at once,
 // and still enough to ride out a busy moment of a loaded machine.
 constexpr int sinkBufferFrames = PreviewAudioReader::sampleRate / 10;
@@ -35,71 +29,21 @@ double secondsBetween(std::chrono::steady_clock::time_point from,
     return std::chrono::duration<double>(to - from).count();
 }
 
-// Runs on the sink's thread. The sink is written to (pushed), never left to pull: Qt 6.4's
-// PulseAudio sink pulls one whole period per tick and, after a late tick, waits for more room
-// than the server ever gives back while the server waits for its buffer to fill again, so
-// pulled sound stopped after the first buffer. Pushed, every write fills all the room there is.
-class SinkDriver : public QObject {
-public:
-    SinkDriver(PreviewAudioOutput& output, QAudioDevice device, QAudioFormat format)
-        : m_output(output), m_device(std::move(device)), m_format(format) {}
-
-    void start() {
-        m_sink = std::make_unique<QAudioSink>(m_device, m_format);
-        m_sink->setBufferSize(sinkBufferFrames * frameBytes);
-        m_io = m_sink->start();
-        if (!m_io || m_sink->state() == QAudio::StoppedState) {
-            stop();
-            return;
-        }
-        m_output.deviceStarted();
-        // Made here, on the sink's thread, where its events come.
-        m_timer = new QTimer(this);
-        m_timer->setTimerType(Qt::PreciseTimer);
-        QObject::connect(m_timer, &QTimer::timeout, this, [this] { feed(); });
-        m_timer->start(feedIntervalMilliseconds);
-        feed();
-    }
-
-    void stop() {
-        if (m_timer) m_timer->stop();
-        m_io = nullptr;
-        if (m_sink) m_sink->stop();
-        m_sink.reset();
-        m_output.devicePlayed(std::nullopt);
-    }
-
-private:
-    void feed() {
-        // Idle (an underrun) plays on with the next write; stopped is a lost device.
-        if (!m_sink || m_sink->state() == QAudio::StoppedState) {
-            stop();
-            return;
-        }
-        const int frames = static_cast<int>(m_sink->bytesFree() / frameBytes);
-        if (frames > 0) {
-            m_block.resize(static_cast<std::size_t>(frames) * PreviewAudioReader::channels);
-            m_output.mix(m_block.data(), frames);
-            m_io->write(reinterpret_cast<const char*>(m_block.data()),
-                        static_cast<qint64>(frames) * frameBytes);
-        }
-        m_output.devicePlayed(m_sink->processedUSecs());
-    }
-
-    PreviewAudioOutput& m_output;
-    QAudioDevice m_device;
-    QAudioFormat m_format;
-    std::unique_ptr<QAudioSink> m_sink;
-    QIODevice* m_io = nullptr;
-    QTimer* m_timer = nullptr;
-    std::vector<float> m_block;
-};
-
 }  // namespace
 
-struct PreviewAudioOutput::Sink {
-    std::unique_ptr<QThread> thread;
-    SinkDriver* driver = nullptr;
+// The sink's thread pulls the mix and reports the device through this.
+struct PreviewAudioOutput::Sink final : SoundOutputFeed {
+    explicit Sink(PreviewAudioOutput& output) : output(output) {}
+    void mix(float* out, int frames) override { output.mix(out, frames); }
+    void deviceStarted() override { output.deviceStarted(); }
+    void devicePlayed(bool failed, std::int64_t playedMicroseconds) override {
+        output.devicePlayed(failed ? std::nullopt : std::optional(playedMicroseconds));
+    }
+
+    PreviewAudioOutput& output;
+    std::mutex mutex;
+    bool shutDown = false;
+    std::unique_ptr<SoundOutputSink> sink;
 };
 
 PreviewAudioOutput& PreviewAudioOutput::shared() {
@@ -108,41 +52,39 @@ PreviewAudioOutput& PreviewAudioOutput::shared() {
 }
 
 PreviewAudioOutput::PreviewAudioOutput()
-    : m_steadyOrigin(Steady::now()), m_sink(std::make_unique<Sink>()) {
+    : m_steadyOrigin(Steady::now()), m_sink(std::make_unique<Sink>(*this)) {
     if (!QCoreApplication::instance()) return;
-    QAudioFormat format;
-    format.setSampleRate(PreviewAudioReader::sampleRate);
-    format.setChannelCount(PreviewAudioReader::channels);
-    format.setSampleFormat(QAudioFormat::Float);
-    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-    if (device.isNull() || !device.isFormatSupported(format)) return;
-    // Its own thread: the sink is fed however long the main thread draws a frame.
-    m_sink->thread = std::make_unique<QThread>();
-    m_sink->thread->setObjectName(QStringLiteral("PreviewAudio"));
-    m_sink->driver = new SinkDriver(*this, device, format);
-    m_sink->driver->moveToThread(m_sink->thread.get());
-    m_sink->thread->start(QThread::TimeCriticalPriority);
-    SinkDriver* driver = m_sink->driver;
-    QMetaObject::invokeMethod(
-        driver, [driver] { driver->start(); }, Qt::QueuedConnection);
+    // Qt Multimedia loads with the sound output module, on a thread of its own; the device is
+    // then opened on the main thread, as Qt's audio back end wants. The clock runs on steady
+    // time until the device starts.
+    preloadSoundOutputModule([this] {
+        const SoundOutputModule* module = soundOutputModule();
+        QCoreApplication* application = QCoreApplication::instance();
+        if (!module || !application) return;
+        QMetaObject::invokeMethod(
+            application,
+            [this, module] {
+                std::lock_guard lock(m_sink->mutex);
+                if (m_sink->shutDown || m_sink->sink) return;
+                m_sink->sink = module->openSink(*m_sink, PreviewAudioReader::sampleRate,
+                                                PreviewAudioReader::channels, sinkBufferFrames,
+                                                feedIntervalMilliseconds);
+            },
+            Qt::QueuedConnection);
+    });
     // The sink must be gone before Qt's audio back end is torn down with the application.
     qAddPostRoutine([] { PreviewAudioOutput::shared().shutDown(); });
 }
 
 void PreviewAudioOutput::shutDown() {
-    if (!m_sink->thread) return;
-    SinkDriver* driver = m_sink->driver;
-    QMetaObject::invokeMethod(
-        driver,
-        [driver] {
-            driver->stop();
-            delete driver;
-        },
-        Qt::BlockingQueuedConnection);
-    m_sink->driver = nullptr;
-    m_sink->thread->quit();
-    m_sink->thread->wait();
-    m_sink->thread.reset();
+    std::unique_ptr<SoundOutputSink> sink;
+    {
+        std::lock_guard lock(m_sink->mutex);
+        m_sink->shutDown = true;
+        sink = std::move(m_sink->sink);
+    }
+    // Closed on its thread, which calls back into the clock: outside the lock.
+    sink.reset();
 }
 
 void PreviewAudioOutput::add(const std::shared_ptr<PreviewAudioSource>& source) {

@@ -1,9 +1,10 @@
 #pragma once
 
-// The preview's one sound output: a Qt audio sink at 48 kHz stereo on a thread of its own, fed
-// from a mixer of every playing preview player's sound. It is also the preview's clock: while a
-// device plays, time is the sound the device has played, so pictures and the playhead follow what
-// is heard; without a device it is a steady clock. Created on first use and kept for the process.
+// The preview's one sound output: a Qt audio sink at 48 kHz stereo on a thread of its own (in the
+// sound output module, loaded off the main thread), fed from a mixer of every playing preview
+// player's sound. It is also the preview's clock: while a device plays, time is the sound the
+// device has played, so pictures and the playhead follow what is heard; without a device it is a
+// steady clock. Created on first use and kept for the process.
 
 #include <chrono>
 #include <cstdint>

@@ -220,6 +220,7 @@ void TimelineEditorView::Impl::buildSidebar() {
             view.updateState(change);
         },
         [this](InspectorTab tab) { return features.makePage(tab); }, sidebar);
+    if (options.openingSize.isValid()) inspector->makePageAfterFirstPaint();
     assistantPanel = features.makeAssistantPanel(sidebar, options.postRecordingJob);
     // Both sides in one cell: while they cross-fade they lie over each other.
     auto* sidebarLayout = new QGridLayout(sidebar);

@@ -40,7 +40,8 @@ struct TimelineEditorViewOptions {
     // Subtitles tabs and the privacy lane are shown. They must outlive the view.
     TimelineAnalysisPasses* analysisPasses = nullptr;
     // The size the view takes at once in a window already on screen: the preview then asks for
-    // its first frame before the other panes are built.
+    // its first frame before the other panes are built, and the inspector's page is made after
+    // the window's first paint.
     QSize openingSize;
     // Where the preview's pictures come from; none: the export's own drawing on a worker.
     std::unique_ptr<PreviewFrameSource> previewFrameSource;

@@ -22,7 +22,10 @@ SegmentLaneView::SegmentLaneView(SegmentLane& lane, double laneWidth, QWidget* p
     m_storeSubscription = lane.store().subscribe([this](const TimelineEditorStoreChanges& changes) {
         // The lane shows the project alone: the store's saves, waveforms and history leave it.
         if (!changes.contains(TimelineEditorStoreProperty::project)) return;
-        if (!m_playheadWatch.leavesTimelineAsItWas(changes, m_lane.store().project())) rebuild();
+        if (!m_playheadWatch.leavesTimelineAsItWas(changes, m_lane.store().project())) {
+            laneLookChanged();
+            rebuild();
+        }
     });
 }
 
@@ -46,7 +49,10 @@ void SegmentLaneView::setLaneScale(const TimelineLaneScale& scale) {
     const bool insetChanged =
         m_lane.state().laneContentLeadingInset != scale.laneContentLeadingInset;
     if (insetChanged) m_lane.setLaneContentLeadingInset(scale.laneContentLeadingInset);
-    if (insetChanged || scale.width != m_laneWidth || !m_built) setLaneWidth(scale.width);
+    if (insetChanged || scale.width != m_laneWidth || !m_built) {
+        laneLookChanged();
+        setLaneWidth(scale.width);
+    }
 }
 
 SegmentLaneItemView* SegmentLaneView::itemViewOf(const Uuid& id) const {

@@ -65,6 +65,9 @@ protected:
     virtual bool laneHasItems() const { return false; }
     // After every rebuild and refresh.
     virtual void itemsChanged() {}
+    // The project changed other than by a move of the playhead, or the lane's scale changed:
+    // before the rebuild that follows.
+    virtual void laneLookChanged() {}
 
     // The view of `id` from the last build, updated by `update`, or a new one from `make`.
     template <class View, class Make, class Update>

@@ -22,6 +22,8 @@ namespace vexelo {
 namespace {
 
 constexpr double stripCornerRadius = 2;
+// Items narrower than this on screen are drawn as plain bars.
+constexpr double plainItemWidth = 6;
 constexpr double stripClipInset = 2;
 // A gap mark shows its arrow only when wider than this.
 constexpr double gapGlyphMinimumWidth = 46;
@@ -49,11 +51,12 @@ void paintGapGlyph(QPainter& painter, const QRectF& box, const QColor& color) {
 SegmentStripView::SegmentStripView(SegmentStripLane& lane, QWidget* parent)
     : QWidget(parent), m_lane(lane), m_playheadWatch(lane.store().project()) {
     setMouseTracking(true);
-    lane.setChanged([this] { update(); });
+    lane.setChanged([this] { repaintLane(); });
     m_storeSubscription = lane.store().subscribe([this](const TimelineEditorStoreChanges& changes) {
         // Playback moves the playhead at every tick; the lane does not show it.
         if (!changes.contains(TimelineEditorStoreProperty::project)) return;
-        if (!m_playheadWatch.leavesTimelineAsItWas(changes, m_lane.store().project())) update();
+        if (!m_playheadWatch.leavesTimelineAsItWas(changes, m_lane.store().project()))
+            repaintLane();
     });
 }
 
@@ -66,6 +69,11 @@ void SegmentStripView::setLaneScale(const TimelineLaneScale& scale) {
         scale.laneContentLeadingInset == m_scale.laneContentLeadingInset)
         return;
     m_scale = scale;
+    repaintLane();
+}
+
+void SegmentStripView::repaintLane() {
+    m_picture.invalidate();
     update();
 }
 
@@ -90,12 +98,22 @@ void SegmentStripView::resizeEvent(QResizeEvent* event) {
     update();
 }
 
+void SegmentStripView::hideEvent(QHideEvent* event) {
+    m_picture.release();
+    QWidget::hideEvent(event);
+}
+
 // ---- Painting ----------------------------------------------------------------------------------
 
 void SegmentStripView::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
+    m_picture.paint(*this, painter, event->rect(),
+                    [this](QPainter& p, const QRect& exposed) { paintLane(p, exposed); });
+}
+
+void SegmentStripView::paintLane(QPainter& painter, const QRect& exposedPixels) {
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF exposed = QRectF(event->rect());
+    const QRectF exposed = QRectF(exposedPixels);
     paintBackground(painter, exposed);
     const double x0 = exposed.left();
     const double x1 = exposed.right() + 1;
@@ -178,6 +196,16 @@ void SegmentStripView::paintItem(QPainter& painter, const SegmentStripItemFrame&
     const KelvarPalette& theme = kelvarTheme(this);
     const QRectF box(item.x, bandTop(), item.width, bandHeight());
     const double k = item.selected ? 1 : 0.44;
+    if (!item.selected &&
+        m_scale.timelineX(item.shown.upperBound) - m_scale.timelineX(item.shown.lowerBound) <
+            plainItemWidth) {
+        // As a run of such items is drawn: thousands show at a middle zoom, where rounded,
+        // stroked and antialiased bodies cost the most and show nothing more.
+        LanePixelRuns one;
+        one.add(box.left(), box.right());
+        paintItemRuns(painter, one, look);
+        return;
+    }
     QPainterPath shape;
     shape.addRoundedRect(box, stripCornerRadius, stripCornerRadius);
     QLinearGradient body(box.topLeft(), box.bottomLeft());

@@ -16,6 +16,7 @@
 #include "Vexelo/Editor/Session/TimelinePlayheadWatch.h"
 #include "Vexelo/Editor/Timeline/LanePixelRuns.h"
 #include "Vexelo/Editor/Timeline/SegmentStripLane.h"
+#include "Vexelo/Editor/Timeline/Views/LaneStripPicture.h"
 #include "Vexelo/Foundation/Observation.h"
 
 class QMenu;
@@ -49,6 +50,8 @@ public:
     QMenu* makeContextMenu(double x, QWidget* parent = nullptr);
     // The runs of items narrower than a pixel column the last paint drew as plain bars.
     const std::vector<LanePixelRun>& paintedRuns() const { return m_paintedRuns; }
+    // What the lane keeps of its last paint.
+    const LaneStripPicture& lanePicture() const { return m_picture; }
 
 protected:
     SegmentStripView(SegmentStripLane& lane, QWidget* parent);
@@ -75,9 +78,12 @@ protected:
     virtual void hovered(std::optional<double> /*x*/) {}
     // The pointer shape over an item body in the select tool.
     virtual Qt::CursorShape bodyCursor() const { return Qt::PointingHandCursor; }
+    // Something the lane draws changed (the feature's own state): it is painted again.
+    void repaintLane();
 
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -92,6 +98,7 @@ private:
         bool dragging = false;
     };
 
+    void paintLane(QPainter& painter, const QRect& exposed);
     void paintGap(QPainter& painter, const SegmentStripGapFrame& gap);
     void paintItem(QPainter& painter, const SegmentStripItemFrame& item,
                    const SegmentStripColors& colors);
@@ -103,6 +110,7 @@ private:
     SegmentStripLane& m_lane;
     TimelineLaneScale m_scale;
     std::vector<LanePixelRun> m_paintedRuns;
+    LaneStripPicture m_picture;
     std::optional<Press> m_press;
     TimelinePlayheadWatch m_playheadWatch;
     Subscription m_storeSubscription;

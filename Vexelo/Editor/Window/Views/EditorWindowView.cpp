@@ -23,6 +23,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <utility>
 
 #include "Vexelo/Capture/Sources/UsageEvents.h"
 #include "Vexelo/Capture/Telemetry/RecordingPackageLocation.h"
@@ -166,7 +167,19 @@ EditorWindowView::~EditorWindowView() {
 }
 
 void EditorWindowView::takePackageRead(EditorPackageRead read) {
+    if (std::exchange(m_awaitingRead, false) && m_loaded) {
+        m_controller->loadProject(std::move(read));
+        return;
+    }
     if (!m_loaded) m_read = std::move(read);
+}
+
+void EditorWindowView::awaitPackageRead() {
+    if (m_loaded || m_read) return;
+    m_awaitingRead = true;
+    // No placeholder text flashes before the editor comes.
+    if (auto* placeholder = qobject_cast<QLabel*>(m_editor)) placeholder->clear();
+    refresh();
 }
 
 void EditorWindowView::buildToolbar() {
@@ -521,7 +534,7 @@ void EditorWindowView::requestMediaImport() {
 void EditorWindowView::refresh() {
     const bool open = m_controller->hasProject();
     if (open) syncEditorView();
-    m_pages->setCurrentIndex(open ? 1 : 0);
+    m_pages->setCurrentIndex(open || m_awaitingRead ? 1 : 0);
     const bool hasRoute = m_controller->route().has_value();
     m_delete->setEnabled(hasRoute);
     m_reveal->setEnabled(hasRoute);
@@ -641,6 +654,7 @@ void EditorWindowView::showEvent(QShowEvent* event) {
     if (m_loaded) return;
     m_loaded = true;
     m_controller->setAgentWindow(this);
+    if (m_awaitingRead) return;
     if (m_read) {
         EditorPackageRead read = std::move(*m_read);
         m_read.reset();

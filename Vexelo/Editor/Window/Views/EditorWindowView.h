@@ -43,8 +43,13 @@ public:
 
     EditorWindowController& controller() { return *m_controller; }
     // What was read of the package, for a window made while it was read: the window opens the
-    // package from it when first shown. Ignored once shown.
+    // package from it when first shown, or at once when it was shown waiting for it
+    // (awaitPackageRead). Ignored once the window has opened its package.
     void takePackageRead(EditorPackageRead read);
+    // For a window shown before its package is read: its first show opens nothing, and it shows
+    // its menu and toolbar over an empty body until the read is handed over.
+    void awaitPackageRead();
+    bool isAwaitingPackageRead() const { return m_awaitingRead; }
 
     // Where the editor's main view goes; a placeholder until one is installed.
     void setEditorView(QWidget* editor);
@@ -91,6 +96,7 @@ private:
 
     std::unique_ptr<EditorWindowController> m_controller;
     bool m_loaded = false;
+    bool m_awaitingRead = false;
     bool m_saveAsked = false;
     QLabel* m_saveNotice = nullptr;
     std::optional<EditorPackageRead> m_read;

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <QEventLoop>
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <fstream>
 #include <regex>
+#include <thread>
 
+#include "../../../Support/EndlessChunkedServer.h"
 #include "EditorExtensionTestSupport.h"
 #include "Vexelo/App/Integrations/EditorExtension/EditorExtensionTexts.h"
 #include "Vexelo/App/Integrations/EditorExtension/VexelExtensionManager.h"
@@ -155,6 +159,42 @@ TEST(EditorExtensionManager, RemoteReleaseIsNoneForAnyBodyThatDoesNotDecode) {
             row.version)
             << row.url;
     }
+}
+
+// An endless manifest while the thread that reads it is busy: the server is held back, not
+// read into memory, and the release stays unknown.
+TEST(EditorExtensionManager, AnEndlessManifestIsHeldBackWhileItsReaderIsBusy) {
+    test::EditorExtensionScratch scratch;
+    testing::EndlessChunkedServer server;
+    auto environment = scratch.environment();
+    environment.manifestURLVariable = server.baseURL() + "/manifest.json";
+    VexelExtensionManager manager(environment);
+    manager.remoteRelease = VexelRemoteExtensionRelease{"0.1", "https://old.test/", {}};
+    bool done = false;
+    manager.fetchRemoteRelease([&] { done = true; });
+    QEventLoop begin;
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, &begin, [&] {
+        if (server.requested()) begin.quit();
+    });
+    check.start(1);
+    QTimer::singleShot(std::chrono::seconds(30), &begin, &QEventLoop::quit);
+    begin.exec();
+    ASSERT_TRUE(server.requested());
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const std::size_t sentWhileHeld = server.sent();
+    ASSERT_GT(sentWhileHeld, 0u) << "the answer never began";
+    // What the reply may hold, and what the kernel's socket buffers take on both ends.
+    EXPECT_LT(sentWhileHeld, (std::size_t{1} << 20) + (std::size_t{24} << 20));
+    QEventLoop settle;
+    QObject::connect(&check, &QTimer::timeout, &settle, [&] {
+        if (done && server.closedByClient()) settle.quit();
+    });
+    QTimer::singleShot(std::chrono::seconds(30), &settle, &QEventLoop::quit);
+    settle.exec();
+    EXPECT_TRUE(done) << "the fetch never ended";
+    EXPECT_TRUE(server.closedByClient()) << "the client went on reading past the bound";
+    EXPECT_FALSE(manager.remoteRelease);
 }
 
 TEST(EditorExtensionManager, InstallRunsTheToolPrivatelyAndWaitsForTheVersion) {

@@ -239,6 +239,43 @@ TEST_F(KelvarAppTest, AProjectOpensOneWindowPerPackageAndOpenProjectNotesItAsRec
     delete app->projectWindow("/tmp/Other.vexelo");
 }
 
+// The window comes up with its frame while its package is read and opens the project in place
+// when the read is done; one closed meanwhile stays closed.
+TEST_F(KelvarAppTest, AProjectWindowShowsWhileItsPackageIsReadAndOpensItInPlace) {
+    const auto named = [](const QString& title) -> EditorWindowView* {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* window = qobject_cast<EditorWindowView*>(widget);
+                window && window->windowTitle() == title)
+                return window;
+        return nullptr;
+    };
+    app->openProjectWindow("/tmp/Demo.vexelo");
+    EditorWindowView* shown = named("Demo");
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(shown->isVisible());
+    EXPECT_TRUE(shown->isAwaitingPackageRead());
+    EXPECT_FALSE(shown->errorAlert());
+    ASSERT_TRUE(
+        processEventsUntil([&] { return !app->isOpeningProjectWindow("/tmp/Demo.vexelo"); }));
+    EXPECT_EQ(app->projectWindow("/tmp/Demo.vexelo"), shown);
+    EXPECT_FALSE(shown->isAwaitingPackageRead());
+    EXPECT_TRUE(processEventsUntil([&] { return shown->errorAlert() != nullptr; }))
+        << "the read (of no package) is the one the shown window opens";
+    EXPECT_EQ(projectWindowsNamed("Demo"), 1);
+    delete shown;
+
+    app->openProjectWindow("/tmp/Other.vexelo");
+    const QPointer<EditorWindowView> closed = named("Other");
+    ASSERT_TRUE(closed);
+    closed->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(
+        processEventsUntil([&] { return !app->isOpeningProjectWindow("/tmp/Other.vexelo"); }));
+    EXPECT_FALSE(closed);
+    EXPECT_EQ(app->projectWindow("/tmp/Other.vexelo"), nullptr);
+    EXPECT_EQ(projectWindowsNamed("Other"), 0);
+}
+
 // A second open of a package through a link to its folder raises the window it has.
 TEST_F(KelvarAppTest, APackageOpenedThroughALinkRaisesItsWindow) {
     const QTemporaryDir folder;
@@ -279,11 +316,41 @@ TEST_F(KelvarAppTest, AnAgentLookingUpAPackageBeingReadGetsItsWindowFirst) {
     delete app->projectWindow("/tmp/Other.vexelo");
 }
 
-TEST_F(KelvarAppTest, HandedPackagesQueueOnceAndBringUpTheRecordingWindow) {
+// A handed package opens its own window at once, noted as recent; only what names no package
+// brings up the recording window.
+TEST_F(KelvarAppTest, HandedPackagesOpenTheirWindowsAndOtherFilesTheRecordingWindow) {
+    app->openURLs({"/tmp/movie.mov"});
+    EXPECT_EQ(recordingWindowOpens, 1);
     app->openURLs({"/tmp/Demo.vexelo/assets/recording.mov", "/tmp/Demo.vexelo", "/tmp/movie.mov"});
-    ASSERT_EQ(MenuBarState::shared().pendingProjectURLs().size(), 1u);
-    EXPECT_EQ(MenuBarState::shared().pendingProjectURLs().front(), "/tmp/Demo.vexelo");
-    EXPECT_EQ(recordingWindowOpens, 1) << "queued packages need a recording window to open them";
+    EXPECT_TRUE(app->isOpeningProjectWindow("/tmp/Demo.vexelo"));
+    ASSERT_TRUE(
+        processEventsUntil([&] { return !app->isOpeningProjectWindow("/tmp/Demo.vexelo"); }));
+    EXPECT_EQ(recent, std::vector<QString>{"/tmp/Demo.vexelo"}) << "noted once read";
+    EXPECT_TRUE(MenuBarState::shared().pendingProjectURLs().empty());
+    EXPECT_EQ(recordingWindowOpens, 1);
+    delete app->projectWindow("/tmp/Demo.vexelo");
+}
+
+// A launch with a package maps its project window alone; the recording window, which used to
+// lie behind it, comes up once the last project window closes, even with nothing else to show
+// Vexelo (no quit then).
+TEST_F(KelvarAppTest, ALaunchWithAPackageOpensItsWindowAloneAndTheRecordingWindowAfterIt) {
+    trayAvailable = false;
+    int quits = 0;
+    QObject::connect(app.get(), &KelvarApp::quitRequested, [&quits] { ++quits; });
+    app->start({"/tmp/Demo.vexelo"});
+    EXPECT_TRUE(app->isOpeningProjectWindow("/tmp/Demo.vexelo"));
+    ASSERT_TRUE(
+        processEventsUntil([&] { return !app->isOpeningProjectWindow("/tmp/Demo.vexelo"); }));
+    const QPointer<EditorWindowView> window = app->projectWindow("/tmp/Demo.vexelo");
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(recordingWindowOpens, 0);
+    EXPECT_EQ(recent, std::vector<QString>{"/tmp/Demo.vexelo"});
+    window->close();
+    EXPECT_TRUE(processEventsUntil([&] { return recordingWindowOpens == 1; }));
+    EXPECT_EQ(quits, 0);
+    delete window.data();
 }
 
 TEST_F(KelvarAppTest, TheUITestFixtureOpensOncePerRecordingWindow) {
@@ -385,6 +452,10 @@ TEST_F(KelvarAppTest, EveryWindowCarriesTheMainMenuWithItsKeys) {
 
 TEST_F(KelvarAppTest, TheStatusMenuFollowsTheRecordingState) {
     app->start();
+    // The icon waits for the first window's paint: it may wait on the session bus.
+    EXPECT_EQ(app->statusItem(), nullptr);
+    EXPECT_TRUE(processEventsUntil([&] { return app->statusItem() != nullptr; }));
+    EXPECT_TRUE(recordingWindow->isVisible());
     QMenu* menu = app->statusMenu();
     auto enabledOf = [&](const QString& title) {
         for (QAction* action : menu->actions())

@@ -1,10 +1,12 @@
 // A package whose sidecar holds hours of pointer samples opens in its window without stopping
-// the GUI thread: it is read on a worker, and the event loop answers meanwhile.
+// the GUI thread: it is read on a worker, and the event loop answers meanwhile; the window paints
+// before the inspector's page is made.
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QScrollArea>
 #include <QTimer>
 #include <filesystem>
 #include <functional>
@@ -15,6 +17,7 @@
 #include "Vexelo/App/Shell/State/AppUpdater.h"
 #include "Vexelo/App/Shell/State/KelvarBundleInfo.h"
 #include "Vexelo/App/Shell/Views/KelvarApp.h"
+#include "Vexelo/Editor/Inspector/Views/InspectorColumn.h"
 #include "Vexelo/Editor/Window/EditorWindowController.h"
 #include "Vexelo/Editor/Window/Views/EditorWindowView.h"
 #include "Vexelo/UI/Theme/KelvarThemeStore.h"
@@ -69,6 +72,49 @@ TEST_F(LargeProjectOpening, TheEventLoopAnswersWhileItsWindowReadsThePackage) {
     EXPECT_GE(beatsWhileReading, 10);
     EXPECT_EQ(window->controller().timelineProject()->cursorSamples.size(),
               std::size_t(testmedia::longRecordingPointerSamples));
+    delete window;
+}
+
+// Whether each paint of a widget found pages made in `pages` (the inspector's column of pages).
+struct PaintWatch : QObject {
+    PaintWatch(QWidget& painted, QWidget& pages) : m_pages(pages) {
+        painted.installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            pagesAtPaints.push_back(
+                m_pages.findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size());
+        return false;
+    }
+    QWidget& m_pages;
+    std::vector<qsizetype> pagesAtPaints;
+};
+
+// The first paint shows the window with the inspector's panel empty; its page comes on the next
+// turn of the event loop, and is shown.
+TEST_F(LargeProjectOpening, TheInspectorsPageIsMadeOnceTheWindowHasPainted) {
+    AppUpdater updater;
+    KelvarThemeStore themeStore{false, KelvarThemeID::graphiteLime};
+    KelvarApp app(KelvarApp::Services{}, updater, themeStore);
+    const QString path = QString::fromStdString(testmedia::longRecordingPackage().string());
+    app.openProjectWindow(path);
+    // Waits for the read and shows the window; nothing is painted before the event loop runs.
+    EditorWindowView* window = app.projectWindow(path);
+    ASSERT_NE(window, nullptr);
+    InspectorColumn* column = nullptr;
+    for (QWidget* widget : window->findChildren<QWidget*>())
+        if (!column) column = dynamic_cast<InspectorColumn*>(widget);
+    ASSERT_NE(column, nullptr);
+    QWidget* pages = column->panel()->findChild<QScrollArea*>()->widget();
+    EXPECT_TRUE(column->isPageAwaitingPaint());
+    EXPECT_TRUE(pages->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).isEmpty());
+    PaintWatch watch(*column->panel(), *pages);
+    ASSERT_TRUE(pumpUntil([&] { return !column->isPageAwaitingPaint(); }));
+    ASSERT_FALSE(watch.pagesAtPaints.empty());
+    EXPECT_EQ(watch.pagesAtPaints.front(), 0);
+    const QList<QWidget*> made = pages->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    ASSERT_EQ(made.size(), 1);
+    EXPECT_TRUE(made.front()->isVisible());
     delete window;
 }
 

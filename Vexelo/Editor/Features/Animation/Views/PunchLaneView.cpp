@@ -108,7 +108,11 @@ PunchLaneView::PunchLaneView(PunchLane& lane, double laneWidth, QWidget* parent)
     : SegmentLaneView(lane.segments(), laneWidth, parent), m_lane(lane) {
     setMouseTracking(true);
     setAccessibleName(QStringLiteral("3D punch lane"));
-    m_laneSubscription = lane.subscribe([this] { refreshItems(); });
+    // The lane's own state (hover, drags) changes what it draws.
+    m_laneSubscription = lane.subscribe([this] {
+        m_picture.invalidate();
+        refreshItems();
+    });
     buildFirst();
 }
 
@@ -194,12 +198,22 @@ QMenu* PunchLaneView::makeContextMenu(const Uuid& id, QWidget* parent) {
 }
 
 void PunchLaneView::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    m_picture.paint(*this, painter, event->rect(),
+                    [this](QPainter& p, const QRect& exposed) { paintLane(p, exposed); });
+}
+
+void PunchLaneView::hideEvent(QHideEvent* event) {
+    m_picture.release();
+    SegmentLaneView::hideEvent(event);
+}
+
+void PunchLaneView::paintLane(QPainter& p, const QRect& exposed) {
     const KelvarPalette& palette = kelvarTheme(this);
-    QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const TimelineLaneScale scale = lane().scale(laneWidth());
-    const double exposedLeft = event->rect().left() - minimumGapWidth;
-    const double exposedRight = event->rect().right() + minimumGapWidth;
+    const double exposedLeft = exposed.left() - minimumGapWidth;
+    const double exposedRight = exposed.right() + minimumGapWidth;
 
     // Gap marks over the part painted, a selected one over its neighbours; hundreds show at
     // once zoomed out, so they are drawn without antialiasing.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Vexelo/Editor/Timeline/LanePixelRuns.h"
+#include "Vexelo/Editor/Timeline/Views/LaneStripPicture.h"
 #include "Vexelo/Editor/Timeline/Views/SegmentLaneItemGesture.h"
 #include "Vexelo/Editor/Timeline/Views/SegmentLaneView.h"
 
@@ -33,6 +34,8 @@ public:
     QMenu* makeContextMenu(const Uuid& id, QWidget* parent = nullptr);
     // The runs of segments narrower than a pixel column the last paint drew as plain bars.
     const std::vector<LanePixelRun>& paintedRuns() const { return m_paintedRuns; }
+    // What the lane keeps of its last paint.
+    const LaneStripPicture& lanePicture() const { return m_picture; }
 
 protected:
     void buildItems() override {}
@@ -40,12 +43,14 @@ protected:
     void toggleCollapsed() override {}
     double laneHeight() const override;
     QString collapsedSummary() const override { return {}; }
+    void laneLookChanged() override { m_picture.invalidate(); }
 
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
@@ -55,6 +60,7 @@ private:
     QString badgeFor(const SegmentLaneSpan& span, const TimelineSampleTimeRange& shown,
                      double width) const;
     void updateHoverCursor(double x);
+    void paintLane(QPainter& p, const QRect& exposed);
 
     PunchLane& m_lane;
     Subscription m_laneSubscription;
@@ -63,6 +69,7 @@ private:
     std::optional<SegmentLaneSpan> m_pressed;
     SegmentLaneItemGesture m_gesture;
     std::vector<LanePixelRun> m_paintedRuns;
+    LaneStripPicture m_picture;
 };
 
 }  // namespace vexelo

@@ -92,7 +92,7 @@ void WebcamLayoutLaneView::emptyClicked(double x, double, Qt::KeyboardModifiers 
 void WebcamLayoutLaneView::hovered(std::optional<double> x) {
     const std::optional<TimelineSampleTimeRange> before = m_lane.ghostRange();
     m_lane.hover(laneScale(), x);
-    if (m_lane.ghostRange() != before) update();
+    if (m_lane.ghostRange() != before) repaintLane();
 }
 
 }  // namespace vexelo

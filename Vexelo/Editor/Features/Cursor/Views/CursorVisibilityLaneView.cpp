@@ -55,7 +55,7 @@ void CursorVisibilityLaneView::followStrip() {
         setToolTip(empty ? QStringLiteral("Cursor visibility: right-click a clip and choose "
                                           "\"Hide Cursor In Clip\" to hide the pointer there.")
                          : QString());
-        update();
+        repaintLane();
     }
     if (isVisible() != (m_placed && shown)) SegmentStripView::setVisible(m_placed && shown);
 }

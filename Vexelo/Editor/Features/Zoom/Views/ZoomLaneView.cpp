@@ -219,16 +219,20 @@ ZoomLaneView::ZoomLaneView(ZoomLane& lane, QWidget* parent)
     setMouseTracking(true);
     m_storeSubscription = lane.store().subscribe([this](const TimelineEditorStoreChanges& changes) {
         if (!changes.contains(TimelineEditorStoreProperty::project)) return;
-        if (!m_playheadWatch.leavesTimelineAsItWas(changes, m_lane.store().project())) update();
+        if (!m_playheadWatch.leavesTimelineAsItWas(changes, m_lane.store().project()))
+            repaintLane();
     });
     m_shownState = lane.state();
     // A drag step repaints what moved, not every capsule and gap in view.
     m_laneSubscription = lane.subscribe([this](const ZoomLaneViewState& now) {
         const auto spans = m_lane.changedSpans(m_shownState, m_laneWidth);
         m_shownState = now;
-        if (!spans) return update();
-        for (const auto& [left, right] : *spans)
-            update(QRectF(left, 0, right - left, height()).toAlignedRect());
+        if (!spans) return repaintLane();
+        for (const auto& [left, right] : *spans) {
+            const QRect area = QRectF(left, 0, right - left, height()).toAlignedRect();
+            m_picture.invalidate(area);
+            update(area);
+        }
     });
     timelineNativeContextMenu(this, [this](const QPoint& point) { return contextMenuAt(point); });
 }
@@ -243,7 +247,17 @@ void ZoomLaneView::setLaneScale(const TimelineLaneScale& scale) {
         return;
     m_laneWidth = scale.width;
     m_lane.setLaneContentLeadingInset(scale.laneContentLeadingInset);
+    repaintLane();
+}
+
+void ZoomLaneView::repaintLane() {
+    m_picture.invalidate();
     update();
+}
+
+void ZoomLaneView::hideEvent(QHideEvent* event) {
+    m_picture.release();
+    QWidget::hideEvent(event);
 }
 
 TimelineNativeMenu* ZoomLaneView::contextMenuAt(const QPoint& point) {
@@ -273,9 +287,13 @@ TimelineNativeMenu* ZoomLaneView::contextMenuAt(const QPoint& point) {
 
 void ZoomLaneView::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
+    m_picture.paint(*this, painter, event->rect(),
+                    [this](QPainter& p, const QRect& exposed) { paintLane(p, exposed); });
+}
+
+void ZoomLaneView::paintLane(QPainter& painter, const QRect& exposed) {
     painter.setRenderHint(QPainter::Antialiasing);
     const KelvarPalette& palette = kelvarTheme(this);
-    const QRect exposed = event->rect();
     const ZoomLaneLayout layout = m_lane.layout(m_laneWidth, exposed.left(), exposed.right());
     if (layout.hint) paintHint(painter, *layout.hint, palette);
     // Unselected gaps and capsules narrower than a pixel column are filled as runs of columns;

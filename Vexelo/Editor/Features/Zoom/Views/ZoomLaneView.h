@@ -16,6 +16,7 @@
 #include "Vexelo/Editor/Features/Zoom/ZoomLane.h"
 #include "Vexelo/Editor/Session/TimelinePlayheadWatch.h"
 #include "Vexelo/Editor/Timeline/LanePixelRuns.h"
+#include "Vexelo/Editor/Timeline/Views/LaneStripPicture.h"
 #include "Vexelo/Foundation/Observation.h"
 
 namespace vexelo {
@@ -43,6 +44,8 @@ public:
     TimelineNativeMenu* contextMenuAt(const QPoint& point);
     // The runs of capsules narrower than a pixel column the last paint drew as plain bars.
     const std::vector<LanePixelRun>& paintedRuns() const { return m_paintedRuns; }
+    // What the lane keeps of its last paint.
+    const LaneStripPicture& lanePicture() const { return m_picture; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -50,6 +53,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     bool event(QEvent* event) override;
 
 private:
@@ -63,6 +67,8 @@ private:
 
     // Returns whether the blade's preview took the move.
     bool hover(const QPointF& position);
+    void paintLane(QPainter& painter, const QRect& exposed);
+    void repaintLane();
     void restoreCursor();
 
     ZoomLane& m_lane;
@@ -76,6 +82,7 @@ private:
     Subscription m_laneSubscription;
     TimelinePlayheadWatch m_playheadWatch;
     std::vector<LanePixelRun> m_paintedRuns;
+    LaneStripPicture m_picture;
 };
 
 }  // namespace vexelo
