@@ -122,6 +122,10 @@ const std::string& soundOutputModuleError() {
     return loadedSoundOutputModule().error;
 }
 
+void preloadVisionModule() {
+    std::thread([] { visionModule(); }).detach();
+}
+
 void preloadSoundOutputModule(std::function<void()> done) {
     std::thread([done = std::move(done)] {
         soundOutputModule();

@@ -129,5 +129,8 @@ protected:
 // thread); nothing when it cannot be loaded, `visionModuleError` then saying why.
 const VisionModule* visionModule();
 const std::string& visionModuleError();
+// Starts loading it on a thread of its own, for a feature whose first use may come on the GUI
+// thread.
+void preloadVisionModule();
 
 }  // namespace vexelo

@@ -106,6 +106,9 @@ const std::optional<std::string>& personSegmentationUnavailableReason() {
 std::unique_ptr<PersonSegmentationRequest> makePersonSegmentationRequest(
     PersonSegmentationQualityLevel qualityLevel) {
     if (personSegmentationUnavailableReason()) return nullptr;
+    // The live camera view makes its request on the GUI thread and scales its first frame there
+    // (PreviewWebcamPixels): the module is loaded meanwhile, not then.
+    preloadVisionModule();
     return std::make_unique<FaceSeededPersonSegmentationRequest>(qualityLevel);
 }
 
