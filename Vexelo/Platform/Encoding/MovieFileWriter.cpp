@@ -150,6 +150,9 @@ struct MovieFileWriter::Encoder {
     std::optional<double> lastFragmentCut;
     // The streams that have handed the muxer a packet (under muxMutex).
     std::vector<bool> streamsStarted;
+    // Fragmented: the last picture encoded, muxed once the next gives its length (encoder
+    // thread).
+    std::unique_ptr<AVPacket, PacketFree> heldPicture;
 
     mutable std::mutex mutex;
     std::condition_variable wake;
@@ -261,6 +264,7 @@ struct MovieFileWriter::Encoder {
     bool writePackets(AVCodecContext* codec, AVStream* stream, AVPacket* packet) {
         for (;;) {
             const int received = avcodec_receive_packet(codec, packet);
+            if (received == AVERROR_EOF && stream == videoStream && !muxHeldPicture()) return false;
             if (received == AVERROR(EAGAIN) || received == AVERROR_EOF) return true;
             if (received < 0) {
                 fail("The encoder failed: " + avErrorText(received));
@@ -272,29 +276,63 @@ struct MovieFileWriter::Encoder {
                 packet->duration = av_rescale_q(1, av_inv_q(codec->framerate), codec->time_base);
             av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
             packet->stream_index = stream->index;
-            int written = 0;
-            {
-                std::lock_guard lock(muxMutex);
-                // Fragments follow the pictures, or the sound of a movie without any: the
-                // tracks are encoded apart, and one may run ahead of the other.
-                const bool paces = stream == videoStream || !videoStream;
-                const double at = packet->dts == AV_NOPTS_VALUE
-                                      ? 0.0
-                                      : double(packet->dts) * av_q2d(stream->time_base);
-                const int index = stream->index;
-                // A track that begins after the header went out cannot begin before the movie's
-                // start: the muxer would move all of it later by that much. The sound's priming
-                // packet goes instead; the track keeps its times.
-                if (lastFragmentCut && packet->dts < 0 && !hasStarted(index)) continue;
-                written = av_interleaved_write_frame(format, packet);
-                if (written >= 0) markStarted(index);
-                if (written >= 0 && paces) written = cutFragmentAfter(at);
+            // Fragmented: a fragment's last picture lasts until the next fragment's first, or
+            // the muxer starts that one at the end of the length it was given, moving its
+            // picture in time when the frames came unevenly. Each picture waits for the next,
+            // which gives its true length.
+            if (stream == videoStream && layout == MovieLayout::fragmented) {
+                if (heldPicture) {
+                    if (packet->dts != AV_NOPTS_VALUE && heldPicture->dts != AV_NOPTS_VALUE &&
+                        packet->dts > heldPicture->dts)
+                        heldPicture->duration = packet->dts - heldPicture->dts;
+                    if (!muxHeldPicture()) return false;
+                }
+                heldPicture.reset(av_packet_alloc());
+                if (!heldPicture) {
+                    fail("Out of memory.");
+                    return false;
+                }
+                av_packet_move_ref(heldPicture.get(), packet);
+                continue;
             }
-            if (written < 0) {
-                fail("The movie file could not be written: " + avErrorText(written));
-                return false;
-            }
+            if (!mux(stream, packet)) return false;
         }
+    }
+
+    // Encoder thread: the picture waiting for the next, if any, to the muxer.
+    bool muxHeldPicture() {
+        if (!heldPicture) return true;
+        const std::unique_ptr<AVPacket, PacketFree> held = std::move(heldPicture);
+        return mux(videoStream, held.get());
+    }
+
+    bool mux(AVStream* stream, AVPacket* packet) {
+        int written = 0;
+        {
+            std::lock_guard lock(muxMutex);
+            // Fragments follow the pictures, or the sound of a movie without any: the tracks
+            // are encoded apart, and one may run ahead of the other.
+            const bool paces = stream == videoStream || !videoStream;
+            const double at = packet->dts == AV_NOPTS_VALUE
+                                  ? 0.0
+                                  : double(packet->dts) * av_q2d(stream->time_base);
+            const int index = stream->index;
+            // A track that begins after the header went out cannot begin before the movie's
+            // start: the muxer would move all of it later by that much. The sound's priming
+            // packet goes instead; the track keeps its times.
+            if (lastFragmentCut && packet->dts < 0 && !hasStarted(index)) {
+                av_packet_unref(packet);
+                return true;
+            }
+            written = av_interleaved_write_frame(format, packet);
+            if (written >= 0) markStarted(index);
+            if (written >= 0 && paces) written = cutFragmentAfter(at);
+        }
+        if (written < 0) {
+            fail("The movie file could not be written: " + avErrorText(written));
+            return false;
+        }
+        return true;
     }
 
     bool hasStarted(int index) const {
@@ -768,6 +806,8 @@ struct MovieFileWriter::Encoder {
             }
             done = std::move(completion);
         }
+        // What the encoder gave is kept, its last picture too.
+        if (healthy) muxHeldPicture();
         const int trailer = headerWritten && !trailerWritten ? av_write_trailer(format) : 0;
         trailerWritten = true;
         if (io) avio_flush(io);

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <memory>
 #include <sstream>
@@ -136,7 +137,7 @@ public:
             frame.planes[0] = pixels->data();
             frame.planes[1] = pixels->data() + width * height;
             frame.bytesPerRow[0] = frame.bytesPerRow[1] = width;
-            frame.presentationTime = std::int64_t(i) * second / frameRate;
+            frame.presentationTime = frameTime(i);
             frame.storage = pixels;
             ASSERT_TRUE(writer->appendVideo(frame));
             // A thirtieth of a second of a 440 Hz tone beside each frame.
@@ -162,6 +163,10 @@ public:
     }
 
     std::shared_ptr<MovieFileWriter> writer;
+    // When the frame `i` was taken, in nanoseconds.
+    std::function<std::int64_t(int)> frameTime = [](int i) {
+        return std::int64_t(i) * second / frameRate;
+    };
 };
 
 TEST(MovieRewrite, AFragmentedMovieWrittenAgainIsTheMovieIndexedAtTheEnd) {
@@ -286,6 +291,37 @@ TEST(MovieRewrite, ASoundThatStartsLateKeepsItsPlaceAndHoldsNothingBack) {
         EXPECT_NEAR(double(late.size()) / 48000, 4.0, 2 * aacFrame);
         EXPECT_NEAR(double(first.size()) / 48000, 4.0, 2 * aacFrame);
     }
+}
+
+// Pictures taken unevenly, as a busy machine takes them: each keeps its time, in the fragments
+// (the first of a fragment too) and after the rewrite.
+TEST(MovieRewrite, PicturesTakenUnevenlyKeepTheirTimes) {
+    Scratch scratch;
+    const fs::path file = scratch.path / "recording.mov";
+    PatternMovie movie(file, MovieLayout::fragmented);
+    movie.frameTime = [](int i) {
+        return std::int64_t(i) * second / frameRate + (i % 3 == 1 ? 7'000'000 : 0);
+    };
+    movie.append(0, 4);
+    ASSERT_TRUE(movie.finish().completed);
+    std::vector<long long> taken;
+    for (int i = 0; i < 4 * frameRate; ++i)
+        taken.push_back(std::llround(double(movie.frameTime(i)) * 90000 / second));
+    const auto times = [](const fs::path& played) {
+        std::istringstream lines(testmedia::commandOutput(
+            "ffprobe -v error -select_streams v -show_entries packet=pts -of csv=p=0 '" +
+            played.string() + "' 2>/dev/null"));
+        std::vector<long long> pts;
+        for (std::string line; std::getline(lines, line);)
+            if (!line.empty()) pts.push_back(std::atoll(line.c_str()));
+        std::sort(pts.begin(), pts.end());
+        return pts;
+    };
+    const fs::path fragments = scratch.path / "fragments.mov";
+    fs::copy_file(file, fragments);
+    rewriteMovieIndexedAtEnd(file);
+    EXPECT_EQ(times(fragments), taken);
+    EXPECT_EQ(times(file), taken);
 }
 
 // The rewrite's file is made new beside the movie: a link placed where it goes is replaced, not
