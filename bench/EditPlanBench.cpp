@@ -7,9 +7,11 @@
 // adds subtitles, redactions, zooms and annotations, and is skipped while a family it needs is
 // not built.
 //
-// Then a long plan of title cards applied to a store with a listener, as an editor window's:
-// 10,000 operations against 500 (goal: at most 20x the time, and the heap it leaves behind, undo
-// history included, at most twice as much per operation).
+// Then long plans of one family each (title cards, chapters, cursor visibility, 3D punches, webcam
+// layouts) applied to a fresh store with a listener, as an editor window's: 10,000 operations
+// against 500 (goal: at most 20x the time, and the heap it leaves behind, undo history included,
+// at most twice as much per operation). What is timed is the first application, the one a user
+// waits for; the title cards are also timed as the best of three, as they were before.
 
 #include <malloc.h>
 
@@ -143,13 +145,101 @@ void measure(const char* name, const TimelineProject& project, const VexelEditPl
         planSeconds / storeSeconds);
 }
 
-VexelEditPlan titleCards(int count) {
+enum class Family {
+    titleCard,
+    chapter,
+    cursorVisibility,
+    punch3D,
+    webcamLayout,
+    visualAsset,
+    annotationPreset,
+    splitClip,
+    duplicateClip,
+};
+
+struct FamilyRow {
+    Family family;
+    const char* name;
+};
+
+constexpr FamilyRow longPlanFamilies[] = {
+    {Family::titleCard, "title cards"},
+    {Family::chapter, "chapters"},
+    {Family::cursorVisibility, "cursor visibility segments"},
+    {Family::punch3D, "3D punches"},
+    {Family::webcamLayout, "webcam layout segments"},
+};
+
+// The other families a plan can grow, measured on 500 against 2,000 operations (a linear cost
+// gives 4).
+constexpr FamilyRow otherFamilies[] = {
+    {Family::visualAsset, "placed images"},
+    {Family::annotationPreset, "annotation presets"},
+    {Family::splitClip, "clip splits"},
+    {Family::duplicateClip, "clip duplicates"},
+};
+
+// `count` operations of one family, a quarter second apart over the hour (splits from the clip's
+// end back, so that each one cuts the part that keeps the clip's id).
+VexelEditPlan longPlan(const TimelineProject& project, Family family, int count) {
+    const std::string image = project.visualAssetLibrary.front().id.uuidString();
+    const std::string annotation = project.annotations.front().id.uuidString();
+    // The longest screen clip, cut at `count` times inside it from its end back.
+    const TimelineTrackClip* longest = nullptr;
+    for (const TimelineTrackClip& clip : project.trackClips)
+        if (clip.trackID == "screen" &&
+            (!longest || clip.end - clip.start > longest->end - longest->start))
+            longest = &clip;
+    const std::string screenClip = longest->id.uuidString();
+    const double splitStep = (longest->end - longest->start) / (count + 1);
     VexelEditPlan plan;
-    for (int i = 0; i < count; ++i)
-        plan.operations.push_back(
-            operation(Type::addTitleCard, R"({"start":)" + number(0.25 * (i % 12000)) +
-                                              R"(,"end":)" + number(0.25 * (i % 12000) + 0.2) +
-                                              R"(,"text":"Card )" + std::to_string(i) + "\"}"));
+    for (int i = 0; i < count; ++i) {
+        const double t = 0.25 * (i % 12000);
+        const std::string at = number(t), until = number(t + 0.2), n = std::to_string(i);
+        switch (family) {
+            case Family::titleCard:
+                plan.operations.push_back(operation(
+                    Type::addTitleCard,
+                    R"({"start":)" + at + R"(,"end":)" + until + R"(,"text":"Card )" + n + "\"}"));
+                break;
+            case Family::chapter:
+                plan.operations.push_back(operation(
+                    Type::addChapter, R"({"time":)" + at + R"(,"title":"Chapter )" + n + "\"}"));
+                break;
+            case Family::cursorVisibility:
+                plan.operations.push_back(
+                    operation(Type::addCursorVisibilitySegment,
+                              R"({"start":)" + at + R"(,"end":)" + until + "}"));
+                break;
+            case Family::punch3D:
+                plan.operations.push_back(
+                    operation(Type::addPunch3DSegment, R"({"time":)" + at + "}"));
+                break;
+            case Family::webcamLayout:
+                plan.operations.push_back(
+                    operation(Type::addWebcamLayoutSegment, R"({"time":)" + at + "}"));
+                break;
+            case Family::visualAsset:
+                plan.operations.push_back(
+                    operation(Type::addVisualAsset, R"({"assetID":")" + image + R"(","start":)" +
+                                                        at + R"(,"end":)" + number(t + 2) + "}"));
+                break;
+            case Family::annotationPreset:
+                plan.operations.push_back(operation(
+                    Type::addAnnotationPreset,
+                    R"({"annotationID":")" + annotation + R"(","title":"Preset )" + n + "\"}"));
+                break;
+            case Family::splitClip:
+                plan.operations.push_back(operation(
+                    Type::splitClip, R"({"clipID":")" + screenClip + R"(","time":)" +
+                                         number(longest->end - splitStep * (i + 1)) + "}"));
+                break;
+            case Family::duplicateClip:
+                plan.operations.push_back(
+                    operation(Type::duplicateClip, R"({"clipID":")" + screenClip + "\"}"));
+                break;
+        }
+    }
     return plan;
 }
 
@@ -162,11 +252,12 @@ struct LongPlanFigures {
     double bytesPerOperation = 0;
 };
 
-LongPlanFigures applyTitleCards(const TimelineProject& project, int count) {
-    const VexelEditPlan plan = titleCards(count);
+// The plan applied to `runs` fresh stores in turn; the fastest run counts.
+LongPlanFigures applyLongPlan(const TimelineProject& project, Family family, int count, int runs) {
+    const VexelEditPlan plan = longPlan(project, family, count);
     LongPlanFigures figures;
     figures.seconds = 1e300;
-    for (int run = 0; run < 3; ++run) {
+    for (int run = 0; run < runs; ++run) {
         const std::size_t heapBefore = heapInUse();
         auto store = std::make_unique<TimelineEditorStore>(project);
         int notifications = 0;
@@ -188,19 +279,57 @@ LongPlanFigures applyTitleCards(const TimelineProject& project, int count) {
     return figures;
 }
 
-void measureLongPlan() {
-    const TimelineProject project = editcases::editedHourProject();
-    const LongPlanFigures short500 = applyTitleCards(project, 500);
-    const LongPlanFigures long10000 = applyTitleCards(project, 10000);
+std::string loadAverage() {
+    char text[64] = "?";
+    if (std::FILE* file = std::fopen("/proc/loadavg", "r")) {
+        if (!std::fgets(text, sizeof text, file)) text[0] = 0;
+        std::fclose(file);
+    }
+    std::string load(text);
+    return load.substr(0, load.find(' '));
+}
+
+void printLongPlan(const char* name, const char* how, const LongPlanFigures& short500,
+                   const LongPlanFigures& long10000) {
     std::printf(
-        "title cards applied: 500 in %.1f ms (%.0f bytes kept per operation), 10000 in "
-        "%.1f ms (%.0f bytes per operation)\n",
-        short500.seconds * 1e3, short500.bytesPerOperation, long10000.seconds * 1e3,
-        long10000.bytesPerOperation);
-    std::printf("apply10000/apply500 %.2f (goal at most 20)\n",
+        "%s applied (%s): 500 in %.1f ms (%.0f bytes kept per operation), 10000 in %.1f ms "
+        "(%.0f bytes per operation), load %s\n",
+        name, how, short500.seconds * 1e3, short500.bytesPerOperation, long10000.seconds * 1e3,
+        long10000.bytesPerOperation, loadAverage().c_str());
+    std::printf("  %s apply10000/apply500 %.2f (goal at most 20)\n", name,
                 long10000.seconds / short500.seconds);
-    std::printf("bytesPerOperation10000/bytesPerOperation500 %.2f (goal at most 2)\n",
+    std::printf("  %s bytesPerOperation10000/bytesPerOperation500 %.2f (goal at most 2)\n", name,
                 long10000.bytesPerOperation / short500.bytesPerOperation);
+}
+
+void measureLongPlans() {
+    const TimelineProject project = editcases::editedHourProject();
+    for (const FamilyRow& row : longPlanFamilies) {
+        const LongPlanFigures short500 = applyLongPlan(project, row.family, 500, 1);
+        const LongPlanFigures long10000 = applyLongPlan(project, row.family, 10000, 1);
+        printLongPlan(row.name, "first application", short500, long10000);
+    }
+    const LongPlanFigures short500 = applyLongPlan(project, Family::titleCard, 500, 3);
+    const LongPlanFigures long10000 = applyLongPlan(project, Family::titleCard, 10000, 3);
+    printLongPlan("title cards", "best of three", short500, long10000);
+
+    for (const FamilyRow& row : otherFamilies) {
+        LongPlanFigures figures500, figures2000;
+        try {
+            figures500 = applyLongPlan(project, row.family, 500, 1);
+            figures2000 = applyLongPlan(project, row.family, 2000, 1);
+        } catch (const VexelAgentError& e) {
+            std::printf("%s: skipped (%s)\n", row.name, e.what());
+            continue;
+        }
+        std::printf(
+            "%s applied (first application): 500 in %.1f ms (%.0f bytes kept per operation), "
+            "2000 in %.1f ms (%.0f bytes per operation), load %s\n",
+            row.name, figures500.seconds * 1e3, figures500.bytesPerOperation,
+            figures2000.seconds * 1e3, figures2000.bytesPerOperation, loadAverage().c_str());
+        std::printf("  %s apply2000/apply500 %.2f (linear: 4)\n", row.name,
+                    figures2000.seconds / figures500.seconds);
+    }
 }
 
 }  // namespace
@@ -220,6 +349,6 @@ int main() {
         bench::bestSeconds(200, [] { (void)wireJSONText(describeOperations({}, {}, {}, {})); });
     std::printf("  with its JSON text: %.3f ms\n", describeJSONSeconds * 1e3);
 
-    measureLongPlan();
+    measureLongPlans();
     return 0;
 }

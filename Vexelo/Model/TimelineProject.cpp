@@ -171,12 +171,8 @@ void packListAgainst(List& list, List& before) {
     X(browserEvents)              \
     X(trackClips)                 \
     X(zoomKeyframes)              \
-    X(punch3DSegments)            \
     X(webcamPresentationSegments) \
     X(webcamStyleKeyframes)       \
-    X(webcamLayoutSegments)       \
-    X(chapters)                   \
-    X(cursorVisibilitySegments)   \
     X(visualAssets)               \
     X(autoEditSuggestions)
 

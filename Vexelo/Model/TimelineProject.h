@@ -109,25 +109,48 @@ using TimelineAnnotationLane =
     RecordedLane<TimelineAnnotation,
                  FieldTiming<&TimelineAnnotation::startTime, &TimelineAnnotation::endTime>>;
 
+// Chapters order by their start.
+using TimelineChapterLane = RecordedLane<TimelineChapter, FieldTiming<&TimelineChapter::start>>;
+
+// Ranged segments order by their start; both ends move with an edit, their ramp and transition
+// lengths stay.
+using TimelinePunch3DSegmentLane =
+    RecordedLane<TimelinePunch3DSegment,
+                 FieldTiming<&TimelinePunch3DSegment::start, &TimelinePunch3DSegment::end>>;
+using TimelineCursorVisibilityLane = RecordedLane<
+    TimelineCursorVisibilitySegment,
+    FieldTiming<&TimelineCursorVisibilitySegment::start, &TimelineCursorVisibilitySegment::end>>;
+using TimelineWebcamLayoutLane =
+    RecordedLane<TimelineWebcamLayoutSegment, FieldTiming<&TimelineWebcamLayoutSegment::start,
+                                                          &TimelineWebcamLayoutSegment::end>>;
+
 // The project's lanes are instantiated once, in TimelineRecordedLanes.cpp: their edits,
 // comparison and recording are too large to compile again in every file that uses a project.
-#define VEXELO_TIMELINE_PROJECT_LANES(X)                                                         \
-    X(TimelineActivityPoint)                                                                     \
-    X(TimelineKeystrokeEvent)                                                                    \
-    X(TimelineContextEvent)                                                                      \
-    X(IDERecordedEventPayload)                                                                   \
-    X(TimelineCursorSample)                                                                      \
-    X(TimelineClickEvent)                                                                        \
-    X(TimelineScrollEvent)                                                                       \
-    X(AgentSessionEvent, AgentEventTiming)                                                       \
-    X(TimelineSubtitleSegment,                                                                   \
-      FieldTiming<&TimelineSubtitleSegment::start, &TimelineSubtitleSegment::end>)               \
-    X(TimelineTranscriptWord,                                                                    \
-      FieldTiming<&TimelineTranscriptWord::start, &TimelineTranscriptWord::end>)                 \
-    X(TimelineRedactionDetection, TimelinePrivacyItemTiming<TimelineRedactionDetection>)         \
-    X(TimelineTextReplacementOverlay, TimelinePrivacyItemTiming<TimelineTextReplacementOverlay>) \
-    X(TimelineZoomSegment, TimelineZoomSegmentTiming)                                            \
-    X(TimelineAnnotation, FieldTiming<&TimelineAnnotation::startTime, &TimelineAnnotation::endTime>)
+#define VEXELO_TIMELINE_PROJECT_LANES(X)                                                           \
+    X(TimelineActivityPoint)                                                                       \
+    X(TimelineKeystrokeEvent)                                                                      \
+    X(TimelineContextEvent)                                                                        \
+    X(IDERecordedEventPayload)                                                                     \
+    X(TimelineCursorSample)                                                                        \
+    X(TimelineClickEvent)                                                                          \
+    X(TimelineScrollEvent)                                                                         \
+    X(AgentSessionEvent, AgentEventTiming)                                                         \
+    X(TimelineSubtitleSegment,                                                                     \
+      FieldTiming<&TimelineSubtitleSegment::start, &TimelineSubtitleSegment::end>)                 \
+    X(TimelineTranscriptWord,                                                                      \
+      FieldTiming<&TimelineTranscriptWord::start, &TimelineTranscriptWord::end>)                   \
+    X(TimelineRedactionDetection, TimelinePrivacyItemTiming<TimelineRedactionDetection>)           \
+    X(TimelineTextReplacementOverlay, TimelinePrivacyItemTiming<TimelineTextReplacementOverlay>)   \
+    X(TimelineZoomSegment, TimelineZoomSegmentTiming)                                              \
+    X(TimelineAnnotation,                                                                          \
+      FieldTiming<&TimelineAnnotation::startTime, &TimelineAnnotation::endTime>)                   \
+    X(TimelineChapter, FieldTiming<&TimelineChapter::start>)                                       \
+    X(TimelinePunch3DSegment,                                                                      \
+      FieldTiming<&TimelinePunch3DSegment::start, &TimelinePunch3DSegment::end>)                   \
+    X(TimelineCursorVisibilitySegment,                                                             \
+      FieldTiming<&TimelineCursorVisibilitySegment::start, &TimelineCursorVisibilitySegment::end>) \
+    X(TimelineWebcamLayoutSegment,                                                                 \
+      FieldTiming<&TimelineWebcamLayoutSegment::start, &TimelineWebcamLayoutSegment::end>)
 #define VEXELO_EXTERN_LANE(...) extern template class RecordedLane<__VA_ARGS__>;
 VEXELO_TIMELINE_PROJECT_LANES(VEXELO_EXTERN_LANE)
 #undef VEXELO_EXTERN_LANE
@@ -158,12 +181,12 @@ struct TimelineProject {
     // Camera and webcam lanes
     CowVector<TimelineZoomKeyframe> zoomKeyframes;
     TimelineZoomSegmentLane zoomSegments;
-    CowVector<TimelinePunch3DSegment> punch3DSegments;
+    TimelinePunch3DSegmentLane punch3DSegments;
     RecordedLane<TimelineActivityPoint> activityPoints;
     CowVector<TimelineWebcamPresentationSegment> webcamPresentationSegments;
     CowVector<TimelineWebcamStyleKeyframe> webcamStyleKeyframes;
     bool webcamLayoutEnabled = false;
-    CowVector<TimelineWebcamLayoutSegment> webcamLayoutSegments;
+    TimelineWebcamLayoutLane webcamLayoutSegments;
 
     // Recorded events
     RecordedLane<TimelineKeystrokeEvent> keystrokeEvents;
@@ -172,7 +195,7 @@ struct TimelineProject {
     CowArray<BrowserRecordedEventPayload> browserEvents;
     AgentEventLane agentEvents;
     double agentClockOffset = 0;
-    CowVector<TimelineChapter> chapters;
+    TimelineChapterLane chapters;
 
     // Audio
     double masterVolume = 1;
@@ -220,7 +243,7 @@ struct TimelineProject {
     RecordedLane<TimelineCursorSample> cursorSamples;
     RecordedLane<TimelineClickEvent> clickEvents;
     RecordedLane<TimelineScrollEvent> scrollEvents;
-    CowVector<TimelineCursorVisibilitySegment> cursorVisibilitySegments;
+    TimelineCursorVisibilityLane cursorVisibilitySegments;
 
     // Overlays, subtitles, suggestions and privacy items
     TimelineAnnotationLane annotations;

@@ -116,14 +116,14 @@ TimelineProject TimelineProject::normalized(
     if (!p.activityPoints.isSortedByTime())
         p.activityPoints =
             sortedBy(p.activityPoints, [](const TimelineActivityPoint& a) { return a.t; });
-    p.punch3DSegments = normalizedPunch3DSegments(p.punch3DSegments, p);
-    stableSortBy(p.punch3DSegments, [](const TimelinePunch3DSegment& s) { return s.start; });
+    assignIfChanged(p.punch3DSegments, normalizedPunch3DSegments(p.punch3DSegments.toVector(), p));
+    p.punch3DSegments.sortByTime();
 
     // 14. to 16. Cursor, cursor visibility, annotations.
     p.cursorSettings = normalizedCursorSettings(p.cursorSettings);
-    p.cursorVisibilitySegments = normalizedCursorVisibilitySegments(p.cursorVisibilitySegments, p);
-    stableSortBy(p.cursorVisibilitySegments,
-                 [](const TimelineCursorVisibilitySegment& s) { return s.start; });
+    assignIfChanged(p.cursorVisibilitySegments,
+                    normalizedCursorVisibilitySegments(p.cursorVisibilitySegments.toVector(), p));
+    p.cursorVisibilitySegments.sortByTime();
     assignIfChanged(p.annotations,
                     normalizedAnnotations(p.annotations.toVector(), p,
                                           rangeLaneOf<TimelineAnnotation>().minimumLength));
@@ -195,10 +195,11 @@ TimelineProject TimelineProject::normalized(
     // 31., 32. Zoom keyframes and webcam layout.
     p.zoomKeyframes = normalizedZoomKeyframes(p.zoomKeyframes);
     stableSortBy(p.zoomKeyframes, [](const TimelineZoomKeyframe& k) { return k.t; });
-    p.webcamLayoutSegments = normalizedWebcamLayoutSegments(
-        p.webcamLayoutSegments, p, rangeLaneOf<TimelineWebcamLayoutSegment>().minimumLength);
-    stableSortBy(p.webcamLayoutSegments,
-                 [](const TimelineWebcamLayoutSegment& s) { return s.start; });
+    assignIfChanged(
+        p.webcamLayoutSegments,
+        normalizedWebcamLayoutSegments(p.webcamLayoutSegments.toVector(), p,
+                                       rangeLaneOf<TimelineWebcamLayoutSegment>().minimumLength));
+    p.webcamLayoutSegments.sortByTime();
 
     // 33. Every number the steps above leave alone gets a finite value: one that is not finite
     // could not be saved, and would make every later save fail.

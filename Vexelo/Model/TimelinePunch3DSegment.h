@@ -47,9 +47,4 @@ struct TimelinePunch3DSegment {
     bool replaceNonFiniteNumbers();
 };
 
-// Undo snapshots share every item that a ripple cut only moved (see CowPacking.h).
-template <>
-struct CowPacking<TimelinePunch3DSegment>
-    : CowFieldPacking<&TimelinePunch3DSegment::start, &TimelinePunch3DSegment::end> {};
-
 }  // namespace vexelo

@@ -167,12 +167,6 @@ struct TimelineCursorVisibilitySegment {
     bool replaceNonFiniteNumbers();
 };
 
-// Undo snapshots share every item that a ripple cut only moved (see CowPacking.h).
-template <>
-struct CowPacking<TimelineCursorVisibilitySegment>
-    : CowFieldPacking<&TimelineCursorVisibilitySegment::start,
-                      &TimelineCursorVisibilitySegment::end> {};
-
 // Whether the segments hide the pointer at `t`: a segment covers start ≤ t ≤ end, and of the
 // segments covering `t` the one latest in the array decides; a time no segment covers is not
 // hidden.

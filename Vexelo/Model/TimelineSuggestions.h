@@ -117,8 +117,4 @@ struct TimelineChapter {
     bool replaceNonFiniteNumbers();
 };
 
-// Undo snapshots share every item that a ripple cut only moved (see CowPacking.h).
-template <>
-struct CowPacking<TimelineChapter> : CowFieldPacking<&TimelineChapter::start> {};
-
 }  // namespace vexelo

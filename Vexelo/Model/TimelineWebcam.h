@@ -162,11 +162,6 @@ struct TimelineWebcamLayoutSegment {
     bool replaceNonFiniteNumbers();
 };
 
-// Undo snapshots share every item that a ripple cut only moved (see CowPacking.h).
-template <>
-struct CowPacking<TimelineWebcamLayoutSegment>
-    : CowFieldPacking<&TimelineWebcamLayoutSegment::start, &TimelineWebcamLayoutSegment::end> {};
-
 // The chroma key used when the matte method is `greenScreen`.
 struct TimelineGreenScreenSettings {
     TimelineRGBAColor keyColor{0, 0.69, 0.25, 1};

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <numbers>
+#include <optional>
 #include <vector>
 
 #include "Vexelo/Foundation/NumericClamp.h"
@@ -45,6 +47,24 @@ Point halfExtent(double size, double aspect) {
     return {width / 2, width * aspect * 0.5625 / 2};
 }
 
+// The segment shown at t in a lane in order by start: the last one that holds t. Only segments
+// that start by t can, and they are read in their arrays.
+std::optional<std::size_t> coveringLayoutSegment(const TimelineWebcamLayoutLane& lane, double t) {
+    for (std::size_t i = lane.upperBoundTime(t); i-- > 0;) {
+        const auto [stored, at] = lane.storedAt(i);
+        if (at(stored.start) <= t && t <= at(stored.end)) return i;
+    }
+    return std::nullopt;
+}
+
+bool layoutSegmentHolds(const TimelineWebcamLayoutLane& lane, double t) {
+    if (lane.isSortedByTime()) return coveringLayoutSegment(lane, t).has_value();
+    bool holds = false;
+    lane.forEachStored([&](const TimelineWebcamLayoutSegment& stored, const LaneTimeMap& at) {
+        holds = holds || (at(stored.start) <= t && t <= at(stored.end));
+    });
+    return holds;
+}
 }  // namespace
 
 double webcamLayoutEasing(TimelineWebcamLayoutTransition kind, double progress) {
@@ -109,19 +129,33 @@ WebcamCompositeState WebcamCompositeState::baseState(const TimelineProject& proj
 
 std::optional<WebcamCompositeState> WebcamCompositeState::layoutState(
     const TimelineProject& project, double t) {
-    if (project.webcamLayoutSegments.empty()) return std::nullopt;
-    std::vector<TimelineWebcamLayoutSegment> segments = project.webcamLayoutSegments;
-    stableSortByOrder(segments.begin(), segments.end(),
-                      [](const auto& a, const auto& b) { return a.start < b.start; });
-
-    const WebcamCompositeState base = baseState(project, false, t);
+    const TimelineWebcamLayoutLane& lane = project.webcamLayoutSegments;
+    if (lane.empty()) return std::nullopt;
+    // Only the segment shown and its two neighbours by start are read; a lane out of order (as
+    // decoded, before normalisation) is sorted in a copy.
+    std::vector<TimelineWebcamLayoutSegment> segments;
     std::ptrdiff_t index = -1;
-    for (std::ptrdiff_t i = std::ssize(segments) - 1; i >= 0; --i) {
-        if (segments[i].start <= t && t <= segments[i].end) {
-            index = i;
-            break;
+    if (lane.isSortedByTime()) {
+        if (const std::optional<std::size_t> i = coveringLayoutSegment(lane, t)) {
+            const std::size_t first = *i > 0 ? *i - 1 : 0;
+            const std::size_t last = std::min(*i + 2, lane.size());
+            segments.assign(lane.begin() + static_cast<std::ptrdiff_t>(first),
+                            lane.begin() + static_cast<std::ptrdiff_t>(last));
+            index = static_cast<std::ptrdiff_t>(*i - first);
+        }
+    } else {
+        segments = lane.toVector();
+        stableSortByOrder(segments.begin(), segments.end(),
+                          [](const auto& a, const auto& b) { return a.start < b.start; });
+        for (std::ptrdiff_t i = std::ssize(segments) - 1; i >= 0; --i) {
+            if (segments[i].start <= t && t <= segments[i].end) {
+                index = i;
+                break;
+            }
         }
     }
+
+    const WebcamCompositeState base = baseState(project, false, t);
     if (index < 0) {
         // Between and around the layout segments the picture is hidden.
         WebcamCompositeState hidden = base;
@@ -245,9 +279,7 @@ std::optional<WebcamCompositeState> WebcamCompositeState::layoutState(
 
 WebcamCompositeState WebcamCompositeState::evaluate(
     const TimelineProject& project, const std::optional<TimelineTrackClip>& webcamClip, double t) {
-    if (project.webcamLayoutEnabled &&
-        std::any_of(project.webcamLayoutSegments.begin(), project.webcamLayoutSegments.end(),
-                    [&](const auto& s) { return s.start <= t && t <= s.end; }))
+    if (project.webcamLayoutEnabled && layoutSegmentHolds(project.webcamLayoutSegments, t))
         return *layoutState(project, t);
     if (webcamClip && webcamClip->trackID == "vuz_webcam") return baseState(project, true, t);
     if (project.webcamLayoutEnabled && !project.webcamLayoutSegments.empty())

@@ -63,7 +63,7 @@ std::vector<NonFiniteFieldRow> nonFiniteFieldRows() {
          [](TimelineProject& p, double v) {
              p.chapters = {{Uuid::random(), v, "Intro"}};
          },
-         [](const TimelineProject& p) { return p.chapters.at(0).start; }},
+         [](const TimelineProject& p) { return p.chapters[0].start; }},
         {"zoom transition duration",
          [](TimelineProject& p, double v) { p.zoomSettings.transitionDuration = v; },
          [](const TimelineProject& p) { return p.zoomSettings.transitionDuration; }},

@@ -409,6 +409,45 @@ TEST_F(TimelineSessionSaving, RoundTripOfAFullProject) {
     EXPECT_TRUE(loaded.cursorSamples.sharesStorageWith(rebuilt.cursorSamples));
 }
 
+// Chapters, 3D punches, cursor visibility and webcam layouts are lanes of the project but lists
+// in the file: each is written in start order with the keys of its items, and what is loaded
+// saves to the same bytes.
+TEST_F(TimelineSessionSaving, RangedListsRoundTripToTheSameBytes) {
+    auto id = [](const char* last) {
+        return *Uuid::fromString(std::string("6F9619FF-8B86-D011-B42D-00C04FC964") + last);
+    };
+    TimelineProject edited = rebuilt;
+    edited.duration = 62;
+    edited.chapters = {{id("01"), 30, "Second"}};
+    edited.chapters.insertByTime({id("02"), 4.5, "First"});
+    edited.punch3DSegments.push_back({.id = id("03"), .start = 10, .end = 12, .intensity = 0.6});
+    edited.cursorVisibilitySegments = {{id("04"), 20, 25, true}, {id("05"), 2, 3, false}};
+    TimelineWebcamLayoutSegment layout{.id = id("06"), .start = 1, .end = 8, .size = 0.3};
+    layout.shape = "circle";
+    edited.webcamLayoutSegments.push_back(layout);
+    saveTimelineSession(edited, nullptr);
+    const std::string saved = fileText();
+
+    const JSON j = JSON::parse(saved);
+    EXPECT_EQ(j["chapters"], JSON::parse(R"([
+        {"id": "6F9619FF-8B86-D011-B42D-00C04FC96402", "start": 4.5, "title": "First"},
+        {"id": "6F9619FF-8B86-D011-B42D-00C04FC96401", "start": 30, "title": "Second"}])"));
+    ASSERT_EQ(j["cursorVisibilitySegments"].size(), 2u);
+    EXPECT_EQ(j["cursorVisibilitySegments"][0], JSON::parse(R"(
+        {"id": "6F9619FF-8B86-D011-B42D-00C04FC96405", "start": 2, "end": 3, "hidesCursor": false})"));
+    EXPECT_EQ(j["punch3DSegments"][0]["intensity"], 0.6);
+    EXPECT_EQ(j["webcamLayoutSegments"][0]["shape"], "circle");
+
+    const TimelineProject loaded = loadTimelineSession(rebuilt, nullptr);
+    const TimelineProject expected = edited.normalized(nullptr);
+    EXPECT_EQ(loaded.chapters, expected.chapters);
+    EXPECT_EQ(loaded.punch3DSegments, expected.punch3DSegments);
+    EXPECT_EQ(loaded.cursorVisibilitySegments, expected.cursorVisibilitySegments);
+    EXPECT_EQ(loaded.webcamLayoutSegments, expected.webcamLayoutSegments);
+    saveTimelineSession(loaded, nullptr);
+    EXPECT_EQ(fileText(), saved);
+}
+
 TEST_F(TimelineSessionSaving, EmptiedRebuiltLanesStayEmpty) {
     TimelineProject edited = rebuilt;
     edited.trackClips.clear();
@@ -464,7 +503,8 @@ TEST_F(TimelineSessionSaving, FailuresLeaveThePreviousFile) {
     // A number that is not finite in a field no range rule covers is made finite by the
     // normalisation, so it no longer fails the save (nor every save after it).
     TimelineProject nan = editedProject(rebuilt);
-    nan.chapters[1].start = std::numeric_limits<double>::quiet_NaN();
+    nan.chapters.update(
+        1, [](TimelineChapter& c) { c.start = std::numeric_limits<double>::quiet_NaN(); });
     EXPECT_NO_THROW(saveTimelineSession(nan, nullptr));
     TimelineProject infinite = rebuilt;
     infinite.mediaLibrary[0].duration = std::numeric_limits<double>::infinity();
@@ -491,7 +531,8 @@ std::string treeSessionText(const TimelineSessionDocument& d) {
 
 TEST_F(TimelineSessionSaving, TheWriterPrintsTheTreeBytes) {
     TimelineProject unicode = editedProject(rebuilt);
-    unicode.chapters[0].title = "Caf\u00e9 / \u65e5\u672c \"quoted\"\ttab\x01";
+    unicode.chapters.update(
+        0, [](TimelineChapter& c) { c.title = "Caf\u00e9 / \u65e5\u672c \"quoted\"\ttab\x01"; });
     for (const TimelineProject& p : {plainProject(), rebuilt, editedProject(rebuilt), unicode}) {
         const TimelineSessionDocument d = timelineSessionDocument(p.normalized(nullptr));
         JSONTextWriter::Options checked;
@@ -513,14 +554,15 @@ TEST_F(TimelineSessionSaving, UnwritableValuesFailAsTheTreeDid) {
     };
     // Not normalised first, so the number reaches the writer.
     TimelineProject nan = editedProject(rebuilt);
-    nan.chapters[1].start = std::numeric_limits<double>::quiet_NaN();
+    nan.chapters.update(
+        1, [](TimelineChapter& c) { c.start = std::numeric_limits<double>::quiet_NaN(); });
     const TimelineSessionDocument d = timelineSessionDocument(nan);
     const std::string expected = failure([&] { encodeJSON(d); });
     EXPECT_EQ(expected, "Unable to encode Double.nan directly in JSON.");
     EXPECT_EQ(failure([&] { packageJSONTextOf(d); }), expected);
 
     TimelineProject notUTF8 = editedProject(rebuilt);
-    notUTF8.chapters[0].title = "bad \xff byte";
+    notUTF8.chapters.update(0, [](TimelineChapter& c) { c.title = "bad \xff byte"; });
     const TimelineSessionDocument bad = timelineSessionDocument(notUTF8);
     const std::string treeText = failure([&] { packageJSONText(encodeJSON(bad)); });
     EXPECT_NE(treeText.find("\"chapters.Index 0.title\""), std::string::npos) << treeText;

@@ -1,6 +1,7 @@
 // The chapter operations: named markers on the timeline, added, moved, renamed and deleted.
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "Vexelo/Agent/EditPlans/EditPlanFamilies.h"
@@ -26,20 +27,23 @@ double chapterTimeInProject(const VexelEditPlanOperation& op, double fallback,
     return time;
 }
 
-const TimelineChapter* chapterWithID(const TimelineProject& project, const Uuid& id) {
-    for (const TimelineChapter& chapter : project.chapters)
-        if (chapter.id == id) return &chapter;
-    return nullptr;
+// Searched in the lane's arrays: ids are never re-timed, and no title is copied on the way.
+std::optional<TimelineChapter> chapterWithID(const TimelineProject& project, const Uuid& id) {
+    const std::size_t i = project.chapters.indexOfStored(
+        [&](const TimelineChapter& chapter) { return chapter.id == id; });
+    if (i == project.chapters.size()) return std::nullopt;
+    return project.chapters[i];
 }
 
 void compileAddChapter(const VexelEditPlanOperation& op, EditPlanCompilation& c) {
     const TimelineProject& project = c.workingProject();
     const double time = chapterTimeInProject(op, project.playhead, c);
     const std::string title = requiredTrimmedString(op.title(), "chapter title");
-    const Uuid id = op.chapterID().value_or(Uuid::random());
+    const std::optional<Uuid> given = op.chapterID();
+    const Uuid id = given.value_or(Uuid::random());
     // Chapters are updated and deleted by id: a second chapter of one id would be edited with
-    // the first.
-    if (chapterWithID(project, id))
+    // the first. Only a given id can be one already taken; a drawn one is looked up in no list.
+    if (given && chapterWithID(project, id))
         throwInvalidEditPlanRequest("Chapter '" + id.uuidString() + "' already exists.");
     c.appendEdit(ChapterEdit::AddChapter{.value = {.id = id, .start = time, .title = title}});
     c.appendDescription("Add chapter '" + title + "' at " + editPlanSecondsText(time));
@@ -48,7 +52,7 @@ void compileAddChapter(const VexelEditPlanOperation& op, EditPlanCompilation& c)
 void compileUpdateChapter(const VexelEditPlanOperation& op, EditPlanCompilation& c) {
     const TimelineProject& project = c.workingProject();
     const std::optional<Uuid> id = op.chapterID();
-    const TimelineChapter* chapter = id ? chapterWithID(project, *id) : nullptr;
+    const std::optional<TimelineChapter> chapter = id ? chapterWithID(project, *id) : std::nullopt;
     if (!chapter) throwInvalidEditPlanRequest("updateChapter requires a valid chapterID.");
     const double time = chapterTimeInProject(op, chapter->start, c);
     const std::string title = trimmedNonEmpty(op.title()).value_or(chapter->title);

@@ -68,19 +68,16 @@ void compileUpdateCursorVisibilitySegment(const VexelEditPlanOperation& op,
         requiredUUIDParameter(op.cursorVisibilitySegmentID(), "cursorVisibilitySegmentID");
     const TimelineProject& project = c.workingProject();
     if (op.start() || op.end()) {
-        const TimelineCursorVisibilitySegment* segment = nullptr;
-        for (const TimelineCursorVisibilitySegment& s : project.cursorVisibilitySegments)
-            if (s.id == id) {
-                segment = &s;
-                break;
-            }
-        if (!segment)
+        const std::size_t index = project.cursorVisibilitySegments.indexOfStored(
+            [&](const TimelineCursorVisibilitySegment& s) { return s.id == id; });
+        if (index == project.cursorVisibilitySegments.size())
             throwInvalidEditPlanRequest("Cursor visibility segment '" + id.uuidString() +
                                         "' was not found.");
+        const TimelineCursorVisibilitySegment segment = project.cursorVisibilitySegments[index];
         c.appendEdit(CursorEdit::SetCursorVisibilitySegmentRange{
             .id = id,
-            .start = laneTimeInProject(op.start().value_or(segment->start), project),
-            .end = laneTimeInProject(op.end().value_or(segment->end), project),
+            .start = laneTimeInProject(op.start().value_or(segment.start), project),
+            .end = laneTimeInProject(op.end().value_or(segment.end), project),
             .mode = rangeEditModeParameter(op.mode())});
     }
     if (const std::optional<bool> hides = op.hidesCursor())

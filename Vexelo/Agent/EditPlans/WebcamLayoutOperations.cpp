@@ -17,16 +17,12 @@ Uuid requiredWebcamLayoutSegmentID(const VexelEditPlanOperation& parameters) {
 void compileWebcamLayoutSegmentUpdate(const Uuid& id, const VexelEditPlanOperation& parameters,
                                       EditPlanCompilation& compilation) {
     const TimelineProject& project = compilation.workingProject();
-    const TimelineWebcamLayoutSegment* found = nullptr;
-    for (const TimelineWebcamLayoutSegment& segment : project.webcamLayoutSegments)
-        if (segment.id == id) {
-            found = &segment;
-            break;
-        }
-    if (!found)
+    const std::size_t found = project.webcamLayoutSegments.indexOfStored(
+        [&](const TimelineWebcamLayoutSegment& segment) { return segment.id == id; });
+    if (found == project.webcamLayoutSegments.size())
         throwInvalidEditPlanRequest("Webcam layout segment '" + id.uuidString() +
                                     "' was not found.");
-    TimelineWebcamLayoutSegment segment = *found;
+    TimelineWebcamLayoutSegment segment = project.webcamLayoutSegments[found];
     replaceNumberParameter(parameters, "webcamPositionX", segment.positionX);
     replaceNumberParameter(parameters, "webcamPositionY", segment.positionY);
     replaceNumberParameter(parameters, "webcamSize", segment.size);

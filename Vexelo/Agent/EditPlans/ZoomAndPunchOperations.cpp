@@ -139,15 +139,12 @@ void compileAddPunch3DSegment(const VexelEditPlanOperation& op, EditPlanCompilat
 void compileUpdatePunch3DSegment(const VexelEditPlanOperation& op, EditPlanCompilation& c) {
     const TimelineProject& project = c.workingProject();
     const Uuid id = requiredUUIDParameter(op.punch3DSegmentID(), "punch3DSegmentID");
-    const TimelinePunch3DSegment* segment = nullptr;
-    for (const TimelinePunch3DSegment& s : project.punch3DSegments)
-        if (s.id == id) {
-            segment = &s;
-            break;
-        }
-    if (!segment)
+    const std::size_t index = project.punch3DSegments.indexOfStored(
+        [&](const TimelinePunch3DSegment& s) { return s.id == id; });
+    if (index == project.punch3DSegments.size())
         throwInvalidEditPlanRequest("3D punch segment '" + id.uuidString() + "' was not found.");
-    if (const auto range = zoomRangeParameters(op, segment->start, segment->end, c,
+    const TimelinePunch3DSegment segment = project.punch3DSegments[index];
+    if (const auto range = zoomRangeParameters(op, segment.start, segment.end, c,
                                                "3D punch segment end must be after start."))
         c.appendEdit(ZoomEdit::SetPunch3DSegmentRange{.id = id,
                                                       .start = range->start,

@@ -10,7 +10,8 @@ class QWidget;
 namespace vexelo {
 
 struct KelvarProgramOptions {
-    // Called once the shell has started (the recording window is open), with that window.
+    // Called once the shell has started, with the recording window it opened (none when the
+    // command line named packages: their windows open instead).
     std::function<void(QWidget* recordingWindow)> started;
 };
 

@@ -154,15 +154,15 @@ void applyZoom(const TimelineSessionDocument& d, TimelineProject& p,
     } else {
         p.zoomSegments = mergeNearbyZoomSegments(zoomSegmentsFromKeyframes(p.zoomKeyframes, p));
     }
-    replaceOrdered(p.punch3DSegments, d.punch3DSegments, [](const auto& s) { return s.start; });
+    replaceOrderedLane(p.punch3DSegments, d.punch3DSegments, [](const auto& s) { return s.start; });
 }
 
 void applyCursor(const TimelineSessionDocument& d, TimelineProject& p) {
     takeIfPresent(p.cursorSettings, d.cursorSettings);
     if (!d.sourceVideoHasBakedCursor && p.sourceVideoHasBakedCursor)
         p.cursorSettings.syntheticCursorEnabled = false;
-    replaceOrdered(p.cursorVisibilitySegments, d.cursorVisibilitySegments,
-                   [](const auto& s) { return s.start; });
+    replaceOrderedLane(p.cursorVisibilitySegments, d.cursorVisibilitySegments,
+                       [](const auto& s) { return s.start; });
 }
 
 void applyAnnotations(const TimelineSessionDocument& d, TimelineProject& p,
@@ -205,14 +205,14 @@ void applyOverlays(const TimelineSessionDocument& d, TimelineProject& p) {
     replaceOrderedLane(p.subtitleSegments, d.subtitleSegments, byStart);
     replaceOrderedLane(p.transcriptWords, d.transcriptWords, byStart);
     replaceOrdered(p.autoEditSuggestions, d.autoEditSuggestions, byStart);
-    replaceOrdered(p.chapters, d.chapters, byStart);
+    replaceOrderedLane(p.chapters, d.chapters, byStart);
     replaceOrderedLane(p.redactionDetections, d.redactionDetections, byStart);
     replaceOrderedLane(p.textReplacementOverlays, d.textReplacementOverlays, byStart);
     takeIfPresent(p.subtitleSettings, d.subtitleSettings);
     takeIfPresent(p.keyboardOverlaySettings, d.keyboardOverlaySettings);
     takeIfPresent(p.watermarkSettings, d.watermarkSettings);
     takeIfPresent(p.webcamLayoutEnabled, d.webcamLayoutEnabled);
-    replaceOrdered(p.webcamLayoutSegments, d.webcamLayoutSegments, byStart);
+    replaceOrderedLane(p.webcamLayoutSegments, d.webcamLayoutSegments, byStart);
 }
 
 void applyTransitions(const TimelineSessionDocument& d, TimelineProject& p) {

@@ -173,13 +173,14 @@ bool cursorStripMeetsClip(const TimelineProject& project, double shownStart, dou
     return false;
 }
 
-const TimelineCursorVisibilitySegment* cursorHidingSegment(const TimelineProject& project,
-                                                           double shownStart, double shownEnd) {
+std::optional<TimelineCursorVisibilitySegment> cursorHidingSegment(const TimelineProject& project,
+                                                                   double shownStart,
+                                                                   double shownEnd) {
     for (const TimelineCursorVisibilitySegment& segment : project.cursorVisibilitySegments)
         if (std::abs(segment.start - shownStart) < hidingSegmentTolerance &&
             std::abs(segment.end - shownEnd) < hidingSegmentTolerance && segment.hidesCursor)
-            return &segment;
-    return nullptr;
+            return segment;
+    return std::nullopt;
 }
 
 std::vector<ClipMenuRow> clipMenuRows(const TimelineProject& project, const TimelineTrack& track,
@@ -234,7 +235,7 @@ std::vector<TimelineEditOperation> clipMenuEdits(const TimelineProject& project,
         case ClipMenuAction::speedPreset:
             return {ClipOp::SetClipSpeed{clip.id, row.speed}};
         case ClipMenuAction::toggleCursor:
-            if (const TimelineCursorVisibilitySegment* hiding =
+            if (const std::optional<TimelineCursorVisibilitySegment> hiding =
                     cursorHidingSegment(project, shownStart, shownEnd))
                 return {ClipOp::DeleteCursorVisibilitySegment{hiding->id}};
             return {ClipOp::AddCursorVisibilitySegment{shownStart, shownEnd, true}};

@@ -137,8 +137,9 @@ std::vector<ClipMenuRow> clipMenuRows(const TimelineProject& project, const Time
                                       double shownEnd);
 
 // The hiding segment that spans exactly the displayed range (within a millisecond), if any.
-const TimelineCursorVisibilitySegment* cursorHidingSegment(const TimelineProject& project,
-                                                           double shownStart, double shownEnd);
+std::optional<TimelineCursorVisibilitySegment> cursorHidingSegment(const TimelineProject& project,
+                                                                   double shownStart,
+                                                                   double shownEnd);
 
 // The edits a row applies, each its own step, in order; empty where the row does nothing (a
 // punch at a playhead outside the clip or inside a punch). Frame holds go through the canvas's

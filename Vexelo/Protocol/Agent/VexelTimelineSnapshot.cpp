@@ -84,9 +84,9 @@ VexelTimelineSnapshot makeTimelineSnapshot(const TimelineProject& project,
             return a.start < b.start || (a.start == b.start && a.end < b.end);
         });
     snapshot.cursorSampleBounds = makeCursorSampleBounds(project.cursorSamples);
-    snapshot.punch3DSegments = project.punch3DSegments.elements();
-    snapshot.webcamLayoutSegments = project.webcamLayoutSegments.elements();
-    snapshot.cursorVisibilitySegments = project.cursorVisibilitySegments.elements();
+    snapshot.punch3DSegments = project.punch3DSegments.toVector();
+    snapshot.webcamLayoutSegments = project.webcamLayoutSegments.toVector();
+    snapshot.cursorVisibilitySegments = project.cursorVisibilitySegments.toVector();
     snapshot.background = project.backgroundSettings;
     snapshot.webcam = VexelTimelineWebcamSettingsSnapshot::from(project);
     return snapshot;

@@ -142,7 +142,14 @@ SyntheticCursorKind debouncedCursorKind(const TimelineCursorSampleLane& samples,
 }
 
 bool cursorHiddenBySegment(const TimelineProject& project, double t) {
-    return cursorHiddenBySegments(project.cursorVisibilitySegments.elements(), t);
+    // The last segment that holds t decides, as cursorHiddenBySegments does, without copying the
+    // lane.
+    const TimelineCursorVisibilityLane& lane = project.cursorVisibilitySegments;
+    for (auto it = lane.end(); it != lane.begin();) {
+        const TimelineCursorVisibilitySegment segment = *--it;
+        if (segment.start <= t && t <= segment.end) return segment.hidesCursor;
+    }
+    return false;
 }
 
 CursorCompositeState CursorCompositeState::evaluate(const TimelineProject& project, double t) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 #include "Vexelo/Foundation/NumericClamp.h"
 #include "Vexelo/Model/TimelineProject.h"
@@ -31,10 +32,10 @@ double shapedPunchProgress(double k, TimelineInterpolation interpolation) {
 
 Punch3DCompositeState Punch3DCompositeState::evaluate(const TimelineProject& project, double t) {
     // The covering segment with the latest start wins; on equal starts the one stored later.
-    const TimelinePunch3DSegment* active = nullptr;
+    std::optional<TimelinePunch3DSegment> active;
     for (const TimelinePunch3DSegment& segment : project.punch3DSegments)
         if (segment.start <= t && t <= segment.end && (!active || segment.start >= active->start))
-            active = &segment;
+            active = segment;
     if (!active) return {};
     const TimelinePunch3DSegment& segment = *active;
 

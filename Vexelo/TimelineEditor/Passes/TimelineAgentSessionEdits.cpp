@@ -185,7 +185,7 @@ void generateAgentSessionEdits(TimelineProject& project, const TimelineAgentPlan
                 project.annotations.push_back(std::move(*snippet));
         }
     }
-    project.chapters.insert(project.chapters.end(), plan.chapters.begin(), plan.chapters.end());
+    project.chapters.append(TimelineChapterLane(plan.chapters));
     project.zoomSegments.append(TimelineZoomSegmentLane(plan.zoomSegments));
 
     sortChapters(project);

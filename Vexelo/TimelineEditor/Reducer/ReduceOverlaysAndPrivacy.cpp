@@ -124,7 +124,7 @@ bool reduce(TimelineEditContext& context, const Op::SelectIDEEvent& payload) {
 bool reduce(TimelineEditContext& context, const Op::AddChapter& payload) {
     if (!holdsOnlyFiniteNumbers(payload.value)) return false;
     TimelineProject& p = context.project;
-    p.chapters.push_back(payload.value);
+    p.chapters.insertByTime(payload.value);
     sortChapters(p);
     return true;
 }
@@ -133,7 +133,7 @@ bool reduce(TimelineEditContext& context, const Op::UpdateChapter& payload) {
     TimelineProject& p = context.project;
     const auto index = indexOfID(p.chapters, payload.value.id);
     if (!index || !holdsOnlyFiniteNumbers(payload.value)) return false;
-    p.chapters[*index] = payload.value;
+    p.chapters.set(*index, payload.value);
     sortChapters(p);
     return true;
 }

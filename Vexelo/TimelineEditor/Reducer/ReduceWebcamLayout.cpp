@@ -81,15 +81,17 @@ void showLayoutLane(TimelineProject& project) {
     revealTrack(project, TimelineTrackKind::webcamLayout);
 }
 
-std::vector<TimelineWebcamLayoutSegment>::iterator segmentWithID(TimelineProject& project,
-                                                                 const Uuid& id) {
-    return std::find_if(project.webcamLayoutSegments.begin(), project.webcamLayoutSegments.end(),
-                        [&](const TimelineWebcamLayoutSegment& s) { return s.id == id; });
+// The index of the segment, searched in the lane's arrays (ids are never re-timed).
+std::optional<std::size_t> segmentWithID(const TimelineProject& project, const Uuid& id) {
+    const std::size_t i = project.webcamLayoutSegments.indexOfStored(
+        [&](const TimelineWebcamLayoutSegment& s) { return s.id == id; });
+    if (i == project.webcamLayoutSegments.size()) return std::nullopt;
+    return i;
 }
 
 void appendAndSelect(TimelineProject& project, TimelineWebcamLayoutSegment segment) {
     const Uuid id = segment.id;
-    project.webcamLayoutSegments.push_back(std::move(segment));
+    project.webcamLayoutSegments.insertByTime(std::move(segment));
     sortWebcamLayoutSegments(project);
     project.selectedWebcamLayoutSegmentID = id;
 }
@@ -128,10 +130,11 @@ bool addWebcamLayoutSegment(TimelineProject& project, double at) {
 
 bool setWebcamLayoutSegmentRange(TimelineProject& project,
                                  const Op::SetWebcamLayoutSegmentRange& r) {
-    auto found = segmentWithID(project, r.id);
-    if (found == project.webcamLayoutSegments.end()) return false;
-    const double currentStart = found->start;
-    const double currentEnd = found->end;
+    const std::optional<std::size_t> found = segmentWithID(project, r.id);
+    if (!found) return false;
+    const TimelineWebcamLayoutSegment current = project.webcamLayoutSegments[*found];
+    const double currentStart = current.start;
+    const double currentEnd = current.end;
 
     std::optional<double> prev;
     std::optional<double> next;
@@ -167,8 +170,10 @@ bool setWebcamLayoutSegmentRange(TimelineProject& project,
                 std::min(next.value_or(duration), std::max(hi, lo + timelineMinimumRangeLength));
             break;
     }
-    found->start = newStart;
-    found->end = newEnd;
+    project.webcamLayoutSegments.update(*found, [&](TimelineWebcamLayoutSegment& segment) {
+        segment.start = newStart;
+        segment.end = newEnd;
+    });
     sortWebcamLayoutSegments(project);
     return true;
 }
@@ -211,9 +216,10 @@ TimelineWebcamLayoutSegment finiteSegment(TimelineWebcamLayoutSegment segment,
 
 bool updateWebcamLayoutSegment(TimelineProject& project,
                                const TimelineWebcamLayoutSegment& segment) {
-    auto found = segmentWithID(project, segment.id);
-    if (found == project.webcamLayoutSegments.end()) return false;
-    *found = finiteSegment(segment, *found);
+    const std::optional<std::size_t> found = segmentWithID(project, segment.id);
+    if (!found) return false;
+    project.webcamLayoutSegments.set(*found,
+                                     finiteSegment(segment, project.webcamLayoutSegments[*found]));
     sortWebcamLayoutSegments(project);
     return true;
 }
@@ -226,23 +232,24 @@ bool deleteWebcamLayoutSegment(TimelineProject& project, const Uuid& id) {
 }
 
 bool duplicateWebcamLayoutSegment(TimelineProject& project, const Uuid& id) {
-    auto found = segmentWithID(project, id);
-    if (found == project.webcamLayoutSegments.end()) return false;
-    TimelineWebcamLayoutSegment copy = *found;
-    const double length = std::max(0.0, found->end - found->start);
+    const std::optional<std::size_t> found = segmentWithID(project, id);
+    if (!found) return false;
+    TimelineWebcamLayoutSegment copy = project.webcamLayoutSegments[*found];
+    const double length = std::max(0.0, copy.end - copy.start);
     copy.id = Uuid::random();
-    copy.start = found->end;
-    copy.end = std::min(found->end + length, project.duration);
+    copy.start = copy.end;
+    copy.end = std::min(copy.start + length, project.duration);
     appendAndSelect(project, std::move(copy));
     return true;
 }
 
 bool splitWebcamLayoutSegment(TimelineProject& project, const Uuid& id, double at) {
-    auto found = segmentWithID(project, id);
-    if (found == project.webcamLayoutSegments.end()) return false;
-    if (!(found->start + splitClearance < at && at < found->end - splitClearance)) return false;
-    TimelineWebcamLayoutSegment right = *found;
-    found->end = at;
+    const std::optional<std::size_t> found = segmentWithID(project, id);
+    if (!found) return false;
+    TimelineWebcamLayoutSegment right = project.webcamLayoutSegments[*found];
+    if (!(right.start + splitClearance < at && at < right.end - splitClearance)) return false;
+    project.webcamLayoutSegments.update(*found,
+                                        [&](TimelineWebcamLayoutSegment& left) { left.end = at; });
     right.id = Uuid::random();
     right.start = at;
     appendAndSelect(project, std::move(right));

@@ -378,7 +378,7 @@ bool addPunch3DSegment(TimelineProject& project, const Op::AddPunch3DSegment& op
     segment.interpolation = TimelineInterpolation::easeInOut;
 
     const Uuid id = segment.id;
-    project.punch3DSegments.push_back(segment);
+    project.punch3DSegments.insertByTime(segment);
     sortPunch3DSegments(project);
     revealTrack(project, TimelineTrackKind::punch3D);
     project.selectedPunch3DSegmentID = id;
@@ -390,13 +390,15 @@ bool setPunch3DSegmentRange(TimelineProject& project, const Op::SetPunch3DSegmen
         project, project.punch3DSegments, op.id, op.start, op.end, op.mode, punchMinimumLength);
     if (!edit) return false;
     // The ramps shrink in proportion so that they never outlast the segment.
-    TimelinePunch3DSegment& segment = project.punch3DSegments[edit->index];
+    const TimelinePunch3DSegment segment = project.punch3DSegments[edit->index];
     const double length = std::max(segment.end - segment.start, 0.0);
     const double ramps = segment.entryDuration + segment.exitDuration;
     if (ramps > length) {
         const double f = length / std::max(ramps, 0.0001);
-        segment.entryDuration = std::max(0.0, segment.entryDuration * f);
-        segment.exitDuration = std::max(0.0, segment.exitDuration * f);
+        project.punch3DSegments.update(edit->index, [&](TimelinePunch3DSegment& shrunk) {
+            shrunk.entryDuration = std::max(0.0, segment.entryDuration * f);
+            shrunk.exitDuration = std::max(0.0, segment.exitDuration * f);
+        });
     }
     sortPunch3DSegments(project);
     return true;
@@ -406,7 +408,7 @@ template <class Change>
 bool editPunch3DSegment(TimelineProject& project, const Uuid& id, Change change) {
     const std::ptrdiff_t index = indexOf(project.punch3DSegments, id);
     if (index < 0) return false;
-    change(project.punch3DSegments[static_cast<std::size_t>(index)]);
+    project.punch3DSegments.update(static_cast<std::size_t>(index), change);
     return true;
 }
 
@@ -436,7 +438,7 @@ bool duplicatePunch3DSegment(TimelineProject& project, const Uuid& id) {
     copy.end = std::min(project.duration, copy.start + length);
 
     const Uuid copyID = copy.id;
-    project.punch3DSegments.push_back(copy);
+    project.punch3DSegments.insertByTime(copy);
     sortPunch3DSegments(project);
     revealTrack(project, TimelineTrackKind::punch3D);
     project.selectedPunch3DSegmentID = copyID;
@@ -496,7 +498,7 @@ bool addCursorVisibilitySegment(TimelineProject& project,
         lo = std::max(0.0, hi - addedCursorVisibilityLength);
     }
     const TimelineCursorVisibilitySegment segment{Uuid::random(), lo, hi, op.hidesCursor};
-    project.cursorVisibilitySegments.push_back(segment);
+    project.cursorVisibilitySegments.insertByTime(segment);
     sortCursorVisibilitySegments(project);
     project.selectedCursorVisibilitySegmentID = segment.id;
     // A hidden strip comes back to show what was just made on it.
@@ -508,15 +510,17 @@ bool splitCursorVisibilitySegment(TimelineProject& project,
                                   const Op::SplitCursorVisibilitySegment& op) {
     const std::ptrdiff_t index = indexOf(project.cursorVisibilitySegments, op.id);
     if (index < 0) return false;
-    TimelineCursorVisibilitySegment& segment =
+    const TimelineCursorVisibilitySegment segment =
         project.cursorVisibilitySegments[static_cast<std::size_t>(index)];
     if (!(segment.start + timelineMinimumRangeLength < op.at &&
           op.at < segment.end - timelineMinimumRangeLength))
         return false;
     const TimelineCursorVisibilitySegment right{Uuid::random(), op.at, segment.end,
                                                 segment.hidesCursor};
-    segment.end = op.at;
-    project.cursorVisibilitySegments.push_back(right);
+    project.cursorVisibilitySegments.update(
+        static_cast<std::size_t>(index),
+        [&](TimelineCursorVisibilitySegment& left) { left.end = op.at; });
+    project.cursorVisibilitySegments.insertByTime(right);
     sortCursorVisibilitySegments(project);
     project.selectedCursorVisibilitySegmentID = right.id;
     return true;
@@ -802,7 +806,9 @@ bool reduce(TimelineEditContext& context, const Op::UpdateCursorVisibilitySegmen
     TimelineProject& project = context.project;
     const std::ptrdiff_t index = indexOf(project.cursorVisibilitySegments, op.id);
     if (index < 0) return false;
-    project.cursorVisibilitySegments[static_cast<std::size_t>(index)].hidesCursor = op.hidesCursor;
+    project.cursorVisibilitySegments.update(
+        static_cast<std::size_t>(index),
+        [&](TimelineCursorVisibilitySegment& segment) { segment.hidesCursor = op.hidesCursor; });
     return true;
 }
 

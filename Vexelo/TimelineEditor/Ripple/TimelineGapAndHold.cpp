@@ -182,7 +182,7 @@ void shiftTimedEventsForGap(TimelineProject& project, double at, double duration
     shiftPointLane(p.cursorSamples, shift);
     shiftPointLane(p.clickEvents, shift);
     shiftPointLane(p.scrollEvents, shift);
-    for (auto& chapter : p.chapters) chapter.start = shift.point(chapter.start);
+    p.chapters.shiftFrom(shift.at, shift.duration);
 
     // `t` and `endT` each follow the point rule, so a span across the gap stretches over it.
     if (std::any_of(p.agentEvents.begin(), p.agentEvents.end(), [&](const auto& e) {

@@ -338,11 +338,15 @@ bool removeRecordedEvents(TimelineProject& project, bool ripple, double start, d
     // Editor events move with every field kept: rebuilding them through the editor snapshot
     // would strip the file and lines of every event whose snapshot is incomplete.
     bool changed = forEachRecordedPointLane(p, [&](auto& lane) { return cutLane(lane, cut); });
-    changed = rebuildLane(p.cursorVisibilitySegments,
-                          [&](const TimelineCursorVisibilitySegment& s) {
-                              return cutRangeItem(cut, s, &TimelineCursorVisibilitySegment::start,
-                                                  &TimelineCursorVisibilitySegment::end);
-                          }) ||
+    changed = rebuildLane(
+                  p.cursorVisibilitySegments,
+                  [&](const TimelineCursorVisibilitySegment& stored, const LaneTimeMap& at) {
+                      return wholeRangeMap(cut, at(stored.start), at(stored.end));
+                  },
+                  [&](const TimelineCursorVisibilitySegment& s) {
+                      return cutRangeItem(cut, s, &TimelineCursorVisibilitySegment::start,
+                                          &TimelineCursorVisibilitySegment::end);
+                  }) ||
               changed;
     changed = sortCursorVisibilitySegments(p) || changed;
     changed =
@@ -360,6 +364,8 @@ bool moveRecordedEvents(TimelineProject& project, double fromStart, double fromE
     bool changed =
         forEachRecordedPointLane(p, [&](auto& lane) { return rebuildLane(lane, point); });
     changed = rebuildLane(p.cursorVisibilitySegments,
+                          staysInPlace(move, &TimelineCursorVisibilitySegment::start,
+                                       &TimelineCursorVisibilitySegment::end),
                           [&](const TimelineCursorVisibilitySegment& s) {
                               return moveRangeItem(move, s, &TimelineCursorVisibilitySegment::start,
                                                    &TimelineCursorVisibilitySegment::end);
@@ -473,11 +479,15 @@ bool removeEditableItems(TimelineProject& project, bool ripple, double start, do
     }
     changed = dropShortZoomSegments(p) || changed;
 
-    changed = rebuildLane(p.punch3DSegments,
-                          [&](const TimelinePunch3DSegment& s) {
-                              return cutRangeItem(cut, s, &TimelinePunch3DSegment::start,
-                                                  &TimelinePunch3DSegment::end);
-                          }) ||
+    changed = rebuildLane(
+                  p.punch3DSegments,
+                  [&](const TimelinePunch3DSegment& stored, const LaneTimeMap& at) {
+                      return wholeRangeMap(cut, at(stored.start), at(stored.end));
+                  },
+                  [&](const TimelinePunch3DSegment& s) {
+                      return cutRangeItem(cut, s, &TimelinePunch3DSegment::start,
+                                          &TimelinePunch3DSegment::end);
+                  }) ||
               changed;
     changed = rebuildLane(
                   p.annotations,
@@ -495,16 +505,25 @@ bool removeEditableItems(TimelineProject& project, bool ripple, double start, do
                                                   &TimelineVisualAsset::endTime);
                           }) ||
               changed;
-    changed = rebuildLane(p.chapters,
-                          [&](const TimelineChapter& c) {
-                              using O = Outcome<TimelineChapter>;
-                              auto t = cut.point(c.start);
-                              if (!t) return O::drop();
-                              if (*t == c.start) return O::keep();
-                              TimelineChapter moved = c;
-                              moved.start = *t;
-                              return O::replace(std::move(moved));
-                          }) ||
+    changed = rebuildLane(
+                  p.chapters,
+                  [&](const TimelineChapter& stored,
+                      const LaneTimeMap& at) -> std::optional<LaneTimeMap> {
+                      const double t = at(stored.start);
+                      if (t < cut.start) return LaneTimeMap{};
+                      if (t >= cut.end)
+                          return cut.ripple ? LaneTimeMap{1, -cut.length()} : LaneTimeMap{};
+                      return std::nullopt;
+                  },
+                  [&](const TimelineChapter& c) {
+                      using O = Outcome<TimelineChapter>;
+                      auto t = cut.point(c.start);
+                      if (!t) return O::drop();
+                      if (*t == c.start) return O::keep();
+                      TimelineChapter moved = c;
+                      moved.start = *t;
+                      return O::replace(std::move(moved));
+                  }) ||
               changed;
     changed = cutAgentEvents(p.agentEvents, cut) || changed;
 
@@ -546,11 +565,13 @@ bool moveEditableItems(TimelineProject& project, double fromStart, double fromEn
                         return O::replace(std::move(moved));
                     }) ||
         changed;
-    changed = rebuildLane(p.punch3DSegments,
-                          [&](const TimelinePunch3DSegment& s) {
-                              return moveRangeItem(move, s, &TimelinePunch3DSegment::start,
-                                                   &TimelinePunch3DSegment::end);
-                          }) ||
+    changed = rebuildLane(
+                  p.punch3DSegments,
+                  staysInPlace(move, &TimelinePunch3DSegment::start, &TimelinePunch3DSegment::end),
+                  [&](const TimelinePunch3DSegment& s) {
+                      return moveRangeItem(move, s, &TimelinePunch3DSegment::start,
+                                           &TimelinePunch3DSegment::end);
+                  }) ||
               changed;
     changed = rebuildLane(
                   p.annotations,
@@ -566,22 +587,28 @@ bool moveEditableItems(TimelineProject& project, double fromStart, double fromEn
                                                    &TimelineVisualAsset::endTime);
                           }) ||
               changed;
-    changed = rebuildLane(p.chapters,
-                          [&](const TimelineChapter& c) {
-                              using O = Outcome<TimelineChapter>;
-                              switch (move.point(c.start)) {
-                                  case Move::Fate::dropped:
-                                      return O::drop();
-                                  case Move::Fate::stays:
-                                      return O::keep();
-                                  case Move::Fate::moves:
-                                      break;
-                              }
-                              TimelineChapter moved = c;
-                              moved.start = move.clamped(c.start + move.delta());
-                              if (moved.start == c.start) return O::keep();
-                              return O::replace(std::move(moved));
-                          }) ||
+    changed = rebuildLane(
+                  p.chapters,
+                  [&](const TimelineChapter& stored,
+                      const LaneTimeMap& at) -> std::optional<LaneTimeMap> {
+                      if (move.point(at(stored.start)) == Move::Fate::stays) return LaneTimeMap{};
+                      return std::nullopt;
+                  },
+                  [&](const TimelineChapter& c) {
+                      using O = Outcome<TimelineChapter>;
+                      switch (move.point(c.start)) {
+                          case Move::Fate::dropped:
+                              return O::drop();
+                          case Move::Fate::stays:
+                              return O::keep();
+                          case Move::Fate::moves:
+                              break;
+                      }
+                      TimelineChapter moved = c;
+                      moved.start = move.clamped(c.start + move.delta());
+                      if (moved.start == c.start) return O::keep();
+                      return O::replace(std::move(moved));
+                  }) ||
               changed;
     changed = rebuildLane(p.agentEvents,
                           [&](const AgentSessionEvent& e) {
@@ -622,11 +649,15 @@ bool removeWebcamItems(TimelineProject& project, bool ripple, double start, doub
     auto point = [&](const auto& item) { return cutPointItem(cut, item); };
     bool changed = rebuildLane(p.webcamPresentationSegments, point);
     changed = rebuildLane(p.webcamStyleKeyframes, point) || changed;
-    changed = rebuildLane(p.webcamLayoutSegments,
-                          [&](const TimelineWebcamLayoutSegment& s) {
-                              return cutRangeItem(cut, s, &TimelineWebcamLayoutSegment::start,
-                                                  &TimelineWebcamLayoutSegment::end);
-                          }) ||
+    changed = rebuildLane(
+                  p.webcamLayoutSegments,
+                  [&](const TimelineWebcamLayoutSegment& stored, const LaneTimeMap& at) {
+                      return wholeRangeMap(cut, at(stored.start), at(stored.end));
+                  },
+                  [&](const TimelineWebcamLayoutSegment& s) {
+                      return cutRangeItem(cut, s, &TimelineWebcamLayoutSegment::start,
+                                          &TimelineWebcamLayoutSegment::end);
+                  }) ||
               changed;
     changed = sortWebcamLayoutSegments(p) || changed;
     return changed;
@@ -642,6 +673,8 @@ bool moveWebcamItems(TimelineProject& project, double fromStart, double fromEnd,
     bool changed = rebuildLane(p.webcamPresentationSegments, point);
     changed = rebuildLane(p.webcamStyleKeyframes, point) || changed;
     changed = rebuildLane(p.webcamLayoutSegments,
+                          staysInPlace(move, &TimelineWebcamLayoutSegment::start,
+                                       &TimelineWebcamLayoutSegment::end),
                           [&](const TimelineWebcamLayoutSegment& s) {
                               return moveRangeItem(move, s, &TimelineWebcamLayoutSegment::start,
                                                    &TimelineWebcamLayoutSegment::end);

@@ -157,11 +157,21 @@ bool remapLaneTimes(TimelineProject& project, const SpeedMap& map) {
     changed = mapRangeLane(p.autoEditSuggestions, &TimelineAutoEditSuggestion::start,
                            &TimelineAutoEditSuggestion::end, map) ||
               changed;
-    for (TimelineChapter& chapter : p.chapters) {
-        const double start = map(chapter.start);
-        if (start == chapter.start) continue;
-        chapter.start = start;
-        changed = true;
+    {
+        // Chapters from the range's end on move as whole slices; only those inside it are read.
+        TimelineChapterLane& chapters = p.chapters;
+        const std::size_t tailFrom =
+            chapters.isSortedByTime() ? chapters.lowerBoundTime(map.b) : chapters.size();
+        changed = chapters.rewrite(
+                      tailFrom, LaneTimeMap{1, map.ripple ? map.newEnd - map.b : 0},
+                      [&](const TimelineChapter& stored, const LaneTimeMap& at) {
+                          return map(at(stored.start)) != at(stored.start);
+                      },
+                      [&](TimelineChapter chapter, std::vector<TimelineChapter>& out) {
+                          chapter.start = map(chapter.start);
+                          out.push_back(std::move(chapter));
+                      }) ||
+                  changed;
     }
     {
         auto moves = [&](const AgentSessionEvent& e) {

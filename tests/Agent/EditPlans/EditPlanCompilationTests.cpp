@@ -274,6 +274,87 @@ TEST_F(EditPlanOnAStore, ApplyingLeavesOneUndoStepPerEdit) {
     EXPECT_TRUE(store.project().trackClips == start.trackClips);
 }
 
+// The ranges of one lane, read for a comparison that leaves the ids the reducer draws aside.
+using LaneSpans = std::vector<std::pair<double, double>>;
+
+template <auto Member>
+LaneSpans laneSpans(const TimelineProject& p) {
+    LaneSpans spans;
+    for (const auto& item : p.*Member) {
+        if constexpr (requires { item.end; })
+            spans.emplace_back(item.start, item.end);
+        else
+            spans.emplace_back(item.start, item.start);
+    }
+    return spans;
+}
+
+template <auto Member>
+bool sameLane(const TimelineProject& a, const TimelineProject& b) {
+    return a.*Member == b.*Member;
+}
+
+TEST_F(EditPlanOnAStore, ALongPlanOfOneFamilyUndoesAndRedoesOneOperationAtATime) {
+    struct Row {
+        const char* name;
+        Type type;
+        std::string (*parameters)(const std::string& t);
+        LaneSpans (*spans)(const TimelineProject&);
+        bool (*same)(const TimelineProject&, const TimelineProject&);
+    };
+    const Row rows[] = {
+        {"chapters", Type::addChapter,
+         [](const std::string& t) { return R"({"time":)" + t + R"(,"title":"At )" + t + "\"}"; },
+         laneSpans<&TimelineProject::chapters>, sameLane<&TimelineProject::chapters>},
+        {"cursor visibility", Type::addCursorVisibilitySegment,
+         [](const std::string& t) { return R"({"start":)" + t + R"(,"end":)" + t + ".6}"; },
+         laneSpans<&TimelineProject::cursorVisibilitySegments>,
+         sameLane<&TimelineProject::cursorVisibilitySegments>},
+        {"3D punches", Type::addPunch3DSegment,
+         [](const std::string& t) { return R"({"time":)" + t + "}"; },
+         laneSpans<&TimelineProject::punch3DSegments>, sameLane<&TimelineProject::punch3DSegments>},
+        {"webcam layouts", Type::addWebcamLayoutSegment,
+         [](const std::string& t) { return R"({"time":)" + t + "}"; },
+         laneSpans<&TimelineProject::webcamLayoutSegments>,
+         sameLane<&TimelineProject::webcamLayoutSegments>},
+    };
+    // Out of time order, so that most items go between earlier ones.
+    const std::vector<std::string> times = {"9", "2", "15", "4", "12", "7"};
+    for (const Row& row : rows) {
+        std::vector<VexelEditPlanOperation> operations;
+        for (const std::string& t : times)
+            operations.push_back(planOperation(row.type, row.parameters(t)));
+        // What the lane holds after the first k operations, each plan applied on its own.
+        std::vector<LaneSpans> expected;
+        for (std::size_t k = 0; k <= operations.size(); ++k) {
+            TimelineEditorStore alone{f.project};
+            const std::vector<VexelEditPlanOperation> first(
+                operations.begin(), operations.begin() + static_cast<std::ptrdiff_t>(k));
+            if (k > 0) applyEditPlan(planOfOperations(first), alone, "W1", "window", false);
+            expected.push_back(row.spans(alone.project()));
+        }
+        ASSERT_NE(expected.front(), expected.back()) << row.name;
+
+        TimelineEditorStore plan{f.project};
+        const VexelEditPlanPreview applied =
+            applyEditPlan(planOfOperations(operations), plan, "W1", "window", false);
+        ASSERT_EQ(applied.undoStepCount, static_cast<std::int64_t>(operations.size())) << row.name;
+        EXPECT_EQ(row.spans(plan.project()), expected.back()) << row.name;
+        const TimelineProject end = plan.project();
+        for (std::size_t k = operations.size(); k-- > 0;) {
+            plan.undo();
+            EXPECT_EQ(row.spans(plan.project()), expected[k]) << row.name << ", undo to " << k;
+        }
+        // The very items, ids included, come back.
+        EXPECT_TRUE(row.same(plan.project(), f.project)) << row.name;
+        for (std::size_t k = 1; k <= operations.size(); ++k) {
+            plan.redo();
+            EXPECT_EQ(row.spans(plan.project()), expected[k]) << row.name << ", redo to " << k;
+        }
+        EXPECT_TRUE(row.same(plan.project(), end)) << row.name;
+    }
+}
+
 TEST_F(EditPlanOnAStore, AppliedPlanIsHeardOnceAndSaysWhenUndoCannotTakeItBackWhole) {
     std::vector<VexelEditPlanOperation> operations;
     for (int i = 0; i <= TimelineEditorStore::maxHistoryDepth; ++i)

@@ -256,8 +256,8 @@ TEST_F(SubtitleAndChapterOperations, LaterOperationsSeeWhatEarlierOnesDidToCuesA
                      "Add subtitle segment from 6.00s to 8.50s", "Apply Shorts subtitle style",
                      "Update subtitle style"}));
     const TimelineProject& p = store.project();
-    const auto* tour = fixtures::findByID(p.chapters, chapter);
-    ASSERT_NE(tour, nullptr);
+    const auto tour = fixtures::findByID(p.chapters, chapter);
+    ASSERT_TRUE(tour);
     EXPECT_EQ(tour->title, "Tour 2");
     EXPECT_EQ(tour->start, 4);
     // The second retime keeps the start the first one gave.

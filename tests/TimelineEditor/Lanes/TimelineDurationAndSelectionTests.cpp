@@ -171,7 +171,7 @@ TEST(TimelineProjectDuration, OutPointAndPlayheadComeInButNotTheInPoint) {
         p.redactionDetections
             .front()};  // the manual one, 5…7; the OCR one at 13…16 would not count
     p.textReplacementOverlays.clear();
-    p.webcamLayoutSegments.resize(1);
+    p.webcamLayoutSegments = {p.webcamLayoutSegments.front()};
     p.outPoint = 0;
     p.inPoint = 12;
     p.playhead = 18;

@@ -828,10 +828,10 @@ std::vector<EditCase> makeEditCases(const TimelineProject& p, double density) {
 
     // Chapters and the agent clock: 188 to 191
     add(Op::AddChapter{.value = {Uuid::random(), 1700, "Deep dive"}});
-    TimelineChapter chapter = p.chapters.at(3);
+    TimelineChapter chapter = p.chapters[3];
     chapter.title = "Set-up";
     add(Op::UpdateChapter{.value = chapter});
-    add(Op::DeleteChapter{.id = p.chapters.at(4).id});
+    add(Op::DeleteChapter{.id = p.chapters[4].id});
     add(Op::SetAgentClockOffset{.value = 1.5});
 
     // Privacy items and watermark: 192 to 209

@@ -245,7 +245,8 @@ TEST(ReduceStyleSettings, ShortsTemplateReportsAChangeEveryTime) {
     const TimelineProject once = p;
     EXPECT_TRUE(reduceEdit(p, Op::ApplyShortsTemplate{}));
     TimelineProject expected = once;
-    expected.webcamLayoutSegments[0].id = p.webcamLayoutSegments[0].id;
+    expected.webcamLayoutSegments.update(
+        0, [&](TimelineWebcamLayoutSegment& s) { s.id = p.webcamLayoutSegments[0].id; });
     expected.selectedWebcamLayoutSegmentID = p.selectedWebcamLayoutSegmentID;
     EXPECT_EQ(changedFields(expected, p), std::vector<std::string>{});
 }

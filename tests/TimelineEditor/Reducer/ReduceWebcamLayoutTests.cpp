@@ -120,8 +120,8 @@ TEST(ReduceWebcamLayout, DefaultPositionTakesEachCustomCoordinateOnItsOwn) {
     TimelineProject p = recordedProject();
     p.webcamPipPositionX = 0.4;
     ASSERT_TRUE(reduceEdit(p, Op::SetWebcamLayoutEnabled{.value = true}));
-    EXPECT_EQ(p.webcamLayoutSegments.at(0).positionX, 0.4);
-    EXPECT_NEAR(p.webcamLayoutSegments.at(0).positionY, 0.15333333333333332, 1e-12);
+    EXPECT_EQ(p.webcamLayoutSegments[0].positionX, 0.4);
+    EXPECT_NEAR(p.webcamLayoutSegments[0].positionY, 0.15333333333333332, 1e-12);
 }
 
 TEST(ReduceWebcamLayout, AddedSegmentIsFiveSecondsAroundTheTime) {
@@ -157,11 +157,12 @@ TEST(ReduceWebcamLayout, AddedSegmentIsFiveSecondsAroundTheTime) {
 TEST(ReduceWebcamLayout, AddedSegmentTakesTheLookOfTheLayoutAtItsTime) {
     TimelineProject p = recordedProject();
     p.webcamLayoutEnabled = true;
-    p.webcamLayoutSegments = {segment(1, 0, 10)};
-    p.webcamLayoutSegments[0].transitionIn = Transition::cut;
-    p.webcamLayoutSegments[0].transitionOut = Transition::cut;
+    TimelineWebcamLayoutSegment cut = segment(1, 0, 10);
+    cut.transitionIn = Transition::cut;
+    cut.transitionOut = Transition::cut;
+    p.webcamLayoutSegments = {cut};
     ASSERT_TRUE(reduceEdit(p, Op::AddWebcamLayoutSegment{.at = 5}));
-    const TimelineWebcamLayoutSegment& added = p.webcamLayoutSegments.at(1);
+    const TimelineWebcamLayoutSegment& added = p.webcamLayoutSegments[1];
     EXPECT_EQ(added.positionX, 0.25);
     EXPECT_EQ(added.positionY, 0.75);
     EXPECT_EQ(added.size, 0.3);
@@ -210,7 +211,8 @@ TEST(ReduceWebcamLayout, RangeEditsKeepToTheirNeighbours) {
         TimelineProject p = recordedProject();
         p.webcamLayoutSegments = {segment(1, 0, 5), segment(2, 6, 8), segment(3, 12, 14)};
         EXPECT_TRUE(reduceEdit(p, row.request)) << row.name;
-        const auto* s = fixtures::findByID(p.webcamLayoutSegments, id);
+        const auto s = fixtures::findByID(p.webcamLayoutSegments, id);
+        ASSERT_TRUE(s) << row.name;
         EXPECT_NEAR(s->start, row.start, 1e-9) << row.name;
         EXPECT_NEAR(s->end, row.end, 1e-9) << row.name;
         EXPECT_TRUE(fixtures::unsortedLanes(p).empty()) << row.name;

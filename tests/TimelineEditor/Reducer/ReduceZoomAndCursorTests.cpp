@@ -677,9 +677,8 @@ TEST(ReduceZoomAndCursor, AddPunchSpansTwoSecondsWhereTheTimelineAllows) {
         ASSERT_TRUE(reduceEdit(p, Op::AddPunch3DSegment{r.at, TimelinePunch3DStyle::tiltRight}));
         // A new punch overlapping an existing one is still added.
         ASSERT_EQ(p.punch3DSegments.size(), 2u);
-        const TimelinePunch3DSegment* added =
-            findByID(p.punch3DSegments, *p.selectedPunch3DSegmentID);
-        ASSERT_NE(added, nullptr);
+        const auto added = findByID(p.punch3DSegments, *p.selectedPunch3DSegmentID);
+        ASSERT_TRUE(added);
         EXPECT_NEAR(added->start, r.expected.first, 1e-12);
         EXPECT_NEAR(added->end, r.expected.second, 1e-12);
         EXPECT_EQ(added->style, TimelinePunch3DStyle::tiltRight);
@@ -821,8 +820,8 @@ TEST(ReduceZoomAndCursor, PunchDeleteAndDuplicate) {
     EXPECT_EQ(std::make_pair(copy.start, copy.end), std::make_pair(10.0, 10.0));
     // The copy may overlap what follows the source.
     ASSERT_TRUE(reduceEdit(p, Op::DuplicatePunch3DSegment{B}));
-    const TimelinePunch3DSegment* copyOfB =
-        findByID(p.punch3DSegments, *p.selectedPunch3DSegmentID);
+    const auto copyOfB = findByID(p.punch3DSegments, *p.selectedPunch3DSegmentID);
+    ASSERT_TRUE(copyOfB);
     EXPECT_EQ(std::make_pair(copyOfB->start, copyOfB->end), std::make_pair(3.0, 4.0));
     EXPECT_EQ(copyOfB->intensity, 0.6);
     EXPECT_EQ(fixtures::unsortedLanes(p), Fields{});
@@ -961,9 +960,9 @@ TEST(ReduceZoomAndCursor, AddCursorVisibilityIsAtLeastHalfASecond) {
         p.selectedZoomSegmentID = B;
         ASSERT_TRUE(reduceEdit(p, Op::AddCursorVisibilitySegment{r.start, r.end, false}));
         ASSERT_EQ(p.cursorVisibilitySegments.size(), 2u);
-        const auto* added =
+        const auto added =
             findByID(p.cursorVisibilitySegments, *p.selectedCursorVisibilitySegmentID);
-        ASSERT_NE(added, nullptr);
+        ASSERT_TRUE(added);
         EXPECT_NEAR(added->start, r.expected.first, 1e-12);
         EXPECT_NEAR(added->end, r.expected.second, 1e-12);
         EXPECT_FALSE(added->hidesCursor);
@@ -985,7 +984,7 @@ TEST(ReduceZoomAndCursor, CursorVisibilityEditsSplitsAndDeletes) {
     EXPECT_EQ(spans(p.cursorVisibilitySegments), (Spans{{2, 6}, {6, 8}}));
     // A move past its neighbour is sorted back into start order.
     p = project();
-    p.cursorVisibilitySegments[1] = {B, 1, 1.5, false};
+    p.cursorVisibilitySegments.set(1, {B, 1, 1.5, false});
     ASSERT_TRUE(reduceEdit(p, Op::SetCursorVisibilitySegmentRange{B, 0, 1, Mode::move}));
     EXPECT_EQ(spans(p.cursorVisibilitySegments), (Spans{{0, 1}, {2, 4}}));
     EXPECT_EQ(p.cursorVisibilitySegments[0].id, B);

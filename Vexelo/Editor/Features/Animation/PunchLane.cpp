@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <unordered_set>
 
 #include "Vexelo/Editor/Features/Animation/PunchSegmentRows.h"
@@ -21,10 +22,10 @@ namespace {
 
 using Op = TimelineEditOperation;
 
-const TimelinePunch3DSegment* findSegment(const TimelineProject& project, const Uuid& id) {
+std::optional<TimelinePunch3DSegment> findSegment(const TimelineProject& project, const Uuid& id) {
     for (const TimelinePunch3DSegment& segment : project.punch3DSegments)
-        if (segment.id == id) return &segment;
-    return nullptr;
+        if (segment.id == id) return segment;
+    return std::nullopt;
 }
 
 constexpr SegmentLaneKind punchKind{
@@ -125,7 +126,7 @@ std::string punchLaneBadgeLength(const TimelineSampleTimeRange& shown) {
 }
 
 std::vector<SegmentLaneMenuRow> punchLaneMenuRows(const TimelineProject& project, const Uuid& id) {
-    const TimelinePunch3DSegment* segment = findSegment(project, id);
+    const std::optional<TimelinePunch3DSegment> segment = findSegment(project, id);
     SegmentLaneMenuRow style{.title = "Style"};
     for (const EnumCase<TimelinePunch3DStyle>& c : EnumTraits<TimelinePunch3DStyle>::cases)
         style.submenu.push_back({.title = std::string(punch3DStyleTitle(c.value)),

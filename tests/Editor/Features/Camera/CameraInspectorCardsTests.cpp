@@ -169,11 +169,12 @@ TEST(CameraInspectorCardsTests, BackgroundStyleAndSegmentRowsShowAsTheirStateSay
 TEST(CameraInspectorCardsTests, SegmentRowsFollowFullFrameAndTransitionKinds) {
     fixtures::EditorFixture f = fixtures::makeEditorFixture();
     f.project.selectedWebcamLayoutSegmentID = f.webcamLayoutA;
-    TimelineWebcamLayoutSegment& segment = f.project.webcamLayoutSegments[0];
-    segment.isFullFrame = true;
-    segment.transitionIn = TimelineWebcamLayoutTransition::cut;
-    segment.transitionOut = TimelineWebcamLayoutTransition::slide;
-    segment.transitionOutDuration = 2;
+    f.project.webcamLayoutSegments.update(0, [](TimelineWebcamLayoutSegment& segment) {
+        segment.isFullFrame = true;
+        segment.transitionIn = TimelineWebcamLayoutTransition::cut;
+        segment.transitionOut = TimelineWebcamLayoutTransition::slide;
+        segment.transitionOutDuration = 2;
+    });
     CameraInspectorTestStore t(f.project);
     EXPECT_FALSE(t.slider(rows::segmentSize).enabled);
     EXPECT_TRUE(t.slider(rows::segmentOpacity).enabled);
@@ -190,7 +191,8 @@ TEST(CameraInspectorCardsTests, SegmentRowsFollowFullFrameAndTransitionKinds) {
               "Use fade when this camera layout segment begins.");
 
     // Changing the exit from slide to fade hides its picker and keeps the stored direction.
-    const TimelineWebcamLayoutSlideDirection direction = segment.transitionOutDirection;
+    const TimelineWebcamLayoutSlideDirection direction =
+        f.project.webcamLayoutSegments[0].transitionOutDirection;
     t.pick(rows::transitionOut, 1);
     EXPECT_FALSE(isInspectorRowShown(t.row(rows::transitionOutDirection)));
     EXPECT_EQ(t.inspector.editedLayoutSegment()->transitionOutDirection, direction);
@@ -240,10 +242,11 @@ TEST(CameraInspectorCardsTests, PresetChipsHighlightWithinAStrictDistance) {
     fixtures::EditorFixture f = fixtures::makeEditorFixture();
     f.project.selectedWebcamLayoutSegmentID = f.webcamLayoutA;
     f.project.outputAspectPreset = TimelineOutputAspectPreset::ratio16x9;
-    TimelineWebcamLayoutSegment& segment = f.project.webcamLayoutSegments[0];
-    segment.size = 1.0;
-    segment.positionX = 0.5;
-    segment.positionY = 0.5533;
+    f.project.webcamLayoutSegments.update(0, [](TimelineWebcamLayoutSegment& segment) {
+        segment.size = 1.0;
+        segment.positionX = 0.5;
+        segment.positionY = 0.5533;
+    });
     CameraInspectorTestStore t(f.project);
     std::vector<bool> lit;
     for (std::size_t i = 0; i < 5; ++i) lit.push_back(t.inspector.isPositionPresetHighlighted(i));

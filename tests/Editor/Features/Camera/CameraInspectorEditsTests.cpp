@@ -25,7 +25,7 @@ fixtures::EditorFixture layoutOffFixture() {
 fixtures::EditorFixture segmentFixture() {
     fixtures::EditorFixture f = fixtures::makeEditorFixture();
     f.project.selectedWebcamLayoutSegmentID = f.webcamLayoutA;
-    f.project.webcamLayoutSegments[0].size = 0.3;
+    f.project.webcamLayoutSegments.update(0, [](TimelineWebcamLayoutSegment& s) { s.size = 0.3; });
     return f;
 }
 

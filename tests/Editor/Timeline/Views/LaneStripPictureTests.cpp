@@ -71,8 +71,10 @@ TimelineProject project() {
         p.webcamLayoutSegments.push_back(l);
     }
     p.zoomSegments = zooms;
-    p.punch3DSegments.front().start = 2;
-    p.punch3DSegments.front().end = 7;
+    p.punch3DSegments.update(0, [](TimelinePunch3DSegment& s) {
+        s.start = 2;
+        s.end = 7;
+    });
     return p;
 }
 
@@ -195,9 +197,12 @@ TEST_F(LaneStripPictureTest, KeptPicturesDrawWhatAFreshPaintDraws) {
              e.store.changeProject(
                  [](TimelineProject& p) {
                      p.zoomSegments.update(25, [](TimelineZoomSegment& z) { z.end += 0.7; });
-                     p.punch3DSegments[26].start -= 0.2;
-                     p.cursorVisibilitySegments[27].end += 0.4;
-                     p.webcamLayoutSegments[28].end += 0.3;
+                     p.punch3DSegments.update(26,
+                                              [](TimelinePunch3DSegment& s) { s.start -= 0.2; });
+                     p.cursorVisibilitySegments.update(
+                         27, [](TimelineCursorVisibilitySegment& s) { s.end += 0.4; });
+                     p.webcamLayoutSegments.update(
+                         28, [](TimelineWebcamLayoutSegment& s) { s.end += 0.3; });
                  },
                  TimelineProjectChangeHistory::recordUndoStep);
          }},
