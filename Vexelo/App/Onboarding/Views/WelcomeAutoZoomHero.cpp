@@ -330,6 +330,11 @@ struct MockScreenPainter {
     }
 };
 
+// The click ring's diameter as it grows (`progress` 0 to 1) in an illustration of `side` points.
+double pingDiameter(double side, double progress) {
+    return 0.09 * side * (0.4 + 1.2 * progress);
+}
+
 // The recording dot's fade is drawn at this rate: a slow fade of a few pixels reads as smoothly
 // as at the camera's 30 frames a second, which would keep the window painting all the time.
 constexpr double dotFramesPerSecond = 15;
@@ -713,6 +718,17 @@ bool WelcomeAutoZoomHero::ensurePictures() {
         painter.drawPixmap(origin, markGlow);
         painter.fillPath(stroked, theme.controlActive);
     }
+    // The click ring at each of its sizes as it grows (steps of under a pixel).
+    for (size_t step = 0; step < m_pingRings.size(); ++step) {
+        const double d = pingDiameter(m, double(step) / double(m_pingRings.size() - 1));
+        QPixmap& ring = m_pingRings[step];
+        ring = overlayPixmap(QSizeF(d + 6, d + 6));
+        QPainter painter(&ring);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(theme.controlActive, 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(QPointF(d / 2 + 3, d / 2 + 3), d / 2, d / 2);
+    }
     // The pointer with its shadow.
     {
         const double c = 0.073 * m;
@@ -833,7 +849,10 @@ QRect WelcomeAutoZoomHero::coveredRect(const HeroAnimationValues& values) const 
     const QRectF screen =
         QRectF(anchor * (1 - values.scale), QSizeF(w, h) * values.scale)
             .translated(frame.topLeft() + QPointF(w * v * geometry.panX, h * v * geometry.panY));
-    return screen.intersected(frame).toAlignedRect().adjusted(1, 1, -1, -1);
+    // The whole pixels inside: the screen is drawn without antialiasing, so these are its own.
+    const QRectF inside = screen.intersected(frame);
+    return QRect(QPoint(int(std::ceil(inside.left())), int(std::ceil(inside.top()))),
+                 QPoint(int(std::floor(inside.right())) - 1, int(std::floor(inside.bottom())) - 1));
 }
 
 WelcomeAutoZoomHero::Moment WelcomeAutoZoomHero::moment() const {
@@ -1165,26 +1184,19 @@ void WelcomeAutoZoomHero::paintFrame(QPainter& painter, const QRegion& region, c
         }
     }
     const double ping = 0.72 * (1 - values.clickPing) * values.reticleOpacity;
-    const double d = 0.09 * m * (0.4 + 1.2 * values.clickPing);
-    if (ping > 0 && shows(QRectF(frame.topLeft() + overlay - QPointF(d / 2 + 2, d / 2 + 2),
-                                 QSizeF(d + 4, d + 4)))) {
+    const double d = pingDiameter(m, values.clickPing) + 6;
+    if (ping > 0 &&
+        shows(QRectF(frame.topLeft() + overlay - QPointF(d / 2, d / 2), QSizeF(d, d)))) {
+        const auto step = static_cast<size_t>(
+            std::lround(std::clamp(values.clickPing, 0.0, 1.0) * double(m_pingRings.size() - 1)));
+        const QPixmap& ring = m_pingRings[step];
+        const QSizeF size = ring.deviceIndependentSize();
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing, false);
         painter.setOpacity(ping);
-        painter.setPen(QPen(theme.controlActive, 2));
-        painter.setBrush(Qt::NoBrush);
-        // The ring in slices of 8 rows, for the same reason as the moving layers.
-        const QTransform placed = painter.transform();
-        const QRect ring =
-            placed.mapRect(QRectF(overlay - QPointF(d / 2 + 2, d / 2 + 2), QSizeF(d + 4, d + 4)))
-                .toAlignedRect();
-        for (int top = ring.top(); top <= ring.bottom(); top += 8) {
-            painter.save();
-            painter.resetTransform();
-            painter.setClipRect(QRect(ring.left(), top, ring.width(), 8), Qt::IntersectClip);
-            painter.setTransform(placed);
-            painter.drawEllipse(overlay, d / 2, d / 2);
-            painter.restore();
-        }
-        painter.setOpacity(1);
+        painter.drawPixmap((overlay - QPointF(size.width() / 2, size.height() / 2)).toPoint(),
+                           ring);
+        painter.restore();
     }
     const QRectF pointer = pointerRect(values);
     if (shows(pointer)) painter.drawPixmap(pointer.topLeft() - frame.topLeft(), m_pointer);

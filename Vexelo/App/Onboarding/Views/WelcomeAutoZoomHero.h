@@ -154,6 +154,7 @@ private:
     std::array<QPixmap, 2> m_sheenAndVignettes;
     std::array<QPixmap, 2> m_reticles;
     QPixmap m_pointer;
+    std::array<QPixmap, 33> m_pingRings;
     std::array<std::pair<QPointF, QPixmap>, 4> m_edges;
     QPixmap m_ctaGlow;
     QPixmap m_tokenGlow;
