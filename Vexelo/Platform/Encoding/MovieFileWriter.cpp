@@ -150,6 +150,9 @@ struct MovieFileWriter::Encoder {
     std::optional<double> lastFragmentCut;
     // The streams that have handed the muxer a packet (under muxMutex).
     std::vector<bool> streamsStarted;
+    // Fragmented: the last picture encoded, muxed once the next gives its length (encoder
+    // thread).
+    std::unique_ptr<AVPacket, PacketFree> heldPicture;
 
     mutable std::mutex mutex;
     std::condition_variable wake;
@@ -261,6 +264,7 @@ struct MovieFileWriter::Encoder {
     bool writePackets(AVCodecContext* codec, AVStream* stream, AVPacket* packet) {
         for (;;) {
             const int received = avcodec_receive_packet(codec, packet);
+            if (received == AVERROR_EOF && stream == videoStream && !muxHeldPicture()) return false;
             if (received == AVERROR(EAGAIN) || received == AVERROR_EOF) return true;
             if (received < 0) {
                 fail("The encoder failed: " + avErrorText(received));
@@ -272,29 +276,63 @@ struct MovieFileWriter::Encoder {
                 packet->duration = av_rescale_q(1, av_inv_q(codec->framerate), codec->time_base);
             av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
             packet->stream_index = stream->index;
-            int written = 0;
-            {
-                std::lock_guard lock(muxMutex);
-                // Fragments follow the pictures, or the sound of a movie without any: the
-                // tracks are encoded apart, and one may run ahead of the other.
-                const bool paces = stream == videoStream || !videoStream;
-                const double at = packet->dts == AV_NOPTS_VALUE
-                                      ? 0.0
-                                      : double(packet->dts) * av_q2d(stream->time_base);
-                const int index = stream->index;
-                // A track that begins after the header went out cannot begin before the movie's
-                // start: the muxer would move all of it later by that much. The sound's priming
-                // packet goes instead; the track keeps its times.
-                if (lastFragmentCut && packet->dts < 0 && !hasStarted(index)) continue;
-                written = av_interleaved_write_frame(format, packet);
-                if (written >= 0) markStarted(index);
-                if (written >= 0 && paces) written = cutFragmentAfter(at);
+            // Fragmented: a fragment's last picture lasts until the next fragment's first, or
+            // the muxer starts that one at the end of the length it was given, moving its
+            // picture in time when the frames came unevenly. Each picture waits for the next,
+            // which gives its true length.
+            if (stream == videoStream && layout == MovieLayout::fragmented) {
+                if (heldPicture) {
+                    if (packet->dts != AV_NOPTS_VALUE && heldPicture->dts != AV_NOPTS_VALUE &&
+                        packet->dts > heldPicture->dts)
+                        heldPicture->duration = packet->dts - heldPicture->dts;
+                    if (!muxHeldPicture()) return false;
+                }
+                heldPicture.reset(av_packet_alloc());
+                if (!heldPicture) {
+                    fail("Out of memory.");
+                    return false;
+                }
+                av_packet_move_ref(heldPicture.get(), packet);
+                continue;
             }
-            if (written < 0) {
-                fail("The movie file could not be written: " + avErrorText(written));
-                return false;
-            }
+            if (!mux(stream, packet)) return false;
         }
+    }
+
+    // Encoder thread: the picture waiting for the next, if any, to the muxer.
+    bool muxHeldPicture() {
+        if (!heldPicture) return true;
+        const std::unique_ptr<AVPacket, PacketFree> held = std::move(heldPicture);
+        return mux(videoStream, held.get());
+    }
+
+    bool mux(AVStream* stream, AVPacket* packet) {
+        int written = 0;
+        {
+            std::lock_guard lock(muxMutex);
+            // Fragments follow the pictures, or the sound of a movie without any: the tracks
+            // are encoded apart, and one may run ahead of the other.
+            const bool paces = stream == videoStream || !videoStream;
+            const double at = packet->dts == AV_NOPTS_VALUE
+                                  ? 0.0
+                                  : double(packet->dts) * av_q2d(stream->time_base);
+            const int index = stream->index;
+            // A track that begins after the header went out cannot begin before the movie's
+            // start: the muxer would move all of it later by that much. The sound's priming
+            // packet goes instead; the track keeps its times.
+            if (lastFragmentCut && packet->dts < 0 && !hasStarted(index)) {
+                av_packet_unref(packet);
+                return true;
+            }
+            written = av_interleaved_write_frame(format, packet);
+            if (written >= 0) markStarted(index);
+            if (written >= 0 && paces) written = cutFragmentAfter(at);
+        }
+        if (written < 0) {
+            fail("The movie file could not be written: " + avErrorText(written));
+            return false;
+        }
+        return true;
     }
 
     bool hasStarted(int index) const {
@@ -305,23 +343,18 @@ struct MovieFileWriter::Encoder {
         streamsStarted[std::size_t(index)] = true;
     }
 
-    // Fragmented: the movie's header and first fragment go to the file once every track has its
-    // first sample, then what reached the muxer every half second, so that a writer that dies
-    // loses little more than the encoder's delay. The header holds where each track begins (the
-    // encoder's delay, the sound's priming, a source that began late): a track that begins after
-    // it would be moved to the movie's start, so it waits for them all, ten seconds of the movie
-    // at most, which the muxer holds in memory. Cut here rather than by the muxer, which would
-    // hold the whole movie back for a source that never sends. Caller holds `muxMutex`.
+    // Fragmented: the movie's header and first fragment go to the file with the first packet
+    // that paces them, whatever the other tracks do; then what reached the muxer every half
+    // second, so that a writer that dies loses little more than the encoder's delay. A sound
+    // track begins at the movie's start (encodeAudio), so one whose first packet comes after
+    // the header keeps its place; it only loses its priming packet, whose frame is silence
+    // unless the sound began within its first 1024 samples. Cut here rather than by the muxer,
+    // which would hold the whole movie back for a source that never sends. Caller holds
+    // `muxMutex`.
     int cutFragmentAfter(double at) {
         if (layout != MovieLayout::fragmented) return 0;
-        if (lastFragmentCut) {
-            if (at < *lastFragmentCut + 0.5) return 0;
-        } else {
-            const bool everyTrack =
-                streamsStarted.size() == format->nb_streams &&
-                std::all_of(streamsStarted.begin(), streamsStarted.end(), [](bool s) { return s; });
-            if (!everyTrack && at < 10.0) return 0;
-        }
+        if (lastFragmentCut && at < *lastFragmentCut + 0.5) return 0;
+        const bool first = !lastFragmentCut;
         lastFragmentCut = at;
         // What waits to be interleaved goes into this fragment: the header must see every
         // track's first packet that was handed over.
@@ -329,6 +362,10 @@ struct MovieFileWriter::Encoder {
         if (flushed < 0) return flushed;
         const int cut = av_write_frame(format, nullptr);
         if (cut < 0) return cut;
+        // The muxer's first cut writes only the header, which waited for these samples; they
+        // go out as a fragment of their own at once, not with the next half second.
+        if (first)
+            if (const int samples = av_write_frame(format, nullptr); samples < 0) return samples;
         avio_flush(format->pb);
         return format->pb->error < 0 ? format->pb->error : 0;
     }
@@ -606,6 +643,26 @@ struct MovieFileWriter::Encoder {
         return writePackets(track.codec.get(), track.stream, audioPacket.get());
     }
 
+    int audioFrameSize(const AudioTrack& track) const {
+        return track.codec->frame_size > 0 ? track.codec->frame_size : 1024;
+    }
+
+    // Audio thread: `frames` of silence after what is pending, encoded a frame at a time, so
+    // that a long stretch never sits in memory whole.
+    bool appendSilence(AudioTrack& track, std::int64_t frames) {
+        const int frameSize = audioFrameSize(track);
+        while (frames > 0) {
+            const std::int64_t room =
+                std::max<std::int64_t>(1, frameSize - std::int64_t(track.pending[0].size()));
+            const std::int64_t now = std::min(frames, room);
+            for (auto& plane : track.pending) plane.insert(plane.end(), std::size_t(now), 0.0f);
+            frames -= now;
+            while (std::int64_t(track.pending[0].size()) >= frameSize)
+                if (!sendAudioFrame(track, frameSize)) return false;
+        }
+        return true;
+    }
+
     // Audio thread.
     bool encodeAudio(int index, const MovieAudioSamples& in, std::int64_t sessionSource) {
         if (index < 0 || index >= int(audio.size())) return true;
@@ -618,8 +675,16 @@ struct MovieFileWriter::Encoder {
         if (!track.started) {
             if (start + in.frames <= 0) return true;
             skip = std::max<std::int64_t>(0, -start);
-            track.pendingStart = std::max<std::int64_t>(0, start);
             track.started = true;
+            if (layout == MovieLayout::fragmented) {
+                // The fragments do not wait for a source that starts late, and a track whose
+                // first sample reaches the muxer after the header would be moved to the movie's
+                // start: it begins there, silent until its first sound.
+                track.pendingStart = 0;
+                if (!appendSilence(track, std::max<std::int64_t>(0, start))) return false;
+            } else {
+                track.pendingStart = std::max<std::int64_t>(0, start);
+            }
         } else {
             const std::int64_t expected =
                 track.pendingStart + std::int64_t(track.pending[0].size());
@@ -627,8 +692,7 @@ struct MovieFileWriter::Encoder {
             if (drift > audioDriftTolerance) {
                 // A gap in what arrived: silence keeps the track on the host clock. Never more
                 // than ten seconds of it for one buffer.
-                const std::int64_t silence = std::min<std::int64_t>(drift, 10 * rate);
-                for (auto& plane : track.pending) plane.insert(plane.end(), silence, 0.0f);
+                if (!appendSilence(track, std::min<std::int64_t>(drift, 10 * rate))) return false;
             } else if (drift < -audioDriftTolerance) {
                 skip = std::min<std::int64_t>(-drift, in.frames);
             }
@@ -638,7 +702,7 @@ struct MovieFileWriter::Encoder {
             for (int c = 0; c < channels; ++c)
                 track.pending[c].push_back(
                     in.samples[i * inChannels + std::min(c, inChannels - 1)]);
-        const int frameSize = track.codec->frame_size > 0 ? track.codec->frame_size : 1024;
+        const int frameSize = audioFrameSize(track);
         while (std::int64_t(track.pending[0].size()) >= frameSize)
             if (!sendAudioFrame(track, frameSize)) return false;
         return true;
@@ -742,6 +806,8 @@ struct MovieFileWriter::Encoder {
             }
             done = std::move(completion);
         }
+        // What the encoder gave is kept, its last picture too.
+        if (healthy) muxHeldPicture();
         const int trailer = headerWritten && !trailerWritten ? av_write_trailer(format) : 0;
         trailerWritten = true;
         if (io) avio_flush(io);

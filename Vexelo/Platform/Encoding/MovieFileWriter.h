@@ -39,8 +39,9 @@ enum class MovieLayout {
     // One index, written when the movie is finished: a movie cut off before then does not play.
     indexedAtEnd,
     // Fragments of about a second, each indexed as it is written, so that what reached the disk
-    // plays when the writer's process dies. rewriteMovieIndexedAtEnd makes the finished movie
-    // an indexedAtEnd one.
+    // plays when the writer's process dies; the first goes out with the first packet, whatever
+    // the other tracks do. Every sound track begins at the movie's start, silent until its first
+    // sample. rewriteMovieIndexedAtEnd makes the finished movie an indexedAtEnd one.
     fragmented,
 };
 

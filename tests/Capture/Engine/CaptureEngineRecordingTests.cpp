@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -95,11 +96,23 @@ private:
 };
 
 // The longest run of samples quieter than -40 dB, in seconds.
+bool isSilent(float sample) {
+    return std::abs(sample) < 0.01f;
+}
+
+// Seconds from the start to the first sound.
+double leadingSilence(const test::DecodedMovieAudio& audio) {
+    const auto sound = std::find_if_not(audio.samples.begin(), audio.samples.end(), isSilent);
+    return audio.sampleRate > 0 ? double(sound - audio.samples.begin()) / audio.sampleRate : 0;
+}
+
+// The longest silence after the first sound, in seconds.
 double longestSilence(const test::DecodedMovieAudio& audio) {
     std::size_t longest = 0;
     std::size_t run = 0;
-    for (float sample : audio.samples) {
-        run = std::abs(sample) < 0.01f ? run + 1 : 0;
+    for (auto sample = std::find_if_not(audio.samples.begin(), audio.samples.end(), isSilent);
+         sample != audio.samples.end(); ++sample) {
+        run = isSilent(*sample) ? run + 1 : 0;
         longest = std::max(longest, run);
     }
     return audio.sampleRate > 0 ? double(longest) / audio.sampleRate : 0;
@@ -311,10 +324,10 @@ TEST_F(CaptureEngineRecording, DisplayWithPauseAudioAndCameraMakesAPackageThatOp
 }
 
 // The test server's microphone delivers two seconds at a time, ahead of the clock; the system
-// output's monitor every 10 ms. Both sound tracks hold all their sound and end with the picture,
-// and the microphone begins with it. The null sink renders up to two seconds ahead of what
-// plays, and its monitor gives a new stream nothing until that has played: the system audio
-// begins where its first sound came.
+// output's monitor every 10 ms. Both sound tracks begin and end with the picture and hold all
+// their sound. The null sink renders up to two seconds ahead of what plays, and its monitor gives
+// a new stream nothing until that has played: the system audio is silent until its first sound
+// came, and plays on without a gap from there.
 void expectBothSoundsWithThePicture(const std::filesystem::path& movie, double seconds) {
     const auto streams = test::probeMovieStreams(movie);
     ASSERT_EQ(streams.size(), 3u);
@@ -326,13 +339,14 @@ void expectBothSoundsWithThePicture(const std::filesystem::path& movie, double s
         SCOPED_TRACE(audio == 0 ? "system audio" : "microphone");
         const auto& track = streams[std::size_t(1 + audio)];
         ASSERT_EQ(track.codecType, "audio");
-        if (audio == 1) EXPECT_NEAR(track.startTime, streams[0].startTime, 0.05);
+        EXPECT_NEAR(track.startTime, streams[0].startTime, 0.05);
         EXPECT_NEAR(track.startTime + track.duration, videoEnd, frame);
         const test::DecodedMovieAudio decoded = test::decodeMovieAudio(movie, audio);
         ASSERT_EQ(decoded.sampleRate, 48000);
         // All of it decodes, give or take the encoder's last block.
         EXPECT_NEAR(double(decoded.samples.size()) / decoded.sampleRate, track.duration,
                     1024.0 / 48000);
+        EXPECT_LE(leadingSilence(decoded), audio == 1 ? 0.05 : 2.5);
         EXPECT_LE(longestSilence(decoded), 0.05);
     }
 }

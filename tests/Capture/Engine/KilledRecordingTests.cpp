@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string_view>
@@ -76,9 +77,9 @@ TEST(KilledRecording, DISABLED_RecordsUntilKilled) {
     CaptureEngine engine(world.environment);
     RecordingConfig config;
     config.frameRate = 30;
-    // The microphone: the test server's sends from the start. The system output's monitor sends
-    // nothing for up to two seconds, and the movie waits for every track's first sound.
-    config.audioMode = RecordingAudioInputMode::microphone;
+    // Both sounds: the test server's microphone sends from the start; the system output's
+    // monitor sends nothing for up to two seconds, which the movie's fragments do not wait for.
+    config.audioMode = RecordingAudioInputMode::both;
     config.capturesWebcam = true;
     config.webcamDeviceID = "cam";
     bool started = false;
@@ -164,9 +165,37 @@ std::string fileText(const fs::path& file) {
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-// Killed 1.1 to 5.7 s after its first fragment, a take leaves a movie that plays to within two
-// seconds of the kill (its camera movie too) and a package that opens with what it has, says
-// what is missing, and exports.
+// Watches a growing movie for its first fragment, reading only what was added since the last
+// look.
+class FragmentWatch {
+public:
+    explicit FragmentWatch(fs::path movie) : m_movie(std::move(movie)) {}
+
+    bool holdsAFragment() {
+        if (m_seen) return true;
+        std::ifstream in(m_movie, std::ios::binary);
+        if (!in) return false;
+        in.seekg(std::streamoff(m_read));
+        std::string added((std::istreambuf_iterator<char>(in)), {});
+        m_read += added.size();
+        m_tail += added;
+        m_seen = m_tail.find("moof") != std::string::npos;
+        // A name cut between two reads is found in the next.
+        if (m_tail.size() > 3) m_tail.erase(0, m_tail.size() - 3);
+        return m_seen;
+    }
+
+private:
+    fs::path m_movie;
+    std::size_t m_read = 0;
+    std::string m_tail;
+    bool m_seen = false;
+};
+
+// Killed at a random moment of its first 5.7 s, a take leaves a movie that plays to within two
+// seconds of the kill (its camera movie too): the first fragment is on the disk within two
+// seconds of the first frame, though the system audio has not begun. The package opens with
+// what it has, says what is missing, and exports.
 TEST(KilledRecording, WhatReachedTheDiskPlaysOpensAndExports) {
     test::XvfbServer* server = test::engineTestDisplay();
     if (!server) GTEST_SKIP() << "Xvfb is not installed";
@@ -183,11 +212,13 @@ TEST(KilledRecording, WhatReachedTheDiskPlaysOpensAndExports) {
     const MovingWindow moving(server->display());
     const unsigned seed = std::random_device{}();
     std::mt19937 random(seed);
-    std::uniform_real_distribution<double> moment(1.1, 5.7);
+    // One take in three is killed within the first two seconds, where the fragments begin.
+    std::uniform_real_distribution<double> early(0.0, 2.0);
+    std::uniform_real_distribution<double> later(2.0, 5.7);
     for (int take = 0; take < takes; ++take) {
-        const double afterFirstFrame = moment(random);
+        const double afterFirstFrame = take % 3 == 0 ? early(random) : later(random);
         SCOPED_TRACE("take " + std::to_string(take + 1) + " of seed " + std::to_string(seed) +
-                     ", killed " + std::to_string(afterFirstFrame) + " s after its first fragment");
+                     ", killed " + std::to_string(afterFirstFrame) + " s after its first frame");
         test::ScratchFolder folder;
         const fs::path package = folder.path / "Killed.vexelo";
         fs::create_directories(package);
@@ -202,34 +233,48 @@ TEST(KilledRecording, WhatReachedTheDiskPlaysOpensAndExports) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         const bool recording = fs::exists(sidecarURL);
         const auto firstFrame = std::chrono::steady_clock::now();
-        // The movie's first fragment goes out once every track has begun (a source that starts
-        // late holds it back): a kill before then leaves nothing that plays, which this test does
-        // not cover. From then on, what reached the disk must play.
-        const fs::path movieURL = package / "recording.mov";
-        const auto holdsAFragment = [&] {
-            std::ifstream in(movieURL, std::ios::binary);
-            const std::string bytes((std::istreambuf_iterator<char>(in)), {});
-            return bytes.find("moof") != std::string::npos;
+        const auto sinceFirstFrame = [&] {
+            return std::chrono::duration<double>(std::chrono::steady_clock::now() - firstFrame)
+                .count();
         };
-        while (recording && !holdsAFragment() &&
-               std::chrono::steady_clock::now() - firstFrame < std::chrono::seconds(15))
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        if (recording) std::this_thread::sleep_for(std::chrono::duration<double>(afterFirstFrame));
-        const double killedAt =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - firstFrame).count();
+        const fs::path movie = package / "recording.mov";
+        FragmentWatch watch(movie);
+        std::optional<double> firstFragment;
+        while (recording && sinceFirstFrame() < afterFirstFrame) {
+            if (!firstFragment && watch.holdsAFragment()) firstFragment = sinceFirstFrame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        const double killedAt = sinceFirstFrame();
         ::kill(child, SIGKILL);
         int status = 0;
         ::waitpid(child, &status, 0);
         ASSERT_TRUE(recording) << "no first frame; the child said:\n" << fileText(log);
         ASSERT_TRUE(WIFSIGNALED(status)) << fileText(log);
+        if (!firstFragment && watch.holdsAFragment()) firstFragment = killedAt;
 
-        const fs::path movie = package / "recording.mov";
         const double played = lastDecodedVideoTime(movie);
-        std::printf("killed %.2f s after the first frame: plays to %.2f s\n", killedAt, played);
-        EXPECT_GE(played, killedAt - 2.0) << fileText(log);
+        std::printf(
+            "killed %.2f s after the first frame (first fragment %s): plays to %.2f s\n", killedAt,
+            firstFragment ? (std::to_string(*firstFragment) + " s").c_str() : "none", played);
+        // The first fragment is out within two seconds of the first frame, whatever the sounds
+        // do; from then on what reached the disk plays.
+        if (firstFragment) {
+            EXPECT_LE(*firstFragment, 2.0);
+            EXPECT_GE(played, std::max(0.0, killedAt - 2.0)) << fileText(log);
+        } else {
+            EXPECT_LT(killedAt, 2.0) << "no fragment reached the disk";
+        }
         EXPECT_LE(played, killedAt + 1.0);
         if (fs::exists(package / "webcam.mov"))
             EXPECT_GE(lastDecodedVideoTime(package / "webcam.mov"), killedAt - 2.5);
+        // Killed before a picture reached the disk, the take holds nothing to open.
+        if (played < 0) {
+            // The encoder still held every picture: a package with an empty movie, which opens
+            // as one.
+            std::vector<SidecarResolverNotice> notices;
+            EXPECT_NO_THROW(SidecarResolver::resolve(package, nullptr, notices));
+            continue;
+        }
 
         std::vector<SidecarResolverNotice> notices;
         TimelineProject project;
@@ -239,11 +284,13 @@ TEST(KilledRecording, WhatReachedTheDiskPlaysOpensAndExports) {
         EXPECT_NE(notices[0].message.find("never stopped"), std::string::npos);
         EXPECT_NEAR(project.duration, test::probeMovieDuration(movie), 0.1);
         EXPECT_GE(project.duration, killedAt - 2.0);
-        // The sound reached the movie, and its clip is there to be heard.
-        int soundClips = 0;
-        for (const TimelineTrackClip& clip : project.trackClips)
-            if (clip.trackID == "microphone") ++soundClips;
-        EXPECT_EQ(soundClips, 1);
+        // The sounds' tracks are in the movie, and their clips are there to be heard.
+        for (const char* sound : {"system_audio", "microphone"}) {
+            int soundClips = 0;
+            for (const TimelineTrackClip& clip : project.trackClips)
+                if (clip.trackID == sound) ++soundClips;
+            EXPECT_EQ(soundClips, 1) << sound;
+        }
 
         const fs::path exported = folder.path / "export.mp4";
         TimelineExportSettings settings;

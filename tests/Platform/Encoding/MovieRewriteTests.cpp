@@ -11,8 +11,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <memory>
 #include <sstream>
@@ -81,11 +83,29 @@ struct Scratch {
     fs::path path;
 };
 
-// A writer of a small screen-like movie with one sound track, fed frames and sound of a fixed
+// The sound of the movie's audio track `track`, decoded as a player plays it: mono samples at
+// 48 kHz from the movie's start.
+std::vector<float> decodedSound(const fs::path& movie, int track) {
+    const std::string bytes = testmedia::commandOutput("ffmpeg -v error -i '" + movie.string() +
+                                                       "' -map 0:a:" + std::to_string(track) +
+                                                       " -ac 1 -ar 48000 -f f32le - 2>/dev/null");
+    std::vector<float> samples(bytes.size() / sizeof(float));
+    std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
+    return samples;
+}
+
+// Seconds from the movie's start to the first sample that is not silence; -1 when all is.
+double firstSoundSeconds(const std::vector<float>& samples) {
+    const auto loud =
+        std::find_if(samples.begin(), samples.end(), [](float v) { return std::abs(v) > 0.01f; });
+    return loud == samples.end() ? -1 : double(loud - samples.begin()) / 48000;
+}
+
+// A writer of a small screen-like movie with sound tracks, fed frames and sound of a fixed
 // pattern at fixed times.
 class PatternMovie {
 public:
-    PatternMovie(const fs::path& file, MovieLayout layout) {
+    PatternMovie(const fs::path& file, MovieLayout layout, int soundTracks = 1) {
         MovieVideoTrackSettings video;
         video.width = width;
         video.height = height;
@@ -93,17 +113,17 @@ public:
         video.frameRate = frameRate;
         // One thread: the same frames give the same packets.
         video.threads = 1;
-        MovieAudioTrackSettings sound;
-        sound.name = "microphone";
-        writer = std::make_shared<MovieFileWriter>(file, video, std::vector{sound},
-                                                   MovieWriterLimits{600, 600},
+        std::vector<MovieAudioTrackSettings> sounds(static_cast<std::size_t>(soundTracks));
+        for (std::size_t i = 0; i < sounds.size(); ++i)
+            sounds[i].name = i == 0 ? "microphone" : "sound " + std::to_string(i + 1);
+        writer = std::make_shared<MovieFileWriter>(file, video, sounds, MovieWriterLimits{600, 600},
                                                    MovieContainer::quickTime, layout);
         writer->startWriting();
         writer->startSession(0);
     }
 
-    // Frames and sound for [from, to) seconds.
-    void append(int fromSecond, int toSecond) {
+    // Frames for [from, to) seconds, and sound beside them on the tracks up to `soundTracks`.
+    void append(int fromSecond, int toSecond, int soundTracks = 1) {
         for (int i = fromSecond * frameRate; i < toSecond * frameRate; ++i) {
             auto pixels = std::make_shared<std::vector<std::uint8_t>>(width * height * 3 / 2);
             for (int y = 0; y < height; ++y)
@@ -117,7 +137,7 @@ public:
             frame.planes[0] = pixels->data();
             frame.planes[1] = pixels->data() + width * height;
             frame.bytesPerRow[0] = frame.bytesPerRow[1] = width;
-            frame.presentationTime = std::int64_t(i) * second / frameRate;
+            frame.presentationTime = frameTime(i);
             frame.storage = pixels;
             ASSERT_TRUE(writer->appendVideo(frame));
             // A thirtieth of a second of a 440 Hz tone beside each frame.
@@ -131,7 +151,8 @@ public:
             sound.frames = 1600;
             sound.presentationTime = frame.presentationTime;
             sound.storage = tone;
-            ASSERT_TRUE(writer->appendAudio(0, sound));
+            for (int track = 0; track < soundTracks; ++track)
+                ASSERT_TRUE(writer->appendAudio(track, sound));
         }
     }
 
@@ -142,6 +163,10 @@ public:
     }
 
     std::shared_ptr<MovieFileWriter> writer;
+    // When the frame `i` was taken, in nanoseconds.
+    std::function<std::int64_t(int)> frameTime = [](int i) {
+        return std::int64_t(i) * second / frameRate;
+    };
 };
 
 TEST(MovieRewrite, AFragmentedMovieWrittenAgainIsTheMovieIndexedAtTheEnd) {
@@ -232,6 +257,71 @@ TEST(MovieRewrite, WhatReachedTheDiskPlaysAndACutOffMovieIsNotWrittenAgain) {
     EXPECT_THROW(rewriteMovieIndexedAtEnd(cut), MovieWriterError);
     EXPECT_EQ(packets(cut, "v"), before);
     EXPECT_FALSE(fs::exists(movieRewriteFile(cut)));
+}
+
+// A sound track that has sent nothing holds neither the header nor the first fragment back, and
+// when its sound comes it plays where it was recorded, in the fragments and after the rewrite.
+TEST(MovieRewrite, ASoundThatStartsLateKeepsItsPlaceAndHoldsNothingBack) {
+    Scratch scratch;
+    const fs::path file = scratch.path / "recording.mov";
+    PatternMovie movie(file, MovieLayout::fragmented, 2);
+    // Two seconds with the first track's sound only.
+    movie.append(0, 2, 1);
+    for (int wait = 0; wait < 2000 && movie.writer->videoFramesEncoded() < 2 * frameRate; ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const fs::path early = scratch.path / "early.mov";
+    fs::copy_file(file, early);
+    EXPECT_GE(decodedVideoSeconds(early), 0.5) << "what reached the disk before the late sound";
+    movie.append(2, 4, 2);
+    ASSERT_TRUE(movie.finish().completed);
+
+    const fs::path fragments = scratch.path / "fragments.mov";
+    fs::copy_file(file, fragments);
+    rewriteMovieIndexedAtEnd(file);
+    for (const fs::path& played : {fragments, file}) {
+        SCOPED_TRACE(played.filename().string());
+        const std::vector<float> first = decodedSound(played, 0);
+        const std::vector<float> late = decodedSound(played, 1);
+        // Read as fragments, a sound shows its priming frame (1024 samples) before it.
+        constexpr double aacFrame = 1024.0 / 48000;
+        EXPECT_NEAR(firstSoundSeconds(first), 0.0, aacFrame + 0.002);
+        // Its sound begins at 2 s, silent until then.
+        EXPECT_NEAR(firstSoundSeconds(late), 2.0, aacFrame + 0.002);
+        EXPECT_NEAR(double(late.size()) / 48000, 4.0, 2 * aacFrame);
+        EXPECT_NEAR(double(first.size()) / 48000, 4.0, 2 * aacFrame);
+    }
+}
+
+// Pictures taken unevenly, as a busy machine takes them: each keeps its time, in the fragments
+// (the first of a fragment too) and after the rewrite.
+TEST(MovieRewrite, PicturesTakenUnevenlyKeepTheirTimes) {
+    Scratch scratch;
+    const fs::path file = scratch.path / "recording.mov";
+    PatternMovie movie(file, MovieLayout::fragmented);
+    movie.frameTime = [](int i) {
+        return std::int64_t(i) * second / frameRate + (i % 3 == 1 ? 7'000'000 : 0);
+    };
+    movie.append(0, 4);
+    ASSERT_TRUE(movie.finish().completed);
+    std::vector<long long> taken;
+    for (int i = 0; i < 4 * frameRate; ++i)
+        taken.push_back(std::llround(double(movie.frameTime(i)) * 90000 / second));
+    const auto times = [](const fs::path& played) {
+        std::istringstream lines(testmedia::commandOutput(
+            "ffprobe -v error -select_streams v -show_entries packet=pts -of csv=p=0 '" +
+            played.string() + "' 2>/dev/null"));
+        std::vector<long long> pts;
+        for (std::string line; std::getline(lines, line);)
+            if (!line.empty()) pts.push_back(std::atoll(line.c_str()));
+        std::sort(pts.begin(), pts.end());
+        return pts;
+    };
+    const fs::path fragments = scratch.path / "fragments.mov";
+    fs::copy_file(file, fragments);
+    rewriteMovieIndexedAtEnd(file);
+    EXPECT_EQ(times(fragments), taken);
+    EXPECT_EQ(times(file), taken);
 }
 
 // The rewrite's file is made new beside the movie: a link placed where it goes is replaced, not
