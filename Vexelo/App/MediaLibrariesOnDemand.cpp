@@ -34,6 +34,7 @@ extern "C" {
     X(av_image_fill_arrays) X(av_image_fill_linesizes) X(av_image_fill_plane_sizes) \
     X(av_image_get_buffer_size) X(av_interleaved_write_frame) X(av_log_get_level) \
     X(av_log_set_level) X(av_malloc) X(av_opt_set_int) X(av_packet_alloc) X(av_packet_free) \
+    X(av_packet_move_ref) \
     X(av_packet_rescale_ts) X(av_packet_unref) X(av_pix_fmt_desc_get) X(av_read_frame) \
     X(av_rescale) X(av_rescale_q) X(av_seek_frame) X(av_stream_get_side_data) X(av_strerror) \
     X(av_write_frame) X(av_write_trailer) X(avcodec_align_dimensions2) \
