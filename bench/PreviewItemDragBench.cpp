@@ -91,7 +91,7 @@ int main(int argc, char** argv) {
     item.contentTypeIdentifier = "public.png";
     project.visualAssetLibrary = CowVector<TimelineVisualAssetLibraryItem>(std::vector{item});
     const TimelineVisualAsset dragged = placedAsset(item.id, 0, 20);
-    project.visualAssets = CowVector<TimelineVisualAsset>(std::vector{dragged});
+    project.visualAssets = TimelineVisualAssetLane(std::vector{dragged});
     TimelineTrack overlays;
     overlays.id = "overlays";
     overlays.kind = TimelineTrackKind::overlays;
@@ -152,7 +152,7 @@ int main(int argc, char** argv) {
     TimelineProject hour = makeNewRecordingProject(bench::recordingOfHours(1));
     std::vector<TimelineVisualAsset> placed;
     for (int i = 0; i < 3000; ++i) placed.push_back(placedAsset(item.id, i * 1.2, i * 1.2 + 1));
-    hour.visualAssets = CowVector<TimelineVisualAsset>(placed);
+    hour.visualAssets = TimelineVisualAssetLane(placed);
     hour.visualAssetLibrary = project.visualAssetLibrary;
     std::vector<double> copyMs;
     for (int i = 0; i < steps; ++i) {
