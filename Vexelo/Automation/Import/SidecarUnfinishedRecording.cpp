@@ -88,6 +88,14 @@ void markRecordedTracks(RecordingTelemetrySidecar& sidecar, const MediaFileInfo&
     }
 }
 
+// Killed in its first moments, before the movie's first fragment was written.
+SidecarResolverNotice nothingReachedTheDisk() {
+    return {SidecarResolverNotice::Kind::unfinishedRecording,
+            "This recording was never stopped: Vexelo or the computer quit before any of its "
+            "movie reached the disk, so it holds nothing to play or export.",
+            {}};
+}
+
 }  // namespace
 
 bool completeUnfinishedRecording(const fs::path& packageURL, const fs::path& sidecarURL,
@@ -119,12 +127,16 @@ bool completeUnfinishedRecording(const fs::path& packageURL, const fs::path& sid
             throw MediaFileError(fmt::format(
                 "The recording has no telemetry sidecar, and its movie cannot be read: {}",
                 error.what()));
+        notices.push_back(nothingReachedTheDisk());
         // The preview says why the movie does not open.
         return false;
     }
     const double duration = probed.duration.value_or(0);
     // A sidecar without a duration whose movie is empty, or states none, is left as it is.
-    if (sidecar && !(std::isfinite(duration) && duration > 0)) return false;
+    if (sidecar && !(std::isfinite(duration) && duration > 0)) {
+        notices.push_back(nothingReachedTheDisk());
+        return false;
+    }
     fs::path cameraMovie;
     try {
         cameraMovie = resolvePackagePath(packageURL, webcamMovieName);

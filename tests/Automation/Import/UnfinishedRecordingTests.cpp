@@ -111,6 +111,25 @@ TEST(UnfinishedRecording, AMovieWithoutASidecarOpensFromTheMovieAlone) {
     EXPECT_FALSE(fs::exists(f / "session.vexelo.json"));
 }
 
+// Killed before the movie's first fragment: the package opens, and says that nothing of the
+// movie reached the disk.
+TEST(UnfinishedRecording, AFirstSidecarWithAMovieThatHoldsNothingSaysSo) {
+    for (const char* movie : {"", "not a movie"}) {
+        SCOPED_TRACE(std::string("movie \"") + movie + "\"");
+        PackageFixture f;
+        f.writeSidecar(firstSidecar(false));
+        f.writeText("recording.mov", movie);
+        std::vector<SidecarResolverNotice> notices;
+        const TimelineProject p = SidecarResolver::resolve(f.package(), nullptr, notices);
+        EXPECT_DOUBLE_EQ(p.duration, 0.0);
+        ASSERT_EQ(notices.size(), 1u);
+        EXPECT_EQ(notices[0].kind, SidecarResolverNotice::Kind::unfinishedRecording);
+        EXPECT_NE(notices[0].message.find("before any of its movie reached the disk"),
+                  std::string::npos)
+            << notices[0].message;
+    }
+}
+
 // What is not an unfinished recording keeps its old answer.
 TEST(UnfinishedRecording, StoppedRecordingsAndPackagesWithNothingToOpenFromAreAsBefore) {
     {

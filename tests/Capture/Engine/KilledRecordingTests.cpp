@@ -270,9 +270,13 @@ TEST(KilledRecording, WhatReachedTheDiskPlaysOpensAndExports) {
         // Killed before a picture reached the disk, the take holds nothing to open.
         if (played < 0) {
             // The encoder still held every picture: a package with an empty movie, which opens
-            // as one.
+            // as one and says so.
             std::vector<SidecarResolverNotice> notices;
             EXPECT_NO_THROW(SidecarResolver::resolve(package, nullptr, notices));
+            ASSERT_EQ(notices.size(), 1u);
+            EXPECT_NE(notices[0].message.find("before any of its movie reached the disk"),
+                      std::string::npos)
+                << notices[0].message;
             continue;
         }
 
