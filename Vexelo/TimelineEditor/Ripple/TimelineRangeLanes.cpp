@@ -316,6 +316,17 @@ std::optional<LaneTimeMap> wholeRangeMap(const Cut& cut, double start, double en
     return std::nullopt;
 }
 
+// A lane of ranges through `cut`: a range the cut does not reach moves whole without being read.
+template <class T, class Timing>
+bool cutRangeLane(RecordedLane<T, Timing>& lane, const Cut& cut, double T::*start, double T::*end) {
+    return rebuildLane(
+        lane,
+        [&](const T& stored, const LaneTimeMap& at) {
+            return wholeRangeMap(cut, at(stored.*start), at(stored.*end));
+        },
+        [&](const T& item) { return cutRangeItem(cut, item, start, end); });
+}
+
 bool dropShortZoomSegments(TimelineProject& project) {
     return rebuildLane(
         project.zoomSegments,
@@ -338,15 +349,8 @@ bool removeRecordedEvents(TimelineProject& project, bool ripple, double start, d
     // Editor events move with every field kept: rebuilding them through the editor snapshot
     // would strip the file and lines of every event whose snapshot is incomplete.
     bool changed = forEachRecordedPointLane(p, [&](auto& lane) { return cutLane(lane, cut); });
-    changed = rebuildLane(
-                  p.cursorVisibilitySegments,
-                  [&](const TimelineCursorVisibilitySegment& stored, const LaneTimeMap& at) {
-                      return wholeRangeMap(cut, at(stored.start), at(stored.end));
-                  },
-                  [&](const TimelineCursorVisibilitySegment& s) {
-                      return cutRangeItem(cut, s, &TimelineCursorVisibilitySegment::start,
-                                          &TimelineCursorVisibilitySegment::end);
-                  }) ||
+    changed = cutRangeLane(p.cursorVisibilitySegments, cut, &TimelineCursorVisibilitySegment::start,
+                           &TimelineCursorVisibilitySegment::end) ||
               changed;
     changed = sortCursorVisibilitySegments(p) || changed;
     changed =
@@ -479,35 +483,14 @@ bool removeEditableItems(TimelineProject& project, bool ripple, double start, do
     }
     changed = dropShortZoomSegments(p) || changed;
 
-    changed = rebuildLane(
-                  p.punch3DSegments,
-                  [&](const TimelinePunch3DSegment& stored, const LaneTimeMap& at) {
-                      return wholeRangeMap(cut, at(stored.start), at(stored.end));
-                  },
-                  [&](const TimelinePunch3DSegment& s) {
-                      return cutRangeItem(cut, s, &TimelinePunch3DSegment::start,
-                                          &TimelinePunch3DSegment::end);
-                  }) ||
+    changed = cutRangeLane(p.punch3DSegments, cut, &TimelinePunch3DSegment::start,
+                           &TimelinePunch3DSegment::end) ||
               changed;
-    changed = rebuildLane(
-                  p.annotations,
-                  [&](const TimelineAnnotation& stored, const LaneTimeMap& at) {
-                      return wholeRangeMap(cut, at(stored.startTime), at(stored.endTime));
-                  },
-                  [&](const TimelineAnnotation& a) {
-                      return cutRangeItem(cut, a, &TimelineAnnotation::startTime,
-                                          &TimelineAnnotation::endTime);
-                  }) ||
+    changed = cutRangeLane(p.annotations, cut, &TimelineAnnotation::startTime,
+                           &TimelineAnnotation::endTime) ||
               changed;
-    changed = rebuildLane(
-                  p.visualAssets,
-                  [&](const TimelineVisualAsset& stored, const LaneTimeMap& at) {
-                      return wholeRangeMap(cut, at(stored.startTime), at(stored.endTime));
-                  },
-                  [&](const TimelineVisualAsset& a) {
-                      return cutRangeItem(cut, a, &TimelineVisualAsset::startTime,
-                                          &TimelineVisualAsset::endTime);
-                  }) ||
+    changed = cutRangeLane(p.visualAssets, cut, &TimelineVisualAsset::startTime,
+                           &TimelineVisualAsset::endTime) ||
               changed;
     changed = rebuildLane(
                   p.chapters,
@@ -655,15 +638,8 @@ bool removeWebcamItems(TimelineProject& project, bool ripple, double start, doub
     auto point = [&](const auto& item) { return cutPointItem(cut, item); };
     bool changed = rebuildLane(p.webcamPresentationSegments, point);
     changed = rebuildLane(p.webcamStyleKeyframes, point) || changed;
-    changed = rebuildLane(
-                  p.webcamLayoutSegments,
-                  [&](const TimelineWebcamLayoutSegment& stored, const LaneTimeMap& at) {
-                      return wholeRangeMap(cut, at(stored.start), at(stored.end));
-                  },
-                  [&](const TimelineWebcamLayoutSegment& s) {
-                      return cutRangeItem(cut, s, &TimelineWebcamLayoutSegment::start,
-                                          &TimelineWebcamLayoutSegment::end);
-                  }) ||
+    changed = cutRangeLane(p.webcamLayoutSegments, cut, &TimelineWebcamLayoutSegment::start,
+                           &TimelineWebcamLayoutSegment::end) ||
               changed;
     changed = sortWebcamLayoutSegments(p) || changed;
     return changed;
