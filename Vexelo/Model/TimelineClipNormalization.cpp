@@ -145,8 +145,14 @@ std::vector<TimelineClipTransition> sanitizedClipTransitions(
     const std::vector<TimelineTrackClip>& clips) {
     std::vector<TimelineClipTransition> kept;
     if (transitions.empty()) return kept;
-    // One index of the clips serves every transition: a search of the clips for each made a plan
-    // of many transitions cost their count times the clips' at every edit.
+    // A few transitions search the clips; more share one index of them, as a search for each
+    // made a plan of many transitions cost their count times the clips' at every edit.
+    if (transitions.size() <= 16) {
+        for (const TimelineClipTransition& transition : transitions)
+            if (auto sanitized = sanitizedClipTransition(transition, clips))
+                kept.push_back(std::move(*sanitized));
+        return kept;
+    }
     std::unordered_map<Uuid, const TimelineTrackClip*> byID;
     byID.reserve(clips.size());
     for (const TimelineTrackClip& clip : clips) byID.emplace(clip.id, &clip);
