@@ -644,9 +644,22 @@ public:
     // it is read through, for reads of a few fields without copying items.
     template <class Visit>
     void forEachStored(Visit visit) const {
-        forEachSlice([&](const Slice& slice, const LaneTimeMap& map) {
-            for (std::size_t i = slice.begin; i < slice.end; ++i) visit((*slice.base)[i], map);
-        });
+        forEachStoredBefore(size(), visit);
+    }
+
+    // The same for the items before index `end` only.
+    template <class Visit>
+    void forEachStoredBefore(std::size_t end, Visit visit) const {
+        if (!m_pieces) return;
+        std::size_t start = 0;
+        for (const ChunkRef& ref : m_pieces->chunks())
+            for (const Slice& slice : ref.chunk->slices()) {
+                if (start >= end) return;
+                const LaneTimeMap map = ref.map.isIdentity() ? slice.map : slice.map.then(ref.map);
+                const std::size_t last = slice.begin + std::min(slice.size(), end - start);
+                for (std::size_t i = slice.begin; i < last; ++i) visit((*slice.base)[i], map);
+                start += slice.size();
+            }
     }
 
     // Item i changed by `change(item)` and put back, its neighbours left in their slices.
@@ -1436,8 +1449,9 @@ RecordedLane<T, Timing> RecordedLane<T, Timing>::merged(const RecordedLane& a,
     }
     a.appendRange(out, i, na, {});
     b.appendRange(out, j, nb, {});
+    // Runs of two sorted lanes taken in time order: sorted without a look at every slice.
     RecordedLane lane;
-    lane.adopt(out, true);
+    lane.adoptKnowingOrder(out, true);
     return lane;
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Vexelo/Foundation/CodingDeclarations.h"
+#include "Vexelo/Foundation/CowPacking.h"
 #include "Vexelo/Model/TimelineAnnotation.h"
 #include "Vexelo/Model/TimelineAnnotationStyle.h"
 
@@ -235,6 +236,11 @@ struct TimelineAnnotationPreset {
     bool hasNonFiniteNumber() const;
     bool replaceNonFiniteNumbers();
 };
+
+// A project can hold thousands of presets, which no edit re-times: an undo snapshot shares
+// every one that an edit left alone (see CowPacking.h).
+template <>
+struct CowPacking<TimelineAnnotationPreset> : CowFieldPacking<> {};
 
 // Orders a preset list latest `updatedAt` first; presets updated at the same time keep their
 // order.

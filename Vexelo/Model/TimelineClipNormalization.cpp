@@ -2,6 +2,7 @@
 #include <cmath>
 #include <iterator>
 #include <limits>
+#include <unordered_map>
 #include <utility>
 
 #include "Vexelo/Foundation/NumericClamp.h"
@@ -107,15 +108,12 @@ double clampedClipTransitionDuration(const TimelineTrackClip& leading,
     return std::min(std::max(requested, 0.08), limit);
 }
 
-std::optional<TimelineClipTransition> sanitizedClipTransition(
-    const TimelineClipTransition& transition, const std::vector<TimelineTrackClip>& clips) {
-    auto byID = [&](const Uuid& id) {
-        return std::find_if(clips.begin(), clips.end(),
-                            [&](const TimelineTrackClip& c) { return c.id == id; });
-    };
-    auto leading = byID(transition.leadingClipID);
-    auto trailing = byID(transition.trailingClipID);
-    if (leading == clips.end() || trailing == clips.end()) return std::nullopt;
+namespace {
+
+std::optional<TimelineClipTransition> sanitizedClipTransitionBetween(
+    const TimelineClipTransition& transition, const TimelineTrackClip* leading,
+    const TimelineTrackClip* trailing) {
+    if (!leading || !trailing) return std::nullopt;
     if (leading->trackID != transition.trackID || trailing->trackID != transition.trackID)
         return std::nullopt;
     bool touching = std::abs(leading->end - trailing->start) <= 0.001 &&
@@ -127,6 +125,48 @@ std::optional<TimelineClipTransition> sanitizedClipTransition(
     t.color = transition.color.clamped();
     t.soundVolume = clampedOr(transition.soundVolume, 0, 1, 1);
     return t;
+}
+
+}  // namespace
+
+std::optional<TimelineClipTransition> sanitizedClipTransition(
+    const TimelineClipTransition& transition, const std::vector<TimelineTrackClip>& clips) {
+    auto byID = [&](const Uuid& id) -> const TimelineTrackClip* {
+        auto found = std::find_if(clips.begin(), clips.end(),
+                                  [&](const TimelineTrackClip& c) { return c.id == id; });
+        return found == clips.end() ? nullptr : &*found;
+    };
+    return sanitizedClipTransitionBetween(transition, byID(transition.leadingClipID),
+                                          byID(transition.trailingClipID));
+}
+
+std::vector<TimelineClipTransition> sanitizedClipTransitions(
+    const std::vector<TimelineClipTransition>& transitions,
+    const std::vector<TimelineTrackClip>& clips) {
+    std::vector<TimelineClipTransition> kept;
+    if (transitions.empty()) return kept;
+    // A few transitions search the clips; more share one index of them, as a search for each
+    // made a plan of many transitions cost their count times the clips' at every edit.
+    if (transitions.size() <= 16) {
+        for (const TimelineClipTransition& transition : transitions)
+            if (auto sanitized = sanitizedClipTransition(transition, clips))
+                kept.push_back(std::move(*sanitized));
+        return kept;
+    }
+    std::unordered_map<Uuid, const TimelineTrackClip*> byID;
+    byID.reserve(clips.size());
+    for (const TimelineTrackClip& clip : clips) byID.emplace(clip.id, &clip);
+    auto clipWithID = [&](const Uuid& id) -> const TimelineTrackClip* {
+        auto found = byID.find(id);
+        return found == byID.end() ? nullptr : found->second;
+    };
+    kept.reserve(transitions.size());
+    for (const TimelineClipTransition& transition : transitions)
+        if (auto sanitized =
+                sanitizedClipTransitionBetween(transition, clipWithID(transition.leadingClipID),
+                                               clipWithID(transition.trailingClipID)))
+            kept.push_back(std::move(*sanitized));
+    return kept;
 }
 
 double clampedBoundaryTransitionDuration(const TimelineProject& project, double requested) {

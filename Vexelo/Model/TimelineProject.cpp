@@ -166,10 +166,12 @@ void packListAgainst(List& list, List& before) {
 
 }  // namespace
 
-// The lists whose items have CowPacking: those a ripple cut re-times. The others are held whole.
+// The lists whose items have CowPacking: those a ripple cut re-times, and the presets, which
+// grow long without times. The others are held whole.
 #define VEXELO_PACKABLE_LISTS(X)  \
     X(browserEvents)              \
     X(trackClips)                 \
+    X(annotationPresets)          \
     X(zoomKeyframes)              \
     X(webcamPresentationSegments) \
     X(webcamStyleKeyframes)       \

@@ -88,12 +88,7 @@ TimelineProject TimelineProject::normalized(
                                         rangeLaneOf<TimelineTrackClip>().minimumLength);
 
     // 8. Transitions.
-    std::vector<TimelineClipTransition> transitions;
-    transitions.reserve(p.clipTransitions.size());
-    for (const TimelineClipTransition& t : p.clipTransitions)
-        if (auto sanitized = sanitizedClipTransition(t, p.trackClips))
-            transitions.push_back(std::move(*sanitized));
-    p.clipTransitions = std::move(transitions);
+    p.clipTransitions = sanitizedClipTransitions(p.clipTransitions, p.trackClips);
     if (p.introTransition)
         p.introTransition = normalizedBoundaryTransition(*p.introTransition,
                                                          TimelineBoundaryTransitionEdge::intro, p);

@@ -93,6 +93,10 @@ double clampedClipTransitionDuration(const TimelineTrackClip& leading,
 // another track or do not touch.
 std::optional<TimelineClipTransition> sanitizedClipTransition(
     const TimelineClipTransition& transition, const std::vector<TimelineTrackClip>& clips);
+// Each of `transitions` made valid against `clips`, in order, without those that are not.
+std::vector<TimelineClipTransition> sanitizedClipTransitions(
+    const std::vector<TimelineClipTransition>& transitions,
+    const std::vector<TimelineTrackClip>& clips);
 
 double clampedBoundaryTransitionDuration(const TimelineProject& project, double requested);
 TimelineBoundaryTransition normalizedBoundaryTransition(

@@ -55,11 +55,8 @@ std::optional<TimelineClipPair> clipPairAtSeam(const TimelineProject& project, d
 }
 
 bool revalidateClipTransitions(TimelineProject& project) {
-    std::vector<TimelineClipTransition> kept;
-    kept.reserve(project.clipTransitions.size());
-    for (const TimelineClipTransition& transition : project.clipTransitions)
-        if (auto sanitized = sanitizedClipTransition(transition, project.trackClips))
-            kept.push_back(std::move(*sanitized));
+    std::vector<TimelineClipTransition> kept =
+        sanitizedClipTransitions(project.clipTransitions, project.trackClips);
 
     bool changed = false;
     // A lane that comes out as it was keeps its storage.

@@ -101,6 +101,7 @@ bool sortVisualAssetLibrary(TimelineProject& project) {
 }
 
 bool sortClipTransitions(TimelineProject& project) {
+    if (std::as_const(project).clipTransitions.size() < 2) return false;
     // One seam lookup per transition instead of two per comparison.
     std::unordered_map<Uuid, double> seamByLeadingClip;
     for (const TimelineTrackClip& clip : project.trackClips)

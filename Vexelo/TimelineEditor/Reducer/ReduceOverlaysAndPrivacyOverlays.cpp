@@ -1,6 +1,7 @@
 // Annotations, annotation presets and placed images: the cases of the overlays lane.
 
 #include <algorithm>
+#include <utility>
 
 #include "Vexelo/Model/TimelineRangeLaneTable.h"
 #include "Vexelo/TimelineEditor/Lanes/TimelineEditorPresets.h"
@@ -135,8 +136,19 @@ bool reduce(TimelineEditContext& context, const Op::AddAnnotationPreset& payload
     TimelineProject& p = context.project;
     TimelineAnnotationPreset preset = payload.value;
     preset.scope = TimelineAnnotationPresetScope::project;
-    p.annotationPresets.push_back(std::move(preset));
-    sortAnnotationPresets(p);
+    // Where a stable sort puts it when appended: after every preset updated at or after it. A
+    // sort of the whole list for each preset made a long plan of them cost its length squared.
+    const auto& presets = std::as_const(p.annotationPresets);
+    const auto latestFirst = [](const auto& a, const auto& b) { return a.updatedAt > b.updatedAt; };
+    if (!std::is_sorted(presets.begin(), presets.end(), latestFirst)) {
+        p.annotationPresets.push_back(std::move(preset));
+        sortAnnotationPresets(p);
+        return true;
+    }
+    const auto at = std::partition_point(presets.begin(), presets.end(), [&](const auto& other) {
+        return !latestFirst(preset, other);
+    });
+    p.annotationPresets.insert(at, std::move(preset));
     return true;
 }
 

@@ -398,16 +398,32 @@ bool mapPrivacyLanes(TimelineProject& project, const TimeMap& map) {
     return changed;
 }
 
-// The copies go in by start after the items already there, which keep their slices.
+// The copies go in by start after the items already there, which keep their slices. Only the
+// items that reach into a copied piece are read: the lane grows with every copy, and reading
+// all of it for each one made repeated duplicates cost the square of their count.
 template <class Lane>
 bool copyIntoLane(Lane& lane, const TimeMap& map) {
     using Item = typename Lane::value_type;
+    const auto reaches = [&](double start, double end) {
+        return std::any_of(map.pieces.begin(), map.pieces.end(), [&](const MapPiece& p) {
+            return p.held ? start <= p.from && p.from <= end : start <= p.to && end >= p.from;
+        });
+    };
+    // Items that start after every piece reach none of them.
+    double latest = -positiveInfinity;
+    for (const MapPiece& p : map.pieces) latest = std::max(latest, p.held ? p.from : p.to);
+    const std::size_t end = lane.isSortedByTime() ? lane.upperBoundTime(latest) : lane.size();
+    std::vector<std::size_t> reaching;
+    std::size_t index = 0;
+    lane.forEachStoredBefore(end, [&](const Item& stored, const LaneTimeMap& at) {
+        const double start = at(stored.start), end = at(stored.end);
+        if (std::isfinite(start) && std::isfinite(end) && start <= end && reaches(start, end))
+            reaching.push_back(index);
+        ++index;
+    });
     std::vector<Item> copies;
-    for (const Item& item : lane) {
-        if (!std::isfinite(item.start) || !std::isfinite(item.end) || !(item.start <= item.end))
-            continue;
-        for (Item& copy : mappedItems(map, item, true)) copies.push_back(std::move(copy));
-    }
+    for (const std::size_t i : reaching)
+        for (Item& copy : mappedItems(map, lane[i], true)) copies.push_back(std::move(copy));
     if (copies.empty()) return false;
     lane.merge(Lane(std::move(copies)));
     return true;

@@ -612,6 +612,12 @@ TEST(ReduceOverlaysAndPrivacy, ProjectPresetsAreProjectScopedAndNewestFirst) {
     EXPECT_EQ(p.annotationPresets[0].id, fixtureID(1));
     EXPECT_EQ(p.annotationPresets[0].name, "Renamed");
     EXPECT_EQ(p.annotationPresets[0].scope, TimelineAnnotationPresetScope::project);
+
+    // A list that came out of order is put in order by the next add.
+    p.annotationPresets = {titlePreset(fixtureID(5), 1), titlePreset(fixtureID(6), 9)};
+    ASSERT_TRUE(reduceEdit(p, Op::AddAnnotationPreset{titlePreset(fixtureID(7), 5)}));
+    EXPECT_EQ(ids(p.annotationPresets),
+              (std::vector<Uuid>{fixtureID(6), fixtureID(7), fixtureID(5)}));
 }
 
 TEST(ReduceOverlaysAndPrivacy, APresetThatChangesKindLeavesItsOldDefaultSlot) {

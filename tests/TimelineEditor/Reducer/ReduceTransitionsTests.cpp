@@ -366,18 +366,31 @@ TEST(RevalidateClipTransitions, DropsTransitionsWhoseClipsNoLongerMeet) {
         {"leading clip gone",
          [](SeamProject& f) { f.project.trackClips.erase(f.project.trackClips.begin()); }, false},
     };
-    for (const Row& row : rows) {
-        SeamProject f;
-        const Uuid id = fixtureID(20);
-        f.project.clipTransitions = {transitionBetween(id, "screen", f.a, f.b)};
-        f.project.selectedClipTransitionID = id;
-        f.project.selectedTimelineItems = {Item::clipTransition(id)};
-        row.edit(f);
-        revalidateClipTransitions(f.project);
-        EXPECT_EQ(f.project.clipTransitions.size(), row.kept ? 1u : 0u) << row.name;
-        EXPECT_EQ(f.project.selectedClipTransitionID.has_value(), row.kept) << row.name;
-        EXPECT_EQ(f.project.selectedTimelineItems.size(), row.kept ? 1u : 0u) << row.name;
-    }
+    // Alone, and beside twenty other seams' transitions, which are checked another way.
+    for (const std::size_t others : {0u, 20u})
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::to_string(others) + " other transitions");
+            SeamProject f;
+            const Uuid id = fixtureID(20);
+            f.project.clipTransitions = {transitionBetween(id, "screen", f.a, f.b)};
+            for (std::size_t k = 0; k < others; ++k) {
+                const Uuid leading = fixtureID(100 + 2 * k), trailing = fixtureID(101 + 2 * k);
+                const double start = 10.0 + 4 * k;
+                f.project.trackClips.push_back(
+                    fixtureClip(leading, "screen", start, start + 2, 0, 2));
+                f.project.trackClips.push_back(
+                    fixtureClip(trailing, "screen", start + 2, start + 4, 10, 12));
+                f.project.clipTransitions.push_back(
+                    transitionBetween(fixtureID(300 + k), "screen", leading, trailing));
+            }
+            f.project.selectedClipTransitionID = id;
+            f.project.selectedTimelineItems = {Item::clipTransition(id)};
+            row.edit(f);
+            revalidateClipTransitions(f.project);
+            EXPECT_EQ(f.project.clipTransitions.size(), (row.kept ? 1u : 0u) + others) << row.name;
+            EXPECT_EQ(f.project.selectedClipTransitionID.has_value(), row.kept) << row.name;
+            EXPECT_EQ(f.project.selectedTimelineItems.size(), row.kept ? 1u : 0u) << row.name;
+        }
 }
 
 TEST(RevalidateClipTransitions, ReclampsTheDurationToShortenedClips) {

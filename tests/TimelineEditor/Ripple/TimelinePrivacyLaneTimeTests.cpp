@@ -462,6 +462,31 @@ TEST(PrivacyLaneTime, CopyCoversADuplicatedSpanAndKeepsTheOriginals) {
         expectSameDrawing(drawnAt(before, t), drawnAt(f.project, t + 10), t, t + 10);
 }
 
+// Which items a copy takes, read through the maps an earlier cut left on their slices: the
+// lane is recorded 100 s later and rippled back first.
+TEST(PrivacyLaneTime, CopyTakesWhatReachesIntoTheSpanOnly) {
+    const std::vector<std::pair<double, double>> recorded = {
+        {1, 3}, {2, 12}, {5, 10}, {10, 10}, {12, 12}, {18, 25}, {20, 21}, {40, 45}};
+    TimelineProject p;
+    std::vector<TimelineRedactionDetection> items;
+    for (const auto& [start, end] : recorded) items.push_back(redaction(start + 100, end + 100));
+    items.insert(items.begin(), redaction(0, 0.5));
+    p.redactionDetections = items;
+    ASSERT_TRUE(cutPrivacyLanes(p, 0.5, 100.5, true));
+    ASSERT_EQ(fixtures::spans(p.redactionDetections).size(), recorded.size() + 1);
+
+    ASSERT_TRUE(copyPrivacyLanes(p, 10, 20, 30));
+    std::vector<std::pair<double, double>> copies;
+    for (const auto& span : fixtures::spans(p.redactionDetections))
+        if (span.first >= 30 && span.second <= 40) copies.push_back(span);
+    std::sort(copies.begin(), copies.end());
+    // What lies before, ends at or starts at the span's end is not copied; what crosses an edge
+    // is copied in part; a still item at the span's start is.
+    EXPECT_EQ(copies,
+              (std::vector<std::pair<double, double>>{{30, 30}, {30, 32}, {32, 32}, {38, 40}}));
+    EXPECT_EQ(p.redactionDetections.size(), recorded.size() + 1 + copies.size());
+}
+
 TEST(PrivacyLaneTime, GenericRemapMapsEveryTime) {
     TimelineProject p;
     TimelineRedactionDetection d = redaction(2, 6);

@@ -24,6 +24,7 @@
 #include "Vexelo/App/Integrations/BrowserRuntime/RuntimeProcess.h"
 #include "Vexelo/Foundation/PackageFile.h"
 #include "Vexelo/Foundation/Uuid.h"
+#include "Vexelo/Platform/Qt/ReplyReadBuffer.h"
 
 namespace vexelo {
 
@@ -222,7 +223,8 @@ void InstallingBrowserAutomationRuntimeManager::Worker::download(
     QNetworkRequest request(QUrl(QString::fromStdString(job->chosen.archiveURL)));
     request.setTransferTimeout(int(job->stallLimit.count()));
     QNetworkReply* reply = m_network->get(request);
-    reply->setReadBufferSize(replyBufferBytes);
+    // Whatever the archive's size, no more of it waits in memory than this.
+    boundReplyReadBuffer(reply, replyBufferBytes);
     m_reply = reply;
     m_job = job;
     const auto tooLarge = [job] {

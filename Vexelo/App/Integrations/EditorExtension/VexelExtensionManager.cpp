@@ -23,6 +23,7 @@
 #include "Vexelo/App/Integrations/EditorExtension/EditorExtensionTexts.h"
 #include "Vexelo/App/Integrations/EditorExtension/InstalledExtensionDetection.h"
 #include "Vexelo/Foundation/ApplicationResources.h"
+#include "Vexelo/Platform/Qt/ReplyReadBuffer.h"
 
 namespace vexelo {
 
@@ -214,13 +215,8 @@ void VexelExtensionManager::fetchRemoteRelease(std::function<void()> done) {
     QNetworkRequest request(QUrl(QString::fromStdString(*address)));
     request.setTransferTimeout(static_cast<int>(m_environment.manifestTimeout.count()));
     QNetworkReply* reply = m_network->get(request);
-    // The reply's buffer holds a byte past the bound, so the network thread stops reading the
-    // socket there however long this thread is busy. The reply hears of a buffer size only once
-    // its transfer has begun, on the next turn of the event loop: it is told again then.
-    constexpr qint64 bufferBytes = maximumManifestBytes + 1;
-    reply->setReadBufferSize(bufferBytes);
-    QMetaObject::invokeMethod(
-        reply, [reply] { reply->setReadBufferSize(bufferBytes); }, Qt::QueuedConnection);
+    // A byte past the bound, where the network thread stops reading the socket.
+    boundReplyReadBuffer(reply, maximumManifestBytes + 1);
     connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
         if (received > maximumManifestBytes) reply->abort();
     });

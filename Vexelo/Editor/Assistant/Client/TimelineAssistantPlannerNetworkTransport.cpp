@@ -8,6 +8,8 @@
 #include <QUrl>
 #include <algorithm>
 
+#include "Vexelo/Platform/Qt/ReplyReadBuffer.h"
+
 namespace vexelo {
 
 namespace {
@@ -129,15 +131,8 @@ std::shared_ptr<TimelineAssistantPlannerCall> TimelineAssistantPlannerNetworkTra
     call->limit = m_replyByteLimit;
     QNetworkReply* reply = m_manager->post(request, QByteArray::fromStdString(body));
     call->reply = reply;
-    // The reply's buffer holds at most the bound, so the network thread stops reading the
-    // socket once that much waits for this thread, however long it is busy. The reply starts
-    // its transfer on the next turn of the event loop and only then hears of a buffer size:
-    // it is told again right after, before any answer can come.
-    const qint64 bufferBytes = qint64(m_replyByteLimit);
-    reply->setReadBufferSize(bufferBytes);
-    QMetaObject::invokeMethod(
-        reply, [reply, bufferBytes] { reply->setReadBufferSize(bufferBytes); },
-        Qt::QueuedConnection);
+    // The network thread stops reading the socket once the bound waits for this thread.
+    boundReplyReadBuffer(reply, qint64(m_replyByteLimit));
     // A declared length past the bound stops the transfer before its body comes.
     QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [call, reply] {
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
