@@ -261,6 +261,10 @@ TEST(VexeloBridges, WithTheirPortsTakenEachBridgeSaysSoOnceAndTheProgramRunsOn) 
     std::vector<int> taken;
     for (const std::uint16_t port : {std::uint16_t(49152), std::uint16_t(49153)}) {
         const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        // Bound as the bridges bind: a port still waiting out a bridge's closed connection
+        // (TIME_WAIT) refuses a plain bind yet takes theirs, and would not be taken at all.
+        const int yes = 1;
+        ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_port = htons(port);
