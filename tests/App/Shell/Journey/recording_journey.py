@@ -14,9 +14,16 @@ import pyatspi
 from first_launch_journey import application, find, press, wait_for
 
 
-def click(node, what):
-    """Clicks the middle of a node the tree found, as a pointer user would."""
-    box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+def extents(node):
+    """Where a node is on the desktop, or None once its widget has gone."""
+    try:
+        return node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    except Exception:
+        return None
+
+
+def click(box, what):
+    """Clicks the middle of a box the tree gave, as a pointer user would."""
     x, y = box.x + box.width // 2, box.y + box.height // 2
     subprocess.run(["xdotool", "mousemove", str(x), str(y), "click", "1"], check=True)
     print(f"clicked {what} at {x},{y}")
@@ -51,9 +58,19 @@ def main():
                 return node
         return None
 
-    row = wait_for("the screen in the source list", screen_row)
-    click(row, "the screen's row")
-    wait_for("the screen picked", lambda: row if described(row, "Selected") else None)
+    # The source list makes its rows anew whenever what they show changes (a listing, a
+    # thumbnail, the selection): a node found once may already be gone, so the screen's row is
+    # looked up again each time, as a user looks at the list again.
+    def screen_row_box():
+        row = screen_row()
+        return extents(row) if row is not None else None
+
+    def picked_screen():
+        row = screen_row()
+        return row if row is not None and described(row, "Selected") else None
+
+    click(wait_for("the screen in the source list", screen_row_box), "the screen's row")
+    wait_for("the screen picked", picked_screen)
 
     record = wait_for("the Record button", lambda: find(window, "push button", "Record"))
     press(record, "Record")
