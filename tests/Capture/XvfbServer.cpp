@@ -36,6 +36,15 @@ bool XvfbServer::isInstalled() {
 }
 
 std::unique_ptr<XvfbServer> XvfbServer::start(int screenWidth, int screenHeight) {
+    return start(screenWidth, screenHeight, "-noreset");
+}
+
+std::unique_ptr<XvfbServer> XvfbServer::startEndingWithItsLastClient() {
+    return start(width, height, "-terminate");
+}
+
+std::unique_ptr<XvfbServer> XvfbServer::start(int screenWidth, int screenHeight,
+                                              const char* lastClientOption) {
     const std::string program = findProgram("Xvfb");
     if (program.empty()) return nullptr;
     int fds[2];
@@ -57,7 +66,7 @@ std::unique_ptr<XvfbServer> XvfbServer::start(int screenWidth, int screenHeight)
         dup2(devNull, 1);
         dup2(devNull, 2);
         execl(program.c_str(), "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
-              "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
+              "-nolisten", "tcp", lastClientOption, static_cast<char*>(nullptr));
         _exit(127);
     }
     if (devNull >= 0) close(devNull);

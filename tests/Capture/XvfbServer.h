@@ -22,6 +22,9 @@ public:
     static std::unique_ptr<XvfbServer> start() { return start(width, height); }
     // The same with a screen of another size (the recording benchmark's 1080p and 4K).
     static std::unique_ptr<XvfbServer> start(int screenWidth, int screenHeight);
+    // A server that ends when its last client leaves, where the others carry on: as a desktop's
+    // bare server resets then, which a client connecting meanwhile waits out or fails in.
+    static std::unique_ptr<XvfbServer> startEndingWithItsLastClient();
     ~XvfbServer();
 
     const std::string& display() const { return m_display; }
@@ -30,6 +33,8 @@ public:
     int xdotool(const std::string& arguments) const;
 
 private:
+    static std::unique_ptr<XvfbServer> start(int screenWidth, int screenHeight,
+                                             const char* lastClientOption);
     XvfbServer(pid_t pid, std::string display) : m_pid(pid), m_display(std::move(display)) {}
     pid_t m_pid;
     std::string m_display;

@@ -26,6 +26,7 @@
 #include <filesystem>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -265,8 +266,12 @@ EditorWindowEnvironment editorWindowEnvironment(KelvarApp*& app) {
 }
 
 // Why the X display the launch would use cannot be used; none when it answers, or when the
-// launch uses another platform. Qt itself would abort there, leaving a core behind.
-std::optional<std::string> unusableDisplay(int argc, char** argv) {
+// launch uses another platform. Qt itself would abort there, leaving a core behind. The
+// connection that asked is handed back in `probe`, to be held until Qt has its own: on a server
+// with no other client, its closing would reset the server, and Qt's connection would wait out
+// the reset or fail in it.
+std::optional<std::string> unusableDisplay(int argc, char** argv,
+                                           std::unique_ptr<X11Connection>& probe) {
     std::string platform = qEnvironmentVariable("QT_QPA_PLATFORM").toStdString();
     std::string display = qEnvironmentVariable("DISPLAY").toStdString();
     for (int i = 1; i + 1 < argc; ++i) {
@@ -280,7 +285,8 @@ std::optional<std::string> unusableDisplay(int argc, char** argv) {
         return std::nullopt;
     if (!platform.empty() && !platform.starts_with("xcb")) return std::nullopt;
     if (display.empty()) return std::string("no X display is named: DISPLAY is empty or not set.");
-    if (!X11Connection::open(display)) return "the X display \"" + display + "\" does not answer.";
+    probe = X11Connection::open(display);
+    if (!probe) return "the X display \"" + display + "\" does not answer.";
     return std::nullopt;
 }
 
@@ -295,11 +301,13 @@ int runVexelo(int argc, char** argv, const KelvarProgramOptions& options) {
         }
     }
 
-    if (const std::optional<std::string> why = unusableDisplay(argc, argv)) {
+    std::unique_ptr<X11Connection> displayProbe;
+    if (const std::optional<std::string> why = unusableDisplay(argc, argv, displayProbe)) {
         std::fprintf(stderr, "Vexelo cannot start: %s\n", why->c_str());
         return 1;
     }
     QApplication application(argc, argv);
+    displayProbe.reset();
     QApplication::setApplicationName(QStringLiteral("Vexelo"));
     QApplication::setOrganizationName(QStringLiteral("Vexelo"));
     QApplication::setApplicationVersion(QString::fromLatin1(applicationVersion));

@@ -343,6 +343,35 @@ TEST(VexeloDisplay, ADisplayThatDoesNotAnswerEndsTheLaunchWithOneLine) {
     }
 }
 
+// On a server with no other client, the launch's look at the display must not be its last
+// client: its leaving would end this server (a desktop's bare server resets instead), and the
+// toolkit would find no display, or wait out the reset.
+TEST(VexeloDisplay, TheLookAtTheDisplayLeavesAServerWithNoOtherClientServing) {
+    auto server = test::XvfbServer::startEndingWithItsLastClient();
+    if (!server) GTEST_SKIP() << "Xvfb does not start here";
+    FreshAccount account(server->display());
+    ASSERT_TRUE(account.ready);
+    const std::string errors = account.root + "/errors.txt";
+    const pid_t pid = launchProgram({}, account.environment, errors);
+    ASSERT_GT(pid, 0);
+    // No client of this test's may reach the server first: the instance's socket, made once the
+    // toolkit has its display, says when the look is over.
+    const std::string socket = account.root + "/runtime/vexelo-instance";
+    bool listening = false;
+    for (int attempt = 0; attempt < 300 && !listening && !statusWithin(pid, 0); ++attempt) {
+        listening = socketAnswers(socket);
+        if (!listening) ::usleep(100'000);
+    }
+    EXPECT_TRUE(listening) << "the program never started";
+    EXPECT_EQ(::kill(server->pid(), 0), 0) << "the X server ended";
+    EXPECT_EQ(server->xdotool("search --sync --onlyvisible --class Vexelo > /dev/null"), 0);
+    EXPECT_FALSE(statusWithin(pid, 0)) << "the program ended";
+    endProgram(pid);
+    std::ifstream file(errors);
+    const std::string all((std::istreambuf_iterator<char>(file)), {});
+    EXPECT_EQ(all.find("could not connect to display"), std::string::npos) << all;
+}
+
 // OpenCV, Tesseract, pocketsphinx and Qt Multimedia are in modules opened when a feature first
 // needs one: the welcome, and the start chooser behind it, show with none of them loaded.
 TEST(VexeloStart, TheFirstWindowShowsWithNoModuleLoaded) {
