@@ -35,13 +35,15 @@ void OnboardingFlow::sendEvent(const std::string& name, UsageEventProperties pro
 }
 
 void OnboardingFlow::prepare() {
-    m_state.permissionsCoordinator().refresh();
+    // A grant seen since the last launch moves on by itself, once the check answers.
+    m_state.permissionsCoordinator().refreshAsync([this, alive = std::weak_ptr<int>(m_lifetime)] {
+        if (!alive.lock()) return;
+        if (m_state.onboardingStep() == OnboardingStep::required &&
+            m_state.permissionsCoordinator().screenRecording() == PermissionState::granted)
+            setStep(OnboardingStep::optional);
+    });
     if (BrowserBridge* bridge = browserBridge()) bridge->start();
     m_browserExtensions->refresh();
-    // A grant seen since the last launch moves on by itself.
-    if (m_state.onboardingStep() == OnboardingStep::required &&
-        m_state.permissionsCoordinator().screenRecording() == PermissionState::granted)
-        setStep(OnboardingStep::optional);
     sendEvent("onboarding_step_viewed",
               {{"step", std::string(rawValue(m_state.onboardingStep()))}});
 }

@@ -84,7 +84,9 @@ RecordingWindowEnvironment RecordingWindowEnvironment::application() {
     environment.sourceProvider = CaptureSourceProvider::create(
         std::make_shared<X11CaptureSourcePlatform>(std::string{}, ownWindowClass()));
     environment.microphoneLevelMonitor = MicrophoneLevelMonitor::create();
-    environment.permissionsCoordinator = PermissionsCoordinator::create({});
+    PermissionsCoordinator::Environment permissions;
+    permissions.checksOnWorker = true;
+    environment.permissionsCoordinator = PermissionsCoordinator::create(std::move(permissions));
     environment.performancePolicy = &PerformancePolicyStore::shared();
     environment.recordingCoordinator = &RecordingCoordinator::shared();
     environment.menuBarState = &MenuBarState::shared();
@@ -420,18 +422,28 @@ void RecordingWindowState::refreshCameraListAndPreview(
         state.notifyChanged();
         return kept;
     };
-    permissionsCoordinator().refresh();
+    std::weak_ptr<RecordingWindowState*> weak = m_self;
+    permissionsCoordinator().refreshAsync([weak, relist, done] {
+        auto self = weak.lock();
+        if (!self) return;
+        (**self).refreshCameraListOnceChecked(relist, done);
+    });
+}
+
+void RecordingWindowState::refreshCameraListOnceChecked(
+    const std::function<bool(RecordingWindowState&)>& relist,
+    const std::function<void(bool granted, bool selectionKept)>& done) {
     if (permissionsCoordinator().camera() == PermissionState::granted) {
         const bool kept = relist(*this);
         if (done) done(true, kept);
         return;
     }
     std::weak_ptr<RecordingWindowState*> weak = m_self;
+    // The request sets the camera's state as it answers.
     permissionsCoordinator().requestCameraPermission([weak, relist, done] {
         auto self = weak.lock();
         if (!self) return;
         RecordingWindowState& state = **self;
-        state.permissionsCoordinator().refresh();
         if (state.permissionsCoordinator().camera() != PermissionState::granted) {
             // A refused camera turns the webcam off.
             if (state.m_includesWebcamSource) {
@@ -499,7 +511,14 @@ void RecordingWindowState::handleMicrophoneSourceToggle() {
 }
 
 void RecordingWindowState::ensureMicrophonePermission(std::function<void(bool)> done) {
-    permissionsCoordinator().refresh();
+    std::weak_ptr<RecordingWindowState*> weak = m_self;
+    permissionsCoordinator().refreshAsync([weak, done = std::move(done)]() mutable {
+        if (auto self = weak.lock())
+            (**self).ensureMicrophonePermissionOnceChecked(std::move(done));
+    });
+}
+
+void RecordingWindowState::ensureMicrophonePermissionOnceChecked(std::function<void(bool)> done) {
     const PermissionState state = permissionsCoordinator().microphone();
     auto grant = [](RecordingWindowState& self, const std::function<void(bool)>& finish) {
         self.refreshMicrophoneOptions();
@@ -823,7 +842,18 @@ void RecordingWindowState::runInitialSetup(std::function<void()> done) {
 
 void RecordingWindowState::refreshCaptureEnvironment(bool forceSourceRefresh,
                                                      std::function<void()> done) {
-    permissionsCoordinator().refresh();
+    // The permission checks wait on the X server and the sound server: the rest goes on once
+    // they have answered, on the main thread.
+    std::weak_ptr<RecordingWindowState*> weak = m_self;
+    permissionsCoordinator().refreshAsync(
+        [weak, forceSourceRefresh, done = std::move(done)]() mutable {
+            if (auto self = weak.lock())
+                (**self).refreshCaptureEnvironmentOnceChecked(forceSourceRefresh, std::move(done));
+        });
+}
+
+void RecordingWindowState::refreshCaptureEnvironmentOnceChecked(bool forceSourceRefresh,
+                                                                std::function<void()> done) {
     captureEngine().refreshKeyboardCaptureAvailability();
     refreshMicrophoneOptions();
     refreshWebcamOptions();

@@ -370,6 +370,12 @@ Q_SIGNALS:
     void setupPreviewRequested(CaptureSourceItem source);
 
 private:
+    // The rest of each, once the permission check has answered.
+    void refreshCaptureEnvironmentOnceChecked(bool forceSourceRefresh, std::function<void()> done);
+    void refreshCameraListOnceChecked(
+        const std::function<bool(RecordingWindowState&)>& relist,
+        const std::function<void(bool granted, bool selectionKept)>& done);
+    void ensureMicrophonePermissionOnceChecked(std::function<void(bool)> done);
     void connectBus();
     void observeServices();
     void notifyChanged();

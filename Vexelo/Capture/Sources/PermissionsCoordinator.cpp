@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QSettings>
 #include <QThreadPool>
+#include <utility>
 
 #include "Vexelo/Capture/Sources/SystemSettingsPanes.h"
 #include "Vexelo/Capture/Sources/UsageEvents.h"
@@ -60,7 +61,7 @@ PermissionState accessibilityStateFor(bool trusted) {
 std::shared_ptr<PermissionsCoordinator> PermissionsCoordinator::create(Environment environment) {
     std::shared_ptr<PermissionsCoordinator> coordinator(
         new PermissionsCoordinator(std::move(environment)));
-    coordinator->refresh();
+    if (!coordinator->m_environment.checksOnWorker) coordinator->refresh();
     return coordinator;
 }
 
@@ -75,6 +76,7 @@ PermissionsCoordinator::PermissionsCoordinator(Environment environment)
         m_environment.launchArguments = QCoreApplication::arguments();
     if (!m_environment.windowHelper)
         m_environment.windowHelper = &WindowResizeHelperClient::shared();
+    if (m_environment.checksOnWorker) return;
     m_screenRecordingGrantedAtLaunch = m_environment.platform->preflightScreenCaptureAccess();
     m_inputMonitoringGrantedAtLaunch =
         m_environment.platform->checkListenEventAccess() == listenAccessGranted;
@@ -122,6 +124,52 @@ void PermissionsCoordinator::refresh() {
     assign(m_inputMonitoring, listenEventStateFor(platform.checkListenEventAccess()),
            P::inputMonitoring);
     assign(m_accessibility, accessibilityStateFor(platform.isProcessTrusted()), P::accessibility);
+    m_answered = true;
+}
+
+void PermissionsCoordinator::refreshAsync(std::function<void()> answered) {
+    if (!m_environment.checksOnWorker) {
+        refresh();
+        if (answered) answered();
+        return;
+    }
+    if (answered) m_waitingForAnswer.push_back(std::move(answered));
+    if (std::exchange(m_checking, true)) return;
+    struct Answer {
+        bool screen = false;
+        int microphone = captureStatusNotDetermined;
+        int camera = captureStatusNotDetermined;
+        int listen = listenAccessUnknown;
+        bool trusted = false;
+    };
+    QThreadPool::globalInstance()->start([self = shared_from_this()]() mutable {
+        PermissionPlatform& platform = *self->m_environment.platform;
+        Answer answer;
+        answer.screen = platform.preflightScreenCaptureAccess();
+        answer.microphone = platform.captureAuthorizationStatus(CaptureMediaType::audio);
+        answer.camera = platform.captureAuthorizationStatus(CaptureMediaType::video);
+        answer.listen = platform.checkListenEventAccess();
+        answer.trusted = platform.isProcessTrusted();
+        PermissionsCoordinator& coordinator = *self;
+        coordinator.onMainThread([answer](PermissionsCoordinator& c) {
+            using P = PermissionsCoordinatorProperty;
+            // The first answer is what the launch had.
+            if (!c.m_answered) {
+                c.m_screenRecordingGrantedAtLaunch = answer.screen;
+                c.m_inputMonitoringGrantedAtLaunch = answer.listen == listenAccessGranted;
+            }
+            c.m_answered = true;
+            c.m_checking = false;
+            c.assign(c.m_screenRecording, screenRecordingStateFor(answer.screen),
+                     P::screenRecording);
+            c.assign(c.m_microphone, captureStateFor(answer.microphone), P::microphone);
+            c.assign(c.m_camera, captureStateFor(answer.camera), P::camera);
+            c.assign(c.m_inputMonitoring, listenEventStateFor(answer.listen), P::inputMonitoring);
+            c.assign(c.m_accessibility, accessibilityStateFor(answer.trusted), P::accessibility);
+            for (auto& answered : std::exchange(c.m_waitingForAnswer, {})) answered();
+        });
+        self.reset();
+    });
 }
 
 void PermissionsCoordinator::requestScreenRecordingPermission() {

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Vexelo/Capture/Sources/PermissionPlatform.h"
 #include "Vexelo/Foundation/Observation.h"
@@ -66,6 +67,10 @@ public:
         QStringList launchArguments;
         // Nothing: the shared client.
         const WindowResizeHelperClient* windowHelper = nullptr;
+        // The platform's checks (an X connection each, a sound server's answer, a device scan)
+        // run on a worker, never on the main thread: create() checks nothing, and every state
+        // stays not determined until the first answer comes back.
+        bool checksOnWorker = false;
     };
 
     static constexpr const char* screenRecordingPromptedKey =
@@ -87,6 +92,13 @@ public:
     [[nodiscard]] Subscription subscribe(std::function<void(const PermissionsCoordinatorChanges&)>);
 
     void refresh();
+    // Checks again off the main thread (at once, with checksOnWorker unset) and runs `answered`
+    // on the main thread once the states are set. Asked again while a check is out, the next
+    // answer serves both.
+    void refreshAsync(std::function<void()> answered = {});
+    bool checksOnWorker() const { return m_environment.checksOnWorker; }
+    // Whether any check has answered yet.
+    bool hasAnswered() const { return m_answered; }
     // A successful listing of the sources shows that the screen can be recorded.
     void noteScreenRecordingGranted();
     void requestScreenRecordingPermission();
@@ -113,6 +125,9 @@ private:
     PermissionState m_accessibility = PermissionState::optionalNotGranted;
     bool m_screenRecordingGrantedAtLaunch = false;
     bool m_inputMonitoringGrantedAtLaunch = false;
+    bool m_answered = false;
+    bool m_checking = false;
+    std::vector<std::function<void()>> m_waitingForAnswer;
     Observable<PermissionsCoordinatorChanges> m_observable;
     std::unique_ptr<QObject> m_mainThread;
 };

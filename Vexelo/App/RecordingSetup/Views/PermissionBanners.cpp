@@ -157,7 +157,7 @@ PermissionBanners::PermissionBanners(RecordingWindowState& state, QWidget* paren
         engine.requestKeyboardCaptureAccess();
         openInputMonitoringSettings();
         engine.refreshKeyboardCaptureAvailability();
-        m_state.permissionsCoordinator().refresh();
+        m_state.permissionsCoordinator().refreshAsync();
     });
     auto* retry = bannerButton(QStringLiteral("Retry"), QString(), false, m_inputMonitoringHint);
     connect(retry, &QPushButton::clicked, this,
