@@ -284,7 +284,7 @@ test('the browser starts without a display in the environment and says why when 
   }));
   const publish = (extra) => writeFileSync(join(endpointFolder(), 'agent-bridge.json'),
     JSON.stringify({ host: '127.0.0.1', port: 9, token: 'T', ...extra }));
-  const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1280x800x24', '-nolisten', 'tcp'],
+  const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1280x800x24', '-nolisten', 'tcp', '-noreset'],
     { stdio: ['ignore', 'ignore', 'ignore', 'pipe'] });
   const xvfbExited = new Promise((resolve) => xvfb.on('exit', resolve));
   const display = await new Promise((resolve, reject) => {

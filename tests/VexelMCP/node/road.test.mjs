@@ -88,10 +88,12 @@ function accepts(socketPath) {
   });
 }
 
-// Xvfb chooses a free display itself and names it on the descriptor it is given.
+// Xvfb chooses a free display itself and names it on the descriptor it is given. It does not
+// reset when its last client leaves: a probe that came and went before openbox had connected
+// took openbox's half-made connection down with the reset (openbox then ends with status 1).
 let xServer;
 async function startXServer() {
-  const xvfb = xServer = startProcess('Xvfb', ['-displayfd', '3', '-screen', '0', '1920x1080x24', '-nolisten', 'tcp'],
+  const xvfb = xServer = startProcess('Xvfb', ['-displayfd', '3', '-screen', '0', '1920x1080x24', '-nolisten', 'tcp', '-noreset'],
     { stdio: ['ignore', 'ignore', 'pipe', 'pipe'] });
   let number = '';
   xvfb.stdio[3]?.on('data', (chunk) => { number += chunk; });
