@@ -111,20 +111,36 @@ bool PermissionsCoordinator::needsRestartToFinishEnabling() const {
            (!m_inputMonitoringGrantedAtLaunch && m_inputMonitoring == PermissionState::granted);
 }
 
-void PermissionsCoordinator::refresh() {
+struct PermissionsCoordinator::PlatformAnswer {
+    bool screen = false;
+    int microphone = captureStatusNotDetermined;
+    int camera = captureStatusNotDetermined;
+    int listen = listenAccessUnknown;
+    bool trusted = false;
+
+    static PlatformAnswer of(PermissionPlatform& platform) {
+        PlatformAnswer answer;
+        answer.screen = platform.preflightScreenCaptureAccess();
+        answer.microphone = platform.captureAuthorizationStatus(CaptureMediaType::audio);
+        answer.camera = platform.captureAuthorizationStatus(CaptureMediaType::video);
+        answer.listen = platform.checkListenEventAccess();
+        answer.trusted = platform.isProcessTrusted();
+        return answer;
+    }
+};
+
+void PermissionsCoordinator::take(const PlatformAnswer& answer) {
     using P = PermissionsCoordinatorProperty;
-    PermissionPlatform& platform = *m_environment.platform;
-    assign(m_screenRecording, screenRecordingStateFor(platform.preflightScreenCaptureAccess()),
-           P::screenRecording);
-    assign(m_microphone,
-           captureStateFor(platform.captureAuthorizationStatus(CaptureMediaType::audio)),
-           P::microphone);
-    assign(m_camera, captureStateFor(platform.captureAuthorizationStatus(CaptureMediaType::video)),
-           P::camera);
-    assign(m_inputMonitoring, listenEventStateFor(platform.checkListenEventAccess()),
-           P::inputMonitoring);
-    assign(m_accessibility, accessibilityStateFor(platform.isProcessTrusted()), P::accessibility);
+    assign(m_screenRecording, screenRecordingStateFor(answer.screen), P::screenRecording);
+    assign(m_microphone, captureStateFor(answer.microphone), P::microphone);
+    assign(m_camera, captureStateFor(answer.camera), P::camera);
+    assign(m_inputMonitoring, listenEventStateFor(answer.listen), P::inputMonitoring);
+    assign(m_accessibility, accessibilityStateFor(answer.trusted), P::accessibility);
     m_answered = true;
+}
+
+void PermissionsCoordinator::refresh() {
+    take(PlatformAnswer::of(*m_environment.platform));
 }
 
 void PermissionsCoordinator::refreshAsync(std::function<void()> answered) {
@@ -135,24 +151,10 @@ void PermissionsCoordinator::refreshAsync(std::function<void()> answered) {
     }
     if (answered) m_waitingForAnswer.push_back(std::move(answered));
     if (std::exchange(m_checking, true)) return;
-    struct Answer {
-        bool screen = false;
-        int microphone = captureStatusNotDetermined;
-        int camera = captureStatusNotDetermined;
-        int listen = listenAccessUnknown;
-        bool trusted = false;
-    };
     QThreadPool::globalInstance()->start([self = shared_from_this()]() mutable {
-        PermissionPlatform& platform = *self->m_environment.platform;
-        Answer answer;
-        answer.screen = platform.preflightScreenCaptureAccess();
-        answer.microphone = platform.captureAuthorizationStatus(CaptureMediaType::audio);
-        answer.camera = platform.captureAuthorizationStatus(CaptureMediaType::video);
-        answer.listen = platform.checkListenEventAccess();
-        answer.trusted = platform.isProcessTrusted();
+        const PlatformAnswer answer = PlatformAnswer::of(*self->m_environment.platform);
         PermissionsCoordinator& coordinator = *self;
         coordinator.onMainThread([answer](PermissionsCoordinator& c) {
-            using P = PermissionsCoordinatorProperty;
             // The first answer is what the launch had.
             if (!c.m_answered) {
                 c.m_screenRecordingGrantedAtLaunch = answer.screen;
@@ -160,12 +162,7 @@ void PermissionsCoordinator::refreshAsync(std::function<void()> answered) {
             }
             c.m_answered = true;
             c.m_checking = false;
-            c.assign(c.m_screenRecording, screenRecordingStateFor(answer.screen),
-                     P::screenRecording);
-            c.assign(c.m_microphone, captureStateFor(answer.microphone), P::microphone);
-            c.assign(c.m_camera, captureStateFor(answer.camera), P::camera);
-            c.assign(c.m_inputMonitoring, listenEventStateFor(answer.listen), P::inputMonitoring);
-            c.assign(c.m_accessibility, accessibilityStateFor(answer.trusted), P::accessibility);
+            c.take(answer);
             for (auto& answered : std::exchange(c.m_waitingForAnswer, {})) answered();
         });
         self.reset();

@@ -115,6 +115,9 @@ private:
                 PermissionsCoordinatorProperty property);
     void requestCapture(CaptureMediaType type, std::function<void()> finished);
     void onMainThread(std::function<void(PermissionsCoordinator&)> work);
+    // What the platform says of each permission, asked on either thread and taken on the main one.
+    struct PlatformAnswer;
+    void take(const PlatformAnswer& answer);
     void recordScreenRecordingDenied();
 
     Environment m_environment;
