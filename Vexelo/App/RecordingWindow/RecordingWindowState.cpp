@@ -1445,6 +1445,8 @@ void RecordingWindowState::resetAfterRecording() {
         if (state.m_selectedSource)
             if (auto listed = state.sourceProvider().sourceItem(state.m_selectedSource->id))
                 state.setSelectedSource(std::move(*listed));
+        // Back on the setup step with the microphone on, the Mic Check listens again.
+        state.updateMicrophoneLevelMonitor();
         state.notifyChanged();
     });
 }

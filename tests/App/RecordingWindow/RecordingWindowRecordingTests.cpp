@@ -257,6 +257,16 @@ TEST(RecordingWindowRecording, TheRecordButtonRecordsPausesResumesAndStopsIntoIt
     EXPECT_LT(engine.recordingDuration(), 3.0);
     EXPECT_EQ(engine.droppedVideoFrameCount(), 0);
     EXPECT_FALSE(state.errorMessage());
+    // Back on the setup step with the microphone still on, the Mic Check listens again instead
+    // of asking for the microphone to be turned on.
+    EXPECT_TRUE(state.includesMicrophoneSource());
+    EXPECT_TRUE(test::pumpEventsUntil(
+        [&] {
+            return std::holds_alternative<MicrophoneLevelMonitorStatus::Running>(
+                state.microphoneLevelStatus().value);
+        },
+        std::chrono::seconds(10)))
+        << "the Mic Check stays idle after the stop";
 
     // The second recording of the same second gets its own package; the first movie stays.
     const auto firstMovieSize = fs::file_size(first / "recording.mov");
