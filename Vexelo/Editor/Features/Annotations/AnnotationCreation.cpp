@@ -193,18 +193,29 @@ TimelineAnnotation newAnnotationAtPlayhead(AnnotationKindOption option,
     const double duration = std::isfinite(project.duration) ? std::max(0.0, project.duration) : 0;
     const double playhead =
         std::isfinite(project.playhead) ? std::clamp(project.playhead, 0.0, duration) : 0;
+    const TimelineAnnotationAnimation& fade = TimelineAnnotationAnimation::defaultFade();
+    // Added where the user looks, it must be seen there: the fade-in runs before the playhead.
     // At the very end the annotation starts earlier rather than being too short to see or grab.
-    const double start = std::min(playhead, std::max(0.0, duration - minimumNewAnnotationLength));
-    const double end = std::min(duration, playhead + newAnnotationLength);
+    const double start = std::min(std::max(0.0, playhead - fade.duration),
+                                  std::max(0.0, duration - minimumNewAnnotationLength));
+    const double end = std::max(std::min(duration, playhead + newAnnotationLength),
+                                std::min(duration, start + minimumNewAnnotationLength));
+    // An animation squeezed into the room left between the playhead and the annotation's edge.
+    const auto fitted = [&fade](double room) {
+        if (room <= 0) return TimelineAnnotationAnimation{};
+        TimelineAnnotationAnimation animation = fade;
+        animation.duration = std::min(fade.duration, room);
+        return animation;
+    };
 
     TimelineAnnotation annotation;
     annotation.id = id;
     annotation.kind = std::move(*styled);
     annotation.startTime = start;
-    annotation.endTime = std::max(end, std::min(duration, start + minimumNewAnnotationLength));
+    annotation.endTime = end;
     annotation.position = startingAnnotationPosition(option);
-    annotation.entranceAnimation = TimelineAnnotationAnimation::defaultFade();
-    annotation.exitAnimation = TimelineAnnotationAnimation::defaultFade();
+    annotation.entranceAnimation = fitted(playhead - start);
+    annotation.exitAnimation = fitted(end - playhead);
     annotation.zOrder = newAnnotationZOrder;
     return annotation;
 }

@@ -86,9 +86,11 @@ inline constexpr double minimumNewAnnotationLength = 0.1;
 inline constexpr double newAnnotationLength = 3.0;
 inline constexpr std::int64_t newAnnotationZOrder = 100;
 
-// The annotation a press adds: from the playhead, up to three seconds, at the kind's place,
-// with its starting look overlaid by `preset` (when of the option's category) or else by the
-// category's default preset. Near the end it keeps the shortest span by starting earlier.
+// The annotation a press adds: shown in full at the playhead and for up to three seconds after
+// it, at the kind's place, with its starting look overlaid by `preset` (when of the option's
+// category) or else by the category's default preset. Its entrance fades in before the
+// playhead; where the project's start or end leaves less room, that fade is shortened (none
+// at all when no room is left). Near the end it keeps the shortest span by starting earlier.
 TimelineAnnotation newAnnotationAtPlayhead(AnnotationKindOption option,
                                            const std::optional<TimelineAnnotationPreset>& preset,
                                            const TimelineProject& project, const Uuid& id);

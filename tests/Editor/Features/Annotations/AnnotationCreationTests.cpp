@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "AnnotationTabTestStore.h"
+#include "Vexelo/Editor/Features/Annotations/AnnotationCanvasLayer.h"
 #include "Vexelo/Editor/Features/Annotations/AnnotationCreation.h"
 #include "Vexelo/Editor/Features/Annotations/AnnotationsTabTexts.h"
+#include "Vexelo/Rendering/States/OverlayAnimationState.h"
 
 namespace vexelo {
 namespace annotation_creation_tests {
@@ -56,7 +58,8 @@ TEST(AnnotationCreation, EachKindStartsWithItsContentPlaceAndLayerAsOneSelectedE
         const TimelineAnnotation& added = store->project().annotations[0];
         EXPECT_EQ(added.kind.value.index(), row.kindIndex);
         EXPECT_EQ(added.position, row.position);
-        EXPECT_DOUBLE_EQ(added.startTime, 5);
+        // The fade-in runs in the half second before the playhead (5 s).
+        EXPECT_DOUBLE_EQ(added.startTime, 4.5);
         EXPECT_DOUBLE_EQ(added.endTime, 8);
         EXPECT_EQ(added.zOrder, 100);
         EXPECT_EQ(added.entranceAnimation, TimelineAnnotationAnimation::defaultFade());
@@ -91,25 +94,55 @@ TEST(AnnotationCreation, TheStartingContentAndLooksAreTheKindsOwn) {
               SpotlightStyle::defaultValue());
 }
 
-TEST(AnnotationCreation, ANewAnnotationNearTheEndKeepsAtLeastATenthOfASecond) {
+// Whatever the playhead, the new annotation is seen in full there, on the canvas and in the
+// export alike (both take the same animation state): its fade-in runs before the playhead and
+// is cut short where the project's start leaves less room, its exit where the end does.
+TEST(AnnotationCreation, ANewAnnotationIsFullyShownAtThePlayhead) {
     struct Row {
-        double playhead, duration, start, end;
+        const char* name;
+        double playhead, duration, start, end, entrance, exit;
     };
     const Row rows[] = {
-        {5, 20, 5, 8},          // three seconds
-        {19, 20, 19, 20},       // up to the end
-        {20, 20, 19.9, 20},     // at the very end: moved back
-        {19.95, 20, 19.9, 20},  // closer than a tenth: moved back
-        {0.05, 0.05, 0, 0.05},  // a project shorter than a tenth fills it
+        {"mid-project", 5, 20, 4.5, 8, 0.5, 0.5},
+        {"near the start", 0.2, 20, 0, 3.2, 0.2, 0.5},
+        {"at the start", 0, 20, 0, 3, 0, 0.5},
+        {"a second before the end", 19, 20, 18.5, 20, 0.5, 0.5},
+        {"a fifth of a second before the end", 19.8, 20, 19.3, 20, 0.5, 0.2},
+        {"at the very end", 20, 20, 19.5, 20, 0.5, 0},
+        {"a project shorter than a tenth", 0.05, 0.05, 0, 0.05, 0.05, 0},
     };
+    const TimelineAnnotationAnimation& fade = TimelineAnnotationAnimation::defaultFade();
     for (const Row& row : rows) {
-        SCOPED_TRACE(row.playhead);
-        const TimelineAnnotation a = newAnnotationAtPlayhead(
-            Option::callout, std::nullopt, emptyOverlaysProject(row.duration, row.playhead),
-            fixtures::fixtureID(1));
-        EXPECT_NEAR(a.startTime, row.start, 1e-9);
-        EXPECT_NEAR(a.endTime, row.end, 1e-9);
+        SCOPED_TRACE(row.name);
+        for (Option option : {Option::titleCard, Option::callout}) {
+            const TimelineAnnotation a = newAnnotationAtPlayhead(
+                option, std::nullopt, emptyOverlaysProject(row.duration, row.playhead),
+                fixtures::fixtureID(1));
+            EXPECT_NEAR(a.startTime, row.start, 1e-9);
+            EXPECT_NEAR(a.endTime, row.end, 1e-9);
+            EXPECT_GE(a.endTime - a.startTime, std::min(row.duration, minimumNewAnnotationLength));
+            EXPECT_NEAR(a.entranceAnimation.duration, row.entrance, 1e-9);
+            EXPECT_NEAR(a.exitAnimation.duration, row.exit, 1e-9);
+            for (const auto* animation : {&a.entranceAnimation, &a.exitAnimation}) {
+                const auto kind =
+                    animation->duration > 0 ? fade.kind : TimelineAnnotationAnimationKind::none;
+                EXPECT_EQ(animation->kind, kind);
+                EXPECT_EQ(animation->easing, fade.easing);
+            }
+            const OverlayAnimationState atPlayhead =
+                AnnotationCanvasLayer::annotationAnimationState(a, row.playhead, 1280, 720);
+            EXPECT_DOUBLE_EQ(atPlayhead.opacity, 1);
+            EXPECT_DOUBLE_EQ(atPlayhead.scale, 1);
+            EXPECT_DOUBLE_EQ(
+                AnnotationRenderer::animationState(a, row.playhead, 1920, 1080).opacity, 1);
+        }
     }
+    // Where there is room, the fade still comes in from nothing and leaves to nothing.
+    const TimelineAnnotation mid = newAnnotationAtPlayhead(
+        Option::titleCard, std::nullopt, emptyOverlaysProject(20, 5), fixtures::fixtureID(1));
+    EXPECT_DOUBLE_EQ(AnnotationRenderer::animationState(mid, 4.5, 1920, 1080).opacity, 0);
+    EXPECT_LT(AnnotationRenderer::animationState(mid, 4.75, 1920, 1080).opacity, 1);
+    EXPECT_DOUBLE_EQ(AnnotationRenderer::animationState(mid, 8, 1920, 1080).opacity, 0);
 }
 
 TEST(AnnotationCreation, StepCountersNumberOnFromTheLargestStep) {
