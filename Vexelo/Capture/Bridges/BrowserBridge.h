@@ -59,8 +59,9 @@ public:
         std::uint16_t port = defaultPort;
         std::shared_ptr<BridgeClock> clock;
         Limits limits;
-        // The kernel's socket tables, where a peer's owner is looked up.
-        std::string procNetFolder = "/proc/net";
+        // Empty: a peer's owner is asked of the kernel by the connection's exact tuple. A folder
+        // of tcp and tcp6 tables in the form of /proc/net's is read in its place (tests).
+        std::string procNetFolder;
     };
 
     // Created, and its listener started, on first use, on port 49153.

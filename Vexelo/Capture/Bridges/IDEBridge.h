@@ -102,8 +102,9 @@ public:
         std::shared_ptr<BridgeClock> clock;
         std::shared_ptr<IDEAutomationSettings> settings;
         Limits limits;
-        // The kernel's socket tables, where a peer's owner is looked up.
-        std::string procNetFolder = "/proc/net";
+        // Empty: a peer's owner is asked of the kernel by the connection's exact tuple. A folder
+        // of tcp and tcp6 tables in the form of /proc/net's is read in its place (tests).
+        std::string procNetFolder;
     };
 
     using CommandOutcome = std::variant<IDEBridgeCommandResponse, VexelAgentError, EncodingError>;

@@ -126,8 +126,7 @@ protected:
         settle();
     }
     std::unique_ptr<BrowserBridge> makeBridge(BrowserBridge::Limits limits = {},
-                                              std::uint16_t port = 0,
-                                              std::string procNet = "/proc/net") {
+                                              std::uint16_t port = 0, std::string procNet = {}) {
         BrowserBridge::Options options;
         options.port = port;
         options.clock = clock;

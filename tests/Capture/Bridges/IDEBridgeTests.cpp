@@ -79,7 +79,7 @@ protected:
     }
 
     std::unique_ptr<IDEBridge> makeBridge(IDEBridge::Limits limits = {}, std::uint16_t port = 0,
-                                          std::string procNet = "/proc/net") {
+                                          std::string procNet = {}) {
         IDEBridge::Options options;
         options.port = port;
         options.clock = clock;
