@@ -8,14 +8,68 @@ extern "C" {
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <new>
 
 #include "Vexelo/Platform/MediaInput.h"
 
 namespace vexelo {
 
-MediaFileInfo probeMediaFile(const std::filesystem::path& file) {
+namespace {
+
+// A track's samples are in the demuxer's index, in decoding order, with their start times but
+// not their lengths: each track is read from its last indexed sample on, and the packets read
+// give where the samples end. A track whose last packet is not reached ends at its last start.
+std::optional<double> samplesEndOf(AVFormatContext* context) {
+    // A hostile index could place a few samples far past the rest; the tail read is bounded all
+    // the same.
+    constexpr int packetsReadPerTrack = 4096;
+    const double start =
+        context->start_time != AV_NOPTS_VALUE ? double(context->start_time) / AV_TIME_BASE : 0;
+    std::optional<double> end;
+    const auto reached = [&](double seconds) {
+        if (std::isfinite(seconds)) end = std::max(end.value_or(seconds), seconds);
+    };
+    AVPacket* packet = av_packet_alloc();
+    if (!packet) throw std::bad_alloc();
+    for (unsigned i = 0; i < context->nb_streams; ++i) {
+        AVStream* stream = context->streams[i];
+        const AVMediaType type = stream->codecpar->codec_type;
+        if ((type != AVMEDIA_TYPE_AUDIO && type != AVMEDIA_TYPE_VIDEO) ||
+            (stream->disposition & AV_DISPOSITION_ATTACHED_PIC) || stream->time_base.den <= 0)
+            continue;
+        const int entries = avformat_index_get_entries_count(stream);
+        if (entries <= 0) continue;
+        const AVIndexEntry* last = avformat_index_get_entry(stream, entries - 1);
+        if (!last) continue;
+        const double timeBase = av_q2d(stream->time_base);
+        reached(double(last->timestamp) * timeBase);
+        if (av_seek_frame(context, int(i), last->timestamp,
+                          AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY) < 0)
+            continue;
+        for (int read = 0; read < packetsReadPerTrack && av_read_frame(context, packet) >= 0;
+             ++read) {
+            if (packet->stream_index == int(i)) {
+                const std::int64_t at = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+                double length = double(std::max<std::int64_t>(0, packet->duration)) * timeBase;
+                // A fragment's reader leaves a picture's length out.
+                if (length == 0 && type == AVMEDIA_TYPE_VIDEO && stream->avg_frame_rate.num > 0 &&
+                    stream->avg_frame_rate.den > 0)
+                    length = 1 / av_q2d(stream->avg_frame_rate);
+                if (at != AV_NOPTS_VALUE) reached(double(at) * timeBase + length);
+            }
+            av_packet_unref(packet);
+        }
+    }
+    av_packet_free(&packet);
+    if (!end) return std::nullopt;
+    return std::max(0.0, *end - start);
+}
+
+}  // namespace
+
+MediaFileInfo probeMediaFile(const std::filesystem::path& file, MediaProbeReach reach) {
     const MediaInput input(file);
-    const AVFormatContext* context = input.context();
+    AVFormatContext* context = input.context();
     MediaFileInfo info;
     if (context->duration != AV_NOPTS_VALUE) {
         info.duration = static_cast<double>(context->duration) / AV_TIME_BASE;
@@ -49,6 +103,7 @@ MediaFileInfo probeMediaFile(const std::filesystem::path& file) {
         }
     }
     if (!info.duration) info.duration = longestStream;
+    if (reach == MediaProbeReach::samplesEnd) info.samplesEnd = samplesEndOf(context);
     return info;
 }
 

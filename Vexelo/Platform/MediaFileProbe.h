@@ -23,8 +23,12 @@ struct MediaVideoStreamInfo {
 };
 
 struct MediaFileInfo {
-    // Seconds; none when the file does not say.
+    // Seconds, as the header states them; none when the file does not say.
     std::optional<double> duration;
+    // Seconds from the movie's start to where its last sample ends, over its sound and picture
+    // tracks, read from the sample index and the last packets, never from a stated duration.
+    // Filled only by a probe that reads the samples' ends; none when no track holds a sample.
+    std::optional<double> samplesEnd;
     // Cover pictures are not video streams.
     std::vector<MediaVideoStreamInfo> videoStreams;
     std::size_t audioStreamCount = 0;
@@ -32,7 +36,12 @@ struct MediaFileInfo {
     std::vector<std::string> audioStreamNames;
 };
 
+// How much of a file the probe reads: its header, or the ends of its samples as well (the
+// length of a movie whose header may lie, as one left by a recording that never stopped).
+enum class MediaProbeReach { header, samplesEnd };
+
 // Throws MediaFileError when the file cannot be opened or its streams cannot be read.
-MediaFileInfo probeMediaFile(const std::filesystem::path& file);
+MediaFileInfo probeMediaFile(const std::filesystem::path& file,
+                             MediaProbeReach reach = MediaProbeReach::header);
 
 }  // namespace vexelo

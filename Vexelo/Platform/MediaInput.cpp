@@ -7,8 +7,14 @@ extern "C" {
 #include <libavutil/error.h>
 }
 
+#include <fcntl.h>
 #include <fmt/format.h>
+#include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
+
+#include "Vexelo/Foundation/FileDescriptor.h"
 #include "Vexelo/Platform/MediaFileError.h"
 
 namespace vexelo {
@@ -19,18 +25,41 @@ std::string mediaErrorText(int error) {
     return text;
 }
 
+namespace {
+
+FileDescriptor openRegularMediaFile(const std::filesystem::path& file, const std::string& name) {
+    const auto refused = [&](const char* why) {
+        return MediaFileError(fmt::format("“{}” could not be opened as media: {}.", name, why));
+    };
+    // Looked at before the open, which has effects of its own on a device.
+    struct stat info {};
+    if (::stat(file.c_str(), &info) != 0) throw refused(std::strerror(errno));
+    if (!S_ISREG(info.st_mode)) throw refused("it is not a regular file");
+    FileDescriptor opened(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!opened.valid()) throw refused(std::strerror(errno));
+    if (::fstat(opened.get(), &info) != 0) throw refused(std::strerror(errno));
+    if (!S_ISREG(info.st_mode)) throw refused("it is not a regular file");
+    return opened;
+}
+
+}  // namespace
+
 MediaInput::MediaInput(const std::filesystem::path& file)
     : m_displayName(file.filename().string()) {
+    // A FIFO or a device in place of a movie would hold the open for ever, or do worse: only a
+    // regular file is opened, without waiting, and the demuxer reads that very file through its
+    // descriptor, whatever takes the name meanwhile.
+    const FileDescriptor opened = openRegularMediaFile(file, m_displayName);
     // "file:" keeps a colon in the name from reading as a protocol, and the whitelist keeps a
     // playlist posing as a movie from opening anything but local files.
-    const std::string url = "file:" + std::filesystem::absolute(file).string();
+    const std::string url = fmt::format("file:/proc/self/fd/{}", opened.get());
     AVDictionary* options = nullptr;
     av_dict_set(&options, "protocol_whitelist", "file", 0);
-    const int opened = avformat_open_input(&m_context, url.c_str(), nullptr, &options);
+    const int code = avformat_open_input(&m_context, url.c_str(), nullptr, &options);
     av_dict_free(&options);
-    if (opened < 0)
+    if (code < 0)
         throw MediaFileError(fmt::format("“{}” could not be opened as media: {}.", m_displayName,
-                                         mediaErrorText(opened)));
+                                         mediaErrorText(code)));
     const int found = avformat_find_stream_info(m_context, nullptr);
     if (found < 0) {
         avformat_close_input(&m_context);

@@ -19,6 +19,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -145,6 +146,28 @@ inline bool makePicture(const std::filesystem::path& file, int width, int height
     return runFFmpeg({"-f", "lavfi", "-i",
                       "color=c=red:size=" + std::to_string(width) + "x" + std::to_string(height),
                       "-frames:v", "1", file.string()});
+}
+
+// Makes the movie's header lie about its length: every "mvhd", "tkhd" and "mdhd" box of version
+// 0 is made to state `ticks`, its samples unchanged. Returns how many boxes were changed, so a
+// caller can check that each box the movie has was found (a tag in the samples would show as
+// one too many).
+inline int stateMovieDuration(const std::filesystem::path& file, std::uint32_t ticks) {
+    std::string bytes = readBytes(file);
+    // Where the duration sits after each box's type, in its version 0 layout.
+    const std::pair<std::string_view, std::size_t> boxes[] = {
+        {"mvhd", 16}, {"tkhd", 20}, {"mdhd", 16}};
+    int changed = 0;
+    for (const auto& [type, offset] : boxes)
+        for (std::size_t at = bytes.find(type); at != std::string::npos;
+             at = bytes.find(type, at + 4)) {
+            if (at + 4 + offset + 4 > bytes.size() || bytes[at + 4] != 0) continue;
+            for (int i = 0; i < 4; ++i)
+                bytes[at + 4 + offset + std::size_t(i)] = char((ticks >> (24 - 8 * i)) & 0xff);
+            ++changed;
+        }
+    writeBytes(file, bytes);
+    return changed;
 }
 
 }  // namespace vexelo::testmedia

@@ -34,6 +34,11 @@ std::string resolverErrorMessage(SidecarResolverError::Kind kind, const fs::path
                                url.filename().string());
         case K::invalidPackageURL:
             return fmt::format("\"{}\" is not a project package.", url.filename().string());
+        case K::recordingNotRegularFile:
+            return fmt::format(
+                "The recording \"{}\" in the project package is not a regular file, so it is "
+                "not opened.",
+                url.filename().string());
         case K::recordingPathRefused:
             return fmt::format(
                 "The project package names its recording \"{}\", which lies outside the package.",
@@ -309,8 +314,12 @@ TimelineProject resolve(const fs::path& packageURL,
 
     const fs::path movie = recordingMovieURL(sidecar, sidecarURL);
     std::error_code ec;
-    if (!fs::exists(movie, ec))
+    const fs::file_status movieStatus = fs::symlink_status(movie, ec);
+    if (!fs::exists(movieStatus))
         throw SidecarResolverError(SidecarResolverError::Kind::recordingFileMissing, movie);
+    // Whoever opens it next would wait on a FIFO for ever.
+    if (!fs::is_regular_file(movieStatus))
+        throw SidecarResolverError(SidecarResolverError::Kind::recordingNotRegularFile, movie);
     if (recordingFound) recordingFound(movie);
 
     ConvertedRecording lists = convertedLists(sidecar);

@@ -30,6 +30,8 @@ public:
         invalidPackageURL,
         // The sidecar names its movie outside the package.
         recordingPathRefused,
+        // What the package holds as its movie is no regular file (a FIFO, a device, a folder).
+        recordingNotRegularFile,
     };
 
     SidecarResolverError(Kind kind, std::filesystem::path url);

@@ -44,7 +44,7 @@ RecordingTelemetrySidecar sidecarOfMovie(const fs::path& movie, const MediaFileI
     const auto seconds =
         std::chrono::duration<double>(std::chrono::file_clock::to_sys(written).time_since_epoch());
     // The movie was last written as the recording ended: it began its length before.
-    const double length = probed.duration && std::isfinite(*probed.duration) ? *probed.duration : 0;
+    const double length = probed.samplesEnd.value_or(0);
     sidecar.createdAt =
         RecordingTelemetrySidecar::createdAtText(Date::fromUnixTime(seconds.count() - length));
     sidecar.sessionID = Uuid::random();
@@ -115,13 +115,20 @@ bool completeUnfinishedRecording(const fs::path& packageURL, const fs::path& sid
         if (!sidecar) sidecar = RecordingTelemetrySidecar::read(sidecarURL);
         return false;
     }
-    if (!sidecar && !isFile(movie)) {
+    std::error_code ignored;
+    const fs::file_status movieStatus = fs::symlink_status(movie, ignored);
+    if (!sidecar && !fs::exists(movieStatus)) {
         sidecar = RecordingTelemetrySidecar::read(sidecarURL);
         return false;
     }
+    // Nothing but a regular file is probed: a FIFO would hold the open for ever.
+    if (fs::exists(movieStatus) && !fs::is_regular_file(movieStatus))
+        throw SidecarResolverError(SidecarResolverError::Kind::recordingNotRegularFile, movie);
+    if (!fs::exists(movieStatus)) return false;
     MediaFileInfo probed;
     try {
-        probed = probeMediaFile(movie);
+        // A recording that never stopped never wrote its header's lengths: its samples tell.
+        probed = probeMediaFile(movie, MediaProbeReach::samplesEnd);
     } catch (const MediaFileError& error) {
         if (!sidecar)
             throw MediaFileError(fmt::format(
@@ -131,7 +138,7 @@ bool completeUnfinishedRecording(const fs::path& packageURL, const fs::path& sid
         // The preview says why the movie does not open.
         return false;
     }
-    const double duration = probed.duration.value_or(0);
+    const double duration = probed.samplesEnd.value_or(0);
     // A sidecar without a duration whose movie is empty, or states none, is left as it is.
     if (sidecar && !(std::isfinite(duration) && duration > 0)) {
         notices.push_back(nothingReachedTheDisk());

@@ -1,9 +1,13 @@
 // Packages that a recording whose process died left behind: the movie with the sidecar of its
 // first moment, or with none. They open from what is there and say what is missing.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
+#include <future>
 
 #include "ImportPackageFixture.h"
 #include "Vexelo/Automation/Import/SidecarResolver.h"
@@ -177,6 +181,86 @@ TEST(UnfinishedRecording, StoppedRecordingsAndPackagesWithNothingToOpenFromAreAs
             EXPECT_NE(std::string(error.what()).find("no telemetry sidecar"), std::string::npos)
                 << error.what();
         }
+    }
+}
+
+// 8 s of samples under a header that states 2^31-1 ticks in the movie's, the tracks' and the
+// media's durations, as a finished movie and as the fragments a recording writes, made once.
+const fs::path& lyingMovie(bool fragmented) {
+    static testmedia::TemporaryFolder folder;
+    const auto make = [](const fs::path& file, bool fragments) {
+        std::vector<std::string> arguments = {
+            "-f",   "lavfi", "-i",   "testsrc=size=64x48:rate=30:duration=8",
+            "-f",   "lavfi", "-i",   "sine=frequency=440:duration=8",
+            "-c:v", "mpeg4", "-c:a", "aac"};
+        if (fragments)
+            arguments.insert(arguments.end(),
+                             {"-movflags", "+frag_keyframe+empty_moov+default_base_moof"});
+        arguments.push_back(file.string());
+        if (!testmedia::runFFmpeg(arguments) ||
+            testmedia::stateMovieDuration(file, 0x7fffffff) != 5)
+            throw std::runtime_error("no lying movie");
+        return file;
+    };
+    static const fs::path plain = make(folder / "plain.mov", false);
+    static const fs::path fragments = make(folder / "fragments.mov", true);
+    return fragmented ? fragments : plain;
+}
+
+// The header's length is a claim; where the samples end is the recording's length, with the
+// first sidecar and with none.
+TEST(UnfinishedRecording, ALengthComesFromWhereTheSamplesEndNotFromTheHeader) {
+    for (const bool fragmented : {false, true})
+        for (const bool withSidecar : {true, false}) {
+            SCOPED_TRACE(std::string(fragmented ? "fragments" : "finished movie") +
+                         (withSidecar ? ", first sidecar" : ", no sidecar"));
+            PackageFixture f;
+            if (withSidecar) f.writeSidecar(firstSidecar(false));
+            fs::copy_file(lyingMovie(fragmented), f / "recording.mov");
+            std::vector<SidecarResolverNotice> notices;
+            const TimelineProject p = SidecarResolver::resolve(f.package(), nullptr, notices);
+            EXPECT_NEAR(p.duration, 8.0, 0.1);
+            EXPECT_NEAR(p.outPoint, 8.0, 0.1);
+            ASSERT_EQ(notices.size(), 1u);
+            EXPECT_NE(notices[0].message.find("0:08"), std::string::npos) << notices[0].message;
+        }
+}
+
+// A FIFO in place of the movie is refused before anything opens it, whichever sidecar the
+// package holds; the open never waits for a writer.
+TEST(UnfinishedRecording, AMovieThatIsNoRegularFileIsRefusedWithoutWaiting) {
+    enum class Sidecar { first, stopped, none };
+    for (const Sidecar kind : {Sidecar::first, Sidecar::stopped, Sidecar::none}) {
+        SCOPED_TRACE(kind == Sidecar::first     ? "first sidecar"
+                     : kind == Sidecar::stopped ? "stopped sidecar"
+                                                : "no sidecar");
+        PackageFixture f;
+        if (kind == Sidecar::first) f.writeSidecar(firstSidecar(false));
+        if (kind == Sidecar::stopped) f.writeSidecar(importtest::sampleSidecar());
+        const fs::path fifo = f / "recording.mov";
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        auto opening = std::async(std::launch::async, [&] {
+            try {
+                SidecarResolver::resolve(f.package(), nullptr);
+            } catch (const SidecarResolverError& error) {
+                return error.kind() == SidecarResolverError::Kind::recordingNotRegularFile
+                           ? std::string(error.what())
+                           : std::string("another refusal: ") + error.what();
+            } catch (const std::exception& error) {
+                return std::string("another error: ") + error.what();
+            }
+            return std::string("opened");
+        });
+        if (opening.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+            // A writer lets the stuck open end, so that the failure is reported and not a hang.
+            const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0) ::close(writer);
+            ADD_FAILURE() << "the open waited";
+        }
+        const std::string answer = opening.get();
+        EXPECT_NE(answer.find("\"recording.mov\" in the project package is not a regular file"),
+                  std::string::npos)
+            << answer;
     }
 }
 
