@@ -177,4 +177,49 @@ std::optional<ExportMovieSize> exportMovieSize(const TimelineProject& project,
     return ExportMovieSize{*width, *height};
 }
 
+namespace {
+
+// Bytes a second of the sound pass's files: 48 kHz, two channels of 32-bit floats.
+constexpr double mixBytesPerSecond = 48000.0 * 2 * 4;
+// The mix, the track being mixed and the WAV file the mix is rendered into.
+constexpr int mixFiles = 3;
+// The movie's sound, generously: AAC of two channels.
+constexpr double movieSoundBitRate = 256'000;
+
+std::uint64_t boundedBytes(double bytes) {
+    // Past this any disk is too small; the figure only has to stay finite and comparable.
+    constexpr double most = 1e18;
+    return bytes > 0 ? std::uint64_t(std::min(bytes, most)) : 0;
+}
+
+std::string byteText(std::uint64_t bytes) {
+    const double value = double(bytes);
+    if (value >= 1e12) return fmt::format("{:.1f} TB", value / 1e12);
+    if (value >= 1e9) return fmt::format("{:.1f} GB", value / 1e9);
+    if (value >= 1e6) return fmt::format("{:.1f} MB", value / 1e6);
+    return fmt::format("{:.0f} KB", std::ceil(value / 1e3));
+}
+
+}  // namespace
+
+ExportDiskUse exportDiskUse(double rangeDuration, bool withSound, std::int64_t videoBitRate) {
+    // NaN is no time; an endless range needs more than any disk.
+    const double seconds = rangeDuration > 0 ? rangeDuration : 0;
+    ExportDiskUse use;
+    if (withSound) use.temporaryBytes = boundedBytes(mixFiles * mixBytesPerSecond * seconds);
+    const double bitRate =
+        double(std::max<std::int64_t>(0, videoBitRate)) + (withSound ? movieSoundBitRate : 0);
+    use.movieBytes = boundedBytes(bitRate / 8 * seconds);
+    return use;
+}
+
+std::optional<std::string> exportFreeSpaceRefusal(std::uint64_t needed, std::uint64_t available,
+                                                  const std::filesystem::path& folder) {
+    if (needed <= available) return std::nullopt;
+    return fmt::format(
+        "The export needs about {} of free space in \"{}\" for the movie and its working files, "
+        "but only {} is free. Free some space, or export a shorter range.",
+        byteText(needed), folder.string(), byteText(available));
+}
+
 }  // namespace vexelo

@@ -5,6 +5,7 @@
 // non-finite or out of range reaches an integer.
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -93,5 +94,21 @@ ExportHeldFrames exportHeldFrames(int width, int height, double sourceWidth, dou
 std::optional<std::string> exportFrameSizeRefusal(TimelineExportCodec codec, double sourceWidth,
                                                   double sourceHeight,
                                                   std::optional<ExportMovieSize> movie);
+
+// What an export writes before its movie is in place, in bytes: in the temporary folder the
+// sound pass's mix and its two working files (each 48 kHz stereo 32-bit float over the whole
+// range), and beside the target the movie, estimated from its bit rates. All of it follows the
+// range's length, which is the project's; nothing when the export has no sound.
+struct ExportDiskUse {
+    std::uint64_t temporaryBytes = 0;
+    std::uint64_t movieBytes = 0;
+    bool operator==(const ExportDiskUse&) const = default;
+};
+ExportDiskUse exportDiskUse(double rangeDuration, bool withSound, std::int64_t videoBitRate);
+
+// Why an export that needs `needed` bytes in `folder`, where `available` are free, is refused
+// before it starts: the message names the space it needs; none when it fits.
+std::optional<std::string> exportFreeSpaceRefusal(std::uint64_t needed, std::uint64_t available,
+                                                  const std::filesystem::path& folder);
 
 }  // namespace vexelo

@@ -1,5 +1,8 @@
 #include "Vexelo/Export/Pipeline/TimelineExporter.h"
 
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+
 #include <algorithm>
 #include <cmath>
 #include <future>
@@ -89,6 +92,38 @@ struct TemporaryMovie {
     }
 };
 
+// Free bytes of the folder's file system and the file system's number; none when it cannot be
+// told, and then nothing is refused for it: the writes say why they fail.
+struct FolderSpace {
+    std::uint64_t available = 0;
+    dev_t device = 0;
+};
+std::optional<FolderSpace> folderSpace(const std::filesystem::path& folder) {
+    struct statvfs space {};
+    struct stat info {};
+    if (::statvfs(folder.c_str(), &space) != 0 || ::stat(folder.c_str(), &info) != 0)
+        return std::nullopt;
+    return FolderSpace{std::uint64_t(space.f_bavail) * space.f_frsize, info.st_dev};
+}
+
+// An export that cannot finish for want of space is refused before it writes a byte, rather than
+// filling the disk first.
+void refuseWithoutSpace(const ExportDiskUse& use, const std::filesystem::path& temporaryFolder,
+                        const std::filesystem::path& movieFolder) {
+    const std::optional<FolderSpace> temporary = folderSpace(temporaryFolder);
+    const std::optional<FolderSpace> movie = folderSpace(movieFolder);
+    const auto refuse = [](std::uint64_t needed, const std::optional<FolderSpace>& space,
+                           const std::filesystem::path& folder) {
+        if (!space) return;
+        if (const auto refusal = exportFreeSpaceRefusal(needed, space->available, folder))
+            throw TimelineExportError::writerFailed(*refusal);
+    };
+    if (temporary && movie && temporary->device == movie->device)
+        return refuse(use.temporaryBytes + use.movieBytes, movie, movieFolder);
+    refuse(use.temporaryBytes, temporary, temporaryFolder);
+    refuse(use.movieBytes, movie, movieFolder);
+}
+
 }  // namespace
 
 void exportMovie(const TimelineProject& project, const TimelineExportSettings& settings,
@@ -137,6 +172,11 @@ void exportMovie(const TimelineProject& project, const TimelineExportSettings& s
     // killed export left there goes first.
     const std::filesystem::path outputFolder =
         outputURL.parent_path().empty() ? std::filesystem::path(".") : outputURL.parent_path();
+    const std::filesystem::path temporaryFolder = environment.temporaryFolder.empty()
+                                                      ? std::filesystem::temp_directory_path()
+                                                      : environment.temporaryFolder;
+    refuseWithoutSpace(exportDiskUse(run.rangeDuration, needsAudio, video.averageBitRate),
+                       temporaryFolder, outputFolder);
     removeStaleExportFiles(outputFolder, partialMoviePrefix);
     std::optional<ExportTemporaryLock> movieLock;
     try {
@@ -181,9 +221,6 @@ void exportMovie(const TimelineProject& project, const TimelineExportSettings& s
     movie.writer = startingWriter.get();
     ExportMovieWriter& writer = *movie.writer;
     if (onProgress) onProgress(0);
-    const std::filesystem::path temporaryFolder = environment.temporaryFolder.empty()
-                                                      ? std::filesystem::temp_directory_path()
-                                                      : environment.temporaryFolder;
     // The sound needs no frame: it is mixed and appended while the frames are drawn. Declared
     // after the writer, so an export that ends early stops it before the writer goes.
     std::optional<ExportAudioPassThread> audioPass;

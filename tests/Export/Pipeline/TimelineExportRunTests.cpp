@@ -170,5 +170,31 @@ TEST(TimelineExportRun, OnlyNonNeutralCameraSettingsNeedTheProcessor) {
     EXPECT_TRUE(exportNeedsWebcamProcessor(project));
 }
 
+// The sound pass keeps three files of 48 kHz stereo floats over the range; the movie takes its
+// bit rates' worth. A length that is no number or past any disk still gives a finite figure.
+TEST(TimelineExportRun, DiskUseFollowsTheRangeAndARefusalNamesTheSpaceNeeded) {
+    const ExportDiskUse hour = exportDiskUse(3600, true, 8'000'000);
+    EXPECT_EQ(hour.temporaryBytes, std::uint64_t(3) * 3600 * 48000 * 2 * 4);
+    EXPECT_EQ(hour.movieBytes, std::uint64_t(3600) * (8'000'000 + 256'000) / 8);
+    EXPECT_EQ(exportDiskUse(3600, false, 8'000'000),
+              (ExportDiskUse{0, std::uint64_t(3600) * 1'000'000}));
+    EXPECT_EQ(exportDiskUse(nan, true, 8'000'000), ExportDiskUse{});
+    EXPECT_EQ(exportDiskUse(-5, true, 8'000'000), ExportDiskUse{});
+    // The length a lying movie header once gave a project, and more.
+    for (const double seconds : {2'147'483.647, 1e300, inf}) {
+        const ExportDiskUse lie = exportDiskUse(seconds, true, 8'000'000);
+        EXPECT_GT(lie.temporaryBytes, std::uint64_t(2) << 40) << seconds;
+        EXPECT_LT(lie.temporaryBytes, std::numeric_limits<std::uint64_t>::max() / 4) << seconds;
+    }
+
+    EXPECT_FALSE(exportFreeSpaceRefusal(1000, 1000, "/tmp"));
+    EXPECT_EQ(exportFreeSpaceRefusal(2'474'000'000'000, 68'100'000'000, "/tmp"),
+              "The export needs about 2.5 TB of free space in \"/tmp\" for the movie and its "
+              "working files, but only 68.1 GB is free. Free some space, or export a shorter "
+              "range.");
+    EXPECT_NE(exportFreeSpaceRefusal(5'500'000, 1'200, "/media/stick")->find("about 5.5 MB"),
+              std::string::npos);
+}
+
 }  // namespace
 }  // namespace vexelo

@@ -733,5 +733,42 @@ TEST(TimelineExporterEndToEnd, ARecordingWithoutPictureFailsWithItsText) {
     EXPECT_FALSE(std::filesystem::exists(package.folder() / "none.mp4"));
 }
 
+// A project whose length no disk holds is refused before a byte is written, naming the space it
+// needs, instead of filling the disk with its sound's working files.
+TEST(TimelineExporterEndToEnd, AnExportTheDiskCannotHoldIsRefusedBeforeItStarts) {
+    ExportPackage& package = sharedPackage();
+    TimelineProject project = package.project;
+    project.inPoint = 0;
+    project.outPoint = 1e12;
+    testmedia::TemporaryFolder working;
+    TimelineExporter::ExportEnvironment environment = quickEncoding();
+    environment.temporaryFolder = working.path();
+    int writers = 0;
+    environment.makeWriter = [&](const std::filesystem::path& path,
+                                 TimelineExportContainer container,
+                                 const ExportVideoSettings& video) {
+        ++writers;
+        return makeExportMovieWriter(path, container, video);
+    };
+    const auto movie = package.folder() / "too-long.mp4";
+    try {
+        TimelineExporter::exportMovie(
+            project,
+            exportSettings(TimelineExportContainer::mp4, TimelineExportCodec::h264,
+                           TimelineExportFPS::fps30),
+            movie, nullptr, {}, environment);
+        ADD_FAILURE() << "the export started";
+    } catch (const TimelineExportError& error) {
+        EXPECT_EQ(error.kind(), TimelineExportError::Kind::writerFailed);
+        EXPECT_NE(std::string(error.what()).find("The export needs about "), std::string::npos)
+            << error.what();
+        EXPECT_NE(std::string(error.what()).find(" TB of free space"), std::string::npos)
+            << error.what();
+    }
+    EXPECT_EQ(writers, 0);
+    EXPECT_FALSE(std::filesystem::exists(movie));
+    EXPECT_TRUE(std::filesystem::is_empty(working.path()));
+}
+
 }  // namespace
 }  // namespace vexelo
