@@ -81,6 +81,11 @@ namespace {
 
 constexpr const char* applicationVersion = "0.1.0";
 
+// A server that accepts the connection and never finishes its setup counts as one that does not
+// answer: a desktop's server answers in milliseconds, a remote one over a slow link in well under
+// this.
+constexpr std::chrono::seconds displayAnswerDeadline{5};
+
 int terminationSignalPipe[2] = {-1, -1};
 
 void noteTerminationSignal(int) {
@@ -285,7 +290,7 @@ std::optional<std::string> unusableDisplay(int argc, char** argv,
         return std::nullopt;
     if (!platform.empty() && !platform.starts_with("xcb")) return std::nullopt;
     if (display.empty()) return std::string("no X display is named: DISPLAY is empty or not set.");
-    probe = X11Connection::open(display);
+    probe = X11Connection::open(display, displayAnswerDeadline);
     if (!probe) return "the X display \"" + display + "\" does not answer.";
     return std::nullopt;
 }

@@ -1,7 +1,11 @@
 #include "Vexelo/Platform/X11/X11Connection.h"
 
 #include <QSocketNotifier>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 #include "Vexelo/Foundation/Log.h"
 
@@ -23,6 +27,49 @@ std::unique_ptr<X11Connection> X11Connection::open(const std::string& displayNam
     int screenNumber = 0;
     xcb_connection_t* c =
         xcb_connect(displayName.empty() ? nullptr : displayName.c_str(), &screenNumber);
+    return adopt(c, screenNumber);
+}
+
+std::unique_ptr<X11Connection> X11Connection::open(const std::string& displayName,
+                                                   std::chrono::milliseconds deadline) {
+    // Shared with the connecting thread, which may outlive this call.
+    struct Attempt {
+        std::mutex mutex;
+        std::condition_variable finished;
+        bool done = false;
+        bool abandoned = false;
+        xcb_connection_t* connection = nullptr;
+        int screenNumber = 0;
+    };
+    auto attempt = std::make_shared<Attempt>();
+    try {
+        std::thread([attempt, displayName] {
+            int screenNumber = 0;
+            xcb_connection_t* c =
+                xcb_connect(displayName.empty() ? nullptr : displayName.c_str(), &screenNumber);
+            const std::lock_guard<std::mutex> lock(attempt->mutex);
+            if (attempt->abandoned) {
+                if (c) xcb_disconnect(c);
+                return;
+            }
+            attempt->connection = c;
+            attempt->screenNumber = screenNumber;
+            attempt->done = true;
+            attempt->finished.notify_all();
+        }).detach();
+    } catch (const std::system_error& error) {
+        log().error("No thread to connect to the X server under a deadline: {}", error.what());
+        return nullptr;
+    }
+    std::unique_lock<std::mutex> lock(attempt->mutex);
+    if (!attempt->finished.wait_for(lock, deadline, [&] { return attempt->done; })) {
+        attempt->abandoned = true;
+        return nullptr;
+    }
+    return adopt(attempt->connection, attempt->screenNumber);
+}
+
+std::unique_ptr<X11Connection> X11Connection::adopt(xcb_connection_t* c, int screenNumber) {
     if (!c || xcb_connection_has_error(c)) {
         if (c) xcb_disconnect(c);
         return nullptr;

@@ -6,6 +6,7 @@
 
 #include <xcb/xcb.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
@@ -23,6 +24,12 @@ class X11Connection {
 public:
     // Nothing when the display cannot be reached. An empty name means $DISPLAY.
     static std::unique_ptr<X11Connection> open(const std::string& displayName = {});
+    // The same, or nothing when the server has not finished the connection's setup within
+    // `deadline`: xcb waits for the setup reply with no limit, so a socket that accepts and then
+    // stays silent (or sends half a reply) would hold the caller for ever. The attempt that ran
+    // out stays on a thread of its own, which closes its connection should it ever come.
+    static std::unique_ptr<X11Connection> open(const std::string& displayName,
+                                               std::chrono::milliseconds deadline);
     ~X11Connection();
     X11Connection(const X11Connection&) = delete;
     X11Connection& operator=(const X11Connection&) = delete;
@@ -44,6 +51,8 @@ public:
 
 private:
     X11Connection(xcb_connection_t* connection, const xcb_screen_t* screen);
+    // Takes `connection` (closing it when it failed or lacks the screen).
+    static std::unique_ptr<X11Connection> adopt(xcb_connection_t* connection, int screenNumber);
 
     xcb_connection_t* m_connection = nullptr;
     const xcb_screen_t* m_screen = nullptr;

@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "SilentDisplay.h"
 #include "XvfbServer.h"
 
 namespace vexelo {
@@ -340,6 +341,31 @@ TEST(VexeloDisplay, ADisplayThatDoesNotAnswerEndsTheLaunchWithOneLine) {
         std::ifstream file(errors);
         const std::string all((std::istreambuf_iterator<char>(file)), {});
         EXPECT_EQ(all, row.line);
+    }
+}
+
+// A display whose socket accepts and then never finishes the setup (silent, or half a reply)
+// gets the same one line and status as one that nobody serves, once the check's deadline passes.
+TEST(VexeloDisplay, ADisplayThatAcceptsAndNeverAnswersEndsTheLaunchWithTheSameLine) {
+    for (const test::SilentDisplay::Answer answer :
+         {test::SilentDisplay::Answer::nothing, test::SilentDisplay::Answer::halfASetupReply}) {
+        const auto display = test::SilentDisplay::start(answer);
+        ASSERT_TRUE(display) << "no display number is free";
+        SCOPED_TRACE(display->display());
+        FreshAccount account(display->display());
+        ASSERT_TRUE(account.ready);
+        const std::string errors = account.root + "/errors.txt";
+        const pid_t pid = launchProgram({}, account.environment, errors);
+        ASSERT_GT(pid, 0);
+        const std::optional<int> status = statusWithin(pid, 30'000);
+        if (!status) endProgram(pid);
+        ASSERT_TRUE(status) << "still running";
+        EXPECT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status);
+        EXPECT_EQ(WIFEXITED(*status) ? WEXITSTATUS(*status) : -1, 1);
+        std::ifstream file(errors);
+        const std::string all((std::istreambuf_iterator<char>(file)), {});
+        EXPECT_EQ(all, "Vexelo cannot start: the X display \"" + display->display() +
+                           "\" does not answer.\n");
     }
 }
 
