@@ -206,6 +206,9 @@ struct MovieFileWriter::Encoder {
     }
 
     bool createdFile = false;
+    // Where the last whole fragment ends in the file, and the first write that failed.
+    off_t wholeEnd = 0;
+    int writeError = 0;
 
     void closeFile() {
         if (format) {
@@ -227,18 +230,34 @@ struct MovieFileWriter::Encoder {
         }
     }
 
+    // Every write goes after the last whole fragment. In fragments, one that fails (a full disk)
+    // takes back what it and the writes before it put past that fragment, and no other write
+    // follows: the file ends where it last played, never in a box cut part-way, which a reader
+    // would refuse along with all that came before.
     static int writePacket(void* opaque, std::uint8_t* data, int size) {
         auto* self = static_cast<Encoder*>(opaque);
+        if (self->writeError < 0) return self->writeError;
         int written = 0;
         while (written < size) {
             const ssize_t n = ::write(self->fd, data + written, std::size_t(size - written));
             if (n < 0) {
                 if (errno == EINTR) continue;
-                return AVERROR(errno);
+                self->writeError = AVERROR(errno);
+                if (self->layout == MovieLayout::fragmented &&
+                    ::ftruncate(self->fd, self->wholeEnd) == 0)
+                    ::lseek(self->fd, self->wholeEnd, SEEK_SET);
+                return self->writeError;
             }
             written += int(n);
         }
         return written;
+    }
+
+    // After a fragment, the header or the trailer is whole in the file.
+    void markWhole() {
+        if (writeError < 0 || (io && io->error < 0)) return;
+        const off_t at = ::lseek(fd, 0, SEEK_CUR);
+        if (at >= 0) wholeEnd = at;
     }
     static std::int64_t seek(void* opaque, std::int64_t offset, int whence) {
         auto* self = static_cast<Encoder*>(opaque);
@@ -367,7 +386,9 @@ struct MovieFileWriter::Encoder {
         if (first)
             if (const int samples = av_write_frame(format, nullptr); samples < 0) return samples;
         avio_flush(format->pb);
-        return format->pb->error < 0 ? format->pb->error : 0;
+        if (format->pb->error < 0) return format->pb->error;
+        markWhole();
+        return 0;
     }
 
     // Whether the video queue takes another frame now. Caller holds `mutex`.
@@ -838,6 +859,7 @@ struct MovieFileWriter::Encoder {
             trailerWritten = true;
         }
         if (io) avio_flush(io);
+        if (trailer >= 0) markWhole();
         if (healthy && (trailer < 0 || (io && io->error < 0)))
             fail("The movie could not be completed: " +
                  avErrorText(trailer < 0 ? trailer : io->error));

@@ -206,6 +206,20 @@ void rewriteMovieIndexedAtEnd(const std::filesystem::path& movie) {
         ++copied;
     }
     if (copied == 0) throw MovieWriterError("The movie holds no samples.");
+    // A reader that meets the file's end where a fragment says more samples lie ends there
+    // without an error: every sample the index names must lie within the file.
+    const std::int64_t fileSize = avio_size(input->pb);
+    for (unsigned i = 0; i < input->nb_streams; ++i) {
+        if (streamMap[i] < 0) continue;
+        AVStream* from = input->streams[i];
+        const int entries = avformat_index_get_entries_count(from);
+        for (int e = 0; e < entries; ++e) {
+            const AVIndexEntry* entry = avformat_index_get_entry(from, e);
+            if (entry && fileSize >= 0 && entry->pos + entry->size > fileSize)
+                throw MovieWriterError(
+                    "The movie could not be read: it ends part-way through its samples.");
+        }
+    }
     if (const int code = av_write_trailer(output.format); code < 0)
         throw failed("The movie could not be written again: ", code);
     avio_flush(output.io);

@@ -2,13 +2,17 @@
 // finished movie, written again with one index at the end, is the movie the writer would have
 // made that way.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -46,6 +50,27 @@ std::vector<std::string> packets(const fs::path& movie, const char* stream) {
     for (std::string line; std::getline(lines, line);)
         if (!line.empty()) table.push_back(line);
     return table;
+}
+
+// Where a packet lies in the file.
+struct PacketPlace {
+    long long position = 0;
+    long long size = 0;
+};
+
+// Where each packet of the movie's stream `stream` lies, in the order they are read. The fields
+// are read by name: ffprobe prints them in an order of its own, whatever the order asked for.
+std::vector<PacketPlace> packetPlaces(const fs::path& movie, const char* stream) {
+    std::istringstream lines(testmedia::commandOutput(
+        "ffprobe -v error -select_streams " + std::string(stream) +
+        " -show_entries packet=pos,size -of compact=p=0 '" + movie.string() + "' 2>/dev/null"));
+    std::vector<PacketPlace> places;
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t pos = line.find("pos="), size = line.find("size=");
+        if (pos == std::string::npos || size == std::string::npos) continue;
+        places.push_back({std::atoll(line.c_str() + pos + 4), std::atoll(line.c_str() + size + 5)});
+    }
+    return places;
 }
 
 // The stream's first time and length, in its own time base.
@@ -139,21 +164,41 @@ public:
             frame.bytesPerRow[0] = frame.bytesPerRow[1] = width;
             frame.presentationTime = frameTime(i);
             frame.storage = pixels;
-            ASSERT_TRUE(writer->appendVideo(frame));
-            // A thirtieth of a second of a 440 Hz tone beside each frame.
-            auto tone = std::make_shared<std::vector<float>>(1600 * 2);
-            for (int s = 0; s < 1600; ++s) {
-                const float v = 0.3f * float(std::sin(2 * M_PI * 440 * (i * 1600 + s) / 48000.0));
-                (*tone)[std::size_t(2 * s)] = (*tone)[std::size_t(2 * s + 1)] = v;
-            }
-            MovieAudioSamples sound;
-            sound.samples = tone->data();
-            sound.frames = 1600;
-            sound.presentationTime = frame.presentationTime;
-            sound.storage = tone;
-            for (int track = 0; track < soundTracks; ++track)
-                ASSERT_TRUE(writer->appendAudio(track, sound));
+            const bool taken = writer->appendVideo(frame);
+            if (!refusalsAllowed) ASSERT_TRUE(taken);
+            for (int track = 0; track < soundTracks; ++track) appendTone(track, i);
         }
+    }
+
+    // Only the sound of [from, to) seconds, on the first track.
+    void appendSound(int fromSecond, int toSecond) {
+        for (int i = fromSecond * frameRate; i < toSecond * frameRate; ++i) appendTone(0, i);
+    }
+
+    // A thirtieth of a second of a 440 Hz tone, beside the frame `i`.
+    void appendTone(int track, int i) {
+        auto tone = std::make_shared<std::vector<float>>(1600 * 2);
+        for (int s = 0; s < 1600; ++s) {
+            const float v = 0.3f * float(std::sin(2 * M_PI * 440 * (i * 1600 + s) / 48000.0));
+            (*tone)[std::size_t(2 * s)] = (*tone)[std::size_t(2 * s + 1)] = v;
+        }
+        MovieAudioSamples sound;
+        sound.samples = tone->data();
+        sound.frames = 1600;
+        sound.presentationTime = frameTime(i);
+        sound.storage = tone;
+        const bool taken = writer->appendAudio(track, sound);
+        if (!refusalsAllowed) ASSERT_TRUE(taken);
+    }
+
+    // Waits until the encoder has taken the first `seconds` of frames and written what it made
+    // of them.
+    void settle(int seconds) {
+        for (int wait = 0; wait < 2000 && writer->videoFramesEncoded() < seconds * frameRate;
+             ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ASSERT_EQ(writer->videoFramesEncoded(), seconds * frameRate);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
 
     MovieFinishStatus finish() {
@@ -163,6 +208,8 @@ public:
     }
 
     std::shared_ptr<MovieFileWriter> writer;
+    // A writer that failed (a full disk) refuses what comes after.
+    bool refusalsAllowed = false;
     // When the frame `i` was taken, in nanoseconds.
     std::function<std::int64_t(int)> frameTime = [](int i) {
         return std::int64_t(i) * second / frameRate;
@@ -219,10 +266,7 @@ TEST(MovieRewrite, WhatReachedTheDiskPlaysAndACutOffMovieIsNotWrittenAgain) {
     PatternMovie movie(file, MovieLayout::fragmented);
     movie.append(0, 6);
     // The encoder has taken every frame: what it wrote is in the file, as after a kill.
-    for (int wait = 0; wait < 2000 && movie.writer->videoFramesEncoded() < 6 * frameRate; ++wait)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ASSERT_EQ(movie.writer->videoFramesEncoded(), 6 * frameRate);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    movie.settle(6);
     const fs::path left = scratch.path / "left.mov";
     fs::copy_file(file, left);
     movie.append(6, 8);
@@ -235,25 +279,18 @@ TEST(MovieRewrite, WhatReachedTheDiskPlaysAndACutOffMovieIsNotWrittenAgain) {
     // Cut in the middle of the 91st picture: the fragment that holds it ends past the file's
     // end, as when the writer dies while writing it.
     constexpr std::size_t kept = 90;
-    std::istringstream where(
-        testmedia::commandOutput("ffprobe -v error -select_streams v -show_entries "
-                                 "packet=pos,size -of csv=p=0 '" +
-                                 file.string() + "' 2>/dev/null"));
-    std::vector<std::pair<long long, long long>> places;
-    for (std::string line; std::getline(where, line);) {
-        long long pos = 0, size = 0;
-        if (std::sscanf(line.c_str(), "%lld,%lld", &pos, &size) == 2) places.push_back({pos, size});
-    }
+    const std::vector<PacketPlace> places = packetPlaces(file, "v");
     ASSERT_GT(places.size(), kept);
     const fs::path cut = scratch.path / "cut.mov";
     {
         std::ifstream in(file, std::ios::binary);
-        std::string bytes(std::size_t(places[kept].first + places[kept].second / 2), '\0');
+        std::string bytes(std::size_t(places[kept].position + places[kept].size / 2), '\0');
         in.read(bytes.data(), std::streamsize(bytes.size()));
         std::ofstream(cut, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
     }
+    // Every picture before the cut reads.
     const std::vector<std::string> before = packets(cut, "v");
-    ASSERT_FALSE(before.empty());
+    ASSERT_GE(before.size(), kept);
     EXPECT_THROW(rewriteMovieIndexedAtEnd(cut), MovieWriterError);
     EXPECT_EQ(packets(cut, "v"), before);
     EXPECT_FALSE(fs::exists(movieRewriteFile(cut)));
@@ -267,9 +304,7 @@ TEST(MovieRewrite, ASoundThatStartsLateKeepsItsPlaceAndHoldsNothingBack) {
     PatternMovie movie(file, MovieLayout::fragmented, 2);
     // Two seconds with the first track's sound only.
     movie.append(0, 2, 1);
-    for (int wait = 0; wait < 2000 && movie.writer->videoFramesEncoded() < 2 * frameRate; ++wait)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    movie.settle(2);
     const fs::path early = scratch.path / "early.mov";
     fs::copy_file(file, early);
     EXPECT_GE(decodedVideoSeconds(early), 0.5) << "what reached the disk before the late sound";
@@ -291,6 +326,55 @@ TEST(MovieRewrite, ASoundThatStartsLateKeepsItsPlaceAndHoldsNothingBack) {
         EXPECT_NEAR(double(late.size()) / 48000, 4.0, 2 * aacFrame);
         EXPECT_NEAR(double(first.size()) / 48000, 4.0, 2 * aacFrame);
     }
+}
+
+// The indices of the pictures that begin a fragment: a fragment holds each track's samples
+// together, so a picture that does not follow the one before it in the file begins a new one.
+std::vector<std::size_t> fragmentFirstPictures(const fs::path& movie) {
+    const std::vector<PacketPlace> places = packetPlaces(movie, "v");
+    std::vector<std::size_t> firsts;
+    for (std::size_t i = 0; i < places.size(); ++i)
+        if (i == 0 || places[i].position != places[i - 1].position + places[i - 1].size)
+            firsts.push_back(i);
+    return firsts;
+}
+
+// A sound that comes late and in bursts, as from a busy sound server, moves none of the cuts
+// between fragments, which follow the pictures' times, and holds no picture back from the disk.
+TEST(MovieRewrite, FragmentsFollowThePicturesWhateverTheSoundsPace) {
+    Scratch scratch;
+    const fs::path steady = scratch.path / "steady.mov";
+    {
+        PatternMovie movie(steady, MovieLayout::fragmented);
+        movie.append(0, 6);
+        ASSERT_TRUE(movie.finish().completed);
+    }
+    const fs::path late = scratch.path / "late.mov";
+    PatternMovie movie(late, MovieLayout::fragmented);
+    // Two seconds of pictures before any sound comes.
+    movie.append(0, 2, 0);
+    movie.settle(2);
+    const fs::path early = scratch.path / "early.mov";
+    fs::copy_file(late, early);
+    EXPECT_GE(decodedVideoSeconds(early), 1.0) << "pictures on the disk before any sound";
+    // Then their sound at once, and the rest a second behind the pictures, in bursts.
+    movie.appendSound(0, 2);
+    movie.append(2, 4, 0);
+    movie.appendSound(2, 3);
+    movie.append(4, 6, 0);
+    movie.appendSound(3, 6);
+    ASSERT_TRUE(movie.finish().completed);
+
+    const std::vector<std::size_t> cuts = fragmentFirstPictures(steady);
+    // The first fragment goes out with the first picture, the next every half second or so.
+    ASSERT_GE(cuts.size(), 10u);
+    EXPECT_EQ(cuts[1], 1u);
+    EXPECT_EQ(fragmentFirstPictures(late), cuts);
+    // The sound is all there, in its place.
+    const std::vector<float> sound = decodedSound(late, 0);
+    constexpr double aacFrame = 1024.0 / 48000;
+    EXPECT_NEAR(firstSoundSeconds(sound), 0.0, aacFrame + 0.002);
+    EXPECT_NEAR(double(sound.size()) / 48000, 6.0, 2 * aacFrame);
 }
 
 // Pictures taken unevenly, as a busy machine takes them: each keeps its time, in the fragments
@@ -322,6 +406,138 @@ TEST(MovieRewrite, PicturesTakenUnevenlyKeepTheirTimes) {
     rewriteMovieIndexedAtEnd(file);
     EXPECT_EQ(times(fragments), taken);
     EXPECT_EQ(times(file), taken);
+}
+
+// The whole bytes of a file.
+std::string fileBytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A small disk of the test's own: a tmpfs mounted in `folder` when the test may mount one (as
+// root); elsewhere a limit on how large the process's files may grow stands in for it.
+class SmallDisk {
+public:
+    explicit SmallDisk(fs::path folder) : m_folder(std::move(folder)) {
+        fs::create_directories(m_folder);
+        m_mounted =
+            ::mount("tmpfs", m_folder.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=16m") == 0;
+        ::getrlimit(RLIMIT_FSIZE, &m_limit);
+        m_signal = std::signal(SIGXFSZ, SIG_IGN);
+    }
+    ~SmallDisk() {
+        free();
+        std::signal(SIGXFSZ, m_signal);
+        if (m_mounted) ::umount2(m_folder.c_str(), MNT_DETACH);
+    }
+    const fs::path& folder() const { return m_folder; }
+
+    // Leaves `bytes` for what is written next: the disk is filled but for them (in whole pages
+    // of the tmpfs). With `exact`, or without the mount, the file `growing` may instead grow
+    // only that much past its size now, to the byte, and fails past it.
+    void leave(std::int64_t bytes, const fs::path& growing, bool exact) {
+        if (exact || !m_mounted) {
+            std::error_code none;
+            const auto size = fs::exists(growing) ? std::int64_t(fs::file_size(growing, none)) : 0;
+            rlimit limited = m_limit;
+            limited.rlim_cur = rlim_t(size + bytes);
+            ::setrlimit(RLIMIT_FSIZE, &limited);
+            return;
+        }
+        const fs::path filler = m_folder / "filler";
+        const int fd = ::open(filler.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        ASSERT_GE(fd, 0);
+        const std::vector<char> zeros(1 << 16, 0);
+        off_t size = 0;
+        for (;;) {
+            const ssize_t n = ::write(fd, zeros.data(), zeros.size());
+            if (n <= 0) break;
+            size += n;
+        }
+        ASSERT_EQ(errno, ENOSPC);
+        ASSERT_EQ(::ftruncate(fd, std::max<off_t>(0, size - off_t(bytes))), 0);
+        ::close(fd);
+    }
+    // The disk's room again.
+    void free() {
+        ::setrlimit(RLIMIT_FSIZE, &m_limit);
+        std::error_code ignored;
+        fs::remove(m_folder / "filler", ignored);
+    }
+
+private:
+    fs::path m_folder;
+    bool m_mounted = false;
+    rlimit m_limit{};
+    void (*m_signal)(int) = SIG_DFL;
+};
+
+// A disk that fills at any step of a recording's end never leaves less of the movie to play
+// than there was: whatever was whole on the disk stays as it was, byte for byte, and a write
+// that fails leaves no part of a box behind it. The disk runs out while the last frames come,
+// as the writer finishes the last fragment, or as the finished movie is written again.
+TEST(MovieRewrite, ADiskThatFillsAtTheEndLeavesWhatPlayedPlaying) {
+    Scratch scratch;
+    SmallDisk disk(scratch.path / "disk");
+    enum class Step { lastFrames, lastFragment, rewrite };
+    // Room to the byte, which ends a write inside a fragment's index or its samples, and room
+    // of whole pages on the small disk.
+    struct Room {
+        std::int64_t bytes;
+        bool exact;
+    };
+    const std::vector<Room> rooms = {{0, true},    {100, true}, {300, true},   {2000, true},
+                                     {9000, true}, {0, false},  {8192, false}, {32768, false}};
+    int failures = 0;
+    for (const Step step : {Step::lastFrames, Step::lastFragment, Step::rewrite}) {
+        for (const auto [bytes, exact] : rooms) {
+            SCOPED_TRACE("step " + std::to_string(int(step)) + ", room " + std::to_string(bytes) +
+                         (exact ? " exactly" : " on the disk"));
+            const fs::path file = disk.folder() / "recording.mov";
+            const fs::path before = scratch.path / "before.mov";
+            std::error_code ignored;
+            fs::remove(file, ignored);
+            fs::remove(before, ignored);
+            bool completed = false;
+            {
+                PatternMovie movie(file, MovieLayout::fragmented);
+                movie.append(0, 2);
+                if (step == Step::rewrite) {
+                    ASSERT_TRUE(movie.finish().completed);
+                    fs::copy_file(file, before);
+                    disk.leave(bytes, movieRewriteFile(file), exact);
+                    EXPECT_THROW(rewriteMovieIndexedAtEnd(file), MovieWriterError);
+                    ++failures;
+                } else {
+                    movie.settle(2);
+                    fs::copy_file(file, before);
+                    disk.leave(bytes, file, exact);
+                    movie.refusalsAllowed = true;
+                    if (step == Step::lastFrames) movie.append(2, 3);
+                    const MovieFinishStatus status = movie.finish();
+                    completed = status.completed;
+                    if (!completed) ++failures;
+                }
+            }
+            disk.free();
+            const std::string was = fileBytes(before);
+            const std::string is = fileBytes(file);
+            EXPECT_FALSE(fs::exists(movieRewriteFile(file)));
+            if (step == Step::rewrite) {
+                EXPECT_TRUE(is == was) << "the movie as it was";
+            } else {
+                ASSERT_GE(is.size(), was.size());
+                EXPECT_TRUE(is.compare(0, was.size(), was) == 0)
+                    << "the whole fragments as they were";
+            }
+            const double played = decodedVideoSeconds(file);
+            EXPECT_GE(played, decodedVideoSeconds(before));
+            if (completed)
+                EXPECT_NEAR(played, (step == Step::lastFrames ? 3.0 : 2.0) - 1.0 / frameRate, 1e-6);
+        }
+    }
+    // The room was too small for some of the ends at least: the failures were met.
+    EXPECT_GE(failures, int(rooms.size()) + 6);
 }
 
 // The rewrite's file is made new beside the movie: a link placed where it goes is replaced, not
