@@ -190,19 +190,8 @@ const std::vector<std::pair<std::string, Method>>& methodTable() {
          }},
         {"vexelo_open_project",
          [](MethodCall& call) {
-             const std::string path = call.string("path");
-             VexelAgentSessionManager& sessions = call.sessions();
-             sessions.openProject(
-                 path, [&sessions, path, completion = call.completion](
-                           std::optional<VexelProjectSummary> summary, std::exception_ptr error) {
-                     if (error) return completion({std::nullopt, error});
-                     try {
-                         sessions.presentProject(path);
-                     } catch (...) {
-                         return completion({std::nullopt, std::current_exception()});
-                     }
-                     completion({std::nullopt, nullptr, wireJSONText(*summary)});
-                 });
+             call.sessions().openAndPresentProject(call.string("path"),
+                                                   answering<VexelProjectSummary>(call));
          }},
         {"vexelo_get_project_summary",
          [](MethodCall& call) {

@@ -1,6 +1,7 @@
 #include <QFileInfo>
 #include <QMimeDatabase>
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <map>
 #include <set>
@@ -102,6 +103,17 @@ void completeJob(PostRecordingJob& job, Date now, std::int64_t importedEvents,
     job.message = std::move(message);
 }
 
+// The session as its texts name it: Claude Code's transcripts by that name, anything else (the
+// beats an agent marked while recording, whichever client it was) by no client's name.
+std::string sessionNoun(const AgentSessionEnvelope& envelope) {
+    return envelope.tool == "claude-code" ? "Claude Code session" : "agent session";
+}
+
+std::string capitalized(std::string text) {
+    if (!text.empty()) text.front() = static_cast<char>(std::toupper(text.front()));
+    return text;
+}
+
 }  // namespace
 
 void VexelAgentSessionManager::saveAndAnnounce(const PostRecordingJob& job,
@@ -119,7 +131,7 @@ PostRecordingJob VexelAgentSessionManager::beginPostRecording(const std::string&
     job.status = PostRecordingJobStatus::pending;
     job.stage = PostRecordingStage::preparing;
     job.progress = 0.05;
-    job.message = "Preparing Claude Code session processing\u2026";
+    job.message = "Preparing agent session processing\u2026";
     job.createdAt = m_environment.now();
     job.updatedAt = job.createdAt;
     saveAndAnnounce(job, package);
@@ -172,7 +184,8 @@ PostRecordingJob VexelAgentSessionManager::processPostRecording(
     const std::string& path, const Uuid& jobID, const AgentSessionEnvelope& envelope) {
     const fs::path package = checkPackagePath(path);
     PostRecordingJob job = loadPostRecordingJob(package, jobID);
-    setRunning(job, PostRecordingStage::importingSession, "Importing Claude Code session\u2026",
+    const std::string noun = sessionNoun(envelope);
+    setRunning(job, PostRecordingStage::importingSession, "Importing " + noun + "\u2026",
                m_environment.now());
     saveAndAnnounce(job, package);
 
@@ -193,16 +206,15 @@ PostRecordingJob VexelAgentSessionManager::processPostRecording(
         if (i == 0) suggestionCount = static_cast<std::int64_t>(suggestions.size());
     }
 
-    setRunning(job, PostRecordingStage::savingProject, "Saving Claude Code session metadata\u2026",
+    setRunning(job, PostRecordingStage::savingProject, "Saving " + noun + " metadata\u2026",
                m_environment.now());
     saveAndAnnounce(job, package);
     saveProjectFile(*target.store);
 
-    completeJob(job, m_environment.now(), static_cast<std::int64_t>(merged.size()), suggestionCount,
-                suggestionCount == 1
-                    ? "Claude Code session processed with 1 reviewable suggestion."
-                    : "Claude Code session processed with " + std::to_string(suggestionCount) +
-                          " reviewable suggestions.");
+    completeJob(
+        job, m_environment.now(), static_cast<std::int64_t>(merged.size()), suggestionCount,
+        capitalized(noun) + " processed with " + std::to_string(suggestionCount) +
+            (suggestionCount == 1 ? " reviewable suggestion." : " reviewable suggestions."));
     saveAndAnnounce(job, package);
     return job;
 }
@@ -225,7 +237,17 @@ PostRecordingJob VexelAgentSessionManager::processRecordedBeats(const std::strin
     const bool hasBeat =
         std::any_of(envelope.events.begin(), envelope.events.end(),
                     [](const auto& event) { return event.kind == AgentSessionEventKind::beat; });
-    if (!hasBeat) throw VexelAgentError::invalidRequest("No recorded agent beats were found.");
+    // Window actions and interactions alone mark no beat to pace by: nothing to process either.
+    if (!hasBeat) {
+        PostRecordingJob job = loadPostRecordingJob(package, jobID);
+        completeJob(job, m_environment.now(), 0, 0,
+                    "No agent beats were recorded with this recording (" +
+                        std::to_string(envelope.events.size()) +
+                        (envelope.events.size() == 1 ? " recorded event" : " recorded events") +
+                        ", none of them a beat); there was nothing to process.");
+        saveAndAnnounce(job, package);
+        return job;
+    }
     return processPostRecording(path, jobID, envelope);
 }
 

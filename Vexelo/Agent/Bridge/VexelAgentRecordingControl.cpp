@@ -107,7 +107,7 @@ void VexelAgentSessionManager::requestStopRecording(
         if (outcome.error) return completion(std::nullopt, outcome.error);
         completion(
             VexelRecordingCompletionResult{
-                true, "Recording finished and is ready for Claude Code session processing.",
+                true, "Recording finished and is ready for agent session processing.",
                 standardizedFileURL(*outcome.result).string()},
             nullptr);
     });

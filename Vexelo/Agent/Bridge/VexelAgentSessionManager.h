@@ -72,6 +72,8 @@ public:
         std::shared_ptr<TimelineTaskExecutor> executor;
         // How long a plan compiles before the event loop's other work gets a turn.
         std::chrono::steady_clock::duration editPlanSlice = std::chrono::milliseconds(15);
+        // How long an agent's open waits for the editor window it asked for.
+        std::chrono::milliseconds presentedWindowWait{10000};
     };
 
     static VexelAgentSessionManager& shared();
@@ -102,6 +104,11 @@ public:
     // `completion` gets the summary (or the error) on the main thread.
     void openProject(const std::string& path, VexelAgentCompletion<VexelProjectSummary> completion);
     VexelRecordingCapabilityResult presentProject(const std::string& path);
+    // "vexelo_open_project": opens the package, shows it in an editor window and answers the
+    // window's target once the window has its store (the disk session opened meanwhile is
+    // handed over to it), or the session's when no window comes up within the wait.
+    void openAndPresentProject(const std::string& path,
+                               VexelAgentCompletion<VexelProjectSummary> completion);
     VexelProjectSummary projectSummary(const std::string& target);
     // The recording's sidecar is read on a worker (a long take's takes seconds); `completion`
     // gets the window on the main thread.
@@ -208,6 +215,11 @@ private:
         std::shared_ptr<TimelineEditorStore> store;
         std::shared_ptr<DiskSessionFile> file;
     };
+    // Answers the open once the package's window has its store, or the session when none has
+    // after `deadline`.
+    void awaitPresentedWindow(std::filesystem::path package, VexelProjectSummary opened,
+                              std::chrono::steady_clock::time_point deadline,
+                              VexelAgentCompletion<VexelProjectSummary> completion);
     // The engines, made once.
     const TimelineAnalysisEngines& engines();
     std::shared_ptr<TimelineEditorStore> keepAlive(const VexelResolvedTarget& target) const;

@@ -1,5 +1,6 @@
 #include <QCoreApplication>
 #include <QLocale>
+#include <QTimer>
 #include <algorithm>
 #include <cctype>
 #include <chrono>
@@ -374,6 +375,66 @@ VexelRecordingCapabilityResult VexelAgentSessionManager::presentProject(const st
     const fs::path package = checkPackagePath(path);
     if (m_environment.menuBar) m_environment.menuBar->openProject(package);
     return {true, "Processed recording opened in the Vexelo editor."};
+}
+
+void VexelAgentSessionManager::openAndPresentProject(
+    const std::string& path, VexelAgentCompletion<VexelProjectSummary> completion) {
+    openProject(path, [this, path, completion = std::move(completion)](
+                          std::optional<VexelProjectSummary> opened, std::exception_ptr error) {
+        if (error) return completion(std::nullopt, error);
+        fs::path package;
+        try {
+            presentProject(path);
+            package = checkPackagePath(path);
+        } catch (...) {
+            return completion(std::nullopt, std::current_exception());
+        }
+        // A package no recording window took (none is open) gets its window later, if at all.
+        const bool taken =
+            m_environment.menuBar &&
+            std::none_of(m_environment.menuBar->pendingProjectURLs().begin(),
+                         m_environment.menuBar->pendingProjectURLs().end(),
+                         [&](const fs::path& pending) { return pending == package; });
+        if (opened->targetKind == "window" || !taken || !m_environment.windows)
+            return completion(std::move(opened), nullptr);
+        awaitPresentedWindow(package, std::move(*opened),
+                             std::chrono::steady_clock::now() + m_environment.presentedWindowWait,
+                             completion);
+    });
+}
+
+void VexelAgentSessionManager::awaitPresentedWindow(
+    std::filesystem::path package, VexelProjectSummary opened,
+    std::chrono::steady_clock::time_point deadline,
+    VexelAgentCompletion<VexelProjectSummary> completion) {
+    std::optional<VexelResolvedTarget> window;
+    try {
+        if (const auto id = m_environment.windows->shownWindowTarget(package))
+            if (TimelineEditorStore* store = m_environment.windows->storeForTarget(*id))
+                window = VexelResolvedTarget{*id, "window", store};
+    } catch (...) {
+        return completion(std::nullopt, std::current_exception());
+    }
+    if (window) {
+        const auto session = m_sessionsByID.find(opened.targetID);
+        // Edited meanwhile through its target: the session keeps what the window lacks.
+        if (session != m_sessionsByID.end() && hasUnsavedChanges(*session->second.store))
+            return completion(std::move(opened), nullptr);
+        if (session != m_sessionsByID.end()) {
+            m_handedOverSessions[opened.targetID] = package;
+            dropSession(package);
+        }
+        return completion(summary(*window), nullptr);
+    }
+    if (std::chrono::steady_clock::now() >= deadline) return completion(std::move(opened), nullptr);
+    // The window reads the package on a worker and registers through the event loop.
+    QTimer::singleShot(
+        50, [this, alive = std::weak_ptr<bool>(m_lifetime), package = std::move(package),
+             opened = std::move(opened), deadline, completion = std::move(completion)]() mutable {
+            if (alive.expired()) return;
+            awaitPresentedWindow(std::move(package), std::move(opened), deadline,
+                                 std::move(completion));
+        });
 }
 
 VexelProjectSummary VexelAgentSessionManager::projectSummary(const std::string& target) {

@@ -90,6 +90,11 @@ std::vector<VexelProjectWindowRegistry::Entry*> VexelProjectWindowRegistry::entr
 std::optional<std::string> VexelProjectWindowRegistry::windowTarget(
     const std::filesystem::path& packagePath) {
     if (m_settlePendingWindows) m_settlePendingWindows();
+    return shownWindowTarget(packagePath);
+}
+
+std::optional<std::string> VexelProjectWindowRegistry::shownWindowTarget(
+    const std::filesystem::path& packagePath) {
     prune();
     const std::string path = standardizedFileURL(packagePath).string();
     const std::vector<Entry*> matches = entriesOfPackage(packagePath);

@@ -82,6 +82,9 @@ public:
     // The one window showing the package; throws VexelAgentError (ambiguousTarget) when two or
     // more do.
     std::optional<std::string> windowTarget(const std::filesystem::path& packagePath);
+    // The same among the windows that have their stores already, without waiting for those
+    // still reading their packages.
+    std::optional<std::string> shownWindowTarget(const std::filesystem::path& packagePath);
     std::vector<TimelineEditorStore*> storesForPackagePath(
         const std::filesystem::path& packagePath);
     // Key window first, then the most recently active.

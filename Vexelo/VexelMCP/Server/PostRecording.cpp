@@ -69,6 +69,14 @@ JSONValue VexelMCPServer::stopRecording(const JSONValue& arguments) {
     if (!packageValue || !packageValue->asString())
         throw MCPRuntimeError("Vexelo stopped recording but did not return a project package.");
     const std::string packagePath = *packageValue->asString();
+    // An action still open belonged to the recording that has just ended.
+    JSONValue::Array warnings;
+    if (m_activeWindowAction) {
+        warnings.emplace_back("The window action \"" + m_activeWindowAction->label +
+                              "\" (interactionId " + m_activeWindowAction->id.uuidString() +
+                              ") was still active; it ended with the recording.");
+        m_activeWindowAction.reset();
+    }
     const JSONValue pathParams(JSONValue::Object{{"path", JSONValue(packagePath)}});
 
     const JSONValue job =
@@ -91,7 +99,6 @@ JSONValue VexelMCPServer::stopRecording(const JSONValue& arguments) {
     // A recording whose capture never resumed holds a frame or two: say so, since the stop
     // itself succeeded.
     JSONValue::Object result;
-    JSONValue::Array warnings;
     try {
         const JSONValue window = callBridge(
             "vexelo_get_recording_window",
@@ -132,22 +139,22 @@ JSONValue VexelMCPServer::stopRecording(const JSONValue& arguments) {
     if (!outcome->ended) {
         result["processing"] = JSONValue(true);
         result["processingStatus"] = JSONValue("pending");
-        result["message"] = JSONValue(
-            "Recording finalized and opened. Claude Code session processing is continuing in "
-            "Vexelo; vexelo_get_project_summary tells how it ended (postRecording).");
+        result["message"] =
+            JSONValue("Recording finalized and opened. Processing of " + clientSessionWords() +
+                      " is continuing in Vexelo; vexelo_get_project_summary "
+                      "tells how it ended (postRecording).");
     } else if (outcome->failure) {
         result["processing"] = JSONValue(false);
         result["processingStatus"] = JSONValue("failed");
         result["processingError"] = JSONValue(*outcome->failure);
-        result["message"] = JSONValue(
-            "Recording finalized and opened, but its Claude Code session processing failed: " +
-            *outcome->failure);
+        result["message"] = JSONValue("Recording finalized and opened, but processing of " +
+                                      clientSessionWords() + " failed: " + *outcome->failure);
     } else {
         result["processing"] = JSONValue(false);
         const JSONValue* status = memberOrNull(outcome->job, "status");
         result["processingStatus"] =
             status && status->asString() ? *status : JSONValue("completed");
-        std::string said = "Claude Code session processing ended.";
+        std::string said = "Processing of " + clientSessionWords() + " ended.";
         if (const JSONValue* message = memberOrNull(outcome->job, "message");
             message && message->asString()) {
             said = *message->asString();

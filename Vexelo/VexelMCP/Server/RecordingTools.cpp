@@ -142,10 +142,34 @@ void VexelMCPServer::resumeStartedRecording() {
     }
 }
 
+std::optional<std::string> VexelMCPServer::bridgeInstance() const {
+    try {
+        return m_bridge.loadDescriptor().token;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+bool VexelMCPServer::outlivedItsVexelo(const ActiveWindowAction& action) const {
+    const std::optional<std::string> now = bridgeInstance();
+    return action.instance && now && *now != *action.instance;
+}
+
 JSONValue VexelMCPServer::beginWindowAction(const JSONValue& arguments) {
-    if (m_activeWindowAction)
-        throw MCPRuntimeError(
-            "A window action is already active. End it before beginning another.");
+    JSONValue::Array warnings;
+    if (m_activeWindowAction) {
+        const ActiveWindowAction& active = *m_activeWindowAction;
+        if (!outlivedItsVexelo(active))
+            throw MCPRuntimeError(
+                "A window action is already active. End it before beginning another: "
+                "vexelo_end_window_action with interactionId \"" +
+                active.id.uuidString() + "\" (label \"" + active.label + "\").");
+        warnings.emplace_back("The window action \"" + active.label + "\" (interactionId " +
+                              active.id.uuidString() +
+                              ") began before Vexelo was relaunched; it ended with that "
+                              "launch's recording and is no longer active.");
+        m_activeWindowAction.reset();
+    }
     const JSONValue* labelValue = arguments.member("label");
     if (!labelValue || !labelValue->asString())
         throw MCPToolArgumentError("vexelo_begin_window_action requires label.");
@@ -161,6 +185,7 @@ JSONValue VexelMCPServer::beginWindowAction(const JSONValue& arguments) {
         if (!trimmed.empty()) detail = std::move(trimmed);
     }
 
+    const std::optional<std::string> instance = bridgeInstance();
     resumeStartedRecording();
     const Uuid id = Uuid::random();
     auto pauseQuietly = [&] {
@@ -183,9 +208,11 @@ JSONValue VexelMCPServer::beginWindowAction(const JSONValue& arguments) {
         pauseQuietly();
         throw MCPRuntimeError("Vexelo resumed capture but could not record the window action.");
     }
-    m_activeWindowAction = ActiveWindowAction{id, label, detail};
-    return JSONValue(JSONValue::Object{{"interactionId", JSONValue(id.uuidString())},
-                                       {"timestamp", JSONValue(*timestamp)}});
+    m_activeWindowAction = ActiveWindowAction{id, label, detail, instance};
+    JSONValue::Object result{{"interactionId", JSONValue(id.uuidString())},
+                             {"timestamp", JSONValue(*timestamp)}};
+    if (!warnings.empty()) result["warnings"] = JSONValue(std::move(warnings));
+    return JSONValue(std::move(result));
 }
 
 JSONValue VexelMCPServer::endWindowAction(const JSONValue& arguments) {
@@ -203,6 +230,16 @@ JSONValue VexelMCPServer::endWindowAction(const JSONValue& arguments) {
     // Whatever happens from here, the action is over.
     const ActiveWindowAction action = *m_activeWindowAction;
     m_activeWindowAction.reset();
+    // Its recording went with the Vexelo it began in: nothing is left to complete or pause.
+    if (outlivedItsVexelo(action))
+        return JSONValue(JSONValue::Object{
+            {"interactionId", JSONValue(action.id.uuidString())},
+            {"paused", JSONValue(false)},
+            {"warnings",
+             JSONValue(JSONValue::Array{JSONValue(
+                 "Vexelo was relaunched after this window action began: its recording ended with "
+                 "the earlier launch, so the action ended with it and nothing more was "
+                 "recorded.")})}});
     auto pauseQuietly = [&] {
         try {
             callBridge("vexelo_pause_recording", JSONValue::emptyObject(), BridgeWait::standard);

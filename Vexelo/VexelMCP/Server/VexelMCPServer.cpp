@@ -13,6 +13,7 @@
 
 #include "Vexelo/Foundation/JSONTextScan.h"
 #include "Vexelo/Foundation/Log.h"
+#include "Vexelo/Foundation/UTF8.h"
 #include "Vexelo/Foundation/Uuid.h"
 #include "Vexelo/VexelMCP/Browser/PuppeteerBrowserBackend.h"
 #include "Vexelo/VexelMCP/Server/ProgressTicker.h"
@@ -69,7 +70,29 @@ JSONValue interactionRecord(const std::string& id, const std::string& toolName,
                                        {"isError", JSONValue(isError)}});
 }
 
+// The client as a person knows it: its title, else its name, the names of the agents that
+// Vexelo registers with spelled as they spell themselves. Nothing for a name that is missing,
+// blank or too long to be one.
+std::optional<std::string> mcpClientDisplayName(const JSONValue* clientInfo) {
+    if (!clientInfo) return std::nullopt;
+    for (const char* key : {"title", "name"}) {
+        const JSONValue* value = clientInfo->member(key);
+        if (!value || !value->asString()) continue;
+        const std::string text = trimmedWhitespaceAndNewlines(*value->asString());
+        if (text.empty() || userPerceivedLength(text) > 60) continue;
+        if (text == "claude-code") return std::string("Claude Code");
+        if (text == "codex-mcp-client") return std::string("Codex");
+        return text;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
+
+std::string VexelMCPServer::clientSessionWords() const {
+    std::lock_guard guard(m_clientLock);
+    return m_clientName ? "the " + *m_clientName + " session" : std::string("the agent session");
+}
 
 JSONValue toolErrorResult(const std::string& message) {
     return JSONValue(
@@ -341,6 +364,10 @@ JSONValue VexelMCPServer::initialize(const std::optional<JSONValue>& params) {
     std::string version = defaultProtocolVersion;
     m_clientSupportsElicitation = false;
     const JSONValue::Object* members = params ? params->asObject() : nullptr;
+    {
+        std::lock_guard guard(m_clientLock);
+        m_clientName = members ? mcpClientDisplayName(params->member("clientInfo")) : std::nullopt;
+    }
     if (members && !members->empty()) {
         if (const JSONValue* capabilities = params->member("capabilities");
             capabilities && capabilities->asObject() && !capabilities->asObject()->empty())

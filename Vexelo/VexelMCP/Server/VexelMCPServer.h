@@ -118,7 +118,16 @@ private:
         Uuid id;
         std::string label;
         std::optional<std::string> detail;
+        // The launch token of the Vexelo it began in: a relaunched Vexelo has another, and the
+        // recording the action belonged to ended with the earlier one.
+        std::optional<std::string> instance;
     };
+    // The token the application's endpoint file names now, or nothing when it cannot be read.
+    std::optional<std::string> bridgeInstance() const;
+    bool outlivedItsVexelo(const ActiveWindowAction& action) const;
+    // How the session's texts name it: "the Claude Code session", or "the agent session" when
+    // the client did not say who it is.
+    std::string clientSessionWords() const;
     JSONValue startRecording(const JSONValue& arguments);
     JSONValue beginWindowAction(const JSONValue& arguments);
     // Resumes capture, waiting for a start this server asked for that is still under way.
@@ -188,6 +197,9 @@ private:
         std::optional<JSONValue> reply;
     } m_awaited;
     std::optional<ActiveWindowAction> m_activeWindowAction;
+    // The client's name as "initialize" gave it; read by the calls' thread.
+    mutable std::mutex m_clientLock;
+    std::optional<std::string> m_clientName;
     // When this server last asked for a recording that has not yet been seen under way.
     std::optional<std::chrono::steady_clock::time_point> m_startRequestedAt;
     mutable std::mutex m_runningLock;

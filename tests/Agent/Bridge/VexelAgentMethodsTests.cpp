@@ -13,6 +13,7 @@
 #include "Vexelo/Agent/Requests/MenuBarState.h"
 #include "Vexelo/Agent/Requests/RecordingWindowLaunch.h"
 #include "Vexelo/Agent/Sessions/VexelProjectWindowRegistry.h"
+#include "Vexelo/Automation/Import/SidecarResolver.h"
 #include "Vexelo/Foundation/Coding.h"
 #include "Vexelo/Foundation/PackageFile.h"
 #include "Vexelo/TimelineEditor/Passes/TimelineAnalysisPasses.h"
@@ -33,12 +34,15 @@ struct MethodsFixture {
     std::unique_ptr<VexelAgentSessionManager> sessions;
     VexelAgentMethodServices services;
 
-    explicit MethodsFixture(std::function<TimelineAnalysisEngines()> engines = {},
-                            std::optional<std::chrono::steady_clock::duration> planSlice = {}) {
+    explicit MethodsFixture(
+        std::function<TimelineAnalysisEngines()> engines = {},
+        std::optional<std::chrono::steady_clock::duration> planSlice = {},
+        const std::function<void(VexelAgentSessionManager::Environment&)>& adjust = {}) {
         bridgetest::application();
         VexelAgentSessionManager::Environment environment;
         environment.analysisEngines = std::move(engines);
         if (planSlice) environment.editPlanSlice = *planSlice;
+        if (adjust) adjust(environment);
         environment.windows = &windows;
         environment.menuBar = &menuBar;
         environment.temporaryFolder = [this] { return temporary.path(); };
@@ -338,6 +342,56 @@ TEST(VexelAgentMethods, NamesWorkingCopiesAndKeepsTheSourceOfCopiesOntoOrIntoIts
               "!Vexelo disk session target '" + session + "' was not found.");
 }
 
+// The agent's open shows the package in a window and answers the window's target once that
+// window has its store, handing the session it made meanwhile over to it; a window that never
+// comes leaves the agent its session after the wait.
+TEST(VexelAgentMethods, OpeningAProjectAnswersTheTargetOfTheWindowItOpened) {
+    PackageFixture shown("Shown.vexelo");
+    PackageFixture::fill(shown);
+    PackageFixture unshown("Unshown.vexelo");
+    PackageFixture::fill(unshown);
+    QObject window;
+    std::unique_ptr<TimelineEditorStore> windowStore;
+    MethodsFixture f({}, {}, [](VexelAgentSessionManager::Environment& environment) {
+        environment.presentedWindowWait = std::chrono::milliseconds(500);
+    });
+    // The recording window takes the package and its editor window registers a moment later,
+    // once it has read the package; the second package's window never does.
+    std::vector<fs::path> asked;
+    QObject::connect(
+        &f.bus, &VexelRequestBus::openProjectRequested, &window, [&](const fs::path& url) {
+            asked.push_back(url);
+            f.menuBar.removePendingProjectURL(url);
+            if (url != shown.package()) return;
+            QTimer::singleShot(150, &window, [&, url] {
+                windowStore =
+                    std::make_unique<TimelineEditorStore>(SidecarResolver::resolve(url, nullptr));
+                f.windows.registerWindow("window:shown", windowStore.get(), &window, "Shown");
+            });
+        });
+
+    const JSON opened = f.callJSON("vexelo_open_project", pathParams("path", shown.package()));
+    EXPECT_EQ(opened["targetID"], "window:shown");
+    EXPECT_EQ(opened["targetKind"], "window");
+    EXPECT_EQ(opened["warnings"], JSON::array());
+    EXPECT_EQ(f.sessions->sessionTargetForPackage(shown.package()), std::nullopt)
+        << "one store for the package: the window's";
+    const std::string plan = R"({"version":2,"operations":[{"type":"addChapter","time":1.0,)"
+                             R"("title":"Seen"}]})";
+    f.callJSON("vexelo_apply_edit_plan", R"({"target":")" + shown.package().string() +
+                                             R"(","dryRun":false,"plan":)" + plan + "}");
+    ASSERT_TRUE(windowStore);
+    EXPECT_EQ(windowStore->project().chapters.size(), 1u);
+
+    const auto asking = std::chrono::steady_clock::now();
+    const JSON waited = f.callJSON("vexelo_open_project", pathParams("path", unshown.package()));
+    EXPECT_GE(std::chrono::steady_clock::now() - asking, std::chrono::milliseconds(500));
+    EXPECT_TRUE(std::string(waited["targetID"]).starts_with("session:")) << waited.dump();
+    EXPECT_EQ(f.sessions->sessionTargetForPackage(unshown.package()),
+              std::optional<std::string>(waited["targetID"]));
+    EXPECT_EQ(asked, (std::vector<fs::path>{shown.package(), unshown.package()}));
+}
+
 TEST(VexelAgentMethods, AWorkingCopysTargetEditsTheStoreOfTheWindowThatShowsIt) {
     PackageFixture package("Demo.vexelo");
     PackageFixture::fill(package);
@@ -419,31 +473,93 @@ TEST(VexelAgentMethods, PostRecordingKeepsEventsWithEmptyOrRepeatedSourceIDs) {
               "!Post-recording job '" + other + "' was not found.");
 }
 
-// A recording in which nothing was marked has no session file: its job ends with nothing
-// processed rather than failed, and the project's summary says how the job ended.
-TEST(VexelAgentMethods, ARecordingWithoutASessionFileCompletesItsJobAndTheSummaryShowsIt) {
+// A recording with nothing to pace by (no session file, or window actions and no beat) ends its
+// job as completed with nothing processed, not failed; the project's summary says how it ended.
+// The texts name Claude Code only for its transcript, not for beats any agent recorded.
+TEST(VexelAgentMethods, RecordedBeatsProcessingCompletesAndNamesOnlyTheClientItKnows) {
+    AgentSessionEvent windowAction;
+    windowAction.id = Uuid::random();
+    windowAction.t = 0.4;
+    windowAction.endT = 2.1;
+    windowAction.kind = AgentSessionEventKind::toolUse;
+    windowAction.label = "Show the window";
+    windowAction.toolName = "vexelo_window_action";
+    windowAction.sourceUUID = "w1";
+    AgentSessionEvent beat = windowAction;
+    beat.id = Uuid::random();
+    beat.t = 1.2;
+    beat.endT.reset();
+    beat.kind = AgentSessionEventKind::beat;
+    beat.label = "Window shown";
+    beat.sourceUUID = "b1";
+    struct Case {
+        const char* name;
+        std::optional<std::vector<AgentSessionEvent>> recorded;
+        std::int64_t importedEvents;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"no session file", std::nullopt, 0,
+         "No agent session or beats were recorded with this recording; there was nothing to "
+         "process."},
+        {"a window action and no beat", std::vector{windowAction}, 0,
+         "No agent beats were recorded with this recording (1 recorded event, none of them a "
+         "beat); there was nothing to process."},
+        {"a window action and a beat", std::vector{windowAction, beat}, 2, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PackageFixture package;
+        PackageFixture::fill(package);
+        if (c.recorded) {
+            AgentSessionEnvelope envelope;
+            envelope.tool = "vexelo-performer";
+            envelope.sessionID = Uuid::random().uuidString();
+            envelope.recordingStartedAt = "2026-12-30T10:00:00.000Z";
+            envelope.events = *c.recorded;
+            writeAgentSessionFile(package.package(), envelope);
+        }
+        MethodsFixture f;
+        const std::string path = package.package().string();
+        EXPECT_EQ(f.callJSON("vexelo_get_project_summary", pathParams("target", package.package()))
+                      .count("postRecording"),
+                  0u);
+        const std::string jobID =
+            f.callJSON("vexelo_begin_post_recording", pathParams("path", package.package()))["id"];
+        const JSON done = f.callJSON("vexelo_process_recorded_beats",
+                                     JSON{{"path", path}, {"jobId", jobID}}.dump());
+        EXPECT_EQ(done["status"], "completed");
+        EXPECT_EQ(done["importedEventCount"], c.importedEvents);
+        const JSON job = f.callJSON("vexelo_get_project_summary",
+                                    pathParams("target", package.package()))["postRecording"];
+        EXPECT_EQ(job["status"], "completed");
+        EXPECT_EQ(job["id"], jobID);
+        EXPECT_FALSE(job.contains("errorMessage"));
+        const std::string message = job["message"];
+        if (!c.message.empty())
+            EXPECT_EQ(message, c.message);
+        else
+            EXPECT_TRUE(std::regex_match(
+                message,
+                std::regex("Agent session processed with \\d+ reviewable suggestions?\\.")))
+                << message;
+    }
+
+    // A Claude Code transcript is named as such.
     PackageFixture package;
     PackageFixture::fill(package);
-    ASSERT_FALSE(std::filesystem::exists(package.package() / "agent-session.json"));
     MethodsFixture f;
-    const std::string path = package.package().string();
-    EXPECT_EQ(f.callJSON("vexelo_get_project_summary", pathParams("target", package.package()))
-                  .count("postRecording"),
-              0u);
     const std::string jobID =
         f.callJSON("vexelo_begin_post_recording", pathParams("path", package.package()))["id"];
-    const JSON done =
-        f.callJSON("vexelo_process_recorded_beats", JSON{{"path", path}, {"jobId", jobID}}.dump());
-    EXPECT_EQ(done["status"], "completed");
-    EXPECT_EQ(done["importedEventCount"], 0);
-    const JSON summary =
-        f.callJSON("vexelo_get_project_summary", pathParams("target", package.package()));
-    EXPECT_EQ(summary["postRecording"]["status"], "completed");
-    EXPECT_EQ(summary["postRecording"]["id"], jobID);
-    EXPECT_EQ(summary["postRecording"]["message"],
-              "No agent session or beats were recorded with this recording; there was nothing to "
-              "process.");
-    EXPECT_FALSE(summary["postRecording"].contains("errorMessage"));
+    const JSON done = f.callJSON("vexelo_process_post_recording",
+                                 JSON{{"path", package.package().string()},
+                                      {"jobId", jobID},
+                                      {"envelope", encodeJSON(importtest::sampleAgentSession())}}
+                                     .dump());
+    const std::string message = done["message"];
+    EXPECT_TRUE(std::regex_match(
+        message, std::regex("Claude Code session processed with \\d+ reviewable suggestions?\\.")))
+        << message;
 }
 
 // VexelMCP follows an export by its id: a cancel that overtakes the export still stops it, and

@@ -103,9 +103,11 @@ protected:
     }
     void TearDown() override { std::filesystem::remove_all(home); }
 
-    void publish(std::uint16_t port, const std::string& host = "127.0.0.1") {
+    // A relaunched application publishes another token.
+    void publish(std::uint16_t port, const std::string& host = "127.0.0.1",
+                 const std::string& token = "TOKEN") {
         std::ofstream(VexelAgentEndpoint::descriptorPath(home))
-            << BridgeDescriptor{host, port, "TOKEN"}.toJSON().compactText();
+            << BridgeDescriptor{host, port, token}.toJSON().compactText();
     }
 
     VexelMCPServer makeServer(int input = -1, int output = -1,

@@ -72,11 +72,14 @@ TEST_F(RecordingToolsTest, WindowActionsFrameOneVisibleActionAndCheckTheirArgume
     EXPECT_EQ(*requests[1].params->member("detail"), JSONValue("Visible window action"));
     EXPECT_EQ(*requests[1].params->member("toolName"), JSONValue("vexelo_window_action"));
 
-    // A second begin fails first on the active action, even with a label it would refuse.
+    // A second begin fails first on the active action, even with a label it would refuse, and
+    // names the action to end.
+    const std::string id = *begin.member("interactionId")->asString();
     EXPECT_EQ(
         callTool(server, R"({"name":"vexelo_begin_window_action","arguments":{"label":" "}})"),
-        "!A window action is already active. End it before beginning another.");
-    const std::string id = *begin.member("interactionId")->asString();
+        "!A window action is already active. End it before beginning another: "
+        "vexelo_end_window_action with interactionId \"" +
+            id + "\" (label \"" + hundred + "\").");
     EXPECT_EQ(
         callTool(server, R"({"name":"vexelo_end_window_action","arguments":{"interactionId":")" +
                              Uuid::random().uuidString() + R"("}})"),
@@ -97,6 +100,78 @@ TEST_F(RecordingToolsTest, WindowActionsFrameOneVisibleActionAndCheckTheirArgume
         callTool(server, R"({"name":"vexelo_end_window_action","arguments":{"interactionId":")" +
                              id + R"("}})"),
         "!No window action is active.");
+}
+
+// An action outlives neither the Vexelo it began in nor the recording this server stopped: a
+// relaunch (a new launch token) or a stop ends it, and the agent is told which action ended.
+TEST_F(RecordingToolsTest, AWindowActionEndsWithItsVexeloAndWithTheStoppedRecording) {
+    FakeBridge bridge([](const BridgeRequest& r) {
+        if (r.method == "vexelo_record_interaction")
+            return answer(R"({"recorded":true,"timestamp":2})");
+        if (r.method == "vexelo_stop_recording") return answer(R"({"packagePath":"/m/D.vexelo"})");
+        if (r.method == "vexelo_begin_post_recording") return answer(R"({"id":"j"})");
+        return answer("{}");
+    });
+    publish(bridge.port);
+    auto server = makeServer();
+    auto begin = [&](const std::string& label) {
+        return JSONValue::parse(callTool(
+            server,
+            R"({"name":"vexelo_begin_window_action","arguments":{"label":")" + label + R"("}})"));
+    };
+    auto end = [&](const std::string& id) {
+        return callTool(
+            server,
+            R"({"name":"vexelo_end_window_action","arguments":{"interactionId":")" + id + R"("}})");
+    };
+    auto idOf = [](const JSONValue& begun) { return *begun.member("interactionId")->asString(); };
+    auto warningsOf = [](const JSONValue& answer) {
+        std::vector<std::string> texts;
+        if (const JSONValue* warnings = answer.member("warnings"); warnings && warnings->asArray())
+            for (const JSONValue& warning : *warnings->asArray())
+                texts.push_back(warning.asString() ? *warning.asString() : "(not text)");
+        return texts;
+    };
+
+    // Ended with its id after a relaunch: a success, and nothing sent to the new Vexelo.
+    const std::string first = idOf(begin("Open the menu"));
+    publish(bridge.port, "127.0.0.1", "RELAUNCHED");
+    const std::size_t sentBefore = bridge.requests().size();
+    const JSONValue ended = JSONValue::parse(end(first));
+    EXPECT_EQ(*ended.member("interactionId"), JSONValue(first));
+    EXPECT_EQ(*ended.member("paused"), JSONValue(false));
+    EXPECT_EQ(warningsOf(ended),
+              std::vector<std::string>{
+                  "Vexelo was relaunched after this window action began: its recording ended "
+                  "with the earlier launch, so the action ended with it and nothing more was "
+                  "recorded."});
+    EXPECT_EQ(bridge.requests().size(), sentBefore);
+    EXPECT_EQ(settles, 0);
+
+    // Left open over a relaunch, it gives way to the next begin, which says so.
+    const std::string second = idOf(begin("Type the command"));
+    publish(bridge.port, "127.0.0.1", "RELAUNCHED-AGAIN");
+    const JSONValue third = begin("Show the result");
+    EXPECT_NE(idOf(third), second);
+    EXPECT_EQ(
+        warningsOf(third),
+        std::vector<std::string>{"The window action \"Type the command\" (interactionId " + second +
+                                 ") began before Vexelo was relaunched; it ended with that "
+                                 "launch's recording and is no longer active."});
+    EXPECT_EQ(end(second), "!interactionId does not match the active window action.");
+
+    // Within one launch the stop ends it.
+    const JSONValue stopped =
+        JSONValue::parse(callTool(server, R"({"name":"vexelo_stop_recording"})"));
+    server.waitForPostRecordingJobs();
+    EXPECT_EQ(
+        warningsOf(stopped),
+        std::vector<std::string>{"The window action \"Show the result\" (interactionId " +
+                                 idOf(third) + ") was still active; it ended with the recording."});
+    EXPECT_EQ(end(idOf(third)), "!No window action is active.");
+    const JSONValue fourth = begin("Next take");
+    EXPECT_TRUE(warningsOf(fourth).empty());
+    EXPECT_EQ(*JSONValue::parse(end(idOf(fourth))).member("paused"), JSONValue(true));
 }
 
 // The start is asynchronous: a window action right after it waits for the capture rather than

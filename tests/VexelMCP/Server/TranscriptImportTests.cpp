@@ -178,7 +178,7 @@ TEST_F(TranscriptTest, StopWarnsOfAShortMovieAndSaysWhenTheJobFailedOrRunsOn) {
     EXPECT_EQ(*failed.member("processingStatus"), JSONValue("failed"));
     EXPECT_EQ(*failed.member("processingError"), JSONValue("No recorded agent beats were found."));
     EXPECT_EQ(*failed.member("message"),
-              JSONValue("Recording finalized and opened, but its Claude Code session processing "
+              JSONValue("Recording finalized and opened, but processing of the agent session "
                         "failed: No recorded agent beats were found."));
     const JSONValue* warnings = failed.member("warnings");
     ASSERT_TRUE(warnings && warnings->asArray() && warnings->asArray()->size() == 1u);
@@ -194,6 +194,44 @@ TEST_F(TranscriptTest, StopWarnsOfAShortMovieAndSaysWhenTheJobFailedOrRunsOn) {
     EXPECT_EQ(*running.member("processingStatus"), JSONValue("pending"));
     EXPECT_NE(running.member("message")->asString()->find("vexelo_get_project_summary"),
               std::string::npos);
+    server.waitForPostRecordingJobs();
+}
+
+// The stop names the session by the client that made the take, as its "initialize" said, and
+// names none when it did not say.
+TEST_F(TranscriptTest, TheStopNamesTheClientThatMadeTheTake) {
+    FakeBridge bridge([](const BridgeRequest& r) {
+        if (r.method == "vexelo_stop_recording") return answer(R"({"packagePath":"/m/D.vexelo"})");
+        if (r.method == "vexelo_begin_post_recording") return answer(R"({"id":"j"})");
+        return answer("{}");
+    });
+    publish(bridge.port);
+    auto server = makeServer();
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {R"({"name":"claude-code","version":"2.0"})", "the Claude Code session"},
+        {R"({"name":"codex-mcp-client","version":"0.5"})", "the Codex session"},
+        {R"({"name":"my-agent","title":"  My Agent "})", "the My Agent session"},
+        {R"({"name":"my-agent"})", "the my-agent session"},
+        {R"({"name":"   "})", "the agent session"},
+        {R"({"name":")" + std::string(200, 'n') + R"("})", "the agent session"},
+        {"", "the agent session"},
+    };
+    for (const auto& [clientInfo, words] : cases) {
+        const std::string params =
+            R"({"protocolVersion":"2025-06-18","capabilities":{})" +
+            (clientInfo.empty() ? std::string() : R"(,"clientInfo":)" + clientInfo) + "}";
+        server.handleRequest(
+            MCPRequest{"2.0", JSONValue(1), "initialize", JSONValue::parse(params)});
+        const JSONValue stopped =
+            JSONValue::parse(callTool(server, R"({"name":"vexelo_stop_recording"})"));
+        const JSONValue* message = stopped.member("message");
+        ASSERT_TRUE(message && message->asString()) << stopped.compactText();
+        EXPECT_EQ(*message->asString(), "Recording finalized and opened, but processing of " +
+                                            words +
+                                            " failed: Could not resolve the Vexelo recording "
+                                            "window.")
+            << clientInfo;
+    }
     server.waitForPostRecordingJobs();
 }
 
