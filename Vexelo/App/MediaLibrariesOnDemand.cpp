@@ -46,8 +46,9 @@ extern "C" {
     X(avcodec_receive_frame) X(avcodec_receive_packet) X(avcodec_send_frame) \
     X(avcodec_send_packet) X(avformat_alloc_context) X(avformat_alloc_output_context2) \
     X(avformat_close_input) X(avformat_find_stream_info) X(avformat_free_context) \
+    X(avformat_index_get_entries_count) X(avformat_index_get_entry) \
     X(avformat_new_stream) X(avformat_open_input) X(avformat_query_codec) X(avformat_write_header) \
-    X(avio_alloc_context) X(avio_closep) X(avio_context_free) X(avio_flush) X(avio_open) \
+    X(avio_alloc_context) X(avio_closep) X(avio_context_free) X(avio_flush) X(avio_open) X(avio_size) \
     X(swr_alloc_set_opts2) X(swr_convert) X(swr_free) X(swr_get_out_samples) X(swr_init) \
     X(sws_alloc_context) X(sws_freeContext) X(sws_getCachedContext) X(sws_getCoefficients) \
     X(sws_getContext) X(sws_init_context) X(sws_scale) X(sws_scale_frame) \
