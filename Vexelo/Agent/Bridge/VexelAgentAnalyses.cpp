@@ -104,6 +104,10 @@ void VexelAgentSessionManager::runRedactionOCR(
     } catch (...) {
         return completion(std::nullopt, std::current_exception());
     }
+    // As the window's Auto Detect does: what the scan finds is hidden in the export, not only
+    // listed.
+    const bool turnedOn = !resolved.store->project().redactionSettings.isEnabled;
+    if (turnedOn) resolved.store->apply(TimelineEditOperation::SetRedactionEnabled{true});
     std::weak_ptr<bool> alive = m_lifetime;
     using Detections = std::vector<TimelineRedactionDetection>;
     runPass<Detections>(
@@ -111,13 +115,18 @@ void VexelAgentSessionManager::runRedactionOCR(
         [](TimelineAnalysisPasses& passes, TimelineAnalysisCompletion<Detections> done) {
             passes.detectRedactions({}, std::move(done));
         },
-        [this, alive, resolved, completion](std::optional<Detections> detections,
-                                            std::exception_ptr error) {
+        [this, alive, resolved, turnedOn, completion](std::optional<Detections> detections,
+                                                      std::exception_ptr error) {
             if (alive.expired()) return;
             if (error) return completion(std::nullopt, error);
             VexelAnalysisResult result;
             result.count = static_cast<std::int64_t>(detections->size());
-            result.summary = summary(resolved);
+            std::vector<std::string> warnings;
+            if (turnedOn)
+                warnings.push_back(
+                    "Redaction was off; the scan turned it on, so what it found is hidden in the "
+                    "preview and the export.");
+            result.summary = summary(resolved, std::move(warnings));
             completion(result, nullptr);
         });
 }

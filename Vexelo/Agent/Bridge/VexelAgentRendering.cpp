@@ -248,6 +248,7 @@ void VexelAgentSessionManager::exportProject(const std::string& target,
             resolvedSettings.container = *named;
         if (named != resolvedSettings.container)
             warnings.push_back(extensionMismatchWarning(requested, resolvedSettings.container));
+        if (auto warning = redactionOffWarning(project)) warnings.push_back(std::move(*warning));
     } catch (...) {
         return completion(std::nullopt, std::current_exception());
     }

@@ -214,18 +214,39 @@ std::vector<TimelineEditorStore*> VexelAgentSessionManager::storesForPackage(
     return stores;
 }
 
+std::optional<std::string> VexelAgentSessionManager::redactionOffWarning(
+    const TimelineProject& project) {
+    if (project.redactionSettings.isEnabled) return std::nullopt;
+    const std::vector<Uuid>& dismissed = project.redactionSettings.dismissedDetectionIDs;
+    std::size_t held = 0;
+    for (std::size_t i = 0; i < project.redactionDetections.size(); ++i) {
+        const Uuid& id = project.redactionDetections.storedAt(i).first.id;
+        if (std::find(dismissed.begin(), dismissed.end(), id) == dismissed.end()) ++held;
+    }
+    if (held == 0) return std::nullopt;
+    return "The project holds " + std::to_string(held) +
+           (held == 1 ? " redaction" : " redactions") +
+           ", but redaction is off: the preview and the export show what they cover in the "
+           "clear. Turn it on with setRedactionSettings {\"enabled\": true}.";
+}
+
 VexelProjectSummary VexelAgentSessionManager::summary(const VexelResolvedTarget& target,
                                                       std::vector<std::string> warnings) const {
-    return VexelProjectSummary::from(target.store->project(), target.targetID, target.targetKind,
+    const TimelineProject& project = target.store->project();
+    if (auto warning = redactionOffWarning(project)) warnings.push_back(std::move(*warning));
+    return VexelProjectSummary::from(project, target.targetID, target.targetKind,
                                      hasUnsavedChanges(*target.store), std::move(warnings));
 }
 
 VexelTimelineSnapshot VexelAgentSessionManager::timelineSnapshot(
     const VexelResolvedTarget& target) const {
     const TimelineEditorStore& store = *target.store;
+    std::vector<std::string> warnings;
+    if (auto warning = redactionOffWarning(store.project()))
+        warnings.push_back(std::move(*warning));
     return makeTimelineSnapshot(store.project(), target.targetID, target.targetKind,
                                 hasUnsavedChanges(store), !store.undoStack().empty(),
-                                !store.redoStack().empty(), {}, &maskedSourceText);
+                                !store.redoStack().empty(), warnings, &maskedSourceText);
 }
 
 VexelMutationResult VexelAgentSessionManager::mutationResult(

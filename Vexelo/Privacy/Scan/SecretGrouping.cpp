@@ -112,4 +112,28 @@ std::optional<TimelineRedactionDetection> TimelineApiKeyAnalyzer::makeDetection(
     return detection;
 }
 
+std::optional<TimelineRedactionDetection> TimelineApiKeyAnalyzer::makeDetection(
+    const Cluster& cluster, const ScanRange& range) {
+    std::optional<TimelineRedactionDetection> detection = makeDetection(cluster);
+    if (!detection) return detection;
+    double firstSample = cluster.observations.front().match.sampleTime;
+    double lastSample = firstSample;
+    for (const CredentialObservation& observation : cluster.observations) {
+        firstSample = std::min(firstSample, observation.match.sampleTime);
+        lastSample = std::max(lastSample, observation.match.sampleTime);
+    }
+    const double lower = std::min(range.start, range.end);
+    const double upper = std::max(range.start, range.end);
+    detection->start =
+        std::clamp(std::min(detection->start, firstSample - range.interval), lower, upper);
+    // Seen on the last sample: the text may stay to the end, the last frame's whole length too.
+    if (lastSample >= range.lastSample - 1e-6)
+        detection->end = upper;
+    else
+        detection->end =
+            std::clamp(std::max(detection->end, lastSample + range.interval), lower, upper);
+    detection->start = std::min(detection->start, detection->end);
+    return detection;
+}
+
 }  // namespace vexelo

@@ -58,6 +58,8 @@ struct ScanFrameInfo {
     double time = 0;
     std::size_t movie = 0;
     bool repeatsPrevious = false;
+    // The timeline time the frame was read for; the frame itself may have begun earlier.
+    double sampleTime = 0;
 };
 
 struct ScanJob {
@@ -249,7 +251,10 @@ private:
                 else
                     lines = std::move(reading->lines);
             }
-            recognitions.push_back(Analyzer::observeLines(lines, info.time));
+            Analyzer::FrameRecognition recognition = Analyzer::observeLines(lines, info.time);
+            for (Analyzer::CredentialObservation& o : recognition.observations)
+                o.match.sampleTime = info.sampleTime;
+            recognitions.push_back(std::move(recognition));
         }
         m_finish(job, std::move(recognitions));
     }
@@ -322,7 +327,8 @@ std::vector<double> TimelineApiKeyAnalyzer::sampleTimes(double inPoint, double o
     std::vector<double> times;
     if (!(outPoint > inPoint) || !std::isfinite(inPoint) || !std::isfinite(outPoint)) return times;
     times.push_back(inPoint);
-    for (double t = inPoint + 1.0 / 12.0; t < outPoint; t += 1.0 / 12.0) times.push_back(t);
+    for (double t = inPoint + samplingInterval; t < outPoint; t += samplingInterval)
+        times.push_back(t);
     if (times.back() < outPoint - 0.001) times.push_back(outPoint);
     return times;
 }
@@ -406,7 +412,7 @@ std::vector<TimelineRedactionDetection> TimelineApiKeyAnalyzer::analyze(
                     readers[request.movie]->frame(MovieTime::fromSeconds(request.sourceTime, 600));
                 if (!frame.buffer) continue;
                 job.frames.push_back(
-                    {plan.timelineTime(request, frame.time.seconds(), t), request.movie, false});
+                    {plan.timelineTime(request, frame.time.seconds(), t), request.movie, false, t});
                 buffers.push_back(std::move(*frame.buffer));
             }
             if (job.frames.empty()) scanLog().info("frame skip t={:.3f} reason=no-buffer", t);
@@ -472,7 +478,7 @@ std::vector<TimelineRedactionDetection> TimelineApiKeyAnalyzer::analyze(
                         continue;
                     lastRecognised[request.movie] = presented;
                     job.frames.push_back(
-                        {plan.timelineTime(request, presented, t), request.movie, false});
+                        {plan.timelineTime(request, presented, t), request.movie, false, t});
                     buffers.push_back(std::move(*frame.buffer));
                     job.isStep = true;
                 }
@@ -485,6 +491,7 @@ std::vector<TimelineRedactionDetection> TimelineApiKeyAnalyzer::analyze(
     }
 
     report(progress, "Reviewing results\u2026", 0.96);
+    const ScanRange range{project.inPoint, project.outPoint, samples.back(), samplingInterval};
     const std::vector<Cluster> clusters = clusterObservations(observations);
     std::vector<TimelineRedactionDetection> detections;
     for (std::size_t k = 0; k < clusters.size(); ++k) {
@@ -501,7 +508,7 @@ std::vector<TimelineRedactionDetection> TimelineApiKeyAnalyzer::analyze(
                        cluster.observations.back().time,
                        userPerceivedCharacterCount(representative),
                        maskedRedactionPreview(representative, kindSource->match.kind));
-        if (std::optional<TimelineRedactionDetection> detection = makeDetection(cluster))
+        if (std::optional<TimelineRedactionDetection> detection = makeDetection(cluster, range))
             detections.push_back(std::move(*detection));
     }
     report(progress, detections.empty() ? "No sensitive text found." : "Scan complete.", 1.0);

@@ -128,6 +128,18 @@ public:
         int recognitionThreads = 0;
     };
 
+    // Seconds between two samples of the main pass.
+    static constexpr double samplingInterval = 1.0 / 12.0;
+
+    // What a detection's span may reach: the scanned range, its last sample and the step
+    // between samples.
+    struct ScanRange {
+        double start = 0;
+        double end = 0;
+        double lastSample = 0;
+        double interval = samplingInterval;
+    };
+
     // ---- The scan ----------------------------------------------------------------------------
 
     TimelineApiKeyAnalyzer();
@@ -145,8 +157,8 @@ public:
     static FrameSize analysisFrameSize(const TimelineProject& project);
     static FrameSize analysisFrameSize(const std::filesystem::path& movie,
                                        double sourceAspectRatio);
-    // Timeline times from the in point in steps of 1/12 s before the out point, and the out
-    // point itself unless the last step lies within 1 ms of it.
+    // Timeline times from the in point in steps of `samplingInterval` before the out point, and the
+    // out point itself unless the last step lies within 1 ms of it.
     static std::vector<double> sampleTimes(const TimelineProject& project);
     static std::vector<double> sampleTimes(double inPoint, double outPoint);
     // The windows between consecutive observations (by time) of nearly the same text whose
@@ -174,7 +186,14 @@ public:
         std::vector<CredentialObservation> observations);
     // The canonical text of the cluster's longest (then most confident, then earliest) reading.
     static std::string representativeText(const Cluster& cluster);
+    // The detection spans its first to its last observation.
     static std::optional<TimelineRedactionDetection> makeDetection(const Cluster& cluster);
+    // The same, widened over the frames no sample read: from one step before the first sample
+    // that saw the text to the next sample after the last, and to the range's end when the last
+    // sample still saw it. A frame between two samples may show the text; hiding a frame that no
+    // longer does costs nothing.
+    static std::optional<TimelineRedactionDetection> makeDetection(const Cluster& cluster,
+                                                                   const ScanRange& range);
 
 private:
     Options m_options;

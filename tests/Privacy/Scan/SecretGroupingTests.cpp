@@ -114,4 +114,57 @@ TEST(SecretGroupingTests, DetectionTakesItsSpanFromTheTimesAndItsTextFromTheLong
     EXPECT_EQ(Analyzer::representativeText(Analyzer::Cluster{}), "");
 }
 
+// Frames between two samples were never read: the span reaches back one step before the first
+// sample that saw the text, on to the next sample after the last, and to the end when the last
+// sample still saw it. Frames are 30 a second, samples 12: a frame shown at 2.0333 s is read by
+// no sample.
+TEST(SecretGroupingTests, ScannedSpanCoversTheFramesNoSampleRead) {
+    const double step = Analyzer::samplingInterval;
+    // An observation of the frame that began at `frame` s, read for the sample at `sample` s.
+    const auto read = [](double frame, double sample) {
+        Observation o = seen(frame, twenty);
+        o.match.sampleTime = sample;
+        return o;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Observation> observations;
+        Analyzer::ScanRange range;
+        double start;
+        double end;
+    };
+    const Case cases[] = {
+        {"mid-take text held to the end",
+         {read(2.0667, 2 + step), read(2.9667, 3.0)},
+         {0, 3.0, 3.0},
+         2.0,
+         3.0},
+        {"text gone before the end",
+         {read(1.0, 1.0), read(1.4667, 1.5)},
+         {0, 3.0, 3.0},
+         1.0 - step,
+         1.5 + step},
+        {"seen at the in point and the end of a trimmed range",
+         {read(0.5, 0.5), read(1.9667, 2.0)},
+         {0.5, 2.0, 2.0},
+         0.5,
+         2.0},
+        {"a long-held frame that began before the step",
+         {read(0.2, 1.0), read(1.0, 1.0 + step)},
+         {0, 3.0, 3.0},
+         0.2,
+         1.0 + 2 * step},
+    };
+    for (const Case& c : cases) {
+        Analyzer::Cluster cluster{c.observations};
+        const std::optional<TimelineRedactionDetection> detection =
+            Analyzer::makeDetection(cluster, c.range);
+        ASSERT_TRUE(detection) << c.name;
+        EXPECT_NEAR(detection->start, c.start, 1e-9) << c.name;
+        EXPECT_NEAR(detection->end, c.end, 1e-9) << c.name;
+        // The samples stay where the text was seen.
+        EXPECT_EQ(detection->samples.front().t, c.observations.front().time) << c.name;
+    }
+}
+
 }  // namespace vexelo::secret_grouping_tests

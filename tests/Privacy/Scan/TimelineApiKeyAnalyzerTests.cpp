@@ -102,9 +102,11 @@ TEST_F(TimelineApiKeyAnalyzerTests, AKeyThatScrollsIsOneDetectionFollowingIt) {
     const TimelineRedactionDetection& d = detections[0];
     EXPECT_EQ(d.kind, TimelineRedactionKind::credential);
     EXPECT_EQ(d.origin, TimelineRedactionOrigin::ocr);
-    EXPECT_GE(d.start, 0.99);
-    EXPECT_LE(d.start, 1.09);
-    EXPECT_GE(d.end, 2.9);
+    // From a sampling step before the key's first frame (1.0 s) to the out point, which the
+    // last sample still showed it at.
+    EXPECT_GE(d.start, 1.0 - Analyzer::samplingInterval - 0.001);
+    EXPECT_LE(d.start, 1.0);
+    EXPECT_EQ(d.end, 3.0);
     EXPECT_FALSE(d.canonicalValue);
     // The key stays still at y 300, then at y 60; the box holds it with its margins.
     EXPECT_NEAR(regionTopPixels(sampleNear(d, 1.5)), 300, 15);
@@ -169,10 +171,9 @@ TEST_F(TimelineApiKeyAnalyzerTests, ScansEachScreenClipsOwnMovieOnTheTimeline) {
 
     ASSERT_EQ(detections.size(), 1u);
     const TimelineRedactionDetection& d = detections[0];
-    EXPECT_GE(d.start, 0.9);
-    EXPECT_LE(d.start, 1.0);
-    EXPECT_GE(d.end, 1.5);
-    EXPECT_LE(d.end, 1.6);
+    EXPECT_GE(d.start, 0.9 - Analyzer::samplingInterval - 0.001);
+    EXPECT_LE(d.start, 0.9);
+    EXPECT_EQ(d.end, 1.6);
     // Source 2.8 s (key at y 60) shows at timeline 0.9 + 1.3 / 2.
     EXPECT_NEAR(regionTopPixels(sampleNear(d, 1.55)), 60, 15);
     EXPECT_NEAR(regionTopPixels(sampleNear(d, 0.95)), 300, 15);

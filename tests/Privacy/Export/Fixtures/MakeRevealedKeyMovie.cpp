@@ -1,0 +1,27 @@
+// Writes the revealed-key movie into the folder named by its argument.
+
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+
+#include "../RevealedKeyMovie.h"
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s folder\n", argv[0]);
+        return 2;
+    }
+    namespace movie = vexelo::revealed_key_movie;
+    const std::filesystem::path folder = argv[1];
+    try {
+        std::filesystem::create_directories(folder);
+        // The writer never replaces a file; a rebuild makes the movie anew.
+        std::filesystem::remove(movie::file(folder));
+        vexelo::scan_test_support::writeTextMovie(movie::file(folder), movie::width, movie::height,
+                                                  movie::fps, movie::frameCount, movie::frameLines);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "the revealed-key movie could not be written: %s\n", error.what());
+        return 1;
+    }
+    return 0;
+}

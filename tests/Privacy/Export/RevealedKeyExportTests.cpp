@@ -1,0 +1,269 @@
+// A key printed in the middle of a take and left on screen to the end, scanned as the agent scans
+// it and as the window's Auto Detect does, then exported: no exported frame may read it, neither
+// the ones around its first appearance nor the last.
+
+#include <gtest/gtest.h>
+
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QTimer>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "../../Automation/Import/ImportPackageFixture.h"
+#include "RevealedKeyMovie.h"
+#include "Vexelo/Agent/Bridge/VexelAgentMethods.h"
+#include "Vexelo/Agent/Bridge/VexelAgentSessionManager.h"
+#include "Vexelo/Agent/Requests/MenuBarState.h"
+#include "Vexelo/Agent/Sessions/VexelProjectWindowRegistry.h"
+#include "Vexelo/Editor/Features/Privacy/PrivacyInspector.h"
+#include "Vexelo/Editor/Features/Privacy/PrivacyTab.h"
+#include "Vexelo/Export/Pipeline/TimelineExporter.h"
+#include "Vexelo/Foundation/Coding.h"
+#include "Vexelo/Foundation/Log.h"
+#include "Vexelo/Privacy/Scan/FrameTextRecognizer.h"
+#include "Vexelo/Privacy/Scan/TimelineApiKeyAnalyzer.h"
+#include "Vexelo/Rendering/Frames/AssetFrameProvider.h"
+#include "Vexelo/TimelineEditor/Passes/TimelineAnalysisPasses.h"
+#include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
+#include "Vexelo/TimelineEditor/Store/TimelineTaskExecutor.h"
+
+namespace vexelo::revealed_key_export_tests {
+
+namespace fs = std::filesystem;
+namespace movie = revealed_key_movie;
+
+fs::path recordedMovie() {
+    return movie::file(VEXELO_REVEALED_KEY_MEDIA);
+}
+
+QGuiApplication& application() {
+    static int argc = 1;
+    static char name[] = "PrivacyExportTests";
+    static char* argv[] = {name, nullptr};
+    static QGuiApplication* app = [] {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        return new QGuiApplication(argc, argv);
+    }();
+    return *app;
+}
+
+constexpr int exportFPS = 60;
+
+std::shared_ptr<TimelineSecretScanning> scanner() {
+    // Two recognisers: the parallel path, without one per core.
+    return std::make_shared<TimelineApiKeyAnalyzer>(TimelineApiKeyAnalyzer::Options{2});
+}
+
+// A package of the recording: its sidecar and the movie as recording.mov.
+struct RevealedKeyPackage : importtest::PackageFixture {
+    RevealedKeyPackage() {
+        RecordingTelemetrySidecar s;
+        s.createdAt = "2026-01-01T10:00:00Z";
+        s.appVersion = "1.0";
+        s.sessionID = Uuid::random();
+        s.recordingFileName = "recording.mov";
+        s.recordingRelativePath = "./recording.mov";
+        s.frameRate = movie::fps;
+        s.recordingDuration = static_cast<double>(movie::frameCount) / movie::fps;
+        s.captureSize = {movie::width, movie::height};
+        s.captureSourceType = "display";
+        s.captureSourceTitle = "Terminal";
+        s.tracks = recordingTimelineTracks(s, RecordingTrackFacts{});
+        writeSidecar(s);
+        fs::copy_file(recordedMovie(), *this / "recording.mov");
+    }
+};
+
+// Whether a recognised line holds eight characters of the key in a row.
+bool readsKey(const std::vector<TimelineApiKeyAnalyzer::RecognizedTextLine>& lines) {
+    for (const auto& line : lines)
+        for (const auto& candidate : line.candidates) {
+            std::string text;
+            for (char c : candidate.string)
+                if (c != ' ' && c != '\n') text += c;
+            for (std::size_t at = 0; at + 8 <= movie::key.size(); ++at)
+                if (text.find(movie::key.substr(at, 8)) != std::string::npos) return true;
+        }
+    return false;
+}
+
+struct FrameReading {
+    std::vector<double> shown;   // frames that show the key on screen
+    std::vector<double> leaked;  // of those, the frames on which it reads
+};
+
+// Reads the exported movie's frames from just before the key comes up to the end of its first
+// quarter second, and the last six frames.
+FrameReading readExportedFrames(const fs::path& exported, int fps) {
+    AssetFrameProvider frames(exported, fps, MovieTime::invalid(), false,
+                              {movie::width, movie::height});
+    FrameTextRecognizer recognizer;
+    const double keyFrom = static_cast<double>(movie::firstKeyFrame) / movie::fps;
+    const double end = static_cast<double>(movie::frameCount) / movie::fps;
+    const int total = static_cast<int>(std::lround(end * fps));
+    std::vector<int> wanted;
+    for (int k = static_cast<int>(std::floor((keyFrom - 0.1) * fps));
+         k <= static_cast<int>(std::ceil((keyFrom + 0.25) * fps)); ++k)
+        wanted.push_back(k);
+    for (int k = total - 6; k < total; ++k) wanted.push_back(k);
+    FrameReading reading;
+    for (const int k : wanted) {
+        const AssetFrame frame =
+            frames.frame(MovieTime::fromSeconds(k / static_cast<double>(fps), 600));
+        if (!frame.buffer) {
+            ADD_FAILURE() << "no exported frame at " << k << "/" << fps;
+            continue;
+        }
+        const double t = frame.time.seconds();
+        // The source frame the export shows at t: the key is on screen from its first frame on.
+        if (t + 1e-6 < keyFrom) continue;
+        reading.shown.push_back(t);
+        if (readsKey(recognizer.recognize(*frame.buffer))) reading.leaked.push_back(t);
+    }
+    return reading;
+}
+
+std::string times(const std::vector<double>& list) {
+    std::string text;
+    for (double t : list) text += std::to_string(t) + " ";
+    return text;
+}
+
+// The agent's side: the bridge's method table over a session manager, as VexelMCP reaches it.
+struct AgentFixture {
+    VexelRequestBus bus;
+    MenuBarState menuBar{bus};
+    VexelProjectWindowRegistry windows;
+    testmedia::TemporaryFolder temporary;
+    std::unique_ptr<VexelAgentSessionManager> sessions;
+    VexelAgentMethodServices services;
+
+    AgentFixture() {
+        application();
+        VexelAgentSessionManager::Environment environment;
+        environment.analysisEngines = [] {
+            return TimelineAnalysisEngines{nullptr, scanner(), nullptr};
+        };
+        environment.windows = &windows;
+        environment.menuBar = &menuBar;
+        environment.temporaryFolder = [this] { return temporary.path(); };
+        sessions = std::make_unique<VexelAgentSessionManager>(std::move(environment));
+        services.sessions = sessions.get();
+        services.windows = &windows;
+        services.menuBar = &menuBar;
+    }
+
+    // The answer, or the error's message after "!"; the event loop runs until it comes.
+    JSON call(const std::string& method, const JSON& params) {
+        std::optional<JSON> answer;
+        QEventLoop loop;
+        dispatchAgentMethod(services, method, VexelJSONValue::fromJSON(JSONReader(params)),
+                            [&](VexelAgentDispatchOutcome outcome) {
+                                answer = outcome.error
+                                             ? JSON("!" + agentErrorMessage(outcome.error))
+                                             : parseJSONText(outcome.resultValue().toJSON().dump());
+                                QTimer::singleShot(0, &loop, &QEventLoop::quit);
+                            });
+        if (!answer) {
+            QTimer::singleShot(std::chrono::minutes(3), &loop, &QEventLoop::quit);
+            loop.exec();
+        }
+        if (!answer) ADD_FAILURE() << method << " gave no answer";
+        return answer.value_or(JSON("!no answer"));
+    }
+};
+
+bool holdsText(const JSON& warnings, const std::string& text) {
+    for (const JSON& warning : warnings)
+        if (warning.get<std::string>().find(text) != std::string::npos) return true;
+    return false;
+}
+
+class RevealedKeyExport : public ::testing::Test {
+protected:
+    RevealedKeyExport() { Logger::setMinimumLevel(LogLevel::error); }
+    ~RevealedKeyExport() override { Logger::setMinimumLevel(LogLevel::notice); }
+};
+
+TEST_F(RevealedKeyExport, TheAgentsScanTurnsRedactionOnAndNoExportedFrameReadsTheKey) {
+    ASSERT_TRUE(fs::exists(recordedMovie())) << "the build did not make " << recordedMovie();
+    RevealedKeyPackage package;
+    AgentFixture agent;
+    const JSON opened = agent.call("vexelo_open_project", {{"path", package.package().string()}});
+    ASSERT_TRUE(opened.is_object()) << opened.dump();
+    const std::string target = opened["targetID"];
+    const JSON scanned = agent.call("vexelo_run_redaction_ocr", {{"target", target}});
+    ASSERT_TRUE(scanned.is_object()) << scanned.dump();
+    EXPECT_GE(scanned["count"].get<int>(), 1);
+    EXPECT_TRUE(holdsText(scanned["summary"]["warnings"], "turned it on"))
+        << scanned["summary"].dump();
+
+    const fs::path redacted = agent.temporary / "redacted.mp4";
+    // Twice the recording's rate: exported frames fall between the recorded ones, the last one
+    // after the last recorded frame's start.
+    const JSON settings = {{"fps", exportFPS}};
+    const JSON exported =
+        agent.call("vexelo_export_project",
+                   {{"target", target}, {"outputPath", redacted.string()}, {"settings", settings}});
+    ASSERT_TRUE(exported.is_object()) << exported.dump();
+    EXPECT_FALSE(holdsText(exported["warnings"], "redaction is off")) << exported.dump();
+    const FrameReading reading = readExportedFrames(redacted, exportFPS);
+    EXPECT_GE(reading.shown.size(), 10u);
+    EXPECT_TRUE(reading.leaked.empty()) << "the key reads at " << times(reading.leaked);
+
+    // Turned off again, as an agent might: every answer says what that shows, and the frames
+    // read the key, so the check above could see a leak.
+    agent.sessions->resolveTarget(target).store->apply(
+        TimelineEditOperation::SetRedactionEnabled{false});
+    const JSON summary = agent.call("vexelo_get_project_summary", {{"target", target}});
+    EXPECT_TRUE(holdsText(summary["warnings"], "redaction is off")) << summary.dump();
+    const JSON timeline = agent.call("vexelo_get_timeline", {{"target", target}});
+    EXPECT_TRUE(holdsText(timeline["summary"]["warnings"], "redaction is off")) << timeline.dump();
+    const fs::path clear = agent.temporary / "clear.mp4";
+    const JSON plain =
+        agent.call("vexelo_export_project",
+                   {{"target", target}, {"outputPath", clear.string()}, {"settings", settings}});
+    ASSERT_TRUE(plain.is_object()) << plain.dump();
+    EXPECT_TRUE(holdsText(plain["warnings"], "redaction is off")) << plain.dump();
+    const FrameReading open = readExportedFrames(clear, exportFPS);
+    EXPECT_GE(open.leaked.size() * 4, open.shown.size() * 3) << "read at " << times(open.leaked);
+}
+
+TEST_F(RevealedKeyExport, TheWindowsAutoDetectLeavesNoExportedFrameReadingTheKey) {
+    ASSERT_TRUE(fs::exists(recordedMovie())) << "the build did not make " << recordedMovie();
+    RevealedKeyPackage package;
+    AgentFixture opener;
+    const JSON opened = opener.call("vexelo_open_project", {{"path", package.package().string()}});
+    ASSERT_TRUE(opened.is_object()) << opened.dump();
+    TimelineProject project = opener.sessions->resolveTarget(opened["targetID"]).store->project();
+    ASSERT_FALSE(project.redactionSettings.isEnabled);
+
+    // The window's privacy tab over a store of its own, its scan run on this thread.
+    TimelineEditorStore store(project);
+    auto executor = std::make_shared<ManualTaskExecutor>();
+    TimelineAnalysisPasses passes(store, {nullptr, scanner(), nullptr}, executor);
+    PrivacyInspector inspector(store, passes, executor);
+    TimelineInteractionMode mode = TimelineInteractionMode::select;
+    InspectorDisclosureSectionSet expanded;
+    PrivacyTab tab(inspector, mode, expanded);
+    tab.startAutoDetect();
+    executor->runUntilIdle();
+    ASSERT_FALSE(inspector.state().redactionIsAnalyzing);
+    EXPECT_FALSE(inspector.state().redactionAnalysisError)
+        << *inspector.state().redactionAnalysisError;
+    EXPECT_TRUE(store.project().redactionSettings.isEnabled);
+    ASSERT_GE(store.project().redactionDetections.size(), 1u);
+
+    const fs::path exported = opener.temporary / "auto-detect.mp4";
+    TimelineExportSettings settings = store.project().exportSettings;
+    settings.fps = TimelineExportFPS::fps60;
+    TimelineExporter::exportMovie(store.project(), settings, exported);
+    const FrameReading reading = readExportedFrames(exported, exportFPS);
+    EXPECT_GE(reading.shown.size(), 10u);
+    EXPECT_TRUE(reading.leaked.empty()) << "the key reads at " << times(reading.leaked);
+}
+
+}  // namespace vexelo::revealed_key_export_tests
