@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <limits>
 
+#include "Vexelo/Foundation/CountedNoun.h"
+
 namespace vexelo {
 
 std::string RecordingDashboardSnapshot::formatRecordingDuration(double seconds) {
@@ -26,7 +28,7 @@ std::string RecordingDashboardSnapshot::measuredFrameRateText() const {
 
 std::vector<RecordingSetupTile> RecordingDashboardSnapshot::captureStatTiles() const {
     return {
-        {"Captured", std::to_string(frameCount) + " frames"},
+        {"Captured", countedNoun(frameCount, "frame")},
         {"Measured FPS", measuredFrameRateText()},
         {"Record Target",
          std::to_string(activeRecordingFrameRate.value_or(effectiveFrameRate)) + " fps"},

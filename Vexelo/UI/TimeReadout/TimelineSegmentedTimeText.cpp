@@ -10,6 +10,7 @@
 #include <system_error>
 #include <vector>
 
+#include "Vexelo/Foundation/CountedNoun.h"
 #include "Vexelo/Foundation/UTF8.h"
 
 namespace vexelo {
@@ -127,8 +128,8 @@ std::optional<double> TimelineSegmentedTimeText::parsedTime(std::string_view tex
 
 std::string TimelineSegmentedTimeText::accessibilityValueText(double seconds) {
     const ReadoutTimeParts parts = readoutTimeParts(seconds);
-    return fmt::format("{} minutes {} seconds {} hundredths", parts.minutes, parts.seconds,
-                       parts.hundredths);
+    return countedNoun(parts.minutes, "minute") + " " + countedNoun(parts.seconds, "second") + " " +
+           countedNoun(parts.hundredths, "hundredth");
 }
 
 }  // namespace vexelo

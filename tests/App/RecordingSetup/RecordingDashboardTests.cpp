@@ -30,6 +30,8 @@ TEST(RecordingDashboardTiles, CountsRatesAndTheTargetBeforeTheEngineHasOne) {
                                                     {"Dropped", "12345"},
                                                     {"Skipped", "0"}};
     EXPECT_EQ(d.captureStatTiles(), before);
+    d.frameCount = 1;
+    EXPECT_EQ(d.captureStatTiles()[0].value, "1 frame");
     d.activeRecordingFrameRate = 60;
     d.measuredRecordedFrameRate = 59.94;
     const QLocale previous;

@@ -95,8 +95,8 @@ TEST(TimelineSegmentedTimeText, TheDisplayTextReadsBackAsTheShownTime) {
 }
 
 TEST(TimelineSegmentedTimeText, SpeaksTheTimeUnpaddedInPluralWords) {
-    EXPECT_EQ(Text::accessibilityValueText(75.5), "1 minutes 15 seconds 50 hundredths");
-    EXPECT_EQ(Text::accessibilityValueText(61.01), "1 minutes 1 seconds 1 hundredths");
+    EXPECT_EQ(Text::accessibilityValueText(75.5), "1 minute 15 seconds 50 hundredths");
+    EXPECT_EQ(Text::accessibilityValueText(61.01), "1 minute 1 second 1 hundredth");
     EXPECT_EQ(Text::accessibilityValueText(-2), "0 minutes 0 seconds 0 hundredths");
     EXPECT_EQ(Text::accessibilityValueText(2.3), "0 minutes 2 seconds 30 hundredths");
 }

@@ -202,18 +202,18 @@ TEST_F(TimeViewTest, TheDisplayIsOneAccessibleElementSpeakingTheTime) {
     ASSERT_NE(element, nullptr);
     EXPECT_EQ(element->text(QAccessible::Name), QStringLiteral("Current time"));
     EXPECT_EQ(element->text(QAccessible::Value),
-              QStringLiteral("1 minutes 15 seconds 50 hundredths"));
+              QStringLiteral("1 minute 15 seconds 50 hundredths"));
     EXPECT_EQ(element->childCount(), 0);
     // A screen reader on Linux reads a label's text, not its value: the text is the time too.
     QAccessibleTextInterface* text = element->textInterface();
     ASSERT_NE(text, nullptr);
-    EXPECT_EQ(text->text(0, -1), QStringLiteral("1 minutes 15 seconds 50 hundredths"));
+    EXPECT_EQ(text->text(0, -1), QStringLiteral("1 minute 15 seconds 50 hundredths"));
     EXPECT_EQ(text->characterCount(), text->text(0, -1).size());
-    EXPECT_EQ(text->text(2, 9), QStringLiteral("minutes"));
+    EXPECT_EQ(text->text(2, 8), QStringLiteral("minute"));
     clickToEdit();
     QTest::keyClicks(endTime->display(), QStringLiteral("9"));
     EXPECT_EQ(element->text(QAccessible::Value),
-              QStringLiteral("1 minutes 15 seconds 50 hundredths"))
+              QStringLiteral("1 minute 15 seconds 50 hundredths"))
         << "the time, not the draft";
     EXPECT_EQ(endTime->confirmButton()->accessibleName(), QStringLiteral("Confirm"));
     EXPECT_EQ(endTime->cancelButton()->accessibleName(), QStringLiteral("Cancel"));

@@ -1,5 +1,6 @@
 #include "Vexelo/Editor/Features/Annotations/AnnotationsTabTexts.h"
 
+#include "Vexelo/Foundation/CountedNoun.h"
 #include "Vexelo/Model/TimelineProject.h"
 
 namespace vexelo {
@@ -7,9 +8,10 @@ namespace vexelo {
 std::string overlaysSummaryLine(const TimelineProject& project) {
     const auto& path = project.watermarkSettings.imageAssetPath;
     const int watermarks = path && !path->empty() ? 1 : 0;
-    return std::to_string(project.annotations.size()) + " annotation(s) \u2022 " +
-           std::to_string(project.visualAssets.size()) + " asset instance(s) \u2022 " +
-           std::to_string(watermarks) + " watermark";
+    return countedNoun(static_cast<long long>(project.annotations.size()), "annotation") +
+           " \u2022 " +
+           countedNoun(static_cast<long long>(project.visualAssets.size()), "asset instance") +
+           " \u2022 " + countedNoun(watermarks, "watermark");
 }
 
 }  // namespace vexelo

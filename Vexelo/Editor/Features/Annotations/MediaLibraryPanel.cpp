@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "Vexelo/Foundation/CountedNoun.h"
 #include "Vexelo/Model/TimelineEditOperation.h"
 #include "Vexelo/Model/TimelineProject.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
@@ -21,7 +22,7 @@ std::vector<TimelineVisualAssetLibraryItem> mediaLibraryRows(const TimelineProje
 }
 
 std::string mediaLibraryCountText(std::size_t count) {
-    return fmt::format("{} item(s)", count);
+    return countedNoun(static_cast<long long>(count), "item");
 }
 
 void removeVisualAssetLibraryItem(TimelineEditorStore& store, const Uuid& id) {

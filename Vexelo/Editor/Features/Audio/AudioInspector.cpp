@@ -9,6 +9,7 @@
 #include "Vexelo/Audio/Sounds/TimelineBackgroundMusicCatalog.h"
 #include "Vexelo/Editor/Inspector/InspectorRowMakers.h"
 #include "Vexelo/Editor/Inspector/InspectorValueText.h"
+#include "Vexelo/Foundation/CountedNoun.h"
 #include "Vexelo/Model/TimelineEditOperation.h"
 #include "Vexelo/Model/TimelineProject.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
@@ -523,8 +524,8 @@ std::string soundEffectsSummary(const SoundEffectsSettings& settings,
                       [&](const SoundEffectCategoryRow& row) {
                           return isSoundEffectCategoryActive(settings, row.category);
                       });
-    return fmt::format("{} categories{}{}", active, middleDot,
-                       inspectorPercentText(settings.masterVolume));
+    return countedNoun(active, "category", "categories") + std::string(middleDot) +
+           inspectorPercentText(settings.masterVolume);
 }
 
 std::string backgroundMusicSummary(const TimelineBackgroundMusicSelection& selection,

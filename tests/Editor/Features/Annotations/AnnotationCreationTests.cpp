@@ -218,13 +218,16 @@ TEST(AnnotationCreation, TextsOfTheAddCardAndTheOverlaysCard) {
               "Add a lower third overlay at the playhead.");
     TimelineProject project = emptyOverlaysProject();
     EXPECT_EQ(overlaysSummaryLine(project),
-              "0 annotation(s) \u2022 0 asset instance(s) \u2022 0 watermark");
+              "0 annotations \u2022 0 asset instances \u2022 0 watermarks");
+    project.annotations = {stepCounter(1, 1)};
+    EXPECT_EQ(overlaysSummaryLine(project),
+              "1 annotation \u2022 0 asset instances \u2022 0 watermarks");
     project.annotations = {stepCounter(1, 1), stepCounter(2, 2), stepCounter(3, 3)};
     // A watermark with a picture counts while it is switched off.
     project.watermarkSettings.isEnabled = false;
     project.watermarkSettings.imageAssetPath = "assets/logo.png";
     EXPECT_EQ(overlaysSummaryLine(project),
-              "3 annotation(s) \u2022 0 asset instance(s) \u2022 1 watermark");
+              "3 annotations \u2022 0 asset instances \u2022 1 watermark");
 }
 
 }  // namespace annotation_creation_tests

@@ -209,9 +209,9 @@ TEST(MediaLibraryPanelTests, NewestFirstWithTiesInStoredOrder) {
     EXPECT_EQ(rows[3].id, earliest.id);
     EXPECT_EQ(project.visualAssetLibrary[0].id, a.id) << "the stored order stays";
 
-    EXPECT_EQ(mediaLibraryCountText(0), "0 item(s)");
-    EXPECT_EQ(mediaLibraryCountText(1), "1 item(s)");
-    EXPECT_EQ(mediaLibraryCountText(3), "3 item(s)");
+    EXPECT_EQ(mediaLibraryCountText(0), "0 items");
+    EXPECT_EQ(mediaLibraryCountText(1), "1 item");
+    EXPECT_EQ(mediaLibraryCountText(3), "3 items");
 }
 
 TEST(MediaLibraryPanelTests, RemovingAnItemRemovesEveryPlacementOfIt) {

@@ -116,7 +116,7 @@ TEST(AudioInspectorTests, SoundAndMusicSummaries) {
                                 {SoundEffectCategory::click, {true, 0.6}},
                                 {SoundEffectCategory::animation, {false, 0.4}}};
     EXPECT_EQ(soundEffectsSummary(effects, SoundEffectsCatalog{}), "Unavailable");
-    EXPECT_EQ(soundEffectsSummary(effects, sounds), "1 categories \u00B7 65%");
+    EXPECT_EQ(soundEffectsSummary(effects, sounds), "1 category \u00B7 65%");
     effects.categorySettings.clear();  // missing entries count as on
     EXPECT_EQ(soundEffectsSummary(effects, sounds), "4 categories \u00B7 65%");
     effects.enabled = false;

@@ -44,7 +44,7 @@ TEST_F(AnnotationsTabViewTests, TheBlockFollowsTheSelectionAndGivesANewAnnotatio
     AnnotationSelectionBlock block(*store, steppingPresetClock());
     ASSERT_TRUE(block.overlaysCard());
     EXPECT_EQ(block.overlaysSummary()->text(),
-              QString::fromUtf8("0 annotation(s) \u2022 0 asset instance(s) \u2022 0 watermark"));
+              QString::fromUtf8("0 annotations \u2022 0 asset instances \u2022 0 watermarks"));
 
     AddAnnotationCard add(*store);
     add.kindButton(Option::callout)->click();

@@ -94,7 +94,7 @@ TEST_F(AssetInspectorViewsTests, EmptyLibraryShowsTheCountAndTheMessage) {
     TimelineEditorStore store(project);
     VisualAssetEditorActions actions(store, preparedChooser());
     MediaLibraryCard card(actions);
-    EXPECT_EQ(card.countLabel()->text(), "0 item(s)");
+    EXPECT_EQ(card.countLabel()->text(), "0 items");
     EXPECT_FALSE(card.emptyMessage()->isHidden());
     EXPECT_TRUE(card.rows().empty());
     EXPECT_EQ(card.importButton()->text(), QString::fromUtf8("Import Assets…"));
@@ -112,7 +112,7 @@ TEST_F(AssetInspectorViewsTests, LibraryRowsNewestFirstWithThumbnailsAddAndRemov
                      [&] { ++tabRequests; });
     MediaLibraryCard card(actions);
 
-    EXPECT_EQ(card.countLabel()->text(), "4 item(s)");
+    EXPECT_EQ(card.countLabel()->text(), "4 items");
     EXPECT_TRUE(card.emptyMessage()->isHidden());
     const auto rows = card.rows();
     ASSERT_EQ(rows.size(), 4u);
@@ -157,7 +157,7 @@ TEST_F(AssetInspectorViewsTests, LibraryRowsNewestFirstWithThumbnailsAddAndRemov
     card.rows()[0]->findChild<QToolButton*>("remove")->click();
     EXPECT_EQ(store.project().visualAssetLibrary.size(), 3u);
     EXPECT_TRUE(store.project().visualAssets.empty());
-    EXPECT_EQ(card.countLabel()->text(), "3 item(s)");
+    EXPECT_EQ(card.countLabel()->text(), "3 items");
 }
 
 TEST_F(AssetInspectorViewsTests, LongFileNamesAreShortenedInTheMiddle) {
