@@ -150,8 +150,11 @@ TEST(OnboardingScreen, TheBrowserSectionShowsOnlyFoundBrowsers) {
         if (label->isVisibleTo(card)) texts << label->text();
     EXPECT_TRUE(texts.contains("Chromium Browser"));
     EXPECT_TRUE(texts.contains("Chromium Found"));
-    EXPECT_TRUE(texts.contains(
-        QString::fromStdString(browserUnavailableNote(BrowserTelemetryBrowser::chrome))));
+    // The note names the browser that was found, as the chip beside it does.
+    EXPECT_TRUE(
+        texts.contains("The Chromium extension isn't published yet. It'll be installable "
+                       "right here as soon as it's live."))
+        << texts.join(" | ").toStdString();
     QPushButton* install = nullptr;
     for (auto* button : card->findChildren<QPushButton*>())
         if (button->text() != "Refresh") install = button;

@@ -100,8 +100,16 @@ TEST(BrowserTelemetryPanel, ChipCountsEventsYoungerThanFiveSeconds) {
     EXPECT_EQ(browserInstallActionTitle(safari, {K::safariSettings, {}}), "Open Safari Extensions");
     EXPECT_EQ(browserInstallActionTitle(chrome, {}), "Extension Coming Soon");
     EXPECT_EQ(browserInstallActionTitle(safari, {}), "Unavailable");
-    EXPECT_EQ(browserInstallHelpText(chrome, {}), browserUnavailableNote(chrome));
-    EXPECT_EQ(browserInstallHelpText(safari, {K::safariSettings, {}}),
+    // The texts call the browser by the name it was found under.
+    EXPECT_EQ(browserInstallHelpText(chrome, {}, "Chromium"),
+              "The Chromium extension isn't published yet. It'll be installable right here as "
+              "soon as it's live.");
+    EXPECT_EQ(browserInstallHelpText(chrome, {K::webStore, "https://x"}, "Google Chrome"),
+              "Open the Vexelo Google Chrome extension listing");
+    EXPECT_EQ(browserInstallHelpText(chrome, {K::localDevelopment, "/ext"}, "Chromium"),
+              "Reveal the unpacked extension folder and copy its path for Chromium Developer "
+              "Mode");
+    EXPECT_EQ(browserInstallHelpText(safari, {K::safariSettings, {}}, "Safari"),
               "Open Safari Extensions settings to enable Vexelo Browser Telemetry");
 }
 

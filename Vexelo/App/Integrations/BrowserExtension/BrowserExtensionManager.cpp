@@ -240,7 +240,7 @@ void BrowserExtensionManager::act(BrowserTelemetryBrowser browser) {
         }
         case Kind::safariSettings:
         case Kind::unavailable:
-            setLines(std::nullopt, browserUnavailableNote(browser));
+            setLines(std::nullopt, browserUnavailableNote(browser, browserName(browser)));
             return;
     }
 }

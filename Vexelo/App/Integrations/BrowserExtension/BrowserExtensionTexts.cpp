@@ -19,27 +19,29 @@ std::string browserInstallActionTitle(BrowserTelemetryBrowser browser,
     return {};
 }
 
-std::string browserUnavailableNote(BrowserTelemetryBrowser browser) {
-    return browser == BrowserTelemetryBrowser::chrome
-               ? "The Chrome extension isn't published yet. It'll be installable right here as "
-                 "soon as it's live."
-               : "Safari was not found on this computer. Install or enable Safari to use "
-                 "Vexelo browser telemetry there.";
+std::string browserUnavailableNote(BrowserTelemetryBrowser browser, std::string_view shownName) {
+    if (browser != BrowserTelemetryBrowser::chrome)
+        return "Safari was not found on this computer. Install or enable Safari to use Vexelo "
+               "browser telemetry there.";
+    return "The " + std::string(shownName) +
+           " extension isn't published yet. It'll be installable right here as soon as it's "
+           "live.";
 }
 
 std::string browserInstallHelpText(BrowserTelemetryBrowser browser,
-                                   const BrowserInstallAvailability& availability) {
+                                   const BrowserInstallAvailability& availability,
+                                   std::string_view shownName) {
     using Kind = BrowserInstallAvailability::Kind;
     switch (availability.kind) {
         case Kind::webStore:
-            return "Open the Vexelo Chrome extension listing";
+            return "Open the Vexelo " + std::string(shownName) + " extension listing";
         case Kind::localDevelopment:
-            return "Reveal the unpacked extension folder and copy its path for Chrome Developer "
-                   "Mode";
+            return "Reveal the unpacked extension folder and copy its path for " +
+                   std::string(shownName) + " Developer Mode";
         case Kind::safariSettings:
             return "Open Safari Extensions settings to enable Vexelo Browser Telemetry";
         case Kind::unavailable:
-            return browserUnavailableNote(browser);
+            return browserUnavailableNote(browser, shownName);
     }
     return {};
 }

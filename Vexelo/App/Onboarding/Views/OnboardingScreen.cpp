@@ -406,9 +406,9 @@ void OnboardingScreen::rebuildBrowserCards() {
         buttons->addStretch();
         status->addLayout(buttons);
         if (!available)
-            status->addWidget(onboardingLabel(qText(browserUnavailableNote(browser)),
-                                              OnboardingFont::caption, &KelvarPalette::textMuted,
-                                              true));
+            status->addWidget(onboardingLabel(
+                qText(browserUnavailableNote(browser, manager.browserName(browser))),
+                OnboardingFont::caption, &KelvarPalette::textMuted, true));
         widgets.message = onboardingLabel(QString(), OnboardingFont::caption,
                                           &KelvarPalette::textSecondary, true);
         status->addWidget(widgets.message);

@@ -173,9 +173,10 @@ TEST_F(BrowserExtensionFixture, TheButtonOpensCopiesOrExplains) {
     developmentFolder.reset();
     press(Browser::chrome);
     EXPECT_TRUE(done.empty());
+    // Called by the name of the browser found.
     EXPECT_EQ(manager().lastStatusMessage,
-              "The Chrome extension isn't published yet. It'll be installable right here as soon "
-              "as it's live.");
+              "The Chromium extension isn't published yet. It'll be installable right here as "
+              "soon as it's live.");
     EXPECT_EQ(manager().lastErrorMessage, std::nullopt);
 }
 

@@ -64,7 +64,8 @@ QWidget* browserTelemetryCard(const IntegrationCardContext& card, SettingsRefres
                 const auto availability = manager->installAvailability(browser);
                 const bool available =
                     availability.kind != BrowserInstallAvailability::Kind::unavailable;
-                const QString name = qText(manager->browserName(browser));
+                const std::string shownName = manager->browserName(browser);
+                const QString name = qText(shownName);
                 auto* row = new SettingsCardFrame(8, 10);
                 row->content()->addWidget(
                     settingsHRow({settingsCardTitle(name + QStringLiteral(" Browser")),
@@ -82,12 +83,13 @@ QWidget* browserTelemetryCard(const IntegrationCardContext& card, SettingsRefres
                             qText(browserInstallActionTitle(browser, availability)),
                             QStringLiteral("safari"), available, available};
                     },
-                    qText(browserInstallHelpText(browser, availability)),
+                    qText(browserInstallHelpText(browser, availability, shownName)),
                     [manager, browser] { manager->performInstallAction(browser); });
                 row->content()->addWidget(settingsHRow({install}, 8, true));
                 if (!available)
-                    row->content()->addWidget(settingsCaption(
-                        qText(browserUnavailableNote(browser)), &KelvarPalette::textMuted));
+                    row->content()->addWidget(
+                        settingsCaption(qText(browserUnavailableNote(browser, shownName)),
+                                        &KelvarPalette::textMuted));
                 into->addWidget(row);
             }
         }));
