@@ -43,7 +43,35 @@ QStringList wrappedTooltipLines(const QString& text, double width, const QFont& 
     return lines;
 }
 
+int wrappedLineCount(const QString& text, double width, const QFont& font) {
+    QTextLayout layout(text, font);
+    QTextOption option(Qt::AlignHCenter);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    int count = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        ++count;
+    }
+    layout.endLayout();
+    return count;
+}
+
 }  // namespace
+
+double KelvarTooltipBubble::widthHoldingTwoLines(const QString& text, double width,
+                                                 const QFont& font) {
+    if (wrappedLineCount(text, width, font) <= 2) return width;
+    // One line always holds it; between the two, the narrowest whole width that does.
+    double fits = std::ceil(QFontMetricsF(font).horizontalAdvance(text));
+    double cuts = width;
+    while (fits - cuts > 1) {
+        const double middle = std::floor((fits + cuts) / 2);
+        (wrappedLineCount(text, middle, font) <= 2 ? fits : cuts) = middle;
+    }
+    return fits;
+}
 
 KelvarTooltipBubble::Layout KelvarTooltipBubble::layoutFor(const QString& text,
                                                            std::optional<double> width,

@@ -27,6 +27,9 @@ public:
     // Without a width the text keeps one line at its own width; with one it takes exactly that
     // width and wraps, the rest of a third line cut off with an ellipsis.
     static Layout layoutFor(const QString& text, std::optional<double> width, const QFont& font);
+    // The narrowest width from `width` up at which the whole text fits in two lines: the
+    // imposed width was chosen for a narrower font than some desktops have.
+    static double widthHoldingTwoLines(const QString& text, double width, const QFont& font);
 
     KelvarTooltipBubble(const QString& text, std::optional<double> width, QWidget* parent);
 

@@ -6,6 +6,7 @@
 
 #include "Vexelo/UI/Hover/KelvarAnimationSwitch.h"
 #include "Vexelo/UI/Hover/KelvarTooltipBubble.h"
+#include "Vexelo/UI/Theme/KelvarPalette.h"
 
 namespace vexelo {
 
@@ -35,7 +36,12 @@ KelvarTooltipModifier::~KelvarTooltipModifier() {
 }
 
 std::optional<double> KelvarTooltipModifier::effectiveWidth() const {
-    return kelvarTooltipEffectiveWidth(m_text.toStdString(), m_maximumWidth);
+    const std::optional<double> width =
+        kelvarTooltipEffectiveWidth(m_text.toStdString(), m_maximumWidth);
+    // The caller's own width stays; the imposed one widens rather than cut the text off.
+    if (width && !m_maximumWidth)
+        return KelvarTooltipBubble::widthHoldingTwoLines(m_text, *width, kelvarCaptionFont());
+    return width;
 }
 
 bool KelvarTooltipModifier::eventFilter(QObject* watched, QEvent* event) {

@@ -236,6 +236,47 @@ TEST_F(KelvarTooltipWidgetTest, TheBubbleOpensAboveTheButtonAfterTheDelay) {
     EXPECT_EQ(modifier->bubble(), nullptr);
 }
 
+// The imposed width wraps a long text into two lines, widened where this desktop's caption font
+// needs more room than it gives, so no word of it is cut off; a caller's own width stays exact.
+TEST_F(KelvarTooltipWidgetTest, ALongTextOpensWholeInTwoLinesAtLeastTheImposedWidthWide) {
+    const QFont font = kelvarCaptionFont();
+    const QFontMetricsF metrics(font);
+    const QString texts[] = {
+        QStringLiteral("Zoom the timeline in or out to change time-scale detail."),
+        QStringLiteral("Click to set an exact project end time, or drag it"),
+        QStringLiteral("Remove this redaction from every frame of the recording and from every "
+                       "export it is part of, now and later"),
+    };
+    for (const QString& text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        auto* view = new QPushButton(QStringLiteral("Zoom"), &window);
+        view->setAccessibleName(QStringLiteral("Zoom"));
+        view->setGeometry(20, 150, 60, 30);
+        view->show();
+        auto* tip = new KelvarTooltipModifier(view, text, std::nullopt,
+                                              Qt::AlignTop | Qt::AlignHCenter, clock);
+        QEvent enter(QEvent::Enter);
+        QApplication::sendEvent(view, &enter);
+        clock.advance(0.6);
+        ASSERT_TRUE(tip->bubble());
+        const KelvarTooltipBubble::Layout& layout = tip->bubble()->bubbleLayout();
+        EXPECT_LE(layout.lines.size(), 2);
+        EXPECT_EQ(layout.lines.join(QLatin1Char(' ')), text) << "nothing is cut off";
+        EXPECT_GE(layout.size.width(), KelvarTooltipMetrics::imposedWidth + 16);
+        for (const QString& line : layout.lines)
+            EXPECT_LE(metrics.horizontalAdvance(line), layout.size.width() - 16 + 0.5);
+        delete view;
+    }
+    // Already two lines at the imposed width: it keeps that width.
+    const QString fits = QStringLiteral("Click to set an exact project end time, or drag it");
+    EXPECT_EQ(KelvarTooltipBubble::widthHoldingTwoLines(fits, 180, font), 180);
+    const QString zoom = texts[0];
+    const double widened = KelvarTooltipBubble::widthHoldingTwoLines(zoom, 120, font);
+    EXPECT_EQ(KelvarTooltipBubble::layoutFor(zoom, widened, font).lines.join(' '), zoom);
+    EXPECT_NE(KelvarTooltipBubble::layoutFor(zoom, widened - 1, font).lines.join(' '), zoom)
+        << "the narrowest width that holds it";
+}
+
 TEST_F(KelvarTooltipWidgetTest, WithAnimationsOnTheBubbleFadesInAndOut) {
     setKelvarAnimationsEnabled(true);
     hover(true);
