@@ -181,6 +181,12 @@ void EditorWindowController::setExportNotice(std::optional<std::string> notice) 
     Q_EMIT exportNoticeChanged();
 }
 
+void EditorWindowController::setOpenNotice(std::optional<EditorOpenNotice> notice) {
+    if (m_openNotice == notice) return;
+    m_openNotice = std::move(notice);
+    Q_EMIT openNoticeChanged();
+}
+
 void EditorWindowController::trackUsage(const QString& event, const QVariantMap& properties) {
     if (m_env.trackUsageEvent) m_env.trackUsageEvent(event, properties);
 }
@@ -195,6 +201,7 @@ void EditorWindowController::clearProject() {
     m_store.reset();
     m_project.reset();
     m_postRecordingJob.reset();
+    setOpenNotice(std::nullopt);
     Q_EMIT projectChanged();
     Q_EMIT postRecordingJobChanged();
 }
@@ -225,6 +232,8 @@ EditorPackageRead readEditorPackage(const fs::path& package,
         // The file read was set aside: none stands in its place.
         if (notice.kind == SidecarResolverNotice::Kind::unreadableSavedSession)
             read.sessionFileVersion = {};
+        if (notice.kind == SidecarResolverNotice::Kind::unfinishedRecording)
+            read.recoveredRecording = true;
     }
     // The movie opens beside the resolving and is usually open by now; one that the system keeps
     // waiting (a FIFO) is left to the preview rather than holding up the window.
@@ -291,11 +300,14 @@ void EditorWindowController::loadProject(EditorPackageRead read) {
                {{QStringLiteral("project_duration_seconds"), m_project->duration}});
     Q_EMIT projectChanged();
     Q_EMIT postRecordingJobChanged();
-    if (!read.notices.empty()) {
-        std::string told;
-        for (const std::string& notice : read.notices)
-            told += (told.empty() ? "" : "\n\n") + notice;
-        setErrorMessage(told);
+    if (read.notices.empty()) {
+        setOpenNotice(std::nullopt);
+    } else {
+        EditorOpenNotice notice;
+        notice.title = read.recoveredRecording ? "Recording Recovered" : "Project Opened";
+        for (const std::string& told : read.notices)
+            notice.text += (notice.text.empty() ? "" : "\n\n") + told;
+        setOpenNotice(std::move(notice));
     }
 }
 

@@ -96,6 +96,8 @@ struct EditorPackageRead {
     // What the window tells once the project is open: saved edits set aside, a recording that
     // opens as no movie.
     std::vector<std::string> notices;
+    // The recording was never stopped and opened from what reached the disk.
+    bool recoveredRecording = false;
     // The saved edits' file as it was before it was read: the window's saves replace only it.
     TimelineSessionFileVersion sessionFileVersion;
 };
@@ -106,6 +108,14 @@ struct EditorPackageRead {
 EditorPackageRead readEditorPackage(const std::filesystem::path& package,
                                     const TimelineBackgroundMusicCatalogIndex* musicCatalog,
                                     Date now);
+
+// What the window says about a project that opened, but not whole or not as it was saved. It is
+// no error: the project is open.
+struct EditorOpenNotice {
+    std::string title;
+    std::string text;
+    bool operator==(const EditorOpenNotice&) const = default;
+};
 
 class EditorWindowController : public QObject {
     Q_OBJECT
@@ -131,6 +141,8 @@ public:
     // manager; no error, as the movie is written.
     const std::optional<std::string>& exportNotice() const { return m_exportNotice; }
     void setExportNotice(std::optional<std::string> notice);
+    const std::optional<EditorOpenNotice>& openNotice() const { return m_openNotice; }
+    void setOpenNotice(std::optional<EditorOpenNotice> notice);
     EditorExportState& exportState() { return m_exportState; }
     const EditorExportState& exportState() const { return m_exportState; }
     const std::optional<PostRecordingJob>& postRecordingJob() const { return m_postRecordingJob; }
@@ -208,6 +220,7 @@ Q_SIGNALS:
     void routeChanged(std::optional<vexelo::EditorWindowRoute> previous);
     void errorMessageChanged();
     void exportNoticeChanged();
+    void openNoticeChanged();
     void postRecordingJobChanged();
     void replaceConfirmationNeeded(QString outputPath);
     void exportFinished(bool completed);
@@ -237,6 +250,7 @@ private:
     std::unique_ptr<TimelineAnalysisPasses> m_analysisPasses;
     std::optional<std::string> m_errorMessage;
     std::optional<std::string> m_exportNotice;
+    std::optional<EditorOpenNotice> m_openNotice;
     EditorExportState m_exportState;
     std::optional<PostRecordingJob> m_postRecordingJob;
     std::optional<TimelineFrameReadersAhead> m_previewReaders;

@@ -574,11 +574,14 @@ TEST_F(EditorWindowLife, ThePackagesUnreadablePartsAreToldInTheWindow) {
     std::ofstream(package / "timeline.session.json") << R"({"inPoint": "soon"})";
     window = open(package);
     ASSERT_TRUE(window->hasProject());
-    ASSERT_TRUE(window->errorMessage());
-    EXPECT_TRUE(window->errorMessage()->starts_with(
+    // The project opened: what it lacks is a notice, not an error.
+    EXPECT_FALSE(window->errorMessage()) << *window->errorMessage();
+    ASSERT_TRUE(window->openNotice());
+    EXPECT_EQ(window->openNotice()->title, "Project Opened");
+    EXPECT_TRUE(window->openNotice()->text.starts_with(
         "The saved edits could not be read (a number was expected at inPoint, but the file holds "
         "text); the project opened from its recording"))
-        << *window->errorMessage();
+        << window->openNotice()->text;
     const fs::path movie = window->timelineEditorStore()->project().mediaURL;
     window->discardAndCloseProject();
     window.reset();
@@ -586,11 +589,12 @@ TEST_F(EditorWindowLife, ThePackagesUnreadablePartsAreToldInTheWindow) {
     std::ofstream(movie, std::ios::trunc) << "these are notes, not a movie\n";
     window = open(package);
     ASSERT_TRUE(window->hasProject()) << window->errorMessage().value_or("");
-    ASSERT_TRUE(window->errorMessage());
-    EXPECT_TRUE(window->errorMessage()->starts_with("The recording cannot be shown: "))
-        << *window->errorMessage();
-    EXPECT_NE(window->errorMessage()->find(movie.filename().string()), std::string::npos)
-        << *window->errorMessage();
+    EXPECT_FALSE(window->errorMessage()) << *window->errorMessage();
+    ASSERT_TRUE(window->openNotice());
+    EXPECT_TRUE(window->openNotice()->text.starts_with("The recording cannot be shown: "))
+        << window->openNotice()->text;
+    EXPECT_NE(window->openNotice()->text.find(movie.filename().string()), std::string::npos)
+        << window->openNotice()->text;
 }
 
 TEST_F(EditorWindowLife, AnExistingMovieIsReplacedOnlyWithTheUsersWord) {

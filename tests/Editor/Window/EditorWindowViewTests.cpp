@@ -133,6 +133,37 @@ TEST_F(EditorWindowViewTest, AFailedReadShowsTheMessageAReadingWindowShows) {
     EXPECT_TRUE(handed.startsWith("Failed to open project: "));
 }
 
+// A take that Vexelo never stopped opens from its movie with a notice that says so. The project
+// is open, so the notice is no error and holds nothing up: the window, and an agent driving it,
+// go on beneath it.
+TEST_F(EditorWindowViewTest, ARecordingThatWasNeverStoppedOpensWithANoticeThatBlocksNothing) {
+    const fs::path package = folder.path / "Killed.vexelo";
+    fs::create_directories(package);
+    fs::copy_file(testMedia("recording.mov"), package / "recording.mov");
+    show(EditorWindowRoute{package.string()}, harness->environment());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->openNoticeAlert() != nullptr; }, 5000));
+    QMessageBox* notice = view->openNoticeAlert();
+    EXPECT_EQ(notice->windowTitle(), "Recording Recovered");
+    EXPECT_EQ(notice->icon(), QMessageBox::Information);
+    EXPECT_TRUE(notice->text().startsWith("This recording has no telemetry sidecar"))
+        << notice->text().toStdString();
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_FALSE(notice->isModal());
+    EXPECT_EQ(notice->windowModality(), Qt::NonModal);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_FALSE(view->errorAlert()) << "the project opened: no error";
+    EXPECT_FALSE(view->controller().errorMessage());
+    ASSERT_NE(view->controller().timelineEditorStore(), nullptr);
+    EXPECT_EQ(view->editorView()->objectName(), "timeline-editor-view");
+    // The window takes its input while the notice is up.
+    QTest::mouseClick(view->findChild<QToolButton*>("editor-project-title"), Qt::LeftButton);
+    EXPECT_TRUE(view->findChild<QLineEdit*>("editor-project-title-field")->isVisible())
+        << "the title is being edited";
+    notice->button(QMessageBox::Ok)->click();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(view->controller().openNotice()) << "OK clears the notice";
+}
+
 TEST_F(EditorWindowViewTest, TheDeleteAlertsDefaultIsCancelSoReturnKeepsTheProject) {
     const fs::path package = makePackage(folder.path);
     show(EditorWindowRoute{package.string()}, harness->environment());

@@ -147,6 +147,8 @@ EditorWindowView::EditorWindowView(std::optional<EditorWindowRoute> route,
             &EditorWindowView::showErrorIfAny);
     connect(c, &EditorWindowController::exportNoticeChanged, this,
             &EditorWindowView::showExportNoticeIfAny);
+    connect(c, &EditorWindowController::openNoticeChanged, this,
+            &EditorWindowView::showOpenNoticeIfAny);
     connect(c, &EditorWindowController::replaceConfirmationNeeded, this,
             &EditorWindowView::askToReplace);
     connect(c, &EditorWindowController::customRatioApplied, this,
@@ -623,6 +625,33 @@ void EditorWindowView::showExportNoticeIfAny() {
     m_exportNoticeAlert->open();
 }
 
+void EditorWindowView::showOpenNoticeIfAny() {
+    const std::optional<EditorOpenNotice>& notice = m_controller->openNotice();
+    if (!notice) {
+        if (m_openNoticeAlert) m_openNoticeAlert->close();
+        return;
+    }
+    if (!windowHandle() || !windowHandle()->isExposed()) {
+        m_openNoticeAwaitsExposure = true;
+        return;
+    }
+    // The project is open and usable: the notice blocks neither the window nor whoever opened
+    // it (an agent may be driving the window already).
+    if (!m_openNoticeAlert) {
+        m_openNoticeAlert =
+            new QMessageBox(QMessageBox::Information, QString(), QString(), QMessageBox::Ok, this);
+        m_openNoticeAlert->setObjectName(QStringLiteral("open-notice-alert"));
+        m_openNoticeAlert->setAttribute(Qt::WA_DeleteOnClose);
+        m_openNoticeAlert->setWindowModality(Qt::NonModal);
+        connect(m_openNoticeAlert, &QMessageBox::finished, this, [this] {
+            if (m_controller->openNotice()) m_controller->setOpenNotice(std::nullopt);
+        });
+    }
+    m_openNoticeAlert->setWindowTitle(QString::fromStdString(notice->title));
+    m_openNoticeAlert->setText(QString::fromStdString(notice->text));
+    m_openNoticeAlert->show();
+}
+
 void EditorWindowView::showExportSheet(bool shown) {
     if (shown) {
         m_exportSheet->refresh();
@@ -689,6 +718,10 @@ void EditorWindowView::paintEvent(QPaintEvent* event) {
     if (m_errorAwaitsExposure) {
         m_errorAwaitsExposure = false;
         QTimer::singleShot(0, this, &EditorWindowView::showErrorIfAny);
+    }
+    if (m_openNoticeAwaitsExposure) {
+        m_openNoticeAwaitsExposure = false;
+        QTimer::singleShot(0, this, &EditorWindowView::showOpenNoticeIfAny);
     }
     // Around the editor, which paints itself: a fill clipped to a region of several rectangles
     // is done span by span over Qt's thread pool, each rectangle alone in place.

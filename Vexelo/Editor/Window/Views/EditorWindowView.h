@@ -58,6 +58,7 @@ public:
     // The window's alerts and sheets, for the window's own tests.
     QMessageBox* errorAlert() const { return m_errorAlert; }
     QMessageBox* exportNoticeAlert() const { return m_exportNoticeAlert; }
+    QMessageBox* openNoticeAlert() const { return m_openNoticeAlert; }
     EditorExportOptionsSheet* exportOptionsSheet() const { return m_exportSheet; }
     QDialog* customRatioSheet() const { return m_customRatioSheet; }
     QToolButton* ratioMenuButton() const { return m_ratio; }
@@ -87,6 +88,7 @@ private:
     void refreshExportControl();
     void showErrorIfAny();
     void showExportNoticeIfAny();
+    void showOpenNoticeIfAny();
     void showExportSheet(bool shown);
     void askToReplace(const QString& outputPath);
     void endTitleEditing();
@@ -116,9 +118,11 @@ private:
     QPushButton* m_export = nullptr;
     QPointer<QMessageBox> m_errorAlert;
     QPointer<QMessageBox> m_exportNoticeAlert;
-    // An error came before the window was on screen: its alert opens once the window is, so that
-    // the window manager stacks it above the window rather than under it.
+    QPointer<QMessageBox> m_openNoticeAlert;
+    // An error or notice came before the window was on screen: its alert opens once the window
+    // is, so that the window manager stacks it above the window rather than under it.
     bool m_errorAwaitsExposure = false;
+    bool m_openNoticeAwaitsExposure = false;
     EditorExportOptionsSheet* m_exportSheet = nullptr;
     QDialog* m_customRatioSheet = nullptr;
     QLineEdit* m_customWidth = nullptr;
