@@ -300,6 +300,11 @@ std::string readOpenedFile(const FileDescriptor& fd, const std::filesystem::path
 
 }  // namespace
 
+void removeAbandonedTemporaries(const std::filesystem::path& path) {
+    if (FileDescriptor folder = openFolderOf(path); folder.valid())
+        removeStaleTemporaries(folder.get(), path.filename().string());
+}
+
 std::string readFileText(const std::filesystem::path& path, std::size_t limit) {
     if (FileDescriptor folder = openFolderOf(path); folder.valid())
         removeStaleTemporaries(folder.get(), path.filename().string());

@@ -63,6 +63,10 @@ private:
     std::optional<std::pair<uid_t, gid_t>> m_keptOwner;
 };
 
+// Removes the temporaries that interrupted writes of `path` left beside it: regular files
+// only, never through a link, and never one that a write in progress holds.
+void removeAbandonedTemporaries(const std::filesystem::path& path);
+
 // Reads a whole regular file of at most `limit` bytes; also removes the file's stale
 // temporaries.
 std::string readFileText(const std::filesystem::path& path,

@@ -211,4 +211,9 @@ void rewriteMovieIndexedAtEnd(const std::filesystem::path& movie);
 // The file a rewrite of `movie` is made in before it takes the movie's place.
 std::filesystem::path movieRewriteFile(const std::filesystem::path& movie);
 
+// Removes the file of a rewrite of `movie` that ended before it took the movie's place (its
+// process was killed): only a regular file beside the movie, never through a link, and never one
+// that a rewrite still writes. True when one was removed.
+bool removeAbandonedMovieRewrite(const std::filesystem::path& movie);
+
 }  // namespace vexelo

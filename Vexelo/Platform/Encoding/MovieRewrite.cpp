@@ -11,6 +11,7 @@ extern "C" {
 }
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -52,11 +53,12 @@ struct RewriteOutput {
     bool placed = false;
 
     ~RewriteOutput() {
-        close();
+        // Removed while still locked, so that no open of the package races it for the name.
         if (!placed && !path.empty()) {
             std::error_code ignored;
             std::filesystem::remove(path, ignored);
         }
+        close();
     }
     void close() {
         if (format) {
@@ -110,6 +112,30 @@ std::filesystem::path movieRewriteFile(const std::filesystem::path& movie) {
     return movie.parent_path() / ("." + movie.filename().string() + ".indexing");
 }
 
+bool removeAbandonedMovieRewrite(const std::filesystem::path& movie) {
+    const std::filesystem::path folderPath =
+        movie.parent_path().empty() ? "." : movie.parent_path();
+    const int folder = ::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) return false;
+    const std::string name = movieRewriteFile(movie).filename().string();
+    bool removed = false;
+    // Never through a link, and only a regular file that no rewrite holds.
+    const int fd =
+        ::openat(folder, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
+    if (fd >= 0) {
+        struct stat opened {
+        }, named{};
+        if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            ::fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            named.st_ino == opened.st_ino && named.st_dev == opened.st_dev)
+            removed = ::unlinkat(folder, name.c_str(), 0) == 0;
+        ::close(fd);
+    }
+    ::close(folder);
+    return removed;
+}
+
 void rewriteMovieIndexedAtEnd(const std::filesystem::path& movie) {
     AVFormatContext* opened = nullptr;
     if (const int code = avformat_open_input(&opened, movie.c_str(), nullptr, nullptr); code < 0)
@@ -146,17 +172,23 @@ void rewriteMovieIndexedAtEnd(const std::filesystem::path& movie) {
     output.format->max_interleave_delta = AV_TIME_BASE;
 
     output.path = movieRewriteFile(movie);
-    // What an earlier rewrite that did not end left behind.
+    // What an earlier rewrite that did not end left behind; a link is replaced, not followed.
+    removeAbandonedMovieRewrite(movie);
     std::error_code ignored;
-    std::filesystem::remove(output.path, ignored);
+    if (std::filesystem::is_symlink(output.path, ignored))
+        std::filesystem::remove(output.path, ignored);
     output.fd =
         ::open(output.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (output.fd < 0) {
         const int code = errno;
         output.path.clear();
-        throw MovieWriterError("The movie could not be written again: " +
-                               std::string(std::strerror(code)));
+        throw MovieWriterError(code == EEXIST ? "The movie is already being written again."
+                                              : "The movie could not be written again: " +
+                                                    std::string(std::strerror(code)));
     }
+    // Held until the file is in place or gone: an open of the package takes only a file no
+    // rewrite holds for one left behind.
+    ::flock(output.fd, LOCK_EX);
     constexpr int ioBufferSize = 1 << 16;
     auto* buffer = static_cast<std::uint8_t*>(av_malloc(ioBufferSize));
     output.io = avio_alloc_context(buffer, ioBufferSize, 1, &output, nullptr, &RewriteOutput::write,
@@ -228,15 +260,13 @@ void rewriteMovieIndexedAtEnd(const std::filesystem::path& movie) {
     if (::fsync(output.fd) != 0 && errno != EINVAL)
         throw MovieWriterError(std::string("The movie could not be saved: ") +
                                std::strerror(errno));
-    output.close();
     if (::rename(output.path.c_str(), movie.c_str()) != 0) {
         const int code = errno;
-        std::filesystem::remove(output.path, ignored);
-        output.path.clear();
         throw MovieWriterError("The movie could not be put in place: " +
                                std::string(std::strerror(code)));
     }
     output.placed = true;
+    output.close();
     syncFolder(movie.parent_path());
 }
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <future>
 
 #include "ImportPackageFixture.h"
@@ -261,6 +262,39 @@ TEST(UnfinishedRecording, AMovieThatIsNoRegularFileIsRefusedWithoutWaiting) {
         EXPECT_NE(answer.find("\"recording.mov\" in the project package is not a regular file"),
                   std::string::npos)
             << answer;
+    }
+}
+
+// A kill during the stop's rewrite leaves the rewrite's file and the sidecar writer's temporary
+// in the package: the open as unfinished removes them, and nothing else, never through a link.
+TEST(UnfinishedRecording, WhatAKilledStopWasWritingIsRemovedAndNothingElse) {
+    for (const bool withSidecar : {true, false}) {
+        SCOPED_TRACE(withSidecar ? "first sidecar" : "no sidecar");
+        PackageFixture f;
+        if (withSidecar) f.writeSidecar(firstSidecar(true));
+        fs::copy_file(movieWithTwoSounds(), f / "recording.mov");
+        fs::copy_file(importtest::sharedTestMovie(), f / "webcam.mov");
+        const auto plant = [](const fs::path& file) { std::ofstream(file) << "part of a copy"; };
+        plant(f / ".recording.mov.indexing");
+        plant(f / ".session.vexelo.json.vexelo-tmp-1a2b3c4d");
+        // Beside them, files of the same look that are not the package's leftovers.
+        plant(f / ".notes.txt.indexing");
+        plant(f / "recording.mov.indexing");
+        const fs::path outside =
+            f.package().parent_path() / (f.package().filename().string() + "-outside");
+        plant(outside);
+        fs::create_symlink(outside, f / ".webcam.mov.indexing");
+        std::vector<SidecarResolverNotice> notices;
+        SidecarResolver::resolve(f.package(), nullptr, notices);
+        ASSERT_EQ(notices.size(), 1u);
+        EXPECT_FALSE(fs::exists(f / ".recording.mov.indexing"));
+        EXPECT_FALSE(fs::exists(f / ".session.vexelo.json.vexelo-tmp-1a2b3c4d"));
+        EXPECT_TRUE(fs::exists(f / ".notes.txt.indexing"));
+        EXPECT_TRUE(fs::exists(f / "recording.mov.indexing"));
+        EXPECT_TRUE(fs::is_symlink(f / ".webcam.mov.indexing"));
+        EXPECT_TRUE(fs::exists(outside));
+        std::error_code ignored;
+        fs::remove(outside, ignored);
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -538,6 +539,30 @@ TEST(MovieRewrite, ADiskThatFillsAtTheEndLeavesWhatPlayedPlaying) {
     }
     // The room was too small for some of the ends at least: the failures were met.
     EXPECT_GE(failures, int(rooms.size()) + 6);
+}
+
+// A rewrite's file that a rewrite still holds is neither taken for one left behind nor written
+// over by another rewrite; once let go, it is removed as a leftover.
+TEST(MovieRewrite, ARewriteInProgressIsNoLeftover) {
+    Scratch scratch;
+    const fs::path file = scratch.path / "recording.mov";
+    {
+        PatternMovie movie(file, MovieLayout::fragmented);
+        movie.append(0, 1);
+        ASSERT_TRUE(movie.finish().completed);
+    }
+    const std::string fragments = fileBytes(file);
+    const fs::path work = movieRewriteFile(file);
+    const int held = ::open(work.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    EXPECT_FALSE(removeAbandonedMovieRewrite(file));
+    EXPECT_THROW(rewriteMovieIndexedAtEnd(file), MovieWriterError);
+    EXPECT_TRUE(fs::exists(work));
+    EXPECT_TRUE(fileBytes(file) == fragments);
+    ::close(held);
+    EXPECT_TRUE(removeAbandonedMovieRewrite(file));
+    EXPECT_FALSE(fs::exists(work));
 }
 
 // The rewrite's file is made new beside the movie: a link placed where it goes is replaced, not
