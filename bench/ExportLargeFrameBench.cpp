@@ -8,7 +8,8 @@
 // it ends. Prints, per size, "export WxH peak MB" and then "export WxH/export 1920x1080 R".
 //
 //     ExportLargeFrameBench [width height] [work folder]
-//     (defaults: 15360 8640, $TMPDIR/vexelo-large-frame-bench; the movies are kept between runs)
+//     (defaults: 10880 6120, about the largest 16:9 frame decoded, and
+//     $TMPDIR/vexelo-large-frame-bench; the movies are kept between runs)
 
 #include <spawn.h>
 #include <sys/resource.h>
@@ -100,8 +101,8 @@ int exportOnce(const fs::path& movie, const fs::path& output) {
 
 int main(int argc, char** argv) {
     if (argc == 4 && std::string(argv[1]) == "--export") return exportOnce(argv[2], argv[3]);
-    const int width = argc > 2 ? std::atoi(argv[1]) : 15360;
-    const int height = argc > 2 ? std::atoi(argv[2]) : 8640;
+    const int width = argc > 2 ? std::atoi(argv[1]) : 10880;
+    const int height = argc > 2 ? std::atoi(argv[2]) : 6120;
     const fs::path folder = argc > 3    ? fs::path(argv[3])
                             : argc == 2 ? fs::path(argv[1])
                                         : fs::temp_directory_path() / "vexelo-large-frame-bench";

@@ -15,6 +15,7 @@ extern "C" {
 #include <memory>
 #include <numeric>
 
+#include "Vexelo/Foundation/LargestPicture.h"
 #include "Vexelo/Platform/MediaFileError.h"
 #include "Vexelo/Platform/MediaInput.h"
 
@@ -90,6 +91,9 @@ public:
         if (!m_stream)
             throw MediaFileError(
                 fmt::format("“{}” holds no video to measure.", m_input.displayName()));
+        if (const auto refusal = frameDecodeRefusal(
+                m_input.displayName(), m_stream->codecpar->width, m_stream->codecpar->height))
+            throw MediaFileError(*refusal);
         const AVCodec* decoder = avcodec_find_decoder(m_stream->codecpar->codec_id);
         m_codec.reset(avcodec_alloc_context3(decoder));
         if (!decoder || !m_codec ||

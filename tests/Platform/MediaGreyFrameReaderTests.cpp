@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "../Support/TestMedia.h"
+#include "Vexelo/Foundation/LargestPicture.h"
 #include "Vexelo/Platform/MediaFileError.h"
 #include "Vexelo/Platform/MediaGreyFrameReader.h"
 
@@ -63,6 +64,20 @@ TEST(MediaGreyFrameReader, TextThatIsNoMovieIsRefused) {
     const auto text = folder / "notes.mp4";
     testmedia::writeBytes(text, "just some text");
     EXPECT_THROW(readGreyFramesAt(text, {0}, 48, 27, 0.05), MediaFileError);
+}
+
+// The analyses read frames past the largest picture no more than the export does.
+TEST(MediaGreyFrameReader, FramesPastTheLargestPictureAreNeverDecoded) {
+    testmedia::TemporaryFolder folder;
+    const auto movie = folder / "wide.nut";
+    ASSERT_TRUE(testmedia::runFFmpeg({"-f", "lavfi", "-i", "color=c=gray:s=16400x16:r=10:d=0.3",
+                                      "-c:v", "rawvideo", "-pix_fmt", "yuv420p", movie.string()}));
+    try {
+        readGreyFramesAt(movie, {0.0, 0.1}, 48, 27, 0.05);
+        ADD_FAILURE() << "read";
+    } catch (const MediaFileError& error) {
+        EXPECT_EQ(error.what(), frameDecodeRefusal("wide.nut", 16400, 16));
+    }
 }
 
 }  // namespace grey_frame_reader_tests

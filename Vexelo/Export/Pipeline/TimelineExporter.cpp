@@ -32,6 +32,7 @@
 #include "Vexelo/Export/Setup/ExportTransitionStills.h"
 #include "Vexelo/Export/Setup/ExportVisualAssetImages.h"
 #include "Vexelo/Export/Setup/ExportWebcamReaders.h"
+#include "Vexelo/Foundation/LargestPicture.h"
 #include "Vexelo/Foundation/PackageFile.h"
 #include "Vexelo/Foundation/ProcessMemory.h"
 #include "Vexelo/Foundation/Uuid.h"
@@ -135,6 +136,11 @@ void exportMovie(const TimelineProject& project, const TimelineExportSettings& s
 
     const MediaFileInfo recording = probeMediaFile(project.mediaURL);
     if (recording.videoStreams.empty()) throw TimelineExportError::videoTrackMissing();
+    // Refused before anything is opened, as every other reader of the frames refuses it.
+    if (const auto refusal = frameDecodeRefusal(project.mediaURL.filename().string(),
+                                                recording.videoStreams.front().width,
+                                                recording.videoStreams.front().height))
+        throw TimelineExportError::readerFailed(*refusal);
     run.rangeStart = std::isfinite(project.inPoint) ? project.inPoint : 0;
     run.rangeDuration = exportRangeDuration(project.inPoint, project.outPoint);
     const CanvasSize source = orientedNaturalSize(recording.videoStreams.front());

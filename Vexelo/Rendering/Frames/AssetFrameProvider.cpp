@@ -22,6 +22,7 @@ extern "C" {
 #include <new>
 #include <stdexcept>
 
+#include "Vexelo/Foundation/LargestPicture.h"
 #include "Vexelo/Foundation/Log.h"
 #include "Vexelo/Foundation/PackagePath.h"
 #include "Vexelo/Foundation/ProcessMemory.h"
@@ -502,6 +503,9 @@ AssetFrameProvider::AssetFrameProvider(const std::filesystem::path& url, int fps
     }
     if (!d.stream) throw TimelineExportError::videoTrackMissing();
     if (!d.packet || !d.received || !d.current) throw std::bad_alloc();
+    if (const auto refusal = frameDecodeRefusal(d.input.displayName(), d.stream->codecpar->width,
+                                                d.stream->codecpar->height))
+        throw TimelineExportError::readerFailed(*refusal);
 
     if (d.stream->duration > 0 && d.stream->duration != AV_NOPTS_VALUE)
         d.duration = movieTimeOf(d.stream->duration, d.stream->time_base);

@@ -13,10 +13,10 @@
 #include <map>
 #include <string>
 
+#include "Vexelo/Foundation/LargestPicture.h"
 #include "Vexelo/Foundation/Log.h"
 #include "Vexelo/Foundation/PackageFile.h"
 #include "Vexelo/Foundation/PackagePath.h"
-#include "Vexelo/Model/LargestPicture.h"
 #include "Vexelo/Model/TimelineProject.h"
 #include "Vexelo/Rendering/Overlays/SVGImageRendering.h"
 

@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "Vexelo/Foundation/Date.h"
+#include "Vexelo/Foundation/LargestPicture.h"
 #include "Vexelo/Foundation/Log.h"
 #include "Vexelo/Foundation/NumericClamp.h"
 #include "Vexelo/Foundation/PackageFile.h"
 #include "Vexelo/Foundation/PackagePath.h"
 #include "Vexelo/Foundation/UTF8.h"
 #include "Vexelo/Foundation/Uuid.h"
-#include "Vexelo/Model/LargestPicture.h"
 #include "Vexelo/Model/SVGIntrinsicSize.h"
 #include "Vexelo/Model/TimelineAnnotationAnimation.h"
 #include "Vexelo/TimelineEditor/Import/RasterImagePixelSize.h"

@@ -15,6 +15,7 @@
 #include "Vexelo/Agent/Sessions/VexelProjectWindowRegistry.h"
 #include "Vexelo/Automation/Import/SidecarResolver.h"
 #include "Vexelo/Foundation/Coding.h"
+#include "Vexelo/Foundation/LargestPicture.h"
 #include "Vexelo/Foundation/PackageFile.h"
 #include "Vexelo/TimelineEditor/Passes/TimelineAnalysisPasses.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
@@ -1045,6 +1046,31 @@ TEST(VexelAgentMethods, OpeningAPackageOfTwoMillionPointerSamplesLeavesTheMainTh
     const JSON answered = parseJSONText(window->resultValue().toJSON().dump());
     EXPECT_EQ(answered["createdAt"], "2026-12-30T10:00:00.000Z");
     EXPECT_EQ(answered["packagePath"], package.string());
+}
+
+// A recording past the largest picture: a frame snapshot is refused at once, with the words the
+// export of it is refused with, instead of decoding frames of half a gigabyte each.
+TEST(VexelAgentMethods, ASnapshotOfARecordingPastTheLargestPictureIsRefusedAsItsExportIs) {
+    PackageFixture package;
+    RecordingTelemetrySidecar sidecar = importtest::sampleSidecar();
+    sidecar.captureSize = {15360, 8640};
+    package.writeSidecar(sidecar);
+    ASSERT_TRUE(testmedia::runFFmpeg({"-f", "lavfi", "-i", "color=c=gray:s=15360x8640:r=10:d=0.2",
+                                      "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt",
+                                      "yuv420p", (package / "recording.mov").string()}));
+    MethodsFixture f;
+    testmedia::TemporaryFolder out;
+    const std::string target = package.package().string();
+    const std::string refusal = *frameDecodeRefusal("recording.mov", 15360, 8640);
+    const std::string snapshot = f.call(
+        "vexelo_get_frame_snapshot",
+        JSON{{"target", target}, {"time", 0.1}, {"outputPath", (out / "f.png").string()}}.dump());
+    EXPECT_NE(snapshot.find(refusal), std::string::npos) << snapshot;
+    const std::string exported =
+        f.call("vexelo_export_project",
+               JSON{{"target", target}, {"outputPath", (out / "f.mp4").string()}}.dump());
+    EXPECT_NE(exported.find(refusal), std::string::npos) << exported;
+    EXPECT_TRUE(std::filesystem::is_empty(out.path()));
 }
 
 }  // namespace

@@ -17,7 +17,9 @@ extern "C" {
 #include <thread>
 #include <vector>
 
+#include "../../Support/TestMedia.h"
 #include "TestMovieWriter.h"
+#include "Vexelo/Foundation/LargestPicture.h"
 #include "Vexelo/Foundation/Log.h"
 #include "Vexelo/Foundation/PackagePath.h"
 #include "Vexelo/Model/TimelineExportError.h"
@@ -483,6 +485,21 @@ TEST_F(AssetFrameProviderTest, PackageMediaPathsLeavingThePackageAreRefusedAndLo
     }
     Logger::setSink({});
     EXPECT_EQ(logged.size(), 2u);
+}
+
+// A movie whose frames are past the largest picture is refused before a frame is decoded, with
+// the words every reader of frames uses.
+TEST(AssetFrameProviderBounds, FramesPastTheLargestPictureAreNeverDecoded) {
+    testmedia::TemporaryFolder folder;
+    const fs::path movie = folder / "wide.nut";
+    ASSERT_TRUE(testmedia::runFFmpeg({"-f", "lavfi", "-i", "color=c=gray:s=16400x16:r=10:d=0.3",
+                                      "-c:v", "rawvideo", "-pix_fmt", "yuv420p", movie.string()}));
+    try {
+        AssetFrameProvider provider(movie, 30, MovieTime::invalid(), true, {32, 24});
+        ADD_FAILURE() << "opened";
+    } catch (const TimelineExportError& error) {
+        EXPECT_EQ(error.payload(), frameDecodeRefusal("wide.nut", 16400, 16));
+    }
 }
 
 }  // namespace asset_frame_provider_tests
