@@ -89,8 +89,13 @@ SubtitleTranscriberError SubtitleTranscriberError::modelDownloadUnavailable(
                 details};
 }
 
-SubtitleTranscriberError SubtitleTranscriberError::transcriptionFailed() {
-    return {Kind::transcriptionFailed, "Could not generate subtitles from this recording."};
+SubtitleTranscriberError SubtitleTranscriberError::transcriptionFailed(
+    const std::string& readTrack) {
+    // Only one track is heard: saying which tells a take whose speech is elsewhere from a silent
+    // one.
+    return {
+        Kind::transcriptionFailed,
+        "Could not generate subtitles from this recording: no speech found on " + readTrack + "."};
 }
 
 // One transcription in flight: its stop source, registered for cancelRunningTranscriptions.
@@ -240,7 +245,8 @@ SubtitleTranscriber::Transcription SubtitleTranscriber::transcribe(const Timelin
         isolated ? "isolated microphone track" : "source media");
     if (transcription.segments.empty()) {
         transcriberLog().error("Transcription yielded no usable subtitle segments");
-        throw SubtitleTranscriberError::transcriptionFailed();
+        throw SubtitleTranscriberError::transcriptionFailed(
+            isolated ? "the microphone track" : "the recording's first audio track");
     }
     run.throwIfStopped();
     transcription = deliver(run, std::move(transcription), signature, project);

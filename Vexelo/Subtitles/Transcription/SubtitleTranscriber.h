@@ -35,7 +35,8 @@ public:
     enum class Kind { modelDownloadUnavailable, transcriptionFailed };
 
     static SubtitleTranscriberError modelDownloadUnavailable(const std::string& details);
-    static SubtitleTranscriberError transcriptionFailed();
+    // `readTrack` names the sound that was listened to ("the microphone track").
+    static SubtitleTranscriberError transcriptionFailed(const std::string& readTrack);
 
     Kind kind() const { return m_kind; }
 

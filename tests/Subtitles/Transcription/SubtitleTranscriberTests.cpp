@@ -232,7 +232,10 @@ TEST_F(SubtitleTranscriberTest, SilenceFailsWithoutTouchingTheCache) {
         FAIL() << "silence gave subtitles";
     } catch (const SubtitleTranscriberError& error) {
         EXPECT_EQ(error.kind(), SubtitleTranscriberError::Kind::transcriptionFailed);
-        EXPECT_STREQ(error.what(), "Could not generate subtitles from this recording.");
+        // Only the microphone is heard, and the message says so.
+        EXPECT_STREQ(error.what(),
+                     "Could not generate subtitles from this recording: no speech found on the "
+                     "microphone track.");
     }
     EXPECT_FALSE(fs::exists(TranscriptionCache::cacheURL(p)));
     EXPECT_TRUE(temporaryFolderIsEmpty());

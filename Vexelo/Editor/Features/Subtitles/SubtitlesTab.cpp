@@ -33,6 +33,10 @@ struct SubtitlesTab::Run {
     std::atomic<bool> cancelled{false};
 };
 
+struct SubtitlesTab::ErrorCues {
+    TimelineSubtitleLane segments;
+};
+
 SubtitlesTab::SubtitlesTab(TimelineEditorStore& store, TimelineAnalysisPasses& passes,
                            std::shared_ptr<TimelineTaskExecutor> executor)
     : m_store(store),
@@ -40,6 +44,9 @@ SubtitlesTab::SubtitlesTab(TimelineEditorStore& store, TimelineAnalysisPasses& p
       m_executor(std::move(executor)),
       m_lifetime(std::make_shared<SubtitlesTab*>(this)) {
     if (!m_executor) throw std::invalid_argument("The subtitles tab needs a task executor.");
+    m_storeSubscription = m_store.subscribe([this](const TimelineEditorStoreChanges& changes) {
+        if (changes.contains(TimelineEditorStoreProperty::project)) projectChanged();
+    });
 }
 
 // A run still going belongs to a window that is closing: it stops at its next report and its
@@ -53,12 +60,22 @@ void SubtitlesTab::changed() {
     m_observable.notify(m_state);
 }
 
+void SubtitlesTab::projectChanged() {
+    if (!m_errorCues) return;
+    const TimelineSubtitleLane& segments = m_store.project().subtitleSegments;
+    if (segments.empty() || segments == m_errorCues->segments) return;
+    m_errorCues.reset();
+    m_state.subtitleTranscriptionError.reset();
+    changed();
+}
+
 void SubtitlesTab::startSubtitleTranscription() {
     if (m_run) m_run->cancelled = true;
     auto run = std::make_shared<Run>();
     run->serial = m_nextSerial++;
     m_run = run;
     m_state.subtitleTranscriptionError.reset();
+    m_errorCues.reset();
     m_state.isTranscribingSubtitles = true;
     m_state.subtitleTranscriptionProgress = 0;
     m_state.subtitleTranscriptionTask = run->serial;
@@ -85,9 +102,12 @@ void SubtitlesTab::startSubtitleTranscription() {
                                      tab.m_run.reset();
                                      tab.m_state.isTranscribingSubtitles = false;
                                      tab.m_state.subtitleTranscriptionTask.reset();
-                                     if (!outcome.succeeded())
+                                     if (!outcome.succeeded()) {
                                          tab.m_state.subtitleTranscriptionError = exceptionText(
                                              outcome.error(), "The transcription failed.");
+                                         tab.m_errorCues = std::make_unique<ErrorCues>(
+                                             ErrorCues{tab.m_store.project().subtitleSegments});
+                                     }
                                      tab.changed();
                                  });
 }

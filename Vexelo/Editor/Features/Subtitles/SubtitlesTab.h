@@ -81,6 +81,7 @@ private:
     struct Run;
 
     void changed();
+    void projectChanged();
     void reportProgress(const std::shared_ptr<Run>& run, double fraction);
 
     TimelineEditorStore& m_store;
@@ -90,6 +91,11 @@ private:
     std::shared_ptr<Run> m_run;
     std::uint64_t m_nextSerial = 1;
     Observable<TimelineSubtitlesTabState> m_observable;
+    // The project's cues when the shown error was set: cues made another way since (a pasted
+    // script, an import) answer it, and the error goes.
+    struct ErrorCues;
+    std::unique_ptr<ErrorCues> m_errorCues;
+    Subscription m_storeSubscription;
     // Callbacks hold it weakly to tell whether the tab still exists.
     std::shared_ptr<SubtitlesTab*> m_lifetime;
 };

@@ -9,6 +9,7 @@
 #include "EditorFixtures.h"
 #include "Vexelo/Editor/Features/Subtitles/SubtitlesTab.h"
 #include "Vexelo/Model/TimelineEditOperation.h"
+#include "Vexelo/Subtitles/Transcripts/SubtitleScriptCardState.h"
 #include "Vexelo/TimelineEditor/Passes/TimelineAnalysisPasses.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 
@@ -117,6 +118,40 @@ TEST_F(SubtitlesTabTest, AFailureShowsItsMessageUntilTheNextStart) {
     EXPECT_FALSE(state().subtitleTranscriptionError);
     executor->runUntilIdle();
     EXPECT_FALSE(tab->showsTranscriptionError());
+}
+
+TEST_F(SubtitlesTabTest, AFailureGoesWhenSubtitlesAreMadeAnotherWay) {
+    const std::string noSpeech =
+        "Could not generate subtitles from this recording: no speech found on the microphone "
+        "track.";
+    transcriber->scripts.push_back({{}, {}, noSpeech});
+    tab->startSubtitleTranscription();
+    executor->runUntilIdle();
+    ASSERT_EQ(tab->transcriptionStatusText(), noSpeech);
+
+    // An edit that makes no cues leaves the message.
+    store->apply(TimelineEditOperation::SetPlayhead{1.0});
+    EXPECT_EQ(tab->transcriptionStatusText(), noSpeech);
+
+    int notices = 0;
+    Subscription watch = tab->subscribe([&](const TimelineSubtitlesTabState&) { ++notices; });
+    SubtitleScriptCardState script;
+    script.subtitleScriptDraft = "Welcome to the demo\nHere is the build";
+    script.createSubtitlesFromScript(*store);
+    ASSERT_EQ(cueTexts().size(), 2u);
+    EXPECT_FALSE(tab->showsTranscriptionError());
+    EXPECT_EQ(tab->transcriptionStatusText(), std::nullopt);
+    EXPECT_EQ(notices, 1);
+}
+
+TEST_F(SubtitlesTabTest, AFailedReTranscriptionKeepsItsMessageOverTheCuesItLeft) {
+    open(true);
+    ASSERT_FALSE(cueTexts().empty());
+    transcriber->scripts.push_back({{}, {}, "Speech recognition failed."});
+    tab->startSubtitleTranscription();
+    executor->runUntilIdle();
+    store->apply(TimelineEditOperation::SetPlayhead{1.0});
+    EXPECT_EQ(tab->transcriptionStatusText(), "Speech recognition failed.");
 }
 
 TEST_F(SubtitlesTabTest, AReplacedRunNeitherInstallsNorTouchesTheNewerRunsState) {
