@@ -35,6 +35,9 @@ constexpr int captureFewestGrabSegments = 3;
 constexpr std::size_t captureGrabSegmentMemory = std::size_t(96) << 20;
 // How far the grabs may fall behind their ticks and catch up before a tick's frame is lost.
 constexpr std::chrono::milliseconds captureGrabCatchUpLimit{250};
+// How long a window's first picture waits for its client to paint what was covered until the
+// capture began; a client that never answers is recorded as it stands after that.
+constexpr std::chrono::milliseconds captureWindowRepaintLimit{500};
 // The length the audio taps deliver in (PulseAudioConnection asks for 10 ms fragments).
 constexpr int captureAudioFragmentsPerSecond = 100;
 // How long a stop waits for the sources to deliver the sound of the recorded span: a source
@@ -143,6 +146,8 @@ struct CaptureStream::Engine : std::enable_shared_from_this<CaptureStream::Engin
     std::shared_ptr<CapturePixelBufferPool> pool;
     int outputWidth = 0;
     int outputHeight = 0;
+    // The window the grabber followed from the open on; 0 for a display.
+    std::uint32_t openedWindow = 0;
 
     std::unique_ptr<PulseAudioConnection> systemTap;
     std::unique_ptr<PulseAudioConnection> microphoneTap;
@@ -230,6 +235,12 @@ struct CaptureStream::Engine : std::enable_shared_from_this<CaptureStream::Engin
         const Area area = regionOf(configuration.sourceRect, sourceWidth, sourceHeight);
         if (area.width < 1 || area.height < 1)
             return CaptureStreamError("The area to capture lies outside the content.");
+        if (current.window) {
+            // Parts another window covered (Vexelo's own, often) hold only the window's
+            // background until its client repaints them: the first frame waits for that.
+            grabber->followWindow(current.window->windowID, captureWindowRepaintLimit);
+            openedWindow = current.window->windowID;
+        }
         outputWidth = int(configuration.width > 0 ? configuration.width : area.width);
         outputHeight = int(configuration.height > 0 ? configuration.height : area.height);
         if (configuration.pixelFormat == CapturePixelFormat::yuv420vBiPlanar) {
@@ -431,7 +442,7 @@ struct CaptureStream::Engine : std::enable_shared_from_this<CaptureStream::Engin
         const auto catchUpLimit = std::max<Clock::duration>(
             interval, std::chrono::duration_cast<Clock::duration>(captureGrabCatchUpLimit));
         auto next = Clock::now();
-        std::uint32_t followedWindow = 0;
+        std::uint32_t followedWindow = openedWindow;
         for (;;) {
             {
                 std::unique_lock lock(mutex);
@@ -468,8 +479,8 @@ struct CaptureStream::Engine : std::enable_shared_from_this<CaptureStream::Engin
             bool grabbedOK = false;
             if (current.window) {
                 if (followedWindow != current.window->windowID) {
-                    grabber->releaseWindow();
                     followedWindow = current.window->windowID;
+                    grabber->followWindow(followedWindow, captureWindowRepaintLimit);
                 }
                 grabbedOK = grabber->grabWindow(segment, followedWindow);
             } else if (current.display) {

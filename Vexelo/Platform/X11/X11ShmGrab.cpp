@@ -1,11 +1,15 @@
 #include "Vexelo/Platform/X11/X11ShmGrab.h"
 
+#include <poll.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 #include <xcb/composite.h>
+#include <xcb/damage.h>
 #include <xcb/shm.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <optional>
 
 #include "Vexelo/Platform/X11/X11Connection.h"
 
@@ -127,28 +131,92 @@ std::optional<X11ShmGrabber::WindowGeometry> X11ShmGrabber::windowGeometry(std::
     return WindowGeometry{position->dst_x, position->dst_y, geometry->width, geometry->height};
 }
 
+unsigned X11ShmGrabber::redirect(std::uint32_t window) {
+    releaseWindow();
+    xcb_connection_t* c = m_connection->connection();
+    const xcb_query_extension_reply_t* composite = xcb_get_extension_data(c, &xcb_composite_id);
+    if (!composite || !composite->present) return 0;
+    xcb_generic_error_t* error = nullptr;
+    X11Reply<xcb_composite_query_version_reply_t> version(
+        xcb_composite_query_version_reply(c, xcb_composite_query_version(c, 0, 4), &error));
+    std::free(error);
+    if (!version || (version->major_version == 0 && version->minor_version < 2)) return 0;
+    // Refused when another client redirects the window; its pixmap is there anyway.
+    const xcb_void_cookie_t cookie =
+        xcb_composite_redirect_window_checked(c, window, XCB_COMPOSITE_REDIRECT_AUTOMATIC);
+    error = xcb_request_check(c, cookie);
+    m_redirectedHere = error == nullptr;
+    std::free(error);
+    m_redirectedWindow = window;
+    return m_redirectedHere ? cookie.sequence : 0;
+}
+
+void X11ShmGrabber::followWindow(std::uint32_t window, std::chrono::milliseconds limit) {
+    if (window == m_redirectedWindow) return;
+    xcb_connection_t* c = m_connection->connection();
+    const xcb_query_extension_reply_t* damageExtension = xcb_get_extension_data(c, &xcb_damage_id);
+    bool watches = damageExtension && damageExtension->present;
+    if (watches) {
+        X11Reply<xcb_damage_query_version_reply_t> version(
+            xcb_damage_query_version_reply(c, xcb_damage_query_version(c, 1, 1), nullptr));
+        watches = version != nullptr;
+    }
+    if (!watches) {
+        redirect(window);
+        return;
+    }
+    // This connection's own selection on the window: its client's stays as it is.
+    const std::uint32_t exposures = XCB_EVENT_MASK_EXPOSURE;
+    xcb_change_window_attributes(c, window, XCB_CW_EVENT_MASK, &exposures);
+    const xcb_damage_damage_t damage = xcb_generate_id(c);
+    xcb_damage_create(c, damage, window, XCB_DAMAGE_REPORT_LEVEL_RAW_RECTANGLES);
+    const unsigned redirectSequence = redirect(window);
+
+    // The redirection's exposures and the server's own painting of the window's background
+    // are stamped with the redirect's sequence number (what the window held before, with an
+    // earlier one); the client's painting, which answers the exposures and reaches the server
+    // after the check's round trip, with a later one.
+    using Clock = std::chrono::steady_clock;
+    constexpr auto settle = std::chrono::milliseconds(30);
+    const auto deadline = Clock::now() + limit;
+    bool exposed = false;
+    std::optional<Clock::time_point> lastPaint;
+    const std::uint8_t damageNotify = damageExtension->first_event + XCB_DAMAGE_NOTIFY;
+    const auto take = [&](xcb_generic_event_t* event) {
+        const std::uint8_t type = event->response_type & 0x7f;
+        if (type == XCB_EXPOSE && reinterpret_cast<xcb_expose_event_t*>(event)->window == window)
+            exposed = true;
+        else if (type == damageNotify &&
+                 reinterpret_cast<xcb_damage_notify_event_t*>(event)->damage == damage &&
+                 std::int16_t(std::uint16_t(event->sequence - redirectSequence)) > 0)
+            lastPaint = Clock::now();
+        std::free(event);
+    };
+    while (xcb_generic_event_t* event = xcb_poll_for_queued_event(c)) take(event);
+    const int fd = xcb_get_file_descriptor(c);
+    while (redirectSequence && exposed && !xcb_connection_has_error(c)) {
+        // Painted once the client has drawn and then been quiet for a moment.
+        const auto until = lastPaint ? std::min(deadline, *lastPaint + settle) : deadline;
+        const auto now = Clock::now();
+        if (now >= until) break;
+        pollfd readable{fd, POLLIN, 0};
+        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(until - now);
+        ::poll(&readable, 1, int(wait.count()));
+        while (xcb_generic_event_t* event = xcb_poll_for_event(c)) take(event);
+    }
+    xcb_damage_destroy(c, damage);
+    const std::uint32_t none = 0;
+    xcb_change_window_attributes(c, window, XCB_CW_EVENT_MASK, &none);
+    // What came meanwhile is dropped rather than left to pile up in the queue.
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    while (xcb_generic_event_t* event = xcb_poll_for_queued_event(c)) std::free(event);
+}
+
 bool X11ShmGrabber::grabWindow(X11ShmSegment& segment, std::uint32_t window) {
     const auto geometry = windowGeometry(window);
     if (!geometry) return false;
     xcb_connection_t* c = m_connection->connection();
-    if (window != m_redirectedWindow) {
-        releaseWindow();
-        const xcb_query_extension_reply_t* composite = xcb_get_extension_data(c, &xcb_composite_id);
-        if (composite && composite->present) {
-            xcb_generic_error_t* error = nullptr;
-            X11Reply<xcb_composite_query_version_reply_t> version(
-                xcb_composite_query_version_reply(c, xcb_composite_query_version(c, 0, 4), &error));
-            std::free(error);
-            if (version && (version->major_version > 0 || version->minor_version >= 2)) {
-                // Refused when another client redirects the window; its pixmap is there anyway.
-                error = xcb_request_check(c, xcb_composite_redirect_window_checked(
-                                                 c, window, XCB_COMPOSITE_REDIRECT_AUTOMATIC));
-                m_redirectedHere = error == nullptr;
-                std::free(error);
-                m_redirectedWindow = window;
-            }
-        }
-    }
+    if (window != m_redirectedWindow) redirect(window);
     if (m_redirectedWindow == window && (!m_windowPixmap || m_pixmapWidth != geometry->width ||
                                          m_pixmapHeight != geometry->height)) {
         // A resized window has a new pixmap.

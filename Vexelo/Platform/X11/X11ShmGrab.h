@@ -5,6 +5,7 @@
 // window is read from its Composite pixmap, so it stays whole wherever it moves and whatever
 // covers it. Use one grabber on one thread.
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -70,11 +71,18 @@ public:
     // Reads the window's own pixels (redirected through Composite while it is followed) into
     // `segment`; false when it is gone, not viewable or larger than the segment.
     bool grabWindow(X11ShmSegment& segment, std::uint32_t window);
+    // Starts following `window` as grabWindow does, and then, when the redirection exposed
+    // parts of it that other windows covered (never drawn into its own pixmap, so showing its
+    // background), waits up to `limit` for its client to paint them: pictures taken after this
+    // show the window as its client draws it.
+    void followWindow(std::uint32_t window, std::chrono::milliseconds limit);
     // Ends the redirection of the window followed so far.
     void releaseWindow();
 
 private:
     X11ShmGrabber() = default;
+    // The sequence number of the redirect request; 0 when the window is not redirected here.
+    unsigned redirect(std::uint32_t window);
     std::unique_ptr<X11Connection> m_connection;
     std::uint32_t m_redirectedWindow = 0;
     bool m_redirectedHere = false;
