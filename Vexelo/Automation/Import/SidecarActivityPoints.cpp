@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "Vexelo/Automation/Import/SidecarBrowserTargets.h"
 #include "Vexelo/Automation/Import/SidecarIDEActivity.h"
 #include "Vexelo/Capture/Telemetry/RecordingTelemetrySidecar.h"
 #include "Vexelo/Model/TerminalContext.h"
+#include "Vexelo/Model/TimelineGeometryPrimitives.h"
 
 namespace vexelo::SidecarResolver {
 
@@ -53,6 +55,27 @@ TimelineActivityPoint makeActivityPoint(double t, double x, double y, double wei
     point.weight = weight;
     point.source = std::string(source);
     return point;
+}
+
+// How long after its last key a burst's typing may still be showing up on screen.
+constexpr double typingEchoSeconds = 0.5;
+
+CanvasPoint regionCentre(const RectPayload& r) {
+    return CanvasPoint{r.x + r.width / 2, r.y + r.height / 2};
+}
+
+// Where the burst's typing showed on screen nearest to `t` (the earlier on a tie): the centre
+// of the region that changed while its keys were pressed. None when the recording saw none.
+std::optional<CanvasPoint> typingFocusNear(const std::vector<TypingFocusEventPayload>& sorted,
+                                           const TimedAttentionEpisode& burst, double t) {
+    const TypingFocusEventPayload* nearest = nullptr;
+    for (const auto& focus : sorted) {
+        if (focus.t < burst.start) continue;
+        if (focus.t > burst.end + typingEchoSeconds) break;
+        if (!nearest || std::fabs(focus.t - t) < std::fabs(nearest->t - t)) nearest = &focus;
+    }
+    if (!nearest) return std::nullopt;
+    return regionCentre(nearest->region);
 }
 
 bool isTerminal(const ContextEventPayload& context) {
@@ -149,12 +172,25 @@ std::vector<TimelineActivityPoint> activityPoints(const RecordingTelemetrySideca
                               browserVariantOfSource("click", contextEvent(click.t, contexts))));
     }
 
+    const auto typingFocus =
+        sortedByTime(sidecar.typingFocusEvents.value_or(std::vector<TypingFocusEventPayload>{}));
     for (const auto& burst : typingBursts(sidecar.keyEvents)) {
-        for (const double t : {burst.start, burst.end}) {
+        // Typing is where the screen changed as it went on: the pointer rests wherever it was
+        // left, and a terminal's input line is wherever its prompt has got to. What the screen
+        // showed between the burst's ends is typing as well, so a long burst is one dwell.
+        std::vector<std::pair<double, std::optional<CanvasPoint>>> moments;
+        moments.emplace_back(burst.start, typingFocusNear(typingFocus, burst, burst.start));
+        for (const auto& focus : typingFocus)
+            if (burst.start < focus.t && focus.t < burst.end)
+                moments.emplace_back(focus.t, regionCentre(focus.region));
+        moments.emplace_back(burst.end, typingFocusNear(typingFocus, burst, burst.end));
+        for (const auto& [t, focus] : moments) {
             const auto* context = contextEvent(t, contexts);
             if (context && isTerminal(*context))
-                // A terminal's input line sits low on the left; the pointer says nothing there.
-                points.push_back(makeActivityPoint(t, 0.08, 0.82, 0.92, "terminalTyping"));
+                points.push_back(makeActivityPoint(
+                    t, focus ? focus->x : 0.08, focus ? focus->y : 0.82, 0.92, "terminalTyping"));
+            else if (focus)
+                points.push_back(makeActivityPoint(t, focus->x, focus->y, 0.82, "typing"));
             else
                 appendEpisodePoints(points, t, samples, 0.82, "typing");
         }

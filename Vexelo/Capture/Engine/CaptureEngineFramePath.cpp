@@ -9,6 +9,8 @@
 #include "Vexelo/Capture/Engine/CaptureGeometry.h"
 #include "Vexelo/Capture/Engine/CaptureMediaWriter.h"
 #include "Vexelo/Capture/Engine/CaptureSampleBuffer.h"
+#include "Vexelo/Capture/Engine/ZoomTargetResolver.h"
+#include "Vexelo/Capture/KeyboardTracker.h"
 
 namespace vexelo {
 
@@ -54,6 +56,10 @@ void CaptureEngine::handleVideoSample(const CaptureSampleBuffer& sample,
     // frame's own time; the telemetry's `t` comes from the retimed one.
     sampleFrameTelemetry(presentationTime,
                          sample.presentationTimeStamp().value_or(presentationTime));
+    if (sample.imageBuffer() && zoomResolver() && startTime())
+        zoomResolver()->typingFocus.noteFrame((presentationTime - *startTime()).seconds(),
+                                              *sample.imageBuffer(),
+                                              keyboardTracker().lastKeyTime());
 
     if (result.status == Status::dropped) {
         droppedVideoFrameCount.modify([](std::int64_t& n) { ++n; });

@@ -141,6 +141,7 @@ void CaptureEngine::beginRecording(const CaptureContentFilter& filter, Recording
         return completion(std::current_exception());
     }
     zoomResolver()->zoomLevel = zoomLevel();
+    zoomResolver()->typingFocus.reset();
 
     CaptureMainQueue& mainQueue = *m_environment.mainQueue;
     const std::weak_ptr<CaptureEngine*> weak = weakSelf();

@@ -10,6 +10,7 @@
 #include "Vexelo/Capture/Engine/CaptureMediaWriter.h"
 #include "Vexelo/Capture/Engine/CaptureRecordingDocuments.h"
 #include "Vexelo/Capture/Engine/RecordingPauseClock.h"
+#include "Vexelo/Capture/Engine/ZoomTargetResolver.h"
 #include "Vexelo/Capture/KeyboardTracker.h"
 #include "Vexelo/Capture/ScrollTracker.h"
 #include "Vexelo/Foundation/Log.h"
@@ -52,6 +53,7 @@ RecordingDocumentsInput recordingDocumentsInputOf(CaptureEngine& e,
     input.telemetryIDEEvents = e.telemetryIDEEvents();
     input.telemetryBrowserEvents = e.telemetryBrowserEvents();
     input.telemetrySuggestedZoomEvents = e.telemetrySuggestedZoomEvents();
+    if (e.zoomResolver()) input.typingFocusEvents = e.zoomResolver()->typingFocus.events();
     input.telemetryWebcamPresentationEvents = e.telemetryWebcamPresentationEvents();
     input.telemetryWebcamStyleEvents = e.telemetryWebcamStyleEvents();
     input.telemetryAgentBeats = e.telemetryAgentBeats();

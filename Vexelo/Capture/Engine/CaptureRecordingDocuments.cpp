@@ -155,6 +155,7 @@ RecordingTelemetrySidecar recordingTelemetrySidecar(const RecordingDocumentsInpu
     sidecar.autoZoomEnabled = config ? config->autoZoomEnabled : true;
     sidecar.autoSpotlightEnabled = config ? config->autoSpotlightEnabled : true;
     sidecar.suggestedZoomEvents = listOf(input.telemetrySuggestedZoomEvents);
+    if (!input.typingFocusEvents.empty()) sidecar.typingFocusEvents = input.typingFocusEvents;
     sidecar.webcamPresentationEvents = listOf(input.telemetryWebcamPresentationEvents);
     sidecar.webcamStyleEvents = listOf(input.telemetryWebcamStyleEvents);
     if (config && config->capturesWebcam) sidecar.webcamStyle = input.webcam.stylePayload();

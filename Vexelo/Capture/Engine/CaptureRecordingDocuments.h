@@ -58,6 +58,8 @@ struct RecordingDocumentsInput {
     std::span<const WebcamStyleEventPayload> telemetryWebcamStyleEvents;
     std::span<const AgentSessionEvent> telemetryAgentBeats;
     std::span<const CursorCaptureDebugSamplePayload> cursorDebugSamples;
+    // Already in recording time.
+    std::vector<TypingFocusEventPayload> typingFocusEvents;
 
     // Wall-clock captures, turned into recording time by `recordingTimeOf` (paused time
     // removed; nothing for a moment inside a pause or before the start).

@@ -4,15 +4,78 @@
 // centred on the code editor's current line when an editor in front reports its state, on the
 // pointer otherwise.
 
+#include <cstdint>
+#include <optional>
 #include <string_view>
+#include <vector>
 
+#include "Vexelo/Foundation/Date.h"
 #include "Vexelo/Foundation/Enum.h"
 #include "Vexelo/Model/TimelineGeometryPrimitives.h"
 
 namespace vexelo {
 
+class CapturePixelBuffer;
 struct ContextSnapshot;
 struct IDEState;
+struct TypingFocusEventPayload;
+
+// Where typing shows on screen: the region of the picture that changes in the moments after a
+// key is pressed. The platform tells no text caret, and the pointer rests wherever it was left,
+// so the pictures are compared instead: only while keys are being pressed, on a coarse grid of
+// the luma.
+class TypingFocusTracker {
+public:
+    // Seconds after a key-down during which the picture's changes count as its echo.
+    static constexpr double echoSeconds = 0.5;
+    // Changes are gathered this long into one event.
+    static constexpr double gatherSeconds = 0.25;
+    // More changed grid cells than this between two pictures is no typing (a scroll, another
+    // window); a typed glyph and the caret change a handful.
+    static constexpr std::size_t maxChangedCells = 400;
+    static constexpr std::size_t maxEvents = 20000;
+
+    TypingFocusTracker();
+    ~TypingFocusTracker();
+    TypingFocusTracker(const TypingFocusTracker&);
+    TypingFocusTracker& operator=(const TypingFocusTracker&);
+
+    // Forgets everything, for a new recording.
+    void reset();
+    // One written frame at `t` seconds of the recording. `lastKeyDown` is the keyboard's latest
+    // key-down: only its change from one frame to the next matters.
+    void noteFrame(double t, const CapturePixelBuffer& frame, std::optional<Date> lastKeyDown);
+    // The events so far, a gathering still open included.
+    std::vector<TypingFocusEventPayload> events() const;
+
+private:
+    struct Grid {
+        int columns = 0;
+        int rows = 0;
+        int cell = 0;
+        std::vector<std::uint32_t> sums;
+        std::vector<std::uint32_t> counts;
+        // The cells that changed from the picture before.
+        std::vector<std::uint8_t> changed;
+    };
+    struct Gathering {
+        double t = 0;
+        int left = 0, top = 0, right = 0, bottom = 0;
+    };
+    void noteChanges(double t, Grid& grid);
+    void closeGathering();
+    static int joinPixels(const Grid& grid);
+
+    std::optional<Date> m_lastKeyDown;
+    double m_echoUntil = -1;
+    std::optional<Grid> m_previous;
+    // The changes of the picture before `m_previous`.
+    std::vector<std::uint8_t> m_olderChanged;
+    std::optional<Gathering> m_gathering;
+    int m_width = 0;
+    int m_height = 0;
+    std::vector<TypingFocusEventPayload> m_events;
+};
 
 enum class ZoomFocusSource { cursor, axElement, ideSelection, manual, scriptHint };
 
@@ -51,6 +114,9 @@ public:
     // How sure an editor-based focus is: a selection says most, then a known function, then a
     // code language.
     static float ideFocusConfidence(const IDEState& state);
+
+    // Where the recording's typing showed; reset at each start.
+    TypingFocusTracker typingFocus;
 };
 
 // Whether an editor language identifier names a programming, markup, data or shell language.

@@ -147,6 +147,14 @@ bool ZoomSuggestionPayload::replaceNonFiniteNumbers() {
 }
 
 template <class Visit>
+void TypingFocusEventPayload::codingFields(Visit&& visit) {
+    using P = TypingFocusEventPayload;
+    visit(required("t", &P::t), required("region", &P::region));
+}
+VEXELO_CODED_BY_FIELDS(TypingFocusEventPayload)
+VEXELO_DEFINE_FINITE_WALK(TypingFocusEventPayload)
+
+template <class Visit>
 void WebcamPresentationEventPayload::codingFields(Visit&& visit) {
     using P = WebcamPresentationEventPayload;
     visit(required("t", &P::t), required("isVisible", &P::isVisible),
@@ -275,6 +283,7 @@ void RecordingTelemetrySidecar::codingFields(Visit&& visit) {
         optional("autoZoomEnabled", &S::autoZoomEnabled),
         optional("autoSpotlightEnabled", &S::autoSpotlightEnabled),
         required("suggestedZoomEvents", &S::suggestedZoomEvents),
+        optional("typingFocusEvents", &S::typingFocusEvents),
         required("webcamPresentationEvents", &S::webcamPresentationEvents),
         required("webcamStyleEvents", &S::webcamStyleEvents),
         optional("webcamStyle", &S::webcamStyle), optional("cursorDebug", &S::cursorDebug),

@@ -106,6 +106,17 @@ struct ZoomSuggestionPayload {
     VEXELO_TELEMETRY_CODED_RECORD(ZoomSuggestionPayload);
 };
 
+// Where the picture changed in the moments after keys were pressed: where the typed text
+// shows, which no pointer position says.
+struct TypingFocusEventPayload {
+    double t = 0;
+    // Fractions of the captured frame's pixel size.
+    RectPayload region;
+
+    bool operator==(const TypingFocusEventPayload&) const = default;
+    VEXELO_TELEMETRY_CODED_RECORD(TypingFocusEventPayload);
+};
+
 struct WebcamPresentationEventPayload {
     double t = 0;
     bool isVisible = false;
@@ -217,6 +228,8 @@ struct RecordingTelemetrySidecar {
     std::optional<bool> autoZoomEnabled;
     std::optional<bool> autoSpotlightEnabled;
     std::vector<ZoomSuggestionPayload> suggestedZoomEvents;
+    // Absent when nothing was typed or the recording predates it.
+    std::optional<std::vector<TypingFocusEventPayload>> typingFocusEvents;
     std::vector<WebcamPresentationEventPayload> webcamPresentationEvents;
     std::vector<WebcamStyleEventPayload> webcamStyleEvents;
     std::optional<WebcamStylePayload> webcamStyle;

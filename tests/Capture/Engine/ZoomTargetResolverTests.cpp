@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
+#include "Vexelo/Automation/Import/SidecarActivityPoints.h"
+#include "Vexelo/Automation/Import/SidecarAutomaticZoom.h"
+#include "Vexelo/Capture/Engine/CaptureSampleBuffer.h"
 #include "Vexelo/Capture/Engine/ZoomTargetResolver.h"
 #include "Vexelo/Capture/Telemetry/ContextSnapshot.h"
+#include "Vexelo/Capture/Telemetry/RecordingTelemetrySidecar.h"
 
 namespace vexelo {
 namespace zoom_target_resolver_tests {
@@ -134,6 +139,200 @@ TEST(ZoomTargetResolver, LevelsThatCannotDivideShowTheWholeBounds) {
     EXPECT_EQ(resolver.focusRect(snapshotOf({300, 900}, AppCategory::other), bounds).rect,
               (CanvasRect{-1820, -1030, 3840, 2160}))
         << "a level below 1 overhangs the bounds on the low side";
+}
+
+// ---- Where typing shows -------------------------------------------------------------------
+
+// A 1280 × 720 white screen, as a terminal or an editor page shows it, on which a line is typed
+// at the top left: each key draws its glyph and moves a block caret on. The pointer rests far
+// away at the bottom right. Frames come at 30 a second.
+class TypedLineScreen {
+public:
+    static constexpr int width = 1280, height = 720;
+    static constexpr int left = 8, top = 10, advance = 11, glyphHeight = 18;
+    static constexpr double frameSeconds = 1.0 / 30;
+
+    explicit TypedLineScreen(CapturePixelFormat format)
+        : m_format(format), m_frame(CapturePixelBuffer::allocate(width, height, format)) {
+        fill(0, 0, width, height, 255);
+        caret(0, true);
+    }
+
+    // The typed line's box once `characters` are shown, as fractions of the frame.
+    static RectPayload lineBox(std::size_t characters) {
+        return {double(left) / width, double(top) / height, double(characters * advance) / width,
+                double(glyphHeight) / height};
+    }
+
+    // Keys at `keyTimes` type `text`, each shown 20 ms after its key (the terminal's echo).
+    // `flashAt` turns the whole screen dark for one frame (another window passing over).
+    // A small spinner at the bottom right turns all the time.
+    void record(const std::string& text, const std::vector<double>& keyTimes, double until,
+                double flashAt, TypingFocusTracker& tracker) {
+        std::size_t shown = 0;
+        std::optional<Date> lastKey;
+        std::size_t pressed = 0;
+        for (int frame = 0; frame * frameSeconds <= until; ++frame) {
+            const double t = frame * frameSeconds;
+            while (pressed < keyTimes.size() && keyTimes[pressed] <= t)
+                lastKey = Date{700000000.0 + keyTimes[pressed++]};
+            while (shown < pressed && keyTimes[shown] + 0.02 <= t) {
+                caret(shown, false);
+                if (text[shown] != ' ') glyph(shown);
+                caret(++shown, true);
+            }
+            fill(1200, 640, 16, 16, (frame % 2) ? 40 : 220);
+            const bool flash = std::fabs(t - flashAt) < frameSeconds / 2;
+            if (flash) saveAndFill();
+            tracker.noteFrame(t, *m_frame, lastKey);
+            if (flash) restore();
+        }
+    }
+
+private:
+    // One value for every byte of the area: luma, or grey in BGRA.
+    void fill(int x, int y, int w, int h, std::uint8_t value) {
+        const auto& plane = m_frame->plane(0);
+        const int bytes = m_format == CapturePixelFormat::bgra ? 4 : 1;
+        for (int row = y; row < y + h; ++row)
+            std::memset(m_frame->mutablePlaneData(0) + std::size_t(row) * plane.bytesPerRow +
+                            std::size_t(x) * bytes,
+                        value, std::size_t(w) * bytes);
+    }
+    void glyph(std::size_t i) {
+        const int x = left + int(i) * advance;
+        fill(x + 1, top + 2, 2, glyphHeight - 4, 20);
+        fill(x + 1, top + 2, 7, 2, 20);
+        fill(x + 6, top + 8, 2, glyphHeight - 10, 20);
+    }
+    void caret(std::size_t i, bool on) {
+        fill(left + int(i) * advance, top, 9, glyphHeight, on ? 60 : 255);
+    }
+    void saveAndFill() {
+        const auto& plane = m_frame->plane(0);
+        m_saved.assign(m_frame->mutablePlaneData(0),
+                       m_frame->mutablePlaneData(0) + std::size_t(plane.bytesPerRow) * height);
+        fill(0, 0, width, height, 30);
+    }
+    void restore() { std::memcpy(m_frame->mutablePlaneData(0), m_saved.data(), m_saved.size()); }
+
+    CapturePixelFormat m_format;
+    std::shared_ptr<CapturePixelBuffer> m_frame;
+    std::vector<std::uint8_t> m_saved;
+};
+
+const std::string typedCommand = "echo hello from the demo";
+
+std::vector<double> keyTimesFrom(double start, double end) {
+    std::vector<double> times;
+    for (std::size_t i = 0; i < typedCommand.size(); ++i)
+        times.push_back(start + (end - start) * double(i) / double(typedCommand.size() - 1));
+    return times;
+}
+
+bool contains(const TimelineNormalizedRect& outer, const RectPayload& inner) {
+    return outer.x <= inner.x && outer.y <= inner.y &&
+           inner.x + inner.width <= outer.x + outer.width &&
+           inner.y + inner.height <= outer.y + outer.height;
+}
+
+bool overlaps(const RectPayload& a, const RectPayload& b) {
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height &&
+           b.y < a.y + a.height;
+}
+
+TEST(TypingFocusTracker, TheChangesThatFollowKeysAreWhereTheLineIsTyped) {
+    for (const auto format : {CapturePixelFormat::bgra, CapturePixelFormat::yuv420vBiPlanar}) {
+        SCOPED_TRACE(format == CapturePixelFormat::bgra ? "BGRA" : "4:2:0");
+        TypedLineScreen screen(format);
+        TypingFocusTracker tracker;
+        screen.record(typedCommand, keyTimesFrom(2.9, 4.6), 8.0, 3.6, tracker);
+        const auto events = tracker.events();
+        ASSERT_GE(events.size(), 4u);
+        // A cell of the grid either way around the whole line.
+        const double slack = 8.0 / TypedLineScreen::width;
+        RectPayload line = TypedLineScreen::lineBox(typedCommand.size() + 1);
+        line = {line.x - slack, line.y - 2 * slack, line.width + 2 * slack,
+                line.height + 4 * slack};
+        for (const auto& event : events) {
+            // Only while keys come and shortly after: the spinner alone says nothing.
+            EXPECT_GE(event.t, 2.9);
+            EXPECT_LE(event.t, 4.6 + TypingFocusTracker::echoSeconds);
+            const TimelineNormalizedRect within{line.x, line.y, line.width, line.height};
+            EXPECT_TRUE(contains(within, event.region))
+                << "at " << event.t << ": " << event.region.x << ", " << event.region.y << " "
+                << event.region.width << " x " << event.region.height;
+        }
+        // The region moves on with the text: the first at the line's start, the last at its end.
+        EXPECT_TRUE(overlaps(events.front().region, TypedLineScreen::lineBox(3)));
+        EXPECT_GT(events.back().region.x + events.back().region.width,
+                  TypedLineScreen::lineBox(typedCommand.size() - 2).width);
+
+        tracker.reset();
+        EXPECT_TRUE(tracker.events().empty());
+    }
+}
+
+// The typed command of a demo, through what the recording keeps and what the import plans: the
+// zoom over the typing frames the line, not the pointer's corner nor a terminal's bottom left.
+TEST(TypingFocusTracker, AutomaticZoomFramesTheTypedLineFarFromThePointer) {
+    TypedLineScreen screen(CapturePixelFormat::bgra);
+    TypingFocusTracker tracker;
+    const auto keys = keyTimesFrom(2.9, 4.6);
+    screen.record(typedCommand, keys, 8.0, 3.6, tracker);
+
+    struct Row {
+        const char* name;
+        const char* category;
+    };
+    const Row rows[] = {{"a terminal the desktop names one", "terminal"},
+                        {"a terminal the desktop does not name one", "other"}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        RecordingTelemetrySidecar sidecar;
+        for (double t : keys) {
+            KeyEventPayload key;
+            key.t = t;
+            key.combo = "E";
+            sidecar.keyEvents.push_back(key);
+        }
+        // The pointer was moved to the bottom right before the typing and left there: it is
+        // active up to 1.5 s after it stopped at 1.5 s.
+        for (int i = 0; i <= 80; ++i) {
+            const double t = i * 0.1;
+            const double activity = t < 1.5 ? 1.0 : std::max(0.0, (3.0 - t) / 1.5);
+            const double x = t < 1.5 ? 0.5 + 0.35 * t / 1.5 : 0.85;
+            sidecar.cursorSamples.push_back(
+                CursorSamplePayload{t, PointPayload{x, 0.8}, activity, std::nullopt});
+        }
+        ContextEventPayload context;
+        context.t = 0.2;
+        context.appName = "XTerm";
+        context.appCategory = row.category;
+        sidecar.contextEvents.push_back(context);
+        sidecar.typingFocusEvents = tracker.events();
+
+        const RectPayload line = TypedLineScreen::lineBox(typedCommand.size());
+        auto zoomsOnTheLine = [&] {
+            std::vector<TimelineZoomSegment> framing;
+            const auto points = SidecarResolver::activityPoints(sidecar);
+            for (const auto& segment :
+                 SidecarResolver::automaticZoomSegments(sidecar, points, {}, 8.0))
+                if (segment.start < 4.6 && segment.end > 2.9 && contains(segment.region, line))
+                    framing.push_back(segment);
+            return framing;
+        };
+        const auto zooms = zoomsOnTheLine();
+        ASSERT_EQ(zooms.size(), 1u);
+        EXPECT_LT(zooms[0].region.width, 1.0) << "it zooms in";
+        EXPECT_LE(zooms[0].start, 3.0);
+        EXPECT_GE(zooms[0].end, 4.5);
+
+        // Without what the screen showed (a recording made before it was kept) no zoom shows
+        // the line: the fixture shows the fault it guards against.
+        sidecar.typingFocusEvents.reset();
+        EXPECT_TRUE(zoomsOnTheLine().empty());
+    }
 }
 
 }  // namespace zoom_target_resolver_tests

@@ -75,6 +75,7 @@ RecordingTelemetrySidecar fullSidecar() {
     s.autoZoomEnabled = true;
     s.autoSpotlightEnabled = false;
     s.suggestedZoomEvents = {{5, "cursor", 0.9f, {0.25, 0.25, 0.5, 0.5}}};
+    s.typingFocusEvents = std::vector<TypingFocusEventPayload>{{5.5, {0.01, 0.02, 0.1, 0.03}}};
     s.webcamPresentationEvents = {{6, true, false}};
     s.webcamStyle = WebcamStylePayload{"circle", "topLeft", 0.1, 0.2, 0.25, 0.8f, 12};
     s.webcamStyleEvents = {WebcamStyleEventPayload::from(*s.webcamStyle, 7)};
@@ -96,7 +97,7 @@ TEST(RecordingTelemetrySidecar, MinimalDocumentDecodesAndKeepsItsKeys) {
     EXPECT_FALSE(s.recordingDuration || s.captureSourceType || s.captureSourceTitle ||
                  s.captureScreenFrame || s.cursorCaptureMode || s.cursorEnabled || s.scrollEvents ||
                  s.ideEvents || s.browserEvents || s.autoZoomEnabled || s.autoSpotlightEnabled ||
-                 s.webcamStyle || s.cursorDebug);
+                 s.typingFocusEvents || s.webcamStyle || s.cursorDebug);
     EXPECT_EQ(JSON::parse(s.encodedText()), JSON::parse(minimal));
 }
 
@@ -135,6 +136,7 @@ TEST(RecordingTelemetrySidecar, FullDocumentRoundTripsWithSortedKeys) {
                                              "sessionID",
                                              "suggestedZoomEvents",
                                              "tracks",
+                                             "typingFocusEvents",
                                              "webcamPresentationEvents",
                                              "webcamStyle",
                                              "webcamStyleEvents"};
