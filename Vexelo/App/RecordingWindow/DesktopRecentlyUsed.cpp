@@ -14,6 +14,8 @@
 #include <optional>
 #include <vector>
 
+#include "Vexelo/Foundation/Log.h"
+
 namespace vexelo {
 
 namespace {
@@ -199,14 +201,54 @@ struct FileStamp {
     timespec modified{};
     mode_t mode = 0600;
 
-    bool sameFileAs(const struct stat& s) const {
-        return s.st_ino == inode && s.st_size == size && s.st_mtim.tv_sec == modified.tv_sec &&
-               s.st_mtim.tv_nsec == modified.tv_nsec;
+    bool operator==(const FileStamp& other) const {
+        return inode == other.inode && size == other.size &&
+               modified.tv_sec == other.modified.tv_sec &&
+               modified.tv_nsec == other.modified.tv_nsec;
     }
 };
 
 DesktopRecentNote leftAlone(std::string reason) {
     return {DesktopRecentNoteResult::leftAlone, std::move(reason)};
+}
+
+// The file as it is now: missing (no stamp, no refusal), read whole with its stamp, or a reason
+// to leave it alone.
+struct RecentFileRead {
+    std::optional<FileStamp> stamp;
+    QByteArray bytes;
+    std::string refusal;
+};
+
+RecentFileRead readRecentFile(const std::string& file) {
+    // Without O_NONBLOCK a FIFO put there would hold the open until a writer came.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT) return {};
+        return {std::nullopt, {}, errno == ELOOP ? "the file is a link" : std::strerror(errno)};
+    }
+    struct stat s {};
+    if (::fstat(fd, &s) != 0 || !S_ISREG(s.st_mode)) {
+        ::close(fd);
+        return {std::nullopt, {}, "the file is not a regular file"};
+    }
+    if (s.st_size > maximumDesktopRecentlyUsedBytes) {
+        ::close(fd);
+        return {std::nullopt, {}, "the file is too large"};
+    }
+    RecentFileRead read{
+        FileStamp{s.st_ino, s.st_size, s.st_mtim, mode_t(s.st_mode & 07777)}, {}, {}};
+    read.bytes.resize(qsizetype(s.st_size));
+    qsizetype got = 0;
+    while (got < read.bytes.size()) {
+        const ssize_t n = ::read(fd, read.bytes.data() + got, size_t(read.bytes.size() - got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += n;
+    }
+    ::close(fd);
+    read.bytes.resize(got);
+    return read;
 }
 
 bool writeAll(int fd, const QByteArray& bytes) {
@@ -228,43 +270,18 @@ DesktopRecentNote noteDesktopRecentDocument(const std::filesystem::path& xbel,
                                             const std::filesystem::path& document,
                                             const QString& mimeType,
                                             const DesktopRecentApplication& application,
-                                            const QDateTime& now) {
+                                            const QDateTime& now,
+                                            const std::function<void()>& beforeReplacing) {
     const Bookmark bookmark{
         QUrl::fromLocalFile(QString::fromStdString(document.string())).toString(QUrl::FullyEncoded),
         mimeType, application, now.toUTC().toString(Qt::ISODateWithMs)};
     const std::string file = xbel.string();
     // Another program may rewrite the file while it is merged: then it is merged again.
     for (int attempt = 0; attempt < 4; ++attempt) {
-        std::optional<FileStamp> read;
-        QByteArray original;
-        const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0) {
-            if (errno == ELOOP) return leftAlone("the file is a link");
-            if (errno != ENOENT) return leftAlone(std::strerror(errno));
-        } else {
-            struct stat s {};
-            if (::fstat(fd, &s) != 0 || !S_ISREG(s.st_mode)) {
-                ::close(fd);
-                return leftAlone("the file is not a regular file");
-            }
-            if (s.st_size > maximumDesktopRecentlyUsedBytes) {
-                ::close(fd);
-                return leftAlone("the file is too large");
-            }
-            read = FileStamp{s.st_ino, s.st_size, s.st_mtim, mode_t(s.st_mode & 07777)};
-            original.resize(qsizetype(s.st_size));
-            qsizetype got = 0;
-            while (got < original.size()) {
-                const ssize_t n = ::read(fd, original.data() + got, size_t(original.size() - got));
-                if (n < 0 && errno == EINTR) continue;
-                if (n <= 0) break;
-                got += n;
-            }
-            ::close(fd);
-            original.resize(got);
-        }
+        const RecentFileRead read = readRecentFile(file);
+        if (!read.refusal.empty()) return leftAlone(read.refusal);
         const std::optional<QByteArray> result =
-            read ? merged(original, bookmark) : std::optional(freshDocument(bookmark));
+            read.stamp ? merged(read.bytes, bookmark) : std::optional(freshDocument(bookmark));
         if (!result) return leftAlone("the file is not a bookmark file Vexelo can read");
 
         std::error_code ignored;
@@ -273,15 +290,20 @@ DesktopRecentNote noteDesktopRecentDocument(const std::filesystem::path& xbel,
         const int out = ::mkstemp(temporary.data());
         if (out < 0) return leftAlone(std::strerror(errno));
         const bool written = writeAll(out, *result) &&
-                             ::fchmod(out, read ? read->mode : 0600) == 0 && ::fsync(out) == 0;
+                             ::fchmod(out, read.stamp ? read.stamp->mode : 0600) == 0 &&
+                             ::fsync(out) == 0;
         ::close(out);
         if (!written) {
             ::unlink(temporary.c_str());
             return leftAlone("the new file could not be written");
         }
-        struct stat current {};
-        const bool present = ::lstat(file.c_str(), &current) == 0;
-        const bool unchanged = read ? present && read->sameFileAs(current) : !present;
+        if (beforeReplacing) beforeReplacing();
+        // Read again, bytes and all: a rewrite in place of the same length within the clock's
+        // tick leaves the stamp as it was.
+        const RecentFileRead current = readRecentFile(file);
+        const bool unchanged = read.stamp ? current.stamp && *current.stamp == *read.stamp &&
+                                                current.bytes == read.bytes
+                                          : !current.stamp && current.refusal.empty();
         if (!unchanged) {
             ::unlink(temporary.c_str());
             continue;
@@ -295,6 +317,49 @@ DesktopRecentNote noteDesktopRecentDocument(const std::filesystem::path& xbel,
         return {DesktopRecentNoteResult::written, {}};
     }
     return leftAlone("another program kept rewriting the file");
+}
+
+DesktopRecentNoteQueue::DesktopRecentNoteQueue(std::size_t capacity)
+    : m_capacity(std::max<std::size_t>(capacity, 1)), m_worker([this] { run(); }) {}
+
+DesktopRecentNoteQueue::~DesktopRecentNoteQueue() {
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_stopping = true;
+        m_waiting.clear();
+    }
+    m_posted.notify_all();
+    m_worker.join();
+}
+
+void DesktopRecentNoteQueue::post(std::function<void()> note) {
+    bool dropped = false;
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_waiting.size() >= m_capacity) {
+            m_waiting.pop_front();
+            dropped = true;
+        }
+        m_waiting.push_back(std::move(note));
+    }
+    m_posted.notify_one();
+    if (dropped)
+        Logger("RecentProjects")
+            .info("The desktop's recently-used file is slow to write; an older note was dropped.");
+}
+
+void DesktopRecentNoteQueue::run() {
+    for (;;) {
+        std::function<void()> note;
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_posted.wait(lock, [this] { return m_stopping || !m_waiting.empty(); });
+            if (m_stopping) return;
+            note = std::move(m_waiting.front());
+            m_waiting.pop_front();
+        }
+        note();
+    }
 }
 
 }  // namespace vexelo

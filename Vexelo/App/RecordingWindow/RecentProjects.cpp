@@ -1,5 +1,9 @@
 #include "Vexelo/App/RecordingWindow/RecentProjects.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -12,9 +16,7 @@
 #include <QXmlStreamReader>
 #include <algorithm>
 #include <memory>
-#include <mutex>
 #include <set>
-#include <thread>
 
 #include "Vexelo/Agent/Requests/MenuBarState.h"
 #include "Vexelo/Agent/Requests/RecentPackages.h"
@@ -128,10 +130,25 @@ std::vector<std::filesystem::path> desktopRecentPackageDocuments(
     if (!info.isFile() || info.size() > maximumDesktopRecentlyUsedBytes) return {};
     if (cache.file == xbel && cache.size == info.size() && cache.modified == info.lastModified())
         return cache.documents;
-    QFile file(info.filePath());
-    if (!file.open(QIODevice::ReadOnly)) return {};
+    // Not blocking, and only a regular file: what is there may have changed since it was looked
+    // at, into a FIFO that would hold the open until a writer came.
+    const int fd = ::open(xbel.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return {};
+    struct stat s {};
+    QFile file;
+    if (::fstat(fd, &s) != 0 || !S_ISREG(s.st_mode) ||
+        !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return {};
+    }
     cache = {xbel, info.lastModified(), info.size(), readRecentPackageDocuments(file)};
     return cache.documents;
+}
+
+DesktopRecentNoteQueue& desktopRecentNotes() {
+    // Never destroyed: a note that the disk holds up must not hold the exit.
+    static auto* const notes = new DesktopRecentNoteQueue;
+    return *notes;
 }
 
 RecentProjectsEnvironment RecentProjectsEnvironment::application() {
@@ -143,16 +160,15 @@ RecentProjectsEnvironment RecentProjectsEnvironment::application() {
     // Off the GUI thread, one write at a time: the file is merged and renamed over, never
     // written in place.
     environment.noteRecentDocumentURL = [](const std::filesystem::path& package) {
-        std::thread([package, now = QDateTime::currentDateTimeUtc()] {
-            static std::mutex oneAtATime;
-            const std::lock_guard<std::mutex> lock(oneAtATime);
-            const DesktopRecentNote note = noteDesktopRecentDocument(
-                desktopRecentlyUsedFile(), package, QStringLiteral("inode/directory"),
-                {QStringLiteral("Vexelo"), QStringLiteral("'Vexelo %u'")}, now);
+        desktopRecentNotes().post([xbel = desktopRecentlyUsedFile(), package,
+                                   now = QDateTime::currentDateTimeUtc()] {
+            const DesktopRecentNote note =
+                noteDesktopRecentDocument(xbel, package, QStringLiteral("inode/directory"),
+                                          {QStringLiteral("Vexelo"), desktopRecentExec}, now);
             if (note.result == DesktopRecentNoteResult::leftAlone)
                 Logger("RecentProjects")
                     .info("The desktop's recently-used file was left as it is: {}", note.reason);
-        }).detach();
+        });
     };
     environment.now = [] {
         return static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0;

@@ -17,6 +17,7 @@ class QSettings;
 
 namespace vexelo {
 
+class DesktopRecentNoteQueue;
 class VexelRequestBus;
 
 // Where the store reads and writes; `application()` is the application's own.
@@ -38,6 +39,10 @@ struct RecentProjectsEnvironment {
 
 inline constexpr int maximumRecentProjectCount = 8;
 
+// The command a launcher runs for a bookmark this application notes in the desktop's file: the
+// desktop file's ("Vexelo %F") for the one file, quoted as the file keeps it.
+inline const QString desktopRecentExec = QStringLiteral("'Vexelo %f'");
+
 void recordRecentProject(const std::filesystem::path& packageURL,
                          const RecentProjectsEnvironment& environment);
 void recordRecentProject(const std::filesystem::path& packageURL);
@@ -58,6 +63,8 @@ std::vector<std::filesystem::path> moviesFolderProjectURLs(
 std::vector<std::filesystem::path> desktopRecentPackageDocuments(const std::filesystem::path& xbel);
 // Where the desktop keeps that file.
 std::filesystem::path desktopRecentlyUsedFile();
+// The one worker the application's notes in that file go through, for the whole run.
+DesktopRecentNoteQueue& desktopRecentNotes();
 
 // "Opened …", "Modified …" or "Recently opened".
 QString recentProjectActivityLabel(const std::filesystem::path& url,
