@@ -321,6 +321,8 @@ TimelineProject resolve(const fs::path& packageURL,
     if (!fs::is_regular_file(movieStatus))
         throw SidecarResolverError(SidecarResolverError::Kind::recordingNotRegularFile, movie);
     if (recordingFound) recordingFound(movie);
+    // A kill while the finished movie was written again in the background left its copy.
+    removeMovieRewriteLeftovers(packageURL, movie);
 
     ConvertedRecording lists = convertedLists(sidecar);
     const double duration =

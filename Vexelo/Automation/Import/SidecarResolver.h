@@ -86,6 +86,11 @@ TimelineProject resolve(
 std::filesystem::path recordingMovieURL(const RecordingTelemetrySidecar& sidecar,
                                         const std::filesystem::path& sidecarURL);
 
+// Removes, from the package, the files of the movie's rewrites (the screen's `movie` and the
+// camera's) that a kill ended before they took the movie's place; never one still running.
+void removeMovieRewriteLeftovers(const std::filesystem::path& packageURL,
+                                 const std::filesystem::path& movie);
+
 // A recording whose process died before it stopped left its movie with the sidecar of its first
 // moment (which states a duration of 0 and holds no pointer sample, click or key), or none. Such a
 // sidecar is completed from the movie: its length, the sound tracks and the camera it holds, and,

@@ -90,19 +90,6 @@ void markRecordedTracks(RecordingTelemetrySidecar& sidecar, const MediaFileInfo&
     }
 }
 
-// A recording killed in its stop leaves what the stop was writing: the movie's rewrite and the
-// sidecar's temporary. Only those go, from the package itself.
-void removeLeftovers(const fs::path& packageURL, const fs::path& sidecarURL,
-                     const fs::path& movie) {
-    removeAbandonedMovieRewrite(movie);
-    try {
-        removeAbandonedMovieRewrite(resolvePackagePath(packageURL, webcamMovieName));
-    } catch (const PackagePathError&) {
-        // A camera movie that leads out of the package has no rewrite of ours beside it.
-    }
-    removeAbandonedTemporaries(sidecarURL);
-}
-
 // Killed in its first moments, before the movie's first fragment was written.
 SidecarResolverNotice nothingReachedTheDisk() {
     return {SidecarResolverNotice::Kind::unfinishedRecording,
@@ -112,6 +99,15 @@ SidecarResolverNotice nothingReachedTheDisk() {
 }
 
 }  // namespace
+
+void removeMovieRewriteLeftovers(const fs::path& packageURL, const fs::path& movie) {
+    removeAbandonedMovieRewrite(movie);
+    try {
+        removeAbandonedMovieRewrite(resolvePackagePath(packageURL, webcamMovieName));
+    } catch (const PackagePathError&) {
+        // A camera movie that leads out of the package has no rewrite of ours beside it.
+    }
+}
 
 bool completeUnfinishedRecording(const fs::path& packageURL, const fs::path& sidecarURL,
                                  std::optional<RecordingTelemetrySidecar>& sidecar,
@@ -140,7 +136,9 @@ bool completeUnfinishedRecording(const fs::path& packageURL, const fs::path& sid
     if (fs::exists(movieStatus) && !fs::is_regular_file(movieStatus))
         throw SidecarResolverError(SidecarResolverError::Kind::recordingNotRegularFile, movie);
     if (!fs::exists(movieStatus)) return false;
-    removeLeftovers(packageURL, sidecarURL, movie);
+    // What a stop that was killed was writing: the movie's rewrite, the sidecar's temporary.
+    removeMovieRewriteLeftovers(packageURL, movie);
+    removeAbandonedTemporaries(sidecarURL);
     MediaFileInfo probed;
     try {
         // A recording that never stopped never wrote its header's lengths: its samples tell.

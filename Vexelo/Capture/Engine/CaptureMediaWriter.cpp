@@ -67,17 +67,16 @@ void finishMovieWithinLimit(const std::shared_ptr<MovieFileWriter>& movie,
             return;
         }
         // Written in fragments, so that a recording whose process died keeps what reached the
-        // disk; finished, the movie gets its one index at the end, as every reader expects. The
-        // limit is for the encoder: this runs after it, for as long as the copy takes. A rewrite
-        // that fails leaves the fragments, which play as they are.
-        if (fragmented) {
-            try {
-                rewriteMovieIndexedAtEnd(url);
-            } catch (const std::exception& error) {
-                captureEngineLog().error("The movie {} keeps its fragments: {}", url.string(),
-                                         error.what());
-            }
-        }
+        // disk; finished, the movie gets its one index at the end, as most readers expect, in the
+        // background: the copy grows with the take, and the fragments play meanwhile. It takes
+        // the movie's place whole, so a reader never meets half of it. A rewrite that fails or
+        // is cut short leaves the fragments, which play as they are.
+        if (fragmented)
+            rewriteMovieIndexedAtEndInBackground(url, [url](const std::string& failure) {
+                if (!failure.empty())
+                    captureEngineLog().error("The movie {} keeps its fragments: {}", url.string(),
+                                             failure);
+            });
         box->resumeOnce(url);
     });
     const double limit = std::isfinite(timeoutSeconds) ? std::max(0.0, timeoutSeconds) : 0.0;

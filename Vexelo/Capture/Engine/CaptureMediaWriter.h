@@ -57,7 +57,8 @@ struct CaptureEncoderStatistics {
 };
 
 // Finishes `movie` within `timeoutSeconds`: `completion` runs once, with `url` when the movie
-// was completed (a fragmented one written again with its index at the end, past the limit),
+// was completed (a fragmented one is then written again with its index at the end in the
+// background, past the limit),
 // writerFinishFailed with the reason when it was not, or writerFinishTimedOut when the limit passed
 // first (the writer is then cancelled, and what it had written is closed as a movie). Used by the
 // screen and the webcam movie writers.

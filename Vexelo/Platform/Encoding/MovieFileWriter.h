@@ -203,10 +203,25 @@ private:
 };
 
 // Writes the movie at `movie` again, its samples as they are, with one index at the end (as an
-// indexedAtEnd writer makes it), and puts it in place of the old file only once it is whole on
-// disk. A sample that cannot be read (a movie cut off part-way) fails it. Throws
-// MovieWriterError with the old file left as it was.
-void rewriteMovieIndexedAtEnd(const std::filesystem::path& movie);
+// indexedAtEnd writer makes it), in a file of its own that takes the old file's place only once
+// it is whole on disk: a reader opens the old movie or the new one, never a part, and one that
+// opened the old keeps reading it. A sample that cannot be read (a movie cut off part-way), a
+// movie put in its place meanwhile, or `cancel` turning true fails it. Throws MovieWriterError
+// with the old file left as it was.
+void rewriteMovieIndexedAtEnd(const std::filesystem::path& movie,
+                              const std::atomic<bool>* cancel = nullptr);
+
+// The same on a thread of its own, returning at once; `done` runs on that thread with the
+// failure's text, empty when the movie took its new form. False (and no rewrite) when one of
+// this movie already runs. The process's end stops what still runs, leaving those movies as
+// they were.
+bool rewriteMovieIndexedAtEndInBackground(
+    const std::filesystem::path& movie,
+    std::function<void(const std::string& failure)> done = nullptr);
+// Whether a background rewrite of `movie` runs.
+bool isMovieBeingRewritten(const std::filesystem::path& movie);
+// Waits at most `timeout` for every background rewrite to end; true when none runs.
+bool waitForBackgroundMovieRewrites(std::chrono::nanoseconds timeout);
 
 // The file a rewrite of `movie` is made in before it takes the movie's place.
 std::filesystem::path movieRewriteFile(const std::filesystem::path& movie);

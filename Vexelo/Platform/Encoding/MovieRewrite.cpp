@@ -15,9 +15,16 @@ extern "C" {
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <set>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 namespace vexelo {
@@ -136,7 +143,11 @@ bool removeAbandonedMovieRewrite(const std::filesystem::path& movie) {
     return removed;
 }
 
-void rewriteMovieIndexedAtEnd(const std::filesystem::path& movie) {
+void rewriteMovieIndexedAtEnd(const std::filesystem::path& movie, const std::atomic<bool>* cancel) {
+    // The movie the rewrite reads; another put in its place meanwhile is not replaced.
+    struct stat read {};
+    if (::stat(movie.c_str(), &read) != 0)
+        throw MovieWriterError("The movie could not be read: " + std::string(std::strerror(errno)));
     AVFormatContext* opened = nullptr;
     if (const int code = avformat_open_input(&opened, movie.c_str(), nullptr, nullptr); code < 0)
         throw MovieWriterError("The movie could not be read: " + rewriteErrorText(code));
@@ -209,6 +220,8 @@ void rewriteMovieIndexedAtEnd(const std::filesystem::path& movie) {
     const std::unique_ptr<AVPacket, PacketRelease> packet(av_packet_alloc());
     std::int64_t copied = 0;
     for (;;) {
+        if (cancel && cancel->load(std::memory_order_relaxed))
+            throw MovieWriterError("The movie was not written again: the rewrite was stopped.");
         const int read = av_read_frame(input.get(), packet.get());
         if (read == AVERROR_EOF) break;
         if (read < 0 || (packet->flags & AV_PKT_FLAG_CORRUPT)) {
@@ -260,6 +273,9 @@ void rewriteMovieIndexedAtEnd(const std::filesystem::path& movie) {
     if (::fsync(output.fd) != 0 && errno != EINVAL)
         throw MovieWriterError(std::string("The movie could not be saved: ") +
                                std::strerror(errno));
+    struct stat now {};
+    if (::lstat(movie.c_str(), &now) != 0 || now.st_ino != read.st_ino || now.st_dev != read.st_dev)
+        throw MovieWriterError("The movie was replaced while it was written again.");
     if (::rename(output.path.c_str(), movie.c_str()) != 0) {
         const int code = errno;
         throw MovieWriterError("The movie could not be put in place: " +
@@ -268,6 +284,106 @@ void rewriteMovieIndexedAtEnd(const std::filesystem::path& movie) {
     output.placed = true;
     output.close();
     syncFolder(movie.parent_path());
+}
+
+namespace {
+
+// The rewrites running on threads of their own. The process's end stops them: each leaves its
+// movie as it was (its fragments play) and removes its file.
+class BackgroundRewrites {
+public:
+    static BackgroundRewrites& shared() {
+        static BackgroundRewrites rewrites;
+        return rewrites;
+    }
+    ~BackgroundRewrites() {
+        m_cancel = true;
+        std::vector<Worker> workers;
+        {
+            std::lock_guard lock(m_mutex);
+            workers.swap(m_workers);
+        }
+        for (Worker& worker : workers)
+            if (worker.thread.joinable()) worker.thread.join();
+    }
+
+    bool start(const std::filesystem::path& movie,
+               std::function<void(const std::string& failure)> done) {
+        std::vector<Worker> ended;
+        bool started = false;
+        {
+            std::lock_guard lock(m_mutex);
+            // Threads of rewrites that ended are let go of as the next one starts.
+            for (auto it = m_workers.begin(); it != m_workers.end();) {
+                if (*it->ended) {
+                    ended.push_back(std::move(*it));
+                    it = m_workers.erase(it);
+                } else {
+                    ++it;
+                }
+            }
+            const std::string key = movie.lexically_normal().string();
+            if (!m_running.count(key)) {
+                m_running.insert(key);
+                auto flag = std::make_shared<std::atomic<bool>>(false);
+                Worker worker;
+                worker.ended = flag;
+                worker.thread = std::thread([this, movie, key, flag, done = std::move(done)] {
+                    std::string failure;
+                    try {
+                        rewriteMovieIndexedAtEnd(movie, &m_cancel);
+                    } catch (const std::exception& error) {
+                        failure = error.what();
+                    }
+                    if (done) done(failure);
+                    {
+                        std::lock_guard lock(m_mutex);
+                        m_running.erase(key);
+                        *flag = true;
+                    }
+                    m_ended.notify_all();
+                });
+                m_workers.push_back(std::move(worker));
+                started = true;
+            }
+        }
+        for (Worker& worker : ended) worker.thread.join();
+        return started;
+    }
+    bool running(const std::filesystem::path& movie) const {
+        std::lock_guard lock(m_mutex);
+        return m_running.count(movie.lexically_normal().string()) > 0;
+    }
+    bool wait(std::chrono::nanoseconds timeout) {
+        std::unique_lock lock(m_mutex);
+        return m_ended.wait_for(lock, timeout, [&] { return m_running.empty(); });
+    }
+
+private:
+    struct Worker {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> ended;
+    };
+    mutable std::mutex m_mutex;
+    std::condition_variable m_ended;
+    std::set<std::string> m_running;
+    std::vector<Worker> m_workers;
+    std::atomic<bool> m_cancel{false};
+};
+
+}  // namespace
+
+bool rewriteMovieIndexedAtEndInBackground(const std::filesystem::path& movie,
+                                          std::function<void(const std::string& failure)> done) {
+    return BackgroundRewrites::shared().start(movie, std::move(done));
+}
+
+bool isMovieBeingRewritten(const std::filesystem::path& movie) {
+    return BackgroundRewrites::shared().running(movie);
+}
+
+bool waitForBackgroundMovieRewrites(std::chrono::nanoseconds timeout) {
+    return BackgroundRewrites::shared().wait(timeout);
 }
 
 }  // namespace vexelo

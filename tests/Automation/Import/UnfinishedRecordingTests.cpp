@@ -266,12 +266,18 @@ TEST(UnfinishedRecording, AMovieThatIsNoRegularFileIsRefusedWithoutWaiting) {
 }
 
 // A kill during the stop's rewrite leaves the rewrite's file and the sidecar writer's temporary
-// in the package: the open as unfinished removes them, and nothing else, never through a link.
+// in the package, and one during the rewrite after the stop its file: the open removes them,
+// and nothing else, never through a link.
 TEST(UnfinishedRecording, WhatAKilledStopWasWritingIsRemovedAndNothingElse) {
-    for (const bool withSidecar : {true, false}) {
-        SCOPED_TRACE(withSidecar ? "first sidecar" : "no sidecar");
+    enum class Sidecar { first, stopped, none };
+    for (const Sidecar kind : {Sidecar::first, Sidecar::stopped, Sidecar::none}) {
+        SCOPED_TRACE(kind == Sidecar::first ? "first sidecar"
+                     : kind == Sidecar::stopped
+                         ? "stopped sidecar, killed in the background rewrite"
+                         : "no sidecar");
         PackageFixture f;
-        if (withSidecar) f.writeSidecar(firstSidecar(true));
+        if (kind == Sidecar::first) f.writeSidecar(firstSidecar(true));
+        if (kind == Sidecar::stopped) f.writeSidecar(importtest::sampleSidecar());
         fs::copy_file(movieWithTwoSounds(), f / "recording.mov");
         fs::copy_file(importtest::sharedTestMovie(), f / "webcam.mov");
         const auto plant = [](const fs::path& file) { std::ofstream(file) << "part of a copy"; };
@@ -286,7 +292,7 @@ TEST(UnfinishedRecording, WhatAKilledStopWasWritingIsRemovedAndNothingElse) {
         fs::create_symlink(outside, f / ".webcam.mov.indexing");
         std::vector<SidecarResolverNotice> notices;
         SidecarResolver::resolve(f.package(), nullptr, notices);
-        ASSERT_EQ(notices.size(), 1u);
+        ASSERT_EQ(notices.size(), kind == Sidecar::stopped ? 0u : 1u);
         EXPECT_FALSE(fs::exists(f / ".recording.mov.indexing"));
         EXPECT_FALSE(fs::exists(f / ".session.vexelo.json.vexelo-tmp-1a2b3c4d"));
         EXPECT_TRUE(fs::exists(f / ".notes.txt.indexing"));

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -563,6 +564,47 @@ TEST(MovieRewrite, ARewriteInProgressIsNoLeftover) {
     ::close(held);
     EXPECT_TRUE(removeAbandonedMovieRewrite(file));
     EXPECT_FALSE(fs::exists(work));
+}
+
+// The finished movie written again in the background: every reader meanwhile finds a whole
+// movie, the fragments or the new one, and one that opened the fragments keeps them whole after
+// the new movie took their place. A rewrite told to stop leaves the movie as it was.
+TEST(MovieRewrite, ABackgroundRewriteNeverShowsHalfAMovie) {
+    Scratch scratch;
+    const fs::path file = scratch.path / "recording.mov";
+    {
+        PatternMovie movie(file, MovieLayout::fragmented);
+        movie.append(0, 4);
+        ASSERT_TRUE(movie.finish().completed);
+    }
+    const std::string fragments = fileBytes(file);
+    const std::vector<std::string> pictures = packets(file, "v");
+    ASSERT_EQ(pictures.size(), std::size_t(4 * frameRate));
+
+    const std::atomic<bool> stop{true};
+    EXPECT_THROW(rewriteMovieIndexedAtEnd(file, &stop), MovieWriterError);
+    EXPECT_TRUE(fileBytes(file) == fragments);
+    EXPECT_FALSE(fs::exists(movieRewriteFile(file)));
+
+    std::ifstream opened(file, std::ios::binary);
+    std::promise<std::string> ended;
+    ASSERT_TRUE(rewriteMovieIndexedAtEndInBackground(
+        file, [&](const std::string& failure) { ended.set_value(failure); }));
+    EXPECT_FALSE(rewriteMovieIndexedAtEndInBackground(file)) << "one rewrite of a movie at a time";
+    int reads = 0;
+    do {
+        EXPECT_EQ(packets(file, "v"), pictures) << "read " << reads;
+        ++reads;
+    } while (isMovieBeingRewritten(file));
+    EXPECT_TRUE(waitForBackgroundMovieRewrites(std::chrono::seconds(60)));
+    EXPECT_EQ(ended.get_future().get(), "");
+    EXPECT_FALSE(isMovieBeingRewritten(file));
+    EXPECT_FALSE(fs::exists(movieRewriteFile(file)));
+    EXPECT_FALSE(fileBytes(file) == fragments) << "the movie took its new form";
+    EXPECT_EQ(packets(file, "v"), pictures);
+    const std::string kept((std::istreambuf_iterator<char>(opened)),
+                           std::istreambuf_iterator<char>());
+    EXPECT_TRUE(kept == fragments) << "what a reader opened before";
 }
 
 // The rewrite's file is made new beside the movie: a link placed where it goes is replaced, not
