@@ -134,6 +134,25 @@ async function startPulseAudio() {
 }
 
 const endpointFile = () => join(home, '.local', 'share', 'Vexelo', 'AgentAPI', 'agent-bridge.json');
+const endpointToken = () => {
+  try {
+    return JSON.parse(readFileSync(endpointFile(), 'utf8')).token;
+  } catch {
+    return undefined;
+  }
+};
+
+// Vexelo as a user starts it; it is ready once it has published a launch token of its own (a
+// killed launch leaves its file behind).
+async function launchVexelo() {
+  const earlier = endpointToken();
+  vexelo = startProcess(application, [], { env: desktopEnvironment({ QT_QPA_PLATFORM: 'xcb' }) });
+  await waitFor('the agent bridge endpoint file', () => {
+    if (vexelo.exitCode !== null) throw ended('Vexelo', vexelo);
+    const token = endpointToken();
+    return (token && token !== earlier) || undefined;
+  }, { timeout: 60000 });
+}
 
 before(async () => {
   root = mkdtempSync(join(tmpdir(), 'vexelo-road-'));
@@ -161,21 +180,22 @@ before(async () => {
   writeFileSync(join(killedRun, '.run.lock'), '');
   writeFileSync(join(killedRun, 'vexelo-export-1', 'Demo.mp4'), 'half a movie');
 
-  vexelo = startProcess(application, [], { env: desktopEnvironment({ QT_QPA_PLATFORM: 'xcb' }) });
-  await waitFor('the agent bridge endpoint file', () => {
-    if (vexelo.exitCode !== null) throw ended('Vexelo', vexelo);
-    return existsSync(endpointFile()) || undefined;
-  }, { timeout: 60000 });
+  await launchVexelo();
 
-  const window = startProcess(testWindow, [windowTitle, '640', '400'],
+  windowID = await openTestWindow(windowTitle);
+});
+
+// A window of another program to record; its X id.
+async function openTestWindow(title) {
+  const window = startProcess(testWindow, [title, '640', '400'],
     { env: desktopEnvironment({ QT_QPA_PLATFORM: 'xcb' }), stdio: ['ignore', 'pipe', 'pipe'] });
   let printed = '';
   window.stdout.on('data', (chunk) => { printed += chunk; });
-  windowID = await waitFor('the test window', () => {
+  return waitFor('the test window', () => {
     if (window.exitCode !== null) throw ended('the test window', window);
     return printed.includes('\n') ? printed.trim() : undefined;
   });
-});
+}
 
 after(async () => {
   for (const child of started.reverse()) await stopProcess(child);
@@ -525,6 +545,17 @@ test('an agent edits a working copy through the window it opens in', { timeout: 
     assert.ok(chapterTitles(await call(client, 'vexelo_get_timeline', { target: window.targetID })).includes('Copy chapter'));
     await call(client, 'vexelo_save_project', { target });
     assert.match(readFileSync(join(copy.workingCopyPath, 'timeline.session.json'), 'utf8'), /Copy chapter/);
+
+    // A package no window shows yet: the open shows it in one and answers that window's target,
+    // and the session the agent held before goes on naming the same project.
+    const duplicatePath = join(root, 'road-duplicate.vexelo');
+    const duplicate = await call(client, 'vexelo_duplicate_project', { sourcePath: road.packagePath, destinationPath: duplicatePath });
+    assert.match(duplicate.summary.targetID, /^session:/);
+    const opened = await call(client, 'vexelo_open_project', { path: duplicatePath });
+    assert.equal(opened.targetKind, 'window', JSON.stringify(opened));
+    const shown = (await call(client, 'vexelo_list_open_projects')).filter((w) => w.packagePath === duplicatePath);
+    assert.deepEqual(shown.map((w) => w.targetID), [opened.targetID]);
+    assert.equal((await call(client, 'vexelo_get_project_summary', { target: duplicate.summary.targetID })).targetID, opened.targetID);
   } catch (error) {
     error.message += `\nVexelMCP said:\n${log()}\nVexelo said:\n${vexelo.log}`;
     throw error;
@@ -592,6 +623,72 @@ test('an agent reads back the lanes it edits, pins a zoom and exports by the set
   }
 });
 
+// The cancel through the real bridge: the client gives the call up mid-render, Vexelo stops the
+// render and removes what it had written, and the next calls are not held behind it.
+test('an export the agent gives up mid-way stops, leaves no partial movie and holds no later call', { timeout: 120000 }, async () => {
+  assert.ok(road.packagePath, 'the road recorded a package');
+  const { client, log } = await connectedClient(() => ({ action: 'decline' }));
+  try {
+    const copy = await call(client, 'vexelo_create_working_copy', { source: road.packagePath, label: 'cancel' });
+    const target = copy.summary.targetID;
+    // Five times slower and in 2160p at 60 frames a second: a render of many seconds.
+    const before = await call(client, 'vexelo_get_timeline', { target });
+    await call(client, 'vexelo_apply_edit_plan', { target, dryRun: false, plan: { version: 2, operations:
+      before.clips.map((c) => ({ type: 'setClipSpeed', clipID: c.id, speed: 0.2 })) } });
+    const slowed = await call(client, 'vexelo_get_timeline', { target });
+    assert.ok(slowed.summary.duration > 4 * before.summary.duration, `${before.summary.duration} s became ${slowed.summary.duration} s`);
+
+    const runs = readdirSync(stagingFolder()).filter((name) => name.startsWith('vexelo-agent-') && name !== 'vexelo-agent-killed');
+    assert.equal(runs.length, 1, JSON.stringify(runs));
+    const run = join(stagingFolder(), runs[0]);
+    const staged = () => readdirSync(run).filter((name) => name.startsWith('vexelo-export-'))
+      .flatMap((folder) => readdirSync(join(run, folder)).map((file) => join(folder, file)));
+    const out = join(root, 'cancel-out');
+    mkdirSync(out);
+    const movie = join(out, 'given-up.mp4');
+    const giveUp = new AbortController();
+    const progress = [];
+    let writtenWhenGivenUp;
+    let givenUpAfter;
+    let givenUpAt;
+    const startedAt = Date.now();
+    const exporting = client.callTool({ name: 'vexelo_export_project', arguments: { target, outputPath: movie,
+      settings: { container: 'mp4', codec: 'h264', fps: 60, quality: 'high', resolutionPreset: 'aspect2160p' } } },
+    undefined, { signal: giveUp.signal, timeout: 120000, onprogress: (p) => {
+      progress.push(p.progress);
+      if (p.progress > 0 && !giveUp.signal.aborted) {
+        writtenWhenGivenUp = staged();
+        givenUpAfter = Date.now() - startedAt;
+        givenUpAt = p.progress;
+        giveUp.abort('given up mid-way');
+      }
+    } });
+    await assert.rejects(exporting, /given up mid-way/);
+    const asked = Date.now();
+    const summary = await call(client, 'vexelo_get_project_summary', { target });
+    const waited = Date.now() - asked;
+    assert.equal(summary.targetID, slowed.summary.targetID);
+    assert.ok(givenUpAt > 0 && givenUpAt < 100, `given up at ${givenUpAt} of 100: ${JSON.stringify(progress)}`);
+    assert.ok(writtenWhenGivenUp.some((file) => file.endsWith('.mp4')), `the render was writing its movie: ${JSON.stringify(writtenWhenGivenUp)}`);
+    // A call held behind the render would wait for the rest of it, at the pace it went so far.
+    const rest = (givenUpAfter * (100 - givenUpAt)) / givenUpAt;
+    assert.ok(waited < rest / 2, `the next call waited ${waited} ms; the render had about ${Math.round(rest)} ms to go`);
+
+    await waitFor('the given-up render to remove its movie', () => (staged().length === 0 ? true : undefined), { timeout: 30000 });
+    assert.deepEqual(readdirSync(out), [], 'nothing was delivered');
+    // The export machinery is free again: a frame renders at once.
+    const picture = join(out, 'after.png');
+    const frame = await call(client, 'vexelo_get_frame_snapshot', { target, time: 1, outputPath: picture });
+    assert.equal(frame.outputPath, picture);
+    assert.deepEqual(readdirSync(out), ['after.png']);
+  } catch (error) {
+    error.message += `\nVexelMCP said:\n${log()}\nVexelo said:\n${vexelo.log}`;
+    throw error;
+  } finally {
+    await client.close();
+  }
+});
+
 // The settings an agent confirms for a silent recording of one window.
 async function configureWindow(client, sourceID) {
   await call(client, 'vexelo_list_capture_sources');
@@ -648,6 +745,14 @@ test('a recording started the documented way says capture waits for a window act
     const shown = await call(client, 'vexelo_stop_recording');
     assert.ok(shown.duration > 1, JSON.stringify(shown));
     assert.equal(shown.warnings, undefined);
+    // A window action and no beat: nothing to pace by, which is no failure, and no client is
+    // named but the one that made the take.
+    assert.notEqual(shown.processingStatus, 'failed', JSON.stringify(shown));
+    assert.doesNotMatch(shown.message, /Claude Code/, JSON.stringify(shown));
+    const shownJob = shown.processing ? await endedJob(client, shown.packagePath)
+      : (await call(client, 'vexelo_get_project_summary', { target: shown.packagePath })).postRecording;
+    assert.deepEqual([shownJob.status, shownJob.errorMessage], ['completed', undefined], JSON.stringify(shownJob));
+    assert.match(shownJob.message, /^No agent beats were recorded with this recording \(1 recorded event, none of them a beat\); there was nothing to process\.$/);
   } catch (error) {
     error.message += `\nVexelMCP said:\n${log()}\nVexelo said:\n${vexelo.log}`;
     throw error;
@@ -781,4 +886,43 @@ test('a termination signal saves the open project and ends Vexelo cleanly', { ti
   assert.deepEqual(await vexelo.exited, { code: 0, signal: null }, vexelo.log);
   assert.match(readFileSync(join(road.packagePath, 'timeline.session.json'), 'utf8'), /Kept at the end/);
   assert.deepEqual(readdirSync(stagingFolder()).filter((name) => name.startsWith('vexelo-agent-')), []);
+});
+
+// The agent's VexelMCP outlives a Vexelo killed in the middle of a window action: the old id
+// ends that action, and the next launch's recording takes a new one.
+test('after Vexelo is killed during a window action, the old id ends it and the next launch begins one', { timeout: 150000 }, async () => {
+  const { client, log } = await connectedClient(() => ({ action: 'decline' }));
+  try {
+    if (vexelo.exitCode !== null || vexelo.signalCode !== null) await launchVexelo();
+    // The road's own window was minimised by an earlier test.
+    const recorded = await openTestWindow('Road Relaunch Window');
+    await configureWindow(client, recorded);
+    await call(client, 'vexelo_start_recording', { useConfiguredSettings: true });
+    const doomed = await call(client, 'vexelo_begin_window_action', { label: 'Doomed action' });
+    await sleep(1000);
+    vexelo.kill('SIGKILL');
+    await vexelo.exited;
+    await launchVexelo();
+
+    const ended = await call(client, 'vexelo_end_window_action', { interactionId: doomed.interactionId });
+    assert.deepEqual([ended.interactionId, ended.paused], [doomed.interactionId, false]);
+    assert.deepEqual(ended.warnings, ['Vexelo was relaunched after this window action began: its recording ended with the '
+      + 'earlier launch, so the action ended with it and nothing more was recorded.']);
+
+    await configureWindow(client, recorded);
+    await call(client, 'vexelo_start_recording', { useConfiguredSettings: true });
+    const next = await call(client, 'vexelo_begin_window_action', { label: 'Next take' });
+    assert.equal(next.warnings, undefined);
+    await sleep(1500);
+    const done = await call(client, 'vexelo_end_window_action', { interactionId: next.interactionId });
+    assert.equal(done.paused, true);
+    const stopped = await call(client, 'vexelo_stop_recording');
+    assert.ok(stopped.duration > 1, JSON.stringify(stopped));
+    assert.notEqual(stopped.processingStatus, 'failed', JSON.stringify(stopped));
+  } catch (error) {
+    error.message += `\nVexelMCP said:\n${log()}\nVexelo said:\n${vexelo.log}`;
+    throw error;
+  } finally {
+    await client.close();
+  }
 });
