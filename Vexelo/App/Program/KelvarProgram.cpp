@@ -47,6 +47,7 @@
 #include "Vexelo/App/RecordingWindow/Views/RecordingWindowScene.h"
 #include "Vexelo/App/Shell/State/AppUpdater.h"
 #include "Vexelo/App/Shell/State/KelvarBundleInfo.h"
+#include "Vexelo/App/Shell/State/KelvarLaunchArguments.h"
 #include "Vexelo/App/Shell/State/KelvarLaunchEnvironment.h"
 #include "Vexelo/App/Shell/State/KelvarLaunchSequence.h"
 #include "Vexelo/App/Shell/State/KelvarSingleInstance.h"
@@ -159,18 +160,6 @@ void removeStaleExportFiles(const std::optional<std::filesystem::path>& moviesFo
     if (moviesFolder)
         TimelineExporter::removeStaleExportFiles(*moviesFolder / "Vexelo",
                                                  TimelineExporter::partialMoviePrefix);
-}
-
-// The packages named on the command line, as absolute paths: a running Vexelo may have
-// another working folder.
-QStringList packageArguments(const QStringList& arguments) {
-    QStringList packages;
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
-        const QString& argument = arguments[i];
-        if (argument.startsWith(QLatin1Char('-'))) continue;
-        packages.push_back(QDir::cleanPath(QDir::current().absoluteFilePath(argument)));
-    }
-    return packages;
 }
 
 class WidgetsProjectWindowPlatform : public VexelProjectWindowPlatform {
@@ -334,8 +323,10 @@ int runVexelo(int argc, char** argv, const KelvarProgramOptions& options) {
     TimelineBackgroundMusicLibrary::shared().catalog();
     SoundEffectsLibrary::shared().catalog();
 
-    // One Vexelo per user: a later launch hands its packages to the first and ends.
-    const QStringList packages = packageArguments(QApplication::arguments());
+    // One Vexelo per user: a later launch hands its packages to the first and ends. They go as
+    // absolute paths: a running Vexelo may have another working folder.
+    const QStringList packages =
+        launchArgumentPaths(QApplication::arguments(), QDir::currentPath());
     KelvarSingleInstance instance;
     // A relaunch takes over from the instance that started it, which quits once it has: the
     // socket is waited for, not handed to.

@@ -16,7 +16,10 @@
 #include <unistd.h>
 
 #include <QByteArray>
+#include <QSettings>
+#include <QStringList>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -184,6 +187,93 @@ TEST(VexeloLaunch, APackageOnTheCommandLineOpensItsProjectWindowWithoutTheRecord
     EXPECT_NE(server->xdotool("search --onlyvisible --name '^Vexelo$' > /dev/null"), 0)
         << "a recording window was mapped";
     endProgram(pid);
+}
+
+// A package made by the package builder in `folder`, named after `name`; empty when none was made.
+std::string makePackage(const std::string& folder, const std::string& name) {
+    const std::string command =
+        std::string("'") + VEXELO_MAKE_PACKAGE + "' '" + folder + "' '" + name + "' 2>/dev/null";
+    FILE* made = ::popen(command.c_str(), "r");
+    if (!made) return {};
+    char line[4096] = {};
+    const bool read = std::fgets(line, sizeof line, made) != nullptr;
+    if (::pclose(made) != 0 || !read) return {};
+    std::string path = line;
+    while (!path.empty() && path.back() == '\n') path.pop_back();
+    return path;
+}
+
+std::string fileURI(const std::string& path) {
+    return QUrl::fromLocalFile(QString::fromStdString(path))
+        .toString(QUrl::FullyEncoded)
+        .toStdString();
+}
+
+// A launcher opens a package by its path (the desktop file's %F) or by its file URI (a
+// recently-used entry's %u), on the first launch and handed over by a later one; a URI of a package
+// that is gone opens no window and says so. Only the packages that opened are noted, in Vexelo's
+// recent list and in the desktop's file, whose entries run Vexelo with a path.
+TEST(VexeloLaunch, APackageNamedByPathOrByFileURIOpensAndOnlyWhatOpenedIsNoted) {
+    auto server = test::XvfbServer::start();
+    if (!server) GTEST_SKIP() << "Xvfb does not start here";
+    FreshAccount account(server->display());
+    ASSERT_TRUE(account.ready);
+    const std::string byURI = makePackage(account.root + "/Talks", "Launch Demo");
+    const std::string byPath = makePackage(account.root + "/Talks", "Handed Demo");
+    ASSERT_FALSE(byURI.empty() || byPath.empty()) << "the package builder made no package";
+    ASSERT_NE(fileURI(byURI).find("%20"), std::string::npos);
+    char uiTesting[] = "-uiTesting";
+    std::string first = fileURI(byURI);
+    const pid_t pid = launchProgram({uiTesting, first.data()}, account.environment);
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(server->xdotool("search --sync --onlyvisible --name '^Launch Demo$' > /dev/null"), 0);
+
+    struct HandOver {
+        std::string argument;
+        const char* shown;
+    };
+    for (HandOver row : {HandOver{byPath, "^Handed Demo$"},
+                         HandOver{"file://" + account.root + "/Talks/Gone%20Demo.vexelo",
+                                  "^Could Not Open Project$"}}) {
+        SCOPED_TRACE(row.argument);
+        const pid_t later = launchProgram({uiTesting, row.argument.data()}, account.environment);
+        const std::optional<int> status = statusWithin(later, 10'000);
+        if (!status) endProgram(later);
+        ASSERT_TRUE(status) << "the later launch did not hand over";
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+        EXPECT_EQ(server->xdotool(std::string("search --sync --onlyvisible --name '") + row.shown +
+                                  "' > /dev/null"),
+                  0);
+    }
+    ::usleep(500'000);
+    EXPECT_NE(server->xdotool("search --onlyvisible --name 'Gone' > /dev/null"), 0)
+        << "a window was made for the package that is gone";
+    EXPECT_NE(server->xdotool("search --onlyvisible --name '^Vexelo$' > /dev/null"), 0)
+        << "the recording window came up beside the open projects";
+
+    // The desktop's file is written on a worker once each package was read.
+    const std::string xbel = account.root + "/data/recently-used.xbel";
+    const auto xbelText = [&xbel] {
+        std::ifstream file(xbel);
+        return std::string((std::istreambuf_iterator<char>(file)), {});
+    };
+    for (int attempt = 0; attempt < 50 && (xbelText().find(fileURI(byURI)) == std::string::npos ||
+                                           xbelText().find(fileURI(byPath)) == std::string::npos);
+         ++attempt)
+        ::usleep(100'000);
+    endProgram(pid);
+    const std::string noted = xbelText();
+    EXPECT_NE(noted.find("href=\"" + fileURI(byURI) + "\""), std::string::npos) << noted;
+    EXPECT_NE(noted.find("href=\"" + fileURI(byPath) + "\""), std::string::npos) << noted;
+    EXPECT_EQ(noted.find("Gone"), std::string::npos) << noted;
+    EXPECT_EQ(noted.find("file:/" + account.root.substr(1) + "/file:"), std::string::npos);
+    EXPECT_NE(noted.find("exec=\"'Vexelo %f'\""), std::string::npos) << noted;
+    EXPECT_EQ(noted.find("%u"), std::string::npos) << noted;
+
+    QSettings settings(QString::fromStdString(account.root + "/config/Vexelo/Vexelo.conf"),
+                       QSettings::IniFormat);
+    EXPECT_EQ(settings.value("Vexel.RecentProjectPaths").toStringList(),
+              (QStringList{QString::fromStdString(byPath), QString::fromStdString(byURI)}));
 }
 
 // A relaunch ("--relaunched") waits for the instance that started it instead of handing over to

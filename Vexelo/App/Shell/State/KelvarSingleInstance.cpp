@@ -9,6 +9,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 
+#include "Vexelo/App/Shell/State/KelvarLaunchArguments.h"
 #include "Vexelo/Protocol/WindowHelper/WindowHelperSocket.h"
 
 namespace vexelo {
@@ -98,9 +99,12 @@ void KelvarSingleInstance::serve(QLocalSocket* socket) {
             socket->abort();
             return;
         }
+        // Absolute paths or local file URIs: the other launch's working folder is not ours.
         QStringList packages;
         for (const QJsonValue& value : open.toArray())
-            if (value.isString()) packages.push_back(value.toString());
+            if (value.isString())
+                if (const std::optional<QString> path = launchArgumentPath(value.toString(), {}))
+                    packages.push_back(*path);
         socket->write(handOffAccepted);
         socket->flush();
         socket->disconnectFromServer();

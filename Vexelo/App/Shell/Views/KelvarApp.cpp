@@ -14,8 +14,10 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QWindow>
+#include <filesystem>
 #include <future>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -492,7 +494,8 @@ void KelvarApp::finishProjectWindow(QString key) {
     const std::shared_ptr<PendingProjectWindow> pending = found->second;
     m_pendingProjectWindows.erase(found);
     EditorPackageRead read = pending->read.get();
-    if (pending->noteAsRecent && m_services.recordRecentProject)
+    // A package that could not be read is not one to come back to.
+    if (pending->noteAsRecent && read.project && m_services.recordRecentProject)
         m_services.recordRecentProject(pending->path);
     // Its user closed the window while the package was read: nothing opens.
     if (!pending->window) {
@@ -522,23 +525,56 @@ TimelineKeyboardShortcutsWindow* KelvarApp::openKeyboardShortcutsWindow() {
 
 void KelvarApp::openURLs(const QStringList& urls) {
     const QStringList packages = KelvarApplicationDelegate::projectPackageURLs(urls);
+    QStringList missing;
     for (const QString& package : packages) {
         const QString path = standardizedPackagePath(package);
-        // Noting it writes the settings to disk: once its window is there, if it is being read.
-        const auto pending = openProjectWindow(path)
-                                 ? m_pendingProjectWindows.end()
-                                 : m_pendingProjectWindows.find(packageKey(path));
-        if (pending != m_pendingProjectWindows.end())
-            pending->second->noteAsRecent = true;
-        else if (m_services.recordRecentProject)
-            m_services.recordRecentProject(path);
+        // Moved or deleted since it was named (an old entry of the desktop's recent files):
+        // there is no project to show an error over, and nothing to note as recent.
+        std::error_code unknown;
+        if (!std::filesystem::exists(path.toStdString(), unknown) && !unknown) {
+            missing.push_back(path);
+            continue;
+        }
+        openProjectWindowNotedOnceRead(path);
     }
-    if (urls.isEmpty() || !packages.isEmpty()) return;
-    if (!RecordingWindowRegistry::shared().window) {
-        openRecordingWindow();
-        return;
+    // Nothing opened: the recording window, unless the missing ones were all that was named and
+    // Vexelo already shows a window, over which the alert says what happened.
+    if (!urls.isEmpty() && packages.size() == missing.size() &&
+        (missing.isEmpty() || !isAnyShellWindowShown())) {
+        if (!RecordingWindowRegistry::shared().window)
+            openRecordingWindow();
+        else
+            activateApplication(
+                qobject_cast<QWidget*>(RecordingWindowRegistry::shared().window.data()));
     }
-    activateApplication(qobject_cast<QWidget*>(RecordingWindowRegistry::shared().window.data()));
+    if (!missing.isEmpty()) tellMissingProjects(missing);
+}
+
+void KelvarApp::openProjectWindowNotedOnceRead(const QString& path) {
+    const auto pending = openProjectWindow(path) ? m_pendingProjectWindows.end()
+                                                 : m_pendingProjectWindows.find(packageKey(path));
+    // Noting it writes the settings to disk: once its window is there, if it is being read.
+    if (pending != m_pendingProjectWindows.end())
+        pending->second->noteAsRecent = true;
+    else if (m_services.recordRecentProject)
+        m_services.recordRecentProject(path);
+}
+
+void KelvarApp::tellMissingProjects(const QStringList& paths) {
+    QStringList lines;
+    for (const QString& path : paths)
+        lines.push_back(QStringLiteral("Could not open project at '") + path +
+                        QStringLiteral("'."));
+    // Not modal: the launch that named them goes on, and so does an agent's work.
+    auto* alert = new QMessageBox(QMessageBox::Warning, QStringLiteral("Could Not Open Project"),
+                                  lines.join(QLatin1Char('\n')), QMessageBox::Ok);
+    alert->setObjectName(QStringLiteral("missingProjectAlert"));
+    alert->setAccessibleName(QStringLiteral("Could Not Open Project"));
+    alert->setInformativeText(
+        QStringLiteral("Nothing is there any more: it was moved, renamed or deleted."));
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    alert->setWindowModality(Qt::NonModal);
+    alert->show();
 }
 
 void KelvarApp::requestRecordingWindow(RecordingWindowLaunchIntent intent, VexelRequestName name) {
@@ -693,9 +729,7 @@ void KelvarApp::openProjectPackage() {
     if (!m_services.chooseProjectPackage) return;
     const std::optional<QString> package = m_services.chooseProjectPackage(nullptr);
     if (!package) return;
-    const QString path = standardizedPackagePath(*package);
-    if (m_services.recordRecentProject) m_services.recordRecentProject(path);
-    openProjectWindow(path);
+    openProjectWindowNotedOnceRead(standardizedPackagePath(*package));
 }
 
 }  // namespace vexelo

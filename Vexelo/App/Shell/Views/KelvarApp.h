@@ -93,7 +93,8 @@ public:
     QMenu* statusMenu() const { return m_statusMenu.get(); }
 
     // Packages handed to the application from outside (the command line, a later launch): each
-    // opens its project window, noted as recent. What holds no package brings up the
+    // opens its project window, noted as recent once it has read its package. One that is not
+    // there opens no window and is told in an alert; a list that opens no package brings up the
     // recording window.
     void openURLs(const QStringList& urls);
 
@@ -143,6 +144,10 @@ private:
     void openFixtureIfNeeded(QWidget* recordingWindow);
     void newProjectFromVideo();
     void openProjectPackage();
+    // Opens the package's window and notes it as recent once its package is read (at once when
+    // its window is open already); one that cannot be read is not noted.
+    void openProjectWindowNotedOnceRead(const QString& path);
+    void tellMissingProjects(const QStringList& paths);
     std::vector<KelvarMenu> commandMenus() const;
 
     Services m_services;

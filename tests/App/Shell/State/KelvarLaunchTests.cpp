@@ -5,10 +5,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSettings>
+#include <optional>
 
 #include "../ShellTestApplication.h"
 #include "Vexelo/App/Shell/State/KelvarApplicationDelegate.h"
 #include "Vexelo/App/Shell/State/KelvarBundleInfo.h"
+#include "Vexelo/App/Shell/State/KelvarLaunchArguments.h"
 #include "Vexelo/App/Shell/State/KelvarLaunchEnvironment.h"
 #include "Vexelo/App/Shell/State/KelvarLaunchSequence.h"
 #include "Vexelo/App/Shell/State/KelvarUsageEvents.h"
@@ -42,6 +44,51 @@ TEST(KelvarLaunch, TheFixturePackageIsTheStandardizedEnvironmentPath) {
               QStringLiteral("/tmp/Demo.vexelo"));
     EXPECT_EQ(uiTestProjectURL({{"VEXEL_UI_TEST_PROJECT_PATH", "Demo.vexelo"}}),
               QDir::current().absoluteFilePath("Demo.vexelo"));
+}
+
+// What a launch is handed: a path as the desktop file passes it (%F), a file URI as a launcher
+// passes a recently-used entry or a file manager a drop (%U).
+TEST(KelvarLaunchArguments, PathsAndLocalFileURIsNameAPathAndOtherURIsNone) {
+    struct Row {
+        const char* argument;
+        std::optional<QString> path;
+    };
+    const Row rows[] = {
+        {"/home/u/Demo.vexelo", "/home/u/Demo.vexelo"},
+        {"/home/u/./Talks/../Demo.vexelo/", "/home/u/Demo.vexelo"},
+        {"Demo.vexelo", "/work/here/Demo.vexelo"},
+        {"../Demo.vexelo", "/work/Demo.vexelo"},
+        {"notes:v2.vexelo", "/work/here/notes:v2.vexelo"},
+        {"file:///home/u/Demo.vexelo", "/home/u/Demo.vexelo"},
+        {"file:///home/u/My%20Demo%20%C3%A9t%C3%A9.vexelo",
+         QString::fromUtf8("/home/u/My Demo été.vexelo")},
+        {"file:///home/u/100%25.vexelo", "/home/u/100%.vexelo"},
+        {"FILE:///home/u/Demo.vexelo", "/home/u/Demo.vexelo"},
+        {"file://localhost/home/u/Demo.vexelo", "/home/u/Demo.vexelo"},
+        {"file:/home/u/Demo.vexelo", "/home/u/Demo.vexelo"},
+        {"file:///home/u/Talks/../Demo.vexelo", "/home/u/Demo.vexelo"},
+        {"file://otherhost/home/u/Demo.vexelo", std::nullopt},
+        {"https://example.com/Demo.vexelo", std::nullopt},
+        {"smb://server/share/Demo.vexelo", std::nullopt},
+        {"file:///home/u/a%2F..%2F..%2Fetc.vexelo", std::nullopt},
+        {"file:///home/u/Demo.vexelo%00.txt", std::nullopt},
+        {"file:///home/u/Demo.vexelo?x=1", std::nullopt},
+        {"file:///home/u/Demo.vexelo#frag", std::nullopt},
+        {"file:Demo.vexelo", std::nullopt},
+        {"file://", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(launchArgumentPath(QString::fromUtf8(row.argument), "/work/here"), row.path)
+            << row.argument;
+    // Handed over by another launch, whose working folder is not known: a relative path is none.
+    EXPECT_EQ(launchArgumentPath("Demo.vexelo", {}), std::nullopt);
+    EXPECT_EQ(launchArgumentPath("file:///home/u/Demo.vexelo", {}), "/home/u/Demo.vexelo");
+    // The program's name and the options are passed by; what names no path is dropped.
+    EXPECT_EQ(
+        launchArgumentPaths(
+            {"Vexelo", "-uiTesting", "file:///a/B.vexelo", "https://x/y", "C.vexelo"}, "/work"),
+        (QStringList{"/a/B.vexelo", "/work/C.vexelo"}));
 }
 
 TEST(KelvarApplicationDelegate, FilesOpenTheirPackageOnceAndOthersAreDropped) {

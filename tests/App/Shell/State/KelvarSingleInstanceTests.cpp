@@ -70,6 +70,11 @@ TEST_F(SingleInstanceTest, ALaterLaunchHandsItsPackagesToTheFirst) {
     EXPECT_TRUE(handOffFromAnotherLaunch({"/tmp/A.vexelo", "/tmp/B vexelo.vexelo"}));
     EXPECT_TRUE(signalled);
     EXPECT_EQ(received, (QStringList{"/tmp/A.vexelo", "/tmp/B vexelo.vexelo"}));
+    // Local file URIs arrive as their paths; a relative path (the other launch's working folder
+    // is not ours) and another scheme's URI arrive as nothing.
+    EXPECT_TRUE(handOffFromAnotherLaunch({"file:///tmp/C%20d.vexelo", "Relative.vexelo",
+                                          "https://example.com/E.vexelo", "/tmp/F.vexelo"}));
+    EXPECT_EQ(received, (QStringList{"/tmp/C d.vexelo", "/tmp/F.vexelo"}));
     signalled = false;
     EXPECT_TRUE(handOffFromAnotherLaunch({}));
     EXPECT_TRUE(signalled) << "a launch without packages still reaches the first";

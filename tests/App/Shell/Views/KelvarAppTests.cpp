@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -15,6 +16,7 @@
 #include <thread>
 
 #include "../ShellTestApplication.h"
+#include "../ShellTestPackages.h"
 #include "Vexelo/Agent/Requests/MenuBarState.h"
 #include "Vexelo/Agent/Requests/RecordingCoordinator.h"
 #include "Vexelo/Agent/Requests/RecordingWindowLaunch.h"
@@ -227,16 +229,25 @@ TEST_F(KelvarAppTest, AProjectOpensOneWindowPerPackageAndOpenProjectNotesItAsRec
     EXPECT_TRUE(first->errorAlert()->text().startsWith("Failed to open project: "));
     EXPECT_NE(first->menuBar()->findChild<QMenu*>("Agent API"), nullptr);
 
+    // Open Project notes what it opened once read; what could not be read is not noted.
     chosenPackage = "/tmp/x/../Other.vexelo";
     app->perform(KelvarMenuItem{"", "", "", true, KelvarMenuAction::openProject});
-    EXPECT_EQ(recent, std::vector<QString>{"/tmp/Other.vexelo"});
     // Asked for at once, the window being read is waited for.
     ASSERT_NE(app->projectWindow("/tmp/Other.vexelo"), nullptr);
+    EXPECT_TRUE(recent.empty());
+    const QString readable = shellTestReadablePackage("Opened");
+    ASSERT_FALSE(readable.isEmpty()) << "ffmpeg made no movie";
+    const QFileInfo package(readable);
+    chosenPackage = package.path() + "/./" + package.fileName();
+    app->perform(KelvarMenuItem{"", "", "", true, KelvarMenuAction::openProject});
+    ASSERT_NE(app->projectWindow(readable), nullptr);
+    EXPECT_EQ(recent, std::vector<QString>{readable});
     chosenPackage.reset();
     app->perform(KelvarMenuItem{"", "", "", true, KelvarMenuAction::openProject});
     EXPECT_EQ(recent.size(), 1u) << "a cancelled panel opens nothing";
     delete first;
     delete app->projectWindow("/tmp/Other.vexelo");
+    delete app->projectWindow(readable);
 }
 
 // The window comes up with its frame while its package is read and opens the project in place
@@ -316,37 +327,79 @@ TEST_F(KelvarAppTest, AnAgentLookingUpAPackageBeingReadGetsItsWindowFirst) {
     delete app->projectWindow("/tmp/Other.vexelo");
 }
 
-// A handed package opens its own window at once, noted as recent; only what names no package
-// brings up the recording window.
+// The alert that says which handed packages are not there, or none.
+QMessageBox* missingProjectAlert() {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->objectName() == "missingProjectAlert" && widget->isVisible())
+            return qobject_cast<QMessageBox*>(widget);
+    return nullptr;
+}
+
+// A handed package opens its own window at once, noted as recent once read; only what names no
+// package brings up the recording window.
 TEST_F(KelvarAppTest, HandedPackagesOpenTheirWindowsAndOtherFilesTheRecordingWindow) {
+    const QString demo = shellTestReadablePackage("Demo");
+    ASSERT_FALSE(demo.isEmpty()) << "ffmpeg made no movie";
     app->openURLs({"/tmp/movie.mov"});
     EXPECT_EQ(recordingWindowOpens, 1);
-    app->openURLs({"/tmp/Demo.vexelo/assets/recording.mov", "/tmp/Demo.vexelo", "/tmp/movie.mov"});
-    EXPECT_TRUE(app->isOpeningProjectWindow("/tmp/Demo.vexelo"));
-    ASSERT_TRUE(
-        processEventsUntil([&] { return !app->isOpeningProjectWindow("/tmp/Demo.vexelo"); }));
-    EXPECT_EQ(recent, std::vector<QString>{"/tmp/Demo.vexelo"}) << "noted once read";
+    app->openURLs({demo + "/recording.mov", demo, "/tmp/movie.mov"});
+    EXPECT_TRUE(app->isOpeningProjectWindow(demo));
+    ASSERT_TRUE(processEventsUntil([&] { return !app->isOpeningProjectWindow(demo); }));
+    EXPECT_EQ(recent, std::vector<QString>{demo}) << "noted once read";
     EXPECT_TRUE(MenuBarState::shared().pendingProjectURLs().empty());
     EXPECT_EQ(recordingWindowOpens, 1);
-    delete app->projectWindow("/tmp/Demo.vexelo");
+    EXPECT_FALSE(missingProjectAlert());
+    delete app->projectWindow(demo);
+}
+
+// A handed package that is not there (an old entry of the desktop's recent files) opens no
+// window and is not noted: an alert names it over the recording window. One that is there but
+// cannot be read opens its window with the reason, and is not noted either.
+TEST_F(KelvarAppTest, AHandedPackageThatIsNotThereOpensNoWindowAndIsNotNoted) {
+    const QString folder = shellTestFolder("handed-missing");
+    const QString gone = folder + "/Gone.vexelo";
+    const QString empty = folder + "/Empty.vexelo";
+    ASSERT_TRUE(QDir().mkpath(empty));
+    app->openURLs({gone});
+    EXPECT_FALSE(app->isOpeningProjectWindow(gone));
+    EXPECT_EQ(app->projectWindow(gone), nullptr);
+    EXPECT_EQ(projectWindowsNamed("Gone"), 0);
+    EXPECT_EQ(recordingWindowOpens, 1) << "the launch shows Vexelo all the same";
+    QMessageBox* alert = missingProjectAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->text(), "Could not open project at '" + gone + "'.");
+    EXPECT_FALSE(alert->isModal());
+    delete alert;
+
+    app->openURLs({empty});
+    ASSERT_TRUE(processEventsUntil([&] { return !app->isOpeningProjectWindow(empty); }));
+    EditorWindowView* window = app->projectWindow(empty);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(processEventsUntil([&] { return window->errorAlert() != nullptr; }));
+    EXPECT_TRUE(window->errorAlert()->text().startsWith("Failed to open project: "));
+    EXPECT_TRUE(recent.empty()) << "a package that failed to open was noted";
+    EXPECT_FALSE(missingProjectAlert());
+    delete window;
+    QDir(folder).removeRecursively();
 }
 
 // A launch with a package maps its project window alone; the recording window, which used to
 // lie behind it, comes up once the last project window closes, even with nothing else to show
 // Vexelo (no quit then).
 TEST_F(KelvarAppTest, ALaunchWithAPackageOpensItsWindowAloneAndTheRecordingWindowAfterIt) {
+    const QString demo = shellTestReadablePackage("Demo");
+    ASSERT_FALSE(demo.isEmpty()) << "ffmpeg made no movie";
     trayAvailable = false;
     int quits = 0;
     QObject::connect(app.get(), &KelvarApp::quitRequested, [&quits] { ++quits; });
-    app->start({"/tmp/Demo.vexelo"});
-    EXPECT_TRUE(app->isOpeningProjectWindow("/tmp/Demo.vexelo"));
-    ASSERT_TRUE(
-        processEventsUntil([&] { return !app->isOpeningProjectWindow("/tmp/Demo.vexelo"); }));
-    const QPointer<EditorWindowView> window = app->projectWindow("/tmp/Demo.vexelo");
+    app->start({demo});
+    EXPECT_TRUE(app->isOpeningProjectWindow(demo));
+    ASSERT_TRUE(processEventsUntil([&] { return !app->isOpeningProjectWindow(demo); }));
+    const QPointer<EditorWindowView> window = app->projectWindow(demo);
     ASSERT_TRUE(window);
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(recordingWindowOpens, 0);
-    EXPECT_EQ(recent, std::vector<QString>{"/tmp/Demo.vexelo"});
+    EXPECT_EQ(recent, std::vector<QString>{demo});
     window->close();
     EXPECT_TRUE(processEventsUntil([&] { return recordingWindowOpens == 1; }));
     EXPECT_EQ(quits, 0);
