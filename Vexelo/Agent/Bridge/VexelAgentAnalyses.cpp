@@ -1,4 +1,8 @@
 #include <QCoreApplication>
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <mutex>
 #include <thread>
 
 #include "Vexelo/Agent/Bridge/VexelAgentSessionManager.h"
@@ -56,6 +60,56 @@ std::shared_ptr<TimelineTaskExecutor> makeQtAgentTaskExecutor() {
     return std::make_shared<QtAgentTaskExecutor>();
 }
 
+// What VexelMCP reads of a watched analysis while it runs, and its wish to stop it.
+struct VexelAgentSessionManager::AnalysisWatch {
+    std::atomic<bool> cancelled{false};
+    std::atomic<double> fraction{0};
+    mutable std::mutex lock;
+    std::string status;  // under lock
+
+    // Called on the analysis's threads; a cancelled analysis stops here.
+    void report(double done, const std::string* text) {
+        if (cancelled) throw VexelAgentError::invalidRequest("The analysis was cancelled.");
+        if (std::isfinite(done)) fraction = std::clamp(done, 0.0, 1.0);
+        if (!text) return;
+        std::lock_guard guard(lock);
+        status = *text;
+    }
+};
+
+std::shared_ptr<VexelAgentSessionManager::AnalysisWatch> VexelAgentSessionManager::watchAnalysis(
+    const std::optional<std::string>& watchID) {
+    if (!watchID) return nullptr;
+    auto watch = std::make_shared<AnalysisWatch>();
+    if (m_analysesCancelledEarly.erase(*watchID)) watch->cancelled = true;
+    m_analysisWatches[*watchID] = watch;
+    return watch;
+}
+
+void VexelAgentSessionManager::finishAnalysis(const std::optional<std::string>& watchID) {
+    if (watchID) m_analysisWatches.erase(*watchID);
+}
+
+std::optional<VexelAgentSessionManager::AnalysisProgress>
+VexelAgentSessionManager::analysisProgress(const std::string& watchID) const {
+    const auto found = m_analysisWatches.find(watchID);
+    if (found == m_analysisWatches.end()) return std::nullopt;
+    const AnalysisWatch& watch = *found->second;
+    std::lock_guard guard(watch.lock);
+    return AnalysisProgress{watch.fraction.load(), watch.status};
+}
+
+bool VexelAgentSessionManager::cancelAnalysis(const std::string& watchID) {
+    const auto found = m_analysisWatches.find(watchID);
+    if (found != m_analysisWatches.end()) {
+        found->second->cancelled = true;
+        return true;
+    }
+    // The cancel may overtake its analysis on another connection; a bounded memory of such ids.
+    if (m_analysesCancelledEarly.size() < 256) m_analysesCancelledEarly.insert(watchID);
+    return false;
+}
+
 const TimelineAnalysisEngines& VexelAgentSessionManager::engines() {
     if (!m_engines)
         m_engines = std::make_shared<TimelineAnalysisEngines>(m_environment.analysisEngines
@@ -72,7 +126,8 @@ std::shared_ptr<TimelineEditorStore> VexelAgentSessionManager::keepAlive(
 }
 
 void VexelAgentSessionManager::transcribe(const std::string& target, bool useCache,
-                                          VexelAgentCompletion<VexelAnalysisResult> completion) {
+                                          VexelAgentCompletion<VexelAnalysisResult> completion,
+                                          const std::optional<std::string>& watchID) {
     VexelResolvedTarget resolved;
     try {
         resolved = resolveTarget(target);
@@ -80,14 +135,19 @@ void VexelAgentSessionManager::transcribe(const std::string& target, bool useCac
         return completion(std::nullopt, std::current_exception());
     }
     std::weak_ptr<bool> alive = m_lifetime;
+    TimelineSubtitleTranscribing::Progress progress;
+    if (std::shared_ptr<AnalysisWatch> watch = watchAnalysis(watchID))
+        progress = [watch](double fraction) { watch->report(fraction, nullptr); };
     runPass<std::int64_t>(
         keepAlive(resolved), *resolved.store, engines(), m_environment.executor,
-        [useCache](TimelineAnalysisPasses& passes, TimelineAnalysisCompletion<std::int64_t> done) {
-            passes.transcribeSubtitles(useCache, {}, std::move(done));
+        [useCache, progress](TimelineAnalysisPasses& passes,
+                             TimelineAnalysisCompletion<std::int64_t> done) {
+            passes.transcribeSubtitles(useCache, progress, std::move(done));
         },
-        [this, alive, resolved, completion](std::optional<std::int64_t> count,
-                                            std::exception_ptr error) {
+        [this, alive, resolved, watchID, completion](std::optional<std::int64_t> count,
+                                                     std::exception_ptr error) {
             if (alive.expired()) return;
+            finishAnalysis(watchID);
             if (error) return completion(std::nullopt, error);
             VexelAnalysisResult result;
             result.count = *count;
@@ -96,8 +156,9 @@ void VexelAgentSessionManager::transcribe(const std::string& target, bool useCac
         });
 }
 
-void VexelAgentSessionManager::runRedactionOCR(
-    const std::string& target, VexelAgentCompletion<VexelAnalysisResult> completion) {
+void VexelAgentSessionManager::runRedactionOCR(const std::string& target,
+                                               VexelAgentCompletion<VexelAnalysisResult> completion,
+                                               const std::optional<std::string>& watchID) {
     VexelResolvedTarget resolved;
     try {
         resolved = resolveTarget(target);
@@ -109,15 +170,21 @@ void VexelAgentSessionManager::runRedactionOCR(
     const bool turnedOn = !resolved.store->project().redactionSettings.isEnabled;
     if (turnedOn) resolved.store->apply(TimelineEditOperation::SetRedactionEnabled{true});
     std::weak_ptr<bool> alive = m_lifetime;
+    TimelineSecretScanning::Progress progress;
+    if (std::shared_ptr<AnalysisWatch> watch = watchAnalysis(watchID))
+        progress = [watch](const std::string& status, double fraction) {
+            watch->report(fraction, &status);
+        };
     using Detections = std::vector<TimelineRedactionDetection>;
     runPass<Detections>(
         keepAlive(resolved), *resolved.store, engines(), m_environment.executor,
-        [](TimelineAnalysisPasses& passes, TimelineAnalysisCompletion<Detections> done) {
-            passes.detectRedactions({}, std::move(done));
+        [progress](TimelineAnalysisPasses& passes, TimelineAnalysisCompletion<Detections> done) {
+            passes.detectRedactions(progress, std::move(done));
         },
-        [this, alive, resolved, turnedOn, completion](std::optional<Detections> detections,
-                                                      std::exception_ptr error) {
+        [this, alive, resolved, turnedOn, watchID, completion](std::optional<Detections> detections,
+                                                               std::exception_ptr error) {
             if (alive.expired()) return;
+            finishAnalysis(watchID);
             if (error) return completion(std::nullopt, error);
             VexelAnalysisResult result;
             result.count = static_cast<std::int64_t>(detections->size());

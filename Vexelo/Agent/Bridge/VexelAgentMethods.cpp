@@ -410,12 +410,14 @@ const std::vector<std::pair<std::string, Method>>& methodTable() {
          [](MethodCall& call) {
              const std::string target = call.string("target");
              call.sessions().transcribe(target, call.flag("useCache", true),
-                                        answering<VexelAnalysisResult>(call));
+                                        answering<VexelAnalysisResult>(call),
+                                        call.optionalString("analysisID"));
          }},
         {"vexelo_run_redaction_ocr",
          [](MethodCall& call) {
              call.sessions().runRedactionOCR(call.string("target"),
-                                             answering<VexelAnalysisResult>(call));
+                                             answering<VexelAnalysisResult>(call),
+                                             call.optionalString("analysisID"));
          }},
         {"vexelo_run_smart_trim",
          [](MethodCall& call) {
@@ -493,6 +495,20 @@ const std::vector<std::pair<std::string, Method>>& methodTable() {
         {"vexelo_cancel_export",
          [](MethodCall& call) {
              const bool running = call.sessions().cancelExport(call.string("exportID"));
+             call.answer(VexelJSONValue::object({{"cancelled", VexelJSONValue::boolean(running)}}));
+         }},
+        // The same for a transcription or a secret scan VexelMCP started under an id of its own.
+        {"vexelo_analysis_progress",
+         [](MethodCall& call) {
+             const auto progress = call.sessions().analysisProgress(call.string("analysisID"));
+             call.answer(VexelJSONValue::object(
+                 {{"running", VexelJSONValue::boolean(progress.has_value())},
+                  {"progress", VexelJSONValue::number(progress ? progress->fraction : 0)},
+                  {"status", VexelJSONValue::string(progress ? progress->status : "")}}));
+         }},
+        {"vexelo_cancel_analysis",
+         [](MethodCall& call) {
+             const bool running = call.sessions().cancelAnalysis(call.string("analysisID"));
              call.answer(VexelJSONValue::object({{"cancelled", VexelJSONValue::boolean(running)}}));
          }},
     };

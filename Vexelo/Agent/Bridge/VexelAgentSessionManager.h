@@ -173,11 +173,25 @@ public:
                                        bool placeOnCanvas);
     VexelDemoScriptResult saveDemoScript(const std::string& target, const VexelDemoScript& script);
 
-    // Analyses that wait for background work; completions on the main thread.
+    // Analyses that wait for background work; completions on the main thread. With `watchID`
+    // the transcription's or the scan's progress can be read and the work cancelled by that id
+    // while it runs.
     void transcribe(const std::string& target, bool useCache,
-                    VexelAgentCompletion<VexelAnalysisResult> completion);
+                    VexelAgentCompletion<VexelAnalysisResult> completion,
+                    const std::optional<std::string>& watchID = std::nullopt);
     void runRedactionOCR(const std::string& target,
-                         VexelAgentCompletion<VexelAnalysisResult> completion);
+                         VexelAgentCompletion<VexelAnalysisResult> completion,
+                         const std::optional<std::string>& watchID = std::nullopt);
+    struct AnalysisProgress {
+        double fraction = 0;
+        // The scan's own words for its step ("Scanning frame 3 of 37…"); empty when it has none.
+        std::string status;
+    };
+    // How far the watched analysis has come; nothing when none runs under the id.
+    std::optional<AnalysisProgress> analysisProgress(const std::string& watchID) const;
+    // Stops the watched analysis at its next report: it installs nothing and its caller gets
+    // an error. An id not yet running is cancelled as it starts. True when one ran under it.
+    bool cancelAnalysis(const std::string& watchID);
     void runSmartTrim(const std::string& target, std::optional<double> windowSize,
                       VexelAgentCompletion<VexelAnalysisResult> completion);
     VexelAnalysisResult runFillerAnalysis(const std::string& target);
@@ -252,6 +266,12 @@ private:
     struct ExportWatch;
     std::map<std::string, std::shared_ptr<ExportWatch>> m_exportWatches;
     std::set<std::string> m_exportsCancelledEarly;
+    struct AnalysisWatch;
+    // A watch for `watchID` (none without one), registered until `finishAnalysis`.
+    std::shared_ptr<AnalysisWatch> watchAnalysis(const std::optional<std::string>& watchID);
+    void finishAnalysis(const std::optional<std::string>& watchID);
+    std::map<std::string, std::shared_ptr<AnalysisWatch>> m_analysisWatches;
+    std::set<std::string> m_analysesCancelledEarly;
 };
 
 }  // namespace vexelo

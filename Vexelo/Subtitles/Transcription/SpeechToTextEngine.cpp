@@ -271,6 +271,8 @@ std::vector<SubtitleRecognitionResult> SpeechToTextEngine::transcribeSamples(
         std::min<std::size_t>(options.threads ? options.threads : cores, chunks.size()));
 
     std::atomic<std::size_t> next{0};
+    std::mutex progressMutex;
+    std::size_t recognised = 0;
     std::mutex failureMutex;
     std::exception_ptr failure;
     std::stop_source abandon;
@@ -283,6 +285,10 @@ std::vector<SubtitleRecognitionResult> SpeechToTextEngine::transcribeSamples(
                 results[i] =
                     recognize(*decoder, samples.data() + chunk.begin, chunk.end - chunk.begin,
                               double(chunk.begin) / sampleRate, options.stop);
+                if (options.progress) {
+                    std::lock_guard lock(progressMutex);
+                    options.progress(double(++recognised) / double(chunks.size()));
+                }
             }
             releaseDecoder(std::move(decoder));
         } catch (...) {

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -45,6 +46,10 @@ struct SpeechDecodingOptions {
     // Chunks recognised at once; 0 uses every core.
     unsigned threads = 0;
     std::stop_token stop;
+    // The share of the chunks recognised, after each one; called on the recognising threads,
+    // one call at a time. A report that throws stops the recognition, and its exception reaches
+    // the caller.
+    std::function<void(double fraction)> progress;
 };
 
 class SpeechToTextEngine {

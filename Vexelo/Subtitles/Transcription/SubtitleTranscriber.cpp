@@ -208,7 +208,10 @@ SubtitleTranscriber::Transcription SubtitleTranscriber::transcribe(const Timelin
     const std::filesystem::path audio = isolated ? isolated->url : project.mediaURL;
     std::vector<SubtitleRecognitionResult> results;
     try {
-        results = engine->transcribe(audio, {m_configuration.threads, run.stop.get_token()});
+        // The recognition is most of the time: its chunks fill the progress from 0.2 to 0.8.
+        results =
+            engine->transcribe(audio, {m_configuration.threads, run.stop.get_token(),
+                                       [&](double fraction) { report(0.2 + 0.6 * fraction); }});
     } catch (const SpeechToTextCancelled&) {
         throw SubtitleTranscriptionCancelled("The transcription was cancelled.");
     }

@@ -468,6 +468,8 @@ JSONValue VexelMCPServer::runTool(const ToolCatalogueEntry& tool, const JSONValu
             return getFrameSnapshot(arguments, tool.wait);
         case ToolRoute::exportProject:
             return exportProject(arguments, tool.wait);
+        case ToolRoute::analysis:
+            return runAnalysis(tool, arguments);
         case ToolRoute::bridge:
             return callBridge(name, arguments, tool.wait);
     }

@@ -135,6 +135,9 @@ private:
     JSONValue endWindowAction(const JSONValue& arguments);
     JSONValue getFrameSnapshot(const JSONValue& arguments, BridgeWait wait);
     JSONValue exportProject(const JSONValue& arguments, BridgeWait wait);
+    // A transcription or secret scan under an id of ours: its progress for a client that asked,
+    // and cancelled in the application when the client gives the call up.
+    JSONValue runAnalysis(const ToolCatalogueEntry& tool, const JSONValue& arguments);
 
     // The tool call under way on the calls' thread: its id, the client's progress token and
     // whether the client gave it up (notifications/cancelled).

@@ -300,11 +300,11 @@ constexpr std::
                          "Run subtitle transcription on a Vexelo target and update subtitle "
                          "segments/transcript words.",
                          R"json({"properties":{"target":"$target","useCache":{"type":"boolean","description":"Reuse cached transcription if valid. Defaults to true."}},"required":["target"]})json",
-                         ToolRoute::bridge, BridgeWait::lengthy},
+                         ToolRoute::analysis, BridgeWait::lengthy},
                         {"vexelo_run_redaction_ocr",
                          "Run OCR credential redaction analysis on a Vexelo target.",
                          R"json({"properties":{"target":"$target"},"required":["target"]})json",
-                         ToolRoute::bridge, BridgeWait::lengthy},
+                         ToolRoute::analysis, BridgeWait::lengthy},
                         {"vexelo_run_smart_trim",
                          "Run smart-trim analysis and update reviewable auto-edit suggestions.",
                          R"json({"properties":{"target":"$target","windowSize":{"type":"number","description":"Optional analysis window size in seconds. Defaults to 2.0."}},"required":["target"]})json",

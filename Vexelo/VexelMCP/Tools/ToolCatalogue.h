@@ -25,6 +25,8 @@ enum class ToolRoute {
     endWindowAction,
     frameSnapshot,
     exportProject,
+    // A transcription or secret scan, followed for the client's progress and cancellation.
+    analysis,
     bridge,
 };
 

@@ -2,6 +2,8 @@
 
 #include <QProcess>
 #include <QTimer>
+#include <condition_variable>
+#include <mutex>
 #include <regex>
 
 #include "../../Automation/Import/ImportPackageFixture.h"
@@ -78,8 +80,8 @@ std::string pathParams(const std::string& key, const std::filesystem::path& path
 
 TEST(VexelAgentMethods, HasSixtyMethodsAndAnswersFixedMessages) {
     MethodsFixture f;
-    // 49 named methods (three of them VexelMCP's own) and the 14 of the editor route.
-    EXPECT_EQ(agentMethodNames().size(), 49u);
+    // 51 named methods (five of them VexelMCP's own) and the 14 of the editor route.
+    EXPECT_EQ(agentMethodNames().size(), 51u);
     const std::vector<std::pair<std::string, std::string>> params = {
         {"Vexelo_ping", ""},
         {"vexelo_ping ", ""},
@@ -588,6 +590,75 @@ TEST(VexelAgentMethods, AWatchedExportIsCancelledByItsIdAndLeavesNothingStaged) 
     EXPECT_FALSE(std::filesystem::exists(out / "m.mp4"));
     EXPECT_EQ(f.callJSON("vexelo_export_progress", JSON{{"exportID", id}}.dump())["running"],
               false);
+}
+
+// A transcriber that reports a third, waits for the test to let it go, then reports again.
+struct HeldTranscriber final : TimelineSubtitleTranscribing {
+    std::mutex lock;
+    std::condition_variable released;
+    bool goOn = false;
+    Transcription transcribe(const TimelineProject&, bool, const Progress& progress) override {
+        if (progress) progress(1.0 / 3);
+        {
+            std::unique_lock guard(lock);
+            released.wait(guard, [&] { return goOn; });
+        }
+        if (progress) progress(2.0 / 3);
+        Transcription t;
+        t.segments = {{Uuid::random(), 0.5, 1.5, "Hello"}};
+        return t;
+    }
+    void release() {
+        {
+            std::lock_guard guard(lock);
+            goOn = true;
+        }
+        released.notify_all();
+    }
+};
+
+// VexelMCP follows a transcription by its id: it reads how far it has come, and a cancel stops
+// it at its next report with nothing installed, also a cancel that came before it started.
+TEST(VexelAgentMethods, AWatchedTranscriptionReportsProgressAndStopsWhenCancelled) {
+    PackageFixture package;
+    PackageFixture::fill(package);
+    auto transcriber = std::make_shared<HeldTranscriber>();
+    MethodsFixture f([&] { return TimelineAnalysisEngines{transcriber, nullptr, nullptr}; });
+    const std::string target = package.package().string();
+    const std::string id = "9A1B2C3D-0000-4000-8000-000000000002";
+    const auto progress = [&] {
+        return f.callJSON("vexelo_analysis_progress", JSON{{"analysisID", id}}.dump());
+    };
+    EXPECT_EQ(progress(), JSON({{"progress", 0.0}, {"running", false}, {"status", ""}}));
+
+    std::optional<std::string> answer;
+    dispatchAgentMethod(
+        f.services, "vexelo_transcribe",
+        VexelJSONValue::fromJSON(JSONReader(JSON{{"target", target}, {"analysisID", id}})),
+        [&](VexelAgentDispatchOutcome outcome) {
+            answer = outcome.error ? "!" + agentErrorMessage(outcome.error)
+                                   : outcome.resultValue().toJSON().dump();
+        });
+    ASSERT_TRUE(bridgetest::pumpUntil([&] { return progress()["progress"] == 1.0 / 3; },
+                                      std::chrono::seconds(10)));
+    EXPECT_EQ(progress()["running"], true);
+    EXPECT_EQ(f.callJSON("vexelo_cancel_analysis", JSON{{"analysisID", id}}.dump())["cancelled"],
+              true);
+    transcriber->release();
+    ASSERT_TRUE(
+        bridgetest::pumpUntil([&] { return answer.has_value(); }, std::chrono::seconds(10)));
+    EXPECT_EQ(*answer, "!The analysis was cancelled.");
+    EXPECT_EQ(f.callJSON("vexelo_get_project_summary",
+                         JSON{{"target", target}}.dump())["counts"]["subtitleSegments"],
+              0);
+    EXPECT_EQ(progress()["running"], false);
+
+    // Cancelled before it starts: it stops at its first report.
+    const std::string early = "9A1B2C3D-0000-4000-8000-000000000003";
+    EXPECT_EQ(f.callJSON("vexelo_cancel_analysis", JSON{{"analysisID", early}}.dump())["cancelled"],
+              false);
+    EXPECT_EQ(f.call("vexelo_transcribe", JSON{{"target", target}, {"analysisID", early}}.dump()),
+              "!The analysis was cancelled.");
 }
 
 // The sound files an import copied into the package's assets folder.

@@ -232,6 +232,51 @@ TEST_F(RevealedKeyExport, TheAgentsScanTurnsRedactionOnAndNoExportedFrameReadsTh
     EXPECT_GE(open.leaked.size() * 4, open.shown.size() * 3) << "read at " << times(open.leaked);
 }
 
+// VexelMCP follows the scan under an id: it reads the scan's own words for its step, and a
+// cancel stops the scan at its next frame with nothing installed; the next scan runs whole.
+TEST_F(RevealedKeyExport, AWatchedScanReportsItsStepAndACancelStopsItWithNothingInstalled) {
+    ASSERT_TRUE(fs::exists(recordedMovie())) << "the build did not make " << recordedMovie();
+    RevealedKeyPackage package;
+    AgentFixture agent;
+    const JSON opened = agent.call("vexelo_open_project", {{"path", package.package().string()}});
+    ASSERT_TRUE(opened.is_object()) << opened.dump();
+    const std::string target = opened["targetID"];
+    const std::string id = "5C0FFEE0-0000-4000-8000-000000000001";
+
+    std::optional<std::string> answer;
+    QEventLoop loop;
+    std::string status;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        const auto progress = agent.sessions->analysisProgress(id);
+        if (!progress || !progress->status.starts_with("Scanning frame")) return;
+        status = progress->status;
+        agent.sessions->cancelAnalysis(id);
+        poll.stop();
+    });
+    dispatchAgentMethod(
+        agent.services, "vexelo_run_redaction_ocr",
+        VexelJSONValue::fromJSON(JSONReader(JSON{{"target", target}, {"analysisID", id}})),
+        [&](VexelAgentDispatchOutcome outcome) {
+            answer = outcome.error ? "!" + agentErrorMessage(outcome.error)
+                                   : outcome.resultValue().toJSON().dump();
+            loop.quit();
+        });
+    poll.start(5);
+    QTimer::singleShot(std::chrono::minutes(2), &loop, &QEventLoop::quit);
+    if (!answer) loop.exec();
+    ASSERT_TRUE(answer);
+    ASSERT_FALSE(status.empty()) << "the scan ended before it was seen scanning: " << *answer;
+    EXPECT_EQ(*answer, "!The analysis was cancelled.");
+    EXPECT_EQ(agent.sessions->resolveTarget(target).store->project().redactionDetections.size(),
+              0u);
+    EXPECT_FALSE(agent.sessions->analysisProgress(id));
+
+    const JSON again = agent.call("vexelo_run_redaction_ocr", {{"target", target}});
+    ASSERT_TRUE(again.is_object()) << again.dump();
+    EXPECT_GE(again["count"].get<int>(), 1);
+}
+
 TEST_F(RevealedKeyExport, TheWindowsAutoDetectLeavesNoExportedFrameReadingTheKey) {
     ASSERT_TRUE(fs::exists(recordedMovie())) << "the build did not make " << recordedMovie();
     RevealedKeyPackage package;

@@ -107,6 +107,25 @@ TEST(SpeechToTextEngine, ChunksCutLongAudioInPausesAndCoverEverySample) {
     }
 }
 
+struct ReportStopped {};
+
+TEST(SpeechToTextEngine, ReportsEachRecognisedChunkAndAThrowingReportStopsTheRest) {
+    // 30 s of quiet: chunks of about 10 s, each reported once it is recognised; the second
+    // report throws, and the third chunk is never recognised.
+    const std::vector<std::int16_t> quiet(30 * SpeechToTextEngine::sampleRate, 0);
+    const std::size_t chunks = SpeechToTextEngine::speechChunks(quiet).size();
+    ASSERT_GE(chunks, 3u);
+    std::vector<double> reports;
+    SpeechDecodingOptions options;
+    options.threads = 1;
+    options.progress = [&](double fraction) {
+        reports.push_back(fraction);
+        if (reports.size() == 2) throw ReportStopped{};
+    };
+    EXPECT_THROW(sharedEngine().transcribeSamples(quiet, options), ReportStopped);
+    EXPECT_EQ(reports, (std::vector<double>{1.0 / double(chunks), 2.0 / double(chunks)}));
+}
+
 TEST(SpeechToTextEngine, UnreadableAudioThrowsMediaError) {
     testmedia::TemporaryFolder folder;
     testmedia::writeBytes(folder / "noise.wav", "not audio at all");

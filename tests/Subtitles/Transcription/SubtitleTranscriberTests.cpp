@@ -181,7 +181,12 @@ TEST_F(SubtitleTranscriberTest, SpeechLandsWhereTheTimelinePlaysIt) {
         const auto result =
             transcriber.transcribe(p, false, [&](double f) { progress.push_back(f); });
 
-        EXPECT_EQ(progress, (std::vector{0.05, 0.2, 0.8, 1.0}));
+        // The recognition fills 0.2 to 0.8 chunk by chunk, so a long take shows it moving.
+        ASSERT_GE(progress.size(), 5u);
+        EXPECT_EQ(std::vector(progress.begin(), progress.begin() + 2), (std::vector{0.05, 0.2}));
+        EXPECT_EQ(std::vector(progress.end() - 2, progress.end()), (std::vector{0.8, 1.0}));
+        EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+        EXPECT_GT(progress[2], 0.2);
         EXPECT_GE(recall(result.words), 0.6) << ::testing::PrintToString(wordTexts(result.words));
         ASSERT_FALSE(result.words.empty());
         EXPECT_NEAR(result.words.front().start, row.firstWord, 0.35);

@@ -448,6 +448,69 @@ TEST_F(MCPServerTest, AnExportReportsProgressAndACancelledOneStopsAndFreesTheNex
     loop.join();
 }
 
+// The transcription and the scan for secrets report as the export does, with the scan's own
+// words for its step, and one the client gives up is cancelled in the application at once.
+TEST_F(MCPServerTest, TheAnalysesReportProgressAndACancelledOneStopsAndFreesTheNextCall) {
+    for (const char* tool : {"vexelo_transcribe", "vexelo_run_redaction_ocr"}) {
+        SCOPED_TRACE(tool);
+        std::atomic<int> progressReads{0};
+        FakeBridge bridge([&](const BridgeRequest& r) {
+            if (r.method == tool) return std::string("hang");
+            if (r.method == "vexelo_analysis_progress")
+                return R"({"result":{"running":true,"status":"Scanning frame 3 of 37…",)"
+                       R"("progress":)" +
+                       std::to_string(0.1 * ++progressReads) + "}}\n";
+            return std::string(R"({"result":{"ok":true}})") + "\n";
+        });
+        publish(bridge.port);
+        LoopClient client;
+        auto server = makeServer(client.serverInput(), client.serverOutput(),
+                                 [](VexelMCPServer::Options& options) {
+                                     options.progressInterval = std::chrono::milliseconds(50);
+                                 });
+        std::thread loop([&] { server.runLoop(); });
+        client.send(std::string(R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":)") +
+                    R"({"name":")" + tool +
+                    R"(","_meta":{"progressToken":"tok"},"arguments":{"target":"t"}}})");
+        std::vector<double> seen;
+        while (seen.size() < 3) {
+            const JSONValue note = client.nextMessage();
+            ASSERT_EQ(*note.member("method"), JSONValue("notifications/progress"));
+            const JSONValue& params = *note.member("params");
+            EXPECT_EQ(*params.member("progressToken"), JSONValue("tok"));
+            EXPECT_EQ(*params.member("total"), JSONValue(100));
+            EXPECT_EQ(*params.member("message"), JSONValue("Scanning frame 3 of 37…"));
+            seen.push_back(*params.member("progress")->asNumber());
+        }
+        EXPECT_LT(seen[0], seen[1]);
+        EXPECT_LT(seen[1], seen[2]);
+
+        client.send(
+            R"({"jsonrpc":"2.0","method":"notifications/cancelled","params":{"requestId":1}})");
+        client.send(R"({"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"name":)"
+                    R"("vexelo_get_project_summary","arguments":{"target":"t"}}})");
+        JSONValue next = client.nextMessage();
+        while (next.member("method")) next = client.nextMessage();
+        EXPECT_EQ(*next.member("id"), JSONValue(2));
+        std::string analysisID;
+        bool cancelled = false;
+        for (const BridgeRequest& request : bridge.requests()) {
+            if (request.method == tool) {
+                analysisID = *request.params->member("analysisID")->asString();
+                EXPECT_EQ(*request.params->member("target"), JSONValue("t"));
+            }
+            if (request.method == "vexelo_cancel_analysis") {
+                cancelled = true;
+                EXPECT_EQ(*request.params->member("analysisID"), JSONValue(analysisID));
+            }
+        }
+        EXPECT_TRUE(cancelled);
+        EXPECT_FALSE(analysisID.empty());
+        client.endInput();
+        loop.join();
+    }
+}
+
 // A liveness check is answered at once whatever waits: a call before it, and an application
 // that takes connections but never answers (stopped with SIGSTOP).
 TEST_F(MCPServerTest, APingWaitsNeitherForACallUnderWayNorForAStoppedApplication) {
