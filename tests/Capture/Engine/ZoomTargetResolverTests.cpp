@@ -1,13 +1,21 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
 #include <cmath>
 #include <cstring>
 #include <limits>
 
+#include "CaptureEngineTestSupport.h"
 #include "Vexelo/Automation/Import/SidecarActivityPoints.h"
 #include "Vexelo/Automation/Import/SidecarAutomaticZoom.h"
+#include "Vexelo/Capture/Devices/CaptureMainQueue.h"
+#include "Vexelo/Capture/Engine/CaptureEngine.h"
 #include "Vexelo/Capture/Engine/CaptureSampleBuffer.h"
 #include "Vexelo/Capture/Engine/ZoomTargetResolver.h"
+#include "Vexelo/Capture/Sources/CaptureSourcePlatform.h"
 #include "Vexelo/Capture/Telemetry/ContextSnapshot.h"
 #include "Vexelo/Capture/Telemetry/RecordingTelemetrySidecar.h"
 
@@ -333,6 +341,106 @@ TEST(TypingFocusTracker, AutomaticZoomFramesTheTypedLineFarFromThePointer) {
         sidecar.typingFocusEvents.reset();
         EXPECT_TRUE(zoomsOnTheLine().empty());
     }
+}
+
+// The same through a real take: an xterm at the top left of an X server, the pointer left at
+// the bottom right, the command typed through the input stack.
+TEST(TypingFocusTracker, ARecordedTerminalKeepsWhereItsCommandWasTyped) {
+    test::XvfbServer* server = test::engineTestDisplay();
+    if (!server) GTEST_SKIP() << "Xvfb is not installed";
+    if (QStandardPaths::findExecutable(QStringLiteral("xterm")).isEmpty())
+        GTEST_SKIP() << "xterm is not installed";
+    test::ensureQtCoreApplication();
+    QtCaptureRunLoop runLoop;
+    test::EngineWorld world(server->display(), runLoop, qtCaptureMainQueue());
+    CaptureEngine engine(world.environment);
+    test::ScratchFolder folder;
+    const auto package = folder.path / "Typed.vexelo";
+    std::filesystem::create_directories(package);
+    auto wait = [](double seconds) {
+        test::pumpEventsUntil([] { return false; },
+                              std::chrono::milliseconds(static_cast<int>(seconds * 1000)));
+    };
+
+    QProcess terminal;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), QString::fromStdString(server->display()));
+    environment.insert(QStringLiteral("PS1"), QStringLiteral("$ "));
+    terminal.setProcessEnvironment(environment);
+    // A name of its own: a terminal of an earlier case may still be going.
+    static int terminals = 0;
+    const std::string name = fmt::format("vexelo-typing-{}-{}", ::getpid(), ++terminals);
+    terminal.start(QStringLiteral("xterm"),
+                   {"-geometry", "80x12+0+0", "-bg", "white", "-fg", "black", "-name",
+                    QString::fromStdString(name), "-e", "sh"});
+    ASSERT_TRUE(terminal.waitForStarted(5000));
+    // No window manager: the keyboard goes where the focus is put, whatever the pointer, once
+    // the window is mapped.
+    ASSERT_EQ(
+        server->xdotool("search --sync --onlyvisible --classname " + name + " windowfocus --sync"),
+        0);
+    ASSERT_EQ(server->xdotool("mousemove 1200 760"), 0);
+    wait(0.5);
+
+    bool started = false;
+    std::exception_ptr startError;
+    CaptureContentFilter filter;
+    filter.source = CaptureSourceType::display(0);
+    filter.display = ShareableDisplay{0, {0, 0, test::XvfbServer::width, test::XvfbServer::height}};
+    RecordingConfig config;
+    config.frameRate = 30;
+    config.audioMode = RecordingAudioInputMode::off;
+    engine.startRecording(filter, config, package / "recording.mov", std::nullopt, std::nullopt,
+                          {0, 0, double(test::XvfbServer::width), double(test::XvfbServer::height)},
+                          "Typing", CaptureSourceType::display(0), [&](std::exception_ptr error) {
+                              started = true;
+                              startError = error;
+                          });
+    ASSERT_TRUE(test::pumpEventsUntil([&] { return started; }, std::chrono::seconds(10)));
+    ASSERT_FALSE(startError);
+    wait(1.5);
+    // Through the input stack, as a hand on the keyboard types: 24 keys over about 1.7 s.
+    QProcess typing;
+    typing.setProcessEnvironment(environment);
+    typing.start(QStringLiteral("xdotool"),
+                 {"type", "--delay", "140", QString::fromStdString(typedCommand)});
+    ASSERT_TRUE(test::pumpEventsUntil([&] { return typing.state() == QProcess::NotRunning; },
+                                      std::chrono::seconds(20)));
+    wait(1.5);
+    bool stopped = false;
+    engine.stopRecording(
+        [&](std::optional<std::filesystem::path>, std::exception_ptr) { stopped = true; });
+    ASSERT_TRUE(test::pumpEventsUntil([&] { return stopped; }, std::chrono::seconds(30)));
+    terminal.kill();
+    terminal.waitForFinished(5000);
+
+    const auto sidecar =
+        RecordingTelemetrySidecar::read(RecordingTelemetrySidecar::resolveURL(package));
+    if (sidecar.keyEvents.size() < typedCommand.size())
+        GTEST_SKIP() << "the keyboard was not captured (" << sidecar.keyEvents.size() << " keys)";
+    ASSERT_TRUE(sidecar.typingFocusEvents);
+    ASSERT_FALSE(sidecar.typingFocusEvents->empty());
+    // The xterm is 80 columns by 12 lines at the top left: every change the keys made is in it.
+    for (const auto& focus : *sidecar.typingFocusEvents) {
+        EXPECT_LT(focus.region.x + focus.region.width, 0.6) << focus.t;
+        EXPECT_LT(focus.region.y + focus.region.height, 0.3) << focus.t;
+    }
+    const double duration = sidecar.recordingDuration.value_or(6.0);
+    const auto points = SidecarResolver::activityPoints(sidecar);
+    const double firstKey = sidecar.keyEvents.front().t, lastKey = sidecar.keyEvents.back().t;
+    std::size_t framing = 0;
+    std::string planned;
+    for (const auto& segment :
+         SidecarResolver::automaticZoomSegments(sidecar, points, {}, duration)) {
+        planned +=
+            fmt::format(" {:.2f}-{:.2f} at ({:.3f}, {:.3f}) side {:.3f};", segment.start,
+                        segment.end, segment.region.x, segment.region.y, segment.region.width);
+        if (segment.start < lastKey && segment.end > firstKey && segment.region.width < 1 &&
+            segment.region.x < 0.05 && segment.region.y < 0.05)
+            ++framing;
+    }
+    EXPECT_EQ(framing, 1u) << "one zoom over the typing (" << firstKey << " to " << lastKey
+                           << " s), on the terminal's first lines; planned:" << planned;
 }
 
 }  // namespace zoom_target_resolver_tests
