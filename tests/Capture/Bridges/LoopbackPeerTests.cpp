@@ -182,6 +182,31 @@ TEST(LoopbackPeer, TheKernelNamesTheOwnerOfALiveConnectionAndNobodyForAClosedOne
     EXPECT_EQ(loopbackPeerRefusal(accepted), "a connection whose owner is unknown");
     ::close(accepted);
     ::close(listener);
+
+    // Over ::1, where the IPv6 table lists it.
+    const int listener6 = ::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in6 address6{};
+    address6.sin6_family = AF_INET6;
+    address6.sin6_addr = in6addr_loopback;
+    if (::bind(listener6, reinterpret_cast<sockaddr*>(&address6), sizeof address6) != 0) {
+        ::close(listener6);
+        GTEST_SKIP() << "no IPv6 loopback";
+    }
+    ASSERT_EQ(::listen(listener6, 8), 0);
+    length = sizeof address6;
+    ::getsockname(listener6, reinterpret_cast<sockaddr*>(&address6), &length);
+    const int client6 = ::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_EQ(::connect(client6, reinterpret_cast<sockaddr*>(&address6), sizeof address6), 0);
+    const int accepted6 = ::accept4(listener6, nullptr, nullptr, SOCK_CLOEXEC);
+    ASSERT_GE(accepted6, 0);
+    const auto ends6 = tcpConnectionEnds(accepted6);
+    ASSERT_TRUE(ends6);
+    EXPECT_FALSE(ends6->peer.isIPv4Mapped());
+    EXPECT_EQ(loopbackPeerFromKernel(*ends6), live);
+    EXPECT_EQ(loopbackPeerInTables("/proc/net", *ends6), live);
+    ::close(client6);
+    ::close(accepted6);
+    ::close(listener6);
 }
 
 // ---- Another user against the real listeners ------------------------------------------------
