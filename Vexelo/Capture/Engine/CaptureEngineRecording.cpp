@@ -392,6 +392,8 @@ struct CaptureEngine::StopState {
     std::optional<std::filesystem::path> resultURL;
     std::exception_ptr failure;
     bool movieFinished = false;
+    // The finished movie's length as its writer knows it.
+    std::optional<double> movieLength;
     CaptureStreamStatistics streamStatistics;
     CaptureEncoderStatistics encoderStatistics;
 };
@@ -474,6 +476,7 @@ void CaptureEngine::finishScreenMovie(std::shared_ptr<StopState> state) {
             state->encoderStatistics = writer->encoderStatistics();
             if (const auto* url = std::get_if<std::filesystem::path>(&outcome)) {
                 state->movieFinished = true;
+                state->movieLength = writer->movieLength();
                 state->resultURL = engine.activeOutputURL() ? *engine.activeOutputURL() : *url;
             } else {
                 const CaptureError& error = std::get<CaptureError>(outcome);
@@ -528,11 +531,15 @@ void CaptureEngine::collectAndWriteDocuments(std::shared_ptr<StopState> state) {
                          [](const BrowserRecordedEventPayload& e) { return e.t; }));
 
     if (state->resultURL && state->movieFinished) {
-        std::optional<double> duration;
-        try {
-            duration = probeMediaFile(*state->resultURL).duration;
-        } catch (...) {
-            duration.reset();
+        // The writer's own length: reading a movie of fragments back takes longer the longer
+        // the take, while the stop's wait must not.
+        std::optional<double> duration = state->movieLength;
+        if (!duration) {
+            try {
+                duration = probeMediaFile(*state->resultURL).duration;
+            } catch (...) {
+                duration.reset();
+            }
         }
         if (duration && !(std::isfinite(*duration) && *duration > 0)) duration.reset();
         try {

@@ -310,6 +310,12 @@ void CaptureMediaWriter::finish(double timeoutSeconds,
     });
 }
 
+std::optional<double> CaptureMediaWriter::movieLength() const {
+    std::shared_ptr<MovieFileWriter> writer;
+    m_queue->sync([&] { writer = m_writer; });
+    return writer ? writer->samplesEnd() : std::nullopt;
+}
+
 CaptureEncoderStatistics CaptureMediaWriter::encoderStatistics() const {
     CaptureEncoderStatistics statistics;
     std::shared_ptr<MovieFileWriter> writer;

@@ -122,6 +122,9 @@ public:
     bool hasWriter() const { return m_writer != nullptr; }
     // From any thread.
     CaptureEncoderStatistics encoderStatistics() const;
+    // From any thread, once finished: the movie's length, where its samples end, known without
+    // reading the movie back; none without a movie.
+    std::optional<double> movieLength() const;
 
 private:
     static constexpr std::int64_t audioKeptBeforeSessionFrames = 2 * 48000;

@@ -148,6 +148,8 @@ struct MovieFileWriter::Encoder {
     // Fragmented: where the last fragment was cut, in seconds of the movie; none before the
     // first (under muxMutex).
     std::optional<double> lastFragmentCut;
+    // Where the samples handed to the muxer end, in seconds of the movie (under muxMutex).
+    std::optional<double> samplesEnd;
     // The streams that have handed the muxer a packet (under muxMutex).
     std::vector<bool> streamsStarted;
     // Fragmented: the last picture encoded, muxed once the next gives its length (encoder
@@ -343,8 +345,16 @@ struct MovieFileWriter::Encoder {
                 av_packet_unref(packet);
                 return true;
             }
+            const double ends =
+                packet->pts == AV_NOPTS_VALUE
+                    ? 0.0
+                    : double(packet->pts + std::max<std::int64_t>(0, packet->duration)) *
+                          av_q2d(stream->time_base);
             written = av_interleaved_write_frame(format, packet);
-            if (written >= 0) markStarted(index);
+            if (written >= 0) {
+                markStarted(index);
+                samplesEnd = std::max(samplesEnd.value_or(ends), ends);
+            }
             if (written >= 0 && paces) written = cutFragmentAfter(at);
         }
         if (written < 0) {
@@ -1274,6 +1284,11 @@ void MovieFileWriter::cancelWriting() {
 
 MovieLayout MovieFileWriter::layout() const {
     return m_encoder->layout;
+}
+
+std::optional<double> MovieFileWriter::samplesEnd() const {
+    std::lock_guard lock(m_encoder->muxMutex);
+    return m_encoder->samplesEnd;
 }
 
 std::int64_t MovieFileWriter::videoFramesEncoded() const {

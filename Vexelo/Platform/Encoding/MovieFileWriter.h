@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -190,6 +191,9 @@ public:
     // Stops encoding: what is still queued is dropped and what was muxed is completed as a movie.
     void cancelWriting();
 
+    // Where the samples written so far end, over the tracks, in seconds of the movie: once
+    // writing completed, the movie's length as a reader finds it, known without reading the file.
+    std::optional<double> samplesEnd() const;
     std::int64_t videoFramesEncoded() const;
     std::int64_t videoFramesDropped() const;
     std::int64_t audioBuffersDropped() const;

@@ -33,6 +33,7 @@
 #include "Vexelo/Capture/Sources/CaptureSourcePlatform.h"
 #include "Vexelo/Capture/Telemetry/RecordingTelemetrySidecar.h"
 #include "Vexelo/Model/TimelineSessionWriter.h"
+#include "Vexelo/Platform/Encoding/MovieFileWriter.h"
 #include "Vexelo/Platform/X11/X11Connection.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 
@@ -214,6 +215,8 @@ protected:
             result = {url, e};
         });
         EXPECT_TRUE(test::pumpEventsUntil([&] { return done; }, std::chrono::seconds(30)));
+        // The movie as it ends up: its index written at the end, after the stop.
+        EXPECT_TRUE(waitForBackgroundMovieRewrites(std::chrono::seconds(60)));
         return result;
     }
     RecordingTelemetrySidecar sidecar() {

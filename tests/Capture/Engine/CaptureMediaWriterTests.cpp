@@ -12,6 +12,7 @@
 #include "Vexelo/Capture/Engine/CaptureSampleBuffer.h"
 #include "Vexelo/Capture/Engine/CaptureTimeoutBox.h"
 #include "Vexelo/Capture/Engine/RecordingPauseClock.h"
+#include "Vexelo/Platform/Encoding/MovieFileWriter.h"
 
 namespace vexelo {
 namespace {
@@ -83,7 +84,10 @@ bool appendSound(CaptureMediaWriter& writer, const CaptureSampleBuffer& buffer,
 CaptureFinishOutcome finishWriter(CaptureMediaWriter& writer, double limit = 8.0) {
     std::promise<CaptureFinishOutcome> promise;
     writer.finish(limit, [&](CaptureFinishOutcome outcome) { promise.set_value(outcome); });
-    return promise.get_future().get();
+    CaptureFinishOutcome outcome = promise.get_future().get();
+    // The movie as it ends up: its index written at the end, after the finish.
+    EXPECT_TRUE(waitForBackgroundMovieRewrites(std::chrono::seconds(60)));
+    return outcome;
 }
 
 TEST(CaptureMediaWriter, WritesVideoSystemAudioAndMicrophoneWithoutThePause) {

@@ -9,6 +9,7 @@
 #include "Vexelo/Capture/Engine/RecordingPauseClock.h"
 #include "Vexelo/Capture/Engine/WebcamMovieWriter.h"
 #include "Vexelo/Platform/Camera/CameraCaptureSession.h"
+#include "Vexelo/Platform/Encoding/MovieFileWriter.h"
 
 namespace vexelo {
 namespace {
@@ -48,7 +49,10 @@ CaptureSampleBuffer webcamFrame(double seconds, int width = 320, int height = 18
 CaptureFinishOutcome finishWebcam(WebcamMovieWriter& writer) {
     std::promise<CaptureFinishOutcome> promise;
     writer.finish(8.0, [&](CaptureFinishOutcome outcome) { promise.set_value(outcome); });
-    return promise.get_future().get();
+    CaptureFinishOutcome outcome = promise.get_future().get();
+    // The movie as it ends up: its index written at the end, after the finish.
+    EXPECT_TRUE(waitForBackgroundMovieRewrites(std::chrono::seconds(60)));
+    return outcome;
 }
 
 TEST(WebcamMovieWriter, WritesHEVCFromTheScreenMoviesStartWithoutThePause) {

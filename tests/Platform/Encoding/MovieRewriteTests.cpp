@@ -82,6 +82,14 @@ std::string streamSpan(const fs::path& movie, const char* stream) {
                                     movie.string() + "' 2>/dev/null");
 }
 
+// The movie's length as a reader states it, in seconds.
+double movieSeconds(const fs::path& movie) {
+    return std::atof(testmedia::commandOutput("ffprobe -v error -show_entries format=duration -of "
+                                              "csv=p=0 '" +
+                                              movie.string() + "' 2>/dev/null")
+                         .c_str());
+}
+
 // The time of the last video frame that decodes, in seconds; -1 when none does.
 double decodedVideoSeconds(const fs::path& movie) {
     const std::string times = testmedia::commandOutput(
@@ -228,8 +236,14 @@ TEST(MovieRewrite, AFragmentedMovieWrittenAgainIsTheMovieIndexedAtTheEnd) {
         movie.append(0, 4);
         const MovieFinishStatus status = movie.finish();
         ASSERT_TRUE(status.completed) << status.failureReason;
+        // The writer knows the movie's length as a reader finds it, but for the padding of the
+        // last AAC frame, which a reader may count.
+        ASSERT_TRUE(movie.writer->samplesEnd());
+        EXPECT_NEAR(*movie.writer->samplesEnd(), 4.0, 1e-6);
+        EXPECT_NEAR(movieSeconds(file), 4.0, 1024.0 / 48000 + 1e-6);
     }
     rewriteMovieIndexedAtEnd(fragmented);
+    EXPECT_NEAR(movieSeconds(fragmented), 4.0, 1024.0 / 48000 + 1e-6);
     EXPECT_FALSE(fs::exists(movieRewriteFile(fragmented)));
     // The same pictures at the same times, the track as long.
     const std::vector<std::string> pictures = packets(indexed, "v");
