@@ -58,10 +58,10 @@ struct PostRecordingJob {
     static constexpr std::string_view fileName = "post-recording.json";
     // An active job not written for this long was left behind by a run that ended.
     static constexpr double staleInterval = 900.0;
-    static constexpr std::string_view staleMessage = "Claude Code session processing stopped.";
+    static constexpr std::string_view staleMessage = "Agent session processing stopped.";
     static constexpr std::string_view staleErrorMessage =
-        "Processing was interrupted before it completed. Stop a new Claude Code recording or "
-        "import the session again.";
+        "Processing was interrupted before it completed. Stop a new recording or import the "
+        "session again.";
 
     std::int64_t version = 1;
     Uuid id;

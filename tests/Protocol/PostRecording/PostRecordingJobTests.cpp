@@ -114,12 +114,12 @@ TEST(PostRecordingJobTests, StaleAgeFailsOnlyActiveJobsAndOnlyWithNow) {
         expected.status = PostRecordingJobStatus::failed;
         expected.stage = PostRecordingStage::failed;
         expected.progress = 1.0;
-        expected.message = "Claude Code session processing stopped.";
+        expected.message = "Agent session processing stopped.";
         expected.updatedAt = now;
         expected.completedAt = now;
         expected.errorMessage =
-            "Processing was interrupted before it completed. Stop a new Claude Code recording or "
-            "import the session again.";
+            "Processing was interrupted before it completed. Stop a new recording or import the "
+            "session again.";
         expected.warnings = {};
         EXPECT_EQ(*loaded, expected) << row.name;
         EXPECT_EQ(PostRecordingJob::load(p.package), expected) << row.name << ": on disk";
