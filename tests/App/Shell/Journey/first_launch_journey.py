@@ -46,6 +46,13 @@ def showing(node):
         return False
 
 
+def enabled(node):
+    try:
+        return node.getState().contains(pyatspi.STATE_ENABLED)
+    except Exception:
+        return False
+
+
 def find(root, role, name=None, contains=None, shown=True):
     for node in walk(root):
         try:
@@ -107,7 +114,11 @@ def main():
     project = wait_for(f"the Project window of {package}", lambda: find(app, "frame", package))
     print(f"the Project window of {package} opened")
 
-    export = wait_for("the export control", lambda: find(project, "push button", "Export"))
+    # The window shows while its package is read, Export disabled until the project is open; a
+    # disabled button offers no action.
+    export = wait_for("the export control, enabled",
+                      lambda: (lambda node: node if node is not None and enabled(node) else None)(
+                          find(project, "push button", "Export")))
     press(export, "Export in the toolbar")
     sheet = wait_for("the export sheet", lambda: find(app, "dialog", "Export"))
     confirm = wait_for("the sheet's Export button", lambda: find(sheet, "push button", "Export"))
