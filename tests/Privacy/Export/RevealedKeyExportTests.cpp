@@ -91,8 +91,11 @@ bool readsKey(const std::vector<TimelineApiKeyAnalyzer::RecognizedTextLine>& lin
 }
 
 struct FrameReading {
-    std::vector<double> shown;   // frames that show the key on screen
-    std::vector<double> leaked;  // of those, the frames on which it reads
+    // Frames from the key's first recorded frame on: they show it.
+    std::vector<double> shown;
+    // Every frame read on which the key reads, also one before its first recorded frame (the
+    // export may show that frame a little early).
+    std::vector<double> leaked;
 };
 
 // Reads the exported movie's frames from just before the key comes up to the end of its first
@@ -118,9 +121,7 @@ FrameReading readExportedFrames(const fs::path& exported, int fps) {
             continue;
         }
         const double t = frame.time.seconds();
-        // The source frame the export shows at t: the key is on screen from its first frame on.
-        if (t + 1e-6 < keyFrom) continue;
-        reading.shown.push_back(t);
+        if (t + 1e-6 >= keyFrom) reading.shown.push_back(t);
         if (readsKey(recognizer.recognize(*frame.buffer))) reading.leaked.push_back(t);
     }
     return reading;
