@@ -10,10 +10,32 @@
 #include <algorithm>
 #include <cstdlib>
 #include <optional>
+#include <vector>
 
 #include "Vexelo/Platform/X11/X11Connection.h"
 
 namespace vexelo {
+
+namespace {
+
+// Toolkits draw into child windows (a terminal's text area, say): the exposures that ask the
+// client to paint go to those. The window and its descendants, breadth first, up to a bound.
+std::vector<xcb_window_t> windowAndDescendants(xcb_connection_t* c, xcb_window_t window) {
+    constexpr std::size_t mostWindows = 256;
+    std::vector<xcb_window_t> windows{window};
+    for (std::size_t next = 0; next < windows.size() && windows.size() < mostWindows; ++next) {
+        X11Reply<xcb_query_tree_reply_t> tree(
+            xcb_query_tree_reply(c, xcb_query_tree(c, windows[next]), nullptr));
+        if (!tree) continue;
+        const xcb_window_t* children = xcb_query_tree_children(tree.get());
+        const int count = xcb_query_tree_children_length(tree.get());
+        for (int i = 0; i < count && windows.size() < mostWindows; ++i)
+            windows.push_back(children[i]);
+    }
+    return windows;
+}
+
+}  // namespace
 
 X11ShmSegment::~X11ShmSegment() {
     if (m_connection && m_segment) {
@@ -166,8 +188,10 @@ void X11ShmGrabber::followWindow(std::uint32_t window, std::chrono::milliseconds
         return;
     }
     // This connection's own selection on the window: its client's stays as it is.
+    const std::vector<xcb_window_t> watched = windowAndDescendants(c, window);
     const std::uint32_t exposures = XCB_EVENT_MASK_EXPOSURE;
-    xcb_change_window_attributes(c, window, XCB_CW_EVENT_MASK, &exposures);
+    for (xcb_window_t each : watched)
+        xcb_change_window_attributes(c, each, XCB_CW_EVENT_MASK, &exposures);
     const xcb_damage_damage_t damage = xcb_generate_id(c);
     xcb_damage_create(c, damage, window, XCB_DAMAGE_REPORT_LEVEL_RAW_RECTANGLES);
     const unsigned redirectSequence = redirect(window);
@@ -184,7 +208,9 @@ void X11ShmGrabber::followWindow(std::uint32_t window, std::chrono::milliseconds
     const std::uint8_t damageNotify = damageExtension->first_event + XCB_DAMAGE_NOTIFY;
     const auto take = [&](xcb_generic_event_t* event) {
         const std::uint8_t type = event->response_type & 0x7f;
-        if (type == XCB_EXPOSE && reinterpret_cast<xcb_expose_event_t*>(event)->window == window)
+        if (type == XCB_EXPOSE &&
+            std::find(watched.begin(), watched.end(),
+                      reinterpret_cast<xcb_expose_event_t*>(event)->window) != watched.end())
             exposed = true;
         else if (type == damageNotify &&
                  reinterpret_cast<xcb_damage_notify_event_t*>(event)->damage == damage &&
@@ -206,7 +232,8 @@ void X11ShmGrabber::followWindow(std::uint32_t window, std::chrono::milliseconds
     }
     xcb_damage_destroy(c, damage);
     const std::uint32_t none = 0;
-    xcb_change_window_attributes(c, window, XCB_CW_EVENT_MASK, &none);
+    for (xcb_window_t each : watched)
+        xcb_change_window_attributes(c, each, XCB_CW_EVENT_MASK, &none);
     // What came meanwhile is dropped rather than left to pile up in the queue.
     std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
     while (xcb_generic_event_t* event = xcb_poll_for_queued_event(c)) std::free(event);
