@@ -13,10 +13,13 @@ extern "C" {
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cmath>
 #include <condition_variable>
 #include <cstring>
 #include <functional>
@@ -148,6 +151,20 @@ void rewriteMovieIndexedAtEnd(const std::filesystem::path& movie, const std::ato
     struct stat read {};
     if (::stat(movie.c_str(), &read) != 0)
         throw MovieWriterError("The movie could not be read: " + std::string(std::strerror(errno)));
+    // The copy needs the movie's size again: one that would leave the disk full, for the
+    // package's next save among others, is not begun.
+    const std::filesystem::path folder = movie.parent_path().empty() ? "." : movie.parent_path();
+    struct statvfs disk {};
+    if (::statvfs(folder.c_str(), &disk) == 0) {
+        const double room = double(disk.f_bavail) * double(disk.f_frsize);
+        const double needed =
+            double(read.st_size) + std::max(64.0 * 1024 * 1024, read.st_size / 20.0);
+        if (room < needed)
+            throw MovieWriterError("The movie was not written again: the disk has room for " +
+                                   std::to_string(std::llround(room / 1e6)) +
+                                   " MB, and the copy needs " +
+                                   std::to_string(std::llround(needed / 1e6)) + " MB.");
+    }
     AVFormatContext* opened = nullptr;
     if (const int code = avformat_open_input(&opened, movie.c_str(), nullptr, nullptr); code < 0)
         throw MovieWriterError("The movie could not be read: " + rewriteErrorText(code));

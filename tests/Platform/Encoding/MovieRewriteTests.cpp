@@ -447,6 +447,7 @@ public:
         if (m_mounted) ::umount2(m_folder.c_str(), MNT_DETACH);
     }
     const fs::path& folder() const { return m_folder; }
+    bool mounted() const { return m_mounted; }
 
     // Leaves `bytes` for what is written next: the disk is filled but for them (in whole pages
     // of the tmpfs). With `exact`, or without the mount, the file `growing` may instead grow
@@ -522,7 +523,16 @@ TEST(MovieRewrite, ADiskThatFillsAtTheEndLeavesWhatPlayedPlaying) {
                     ASSERT_TRUE(movie.finish().completed);
                     fs::copy_file(file, before);
                     disk.leave(bytes, movieRewriteFile(file), exact);
-                    EXPECT_THROW(rewriteMovieIndexedAtEnd(file), MovieWriterError);
+                    try {
+                        rewriteMovieIndexedAtEnd(file);
+                        ADD_FAILURE() << "the rewrite did not fail";
+                    } catch (const MovieWriterError& error) {
+                        // A disk without room for the copy is not written to at all.
+                        if (!exact && disk.mounted())
+                            EXPECT_NE(std::string(error.what()).find("the copy needs"),
+                                      std::string::npos)
+                                << error.what();
+                    }
                     ++failures;
                 } else {
                     movie.settle(2);
