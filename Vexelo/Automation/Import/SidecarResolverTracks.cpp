@@ -6,6 +6,7 @@
 #include "Vexelo/Automation/Import/SidecarResolver.h"
 #include "Vexelo/Capture/Telemetry/RecordingTelemetrySidecar.h"
 #include "Vexelo/Foundation/Enum.h"
+#include "Vexelo/Foundation/PackagePath.h"
 
 namespace vexelo::SidecarResolver {
 
@@ -211,9 +212,16 @@ bool isTrackVisible(const TimelineTrack& track, const TimelineProject& p,
 void refreshTrackVisibility(TimelineProject& project) {
     std::set<std::string> withClips;
     for (const auto& clip : project.trackClips) withClips.insert(clip.trackID);
-    std::error_code ec;
-    const bool webcamMovie =
-        std::filesystem::is_regular_file(project.packageURL / "webcam.mov", ec);
+    // Only a regular file inside the package: its readers refuse a link leading out and
+    // anything else.
+    bool webcamMovie = false;
+    try {
+        std::error_code ec;
+        webcamMovie = std::filesystem::is_regular_file(std::filesystem::symlink_status(
+            resolvePackagePath(project.packageURL, "webcam.mov"), ec));
+    } catch (const PackagePathError&) {
+        webcamMovie = false;
+    }
     std::vector<TimelineTrack> tracks = project.tracks;
     for (auto& track : tracks)
         track.isVisible = isTrackVisible(track, project, withClips, webcamMovie);

@@ -304,5 +304,46 @@ TEST(UnfinishedRecording, WhatAKilledStopWasWritingIsRemovedAndNothingElse) {
     }
 }
 
+// A camera movie that is a FIFO, or a link leading out of the package, is no camera: the package
+// opens without waiting on it and shows no webcam lane, whether the recording stopped or not.
+TEST(UnfinishedRecording, ACameraMovieThatIsNoRegularFileInsideThePackageIsLeftOut) {
+    for (const bool stopped : {false, true})
+        for (const bool fifo : {true, false}) {
+            SCOPED_TRACE(std::string(fifo ? "FIFO" : "link out") + (stopped ? ", stopped" : ""));
+            PackageFixture f;
+            RecordingTelemetrySidecar sidecar = firstSidecar(true);
+            if (stopped) {
+                sidecar.recordingDuration = 3;
+                RecordingTrackFacts facts;
+                facts.audioMode = RecordingAudioInputMode::both;
+                facts.cameraRecorded = true;
+                facts.cameraFramesReachedRecording = true;
+                sidecar.tracks = recordingTimelineTracks(sidecar, facts);
+            }
+            f.writeSidecar(sidecar);
+            fs::copy_file(movieWithTwoSounds(), f / "recording.mov");
+            const fs::path camera = f / "webcam.mov";
+            if (fifo) {
+                ASSERT_EQ(::mkfifo(camera.c_str(), 0600), 0);
+            } else {
+                fs::copy_file(importtest::sharedTestMovie(),
+                              f.package().parent_path() / "camera.mov");
+                fs::create_symlink("../camera.mov", camera);
+            }
+            auto opening = std::async(
+                std::launch::async, [&] { return SidecarResolver::resolve(f.package(), nullptr); });
+            if (opening.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+                const int writer = ::open(camera.c_str(), O_WRONLY | O_NONBLOCK);
+                if (writer >= 0) ::close(writer);
+                ADD_FAILURE() << "the open waited";
+            }
+            const TimelineProject p = opening.get();
+            EXPECT_NEAR(p.duration, 3.0, 0.1);
+            ASSERT_TRUE(trackOf(p, "webcam"));
+            EXPECT_EQ(trackOf(p, "webcam")->hasContent, stopped);
+            EXPECT_FALSE(trackOf(p, "webcam")->isVisible);
+        }
+}
+
 }  // namespace unfinishedrecordingtests
 }  // namespace vexelo
