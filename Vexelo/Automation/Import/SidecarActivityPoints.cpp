@@ -64,13 +64,20 @@ CanvasPoint regionCentre(const RectPayload& r) {
     return CanvasPoint{r.x + r.width / 2, r.y + r.height / 2};
 }
 
+std::vector<TypingFocusEventPayload>::const_iterator firstFocusFrom(
+    const std::vector<TypingFocusEventPayload>& sorted, double t) {
+    return std::lower_bound(
+        sorted.begin(), sorted.end(), t,
+        [](const TypingFocusEventPayload& focus, double value) { return focus.t < value; });
+}
+
 // Where the burst's typing showed on screen nearest to `t` (the earlier on a tie): the centre
 // of the region that changed while its keys were pressed. None when the recording saw none.
 std::optional<CanvasPoint> typingFocusNear(const std::vector<TypingFocusEventPayload>& sorted,
                                            const TimedAttentionEpisode& burst, double t) {
     const TypingFocusEventPayload* nearest = nullptr;
-    for (const auto& focus : sorted) {
-        if (focus.t < burst.start) continue;
+    for (auto it = firstFocusFrom(sorted, burst.start); it != sorted.end(); ++it) {
+        const TypingFocusEventPayload& focus = *it;
         if (focus.t > burst.end + typingEchoSeconds) break;
         if (!nearest || std::fabs(focus.t - t) < std::fabs(nearest->t - t)) nearest = &focus;
     }
@@ -180,9 +187,9 @@ std::vector<TimelineActivityPoint> activityPoints(const RecordingTelemetrySideca
         // showed between the burst's ends is typing as well, so a long burst is one dwell.
         std::vector<std::pair<double, std::optional<CanvasPoint>>> moments;
         moments.emplace_back(burst.start, typingFocusNear(typingFocus, burst, burst.start));
-        for (const auto& focus : typingFocus)
-            if (burst.start < focus.t && focus.t < burst.end)
-                moments.emplace_back(focus.t, regionCentre(focus.region));
+        for (auto it = firstFocusFrom(typingFocus, burst.start);
+             it != typingFocus.end() && it->t < burst.end; ++it)
+            if (burst.start < it->t) moments.emplace_back(it->t, regionCentre(it->region));
         moments.emplace_back(burst.end, typingFocusNear(typingFocus, burst, burst.end));
         for (const auto& [t, focus] : moments) {
             const auto* context = contextEvent(t, contexts);
