@@ -21,6 +21,7 @@ extern "C" {
 #include <cerrno>
 #include <cmath>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -290,15 +291,39 @@ void rewriteMovieIndexedAtEnd(const std::filesystem::path& movie, const std::ato
     if (::fsync(output.fd) != 0 && errno != EINVAL)
         throw MovieWriterError(std::string("The movie could not be saved: ") +
                                std::strerror(errno));
-    struct stat now {};
-    if (::lstat(movie.c_str(), &now) != 0 || now.st_ino != read.st_ino || now.st_dev != read.st_dev)
-        throw MovieWriterError("The movie was replaced while it was written again.");
-    if (::rename(output.path.c_str(), movie.c_str()) != 0) {
+    const auto isTheMovieRead = [&](const std::filesystem::path& file) {
+        struct stat now {};
+        return ::lstat(file.c_str(), &now) == 0 && now.st_ino == read.st_ino &&
+               now.st_dev == read.st_dev;
+    };
+    const auto replaced = [] {
+        return MovieWriterError("The movie was replaced or removed while it was written again.");
+    };
+    // Exchanged with the movie in one step, which fails when the movie is gone (a package
+    // removed meanwhile is not given it back); another movie put in its place meanwhile goes back.
+    if (::renameat2(AT_FDCWD, output.path.c_str(), AT_FDCWD, movie.c_str(), RENAME_EXCHANGE) == 0) {
+        if (!isTheMovieRead(output.path)) {
+            ::renameat2(AT_FDCWD, output.path.c_str(), AT_FDCWD, movie.c_str(), RENAME_EXCHANGE);
+            throw replaced();
+        }
+        output.placed = true;
+        // The fragments: readers that opened them keep them until they close.
+        ::unlink(output.path.c_str());
+    } else if (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP) {
+        // A file system that cannot exchange names.
+        if (!isTheMovieRead(movie)) throw replaced();
+        if (::rename(output.path.c_str(), movie.c_str()) != 0) {
+            const int code = errno;
+            throw MovieWriterError("The movie could not be put in place: " +
+                                   std::string(std::strerror(code)));
+        }
+        output.placed = true;
+    } else {
         const int code = errno;
+        if (code == ENOENT) throw replaced();
         throw MovieWriterError("The movie could not be put in place: " +
                                std::string(std::strerror(code)));
     }
-    output.placed = true;
     output.close();
     syncFolder(movie.parent_path());
 }

@@ -4,7 +4,9 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -629,6 +631,55 @@ TEST(MovieRewrite, ABackgroundRewriteNeverShowsHalfAMovie) {
     const std::string kept((std::istreambuf_iterator<char>(opened)),
                            std::istreambuf_iterator<char>());
     EXPECT_TRUE(kept == fragments) << "what a reader opened before";
+}
+
+// A movie removed while it is written again in the background is not given back, and one put
+// in its place meanwhile stays: the rewrite leaves neither its file nor the fragments.
+TEST(MovieRewrite, AMovieRemovedOrReplacedDuringItsRewriteStaysSo) {
+    for (const bool replace : {false, true}) {
+        SCOPED_TRACE(replace ? "replaced" : "removed");
+        Scratch scratch;
+        const fs::path file = scratch.path / "recording.mov";
+        {
+            PatternMovie movie(file, MovieLayout::fragmented);
+            movie.append(0, 8);
+            ASSERT_TRUE(movie.finish().completed);
+        }
+        const fs::path other = scratch.path / "other.mov";
+        std::ofstream(other) << "another movie";
+        // The change comes as the rewrite makes its file, while it copies.
+        const int watch = ::inotify_init1(IN_CLOEXEC);
+        ASSERT_GE(watch, 0);
+        ASSERT_GE(::inotify_add_watch(watch, scratch.path.c_str(), IN_CREATE), 0);
+        std::promise<std::string> ended;
+        ASSERT_TRUE(rewriteMovieIndexedAtEndInBackground(
+            file, [&](const std::string& failure) { ended.set_value(failure); }));
+        const std::string work = movieRewriteFile(file).filename().string();
+        for (bool made = false; !made;) {
+            pollfd ready{watch, POLLIN, 0};
+            ASSERT_EQ(::poll(&ready, 1, 20'000), 1) << "the rewrite made no file";
+            alignas(inotify_event) char events[4096];
+            const ssize_t n = ::read(watch, events, sizeof events);
+            ASSERT_GT(n, 0);
+            for (ssize_t at = 0; at < n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+                if (event->len > 0 && work == event->name) made = true;
+                at += ssize_t(sizeof(inotify_event) + event->len);
+            }
+        }
+        ::close(watch);
+        if (replace)
+            fs::rename(other, file);
+        else
+            fs::remove(file);
+        // Whenever the rewrite meets the change, before it puts its movie in place or after.
+        ended.get_future().get();
+        EXPECT_FALSE(fs::exists(movieRewriteFile(file)));
+        if (replace)
+            EXPECT_EQ(fileBytes(file), "another movie");
+        else
+            EXPECT_FALSE(fs::exists(file));
+    }
 }
 
 // The rewrite's file is made new beside the movie: a link placed where it goes is replaced, not
