@@ -41,6 +41,19 @@ std::vector<TimelineTrackClip> removingClipsOnTracks(
     return result;
 }
 
+double clipSourceLimit(const TimelineProject& project, const TimelineTrackClip& clip) {
+    if (clip.mediaDuration && std::isfinite(*clip.mediaDuration) && *clip.mediaDuration > 0)
+        return *clip.mediaDuration;
+    const std::string path =
+        clip.mediaRelativePath ? trimmedWhitespaceAndNewlines(*clip.mediaRelativePath) : "";
+    if (path.empty()) return clampingSourceDuration(project);
+    for (const TimelineMediaItem& item : project.mediaLibrary)
+        if (item.relativePath && std::isfinite(item.duration) && item.duration > 0 &&
+            trimmedWhitespaceAndNewlines(*item.relativePath) == path)
+            return item.duration;
+    return std::numeric_limits<double>::infinity();
+}
+
 std::vector<TimelineTrackClip> normalizedTrackClips(const std::vector<TimelineTrackClip>& clips,
                                                     const TimelineProject& project,
                                                     double minimumLength) {
@@ -49,10 +62,13 @@ std::vector<TimelineTrackClip> normalizedTrackClips(const std::vector<TimelineTr
     const double unbounded = std::numeric_limits<double>::infinity();
 
     // Lengths of the library's media by path. A clip of media the library does not list (a
-    // voice-over take, say) keeps its source times: its length is not known here.
+    // voice-over take, say) is bounded by the length it was made with, or keeps its source
+    // times when it has none.
     std::unordered_map<std::string, double> mediaLengths;
     bool lengthsBuilt = false;
     auto sourceLimit = [&](const TimelineTrackClip& clip) {
+        if (clip.mediaDuration && std::isfinite(*clip.mediaDuration) && *clip.mediaDuration > 0)
+            return *clip.mediaDuration;
         std::string path =
             clip.mediaRelativePath ? trimmedWhitespaceAndNewlines(*clip.mediaRelativePath) : "";
         if (path.empty()) return S;
@@ -71,6 +87,8 @@ std::vector<TimelineTrackClip> normalizedTrackClips(const std::vector<TimelineTr
 
     std::vector<TimelineTrackClip> result = clips;
     for (TimelineTrackClip& c : result) {
+        if (c.mediaDuration && !(std::isfinite(*c.mediaDuration) && *c.mediaDuration > 0))
+            c.mediaDuration.reset();
         const double limit = sourceLimit(c);
         c.start = clampedOr(c.start, 0, D, 0);
         c.end = clampedOr(c.end, 0, D, 0);

@@ -47,6 +47,10 @@ struct TimelineBackgroundMusicCatalogIndex {
 double clampingDuration(const TimelineProject& project);
 // The source length clip times clamp into: `sourceDuration`, or 0 when negative or not finite.
 double clampingSourceDuration(const TimelineProject& project);
+// How far into its media a clip may reach, as the clip normalisation bounds it: the length the
+// clip was made with, else the library's length of its file, else (a clip of the recording)
+// the clamping source length; infinity when the length of its file is not known.
+double clipSourceLimit(const TimelineProject& project, const TimelineTrackClip& clip);
 
 struct TimelineTimeRange {
     double start = 0;

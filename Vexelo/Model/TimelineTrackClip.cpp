@@ -16,7 +16,7 @@ void TimelineTrackClip::codingFields(Visit&& visit) {
           defaulted("speed", &T::speed, 1.0), defaulted("isHold", &T::isHold, false),
           optional("mediaRelativePath", &T::mediaRelativePath),
           optional("sourceIdentifier", &T::sourceIdentifier),
-          optional("sourceLabel", &T::sourceLabel));
+          optional("sourceLabel", &T::sourceLabel), optional("mediaDuration", &T::mediaDuration));
 }
 
 TimelineTrackClip TimelineTrackClip::fromJSON(const JSONReader& r) {

@@ -99,6 +99,9 @@ struct TimelineTrackClip {
     std::optional<std::string> mediaRelativePath;
     std::optional<std::string> sourceIdentifier;
     std::optional<std::string> sourceLabel;
+    // The whole length of the clip's media file, where the clip was made knowing it: how far a
+    // trim may lengthen the clip at its speed.
+    std::optional<double> mediaDuration;
 
     bool operator==(const TimelineTrackClip&) const = default;
 

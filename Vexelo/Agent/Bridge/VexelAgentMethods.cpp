@@ -219,10 +219,10 @@ const std::vector<std::pair<std::string, Method>>& methodTable() {
          }},
         {"vexelo_describe_operations",
          [](MethodCall& call) {
-             call.answerValue(
-                 (describeOperations(optionalStringArrayParameter("operations", call.members),
-                                     call.optionalString("category"), call.optionalString("search"),
-                                     call.optionalString("detail"))));
+             call.answerValue((describeOperations(
+                 optionalStringArrayParameter("operations", call.members),
+                 call.optionalString("category"), call.optionalString("search"),
+                 call.optionalString("detail"), call.sessions().musicCatalog())));
          }},
         {"vexelo_preview_edit_plan",
          [](MethodCall& call) {

@@ -1,3 +1,5 @@
+#include <fmt/format.h>
+
 #include <QFileInfo>
 #include <QMimeDatabase>
 #include <algorithm>
@@ -307,49 +309,66 @@ VexelImportAssetResult VexelAgentSessionManager::importAsset(const std::string& 
     const VexelResolvedTarget resolved = resolveTarget(target);
     TimelineEditorStore& store = *resolved.store;
     const fs::path file = standardizedFileURL(fs::path(path));
+    std::error_code statError;
+    if (!fs::is_regular_file(file, statError))
+        throw VexelAgentError::invalidRequest("There is no file at '" + file.string() + "'.");
+    const bool audio = isAudioFile(file);
+    // A file of another kind would be skipped by the import, and the answer would claim success.
+    if (!audio && !isImportablePicture(file))
+        throw VexelAgentError::invalidRequest(
+            "Cannot import '" + file.filename().string() +
+            "': vexelo_import_asset takes pictures (" + std::string(importablePictureKinds) +
+            ") and sound files (WAV, MP3, M4A, AAC, FLAC, Ogg and other audio types).");
     VexelImportAssetResult result;
-    if (isAudioFile(file)) {
+    std::vector<std::string> warnings;
+    if (audio) {
         const fs::path package = recordingPackageURL(store.project().packageURL);
         const std::string name = "audio-" + Uuid::random().uuidString() + file.extension().string();
+        const std::string relativePath = "assets/" + name;
         fs::create_directories(package / "assets");
-        copyFileIntoPackageAtomically(file, package, "assets/" + name);
-        if (placeOnCanvas) {
-            const auto asset = store.mediaAssets();
-            double duration = 0.08;
-            if (asset) {
-                double measured = 0;
-                try {
-                    measured = asset->loadAsset(package / "assets" / name).duration;
-                } catch (...) {
-                    // A sound that cannot be read is refused whole: its copy goes too.
-                    std::error_code ignored;
-                    fs::remove(package / "assets" / name, ignored);
-                    throw;
-                }
-                if (std::isfinite(measured)) duration = std::max(0.08, measured);
+        copyFileIntoPackageAtomically(file, package, relativePath);
+        double duration = 0.08;
+        if (const auto asset = store.mediaAssets()) {
+            double measured = 0;
+            try {
+                measured = asset->loadAsset(package / relativePath).duration;
+            } catch (...) {
+                // A sound that cannot be read is refused whole: its copy goes too.
+                std::error_code ignored;
+                fs::remove(package / relativePath, ignored);
+                throw;
             }
+            if (std::isfinite(measured)) duration = std::max(0.08, measured);
+        }
+        result.importedAudio.push_back({relativePath, file.filename().string(), duration});
+        if (placeOnCanvas) {
             TimelineVuzTake take;
-            take.mediaRelativePath = "assets/" + name;
+            take.mediaRelativePath = relativePath;
             take.start = store.project().playhead;
             take.duration = duration;
             take.includesWebcam = false;
             take.sourceStart = 0;
             take.latencyOffset = 0;
             store.apply(TimelineEditOperation::AddVuzTake{.value = take});
+            for (const TimelineTrackClip& clip : store.project().trackClips)
+                if (clip.mediaRelativePath == relativePath)
+                    result.placedClips.push_back(VexelTimelineClipSnapshot::from(clip));
+            if (result.placedClips.empty())
+                warnings.push_back(fmt::format(
+                    "The sound was copied to {} but not placed: a placed sound starts at the "
+                    "playhead ({:.2f} s) and ends by the project's end ({:.2f} s). Move the "
+                    "playhead earlier and import it again.",
+                    relativePath, store.project().playhead, store.project().duration));
         }
-        result.summary = summary(resolved);
+        result.summary = summary(resolved, warnings);
         return result;
     }
     for (const TimelineVisualAssetLibraryItem& item : importVisualAsset(
              store, {file}, placeOnCanvas, AnnotationRenderer::pictureDrawingRefusal)) {
-        VexelTimelineVisualAssetLibrarySnapshot snapshot;
-        snapshot.id = item.id;
-        snapshot.originalFilename = item.originalFilename;
-        snapshot.relativePath = item.relativePath;
-        snapshot.contentTypeIdentifier = item.contentTypeIdentifier;
-        snapshot.pixelWidth = item.pixelWidth;
-        snapshot.pixelHeight = item.pixelHeight;
-        result.importedAssets.push_back(std::move(snapshot));
+        result.importedAssets.push_back(VexelTimelineVisualAssetLibrarySnapshot::from(item));
+        for (const TimelineVisualAsset& placed : store.project().visualAssets)
+            if (placed.assetID == item.id)
+                result.placedVisualAssets.push_back(VexelTimelineVisualAssetSnapshot::from(placed));
     }
     result.summary = summary(resolved);
     return result;

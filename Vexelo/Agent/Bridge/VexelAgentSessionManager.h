@@ -78,6 +78,10 @@ public:
 
     static VexelAgentSessionManager& shared();
     explicit VexelAgentSessionManager(Environment environment);
+    // The music catalogue the targets' choices are checked against.
+    const TimelineBackgroundMusicCatalogIndex* musicCatalog() const {
+        return m_environment.musicCatalog.get();
+    }
     ~VexelAgentSessionManager();
     VexelAgentSessionManager(const VexelAgentSessionManager&) = delete;
     VexelAgentSessionManager& operator=(const VexelAgentSessionManager&) = delete;

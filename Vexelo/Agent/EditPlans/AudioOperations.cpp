@@ -4,6 +4,7 @@
 #include "Vexelo/Agent/EditPlans/AudioOperations.h"
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include <algorithm>
 #include <cmath>
@@ -127,13 +128,82 @@ void compileSetAudio(const VexelJSONObject& p, const TimelineProject& project,
     descriptions.push_back("Update audio settings");
 }
 
-void compileSetBackgroundMusic(const VexelJSONObject& p, std::vector<TimelineEditOperation>& edits,
-                               std::vector<std::string>& descriptions) {
+namespace {
+
+// The catalogue's style ids, or its default alone when it lists none.
+std::vector<std::string> acceptedMusicStyles(const TimelineBackgroundMusicCatalogIndex& catalog) {
+    if (catalog.styleIDs.empty()) return {catalog.defaultStyleID};
+    return catalog.styleIDs;
+}
+
+std::vector<std::string> musicTracksOfStyle(const TimelineBackgroundMusicCatalogIndex& catalog,
+                                            const std::string& style) {
+    std::vector<std::string> tracks;
+    for (const auto& [track, trackStyle] : catalog.trackStyleIDs)
+        if (trackStyle == style) tracks.push_back(track);
+    std::sort(tracks.begin(), tracks.end());
+    return tracks;
+}
+
+}  // namespace
+
+std::string backgroundMusicChoicesText(const TimelineBackgroundMusicCatalogIndex& catalog) {
+    std::vector<std::string> styles;
+    for (const std::string& style : acceptedMusicStyles(catalog)) {
+        const std::vector<std::string> tracks = musicTracksOfStyle(catalog, style);
+        styles.push_back(tracks.empty() ? style + " (no tracks)"
+                                        : fmt::format("{} ({})", style, fmt::join(tracks, ", ")));
+    }
+    return fmt::format("{}", fmt::join(styles, "; "));
+}
+
+void compileSetBackgroundMusic(const VexelJSONObject& p, const TimelineProject& project,
+                               const TimelineBackgroundMusicCatalogIndex* catalog,
+                               std::vector<TimelineEditOperation>& edits,
+                               std::vector<std::string>& descriptions,
+                               std::vector<std::string>& warnings) {
     const std::size_t before = edits.size();
-    if (std::optional<std::string> style = optionalStringParameter("style", p))
-        edits.push_back(TimelineEditOperation::SetBackgroundMusicStyle{.value = *style});
+    const std::optional<std::string> style = optionalStringParameter("style", p);
     const std::optional<std::string> trackID = optionalStringParameter("trackID", p);
     const bool clear = optionalStringParameter("mode", p) == "clear";
+    // An id the catalogue does not know would be dropped by the store without a word, and the
+    // export would have no music: refused here, with what would do.
+    if (catalog) {
+        if (style) {
+            const std::vector<std::string> styles = acceptedMusicStyles(*catalog);
+            if (std::find(styles.begin(), styles.end(), *style) == styles.end())
+                throwInvalidEditPlanRequest(
+                    fmt::format("Unknown music style '{}'. Styles (with their tracks): {}.", *style,
+                                backgroundMusicChoicesText(*catalog)));
+        }
+        if (trackID && !clear && !catalog->trackStyleIDs.contains(*trackID))
+            throwInvalidEditPlanRequest(
+                fmt::format("Unknown music track '{}'. Tracks by style: {}.", *trackID,
+                            backgroundMusicChoicesText(*catalog)));
+        const std::optional<std::string> chosenTrack =
+            clear ? std::nullopt : (trackID ? trackID : project.backgroundMusicSelection.trackID);
+        if (style && trackID && !clear) {
+            const std::string& trackStyle = catalog->trackStyleIDs.at(*trackID);
+            if (trackStyle != *style)
+                warnings.push_back(fmt::format(
+                    "setBackgroundMusic: track '{}' is of style '{}', so the style is '{}', not "
+                    "'{}'.",
+                    *trackID, trackStyle, trackStyle, *style));
+        } else if (style && !clear) {
+            const auto kept = chosenTrack ? catalog->trackStyleIDs.find(*chosenTrack)
+                                          : catalog->trackStyleIDs.end();
+            if (kept == catalog->trackStyleIDs.end() || kept->second != *style) {
+                const std::vector<std::string> tracks = musicTracksOfStyle(*catalog, *style);
+                warnings.push_back(fmt::format(
+                    "setBackgroundMusic: a style alone plays no music; choose a trackID of "
+                    "'{}' as well ({}).",
+                    *style,
+                    tracks.empty() ? std::string("it has none")
+                                   : fmt::format("{}", fmt::join(tracks, ", "))));
+            }
+        }
+    }
+    if (style) edits.push_back(TimelineEditOperation::SetBackgroundMusicStyle{.value = *style});
     if (clear)
         edits.push_back(TimelineEditOperation::SetBackgroundMusicTrack{.value = std::nullopt});
     else if (trackID)
@@ -185,7 +255,9 @@ void compileAudioOperation(const VexelEditPlanOperation& operation,
                             appended.descriptions);
             break;
         case AudioOp::setBackgroundMusic:
-            compileSetBackgroundMusic(operation.payload, appended.edits, appended.descriptions);
+            compileSetBackgroundMusic(operation.payload, compilation.workingProject(),
+                                      compilation.musicCatalog(), appended.edits,
+                                      appended.descriptions, appended.warnings);
             break;
         case AudioOp::setSoundEffects:
             compileSetSoundEffects(operation.payload, appended.edits, appended.descriptions);
@@ -195,6 +267,7 @@ void compileAudioOperation(const VexelEditPlanOperation& operation,
     }
     for (TimelineEditOperation& edit : appended.edits) compilation.appendEdit(std::move(edit));
     for (std::string& d : appended.descriptions) compilation.appendDescription(std::move(d));
+    for (std::string& w : appended.warnings) compilation.appendWarning(std::move(w));
 }
 
 }  // namespace vexelo

@@ -33,7 +33,7 @@ VexelOperationCatalogEntry AnnotationCreationCatalogEntry(VexelEditPlanOperation
     switch (type) {
         case AnnotationRow::addTitleCard:
             return annotationCreationRow(
-                type, "Add a full-frame title card.",
+                type, "Add a title card: centered text on a padded background box.",
                 {stringParameter("text", "Title text."), S::fontFamily(), S::fontSize(),
                  S::fontWeight(), S::textColor(), S::backgroundColor(), S::backgroundOpacity()},
                 "Defaults to 3 seconds, centered.");

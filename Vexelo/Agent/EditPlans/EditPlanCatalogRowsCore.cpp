@@ -4,6 +4,7 @@
 #include <fmt/ranges.h>
 
 #include "Vexelo/Agent/EditPlans/EditPlanCatalogRows.h"
+#include "Vexelo/TimelineEditor/Lanes/TimelineSplitting.h"
 
 namespace vexelo {
 
@@ -17,6 +18,13 @@ constexpr VexelOperationCategory audioCategory = VexelOperationCategory::audio;
 
 std::string valueNote(std::string_view name, const std::vector<std::string>& values) {
     return fmt::format("{}: {}.", name, fmt::join(values, ", "));
+}
+
+std::string splitMarginNote() {
+    return fmt::format(
+        "A split needs at least {:.2f} s between it and an existing cut or either end of the "
+        "project; a closer one is skipped with a warning naming the cut.",
+        clipSplitMargin);
 }
 
 VexelOperationParameter unitVolume(const char* description) {
@@ -86,7 +94,10 @@ VexelOperationCatalogEntry ClipCatalogEntry(VexelEditPlanOperationType type) {
                  "mode ripple on the clip you want gone, or split first and ripple-delete the "
                  "piece.",
                  "Omitting mode means move, which slides the whole clip rather than trimming an "
-                 "edge."});
+                 "edge.",
+                 "A range edit keeps the clip's speed: lengthening a clip plays more of its media, "
+                 "up to where the file ends (the edge stops there, with a warning); only speed "
+                 "changes the pitch."});
         case CoreRow::deleteClip:
             return makeCatalogEntry(
                 type, clipsCategory, "Delete a clip, optionally closing the gap it leaves.",
@@ -103,10 +114,10 @@ VexelOperationCatalogEntry ClipCatalogEntry(VexelEditPlanOperationType type) {
         case CoreRow::splitClip:
             return makeCatalogEntry(type, clipsCategory, "Split one clip in two.",
                                     {plainParameter("clipID", "uuid", "Clip to split.")},
-                                    {Shared::time()}, {});
+                                    {Shared::time()}, {splitMarginNote()});
         case CoreRow::splitAllClips:
             return makeCatalogEntry(type, clipsCategory, "Split every track at one time.", {},
-                                    {Shared::time()}, {});
+                                    {Shared::time()}, {splitMarginNote()});
         case CoreRow::mergeAdjacentClips:
             return makeCatalogEntry(type, clipsCategory, "Merge two touching clips back into one.",
                                     {plainParameter("leftClipID", "uuid", "Earlier clip."),

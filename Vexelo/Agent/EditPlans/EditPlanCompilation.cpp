@@ -2,7 +2,11 @@
 
 #include <fmt/format.h>
 
+#include <optional>
+#include <span>
+
 #include "Vexelo/Agent/EditPlans/EditPlanFamilies.h"
+#include "Vexelo/Agent/EditPlans/EditPlanOutcomeWarnings.h"
 #include "Vexelo/Agent/EditPlans/EditPlanScratchStore.h"
 #include "Vexelo/Protocol/Agent/VexelAgentError.h"
 
@@ -65,6 +69,7 @@ EditPlanCompiler::EditPlanCompiler(
     std::shared_ptr<const TimelineBackgroundMusicCatalogIndex> musicCatalog)
     : m_plan(plan),
       m_library(annotationPresetLibrary),
+      m_musicCatalog(musicCatalog),
       m_scratch(std::make_unique<EditPlanScratchStore>(project, annotationPresetLibrary,
                                                        std::move(musicCatalog))) {}
 
@@ -79,13 +84,28 @@ bool EditPlanCompiler::compileNext() {
     const VexelEditPlanOperation& operation = m_plan.operations[m_next];
     const std::size_t editsBefore = m_result.edits.size();
     EditPlanCompilation compilation(m_scratch->project(), m_library, m_result.edits,
-                                    m_result.descriptions, m_result.warnings);
+                                    m_result.descriptions, m_result.warnings, m_musicCatalog.get());
     compileEditPlanOperation(operation, compilation);
     if (m_result.edits.size() == editsBefore)
         throw VexelAgentError::invalidRequest(fmt::format(
             "Operation '{}' did not specify any applicable changes.", rawValue(operation.type)));
-    for (std::size_t i = editsBefore; i < m_result.edits.size(); ++i)
+    // What the store makes of an edit can differ from what was asked (a skipped split, a trim
+    // stopped at the end of the media): the copy from before tells the agent.
+    const bool reviewed = editPlanOutcomeNeedsReview(operation.type);
+    std::optional<TimelineProject> before;
+    if (reviewed) before = m_scratch->project();
+    for (std::size_t i = editsBefore; i < m_result.edits.size(); ++i) {
+        std::optional<TimelineProject> beforeEdit;
+        if (reviewed) beforeEdit = m_scratch->project();
         if (m_scratch->apply(m_result.edits[i])) ++m_result.undoSteps;
+        if (beforeEdit)
+            appendEditOutcomeWarnings(operation, m_result.edits[i], *beforeEdit,
+                                      m_scratch->project(), m_result.warnings);
+    }
+    if (before)
+        appendOperationOutcomeWarnings(
+            std::span<const TimelineEditOperation>(m_result.edits).subspan(editsBefore), *before,
+            m_scratch->project(), m_result.warnings);
     ++m_next;
     return true;
 }

@@ -24,12 +24,14 @@ public:
     EditPlanCompilation(const TimelineProject& workingProject,
                         const std::vector<TimelineAnnotationPreset>& annotationPresetLibrary,
                         std::vector<TimelineEditOperation>& edits,
-                        std::vector<std::string>& descriptions, std::vector<std::string>& warnings)
+                        std::vector<std::string>& descriptions, std::vector<std::string>& warnings,
+                        const TimelineBackgroundMusicCatalogIndex* musicCatalog = nullptr)
         : m_project(workingProject),
           m_library(annotationPresetLibrary),
           m_edits(edits),
           m_descriptions(descriptions),
-          m_warnings(warnings) {}
+          m_warnings(warnings),
+          m_musicCatalog(musicCatalog) {}
 
     // The project as the plan's earlier operations left it.
     const TimelineProject& workingProject() const { return m_project; }
@@ -38,6 +40,8 @@ public:
     const std::vector<TimelineAnnotationPreset>& annotationPresetLibrary() const {
         return m_library;
     }
+    // The music catalogue the target checks music choices against; null when it has none.
+    const TimelineBackgroundMusicCatalogIndex* musicCatalog() const { return m_musicCatalog; }
 
     // In the order the edits must be applied.
     void appendEdit(TimelineEditOperation edit) { m_edits.push_back(std::move(edit)); }
@@ -62,6 +66,7 @@ private:
     std::vector<TimelineEditOperation>& m_edits;
     std::vector<std::string>& m_descriptions;
     std::vector<std::string>& m_warnings;
+    const TimelineBackgroundMusicCatalogIndex* m_musicCatalog;
 };
 
 struct EditPlanCompileResult {
@@ -102,6 +107,7 @@ public:
 private:
     const VexelEditPlan& m_plan;
     const std::vector<TimelineAnnotationPreset>& m_library;
+    std::shared_ptr<const TimelineBackgroundMusicCatalogIndex> m_musicCatalog;
     std::unique_ptr<EditPlanScratchStore> m_scratch;
     EditPlanCompileResult m_result;
     std::size_t m_next = 0;

@@ -6,6 +6,9 @@
 // frames they cover. The seconds a plan gives are therefore the frames the agent saw at those
 // seconds, on a cut or sped-up project as on a raw one, and go into the items unconverted.
 
+#include <fmt/format.h>
+
+#include <cmath>
 #include <string>
 
 #include "Vexelo/Agent/EditPlans/EditPlanFamilies.h"
@@ -53,11 +56,32 @@ void compileSetRedactionSettings(const VexelEditPlanOperation& op, EditPlanCompi
     c.appendDescription("Update redaction settings");
 }
 
+// The region inside the frame; one given partly or wholly outside it is moved in, and the agent
+// told, since what it covers is then not what was asked for.
+TimelineNormalizedRect frameRegionParameter(const VexelEditPlanOperation& op,
+                                            EditPlanCompilation& c, double defaultX,
+                                            double defaultY, double defaultWidth,
+                                            double defaultHeight) {
+    const VexelRectPayload given = requireRectangle(op.region(), "region");
+    const TimelineNormalizedRect region =
+        sanitizedNormalizedRect(given, defaultX, defaultY, defaultWidth, defaultHeight);
+    auto changed = [](double asked, double used) {
+        return std::isfinite(asked) && std::abs(asked - used) > 1e-9;
+    };
+    if (changed(given.x, region.x) || changed(given.y, region.y) ||
+        changed(given.width, region.width) || changed(given.height, region.height))
+        c.appendWarning(fmt::format(
+            "{}.region (x {}, y {}, width {}, height {}) was changed to (x {}, y {}, width {}, "
+            "height {}): a region lies inside the frame, each value from 0 to 1.",
+            rawValue(op.type), given.x, given.y, given.width, given.height, region.x, region.y,
+            region.width, region.height));
+    return region;
+}
+
 void compileInsertManualRedaction(const VexelEditPlanOperation& op, EditPlanCompilation& c) {
     const TimelineProject& project = c.workingProject();
     const EditPlanTimeRange range = timeRangeParameters(op.type, op.payload, project, 2.0, 0.1, &c);
-    const TimelineNormalizedRect region =
-        sanitizedNormalizedRect(requireRectangle(op.region(), "region"), 0.25, 0.25, 0.5, 0.2);
+    const TimelineNormalizedRect region = frameRegionParameter(op, c, 0.25, 0.25, 0.5, 0.2);
     const std::string summary = trimmedNonEmpty(op.label()).value_or("Manual redaction");
     TimelineRedactionDetection detection;
     detection.id = Uuid::random();
@@ -151,8 +175,7 @@ TimelineTextReplacementStyle defaultTextReplacementStyle() {
 void compileInsertTextReplacement(const VexelEditPlanOperation& op, EditPlanCompilation& c) {
     const EditPlanTimeRange range =
         timeRangeParameters(op.type, op.payload, c.workingProject(), 2.0, 0.1, &c);
-    const TimelineNormalizedRect region =
-        sanitizedNormalizedRect(requireRectangle(op.region(), "region"), 0.25, 0.25, 0.5, 0.12);
+    const TimelineNormalizedRect region = frameRegionParameter(op, c, 0.25, 0.25, 0.5, 0.12);
     TimelineTextReplacementOverlay overlay;
     overlay.id = Uuid::random();
     overlay.start = range.start;

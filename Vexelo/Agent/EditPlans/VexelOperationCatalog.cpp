@@ -7,6 +7,7 @@
 #include <cctype>
 #include <stdexcept>
 
+#include "Vexelo/Agent/EditPlans/AudioOperations.h"
 #include "Vexelo/Agent/EditPlans/EditPlanCatalogRows.h"
 #include "Vexelo/Agent/EditPlans/EditPlanFamilies.h"
 #include "Vexelo/Foundation/Coding.h"
@@ -158,10 +159,31 @@ const VexelOperationCatalogEntry& operationCatalogEntry(VexelEditPlanOperationTy
     return operationCatalog()[static_cast<std::size_t>(type)];
 }
 
+namespace {
+
+// The music ids are the installed catalogue's, not fixed data: the row names them when asked.
+void describeMusicChoices(VexelOperationCatalogEntry& row,
+                          const TimelineBackgroundMusicCatalogIndex& musicCatalog) {
+    if (!row.optional) return;
+    const std::string choices = backgroundMusicChoicesText(musicCatalog);
+    for (VexelOperationParameter& parameter : *row.optional) {
+        if (parameter.name == "style")
+            parameter.description +=
+                " One of the installed styles (with their tracks): " + choices +
+                ". A style alone plays no music.";
+        else if (parameter.name == "trackID")
+            parameter.description +=
+                " One of the installed tracks; choosing one also sets its style.";
+    }
+}
+
+}  // namespace
+
 VexelOperationCatalog describeOperations(const std::optional<std::vector<std::string>>& operations,
                                          const std::optional<std::string>& category,
                                          const std::optional<std::string>& search,
-                                         const std::optional<std::string>& detail) {
+                                         const std::optional<std::string>& detail,
+                                         const TimelineBackgroundMusicCatalogIndex* musicCatalog) {
     const std::vector<VexelOperationCatalogEntry>& catalog = operationCatalog();
     std::vector<const VexelOperationCatalogEntry*> rows;
     rows.reserve(catalog.size());
@@ -222,7 +244,12 @@ VexelOperationCatalog describeOperations(const std::optional<std::vector<std::st
     answer.notes = catalogNotes();
     answer.operations.reserve(rows.size());
     if (level == "full") {
-        for (const VexelOperationCatalogEntry* row : rows) answer.operations.push_back(*row);
+        for (const VexelOperationCatalogEntry* row : rows) {
+            answer.operations.push_back(*row);
+            if (musicCatalog &&
+                row->type == rawValue(VexelEditPlanOperationType::setBackgroundMusic))
+                describeMusicChoices(answer.operations.back(), *musicCatalog);
+        }
     } else {
         for (const VexelOperationCatalogEntry* row : rows)
             answer.operations.push_back({row->type, row->category, row->summary, {}, {}, {}});

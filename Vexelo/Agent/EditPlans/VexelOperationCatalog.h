@@ -16,6 +16,8 @@
 
 namespace vexelo {
 
+struct TimelineBackgroundMusicCatalogIndex;
+
 struct VexelOperationParameter {
     std::string name;
     // "uuid", "seconds", "number", "integer", "string", "boolean", "color", "rect", "position",
@@ -100,11 +102,13 @@ const std::vector<VexelOperationCatalogEntry>& operationCatalog();
 
 // The answer to an agent's question about the catalogue: the rows named by `operations`, of
 // `category`, whose type or summary contains `search` (any letter case), at `detail` "summary"
-// or "full" (the default is full once any filter is given). Unknown names, an unknown category
+// or "full" (the default is full once any filter is given). With a music catalogue, the
+// background-music row names its styles and tracks. Unknown names, an unknown category
 // and an unknown detail fail, in that order, with VexelAgentError::invalidRequest.
-VexelOperationCatalog describeOperations(const std::optional<std::vector<std::string>>& operations,
-                                         const std::optional<std::string>& category,
-                                         const std::optional<std::string>& search,
-                                         const std::optional<std::string>& detail);
+VexelOperationCatalog describeOperations(
+    const std::optional<std::vector<std::string>>& operations,
+    const std::optional<std::string>& category, const std::optional<std::string>& search,
+    const std::optional<std::string>& detail,
+    const TimelineBackgroundMusicCatalogIndex* musicCatalog = nullptr);
 
 }  // namespace vexelo

@@ -45,9 +45,19 @@ void VexelAnalysisResult::codingFields(Visit&& visit) {
 VEXELO_CODED_BY_FIELDS(VexelAnalysisResult)
 
 template <class Visit>
+void VexelImportedAudioSnapshot::codingFields(Visit&& visit) {
+    using T = VexelImportedAudioSnapshot;
+    visit(required("relativePath", &T::relativePath),
+          required("originalFilename", &T::originalFilename), required("duration", &T::duration));
+}
+VEXELO_CODED_BY_FIELDS(VexelImportedAudioSnapshot)
+
+template <class Visit>
 void VexelImportAssetResult::codingFields(Visit&& visit) {
     using T = VexelImportAssetResult;
-    visit(required("summary", &T::summary), required("importedAssets", &T::importedAssets));
+    visit(required("summary", &T::summary), required("importedAssets", &T::importedAssets),
+          required("importedAudio", &T::importedAudio), required("placedClips", &T::placedClips),
+          required("placedVisualAssets", &T::placedVisualAssets));
 }
 VEXELO_CODED_BY_FIELDS(VexelImportAssetResult)
 

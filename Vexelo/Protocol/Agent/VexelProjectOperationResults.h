@@ -71,10 +71,24 @@ struct VexelAnalysisResult {
     VEXELO_AGENT_RESULT_CODING(VexelAnalysisResult)
 };
 
-// An audio import adds no library item: the list is empty, never left out.
+// A sound copied into the package: where its copy is, so that a later edit can place it.
+struct VexelImportedAudioSnapshot {
+    std::string relativePath;
+    std::string originalFilename;
+    // Seconds.
+    double duration = 0;
+
+    VEXELO_AGENT_RESULT_CODING(VexelImportedAudioSnapshot)
+};
+
+// The pictures go to the library (`importedAssets`), sounds to `importedAudio`; what was placed
+// is listed beside them. Every list is given, empty when nothing of its kind was made.
 struct VexelImportAssetResult {
     VexelProjectSummary summary;
     std::vector<VexelTimelineVisualAssetLibrarySnapshot> importedAssets;
+    std::vector<VexelImportedAudioSnapshot> importedAudio;
+    std::vector<VexelTimelineClipSnapshot> placedClips;
+    std::vector<VexelTimelineVisualAssetSnapshot> placedVisualAssets;
 
     VEXELO_AGENT_RESULT_CODING(VexelImportAssetResult)
 };

@@ -29,7 +29,8 @@ void VexelTimelineSnapshot::codingFields(Visit&& visit) {
           required("punch3DSegments", &T::punch3DSegments),
           required("webcamLayoutSegments", &T::webcamLayoutSegments),
           required("cursorVisibilitySegments", &T::cursorVisibilitySegments),
-          required("background", &T::background), required("webcam", &T::webcam));
+          required("background", &T::background), required("webcam", &T::webcam),
+          optional("backgroundMusic", &T::backgroundMusic));
 }
 VEXELO_CODED_BY_FIELDS(VexelTimelineSnapshot)
 
@@ -89,6 +90,7 @@ VexelTimelineSnapshot makeTimelineSnapshot(const TimelineProject& project,
     snapshot.cursorVisibilitySegments = project.cursorVisibilitySegments.toVector();
     snapshot.background = project.backgroundSettings;
     snapshot.webcam = VexelTimelineWebcamSettingsSnapshot::from(project);
+    snapshot.backgroundMusic = project.backgroundMusicSelection;
     return snapshot;
 }
 

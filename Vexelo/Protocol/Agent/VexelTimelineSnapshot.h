@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Vexelo/Foundation/CodingDeclarations.h"
+#include "Vexelo/Model/TimelineAudioSettings.h"
 #include "Vexelo/Model/TimelineBackgroundSettings.h"
 #include "Vexelo/Model/TimelinePunch3DSegment.h"
 #include "Vexelo/Model/TimelineRecordedEvents.h"
@@ -40,6 +41,8 @@ struct VexelTimelineSnapshot {
     std::vector<TimelineCursorVisibilitySegment> cursorVisibilitySegments;
     TimelineBackgroundSettings background;
     VexelTimelineWebcamSettingsSnapshot webcam;
+    // The music choice; music plays only with a track. Always given by makeTimelineSnapshot.
+    std::optional<TimelineBackgroundMusicSelection> backgroundMusic;
 
     VexelTimelineSnapshot();
     VexelTimelineSnapshot(const VexelTimelineSnapshot&);

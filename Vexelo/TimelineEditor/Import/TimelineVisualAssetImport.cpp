@@ -135,6 +135,13 @@ TimelineImportError refusedPicture(const fs::path& file, const fs::path& copy,
 
 }  // namespace
 
+bool isImportablePicture(const fs::path& file) {
+    static const std::vector<UniformType> pictureTypes = {UniformType::png(), UniformType::jpeg(),
+                                                          UniformType::gif(), UniformType::webP(),
+                                                          UniformType::svg()};
+    return urlConformsToAnyContentType(file, pictureTypes);
+}
+
 VisualAssetCopies copyVisualAssetsIntoPackage(const fs::path& packageURL,
                                               const std::vector<fs::path>& files,
                                               const PictureDrawingCheck& drawable) {
@@ -143,11 +150,8 @@ VisualAssetCopies copyVisualAssetsIntoPackage(const fs::path& packageURL,
     std::exception_ptr refused;
     try {
         createPackageFolder(packageURL, "assets");
-        const std::vector<UniformType> pictureTypes = {UniformType::png(), UniformType::jpeg(),
-                                                       UniformType::gif(), UniformType::webP(),
-                                                       UniformType::svg()};
         for (const fs::path& file : files) {
-            if (!urlConformsToAnyContentType(file, pictureTypes)) continue;
+            if (!isImportablePicture(file)) continue;
 
             const std::string copyName = fmt::format(
                 "visual-asset-{}.{}", Uuid::random().uuidString(), copyExtension(file, "png"));

@@ -47,6 +47,13 @@ std::optional<std::string> pictureImportRefusal(const std::filesystem::path& cop
                                                 const std::string& contentTypeIdentifier,
                                                 const PictureDrawingCheck& drawable);
 
+// The kinds of picture the import takes, as a person names them.
+inline constexpr std::string_view importablePictureKinds = "PNG, JPEG, GIF, WebP, SVG";
+
+// Whether the import takes the file as a picture (its content's type, else its extension's, is
+// one of importablePictureKinds). Never throws.
+bool isImportablePicture(const std::filesystem::path& file);
+
 // Copies each PNG, JPEG, GIF, WebP or SVG file among `files` into "assets" under a fresh name,
 // adds it to the store's visual-asset library and, when asked, places it at the playhead. Each
 // added thing is its own edit and undo step. Returns the added library items in file order;

@@ -11,7 +11,6 @@ namespace vexelo {
 
 namespace {
 
-constexpr double clipSplitMargin = 0.25;
 constexpr double shortestClipDivisor = 0.0001;
 
 double normalizedSplitTime(const TimelineProject& project, double time) {

@@ -12,8 +12,12 @@
 
 namespace vexelo {
 
-// Splits the clip when `time` lies more than 0.25 s inside both its ends; the right part follows
-// it directly in `trackClips` and, unless the mode is allAtPlayhead, becomes the selected clip.
+// How far inside both ends of a clip a split must lie.
+constexpr double clipSplitMargin = 0.25;
+
+// Splits the clip when `time` lies more than clipSplitMargin inside both its ends; the right part
+// follows it directly in `trackClips` and, unless the mode is allAtPlayhead, becomes the selected
+// clip.
 bool splitClip(TimelineProject& project, const Uuid& clipID, double time, TimelineSplitMode mode);
 
 // Splits the zoom segment when `time` lies more than 0.08 s inside both its ends; both parts

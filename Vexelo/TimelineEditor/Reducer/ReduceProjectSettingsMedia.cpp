@@ -387,15 +387,20 @@ bool reduce(TimelineProject& project, const Op::AddVuzTake& payload) {
     const double sourceStart =
         std::isfinite(take.sourceStart) && take.sourceStart > 0 ? take.sourceStart : 0;
 
+    // The take's file runs at least to the end of what was taken, so a clip cut at the
+    // project's end can be lengthened again as far as that.
+    const double mediaDuration = sourceStart + take.duration;
     upsertTrack(project, vuzAudioTrackID, TimelineTrackKind::audio, "vuz", true);
     clearTrackRange(project, vuzAudioTrackID, start, end);
-    const TimelineTrackClip audio = takeClip(vuzAudioTrackID, start, end, sourceStart, path);
+    TimelineTrackClip audio = takeClip(vuzAudioTrackID, start, end, sourceStart, path);
+    audio.mediaDuration = mediaDuration;
     project.trackClips.push_back(audio);
     TimelineSelectionSet selection{TimelineSelectionItem::clip(audio.id)};
     if (take.includesWebcam) {
         upsertTrack(project, vuzWebcamTrackID, TimelineTrackKind::webcam, "vuz", true);
         clearTrackRange(project, vuzWebcamTrackID, start, end);
-        const TimelineTrackClip webcam = takeClip(vuzWebcamTrackID, start, end, sourceStart, path);
+        TimelineTrackClip webcam = takeClip(vuzWebcamTrackID, start, end, sourceStart, path);
+        webcam.mediaDuration = mediaDuration;
         project.trackClips.push_back(webcam);
         selection.insert(TimelineSelectionItem::clip(webcam.id));
     }

@@ -5,6 +5,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "Vexelo/Model/TimelineProjectNormalization.h"
 #include "Vexelo/Model/TimelineRangeLaneTable.h"
 #include "Vexelo/TimelineEditor/Lanes/TimelineClipMerge.h"
 #include "Vexelo/TimelineEditor/Lanes/TimelineClipTransitions.h"
@@ -151,29 +152,59 @@ bool setClipRange(TimelineProject& project, const Op::SetClipRange& request) {
         }
     }
 
+    // An edit of the range keeps the speed the clip plays at: a shorter clip shows less of its
+    // media, a longer one more of it, up to where the media ends (the clip then stops there).
+    const double oldLength = std::max(old.end - old.start, timelineMinimumRangeLength);
+    const double sourceLength = std::max(old.sourceEnd - old.sourceStart, 0.0);
+    const double rate = sourceLength / oldLength;
+    const double sourceLimit = clipSourceLimit(project, old);
+    double sourceStart = old.sourceStart;
+    double sourceEnd = old.sourceEnd;
+    auto unitRatio = [](double r) { return std::clamp(r, 0.0, 1.0); };
+    switch (request.mode) {
+        case TimelineClipEditMode::trimStart:
+            if (newStart < old.start && rate > 0) {
+                sourceStart = old.sourceStart - (old.start - newStart) * rate;
+                if (sourceStart < 0) {
+                    sourceStart = std::min(old.sourceStart, 0.0);
+                    newStart = old.start - (old.sourceStart - sourceStart) / rate;
+                }
+            } else {
+                const double ratio = unitRatio((newStart - old.start) / oldLength);
+                sourceStart = std::min(old.sourceEnd, old.sourceStart + ratio * sourceLength);
+            }
+            break;
+        case TimelineClipEditMode::trimEnd:
+            if (newEnd > old.end && rate > 0) {
+                sourceEnd = old.sourceEnd + (newEnd - old.end) * rate;
+                if (sourceEnd > sourceLimit) {
+                    sourceEnd = std::max(old.sourceEnd, sourceLimit);
+                    newEnd = old.end + (sourceEnd - old.sourceEnd) / rate;
+                }
+            } else {
+                const double ratio = unitRatio((newEnd - old.start) / oldLength);
+                sourceEnd = std::max(old.sourceStart, old.sourceStart + ratio * sourceLength);
+            }
+            break;
+        case TimelineClipEditMode::move:
+            // A move that also changes the length (asked for, or cut at the project's end)
+            // plays the same media from the same point for the new length.
+            if (rate > 0 && std::abs((newEnd - newStart) - (old.end - old.start)) > 1e-9) {
+                sourceEnd = old.sourceStart + (newEnd - newStart) * rate;
+                if (sourceEnd > sourceLimit && sourceEnd > old.sourceEnd) {
+                    sourceEnd = std::max(old.sourceEnd, sourceLimit);
+                    newEnd = newStart + (sourceEnd - old.sourceStart) / rate;
+                }
+            }
+            break;
+    }
+
     TimelineTrackClip& clip = project.trackClips[index];
     clip.start = newStart;
     clip.end = newEnd;
-
-    // A trim shows less (or, past the old edge, the same) of the source; a move shows the same.
-    const double oldLength = std::max(old.end - old.start, timelineMinimumRangeLength);
-    const double sourceLength = std::max(old.sourceEnd - old.sourceStart, 0.0);
-    auto unitRatio = [](double r) { return std::clamp(r, 0.0, 1.0); };
-    switch (request.mode) {
-        case TimelineClipEditMode::trimStart: {
-            const double ratio = unitRatio((newStart - old.start) / oldLength);
-            clip.sourceStart = std::min(old.sourceEnd, old.sourceStart + ratio * sourceLength);
-            break;
-        }
-        case TimelineClipEditMode::trimEnd: {
-            const double ratio = unitRatio((newEnd - old.start) / oldLength);
-            clip.sourceEnd = std::max(old.sourceStart, old.sourceStart + ratio * sourceLength);
-            break;
-        }
-        case TimelineClipEditMode::move:
-            moveSubtitlesWithClip(project, old, newStart);
-            break;
-    }
+    clip.sourceStart = sourceStart;
+    clip.sourceEnd = sourceEnd;
+    if (request.mode == TimelineClipEditMode::move) moveSubtitlesWithClip(project, old, newStart);
     syncLanesWithScreenClipEdit(project, old, request.mode, newStart, newEnd);
     revalidateClipTransitions(project);
     return true;

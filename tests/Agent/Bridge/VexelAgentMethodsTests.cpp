@@ -2,8 +2,10 @@
 
 #include <QProcess>
 #include <QTimer>
+#include <cmath>
 #include <condition_variable>
 #include <mutex>
+#include <numbers>
 #include <regex>
 
 #include "../../Automation/Import/ImportPackageFixture.h"
@@ -15,6 +17,7 @@
 #include "Vexelo/Agent/Requests/MenuBarState.h"
 #include "Vexelo/Agent/Requests/RecordingWindowLaunch.h"
 #include "Vexelo/Agent/Sessions/VexelProjectWindowRegistry.h"
+#include "Vexelo/Audio/Processing/AudioProcessor.h"
 #include "Vexelo/Automation/Import/SidecarResolver.h"
 #include "Vexelo/Foundation/Coding.h"
 #include "Vexelo/Foundation/LargestPicture.h"
@@ -671,28 +674,149 @@ std::vector<std::string> copiedSounds(const std::filesystem::path& package) {
     return names;
 }
 
-TEST(VexelAgentMethods, ASoundTheImportRefusesLeavesNoCopyBehind) {
+// The import answers what it copied and what it placed, and refuses, with what it takes, a file
+// it would otherwise skip with success.
+TEST(VexelAgentMethods, TheImportAnswersWhatItTookAndRefusesWhatItDoesNotTake) {
     PackageFixture package;
     PackageFixture::fill(package);
     MethodsFixture f;
     const std::string target =
         f.callJSON("vexelo_open_project", pathParams("path", package.package()))["targetID"];
-    const auto importing = [&](const std::filesystem::path& file) {
+    const auto importing = [&](const std::filesystem::path& file, bool place) {
         return f.call(
             "vexelo_import_asset",
-            JSON{{"target", target}, {"path", file.string()}, {"placeOnCanvas", true}}.dump());
+            JSON{{"target", target}, {"path", file.string()}, {"placeOnCanvas", place}}.dump());
     };
+    const std::string takes =
+        "vexelo_import_asset takes pictures (PNG, JPEG, GIF, WebP, SVG) and sound files (WAV, "
+        "MP3, M4A, AAC, FLAC, Ogg and other audio types).";
+    const std::filesystem::path text = f.temporary.path() / "notes.txt";
+    testmedia::writeBytes(text, "just words");
+    EXPECT_EQ(importing(text, true), "!Cannot import 'notes.txt': " + takes);
+    const std::filesystem::path bitmap = f.temporary.path() / "logo.bmp";
+    testmedia::writeBytes(bitmap, std::string("BM\x3A\0\0\0\0\0\0\0\x36\0\0\0", 14));
+    EXPECT_EQ(importing(bitmap, true), "!Cannot import 'logo.bmp': " + takes);
+    EXPECT_EQ(importing(f.temporary.path() / "missing.wav", true).substr(0, 20),
+              "!There is no file at");
+
     const std::filesystem::path broken = f.temporary.path() / "broken.wav";
     testmedia::writeBytes(broken, "RIFF\x10\0\0\0WAVEnot a sound at all");
-    EXPECT_EQ(importing(broken).front(), '!');
+    EXPECT_EQ(importing(broken, true).front(), '!');
+    EXPECT_EQ(importing(broken, false).front(), '!') << "unread, an unplaced sound is refused too";
     EXPECT_TRUE(copiedSounds(package.package()).empty());
 
-    // A sound that reads is placed and keeps its copy.
+    // A placed sound: its copy, and the clip it became, as the timeline lists it.
     const std::filesystem::path tone = f.temporary.path() / "tone.wav";
     testmedia::writeWAV(tone, 48000, 1, std::vector<std::int16_t>(48000, 3000));
-    const std::string placed = importing(tone);
-    EXPECT_NE(placed.front(), '!') << placed;
-    EXPECT_EQ(copiedSounds(package.package()).size(), 1u);
+    const std::string placedText = importing(tone, true);
+    ASSERT_NE(placedText.front(), '!') << placedText;
+    const JSON placed = parseJSONText(placedText);
+    EXPECT_EQ(placed["importedAssets"], JSON::array());
+    ASSERT_EQ(placed["importedAudio"].size(), 1u);
+    const std::string copy = placed["importedAudio"][0]["relativePath"];
+    EXPECT_TRUE(copy.starts_with("assets/audio-")) << copy;
+    EXPECT_TRUE(std::filesystem::exists(package.package() / copy));
+    EXPECT_EQ(placed["importedAudio"][0]["originalFilename"], "tone.wav");
+    EXPECT_NEAR(double(placed["importedAudio"][0]["duration"]), 1.0, 0.01);
+    ASSERT_EQ(placed["placedClips"].size(), 1u);
+    const JSON clip = placed["placedClips"][0];
+    EXPECT_EQ(clip["trackID"], "vuz_audio");
+    EXPECT_NEAR(double(clip["end"]) - double(clip["start"]), 1.0, 0.01);
+    EXPECT_EQ(clip["speed"], 1.0);
+    const JSON timeline = f.callJSON("vexelo_get_timeline", JSON{{"target", target}}.dump());
+    bool listed = false;
+    for (const JSON& c : timeline["clips"]) listed |= c["id"] == clip["id"] && c == clip;
+    EXPECT_TRUE(listed) << clip.dump();
+
+    // An unplaced sound is copied and answered, and placed nowhere.
+    const JSON unplaced = parseJSONText(importing(tone, false));
+    ASSERT_EQ(unplaced["importedAudio"].size(), 1u);
+    EXPECT_NE(unplaced["importedAudio"][0]["relativePath"], copy);
+    EXPECT_EQ(unplaced["placedClips"], JSON::array());
+    EXPECT_EQ(copiedSounds(package.package()).size(), 2u);
+
+    // A picture: its library item, and where it was placed.
+    const std::filesystem::path picture = f.temporary.path() / "badge.svg";
+    testmedia::writeBytes(picture,
+                          R"(<svg xmlns="http://www.w3.org/2000/svg" width="40" )"
+                          R"(height="20"><rect width="40" height="20" fill="red"/></svg>)");
+    const std::string pictureText = importing(picture, true);
+    ASSERT_NE(pictureText.front(), '!') << pictureText;
+    const JSON image = parseJSONText(pictureText);
+    ASSERT_EQ(image["importedAssets"].size(), 1u);
+    EXPECT_EQ(image["importedAudio"], JSON::array());
+    ASSERT_EQ(image["placedVisualAssets"].size(), 1u);
+    EXPECT_EQ(image["placedVisualAssets"][0]["assetID"], image["importedAssets"][0]["id"]);
+}
+
+// Upward zero crossings a second between two times of a channel: a sine's frequency.
+double crossingsPerSecond(const AudioChannel& channel, double from, double to) {
+    const auto first = static_cast<std::size_t>(from * 48000);
+    const auto last = std::min(channel.size(), static_cast<std::size_t>(to * 48000));
+    int crossings = 0;
+    for (std::size_t i = first + 1; i < last; ++i)
+        crossings += channel[i - 1] < 0 && channel[i] >= 0;
+    return crossings / (to - from);
+}
+
+// An agent lengthens imported music past where the import cut it: the mix plays more of the
+// tune at its pitch, not the same part slower.
+TEST(VexelAgentMethods, LengthenedMusicKeepsItsPitchInTheMix) {
+    PackageFixture package;
+    PackageFixture::fill(package);
+    MethodsFixture f;
+    const std::string target =
+        f.callJSON("vexelo_open_project", pathParams("path", package.package()))["targetID"];
+    TimelineEditorStore& store = *f.sessions->resolveTarget(target).store;
+    const double length = store.project().duration;
+    ASSERT_GT(length, 0.5);
+
+    // 440 Hz, longer than the project by 3 s.
+    const std::filesystem::path tone = f.temporary.path() / "tune.wav";
+    std::vector<std::int16_t> samples(static_cast<std::size_t>((length + 3) * 48000));
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] =
+            static_cast<std::int16_t>(8000 * std::sin(2 * std::numbers::pi * 440 * i / 48000.0));
+    testmedia::writeWAV(tone, 48000, 1, samples);
+    const JSON imported = f.callJSON(
+        "vexelo_import_asset",
+        JSON{{"target", target}, {"path", tone.string()}, {"placeOnCanvas", true}}.dump());
+    ASSERT_EQ(imported["placedClips"].size(), 1u);
+    const std::string clipID = imported["placedClips"][0]["id"];
+
+    const double lengthened = length + 2;
+    const JSON plan = {
+        {"version", 2},
+        {"operations",
+         {{{"type", "setProjectLength"}, {"duration", lengthened}},
+          {{"type", "updateClip"}, {"clipID", clipID}, {"end", lengthened}, {"mode", "trimEnd"}}}}};
+    const JSON answer =
+        f.callJSON("vexelo_apply_edit_plan",
+                   JSON{{"target", target}, {"plan", plan}, {"dryRun", false}}.dump());
+    EXPECT_EQ(answer["warnings"], JSON::array()) << answer.dump();
+    const JSON timeline = f.callJSON("vexelo_get_timeline", JSON{{"target", target}}.dump());
+    for (const JSON& clip : timeline["clips"])
+        if (clip["id"] == clipID) {
+            EXPECT_DOUBLE_EQ(double(clip["end"]), lengthened);
+            EXPECT_DOUBLE_EQ(double(clip["sourceEnd"]) - double(clip["sourceStart"]),
+                             double(clip["end"]) - double(clip["start"]));
+            EXPECT_EQ(clip["speed"], 1.0);
+        }
+
+    // The music alone, as the export mixes it.
+    TimelineProject music = store.project();
+    std::vector<TimelineTrackClip> alone;
+    for (const TimelineTrackClip& c : music.trackClips)
+        if (c.id.uuidString() == clipID) alone.push_back(c);
+    music.trackClips = std::move(alone);
+    const std::filesystem::path mix = f.temporary.path() / "mix.wav";
+    AudioProcessor::renderMixdown(music, {}, mix);
+    const AudioChannelSet heard = AudioProcessor::readSamples({mix, 0}, {0, 1e6}, 2);
+    const double start = double(imported["placedClips"][0]["start"]);
+    ASSERT_GT(length - start, 0.5);
+    // Before the old end and in the lengthened part alike.
+    EXPECT_NEAR(crossingsPerSecond(heard[0], start + 0.1, length - 0.1), 440, 3);
+    EXPECT_NEAR(crossingsPerSecond(heard[0], length + 0.2, lengthened - 0.2), 440, 3);
 }
 
 TEST(VexelAgentMethods, RendersSnapshotsAtClampedTimesAndExportsWithoutReplacingByDefault) {

@@ -299,7 +299,7 @@ TEST_F(ProjectAndClipOperations, PlansSentAsJSONWithEveryParameterCompile) {
     const EditPlanCompileResult r = compileEditPlanOperations(plan, project);
     // One each, and a second for the custom aspect.
     EXPECT_EQ(r.descriptions.size(), std::size(operations) + 1);
-    EXPECT_TRUE(r.warnings.empty());
+    EXPECT_EQ(r.warnings, std::vector<std::string>{});
 }
 
 }  // namespace project_clip_tests

@@ -52,7 +52,22 @@ TEST(VexelProjectOperationResults, GoldenWireTexts) {
     expectWireGolden(VexelAnalysisResult{demoSummary(), 4, 2},
                      R"({"summary":)" + s + R"(,"count":4,"takeCount":2})");
     expectWireGolden(VexelImportAssetResult{demoSummary(), {}},
-                     R"({"summary":)" + s + R"(,"importedAssets":[]})");
+                     R"({"summary":)" + s +
+                         R"(,"importedAssets":[],"importedAudio":[],"placedClips":[],)"
+                         R"("placedVisualAssets":[]})");
+    expectWireGolden(
+        VexelImportAssetResult{
+            demoSummary(),
+            {},
+            {{"assets/audio-1.wav", "music.wav", 40}},
+            {{*Uuid::fromString("00000000-0000-4000-8000-00000000000C"), "vuz", 0, 17.5, 0, 17.5}},
+            {}},
+        R"({"summary":)" + s +
+            R"(,"importedAssets":[],"importedAudio":[{"relativePath":"assets/audio-1.wav",)"
+            R"("originalFilename":"music.wav","duration":40.0}],"placedClips":[{)"
+            R"("id":"00000000-0000-4000-8000-00000000000C","trackID":"vuz","start":0.0,)"
+            R"("end":17.5,"sourceStart":0.0,"sourceEnd":17.5,"speed":1.0}],)"
+            R"("placedVisualAssets":[]})");
     expectWireGolden(
         VexelImportAssetResult{demoSummary(),
                                {{*Uuid::fromString("00000000-0000-4000-8000-00000000000B"),
@@ -60,7 +75,8 @@ TEST(VexelProjectOperationResults, GoldenWireTexts) {
         R"({"summary":)" + s +
             R"(,"importedAssets":[{"id":"00000000-0000-4000-8000-00000000000B",)"
             R"("originalFilename":"logo.png","relativePath":"assets/visuals/logo.png",)"
-            R"("contentTypeIdentifier":"public.png","pixelWidth":64,"pixelHeight":32}]})");
+            R"("contentTypeIdentifier":"public.png","pixelWidth":64,"pixelHeight":32}],)"
+            R"("importedAudio":[],"placedClips":[],"placedVisualAssets":[]})");
     expectWireGolden(VexelFrameSnapshotResult{"/tmp/f.png", -1, 0, 1920, 1080},
                      R"({"outputPath":"/tmp/f.png","requestedTime":-1.0,"resolvedTime":0.0,)"
                      R"("width":1920,"height":1080,"format":"png","warnings":[]})");

@@ -116,7 +116,8 @@ TEST(VexelTimelineSnapshot, EmptyProjectListsEveryKindAndNoPointerBounds) {
             R"("greenScreen":{"keyColor":{"r":0.0,"g":0.69,"b":0.25,"a":1.0},"strength":0.45,)"
             R"("tolerance":0.28,"edgeSoftness":0.1,"spillReduction":0.25},)"
             R"("colorCorrection":{"brightness":0.0,"contrast":1.0,"saturation":1.0,)"
-            R"("temperature":0.0},"crop":{"left":0.0,"top":0.0,"right":0.0,"bottom":0.0}}})");
+            R"("temperature":0.0},"crop":{"left":0.0,"top":0.0,"right":0.0,"bottom":0.0}},)"
+            R"("backgroundMusic":{"styleID":"","volume":0.18}})");
     JSON withNull = JSON::parse(wireJSONText(snapshot));
     withNull["cursorSampleBounds"] = nullptr;
     EXPECT_EQ(decodeJSONText<VexelTimelineSnapshot>(withNull.dump()), snapshot);

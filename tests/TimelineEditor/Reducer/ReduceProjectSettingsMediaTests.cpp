@@ -420,6 +420,25 @@ TEST(ReduceProjectSettingsTakes, TakesAreCutAtTheProjectBounds) {
     }
 }
 
+TEST(ReduceProjectSettingsTakes, ATakeCutAtTheEndKeepsItsFileLengthForALaterTrim) {
+    TimelineProject p = takeProject();
+    ASSERT_TRUE(reduceEdit(p, Op::AddVuzTake{.value = take(5, 12)}));
+    auto audio = clipsOfTrack(p, "vuz_audio");
+    ASSERT_EQ(audio.size(), 1u);
+    EXPECT_EQ(std::pair(audio[0].start, audio[0].end), std::pair(5.0, 10.0));
+    EXPECT_EQ(audio[0].mediaDuration, 12);
+
+    // Once the project is longer, the clip lengthens into the rest of its file and no further.
+    p.sourceDuration = p.duration = p.outPoint = 30;
+    ASSERT_TRUE(reduceEdit(
+        p, Op::SetClipRange{
+               .id = audio[0].id, .start = 5, .end = 30, .mode = TimelineClipEditMode::trimEnd}));
+    audio = clipsOfTrack(p, "vuz_audio");
+    EXPECT_EQ(std::pair(audio[0].start, audio[0].end), std::pair(5.0, 17.0));
+    EXPECT_EQ(std::pair(audio[0].sourceStart, audio[0].sourceEnd), std::pair(0.0, 12.0));
+    EXPECT_EQ(audio[0].speed, 1);
+}
+
 TEST(ReduceProjectSettingsTakes, ANewTakeOverwritesTheOldOnesInItsRange) {
     TimelineProject p = takeProject();
     p.tracks.push_back(fixtureTrack("vuz_audio", TimelineTrackKind::audio, "vuz"));

@@ -248,8 +248,8 @@ TEST_F(ReduceThroughStore, SelectionLeavesNoUndoStepButVisibilityDoes) {
 
 // ---- Setting a clip's range ----------------------------------------------------------------
 
-// A music track (so no lane follows the clip) with clips 0…1, 2…5 (source 10…13) and 7…8 on
-// a 10 s project; the playhead at 9.5.
+// A music track (so no lane follows the clip) with clips 0…1, 2…5 (source 10…13 of a 30 s
+// file) and 7…8 on a 10 s project; the playhead at 9.5.
 struct RangeProject {
     Uuid left = fixtureID(1), clip = fixtureID(2), right = fixtureID(3);
     TimelineProject project;
@@ -261,10 +261,13 @@ struct RangeProject {
         project.trackClips = {fixtureClip(left, "music", 0, 1, 0, 1),
                               fixtureClip(clip, "music", 2, 5, 10, 13),
                               fixtureClip(right, "music", 7, 8, 20, 21)};
+        project.trackClips[1].mediaDuration = 30;
     }
 };
 
-TEST(ReduceClipRange, BoundedMovesAndTrims) {
+// Every range edit keeps the clip's speed (source seconds per timeline second): a longer clip
+// plays more of its file, never the same part slower, and stops where the file ends.
+TEST(ReduceClipRange, BoundedMovesAndTrimsKeepTheSpeed) {
     struct Row {
         const char* name;
         std::function<void(TimelineProject&)> setUp;
@@ -273,15 +276,50 @@ TEST(ReduceClipRange, BoundedMovesAndTrims) {
     };
     auto none = [](TimelineProject&) {};
     auto withoutRightNeighbour = [](TimelineProject& p) { p.trackClips.pop_back(); };
+    auto fileOf = [](double length) {
+        return [length](TimelineProject& p) {
+            p.trackClips.pop_back();
+            p.trackClips[1].mediaDuration = length;
+        };
+    };
+    auto libraryFile = [](std::optional<double> listedLength) {
+        return [listedLength](TimelineProject& p) {
+            p.trackClips.pop_back();
+            p.trackClips[1].mediaDuration.reset();
+            p.trackClips[1].mediaRelativePath = "assets/media/song.wav";
+            if (!listedLength) return;
+            TimelineMediaItem item;
+            item.relativePath = "assets/media/song.wav";
+            item.kind = TimelineMediaItemKind::imported;
+            item.duration = *listedLength;
+            p.mediaLibrary = {item};
+        };
+    };
+    auto atDoubleSpeed = [](TimelineProject& p) {
+        p.trackClips.pop_back();
+        p.trackClips[1].sourceEnd = 16;  // 6 s of the file over 3 s
+        p.trackClips[1].speed = 2;
+    };
     const Uuid id = fixtureID(2);
     const Row rows[] = {
-        {"trim start stops at the left neighbour",
+        {"trim start stops at the left neighbour, showing the file before",
          none,
          {.id = id, .start = 0.5, .end = 5, .mode = Mode::trimStart},
          1,
          5,
-         10,
+         9,
          13},
+        {"trim start stops where the file starts",
+         [](TimelineProject& p) {
+             p.trackClips.erase(p.trackClips.begin());
+             p.trackClips[0].sourceStart = 1;
+             p.trackClips[0].sourceEnd = 4;
+         },
+         {.id = id, .start = 0, .end = 5, .mode = Mode::trimStart},
+         1,
+         5,
+         0,
+         4},
         {"trim start keeps 0.08 s",
          none,
          {.id = id, .start = 4.99, .end = 5, .mode = Mode::trimStart},
@@ -296,20 +334,48 @@ TEST(ReduceClipRange, BoundedMovesAndTrims) {
          5,
          11,
          13},
-        {"trim end stops at the project end",
+        {"trim end stops at the project end, playing on into the file",
          withoutRightNeighbour,
          {.id = id, .start = 2, .end = 12, .mode = Mode::trimEnd},
          2,
          10,
          10,
-         13},
+         18},
+        {"trim end stops where the file ends",
+         fileOf(14),
+         {.id = id, .start = 2, .end = 10, .mode = Mode::trimEnd},
+         2,
+         6,
+         10,
+         14},
+        {"trim end of a file the library lists stops at its listed length",
+         libraryFile(15),
+         {.id = id, .start = 2, .end = 10, .mode = Mode::trimEnd},
+         2,
+         7,
+         10,
+         15},
+        {"trim end of a file of unknown length plays on",
+         libraryFile(std::nullopt),
+         {.id = id, .start = 2, .end = 10, .mode = Mode::trimEnd},
+         2,
+         10,
+         10,
+         18},
+        {"trim end of a clip at double speed takes two seconds of file a second",
+         atDoubleSpeed,
+         {.id = id, .start = 2, .end = 6, .mode = Mode::trimEnd},
+         2,
+         6,
+         10,
+         18},
         {"trim end stops at the right neighbour",
          none,
          {.id = id, .start = 2, .end = 9, .mode = Mode::trimEnd},
          2,
          7,
          10,
-         13},
+         15},
         {"trim end moves the source end",
          none,
          {.id = id, .start = 2, .end = 4, .mode = Mode::trimEnd},
@@ -346,20 +412,27 @@ TEST(ReduceClipRange, BoundedMovesAndTrims) {
          4,
          10,
          13},
-        {"move past the end is cut at the end",
+        {"move past the end is cut at the end, and so is its source",
          withoutRightNeighbour,
          {.id = id, .start = 9, .end = 12, .mode = Mode::move},
          9,
          10,
          10,
-         13},
+         11},
+        {"a longer move plays more of the file",
+         withoutRightNeighbour,
+         {.id = id, .start = 3, .end = 8, .mode = Mode::move},
+         3,
+         8,
+         10,
+         15},
         {"move keeps 0.08 s",
          none,
          {.id = id, .start = 3, .end = 3, .mode = Mode::move},
          3,
          3.08,
          10,
-         13},
+         10.08},
         {"unchanged range",
          none,
          {.id = id, .start = 2, .end = 5, .mode = Mode::move},
@@ -373,7 +446,7 @@ TEST(ReduceClipRange, BoundedMovesAndTrims) {
          1,
          1.08,
          10,
-         13},
+         10.08},
     };
     for (const Row& row : rows) {
         RangeProject f;
@@ -385,6 +458,10 @@ TEST(ReduceClipRange, BoundedMovesAndTrims) {
         EXPECT_NEAR(c->end, row.end, 1e-9) << row.name;
         EXPECT_NEAR(c->sourceStart, row.sourceStart, 1e-9) << row.name;
         EXPECT_NEAR(c->sourceEnd, row.sourceEnd, 1e-9) << row.name;
+        // The speed it plays at is the speed it reports.
+        EXPECT_NEAR((c->sourceEnd - c->sourceStart) / (c->end - c->start),
+                    row.sourceEnd == row.sourceStart ? 0.0 : c->speed, 1e-9)
+            << row.name;
     }
 }
 
@@ -477,7 +554,9 @@ TEST(ReduceClipRange, MovedMicrophoneClipCarriesItsSubtitles) {
     const TimelineTrackClip* mic = findByID(p.trackClips, f.micClip);
     EXPECT_EQ(mic->start, 2);
     EXPECT_EQ(mic->end, 20);
-    EXPECT_EQ(mic->sourceEnd, 20);  // a move keeps the source range
+    // Cut short by the end, it plays the same speed: the last 2 s of its source are left out.
+    EXPECT_EQ(mic->sourceStart, 0);
+    EXPECT_EQ(mic->sourceEnd, 18);
 }
 
 // ---- Operations carried out by the store's ripple operations -------------------------------
