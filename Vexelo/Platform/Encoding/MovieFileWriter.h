@@ -217,8 +217,8 @@ void rewriteMovieIndexedAtEnd(const std::filesystem::path& movie,
 
 // The same on a thread of its own, returning at once; `done` runs on that thread with the
 // failure's text, empty when the movie took its new form. False (and no rewrite) when one of
-// this movie already runs. The process's end stops what still runs, leaving those movies as
-// they were.
+// this movie already runs. The process's end waits three seconds at most for what still runs,
+// then stops it, leaving those movies in fragments.
 bool rewriteMovieIndexedAtEndInBackground(
     const std::filesystem::path& movie,
     std::function<void(const std::string& failure)> done = nullptr);

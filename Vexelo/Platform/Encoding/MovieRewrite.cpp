@@ -330,8 +330,10 @@ void rewriteMovieIndexedAtEnd(const std::filesystem::path& movie, const std::ato
 
 namespace {
 
-// The rewrites running on threads of their own. The process's end stops them: each leaves its
-// movie as it was (its fragments play) and removes its file.
+// The rewrites running on threads of their own. The process's end waits a moment for them,
+// then stops them: each leaves its movie as it was (its fragments play) and removes its file.
+constexpr std::chrono::seconds quitWait{3};
+
 class BackgroundRewrites {
 public:
     static BackgroundRewrites& shared() {
@@ -339,6 +341,8 @@ public:
         return rewrites;
     }
     ~BackgroundRewrites() {
+        // A quit soon after a short take lets its rewrite end; a long one is stopped.
+        wait(quitWait);
         m_cancel = true;
         std::vector<Worker> workers;
         {

@@ -682,6 +682,36 @@ TEST(MovieRewrite, AMovieRemovedOrReplacedDuringItsRewriteStaysSo) {
     }
 }
 
+// The child's side of the test below: hands the movie it is given to a background rewrite and
+// ends its process at once.
+TEST(MovieRewrite, DISABLED_QuitsRightAfterTheStop) {
+    const char* movie = std::getenv("VEXELO_TEST_REWRITTEN_MOVIE");
+    ASSERT_NE(movie, nullptr);
+    ASSERT_TRUE(rewriteMovieIndexedAtEndInBackground(movie));
+}
+
+// A quit right after a short take's stop waits for its movie's rewrite, which ends whole.
+TEST(MovieRewrite, AQuitRightAfterTheStopLetsAShortRewriteEnd) {
+    Scratch scratch;
+    const fs::path file = scratch.path / "recording.mov";
+    {
+        PatternMovie movie(file, MovieLayout::fragmented);
+        movie.append(0, 4);
+        ASSERT_TRUE(movie.finish().completed);
+    }
+    const std::string fragments = fileBytes(file);
+    const std::vector<std::string> pictures = packets(file, "v");
+    const std::string command = "VEXELO_TEST_REWRITTEN_MOVIE='" + file.string() + "' '" +
+                                fs::read_symlink("/proc/self/exe").string() +
+                                "' --gtest_also_run_disabled_tests "
+                                "--gtest_filter=MovieRewrite.DISABLED_QuitsRightAfterTheStop "
+                                ">/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_FALSE(fileBytes(file) == fragments) << "the movie took its new form";
+    EXPECT_EQ(packets(file, "v"), pictures);
+    EXPECT_FALSE(fs::exists(movieRewriteFile(file)));
+}
+
 // The rewrite's file is made new beside the movie: a link placed where it goes is replaced, not
 // written through.
 TEST(MovieRewrite, ALinkInThePlaceOfTheRewriteFileIsNotWrittenThrough) {
