@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <charconv>
 #include <cstring>
 #include <fstream>
@@ -227,7 +228,7 @@ LoopbackPeerLookup loopbackPeerFromKernel(const TcpConnectionEnds& ends) {
 
     // A connection between IPv4-mapped ends is the IPv4 table's.
     const bool asIPv4 = ends.peer.isIPv4Mapped() && ends.local.isIPv4Mapped();
-    static std::uint32_t sequence = 0;
+    static std::atomic<std::uint32_t> sequence = 0;
     KernelRequest message{};
     message.header.nlmsg_len = sizeof message;
     message.header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
