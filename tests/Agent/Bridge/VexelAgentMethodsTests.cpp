@@ -1250,9 +1250,12 @@ TEST(VexelAgentMethods, ASnapshotOfARecordingPastTheLargestPictureIsRefusedAsIts
     RecordingTelemetrySidecar sidecar = importtest::sampleSidecar();
     sidecar.captureSize = {15360, 8640};
     package.writeSidecar(sidecar);
+    // One encoder thread and no lookahead: x264's default threads hold about 12 GB at this size,
+    // which a loaded machine answered by killing the encoder.
     ASSERT_TRUE(testmedia::runFFmpeg({"-f", "lavfi", "-i", "color=c=gray:s=15360x8640:r=10:d=0.2",
-                                      "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt",
-                                      "yuv420p", (package / "recording.mov").string()}));
+                                      "-c:v", "libx264", "-preset", "ultrafast", "-threads", "1",
+                                      "-x264-params", "rc-lookahead=0:sync-lookahead=0",
+                                      "-pix_fmt", "yuv420p", (package / "recording.mov").string()}));
     MethodsFixture f;
     testmedia::TemporaryFolder out;
     const std::string target = package.package().string();
