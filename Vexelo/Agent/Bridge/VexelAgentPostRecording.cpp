@@ -356,8 +356,8 @@ VexelImportAssetResult VexelAgentSessionManager::importAsset(const std::string& 
             if (result.placedClips.empty())
                 warnings.push_back(fmt::format(
                     "The sound was copied to {} but not placed: a placed sound starts at the "
-                    "playhead ({:.2f} s) and ends by the project's end ({:.2f} s). Move the "
-                    "playhead earlier and import it again.",
+                    "playhead ({:.2f} s) and ends by the project's end ({:.2f} s). Place it "
+                    "earlier with an addAudioClip plan.",
                     relativePath, store.project().playhead, store.project().duration));
         }
         result.summary = summary(resolved, warnings);

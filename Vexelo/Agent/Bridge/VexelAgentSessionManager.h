@@ -100,9 +100,6 @@ public:
     VexelProjectSummary summary(const VexelResolvedTarget& target,
                                 std::vector<std::string> warnings = {}) const;
     static std::optional<std::string> sanitizedLabel(const std::optional<std::string>& label);
-    // What an answer says of a project whose redactions are not applied because redaction is
-    // off; none when it is on or nothing would be hidden.
-    static std::optional<std::string> redactionOffWarning(const TimelineProject& project);
     static std::string timestampString(Date date);
 
     // Opening and reads.

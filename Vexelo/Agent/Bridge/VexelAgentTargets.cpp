@@ -214,22 +214,6 @@ std::vector<TimelineEditorStore*> VexelAgentSessionManager::storesForPackage(
     return stores;
 }
 
-std::optional<std::string> VexelAgentSessionManager::redactionOffWarning(
-    const TimelineProject& project) {
-    if (project.redactionSettings.isEnabled) return std::nullopt;
-    const std::vector<Uuid>& dismissed = project.redactionSettings.dismissedDetectionIDs;
-    std::size_t held = 0;
-    for (std::size_t i = 0; i < project.redactionDetections.size(); ++i) {
-        const Uuid& id = project.redactionDetections.storedAt(i).first.id;
-        if (std::find(dismissed.begin(), dismissed.end(), id) == dismissed.end()) ++held;
-    }
-    if (held == 0) return std::nullopt;
-    return "The project holds " + std::to_string(held) +
-           (held == 1 ? " redaction" : " redactions") +
-           ", but redaction is off: the preview and the export show what they cover in the "
-           "clear. Turn it on with setRedactionSettings {\"enabled\": true}.";
-}
-
 VexelProjectSummary VexelAgentSessionManager::summary(const VexelResolvedTarget& target,
                                                       std::vector<std::string> warnings) const {
     const TimelineProject& project = target.store->project();

@@ -10,8 +10,10 @@
 #include <cmath>
 
 #include "Vexelo/Agent/EditPlans/EditPlanFamilies.h"
+#include "Vexelo/Agent/EditPlans/EditPlanFamilyReaders.h"
 #include "Vexelo/Agent/EditPlans/EditPlanParameterReaders.h"
 #include "Vexelo/Model/TimelineAudioSettings.h"
+#include "Vexelo/Model/TimelineRangeLaneTable.h"
 
 namespace vexelo {
 
@@ -244,12 +246,45 @@ void compileSetSoundEffects(const VexelJSONObject& p, std::vector<TimelineEditOp
     descriptions.push_back("Update sound effects");
 }
 
+namespace {
+
+void compileAddAudioClip(const VexelEditPlanOperation& op, EditPlanCompilation& c) {
+    const TimelineProject& project = c.workingProject();
+    const std::string path = requiredTrimmedString(op.readString("path"), "path");
+    requirePathInsidePackage("path", path, project);
+    const double length = requireValidNumber(op.duration(), "duration");
+    if (!(length > 0)) throwInvalidEditPlanRequest("addAudioClip.duration must be greater than 0.");
+    const double sourceStart = op.readNumber("sourceStart").value_or(0);
+    if (!(sourceStart >= 0 && sourceStart < length))
+        throwInvalidEditPlanRequest(
+            "addAudioClip.sourceStart must lie inside the sound, from 0 to its duration.");
+    const double at = laneTimeOrPlayhead(op, project, &c);
+    if (!(at + timelineMinimumRangeLength <= project.duration))
+        throwInvalidEditPlanRequest(
+            fmt::format("addAudioClip at {} leaves no room before the project's end ({}).",
+                        editPlanSecondsText(at), editPlanSecondsText(project.duration)));
+    TimelineVuzTake take;
+    take.mediaRelativePath = path;
+    take.start = at;
+    // The placed clip knows the file runs to `length`, so a later trim can lengthen it.
+    take.duration = length - sourceStart;
+    take.includesWebcam = false;
+    take.sourceStart = sourceStart;
+    take.latencyOffset = 0;
+    c.appendEdit(TimelineEditOperation::AddVuzTake{.value = take});
+    c.appendDescription("Place sound " + path + " at " + editPlanSecondsText(at));
+}
+
+}  // namespace
+
 void compileAudioOperation(const VexelEditPlanOperation& operation,
                            EditPlanCompilation& compilation) {
     EditPlanCompileResult appended;
     switch (operation.type) {
         case AudioOp::setMasterVolume:
             return compileSetMasterVolume(operation, compilation);
+        case AudioOp::addAudioClip:
+            return compileAddAudioClip(operation, compilation);
         case AudioOp::setAudio:
             compileSetAudio(operation.payload, compilation.workingProject(), appended.edits,
                             appended.descriptions);

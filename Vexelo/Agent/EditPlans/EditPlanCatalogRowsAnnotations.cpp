@@ -33,7 +33,9 @@ VexelOperationCatalogEntry AnnotationCreationCatalogEntry(VexelEditPlanOperation
     switch (type) {
         case AnnotationRow::addTitleCard:
             return annotationCreationRow(
-                type, "Add a title card: centered text on a padded background box.",
+                type,
+                "Add a title card: one line of text on a rounded box of the text's size plus "
+                "padding.",
                 {stringParameter("text", "Title text."), S::fontFamily(), S::fontSize(),
                  S::fontWeight(), S::textColor(), S::backgroundColor(), S::backgroundOpacity()},
                 "Defaults to 3 seconds, centered.");

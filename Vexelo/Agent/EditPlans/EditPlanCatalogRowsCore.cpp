@@ -235,6 +235,22 @@ VexelOperationCatalogEntry AudioCatalogEntry(VexelEditPlanOperationType type) {
                  plainParameter("enabled", "boolean", "Whether the effects play."),
                  unitVolume("Volume, 0-1.")},
                 {"At least one of enabled or volume is required."});
+        case CoreRow::addAudioClip:
+            return makeCatalogEntry(
+                type, audioCategory,
+                "Place a sound the project holds, such as one vexelo_import_asset copied in "
+                "without placing it, on the audio timeline.",
+                {stringParameter("path",
+                                 "The sound's path in the package: the relativePath that "
+                                 "vexelo_import_asset answers under importedAudio."),
+                 plainParameter("duration", "seconds",
+                                "Length of the sound file, as vexelo_import_asset answers it.")},
+                {Shared::time(),
+                 plainParameter("sourceStart", "seconds",
+                                "Where in the file the clip begins. Defaults to 0.")},
+                {"The clip goes on the dub track (vuz_audio) and replaces what that track holds "
+                 "in its range. It ends by the project's end; updateClip mode trimEnd lengthens "
+                 "it later, up to the end of the file."});
         default:
             throwCatalogRowOutsideFamily(type);
     }

@@ -6,15 +6,16 @@
 
 namespace vexelo {
 
-JSON editPlanContract() {
+JSON editPlanContract(const TimelineBackgroundMusicCatalogIndex* musicCatalog) {
     JSON operations = JSON::array();
-    for (const VexelOperationCatalogEntry& entry : operationCatalog())
-        operations.push_back(entry.toJSON());
+    for (VexelEditPlanOperationType type : allEditPlanOperationTypes())
+        operations.push_back(musicCatalog ? operationCatalogEntry(type, *musicCatalog).toJSON()
+                                          : operationCatalogEntry(type).toJSON());
     return JSON{{"version", 2}, {"operations", std::move(operations)}};
 }
 
-std::string editPlanContractText() {
-    return packageJSONText(editPlanContract());
+std::string editPlanContractText(const TimelineBackgroundMusicCatalogIndex* musicCatalog) {
+    return packageJSONText(editPlanContract(musicCatalog));
 }
 
 }  // namespace vexelo

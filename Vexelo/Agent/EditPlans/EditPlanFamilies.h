@@ -38,7 +38,7 @@ void compileClipOperation(const VexelEditPlanOperation& operation,
 // applyAutoEditSuggestion, dismissAutoEditSuggestion
 void compileSuggestionOperation(const VexelEditPlanOperation& operation,
                                 EditPlanCompilation& compilation);
-// setMasterVolume, setAudio, setBackgroundMusic, setSoundEffects
+// setMasterVolume, setAudio, setBackgroundMusic, setSoundEffects, addAudioClip
 void compileAudioOperation(const VexelEditPlanOperation& operation,
                            EditPlanCompilation& compilation);
 // addTitleCard, addLowerThird, addCallout, addCodeSnippet, addStepCounter, addSpotlight

@@ -4,6 +4,7 @@
 
 #include "Vexelo/Agent/EditPlans/EditPlanCompilation.h"
 #include "Vexelo/Protocol/Agent/VexelAgentError.h"
+#include "Vexelo/Protocol/Agent/VexelProjectSummary.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 
 namespace vexelo {
@@ -12,6 +13,13 @@ namespace {
 
 bool storeHasUnsavedChanges(const TimelineEditorStore& store) {
     return store.project().revision != store.lastSavedRevision();
+}
+
+// A plan's answer warns of what every other answer about the project warns of.
+std::vector<std::string> withProjectWarnings(std::vector<std::string> warnings,
+                                             const TimelineProject& project) {
+    if (auto warning = redactionOffWarning(project)) warnings.push_back(std::move(*warning));
+    return warnings;
 }
 
 }  // namespace
@@ -23,8 +31,8 @@ EditPlanRun::EditPlanRun(const VexelEditPlan& plan, const TimelineEditorStore& s
       m_targetKind(std::move(targetKind)),
       m_revision(store.project().revision),
       m_beforeFlag(storeHasUnsavedChanges(store)),
-      m_before(
-          VexelProjectSummary::from(store.project(), m_targetID, m_targetKind, m_beforeFlag, {})),
+      m_before(VexelProjectSummary::from(store.project(), m_targetID, m_targetKind, m_beforeFlag,
+                                         withProjectWarnings({}, store.project()))),
       m_musicCatalog(store.musicCatalog()),
       m_compiler(std::make_unique<EditPlanCompiler>(
           plan, store.project(), store.annotationPresetLibrary(), store.musicCatalog())) {}
@@ -59,8 +67,10 @@ VexelEditPlanPreview EditPlanRun::preview() const {
     const bool afterFlag = m_beforeFlag || !compiled.edits.empty();
     VexelEditPlanPreview preview;
     preview.before = m_before;
-    preview.after =
-        VexelProjectSummary::from(after, m_targetID, m_targetKind, afterFlag, compiled.warnings);
+    // The warning reads the project as the store will hold it, as every other answer does.
+    const TimelineProject& applied = m_compiler->workingProject();
+    preview.after = VexelProjectSummary::from(after, m_targetID, m_targetKind, afterFlag,
+                                              withProjectWarnings(compiled.warnings, applied));
     preview.targetID = m_targetID;
     preview.dryRun = true;
     preview.operationCount = static_cast<std::int64_t>(compiled.edits.size());
@@ -72,6 +82,7 @@ VexelEditPlanPreview EditPlanRun::preview() const {
             "Applying this plan makes {} undo steps; undo keeps the newest {}, so the plan cannot "
             "be undone whole.",
             compiled.undoSteps, TimelineEditorStore::maxHistoryDepth));
+    preview.warnings = withProjectWarnings(std::move(preview.warnings), applied);
     return preview;
 }
 

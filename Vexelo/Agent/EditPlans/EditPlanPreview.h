@@ -36,7 +36,8 @@ public:
     // Whether the target was edited, undone or replaced since the run read it.
     bool targetChanged(const TimelineEditorStore& store) const;
 
-    // Once compiled: what the plan would do.
+    // Once compiled: what the plan would do. Its warnings, like its summaries', end with those
+    // every answer about the project gives, such as redactions left off.
     VexelEditPlanPreview preview() const;
     // Once compiled: every edit goes to the store, one undo step each where the store records
     // one, and the store's listeners hear of it once. The answer is the preview with `dryRun`

@@ -159,12 +159,10 @@ const VexelOperationCatalogEntry& operationCatalogEntry(VexelEditPlanOperationTy
     return operationCatalog()[static_cast<std::size_t>(type)];
 }
 
-namespace {
-
-// The music ids are the installed catalogue's, not fixed data: the row names them when asked.
-void describeMusicChoices(VexelOperationCatalogEntry& row,
-                          const TimelineBackgroundMusicCatalogIndex& musicCatalog) {
-    if (!row.optional) return;
+VexelOperationCatalogEntry operationCatalogEntry(
+    VexelEditPlanOperationType type, const TimelineBackgroundMusicCatalogIndex& musicCatalog) {
+    VexelOperationCatalogEntry row = operationCatalogEntry(type);
+    if (type != VexelEditPlanOperationType::setBackgroundMusic || !row.optional) return row;
     const std::string choices = backgroundMusicChoicesText(musicCatalog);
     for (VexelOperationParameter& parameter : *row.optional) {
         if (parameter.name == "style")
@@ -175,9 +173,8 @@ void describeMusicChoices(VexelOperationCatalogEntry& row,
             parameter.description +=
                 " One of the installed tracks; choosing one also sets its style.";
     }
+    return row;
 }
-
-}  // namespace
 
 VexelOperationCatalog describeOperations(const std::optional<std::vector<std::string>>& operations,
                                          const std::optional<std::string>& category,
@@ -244,12 +241,12 @@ VexelOperationCatalog describeOperations(const std::optional<std::vector<std::st
     answer.notes = catalogNotes();
     answer.operations.reserve(rows.size());
     if (level == "full") {
-        for (const VexelOperationCatalogEntry* row : rows) {
-            answer.operations.push_back(*row);
-            if (musicCatalog &&
-                row->type == rawValue(VexelEditPlanOperationType::setBackgroundMusic))
-                describeMusicChoices(answer.operations.back(), *musicCatalog);
-        }
+        for (const VexelOperationCatalogEntry* row : rows)
+            answer.operations.push_back(
+                musicCatalog
+                    ? operationCatalogEntry(
+                          *enumFromRawValue<VexelEditPlanOperationType>(row->type), *musicCatalog)
+                    : *row);
     } else {
         for (const VexelOperationCatalogEntry* row : rows)
             answer.operations.push_back({row->type, row->category, row->summary, {}, {}, {}});

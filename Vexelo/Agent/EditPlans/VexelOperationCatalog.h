@@ -97,7 +97,11 @@ VexelOperationParameter boundedParameter(VexelOperationParameter parameter,
 // --- The catalogue
 // The row of one type: always an equal row for the same type.
 const VexelOperationCatalogEntry& operationCatalogEntry(VexelEditPlanOperationType type);
-// All 91 rows in the types' order, built once (concurrent first callers share one build).
+// The row as it reads with a music catalogue: the background-music row names the catalogue's
+// styles and tracks, which are installed data, not fixed; every other row is the fixed one.
+VexelOperationCatalogEntry operationCatalogEntry(
+    VexelEditPlanOperationType type, const TimelineBackgroundMusicCatalogIndex& musicCatalog);
+// All 92 rows in the types' order, built once (concurrent first callers share one build).
 const std::vector<VexelOperationCatalogEntry>& operationCatalog();
 
 // The answer to an agent's question about the catalogue: the rows named by `operations`, of

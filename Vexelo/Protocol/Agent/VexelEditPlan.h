@@ -1,6 +1,6 @@
 #pragma once
 
-// An edit plan: a version and an ordered list of operations, each naming one of 91 operation
+// An edit plan: a version and an ordered list of operations, each naming one of 92 operation
 // types and carrying its parameters beside its "type" on the wire. Reading a plan from JSON
 // checks it against the operation catalogue first, so that lives with the catalogue
 // (Agent/EditPlans, `decodeEditPlan`); this layer holds the values, their JSON writing and the
@@ -33,7 +33,7 @@ struct VexelEditPlanOperation {
 #include "Vexelo/Protocol/Agent/VexelEditPlanOperationTypes.def"
 #undef VEXELO_PLAN_OPERATION_TYPE
     };
-    static constexpr std::size_t operationTypeCount = 91;
+    static constexpr std::size_t operationTypeCount = 92;
 
     OperationType type{};
     VexelJSONObject payload;
@@ -87,7 +87,7 @@ struct EnumTraits<VexelEditPlanOperationType> {
     };
 };
 
-// The 91 types in declaration order.
+// The 92 types in declaration order.
 const std::vector<VexelEditPlanOperationType>& allEditPlanOperationTypes();
 
 struct VexelEditPlan {

@@ -134,4 +134,19 @@ VexelProjectSummary VexelProjectSummary::from(const TimelineProject& project, st
     return summary;
 }
 
+std::optional<std::string> redactionOffWarning(const TimelineProject& project) {
+    if (project.redactionSettings.isEnabled) return std::nullopt;
+    const std::vector<Uuid>& dismissed = project.redactionSettings.dismissedDetectionIDs;
+    std::size_t held = 0;
+    for (std::size_t i = 0; i < project.redactionDetections.size(); ++i) {
+        const Uuid& id = project.redactionDetections.storedAt(i).first.id;
+        if (std::find(dismissed.begin(), dismissed.end(), id) == dismissed.end()) ++held;
+    }
+    if (held == 0) return std::nullopt;
+    return "The project holds " + std::to_string(held) +
+           (held == 1 ? " redaction" : " redactions") +
+           ", but redaction is off: the preview and the export show what they cover in the "
+           "clear. Turn it on with setRedactionSettings {\"enabled\": true}.";
+}
+
 }  // namespace vexelo

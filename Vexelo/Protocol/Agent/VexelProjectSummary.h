@@ -131,6 +131,10 @@ struct VexelProjectSummary {
     void hashInto(Hasher& h) const;
 };
 
+// What an answer about a project says when its redactions are not applied because redaction is
+// off; none when it is on or nothing would be hidden. Every summary of the project carries it.
+std::optional<std::string> redactionOffWarning(const TimelineProject& project);
+
 // The package path as agents see it, dot segments and a trailing separator removed, and its
 // title: the last component without its extension.
 std::string agentPackagePath(const std::filesystem::path& packageURL);

@@ -734,6 +734,20 @@ TEST(VexelAgentMethods, TheImportAnswersWhatItTookAndRefusesWhatItDoesNotTake) {
     EXPECT_NE(unplaced["importedAudio"][0]["relativePath"], copy);
     EXPECT_EQ(unplaced["placedClips"], JSON::array());
     EXPECT_EQ(copiedSounds(package.package()).size(), 2u);
+    // A plan places it later, from what the import answered.
+    const std::string unplacedCopy = unplaced["importedAudio"][0]["relativePath"];
+    const JSON plan = {{"version", 2},
+                       {"operations",
+                        {{{"type", "addAudioClip"},
+                          {"path", unplacedCopy},
+                          {"duration", unplaced["importedAudio"][0]["duration"]},
+                          {"time", 0}}}}};
+    f.callJSON("vexelo_apply_edit_plan",
+               JSON{{"target", target}, {"plan", plan}, {"dryRun", false}}.dump());
+    const auto& laterClips = f.sessions->resolveTarget(target).store->project().trackClips;
+    EXPECT_TRUE(std::any_of(laterClips.begin(), laterClips.end(), [&](const TimelineTrackClip& c) {
+        return c.mediaRelativePath == unplacedCopy && c.start == 0;
+    }));
 
     // A picture: its library item, and where it was placed.
     const std::filesystem::path picture = f.temporary.path() / "badge.svg";

@@ -48,6 +48,9 @@ class EditOutcomes : public ::testing::Test {
 protected:
     EditorFixture f = makeEditorFixture();  // 20 s; screen 0…8 and 10…20, microphone 0…20
 
+    // Its redactions applied, so that answers warn only of what is under test.
+    EditOutcomes() { f.project.redactionSettings.isEnabled = true; }
+
     std::unique_ptr<TimelineEditorStore> store(const TimelineProject& project) {
         TimelineEditorStoreEnvironment environment;
         environment.musicCatalog = musicCatalog();
@@ -258,6 +261,59 @@ TEST_F(EditOutcomes, ARetimeThatLeavesMusicShortOfTheEndNamesItsClipAndTrack) {
     }
 }
 
+// ---- Placing a sound the project holds ----------------------------------------------------
+
+TEST_F(EditOutcomes, AnImportedSoundIsPlacedByAPlanAndKeepsItsFileLength) {
+    auto target = store(f.project);
+    const VexelEditPlanPreview placed =
+        apply(*target, {R"({"type":"addAudioClip","path":"assets/audio-music.wav","duration":40,)"
+                        R"("time":2})"});
+    EXPECT_EQ(placed.operations,
+              std::vector<std::string>{"Place sound assets/audio-music.wav at 2.00s"});
+    const TimelineTrackClip* clip = musicClip(target->project());
+    ASSERT_NE(clip, nullptr);
+    EXPECT_EQ(clip->trackID, "vuz_audio");
+    EXPECT_EQ(std::pair(clip->start, clip->end), std::pair(2.0, 20.0));
+    EXPECT_EQ(std::pair(clip->sourceStart, clip->sourceEnd), std::pair(0.0, 18.0));
+    // Lengthened later, it plays on to the end of its file and no further.
+    const VexelEditPlanPreview lengthened =
+        apply(*target, {R"({"type":"setProjectLength","duration":60})",
+                        R"({"type":"updateClip","clipID":")" + clip->id.uuidString() +
+                            R"(","end":60,"mode":"trimEnd"})"});
+    ASSERT_EQ(lengthened.warnings.size(), 1u);
+    EXPECT_TRUE(contains(lengthened.warnings[0], "its media ends 40.00 s into the file"));
+    EXPECT_EQ(musicClip(target->project())->end, 42);
+
+    // From a point inside the file.
+    auto other = store(f.project);
+    apply(*other, {R"({"type":"addAudioClip","path":"assets/audio-music.wav","duration":40,)"
+                   R"("sourceStart":30,"time":15})"});
+    EXPECT_EQ(
+        std::pair(musicClip(other->project())->sourceStart, musicClip(other->project())->sourceEnd),
+        std::pair(30.0, 35.0));
+}
+
+TEST_F(EditOutcomes, APlacementOutsideThePackageOrTheSoundIsRefused) {
+    const std::pair<std::string, std::string> rows[] = {
+        {R"({"type":"addAudioClip","duration":4})", "Missing required string parameter 'path'."},
+        {R"({"type":"addAudioClip","path":"../elsewhere.wav","duration":4})",
+         "Parameter 'path' is invalid: "},
+        {R"({"type":"addAudioClip","path":"assets/a.wav"})",
+         "Missing valid number parameter 'duration'."},
+        {R"({"type":"addAudioClip","path":"assets/a.wav","duration":0})",
+         "addAudioClip.duration must be greater than 0."},
+        {R"({"type":"addAudioClip","path":"assets/a.wav","duration":4,"sourceStart":4})",
+         "addAudioClip.sourceStart must lie inside the sound, from 0 to its duration."},
+        {R"({"type":"addAudioClip","path":"assets/a.wav","duration":4,"time":20})",
+         "addAudioClip at 20.00s leaves no room before the project's end (20.00s)."},
+    };
+    for (const auto& [operation, message] : rows) {
+        SCOPED_TRACE(operation);
+        const std::string failure = test::compileFailure(planOf({operation}), f.project);
+        EXPECT_TRUE(contains(failure, message)) << failure;
+    }
+}
+
 // ---- The music choice ---------------------------------------------------------------------
 
 TEST_F(EditOutcomes, AMusicChoiceIsCheckedAgainstTheCatalogueAndReadBack) {
@@ -339,6 +395,38 @@ TEST_F(EditOutcomes, ARegionOutsideTheFrameIsMovedInWithAWarning) {
     answer = apply(*target, {R"({"type":"insertManualRedaction","start":2,"end":4,)"
                              R"("region":{"x":0.6,"y":0.1,"width":0.3,"height":0.2}})"});
     EXPECT_EQ(answer.warnings, std::vector<std::string>{});
+}
+
+// ---- Redactions left off --------------------------------------------------------------------
+
+TEST_F(EditOutcomes, APlanThatLeavesRedactionsOffSaysSoAsEveryAnswerDoes) {
+    constexpr std::string_view off = "but redaction is off";
+    const auto warns = [&](const std::vector<std::string>& warnings) {
+        return std::any_of(warnings.begin(), warnings.end(),
+                           [&](const std::string& w) { return contains(w, off); });
+    };
+    f.project.redactionSettings.isEnabled = false;
+    f.project.redactionDetections = {};
+    auto target = store(f.project);
+    const std::string_view insert = R"({"type":"insertManualRedaction","start":2,"end":4,)"
+                                    R"("region":{"x":0.1,"y":0.1,"width":0.3,"height":0.2}})";
+    // Previewed and applied, a redaction added while redaction is off is warned of, before the
+    // project holds it and after.
+    const VexelEditPlanPreview preview = previewEditPlan(planOf({insert}), *target, "s", "session");
+    EXPECT_TRUE(warns(preview.warnings)) << joined(preview.warnings);
+    EXPECT_TRUE(warns(preview.after.warnings));
+    EXPECT_FALSE(warns(preview.before.warnings));
+    const VexelEditPlanPreview applied = apply(*target, {insert});
+    EXPECT_TRUE(contains(joined(applied.warnings), "The project holds 1 redaction, but"));
+    EXPECT_TRUE(warns(applied.after.warnings));
+    // A plan that changes nothing of it still says so; one that turns redaction on does not.
+    const VexelEditPlanPreview unrelated = apply(*target, {R"({"type":"setPlayhead","time":3})"});
+    EXPECT_TRUE(warns(unrelated.warnings) && warns(unrelated.before.warnings) &&
+                warns(unrelated.after.warnings));
+    const VexelEditPlanPreview on =
+        apply(*target, {R"({"type":"setRedactionSettings","enabled":true})"});
+    EXPECT_FALSE(warns(on.warnings) || warns(on.after.warnings)) << joined(on.warnings);
+    EXPECT_TRUE(warns(on.before.warnings));
 }
 
 }  // namespace edit_outcome_tests

@@ -28,9 +28,9 @@ VexelOperationCatalog describe(std::optional<std::vector<std::string>> operation
 
 TEST(OperationCatalog, HoldsOneRowPerTypeInTypeOrder) {
     const std::vector<VexelOperationCatalogEntry>& catalog = operationCatalog();
-    ASSERT_EQ(catalog.size(), 91u);
+    ASSERT_EQ(catalog.size(), 92u);
     EXPECT_EQ(catalog.front().type, "setPlayhead");
-    EXPECT_EQ(catalog.back().type, "dismissAutoEditSuggestion");
+    EXPECT_EQ(catalog.back().type, "addAudioClip");
     std::set<std::string> categories;
     for (VexelEditPlanOperationType type : allEditPlanOperationTypes()) {
         const VexelOperationCatalogEntry& row = catalog[static_cast<std::size_t>(type)];
@@ -130,9 +130,9 @@ TEST(DescribeOperations, WithoutArgumentsSummarisesEveryRow) {
     const VexelOperationCatalog all = describe({});
     EXPECT_EQ(all.version, 2);
     EXPECT_EQ(all.detail, "summary");
-    EXPECT_EQ(all.operationCount, 91);
-    EXPECT_EQ(all.returnedCount, 91);
-    ASSERT_EQ(all.operations.size(), 91u);
+    EXPECT_EQ(all.operationCount, 92);
+    EXPECT_EQ(all.returnedCount, 92);
+    ASSERT_EQ(all.operations.size(), 92u);
     EXPECT_EQ(all.categories.size(), 16u);
     EXPECT_EQ(all.categories.front(), "project");
     EXPECT_EQ(all.categories.back(), "suggestions");
@@ -153,7 +153,7 @@ TEST(DescribeOperations, FiltersByNamesCategoryAndSearch) {
     const VexelOperationCatalog one = describe(std::vector<std::string>{"setMasterVolume"});
     EXPECT_EQ(one.detail, "full");
     EXPECT_EQ(one.returnedCount, 1);
-    EXPECT_EQ(one.operationCount, 91);
+    EXPECT_EQ(one.operationCount, 92);
     EXPECT_EQ(one.notes.size(), 7u);
     ASSERT_EQ(one.operations.size(), 1u);
     EXPECT_TRUE(one.operations.front().required);

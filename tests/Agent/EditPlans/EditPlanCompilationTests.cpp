@@ -200,7 +200,12 @@ protected:
         store.apply(TimelineEditOperation::SelectClip{.value = f.micClip});
     }
 
-    fixtures::EditorFixture f = fixtures::makeEditorFixture();
+    // Its redactions applied, so that answers warn only of what is under test.
+    fixtures::EditorFixture f = [] {
+        fixtures::EditorFixture fixture = fixtures::makeEditorFixture();
+        fixture.project.redactionSettings.isEnabled = true;
+        return fixture;
+    }();
     TimelineEditorStore store{f.project};
 
     VexelEditPlan threeEdits() const {

@@ -6,6 +6,7 @@
 
 #include "Vexelo/Agent/EditPlans/EditPlanPreview.h"
 #include "Vexelo/Foundation/Enum.h"
+#include "Vexelo/Protocol/Agent/VexelProjectSummary.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 
 namespace vexelo::test {
@@ -45,13 +46,17 @@ EditPlanCompileResult applyPlan(const VexelEditPlan& plan, TimelineEditorStore& 
     EXPECT_TRUE(preview.dryRun);
     EXPECT_EQ(preview.operationCount, static_cast<std::int64_t>(result.edits.size()));
     EXPECT_EQ(preview.operations, result.descriptions);
-    EXPECT_EQ(preview.warnings, result.warnings);
     EXPECT_TRUE(store.project() == before) << "a preview changed the target";
 
     // Application compiles afresh: the items it creates get ids of their own.
     const VexelEditPlanPreview applied = applyEditPlan(plan, store, "target", "session", false);
     EXPECT_FALSE(applied.dryRun);
     EXPECT_EQ(applied.operations, result.descriptions);
+    // The compiler's warnings, then what every answer says of the project the plan leaves.
+    std::vector<std::string> warnings = result.warnings;
+    if (auto warning = redactionOffWarning(store.project())) warnings.push_back(*warning);
+    EXPECT_EQ(preview.warnings, warnings);
+    EXPECT_EQ(applied.warnings, warnings);
     return result;
 }
 

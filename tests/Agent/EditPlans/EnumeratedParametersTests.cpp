@@ -1,4 +1,4 @@
-// Every parameter of the 91 operations that names one of a fixed set of cases: the catalogue (and
+// Every parameter of the 92 operations that names one of a fixed set of cases: the catalogue (and
 // with it the plan contract) lists the cases, a plan from JSON with any listed case passes
 // validation, any other text is refused with the list, and no listed case is one the operation's
 // reader then refuses.
@@ -59,7 +59,7 @@ const std::set<std::string>& freeTextParameters() {
         "text",           "title",   "subtitle",     "code",           "label",
         "mode",           "trackID", "fontFamily",   "relativePath",   "wallpaperPreset",
         "style",          "source",  "clickSoundID", "gradientPreset", "proceduralTemplate",
-        "imageAssetPath",
+        "imageAssetPath", "path",
     };
     return names;
 }

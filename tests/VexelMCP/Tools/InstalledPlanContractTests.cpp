@@ -18,7 +18,7 @@ TEST(InstalledPlanContract, PlanToolsCheckEveryOperationAgainstItsCatalogueEntry
     const JSONValue planSchema = editPlanSchema(contract);
     const JSONValue& alternatives =
         *planSchema.member("properties")->member("operations")->member("items")->member("oneOf");
-    EXPECT_EQ(alternatives.asArray()->size(), 91u);
+    EXPECT_EQ(alternatives.asArray()->size(), 92u);
 
     const std::string shape = " arguments.plan.operations[0] must match exactly one allowed shape.";
     auto settings = [](const char* fps, const char* more = "") {

@@ -99,7 +99,7 @@ test('initialize and tools/list give the 63 tools, each equal to its snapshot', 
     // The snapshots hold the plan schema without a contract; with the installed one each plan
     // operation is one alternative of the contract's, in its order.
     const contractTypes = JSON.parse(readFileSync(planContract, 'utf8')).operations.map((o) => o.type);
-    assert.equal(contractTypes.length, 91);
+    assert.equal(contractTypes.length, 92);
     for (const tool of tools) {
       const snapshot = JSON.parse(readFileSync(join(snapshots, `${tool.name}.json`), 'utf8'));
       if (planTools.includes(tool.name)) {
