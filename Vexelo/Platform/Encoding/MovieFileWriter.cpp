@@ -338,18 +338,23 @@ struct MovieFileWriter::Encoder {
                                   ? 0.0
                                   : double(packet->dts) * av_q2d(stream->time_base);
             const int index = stream->index;
-            // A track that begins after the header went out cannot begin before the movie's
-            // start: the muxer would move all of it later by that much. The sound's priming
-            // packet goes instead; the track keeps its times.
-            if (lastFragmentCut && packet->dts < 0 && !hasStarted(index)) {
-                av_packet_unref(packet);
-                return true;
-            }
             const double ends =
                 packet->pts == AV_NOPTS_VALUE
                     ? 0.0
                     : double(packet->pts + std::max<std::int64_t>(0, packet->duration)) *
                           av_q2d(stream->time_base);
+            // A sound's priming packet, wholly before the movie's start, stays out of the
+            // fragments: their readers ignore the edit that hides it, so a reader that counts
+            // from a track's first sample would play the sound a frame late, and only when the
+            // sound reached the muxer before the first picture. Nor can a track that begins
+            // after the header went out begin before the movie's start: the muxer would move
+            // all of it later by that much. The track keeps its times.
+            const bool priming = layout == MovieLayout::fragmented && stream != videoStream &&
+                                 packet->pts != AV_NOPTS_VALUE && ends <= 0;
+            if (priming || (lastFragmentCut && packet->dts < 0 && !hasStarted(index))) {
+                av_packet_unref(packet);
+                return true;
+            }
             written = av_interleaved_write_frame(format, packet);
             if (written >= 0) {
                 markStarted(index);
@@ -376,9 +381,9 @@ struct MovieFileWriter::Encoder {
     // that paces them, whatever the other tracks do; then what reached the muxer every half
     // second, so that a writer that dies loses little more than the encoder's delay. A sound
     // track begins at the movie's start (encodeAudio), so one whose first packet comes after
-    // the header keeps its place; it only loses its priming packet, whose frame is silence
-    // unless the sound began within its first 1024 samples. Cut here rather than by the muxer,
-    // which would hold the whole movie back for a source that never sends. Caller holds
+    // the header keeps its place. No track keeps its priming packet (mux), whose frame is
+    // silence unless the sound began within its first 1024 samples. Cut here rather than by the
+    // muxer, which would hold the whole movie back for a source that never sends. Caller holds
     // `muxMutex`.
     int cutFragmentAfter(double at) {
         if (layout != MovieLayout::fragmented) return 0;
@@ -864,6 +869,16 @@ struct MovieFileWriter::Encoder {
 
     void complete(bool healthy) {
         int trailer = 0;
+        // The last fragment goes to the disk whole before the trailer's index of fragments, so
+        // that a disk that fills in that index takes back only the index.
+        if (healthy && layout == MovieLayout::fragmented && headerWritten && !trailerWritten) {
+            std::lock_guard lock(muxMutex);
+            if (lastFragmentCut && av_interleaved_write_frame(format, nullptr) >= 0 &&
+                av_write_frame(format, nullptr) >= 0) {
+                avio_flush(format->pb);
+                markWhole();
+            }
+        }
         if (headerWritten && !trailerWritten) {
             trailer = av_write_trailer(format);
             trailerWritten = true;
@@ -1074,8 +1089,8 @@ void MovieFileWriter::startWriting() {
     AVDictionary* muxing = nullptr;
     if (e.layout == MovieLayout::fragmented) {
         // The header waits for the first fragment, so that it carries the tracks' start (the
-        // encoder's delay and the sound's priming) as a movie indexed at the end does; the
-        // fragments are cut by cutFragmentAfter.
+        // encoder's delay) as a movie indexed at the end does; the fragments are cut by
+        // cutFragmentAfter.
         av_dict_set(&muxing, "movflags", "+frag_custom+delay_moov+default_base_moof", 0);
         // Each track has its own times in a fragment: a sound that lags holds the pictures
         // back from the next fragment a quarter of a second at most.

@@ -9,6 +9,7 @@
 #include <sys/inotify.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -32,6 +33,7 @@
 
 #include "../../Support/TestMedia.h"
 #include "Vexelo/Platform/Encoding/MovieFileWriter.h"
+#include "Vexelo/Platform/MediaFileProbe.h"
 
 namespace vexelo {
 namespace {
@@ -252,14 +254,14 @@ TEST(MovieRewrite, AFragmentedMovieWrittenAgainIsTheMovieIndexedAtTheEnd) {
     ASSERT_EQ(pictures.size(), std::size_t(4 * frameRate));
     EXPECT_EQ(packets(fragmented, "v"), pictures);
     EXPECT_EQ(streamSpan(fragmented, "v"), streamSpan(indexed, "v"));
-    // The same sound from its priming on; fragments do not keep how much of the last AAC
-    // frame is padding, so that frame keeps its whole length. A sound that reached the muxer
-    // after the header went out begins without its priming packet, at the same times.
+    // The same sound after its priming packet, which fragments never hold, at the same times;
+    // fragments do not keep how much of the last AAC frame is padding, so that frame keeps its
+    // whole length.
     std::vector<std::string> sound = packets(indexed, "a");
     std::vector<std::string> rewritten = packets(fragmented, "a");
     ASSERT_GT(sound.size(), 180u);
-    if (rewritten.size() + 1 == sound.size()) sound.erase(sound.begin());
-    ASSERT_EQ(rewritten.size(), sound.size());
+    ASSERT_EQ(rewritten.size() + 1, sound.size());
+    sound.erase(sound.begin());
     // "packet,pts,dts,duration,flags" without its duration and flags.
     const auto timesOf = [](const std::string& line) {
         return line.substr(0, line.rfind(',', line.rfind(',') - 1));
@@ -336,7 +338,7 @@ TEST(MovieRewrite, ASoundThatStartsLateKeepsItsPlaceAndHoldsNothingBack) {
         SCOPED_TRACE(played.filename().string());
         const std::vector<float> first = decodedSound(played, 0);
         const std::vector<float> late = decodedSound(played, 1);
-        // Read as fragments, a sound shows its priming frame (1024 samples) before it.
+        // The first AAC frame decodes without the one before it, and fades in.
         constexpr double aacFrame = 1024.0 / 48000;
         EXPECT_NEAR(firstSoundSeconds(first), 0.0, aacFrame + 0.002);
         // Its sound begins at 2 s, silent until then.
@@ -358,7 +360,9 @@ std::vector<std::size_t> fragmentFirstPictures(const fs::path& movie) {
 }
 
 // A sound that comes late and in bursts, as from a busy sound server, moves none of the cuts
-// between fragments, which follow the pictures' times, and holds no picture back from the disk.
+// between fragments, which follow the pictures' times, holds no picture back from the disk, and
+// leaves the sound as a steady one does: no frame of it stands before the movie's start, where
+// a sound that came before the first picture would put its priming frame.
 TEST(MovieRewrite, FragmentsFollowThePicturesWhateverTheSoundsPace) {
     Scratch scratch;
     const fs::path steady = scratch.path / "steady.mov";
@@ -388,6 +392,19 @@ TEST(MovieRewrite, FragmentsFollowThePicturesWhateverTheSoundsPace) {
     ASSERT_GE(cuts.size(), 10u);
     EXPECT_EQ(cuts[1], 1u);
     EXPECT_EQ(fragmentFirstPictures(late), cuts);
+    // The sound's packets at the same times (a fragment's reader may leave the length of a
+    // track's first packet out).
+    const auto soundTimes = [](const fs::path& played) {
+        std::vector<std::string> times = packets(played, "a");
+        // "packet,pts,dts,duration,flags" to "packet,pts,dts".
+        for (std::string& line : times)
+            line.erase(line.find(',', line.find(',', line.find(',') + 1) + 1));
+        return times;
+    };
+    EXPECT_EQ(soundTimes(late), soundTimes(steady));
+    for (const fs::path& played : {steady, late})
+        EXPECT_EQ(streamSpan(played, "a").rfind("stream,0,", 0), 0u)
+            << played.filename() << " " << streamSpan(played, "a");
     // The sound is all there, in its place.
     const std::vector<float> sound = decodedSound(late, 0);
     constexpr double aacFrame = 1024.0 / 48000;
@@ -568,6 +585,72 @@ TEST(MovieRewrite, ADiskThatFillsAtTheEndLeavesWhatPlayedPlaying) {
     EXPECT_GE(failures, int(rooms.size()) + 6);
 }
 
+// The end of a movie of pictures alone, whose bytes are the same from run to run: a disk that
+// fills in the trailer's index of fragments, after the last fragment, keeps that fragment whole
+// and the movie playing to its end; one that fills a byte short of the last fragment keeps the
+// movie as it was before it.
+TEST(MovieRewrite, ADiskThatFillsInTheTrailerKeepsTheLastFragment) {
+    Scratch scratch;
+    SmallDisk disk(scratch.path / "disk");
+    for (const int seconds : {2, 3}) {
+        // The movie's end as it comes with room: where the file stood before the end, and the
+        // trailer's index of fragments (mfra), whose last four bytes say its size.
+        const fs::path whole = scratch.path / "whole.mov";
+        const fs::path before = scratch.path / "before.mov";
+        std::error_code ignored;
+        fs::remove(whole, ignored);
+        fs::remove(before, ignored);
+        {
+            PatternMovie movie(whole, MovieLayout::fragmented, 0);
+            movie.append(0, 2, 0);
+            movie.settle(2);
+            fs::copy_file(whole, before);
+            movie.append(2, seconds, 0);
+            ASSERT_TRUE(movie.finish().completed);
+        }
+        const std::string ended = fileBytes(whole);
+        const std::int64_t started = std::int64_t(fs::file_size(before));
+        ASSERT_GT(ended.size(), 16u);
+        const auto* last = reinterpret_cast<const unsigned char*>(ended.data() + ended.size() - 4);
+        const std::int64_t index = std::int64_t(last[0]) << 24 | std::int64_t(last[1]) << 16 |
+                                   std::int64_t(last[2]) << 8 | std::int64_t(last[3]);
+        const std::int64_t fragmentsEnd = std::int64_t(ended.size()) - index;
+        ASSERT_GT(fragmentsEnd, started);
+        ASSERT_EQ(ended.compare(std::size_t(fragmentsEnd) + 4, 4, "mfra"), 0);
+        const double playedBefore = decodedVideoSeconds(before);
+        for (const std::int64_t end : {fragmentsEnd - 1, fragmentsEnd, fragmentsEnd + 1,
+                                       fragmentsEnd + index / 2, std::int64_t(ended.size()) - 1}) {
+            SCOPED_TRACE(std::to_string(seconds) + " s, room to byte " + std::to_string(end) +
+                         " of " + std::to_string(ended.size()));
+            const fs::path file = disk.folder() / "recording.mov";
+            fs::remove(file, ignored);
+            MovieFinishStatus status;
+            {
+                PatternMovie movie(file, MovieLayout::fragmented, 0);
+                movie.append(0, 2, 0);
+                movie.settle(2);
+                ASSERT_TRUE(fileBytes(file) == fileBytes(before)) << "the same movie";
+                disk.leave(end - started, file, true);
+                movie.refusalsAllowed = true;
+                movie.append(2, seconds, 0);
+                status = movie.finish();
+            }
+            disk.free();
+            EXPECT_FALSE(status.completed);
+            const std::string is = fileBytes(file);
+            EXPECT_TRUE(ended.compare(0, is.size(), is) == 0) << "whole fragments as they are";
+            if (end < fragmentsEnd) {
+                EXPECT_GE(std::int64_t(is.size()), started);
+                EXPECT_LE(std::int64_t(is.size()), end);
+                EXPECT_GE(decodedVideoSeconds(file), playedBefore);
+            } else {
+                EXPECT_EQ(std::int64_t(is.size()), fragmentsEnd) << "all but the trailer's index";
+                EXPECT_NEAR(decodedVideoSeconds(file), seconds - 1.0 / frameRate, 1e-6);
+            }
+        }
+    }
+}
+
 // A rewrite's file that a rewrite still holds is neither taken for one left behind nor written
 // over by another rewrite; once let go, it is removed as a leftover.
 TEST(MovieRewrite, ARewriteInProgressIsNoLeftover) {
@@ -631,6 +714,126 @@ TEST(MovieRewrite, ABackgroundRewriteNeverShowsHalfAMovie) {
     const std::string kept((std::istreambuf_iterator<char>(opened)),
                            std::istreambuf_iterator<char>());
     EXPECT_TRUE(kept == fragments) << "what a reader opened before";
+}
+
+// The child's side of the test below: writes the movie it is given again.
+TEST(MovieRewrite, DISABLED_RewritesTheMovieItIsGiven) {
+    const char* movie = std::getenv("VEXELO_TEST_REWRITTEN_MOVIE");
+    ASSERT_NE(movie, nullptr);
+    rewriteMovieIndexedAtEnd(movie);
+}
+
+// A process of this test program, stopped for the test and killed unless it ended.
+class RewriteProcess {
+public:
+    explicit RewriteProcess(const fs::path& movie) {
+        const std::string self = fs::read_symlink("/proc/self/exe").string();
+        const std::string variable = "VEXELO_TEST_REWRITTEN_MOVIE=" + movie.string();
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            const int quiet = ::open("/dev/null", O_WRONLY);
+            ::dup2(quiet, 1);
+            ::dup2(quiet, 2);
+            ::putenv(const_cast<char*>(variable.c_str()));
+            ::execl(self.c_str(), self.c_str(), "--gtest_also_run_disabled_tests",
+                    "--gtest_filter=MovieRewrite.DISABLED_RewritesTheMovieItIsGiven",
+                    static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+    }
+    ~RewriteProcess() {
+        if (m_pid <= 0) return;
+        ::kill(m_pid, SIGKILL);
+        ::waitpid(m_pid, nullptr, 0);
+    }
+    pid_t pid() const { return m_pid; }
+    bool stop() {
+        int status = 0;
+        return ::kill(m_pid, SIGSTOP) == 0 && ::waitpid(m_pid, &status, WUNTRACED) == m_pid &&
+               WIFSTOPPED(status);
+    }
+    // The exit status once it ran to its end; -1 when it did not end by itself.
+    int resume() {
+        int status = 0;
+        ::kill(m_pid, SIGCONT);
+        const pid_t ended = ::waitpid(m_pid, &status, 0);
+        m_pid = -1;
+        return ended > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+private:
+    pid_t m_pid = -1;
+};
+
+// What the editor, a save or an export reads of a movie while it is written again: held at its
+// first write of the new movie, the rewrite leaves the movie's name to the whole fragments, which
+// probe, decode and copy as they are; a reader that opened them keeps them after the new movie
+// took the name, and the new one is whole.
+TEST(MovieRewrite, WhatIsReadWhileTheRewriteIsPartWayIsAWholeMovie) {
+    Scratch scratch;
+    const fs::path file = scratch.path / "recording.mov";
+    {
+        // Long enough that the copy is far from its end when it is held.
+        PatternMovie movie(file, MovieLayout::fragmented, 2);
+        movie.append(0, 20, 2);
+        ASSERT_TRUE(movie.finish().completed);
+    }
+    const std::string fragments = fileBytes(file);
+    const std::vector<std::string> pictures = packets(file, "v");
+    ASSERT_EQ(pictures.size(), std::size_t(20 * frameRate));
+    const MediaFileInfo probed = probeMediaFile(file, MediaProbeReach::samplesEnd);
+    ASSERT_TRUE(probed.samplesEnd);
+    std::ifstream opened(file, std::ios::binary);
+    std::string head(fragments.size() / 2, '\0');
+    opened.read(head.data(), std::streamsize(head.size()));
+
+    const int watch = ::inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, scratch.path.c_str(), IN_MODIFY), 0);
+    const fs::path work = movieRewriteFile(file);
+    RewriteProcess rewrite(file);
+    ASSERT_GT(rewrite.pid(), 0);
+    for (bool written = false; !written;) {
+        pollfd ready{watch, POLLIN, 0};
+        ASSERT_EQ(::poll(&ready, 1, 30'000), 1) << "the rewrite wrote nothing";
+        alignas(inotify_event) char events[4096];
+        const ssize_t n = ::read(watch, events, sizeof events);
+        ASSERT_GT(n, 0);
+        for (ssize_t at = 0; at < n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+            if (event->len > 0 && work.filename() == event->name) written = true;
+            at += ssize_t(sizeof(inotify_event) + event->len);
+        }
+    }
+    ASSERT_TRUE(rewrite.stop());
+    ::close(watch);
+    std::error_code none;
+    const auto partWay = fs::file_size(work, none);
+    ASSERT_FALSE(none) << "the rewrite's file while it is held";
+    EXPECT_GT(partWay, 0u);
+    EXPECT_LT(partWay, fragments.size() / 2) << "the rewrite is held near its start";
+
+    // The editor's probe, an export's decode of every picture and a save's copy, by name.
+    const MediaFileInfo during = probeMediaFile(file, MediaProbeReach::samplesEnd);
+    EXPECT_EQ(during.duration, probed.duration);
+    EXPECT_EQ(during.samplesEnd, probed.samplesEnd);
+    EXPECT_EQ(during.audioStreamNames, probed.audioStreamNames);
+    EXPECT_EQ(packets(file, "v"), pictures);
+    EXPECT_NEAR(decodedVideoSeconds(file), 20.0 - 1.0 / frameRate, 1e-6);
+    const fs::path copy = scratch.path / "saved.mov";
+    fs::copy_file(file, copy);
+    EXPECT_TRUE(fileBytes(copy) == fragments) << "a copy made meanwhile is the whole fragments";
+
+    EXPECT_EQ(rewrite.resume(), 0);
+    EXPECT_FALSE(fs::exists(work));
+    EXPECT_FALSE(fileBytes(file) == fragments) << "the movie took its new form";
+    EXPECT_EQ(packets(file, "v"), pictures);
+    const MediaFileInfo after = probeMediaFile(file, MediaProbeReach::samplesEnd);
+    ASSERT_TRUE(after.samplesEnd);
+    EXPECT_NEAR(*after.samplesEnd, *probed.samplesEnd, 1024.0 / 48000 + 1e-6);
+    const std::string rest((std::istreambuf_iterator<char>(opened)),
+                           std::istreambuf_iterator<char>());
+    EXPECT_TRUE(head + rest == fragments) << "what a reader opened before";
 }
 
 // A movie removed while it is written again in the background is not given back, and one put
