@@ -13,6 +13,7 @@
 //                     used to wait for (and to probe the movie after it)
 //   OpenFragments/N   the first read of the movie (its probe) while it is still in fragments, as
 //                     the editor opens it before the rewrite ends
+//   OpenIndexed/N     the same read once the rewrite has given the movie its one index
 //   CopyOnce/N        copying the movie once and syncing the copy: the named baseline
 //
 // VEXELO_BENCH_STOP_FOLDER names the folder for the movies (the system's temporary folder by
@@ -256,6 +257,19 @@ void OpenFragments(benchmark::State& state) {
     state.counters["movieMB"] = double(fs::file_size(movie)) / 1e6;
 }
 
+void OpenIndexed(benchmark::State& state) {
+    const int minutes = int(state.range(0));
+    const TakeFolder folder("indexed-" + std::to_string(minutes));
+    const fs::path movie = folder.path / "recording.mov";
+    synthesiseTake(movie, minutes);
+    rewriteMovieIndexedAtEnd(movie);
+    std::optional<double> length;
+    for (auto _ : state) length = probeMediaFile(movie).duration;
+    if (!length || std::abs(*length - minutes * 60.0) > 1)
+        state.SkipWithError("the probe did not find the take's length");
+    state.counters["movieMB"] = double(fs::file_size(movie)) / 1e6;
+}
+
 void CopyOnce(benchmark::State& state) {
     const int minutes = int(state.range(0));
     const TakeFolder folder("copy-" + std::to_string(minutes));
@@ -281,7 +295,14 @@ BENCHMARK(OpenFragments)
     ->Arg(1)
     ->Arg(10)
     ->Arg(60)
-    ->Iterations(1)
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(OpenIndexed)
+    ->Arg(1)
+    ->Arg(10)
+    ->Arg(60)
+    ->Iterations(5)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(CopyOnce)
