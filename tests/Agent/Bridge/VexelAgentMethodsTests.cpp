@@ -1268,8 +1268,8 @@ TEST(VexelAgentMethods, ASnapshotOfARecordingPastTheLargestPictureIsRefusedAsIts
     // which a loaded machine answered by killing the encoder.
     ASSERT_TRUE(testmedia::runFFmpeg({"-f", "lavfi", "-i", "color=c=gray:s=15360x8640:r=10:d=0.2",
                                       "-c:v", "libx264", "-preset", "ultrafast", "-threads", "1",
-                                      "-x264-params", "rc-lookahead=0:sync-lookahead=0",
-                                      "-pix_fmt", "yuv420p", (package / "recording.mov").string()}));
+                                      "-x264-params", "rc-lookahead=0:sync-lookahead=0", "-pix_fmt",
+                                      "yuv420p", (package / "recording.mov").string()}));
     MethodsFixture f;
     testmedia::TemporaryFolder out;
     const std::string target = package.package().string();
