@@ -8,10 +8,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 #include "Vexelo/Agent/EditPlans/EditPlanFamilies.h"
 #include "Vexelo/Agent/EditPlans/EditPlanFamilyReaders.h"
 #include "Vexelo/Agent/EditPlans/EditPlanParameterReaders.h"
+#include "Vexelo/Foundation/PackagePath.h"
 #include "Vexelo/Model/TimelineAudioSettings.h"
 #include "Vexelo/Model/TimelineRangeLaneTable.h"
 
@@ -263,6 +265,11 @@ void compileAddAudioClip(const VexelEditPlanOperation& op, EditPlanCompilation& 
         throwInvalidEditPlanRequest(
             fmt::format("addAudioClip at {} leaves no room before the project's end ({}).",
                         editPlanSecondsText(at), editPlanSecondsText(project.duration)));
+    // A clip of a file the package lacks would mix as silence while the plan said it was placed.
+    std::error_code unreadable;
+    if (!std::filesystem::is_regular_file(resolvePackagePath(project.packageURL, path), unreadable))
+        throwInvalidEditPlanRequest("Parameter 'path' is invalid: the package holds no file at '" +
+                                    path + "'.");
     TimelineVuzTake take;
     take.mediaRelativePath = path;
     take.start = at;

@@ -4,9 +4,13 @@
 // Plans are applied to a store as the bridge hands them over, and the timeline read back.
 
 #include <fmt/format.h>
+#include <stdlib.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <stdexcept>
 
 #include "EditPlanTesting.h"
 #include "EditorFixtures.h"
@@ -263,7 +267,32 @@ TEST_F(EditOutcomes, ARetimeThatLeavesMusicShortOfTheEndNamesItsClipAndTrack) {
 
 // ---- Placing a sound the project holds ----------------------------------------------------
 
+// A package folder holding the imported music file; removed with the test.
+class PackageWithMusic {
+public:
+    PackageWithMusic() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "vexelo-sound-XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+        m_root = pattern;
+        std::filesystem::create_directories(m_root / "assets");
+        std::ofstream(m_root / musicPath) << "RIFF";
+    }
+    ~PackageWithMusic() {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_root, ignored);
+    }
+    PackageWithMusic(const PackageWithMusic&) = delete;
+    PackageWithMusic& operator=(const PackageWithMusic&) = delete;
+    const std::filesystem::path& root() const { return m_root; }
+
+private:
+    std::filesystem::path m_root;
+};
+
 TEST_F(EditOutcomes, AnImportedSoundIsPlacedByAPlanAndKeepsItsFileLength) {
+    const PackageWithMusic package;
+    f.project.packageURL = package.root().string();
     auto target = store(f.project);
     const VexelEditPlanPreview placed =
         apply(*target, {R"({"type":"addAudioClip","path":"assets/audio-music.wav","duration":40,)"
@@ -306,7 +335,13 @@ TEST_F(EditOutcomes, APlacementOutsideThePackageOrTheSoundIsRefused) {
          "addAudioClip.sourceStart must lie inside the sound, from 0 to its duration."},
         {R"({"type":"addAudioClip","path":"assets/a.wav","duration":4,"time":20})",
          "addAudioClip at 20.00s leaves no room before the project's end (20.00s)."},
+        {R"({"type":"addAudioClip","path":"assets/a.wav","duration":4})",
+         "Parameter 'path' is invalid: the package holds no file at 'assets/a.wav'."},
+        {R"({"type":"addAudioClip","path":"assets","duration":4})",
+         "Parameter 'path' is invalid: the package holds no file at 'assets'."},
     };
+    const PackageWithMusic package;
+    f.project.packageURL = package.root().string();
     for (const auto& [operation, message] : rows) {
         SCOPED_TRACE(operation);
         const std::string failure = test::compileFailure(planOf({operation}), f.project);
