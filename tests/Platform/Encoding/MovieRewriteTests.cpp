@@ -230,6 +230,13 @@ public:
     };
 };
 
+// A finished movie of fragments holding the first `seconds` of the pattern.
+bool writeFinishedFragments(const fs::path& file, int seconds) {
+    PatternMovie movie(file, MovieLayout::fragmented);
+    movie.append(0, seconds);
+    return movie.finish().completed;
+}
+
 TEST(MovieRewrite, AFragmentedMovieWrittenAgainIsTheMovieIndexedAtTheEnd) {
     Scratch scratch;
     const fs::path indexed = scratch.path / "indexed.mov";
@@ -656,11 +663,7 @@ TEST(MovieRewrite, ADiskThatFillsInTheTrailerKeepsTheLastFragment) {
 TEST(MovieRewrite, ARewriteInProgressIsNoLeftover) {
     Scratch scratch;
     const fs::path file = scratch.path / "recording.mov";
-    {
-        PatternMovie movie(file, MovieLayout::fragmented);
-        movie.append(0, 1);
-        ASSERT_TRUE(movie.finish().completed);
-    }
+    ASSERT_TRUE(writeFinishedFragments(file, 1));
     const std::string fragments = fileBytes(file);
     const fs::path work = movieRewriteFile(file);
     const int held = ::open(work.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
@@ -681,11 +684,7 @@ TEST(MovieRewrite, ARewriteInProgressIsNoLeftover) {
 TEST(MovieRewrite, ABackgroundRewriteNeverShowsHalfAMovie) {
     Scratch scratch;
     const fs::path file = scratch.path / "recording.mov";
-    {
-        PatternMovie movie(file, MovieLayout::fragmented);
-        movie.append(0, 4);
-        ASSERT_TRUE(movie.finish().completed);
-    }
+    ASSERT_TRUE(writeFinishedFragments(file, 4));
     const std::string fragments = fileBytes(file);
     const std::vector<std::string> pictures = packets(file, "v");
     ASSERT_EQ(pictures.size(), std::size_t(4 * frameRate));
@@ -843,11 +842,7 @@ TEST(MovieRewrite, AMovieRemovedOrReplacedDuringItsRewriteStaysSo) {
         SCOPED_TRACE(replace ? "replaced" : "removed");
         Scratch scratch;
         const fs::path file = scratch.path / "recording.mov";
-        {
-            PatternMovie movie(file, MovieLayout::fragmented);
-            movie.append(0, 8);
-            ASSERT_TRUE(movie.finish().completed);
-        }
+        ASSERT_TRUE(writeFinishedFragments(file, 8));
         const fs::path other = scratch.path / "other.mov";
         std::ofstream(other) << "another movie";
         // The change comes as the rewrite makes its file, while it copies.
@@ -897,11 +892,7 @@ TEST(MovieRewrite, DISABLED_QuitsRightAfterTheStop) {
 TEST(MovieRewrite, AQuitRightAfterTheStopLetsAShortRewriteEnd) {
     Scratch scratch;
     const fs::path file = scratch.path / "recording.mov";
-    {
-        PatternMovie movie(file, MovieLayout::fragmented);
-        movie.append(0, 4);
-        ASSERT_TRUE(movie.finish().completed);
-    }
+    ASSERT_TRUE(writeFinishedFragments(file, 4));
     const std::string fragments = fileBytes(file);
     const std::vector<std::string> pictures = packets(file, "v");
     const std::string command = "VEXELO_TEST_REWRITTEN_MOVIE='" + file.string() + "' '" +
@@ -920,11 +911,7 @@ TEST(MovieRewrite, AQuitRightAfterTheStopLetsAShortRewriteEnd) {
 TEST(MovieRewrite, ALinkInThePlaceOfTheRewriteFileIsNotWrittenThrough) {
     Scratch scratch;
     const fs::path file = scratch.path / "recording.mov";
-    {
-        PatternMovie movie(file, MovieLayout::fragmented);
-        movie.append(0, 2);
-        ASSERT_TRUE(movie.finish().completed);
-    }
+    ASSERT_TRUE(writeFinishedFragments(file, 2));
     const fs::path outside = scratch.path / "outside.txt";
     std::ofstream(outside) << "kept";
     fs::create_symlink(outside, movieRewriteFile(file));
