@@ -245,11 +245,13 @@ void Stop(benchmark::State& state) {
     state.counters["movieMB"] = double(fs::file_size(movie)) / 1e6;
 }
 
-void OpenFragments(benchmark::State& state) {
+// The editor's first read of the take, in fragments or once indexed at the end.
+void probeTake(benchmark::State& state, bool indexed) {
     const int minutes = int(state.range(0));
-    const TakeFolder folder("open-" + std::to_string(minutes));
+    const TakeFolder folder((indexed ? "indexed-" : "open-") + std::to_string(minutes));
     const fs::path movie = folder.path / "recording.mov";
     synthesiseTake(movie, minutes);
+    if (indexed) rewriteMovieIndexedAtEnd(movie);
     std::optional<double> length;
     for (auto _ : state) length = probeMediaFile(movie).duration;
     if (!length || std::abs(*length - minutes * 60.0) > 1)
@@ -257,17 +259,12 @@ void OpenFragments(benchmark::State& state) {
     state.counters["movieMB"] = double(fs::file_size(movie)) / 1e6;
 }
 
+void OpenFragments(benchmark::State& state) {
+    probeTake(state, false);
+}
+
 void OpenIndexed(benchmark::State& state) {
-    const int minutes = int(state.range(0));
-    const TakeFolder folder("indexed-" + std::to_string(minutes));
-    const fs::path movie = folder.path / "recording.mov";
-    synthesiseTake(movie, minutes);
-    rewriteMovieIndexedAtEnd(movie);
-    std::optional<double> length;
-    for (auto _ : state) length = probeMediaFile(movie).duration;
-    if (!length || std::abs(*length - minutes * 60.0) > 1)
-        state.SkipWithError("the probe did not find the take's length");
-    state.counters["movieMB"] = double(fs::file_size(movie)) / 1e6;
+    probeTake(state, true);
 }
 
 void CopyOnce(benchmark::State& state) {
