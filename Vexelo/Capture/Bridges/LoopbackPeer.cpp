@@ -17,6 +17,8 @@
 #include <sstream>
 #include <vector>
 
+#include "Vexelo/Foundation/FileDescriptor.h"
+
 namespace vexelo {
 
 namespace {
@@ -164,20 +166,6 @@ TcpEndpoint endpointOfDiag(const __be32 (&address)[4], __be16 port, std::uint8_t
     endpoint.port = ntohs(port);
     return endpoint;
 }
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : m_fd(fd) {}
-    ~FileDescriptor() {
-        if (m_fd >= 0) ::close(m_fd);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
 
 }  // namespace
 
