@@ -352,8 +352,9 @@ int runVexelo(int argc, char** argv, const KelvarProgramOptions& options) {
     KelvarApp::Services services;
     KelvarApp* app = nullptr;
     RecordingWindowServices recordingServices;
+    // Noted as recent by the shell, once the package was read.
     recordingServices.openProjectWindow = [&app](const std::filesystem::path& package) {
-        app->openProjectWindow(QString::fromStdString(package.string()));
+        app->openProjectWindowNotedOnceRead(QString::fromStdString(package.string()));
     };
     recordingServices.activateProjectWindow = [&app](const std::filesystem::path& package) {
         if (VexelProjectWindowRegistry::shared().activateWindow(package)) return true;

@@ -16,6 +16,7 @@
 #include <QXmlStreamReader>
 #include <algorithm>
 #include <memory>
+#include <mutex>
 #include <set>
 
 #include "Vexelo/Agent/Requests/MenuBarState.h"
@@ -107,6 +108,71 @@ std::vector<std::filesystem::path> readRecentPackageDocuments(QIODevice& file) {
     return paths;
 }
 
+std::vector<std::filesystem::path> storedURLsIn(QSettings& settings) {
+    std::vector<std::filesystem::path> urls;
+    const QVariant stored = settings.value(recentSettingsKey(recentProjectPathsKey));
+    if (stored.typeId() != QMetaType::QStringList && stored.typeId() != QMetaType::QVariantList &&
+        stored.typeId() != QMetaType::QString)
+        return urls;
+    for (const QString& path : stored.toStringList()) urls.emplace_back(path.toStdString());
+    return urls;
+}
+
+// What a listing reads of the settings.
+struct RecentSettingsValues {
+    std::vector<std::filesystem::path> stored;
+    std::map<std::string, double> openedDates;
+};
+
+RecentSettingsValues recentSettingsValues(QSettings& settings) {
+    return {storedURLsIn(settings), recentProjectOpenedDates(settings)};
+}
+
+std::vector<std::filesystem::path> moviesFolderPackages(
+    const std::function<std::optional<std::filesystem::path>()>& moviesFolder) {
+    if (!moviesFolder) return {};
+    const auto movies = moviesFolder();
+    if (!movies) return {};
+    const QDir folder(QString::fromStdString((*movies / "Vexelo").string()));
+    if (!folder.exists()) return {};
+    std::vector<std::filesystem::path> packages;
+    for (const QString& name :
+         folder.entryList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot, QDir::NoSort)) {
+        const std::filesystem::path entry = *movies / "Vexelo" / name.toStdString();
+        if (hasProjectPackageExtension(entry)) packages.push_back(entry);
+    }
+    sortPackagesByModificationDate(packages);
+    return packages;
+}
+
+std::vector<std::filesystem::path> recentURLsFrom(
+    int limit, std::vector<std::filesystem::path> candidates,
+    const std::function<std::vector<std::filesystem::path>()>& recentDocumentURLs,
+    const std::function<std::optional<std::filesystem::path>()>& moviesFolder) {
+    if (limit <= 0) return {};
+    if (recentDocumentURLs)
+        for (auto& url : recentDocumentURLs()) candidates.push_back(std::move(url));
+    for (auto& url : moviesFolderPackages(moviesFolder)) candidates.push_back(std::move(url));
+    std::set<std::string> seen;
+    auto accepted = validRecentPackageURLs(candidates, seen);
+    if (accepted.size() > static_cast<std::size_t>(limit)) accepted.resize(limit);
+    return accepted;
+}
+
+// "Opened …" from the stored opened time, else "Modified …" from the package, else "Recently
+// opened".
+QString activityLabelFrom(const std::filesystem::path& url,
+                          const std::map<std::string, double>& openedDates) {
+    const std::filesystem::path standardized = standardizedFileURL(url);
+    if (auto found = openedDates.find(standardized.string()); found != openedDates.end())
+        return recentProjectActivityText(
+            QStringLiteral("Opened"),
+            QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(found->second * 1000.0)));
+    if (auto modified = packageModificationDate(standardized))
+        return recentProjectActivityText(QStringLiteral("Modified"), *modified);
+    return QStringLiteral("Recently opened");
+}
+
 }  // namespace
 
 std::filesystem::path desktopRecentlyUsedFile() {
@@ -118,14 +184,17 @@ std::filesystem::path desktopRecentlyUsedFile() {
 
 std::vector<std::filesystem::path> desktopRecentPackageDocuments(
     const std::filesystem::path& xbel) {
-    // The chooser asks on every refresh: the file is read again only when it changed.
+    // The chooser asks on every refresh: the file is read again only when it changed. Listings
+    // run on workers, one at a time here; never destroyed, as one may still run at the exit.
     struct Cache {
         std::filesystem::path file;
         QDateTime modified;
         qint64 size = -1;
         std::vector<std::filesystem::path> documents;
     };
-    static Cache cache;
+    static auto* const guarded = new std::pair<std::mutex, Cache>;
+    const std::lock_guard lock(guarded->first);
+    Cache& cache = guarded->second;
     const QFileInfo info(QString::fromStdString(xbel.string()));
     if (!info.isFile() || info.size() > maximumDesktopRecentlyUsedBytes) return {};
     if (cache.file == xbel && cache.size == info.size() && cache.modified == info.lastModified())
@@ -211,53 +280,53 @@ void recordRecentProject(const std::filesystem::path& packageURL) {
 std::vector<std::filesystem::path> storedRecentProjectURLs(
     const RecentProjectsEnvironment& environment) {
     RecentSettingsAccess settings(environment);
-    std::vector<std::filesystem::path> urls;
-    const QVariant stored = (*settings).value(recentSettingsKey(recentProjectPathsKey));
-    if (stored.typeId() != QMetaType::QStringList && stored.typeId() != QMetaType::QVariantList &&
-        stored.typeId() != QMetaType::QString)
-        return urls;
-    for (const QString& path : stored.toStringList()) urls.emplace_back(path.toStdString());
-    return urls;
+    return storedURLsIn(*settings);
 }
 
 std::vector<std::filesystem::path> moviesFolderProjectURLs(
     const RecentProjectsEnvironment& environment) {
-    if (!environment.moviesFolder) return {};
-    const auto movies = environment.moviesFolder();
-    if (!movies) return {};
-    const QDir folder(QString::fromStdString((*movies / "Vexelo").string()));
-    if (!folder.exists()) return {};
-    std::vector<std::filesystem::path> packages;
-    for (const QString& name :
-         folder.entryList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot, QDir::NoSort)) {
-        const std::filesystem::path entry = *movies / "Vexelo" / name.toStdString();
-        if (hasProjectPackageExtension(entry)) packages.push_back(entry);
-    }
-    sortPackagesByModificationDate(packages);
-    return packages;
+    return moviesFolderPackages(environment.moviesFolder);
 }
 
 std::vector<std::filesystem::path> recentProjectURLs(int limit,
                                                      const RecentProjectsEnvironment& environment) {
     if (limit <= 0) return {};
-    std::vector<std::filesystem::path> candidates = storedRecentProjectURLs(environment);
-    if (environment.recentDocumentURLs)
-        for (auto& url : environment.recentDocumentURLs()) candidates.push_back(std::move(url));
-    for (auto& url : moviesFolderProjectURLs(environment)) candidates.push_back(std::move(url));
-    std::set<std::string> seen;
-    auto accepted = validRecentPackageURLs(candidates, seen);
-    if (accepted.size() > static_cast<std::size_t>(limit)) accepted.resize(limit);
-    return accepted;
+    return recentURLsFrom(limit, storedRecentProjectURLs(environment),
+                          environment.recentDocumentURLs, environment.moviesFolder);
 }
 
 std::vector<std::filesystem::path> recentProjectURLs(int limit) {
     return recentProjectURLs(limit, RecentProjectsEnvironment::application());
 }
 
+std::function<std::vector<RecentProjectRow>()> recentProjectRowsJob(
+    int limit, const RecentProjectsEnvironment& environment) {
+    std::optional<RecentSettingsValues> values;
+    if (environment.settings) values = recentSettingsValues(*environment.settings);
+    return [limit, values = std::move(values), documents = environment.recentDocumentURLs,
+            movies = environment.moviesFolder] {
+        std::vector<RecentProjectRow> rows;
+        if (limit <= 0) return rows;
+        // The application's settings are read here, on the job's thread, from the disk.
+        RecentSettingsValues read;
+        if (values) {
+            read = *values;
+        } else {
+            QSettings settings;
+            read = recentSettingsValues(settings);
+        }
+        for (auto& url : recentURLsFrom(limit, std::move(read.stored), documents, movies)) {
+            QString label = activityLabelFrom(url, read.openedDates);
+            rows.push_back({std::move(url), std::move(label)});
+        }
+        return rows;
+    };
+}
+
 QString recentProjectActivityLabel(const std::filesystem::path& url,
                                    const RecentProjectsEnvironment& environment) {
     RecentSettingsAccess settings(environment);
-    return recentProjectSubtitle(url, *settings);
+    return activityLabelFrom(url, recentProjectOpenedDates(*settings));
 }
 
 QString invalidProjectPackageInformativeText() {

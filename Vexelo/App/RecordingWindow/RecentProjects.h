@@ -3,7 +3,8 @@
 // The store behind the start chooser's recent list: every package the application opens is
 // noted with its opened time; the list is built from those, the desktop's recent documents and
 // the packages in the "Vexelo" folder of the user's videos folder, each existing package once.
-// Two settings are its whole state, read anew on every call. Main thread only.
+// Two settings are its whole state, read anew on every call. Main thread only, but for the job
+// of recentProjectRowsJob, which reads the disk and so runs on a worker.
 
 #include <QString>
 #include <filesystem>
@@ -24,9 +25,10 @@ class VexelRequestBus;
 struct RecentProjectsEnvironment {
     // None: the application's settings.
     QSettings* settings = nullptr;
-    // The user's videos folder; none when the desktop names none.
+    // The user's videos folder; none when the desktop names none. Also called on a worker.
     std::function<std::optional<std::filesystem::path>()> moviesFolder;
-    // The desktop's recent documents of the application, and noting one there.
+    // The desktop's recent documents of the application (also called on a worker), and noting
+    // one there.
     std::function<std::vector<std::filesystem::path>()> recentDocumentURLs;
     std::function<void(const std::filesystem::path&)> noteRecentDocumentURL;
     // Seconds since 1970.
@@ -51,6 +53,20 @@ std::vector<std::filesystem::path> recentProjectURLs(int limit,
                                                      const RecentProjectsEnvironment& environment);
 std::vector<std::filesystem::path> recentProjectURLs(int limit);
 
+// A row of the start chooser's recent list: the package and its activity line.
+struct RecentProjectRow {
+    std::filesystem::path url;
+    QString activityLabel;
+    bool operator==(const RecentProjectRow&) const = default;
+};
+
+// recentProjectURLs with each package's activity line, as a job for any thread. The
+// environment's settings, which belong to the calling thread, are read now (from memory); without
+// any, the job reads the application's itself. The job keeps copies of the environment's
+// callbacks, not the environment.
+std::function<std::vector<RecentProjectRow>()> recentProjectRowsJob(
+    int limit, const RecentProjectsEnvironment& environment);
+
 std::vector<std::filesystem::path> storedRecentProjectURLs(
     const RecentProjectsEnvironment& environment);
 std::vector<std::filesystem::path> moviesFolderProjectURLs(
@@ -59,7 +75,7 @@ std::vector<std::filesystem::path> moviesFolderProjectURLs(
 // The desktop's recently used files ("recently-used.xbel" in the XDG data folder, kept by GTK
 // and the desktops that share it): the local files at or inside a project package, most
 // recently used first, each once as the file names it. A missing, unreadable, oversized or
-// malformed file gives none.
+// malformed file gives none. Any thread.
 std::vector<std::filesystem::path> desktopRecentPackageDocuments(const std::filesystem::path& xbel);
 // Where the desktop keeps that file.
 std::filesystem::path desktopRecentlyUsedFile();

@@ -1480,7 +1480,8 @@ void RecordingWindowState::selectSource(const CaptureSourceItem& item, SourceSel
 void RecordingWindowState::openProjectWindow(const std::filesystem::path& packageURL,
                                              bool bringToFront) {
     const std::filesystem::path standardized = standardizedFileURL(packageURL);
-    recordRecentProject(standardized, m_environment.recentProjects);
+    // Not noted here: the opener notes it once the package was read, so a package that cannot be
+    // read never heads the recent list nor the desktop's.
     if (m_environment.openProjectWindow) m_environment.openProjectWindow(standardized);
     if (bringToFront) bringProjectWindowToFront(standardized, 0);
 }

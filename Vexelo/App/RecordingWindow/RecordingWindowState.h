@@ -97,7 +97,8 @@ struct RecordingWindowEnvironment {
     std::function<QDateTime()> now;
     // The desktop's reduce-motion setting; none: motion is not reduced.
     std::function<bool()> reduceMotion;
-    // Opens the "Project" window of a standardized package path.
+    // Opens the "Project" window of a standardized package path, and notes the package as recent
+    // once its read succeeded (never one that could not be read).
     std::function<void(const std::filesystem::path&)> openProjectWindow;
     std::function<bool(const std::filesystem::path&)> activateProjectWindow;
     std::function<void()> activateApplication;
@@ -326,7 +327,7 @@ public:
     void toggleRecording();
     void pauseOrResumeRecording();
     void selectSource(const CaptureSourceItem& item, SourceSelectionMode mode);
-    // Opens the "Project" window of a package and notes it as recent.
+    // Opens the "Project" window of a package, which the opener notes as recent once it was read.
     void openProjectWindow(const std::filesystem::path& packageURL, bool bringToFront);
 
     // The bus handlers (connected to the bus the environment's MenuBarState posts on).

@@ -5,17 +5,27 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 #include <QWidget>
+#include <cstdio>
 #include <optional>
 #include <string>
 
+#include "Vexelo/Agent/Requests/VexelRequestBus.h"
 #include "Vexelo/App/Program/KelvarProgram.h"
 #include "Vexelo/App/RecordingWindow/RecordingWindowState.h"
 #include "Vexelo/Capture/Bridges/IDEBridge.h"
+#include "Vexelo/Editor/Window/Views/EditorWindowView.h"
 #include "Vexelo/Platform/X11/X11Connection.h"
 #include "Vexelo/Platform/X11/X11WindowList.h"
 #include "XvfbServer.h"
@@ -23,28 +33,34 @@
 namespace vexelo {
 namespace {
 
-// One launch per process: the program makes its own QApplication.
-TEST(VexeloLaunch, AUITestingLaunchListensOnNoBridgePortAndLeavesItsOwnWindowsOutOfTheSources) {
-    auto server = test::XvfbServer::start();
-    if (!server) GTEST_SKIP() << "Xvfb does not start here";
-    QTemporaryDir home;
-    ASSERT_TRUE(home.isValid());
+// This process's account: a fresh one in `home` that has completed the onboarding (a launch opens
+// the start chooser), on the X server `display`.
+bool useFreshAccount(const QTemporaryDir& home, const std::string& display) {
+    if (!home.isValid()) return false;
     const QByteArray root = home.path().toUtf8();
     const QByteArray runtime = root + "/runtime";
-    ASSERT_EQ(::mkdir(runtime.constData(), 0700), 0);
+    if (::mkdir(runtime.constData(), 0700) != 0) return false;
     qputenv("HOME", root);
     qputenv("XDG_RUNTIME_DIR", runtime);
     qputenv("XDG_CONFIG_HOME", root + "/config");
     qputenv("XDG_DATA_HOME", root + "/data");
     qputenv("XDG_CACHE_HOME", root + "/cache");
-    // Onboarding done before: the launch opens the start chooser.
-    ASSERT_TRUE(QDir().mkpath(home.path() + "/config/Vexelo"));
+    if (!QDir().mkpath(home.path() + "/config/Vexelo")) return false;
     QFile settings(home.path() + "/config/Vexelo/Vexelo.conf");
-    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+    if (!settings.open(QIODevice::WriteOnly)) return false;
     settings.write("[General]\nVexel.hasCompletedOnboarding=true\n");
     settings.close();
-    qputenv("DISPLAY", QByteArray::fromStdString(server->display()));
+    qputenv("DISPLAY", QByteArray::fromStdString(display));
     qputenv("QT_QPA_PLATFORM", "xcb");
+    return true;
+}
+
+// One launch per process: the program makes its own QApplication.
+TEST(VexeloLaunch, AUITestingLaunchListensOnNoBridgePortAndLeavesItsOwnWindowsOutOfTheSources) {
+    auto server = test::XvfbServer::start();
+    if (!server) GTEST_SKIP() << "Xvfb does not start here";
+    QTemporaryDir home;
+    ASSERT_TRUE(useFreshAccount(home, server->display()));
 
     char program[] = "Vexelo";
     char uiTesting[] = "-uiTesting";
@@ -85,6 +101,167 @@ TEST(VexeloLaunch, AUITestingLaunchListensOnNoBridgePortAndLeavesItsOwnWindowsOu
     ASSERT_TRUE(window->wmClass);
     EXPECT_EQ(*window->wmClass, "Vexelo");
     EXPECT_EQ(ownClass, *window->wmClass);
+}
+
+// A package made by the package builder in `folder`, named after `name`; empty when none was made.
+QString madePackage(const QString& folder, const QString& name) {
+    const std::string command = std::string("'") + VEXELO_MAKE_PACKAGE + "' '" +
+                                folder.toStdString() + "' '" + name.toStdString() + "' 2>/dev/null";
+    FILE* made = ::popen(command.c_str(), "r");
+    if (!made) return {};
+    char line[4096] = {};
+    const bool read = std::fgets(line, sizeof line, made) != nullptr;
+    if (::pclose(made) != 0 || !read) return {};
+    return QString::fromUtf8(line).trimmed();
+}
+
+// Answers the next Open Project panel with `package` once it is up, as its user would: in its
+// folder, with its name typed. A panel that does not take it is cancelled.
+void answerOpenPanelWith(const QString& package) {
+    auto* poll = new QTimer(qApp);
+    QObject::connect(poll, &QTimer::timeout, [poll, package] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* panel = qobject_cast<QFileDialog*>(widget);
+            if (!panel || !panel->isVisible()) continue;
+            auto* name = panel->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            if (!name) continue;
+            poll->deleteLater();
+            const QFileInfo chosen(package);
+            panel->setDirectory(chosen.absolutePath());
+            name->setText(chosen.fileName());
+            static_cast<QDialog*>(panel)->accept();
+            QTimer::singleShot(2000, panel, [guard = QPointer<QFileDialog>(panel)] {
+                if (guard && guard->isVisible()) guard->reject();
+            });
+            return;
+        }
+    });
+    poll->start(50);
+}
+
+// Closes every alert that holds the application, noting what it said: one left up would hold
+// the run.
+struct ModalAlertCloser {
+    ModalAlertCloser() {
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (auto* alert = qobject_cast<QMessageBox*>(widget);
+                    alert && alert->isVisible() &&
+                    alert->windowModality() == Qt::ApplicationModal) {
+                    texts.push_back(alert->text());
+                    alert->reject();
+                }
+        });
+        timer.start(100);
+    }
+    QTimer timer;
+    QStringList texts;
+};
+
+EditorWindowView* projectWindowTitled(const QString& title) {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* window = qobject_cast<EditorWindowView*>(widget);
+            window && window->windowTitle() == title)
+            return window;
+    return nullptr;
+}
+
+// The recording window's ways into a project, its recent rows and Open Existing Project, note a
+// package once, and only once it was read: one that cannot be read is in neither Vexelo's list
+// nor the desktop's recently-used file. A run of its own (one launch per process).
+TEST(VexeloRecentProjects, TheRecordingWindowNotesAPackageOnceAndOnlyOnceItWasRead) {
+    auto server = test::XvfbServer::start();
+    if (!server) GTEST_SKIP() << "Xvfb does not start here";
+    QTemporaryDir home;
+    ASSERT_TRUE(useFreshAccount(home, server->display()));
+    // Both in the videos folder: listed by the chooser without having been noted.
+    const QString videos = home.path() + "/Videos/Vexelo";
+    const QString broken = videos + "/Broken.vexelo";
+    ASSERT_TRUE(QDir().mkpath(broken)) << "a package without its session cannot be read";
+    const QString good = madePackage(videos, "Good Demo");
+    ASSERT_FALSE(good.isEmpty()) << "the package builder made no package";
+
+    char program[] = "Vexelo";
+    char uiTesting[] = "-uiTesting";
+    char* argv[] = {program, uiTesting, nullptr};
+    const QString xbel = home.path() + "/data/recently-used.xbel";
+    const auto xbelText = [&xbel] {
+        QFile file(xbel);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
+    const QString goodURI = QUrl::fromLocalFile(good).toString(QUrl::FullyEncoded);
+    bool ran = false;
+    KelvarProgramOptions options;
+    options.started = [&](QWidget* recordingWindow) {
+        struct QuitAfterwards {
+            ~QuitAfterwards() { QTimer::singleShot(0, qApp, &QCoreApplication::quit); }
+        } quit;
+        ASSERT_TRUE(recordingWindow);
+        const ModalAlertCloser alerts;
+        int noted = 0;
+        QObject::connect(&VexelRequestBus::shared(), &VexelRequestBus::recentProjectsChanged,
+                         recordingWindow, [&noted] { ++noted; });
+        const auto row = [recordingWindow](const QString& name) -> QPushButton* {
+            for (auto* button :
+                 recordingWindow->findChildren<QPushButton*>(QStringLiteral("recent-project-row")))
+                if (button->accessibleName() == QStringLiteral("Open recent project ") + name)
+                    return button;
+            return nullptr;
+        };
+        ASSERT_TRUE(QTest::qWaitFor([&] { return row("Broken") && row("Good Demo"); }, 10000));
+
+        // From its row, twice: its window says why it could not be read; nothing is noted.
+        row("Broken")->click();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [] {
+                return projectWindowTitled("Broken") && projectWindowTitled("Broken")->errorAlert();
+            },
+            10000));
+        row("Broken")->click();
+        QTest::qWait(300);
+        EXPECT_EQ(noted, 0) << "a package that could not be read was noted";
+
+        // From its row: noted once its project is open, and its row then says when it opened.
+        row("Good Demo")->click();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [] {
+                EditorWindowView* window = projectWindowTitled("Good Demo");
+                return window && window->controller().hasProject();
+            },
+            10000));
+        EXPECT_EQ(noted, 1);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return row("Good Demo") && row("Good Demo")->text().contains("Opened "); },
+            5000));
+
+        // Open Existing Project: the broken package is not noted, the good one once.
+        auto* openExisting = recordingWindow->findChild<QPushButton*>(
+            QStringLiteral("chooser-open-existing-project"));
+        ASSERT_TRUE(openExisting);
+        answerOpenPanelWith(broken);
+        openExisting->click();
+        QTest::qWait(300);
+        EXPECT_EQ(noted, 1) << "a package that could not be read was noted";
+        answerOpenPanelWith(good);
+        openExisting->click();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return noted >= 2; }, 5000));
+        QTest::qWait(300);
+        EXPECT_EQ(noted, 2) << "one open was noted more than once";
+
+        // The desktop's file is written on a worker.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return xbelText().contains(goodURI); }, 10000));
+        EXPECT_TRUE(alerts.texts.isEmpty()) << alerts.texts.join(", ").toStdString();
+        ran = true;
+    };
+    EXPECT_EQ(runVexelo(2, argv, options), 0);
+    ASSERT_TRUE(ran);
+    const QString noted = xbelText();
+    EXPECT_TRUE(noted.contains(QStringLiteral("href=\"") + goodURI + QStringLiteral("\"")))
+        << noted.toStdString();
+    EXPECT_FALSE(noted.contains(QStringLiteral("Broken"))) << noted.toStdString();
+    QSettings settings(home.path() + "/config/Vexelo/Vexelo.conf", QSettings::IniFormat);
+    EXPECT_EQ(settings.value("Vexel.RecentProjectPaths").toStringList(), QStringList{good});
+    EXPECT_EQ(settings.value("Vexel.RecentProjectOpenedDates").toMap().keys(), QStringList{good});
 }
 
 }  // namespace

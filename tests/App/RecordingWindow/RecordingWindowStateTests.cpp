@@ -404,8 +404,8 @@ TEST(RecordingWindowProjects, BringingAProjectForwardTriesFiveTimesThenRaisesThe
     EXPECT_EQ(tries, 5);
     EXPECT_EQ(fixture.openedProjects,
               (std::vector<std::filesystem::path>{"/tmp/Talks/Demo.vexelo"}));
-    EXPECT_EQ(storedRecentProjectURLs(state.recentProjects()).front(),
-              std::filesystem::path("/tmp/Talks/Demo.vexelo"));
+    EXPECT_TRUE(storedRecentProjectURLs(state.recentProjects()).empty())
+        << "noted by the opener, once the package was read";
 }
 
 TEST(RecordingWindowProjects, ANewProjectFromVideosOpensOrSaysWhyNot) {

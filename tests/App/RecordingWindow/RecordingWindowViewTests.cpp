@@ -12,10 +12,16 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QTimer>
 #include <QToolBar>
 #include <QUrl>
+#include <atomic>
+#include <condition_variable>
 #include <fstream>
+#include <mutex>
+#include <set>
+#include <thread>
 
 #include "RecordingWindowTestSupport.h"
 #include "Vexelo/App/Onboarding/Tour/TutorialCoordinator.h"
@@ -82,8 +88,9 @@ TEST(RecordingWindowView, ThreeScreensTwoSizeClassesAndTheToolbarOfTheSetup) {
     EXPECT_EQ(window.screens()->currentWidget()->objectName(), "chooser-screen");
     EXPECT_EQ(window.size(), QSize(560, 700));
     EXPECT_TRUE(fixture.settings->value("Vexel.hasCompletedOnboarding").toBool());
-    QPointer<QLabel> empty = window.findChild<QLabel*>("recent-projects-empty");
-    ASSERT_TRUE(empty);
+    // The recent list is made on a worker: its rows (here the empty state) follow.
+    QPointer<QLabel> empty;
+    ASSERT_TRUE(settle([&] { return empty = window.findChild<QLabel*>("recent-projects-empty"); }));
     EXPECT_EQ(empty->text(), "Opened recordings will appear here.");
     for (const char* id : {"chooser-new-recording", "chooser-new-project-from-video",
                            "chooser-open-existing-project"}) {
@@ -98,9 +105,8 @@ TEST(RecordingWindowView, ThreeScreensTwoSizeClassesAndTheToolbarOfTheSetup) {
         std::filesystem::path(fixture.scratch.path().toStdString()) / "Talks" / "Demo.vexelo";
     std::filesystem::create_directories(package);
     recordRecentProject(package, window.state().recentProjects());
-    letEventsRun();
-    auto* row = window.findChild<QPushButton*>("recent-project-row");
-    ASSERT_TRUE(row);
+    QPushButton* row = nullptr;
+    ASSERT_TRUE(settle([&] { return row = window.findChild<QPushButton*>("recent-project-row"); }));
     EXPECT_EQ(row->accessibleName(), "Open recent project Demo");
     EXPECT_TRUE(row->text().contains(" - Talks"));
     EXPECT_TRUE(!empty || !empty->isVisible()) << "the empty state gives way to the rows";
@@ -108,6 +114,33 @@ TEST(RecordingWindowView, ThreeScreensTwoSizeClassesAndTheToolbarOfTheSetup) {
     row->click();
     ASSERT_FALSE(fixture.openedProjects.empty());
     EXPECT_EQ(fixture.openedProjects.back(), package);
+
+    // A name and a folder too long for the card are shortened at their end, not cut off there.
+    const QString longName = "A Very Long Recording Name For The Quarterly Review Demo";
+    const auto longPackage = std::filesystem::path(fixture.scratch.path().toStdString()) /
+                             "The Recordings Of The Platform Team For Their Quarterly Review" /
+                             (longName.toStdString() + ".vexelo");
+    std::filesystem::create_directories(longPackage);
+    recordRecentProject(longPackage, window.state().recentProjects());
+    const auto longRow = [&]() -> QPushButton* {
+        for (auto* shown : window.findChildren<QPushButton*>("recent-project-row"))
+            if (shown->isVisible() && shown->accessibleName() == "Open recent project " + longName)
+                return shown;
+        return nullptr;
+    };
+    ASSERT_TRUE(settle([&] { return longRow(); }));
+    const QStringList lines = longRow()->text().split('\n');
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[0].startsWith("A Very Long") && lines[0].endsWith(QChar(0x2026)))
+        << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].startsWith("Opened ") && lines[1].endsWith(QChar(0x2026)))
+        << lines[1].toStdString();
+    EXPECT_LE(longRow()->sizeHint().width(), longRow()->width()) << "the row's text is cut off";
+    const QWidget* card = window.findChild<QWidget*>("recent-projects-card");
+    ASSERT_TRUE(card);
+    EXPECT_TRUE(
+        card->rect().contains(QRect(longRow()->mapTo(card, QPoint(0, 0)), longRow()->size())));
+    saveScreenshot(window, "chooser-recent-long");
 
     window.findChild<QPushButton*>("chooser-new-recording")->click();
     ASSERT_TRUE(settle([&] { return window.size().width() >= 1400; })) << window.size().width();
@@ -247,6 +280,14 @@ TEST(RecordingWindowView, TheFirstTourCardCoversNoneOfTheChoosersOtherWaysIn) {
     }
     window.show();
     ASSERT_TRUE(settle([&] { return window.size() == QSize(560, 700); }));
+    // The rows come from a listing on a worker.
+    const auto visibleRows = [&] {
+        int rows = 0;
+        for (QWidget* row : window.findChildren<QWidget*>("recent-project-row"))
+            rows += row->isVisible() ? 1 : 0;
+        return rows;
+    };
+    ASSERT_TRUE(settle([&] { return visibleRows() == 3; })) << visibleRows();
     fixture.tutorial->restart();
     auto* card = window.findChild<QWidget*>(QStringLiteral("tutorial-callout"));
     ASSERT_NE(card, nullptr);
@@ -257,10 +298,7 @@ TEST(RecordingWindowView, TheFirstTourCardCoversNoneOfTheChoosersOtherWaysIn) {
     QWidget* content = window.screens();
     const QRect shown(card->mapTo(&window, QPoint(0, 0)), card->size());
     EXPECT_TRUE(QRect(content->mapTo(&window, QPoint(0, 0)), content->size()).contains(shown));
-    int rows = 0;
-    for (QWidget* row : window.findChildren<QWidget*>("recent-project-row"))
-        rows += row->isVisible() ? 1 : 0;
-    ASSERT_EQ(rows, 3);
+
     for (const char* name : {"chooser-new-project-from-video", "chooser-open-existing-project",
                              "recent-projects-card", "recent-project-row"}) {
         for (QWidget* control : window.findChildren<QWidget*>(name)) {
@@ -269,6 +307,92 @@ TEST(RecordingWindowView, TheFirstTourCardCoversNoneOfTheChoosersOtherWaysIn) {
             EXPECT_FALSE(shown.intersects(at)) << name << " is covered by the tour's card";
         }
     }
+}
+
+// The desktop's recent documents as the chooser's listing reads them: each read notes its
+// thread and answers the document of its number (the last one past the end), and a read whose
+// number is held waits there until it is let go.
+struct HeldRecentReads {
+    std::vector<std::filesystem::path> read() {
+        std::unique_lock lock(mutex);
+        const std::size_t call = threads.size();
+        threads.push_back(std::this_thread::get_id());
+        changed.notify_all();
+        changed.wait(lock, [&] { return !held.count(call); });
+        return {answers[std::min(call, answers.size() - 1)]};
+    }
+    std::size_t count() {
+        const std::lock_guard lock(mutex);
+        return threads.size();
+    }
+    void let(std::size_t call) {
+        const std::lock_guard lock(mutex);
+        held.erase(call);
+        changed.notify_all();
+    }
+    // A test that stops early lets every read go: a worker held for ever would hold the exit.
+    struct LetAllGo {
+        ~LetAllGo() {
+            const std::lock_guard lock(reads.mutex);
+            reads.held.clear();
+            reads.changed.notify_all();
+        }
+        HeldRecentReads& reads;
+    };
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<std::thread::id> threads;
+    std::set<std::size_t> held;
+    std::vector<std::filesystem::path> answers;
+};
+
+// The recent list is read on a worker: the window goes on answering while a read of the
+// desktop's file hangs, a newer listing is shown when it is done, and an older one done later
+// is dropped, as is one whose window is gone.
+TEST(RecordingWindowView, TheRecentListIsReadOffTheGUIThreadAndOnlyTheNewestListingShows) {
+    test::RecordingWindowFixture fixture;
+    fixture.settings->setValue("Vexel.hasCompletedOnboarding", true);
+    const auto talks = std::filesystem::path(fixture.scratch.path().toStdString()) / "Talks";
+    for (const char* name : {"Old.vexelo", "New.vexelo"})
+        std::filesystem::create_directories(talks / name);
+    auto reads = std::make_shared<HeldRecentReads>();
+    reads->held = {0, 2};
+    reads->answers = {talks / "Old.vexelo", talks / "New.vexelo"};
+    const HeldRecentReads::LetAllGo letGo{*reads};
+    RecordingWindowEnvironment environment = fixture.environment();
+    environment.recentProjects.recentDocumentURLs = [reads] { return reads->read(); };
+    auto window = std::make_unique<RecordingWindow>(std::move(environment));
+    window->show();
+    const auto rowNames = [&] {
+        QStringList names;
+        for (auto* row : window->findChildren<QPushButton*>("recent-project-row"))
+            if (row->isVisible()) names.push_back(row->accessibleName());
+        return names.join(", ").toStdString();
+    };
+    ASSERT_TRUE(settleWithin([&] { return reads->count() == 1; }, std::chrono::seconds(5)));
+    EXPECT_EQ(rowNames(), "");
+    EXPECT_EQ(window->findChild<QLabel*>("recent-projects-empty"), nullptr)
+        << "a list not read yet is not shown as empty";
+
+    // Held there, the window still takes the bus's word that the list changed, and shows it.
+    fixture.bus.post(VexelRequestName::recentProjectsChanged);
+    ASSERT_TRUE(settleWithin([&] { return rowNames() == "Open recent project New"; },
+                             std::chrono::seconds(5)))
+        << rowNames();
+    reads->let(0);
+    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(5000));
+    letEventsRun();
+    EXPECT_EQ(rowNames(), "Open recent project New") << "the older listing showed";
+
+    // A listing still held as its window goes: nothing is shown, nothing breaks.
+    fixture.bus.post(VexelRequestName::recentProjectsChanged);
+    ASSERT_TRUE(settleWithin([&] { return reads->count() == 3; }, std::chrono::seconds(5)));
+    window.reset();
+    reads->let(2);
+    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(5000));
+    letEventsRun();
+    for (const std::thread::id thread : reads->threads)
+        EXPECT_NE(thread, std::this_thread::get_id()) << "the GUI thread read the desktop's file";
 }
 
 // A press, a move by `delta` and a release on `widget` at `local`, with the pointer's screen
@@ -427,7 +551,17 @@ TEST(RecordingWindowView, ASwitchOfThemeRepaintsTheWindowInTheNewColours) {
     test::RecordingWindowFixture fixture;
     fixture.settings->setValue("Vexel.hasCompletedOnboarding", true);
     KelvarThemeStore store(false, KelvarThemeID::midnightNeon);
-    RecordingWindow window(fixture.environment());
+    const auto package =
+        std::filesystem::path(fixture.scratch.path().toStdString()) / "Talks" / "Demo.vexelo";
+    std::filesystem::create_directories(package);
+    auto listings = std::make_shared<std::atomic<int>>(0);
+    RecordingWindowEnvironment environment = fixture.environment();
+    environment.recentProjects.recentDocumentURLs = [listings] {
+        ++*listings;
+        return std::vector<std::filesystem::path>{};
+    };
+    RecordingWindow window(std::move(environment));
+    recordRecentProject(package, window.state().recentProjects());
     new KelvarThemeContainer(&window, store);
     window.show();
     const auto began = std::chrono::steady_clock::now();
@@ -437,10 +571,23 @@ TEST(RecordingWindowView, ASwitchOfThemeRepaintsTheWindowInTheNewColours) {
                                                                  began)
                .count()
         << " ms";
+    const auto shownRow = [&]() -> QPushButton* {
+        for (auto* row : window.findChildren<QPushButton*>("recent-project-row"))
+            if (row->isVisibleTo(&window)) return row;
+        return nullptr;
+    };
+    ASSERT_TRUE(settle([&] { return shownRow(); }));
+    const int listed = *listings;
+    const QString rowStyle = shownRow()->styleSheet();
     const QImage before = window.grab().toImage();
     saveScreenshot(window, "chooser-midnight-neon");
     store.setSelectedThemeID(KelvarThemeID::iceBlue);
     letEventsRun();
+    // The screens are made anew with the rows already listed, in the new colours: nothing is
+    // read again.
+    ASSERT_TRUE(shownRow());
+    EXPECT_NE(shownRow()->styleSheet(), rowStyle);
+    EXPECT_EQ(*listings, listed);
     const QImage after = window.grab().toImage();
     saveScreenshot(window, "chooser-ice-blue");
     EXPECT_EQ(kelvarTheme(&window).id, KelvarThemeID::iceBlue);

@@ -5,6 +5,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QElapsedTimer>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHideEvent>
@@ -19,6 +20,7 @@
 #include <QScrollArea>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QThreadPool>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -59,6 +61,7 @@
 #include "Vexelo/Capture/Sources/SystemSettingsPanes.h"
 #include "Vexelo/Capture/Sources/WindowResizeHelperClient.h"
 #include "Vexelo/Foundation/FileURL.h"
+#include "Vexelo/Foundation/Log.h"
 #include "Vexelo/UI/Hover/KelvarTooltipModifier.h"
 #include "Vexelo/UI/Hover/PointerCursorModifier.h"
 #include "Vexelo/UI/Kit/KelvarMenuButton.h"
@@ -100,6 +103,34 @@ struct RecordingWindowColors {
 
 QString rgba(const QColor& color, double opacity = 1.0) {
     return kelvarColorAtOpacity(color, opacity).name(QColor::HexArgb);
+}
+
+// The chooser's column of actions and recent projects, and the recent card's margin.
+constexpr int chooserColumnWidth = 390;
+constexpr int recentCardMargin = 12;
+// The widest a recent row can be: the column less the card's margins and its border.
+constexpr int recentRowMaximumWidth = chooserColumnWidth - 2 * recentCardMargin - 2;
+
+// A recent row's two lines, each shortened at its end until the row fits the card: a long
+// name or folder would otherwise be cut off at the card's edge.
+void setFittedRecentRowText(QPushButton* row, const QString& name, const QString& subtitle) {
+    row->ensurePolished();
+    row->setText(name + QStringLiteral("\n") + subtitle);
+    if (row->sizeHint().width() <= recentRowMaximumWidth) return;
+    const QFontMetrics metrics(row->font());
+    const auto shortened = [&](int width) {
+        return metrics.elidedText(name, Qt::ElideRight, width) + QStringLiteral("\n") +
+               metrics.elidedText(subtitle, Qt::ElideRight, width);
+    };
+    // The widest lines that fit: the row's padding, border and icon are the style's to add.
+    int fits = 0;
+    int tooWide = std::max(metrics.horizontalAdvance(name), metrics.horizontalAdvance(subtitle));
+    while (tooWide - fits > 1) {
+        const int width = (fits + tooWide) / 2;
+        row->setText(shortened(width));
+        (row->sizeHint().width() <= recentRowMaximumWidth ? fits : tooWide) = width;
+    }
+    row->setText(shortened(fits));
 }
 
 QFont fontOf(int pointSize, QFont::Weight weight) {
@@ -300,7 +331,7 @@ QWidget* RecordingWindow::buildChooserScreen() {
     column->addSpacing(22);
 
     auto* actions = new QWidget(screen);
-    actions->setMaximumWidth(390);
+    actions->setMaximumWidth(chooserColumnWidth);
     auto* actionLayout = new QVBoxLayout(actions);
     actionLayout->setContentsMargins(0, 0, 0, 0);
     actionLayout->setSpacing(12);
@@ -331,7 +362,8 @@ QWidget* RecordingWindow::buildChooserScreen() {
                        "%2; border-radius: 14px; }")
             .arg(rgba(colors.surfaceSecondary, 0.16), rgba(colors.separator, 0.22)));
     auto* cardLayout = new QVBoxLayout(card);
-    cardLayout->setContentsMargins(12, 12, 12, 12);
+    cardLayout->setContentsMargins(recentCardMargin, recentCardMargin, recentCardMargin,
+                                   recentCardMargin);
     cardLayout->setSpacing(8);
     auto* header = new QHBoxLayout;
     header->setSpacing(6);
@@ -496,7 +528,8 @@ void RecordingWindow::rebuildScreens() {
     if (current == 2) showSetupScreen();
     m_screensTheme = kelvarTheme(this).id;
     m_screens->setCurrentIndex(current);
-    m_shownRecentRefreshID = -1;
+    // The rows last listed, in the new colours: the list is read again only when it changed.
+    if (m_recentRows) showRecentProjects(std::vector<RecentProjectRow>(*m_recentRows));
     m_countdown->raise();
     refresh();
 }
@@ -712,6 +745,32 @@ void RecordingWindow::refreshChooser() {
     }
     if (m_shownRecentRefreshID == m_state->recentProjectsRefreshID()) return;
     m_shownRecentRefreshID = m_state->recentProjectsRefreshID();
+    // The listing reads the settings, the desktop's recently-used file, the videos folder and
+    // every candidate's entry: on a worker. The rows shown stay until it is done.
+    const int listing = ++m_recentListing;
+    QPointer<RecordingWindow> self(this);
+    QThreadPool::globalInstance()->start([self, listing,
+                                          job =
+                                              recentProjectRowsJob(3, m_state->recentProjects())] {
+        std::vector<RecentProjectRow> rows;
+        try {
+            rows = job();
+        } catch (const std::exception& error) {
+            Logger("RecordingWindow").error("Could not list the recent projects: {}", error.what());
+        }
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, listing, rows = std::move(rows)]() mutable {
+                if (self && self->m_recentListing == listing)
+                    self->showRecentProjects(std::move(rows));
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void RecordingWindow::showRecentProjects(std::vector<RecentProjectRow> rows) {
+    m_recentRows = std::move(rows);
+    const std::vector<RecentProjectRow>& shownRows = *m_recentRows;
     while (auto* item = m_recentList->takeAt(0)) {
         if (auto* widget = item->widget()) {
             widget->hide();
@@ -720,8 +779,7 @@ void RecordingWindow::refreshChooser() {
         delete item;
     }
     const auto colors = RecordingWindowColors::of(this);
-    const auto urls = recentProjectURLs(3, m_state->recentProjects());
-    if (urls.empty()) {
+    if (shownRows.empty()) {
         auto* empty = new QLabel(QStringLiteral("Opened recordings will appear here."));
         empty->setObjectName(QStringLiteral("recent-projects-empty"));
         empty->setMinimumHeight(38);
@@ -731,17 +789,16 @@ void RecordingWindow::refreshChooser() {
         m_recentList->addWidget(empty);
         return;
     }
-    for (const auto& url : urls) {
+    for (const RecentProjectRow& shown : shownRows) {
+        const std::filesystem::path url = shown.url;
         const QString name = QString::fromStdString(url.stem().string());
         const QString folder = QString::fromStdString(url.parent_path().filename().string());
-        const QString subtitle = recentProjectActivityLabel(url, m_state->recentProjects()) +
-                                 QStringLiteral(" - ") + folder;
+        const QString subtitle = shown.activityLabel + QStringLiteral(" - ") + folder;
         auto* row = new QPushButton;
         row->setObjectName(QStringLiteral("recent-project-row"));
         row->setAccessibleName(QStringLiteral("Open recent project ") + name);
         pointerCursor(row, PointerCursorKind::pointingHand);
         row->setIcon(kelvarSymbolIcon(QStringLiteral("film.stack"), colors.controlActive, 18));
-        row->setText(name + QStringLiteral("\n") + subtitle);
         row->setStyleSheet(QStringLiteral("QPushButton { text-align: left; color: %1; background: "
                                           "%2; border: 1px solid %3; border-radius: 10px; "
                                           "padding: 8px 10px; } QPushButton:hover { background: "
@@ -752,6 +809,8 @@ void RecordingWindow::refreshChooser() {
         connect(row, &QPushButton::clicked, this,
                 [this, url] { m_state->openProjectWindow(url, true); });
         m_recentList->addWidget(row);
+        // In the card, with the fonts it is drawn with.
+        setFittedRecentRowText(row, name, subtitle);
     }
 }
 
@@ -912,9 +971,7 @@ void RecordingWindow::beginAreaSelection() {
 void RecordingWindow::openExistingProject() {
     const auto url = chooseProjectPackageURL(this);
     if (!url) return;
-    const auto standardized = standardizedFileURL(*url);
-    recordRecentProject(standardized, m_state->recentProjects());
-    m_state->openProjectWindow(standardized, false);
+    m_state->openProjectWindow(standardizedFileURL(*url), false);
 }
 
 }  // namespace vexelo

@@ -7,6 +7,8 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "Vexelo/App/AreaSelection/Views/AreaSelectionOverlayView.h"
 #include "Vexelo/App/RecordingWindow/RecordingWindowState.h"
@@ -78,7 +80,9 @@ private:
     void fillSettingsMenu(QMenu& menu);
     void rebuildScreens();
     void refreshToolbar(bool compact);
+    // Lists the recent projects on a worker when they changed; the rows follow with the listing.
     void refreshChooser();
+    void showRecentProjects(std::vector<RecentProjectRow> rows);
     void refreshSetup();
     void refreshAlert();
     void applyWindowClass(bool compact);
@@ -118,6 +122,10 @@ private:
 
     std::optional<bool> m_appliedCompact;
     int m_shownRecentRefreshID = -1;
+    // The newest recent listing asked for: the rows of an older one, done later, are dropped.
+    int m_recentListing = 0;
+    // The rows shown; none before the first listing is done.
+    std::optional<std::vector<RecentProjectRow>> m_recentRows;
     bool m_appeared = false;
     bool m_setupScreenBuilt = false;
     // The theme the screens were made with.

@@ -110,7 +110,7 @@ std::optional<std::filesystem::path> chooseProjectPackageURL(QWidget* parent) {
         showInvalidProjectPackageAlert(parent);
         return std::nullopt;
     }
-    recordRecentProject(package);
+    // Noted by whoever opens it, once it was read.
     return package;
 }
 

@@ -18,7 +18,8 @@ class BrowserExtensionManager;
 
 // What the recording window asks of the application around it.
 struct RecordingWindowServices {
-    // Opens (or brings up) the "Project" window of a package, by its standardized path.
+    // Opens (or brings up) the "Project" window of a package, by its standardized path, and
+    // notes the package as recent once its read succeeded.
     std::function<void(const std::filesystem::path& packagePath)> openProjectWindow;
     // Brings the package's open editor window forward; false when there is none yet.
     std::function<bool(const std::filesystem::path& packagePath)> activateProjectWindow;
@@ -60,9 +61,9 @@ void refreshRecordingWindow();
 // raises the application.
 void showRecordingWindow(const std::function<void()>& openScene);
 
-// The modal Open Project panel: a package, or a file or folder inside one, noted as a recent
-// project; none when cancelled or when the choice is no package (the invalid-project alert is
-// shown then).
+// The modal Open Project panel: a package, or a file or folder inside one; none when cancelled
+// or when the choice is no package (the invalid-project alert is shown then). Not noted as
+// recent: its opener does that once the package was read.
 std::optional<std::filesystem::path> chooseProjectPackageURL(QWidget* parent = nullptr);
 
 void showInvalidProjectPackageAlert(QWidget* parent = nullptr);

@@ -551,12 +551,13 @@ void KelvarApp::openURLs(const QStringList& urls) {
 }
 
 void KelvarApp::openProjectWindowNotedOnceRead(const QString& path) {
-    const auto pending = openProjectWindow(path) ? m_pendingProjectWindows.end()
-                                                 : m_pendingProjectWindows.find(packageKey(path));
+    EditorWindowView* open = openProjectWindow(path);
+    const auto pending =
+        open ? m_pendingProjectWindows.end() : m_pendingProjectWindows.find(packageKey(path));
     // Noting it writes the settings to disk: once its window is there, if it is being read.
-    if (pending != m_pendingProjectWindows.end())
-        pending->second->noteAsRecent = true;
-    else if (m_services.recordRecentProject)
+    if (pending != m_pendingProjectWindows.end()) pending->second->noteAsRecent = true;
+    // A window open on why its package could not be read holds no project to come back to.
+    else if (open && open->controller().hasProject() && m_services.recordRecentProject)
         m_services.recordRecentProject(path);
 }
 

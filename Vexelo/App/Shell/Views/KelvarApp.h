@@ -82,6 +82,9 @@ public:
     // is done; none is returned meanwhile, and opening the package again while it is read opens
     // no second window.
     EditorWindowView* openProjectWindow(const QString& packagePath);
+    // The same, and notes the package as recent once its package is read (at once when its
+    // window is open already); one that cannot be read is not noted.
+    void openProjectWindowNotedOnceRead(const QString& packagePath);
     TimelineKeyboardShortcutsWindow* openKeyboardShortcutsWindow();
     // The package's window; one still reading its package is waited for.
     EditorWindowView* projectWindow(const QString& packagePath);
@@ -144,9 +147,6 @@ private:
     void openFixtureIfNeeded(QWidget* recordingWindow);
     void newProjectFromVideo();
     void openProjectPackage();
-    // Opens the package's window and notes it as recent once its package is read (at once when
-    // its window is open already); one that cannot be read is not noted.
-    void openProjectWindowNotedOnceRead(const QString& path);
     void tellMissingProjects(const QStringList& paths);
     std::vector<KelvarMenu> commandMenus() const;
 

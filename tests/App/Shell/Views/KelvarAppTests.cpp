@@ -242,9 +242,17 @@ TEST_F(KelvarAppTest, AProjectOpensOneWindowPerPackageAndOpenProjectNotesItAsRec
     app->perform(KelvarMenuItem{"", "", "", true, KelvarMenuAction::openProject});
     ASSERT_NE(app->projectWindow(readable), nullptr);
     EXPECT_EQ(recent, std::vector<QString>{readable});
+    // Chosen again while its window is open: the window that says why the package could not be
+    // read is raised and not noted; the project's is noted again.
+    chosenPackage = "/tmp/Other.vexelo";
+    app->perform(KelvarMenuItem{"", "", "", true, KelvarMenuAction::openProject});
+    EXPECT_EQ(recent, std::vector<QString>{readable});
+    chosenPackage = readable;
+    app->perform(KelvarMenuItem{"", "", "", true, KelvarMenuAction::openProject});
+    EXPECT_EQ(recent, (std::vector<QString>{readable, readable}));
     chosenPackage.reset();
     app->perform(KelvarMenuItem{"", "", "", true, KelvarMenuAction::openProject});
-    EXPECT_EQ(recent.size(), 1u) << "a cancelled panel opens nothing";
+    EXPECT_EQ(recent.size(), 2u) << "a cancelled panel opens nothing";
     delete first;
     delete app->projectWindow("/tmp/Other.vexelo");
     delete app->projectWindow(readable);
