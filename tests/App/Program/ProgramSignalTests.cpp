@@ -312,10 +312,17 @@ TEST(VexeloRelaunch, TheNewInstanceTakesOverOnlyAfterTheOldOneHasQuit) {
         if (!answers) ::usleep(250'000);
     }
     ASSERT_TRUE(answers) << "the relaunched instance never listened";
-    const pid_t later = launch({uiTesting});
+    // What the later launch says is kept: it tells where a launch that did not end was held.
+    const std::string laterErrors = root + "/later-errors.txt";
+    const pid_t later = launchProgram({uiTesting}, account.environment, laterErrors);
     const std::optional<int> third = statusWithin(later, 10'000);
     if (!third) end(later);
-    ASSERT_TRUE(third) << "a later launch did not hand over to the relaunched instance";
+    if (!third) end(next);
+    ASSERT_TRUE(third) << "a later launch did not hand over to the relaunched instance; it said:\n"
+                       << [&laterErrors] {
+                              std::ifstream file(laterErrors);
+                              return std::string((std::istreambuf_iterator<char>(file)), {});
+                          }();
     EXPECT_TRUE(WIFEXITED(*third) && WEXITSTATUS(*third) == 0);
     EXPECT_FALSE(statusWithin(next, 0)) << "the relaunched instance runs on";
     end(next);
