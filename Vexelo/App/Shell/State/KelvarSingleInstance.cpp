@@ -3,11 +3,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <QDeadlineTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <algorithm>
 
 #include "Vexelo/App/Shell/State/KelvarLaunchArguments.h"
 #include "Vexelo/Protocol/WindowHelper/WindowHelperSocket.h"
@@ -41,18 +43,22 @@ bool KelvarSingleInstance::peerIsSameUser(int descriptor) {
 }
 
 bool KelvarSingleInstance::handOffToRunningInstance(const QStringList& packages,
-                                                    int timeoutMilliseconds) {
+                                                    int connectMilliseconds,
+                                                    int answerMilliseconds) {
     QLocalSocket socket;
     socket.connectToServer(m_socketPath);
-    if (!socket.waitForConnected(timeoutMilliseconds)) return false;
+    if (!socket.waitForConnected(connectMilliseconds)) return false;
     // Hand packages only to a server of our own user.
     if (!peerIsSameUser(static_cast<int>(socket.socketDescriptor()))) return false;
+    // A launch that gave up while the first was still starting would run a second Vexelo.
+    const QDeadlineTimer answered(answerMilliseconds);
+    const auto left = [&answered] { return int(std::max<qint64>(answered.remainingTime(), 0)); };
     QJsonObject message{{"open", QJsonArray::fromStringList(packages)}};
     socket.write(QJsonDocument(message).toJson(QJsonDocument::Compact) + '\n');
     while (socket.bytesToWrite() > 0)
-        if (!socket.waitForBytesWritten(timeoutMilliseconds)) return false;
+        if (answered.hasExpired() || !socket.waitForBytesWritten(left())) return false;
     while (!socket.canReadLine())
-        if (!socket.waitForReadyRead(timeoutMilliseconds)) return false;
+        if (answered.hasExpired() || !socket.waitForReadyRead(left())) return false;
     return socket.readLine() == handOffAccepted;
 }
 

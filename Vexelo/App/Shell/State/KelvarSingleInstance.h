@@ -27,7 +27,10 @@ public:
     ~KelvarSingleInstance() override;
 
     // Hands `packages` to a running instance; true when one took them (this launch then exits).
-    bool handOffToRunningInstance(const QStringList& packages, int timeoutMilliseconds = 2000);
+    // An instance that took the connection may still be starting (it listens before its event
+    // loop runs), so its answer is waited for longer than the connection.
+    bool handOffToRunningInstance(const QStringList& packages, int connectMilliseconds = 2000,
+                                  int answerMilliseconds = 15000);
     // Starts listening; false when the socket cannot be made (the launch runs on alone).
     bool listen();
     bool isListening() const;

@@ -13,6 +13,7 @@
 #include <QLocalServer>
 #include <QSignalSpy>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <thread>
 
@@ -79,6 +80,26 @@ TEST_F(SingleInstanceTest, ALaterLaunchHandsItsPackagesToTheFirst) {
     EXPECT_TRUE(handOffFromAnotherLaunch({}));
     EXPECT_TRUE(signalled) << "a launch without packages still reaches the first";
     EXPECT_TRUE(received.isEmpty());
+}
+
+// The first launch listens before it builds its windows and runs its event loop; a launch in
+// that time waits for its answer instead of giving up and running a second Vexelo.
+TEST_F(SingleInstanceTest, ALaunchWhileTheFirstIsStillStartingWaitsForIt) {
+    ASSERT_TRUE(first().listen());
+    QSignalSpy done(&first(), &KelvarSingleInstance::packagesHandedOff);
+    std::atomic<bool> accepted = false;
+    std::atomic<bool> ended = false;
+    std::thread launch([&] {
+        accepted = KelvarSingleInstance(socketPath).handOffToRunningInstance({"/tmp/A.vexelo"});
+        ended = true;
+    });
+    // Longer than the connection's wait, as a start on a loaded machine can take.
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    EXPECT_FALSE(ended) << "the later launch gave up on a first one still starting";
+    done.wait(5000);
+    launch.join();
+    EXPECT_TRUE(accepted);
+    EXPECT_EQ(done.count(), 1);
 }
 
 TEST_F(SingleInstanceTest, ASocketLeftByAnEndedLaunchIsTakenOver) {
