@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <future>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "PulseAudioServer.h"
@@ -327,16 +328,36 @@ TEST_F(CaptureStreamTest, AGrabHeldUpCatchesUpAndOnlyALongStallLosesFrames) {
         ASSERT_EQ(::kill(m_xvfb->pid(), SIGCONT), 0);
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
     };
-    // Four ticks behind: every one still gets its frame.
+    // Four ticks behind: every one still gets its frame. A machine busy enough can hold the grab
+    // well past the stall (once seen: some 400 ms beside two builds); the frames' stamps show how
+    // long it was held, and only the ticks past the catch-up limit by then may go.
+    const std::size_t beforeStall = collector->deliveries(CaptureStreamOutputType::screen).size();
+    ASSERT_GT(beforeStall, 0u);
     stall(std::chrono::milliseconds(120));
-    EXPECT_EQ(stream->statistics().framesDroppedAtGrab, 0);
+    double longestWait = 0;
+    std::optional<HostTime> before;
+    const auto frames = collector->deliveries(CaptureStreamOutputType::screen);
+    for (std::size_t i = beforeStall - 1; i < frames.size(); ++i) {
+        const auto pts = frames[i].sample.presentationTimeStamp();
+        ASSERT_TRUE(pts);
+        if (before) longestWait = std::max(longestWait, (*pts - *before).seconds());
+        before = pts;
+    }
+    const std::int64_t droppedByTheFirst = stream->statistics().framesDroppedAtGrab;
+    const double interval = 1.0 / 30;
+    const double pastLimit = longestWait - interval - 0.25;
+    if (pastLimit <= interval / 2)
+        EXPECT_EQ(droppedByTheFirst, 0) << "held " << longestWait << " s";
+    else
+        EXPECT_LE(droppedByTheFirst, int(pastLimit / interval) + 1)
+            << "held " << longestWait << " s";
     // 900 ms behind, of which a quarter of a second is caught up: about 20 of 27 ticks lost.
     stall(std::chrono::milliseconds(900));
     ASSERT_EQ(runStream(*stream, false), std::nullopt);
     queue->sync([] {});
     const CaptureStreamStatistics statistics = stream->statistics();
-    EXPECT_GE(statistics.framesDroppedAtGrab, 10);
-    EXPECT_LE(statistics.framesDroppedAtGrab, 26);
+    EXPECT_GE(statistics.framesDroppedAtGrab - droppedByTheFirst, 10);
+    EXPECT_LE(statistics.framesDroppedAtGrab - droppedByTheFirst, 26);
     std::optional<HostTime> previous;
     for (const auto& frame : collector->deliveries(CaptureStreamOutputType::screen)) {
         const auto pts = frame.sample.presentationTimeStamp();
