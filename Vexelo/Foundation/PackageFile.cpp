@@ -105,6 +105,20 @@ std::string temporaryFilePrefix(const std::string& name) {
 
 // Removes the temporaries that an interrupted write of `name` left in the folder. A write in
 // progress holds a lock on its temporary, so only abandoned ones are taken.
+bool removeIfAbandoned(int folder, const char* name) {
+    FileDescriptor stale(
+        ::openat(folder, name, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY));
+    if (!stale.valid()) return false;
+    struct stat opened {
+    }, named{};
+    if (::fstat(stale.get(), &opened) != 0 || !S_ISREG(opened.st_mode)) return false;
+    if (::flock(stale.get(), LOCK_EX | LOCK_NB) != 0) return false;
+    // The name must still be the file that was checked, not one made since.
+    if (::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    if (named.st_ino != opened.st_ino || named.st_dev != opened.st_dev) return false;
+    return ::unlinkat(folder, name, 0) == 0;
+}
+
 void removeStaleTemporaries(int folder, const std::string& name) {
     const std::string prefix = temporaryFilePrefix(name);
     int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -116,18 +130,7 @@ void removeStaleTemporaries(int folder, const std::string& name) {
     }
     while (const dirent* entry = ::readdir(dir)) {
         const std::string_view entryName = entry->d_name;
-        if (!entryName.starts_with(prefix)) continue;
-        FileDescriptor stale(::openat(folder, entry->d_name,
-                                      O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY));
-        if (!stale.valid()) continue;
-        struct stat opened {
-        }, named{};
-        if (::fstat(stale.get(), &opened) != 0 || !S_ISREG(opened.st_mode)) continue;
-        if (::flock(stale.get(), LOCK_EX | LOCK_NB) != 0) continue;
-        // The name must still be the file that was checked, not one made since.
-        if (::fstatat(folder, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) != 0) continue;
-        if (named.st_ino != opened.st_ino || named.st_dev != opened.st_dev) continue;
-        ::unlinkat(folder, entry->d_name, 0);
+        if (entryName.starts_with(prefix)) removeIfAbandoned(folder, entry->d_name);
     }
     ::closedir(dir);
 }
@@ -299,6 +302,11 @@ std::string readOpenedFile(const FileDescriptor& fd, const std::filesystem::path
 }
 
 }  // namespace
+
+bool removeAbandonedFile(const std::filesystem::path& path) {
+    const FileDescriptor folder = openFolderOf(path);
+    return folder.valid() && removeIfAbandoned(folder.get(), path.filename().c_str());
+}
 
 void removeAbandonedTemporaries(const std::filesystem::path& path) {
     if (FileDescriptor folder = openFolderOf(path); folder.valid())

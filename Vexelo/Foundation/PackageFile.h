@@ -63,6 +63,10 @@ private:
     std::optional<std::pair<uid_t, gid_t>> m_keptOwner;
 };
 
+// Removes `path` when it is a file an interrupted write left: a regular file only, never
+// through a link, and never one that a write in progress holds locked. True when removed.
+bool removeAbandonedFile(const std::filesystem::path& path);
+
 // Removes the temporaries that interrupted writes of `path` left beside it: regular files
 // only, never through a link, and never one that a write in progress holds.
 void removeAbandonedTemporaries(const std::filesystem::path& path);

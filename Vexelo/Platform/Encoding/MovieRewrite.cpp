@@ -31,6 +31,8 @@ extern "C" {
 #include <thread>
 #include <vector>
 
+#include "Vexelo/Foundation/PackageFile.h"
+
 namespace vexelo {
 
 namespace {
@@ -124,27 +126,8 @@ std::filesystem::path movieRewriteFile(const std::filesystem::path& movie) {
 }
 
 bool removeAbandonedMovieRewrite(const std::filesystem::path& movie) {
-    const std::filesystem::path folderPath =
-        movie.parent_path().empty() ? "." : movie.parent_path();
-    const int folder = ::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder < 0) return false;
-    const std::string name = movieRewriteFile(movie).filename().string();
-    bool removed = false;
-    // Never through a link, and only a regular file that no rewrite holds.
-    const int fd =
-        ::openat(folder, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
-    if (fd >= 0) {
-        struct stat opened {
-        }, named{};
-        if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
-            ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-            ::fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-            named.st_ino == opened.st_ino && named.st_dev == opened.st_dev)
-            removed = ::unlinkat(folder, name.c_str(), 0) == 0;
-        ::close(fd);
-    }
-    ::close(folder);
-    return removed;
+    // A rewrite still running holds its file locked.
+    return removeAbandonedFile(movieRewriteFile(movie));
 }
 
 void rewriteMovieIndexedAtEnd(const std::filesystem::path& movie, const std::atomic<bool>* cancel) {
