@@ -314,16 +314,14 @@ void removeAbandonedTemporaries(const std::filesystem::path& path) {
 }
 
 std::string readFileText(const std::filesystem::path& path, std::size_t limit) {
-    if (FileDescriptor folder = openFolderOf(path); folder.valid())
-        removeStaleTemporaries(folder.get(), path.filename().string());
+    removeAbandonedTemporaries(path);
     return readOpenedFile(openRegularFileForReading(path), path, limit);
 }
 
 std::string readPackageFileText(const std::filesystem::path& packageRoot,
                                 std::string_view relativePath, std::size_t limit) {
     const std::filesystem::path path = packageRoot / relativePath;
-    if (FileDescriptor folder = openFolderOf(path); folder.valid())
-        removeStaleTemporaries(folder.get(), path.filename().string());
+    removeAbandonedTemporaries(path);
     // Without O_NONBLOCK opening a FIFO waits for a writer that may never come.
     FileDescriptor fd =
         openPackageFile(packageRoot, relativePath, O_RDONLY | O_NONBLOCK | O_NOCTTY);
