@@ -451,11 +451,6 @@ TEST(MovieRewrite, PicturesTakenUnevenlyKeepTheirTimes) {
 }
 
 // The whole bytes of a file.
-std::string fileBytes(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // A small disk of the test's own: a tmpfs mounted in `folder` when the test may mount one (as
 // root); elsewhere a limit on how large the process's files may grow stands in for it.
 class SmallDisk {
@@ -572,8 +567,8 @@ TEST(MovieRewrite, ADiskThatFillsAtTheEndLeavesWhatPlayedPlaying) {
                 }
             }
             disk.free();
-            const std::string was = fileBytes(before);
-            const std::string is = fileBytes(file);
+            const std::string was = testmedia::readBytes(before);
+            const std::string is = testmedia::readBytes(file);
             EXPECT_FALSE(fs::exists(movieRewriteFile(file)));
             if (step == Step::rewrite) {
                 EXPECT_TRUE(is == was) << "the movie as it was";
@@ -615,7 +610,7 @@ TEST(MovieRewrite, ADiskThatFillsInTheTrailerKeepsTheLastFragment) {
             movie.append(2, seconds, 0);
             ASSERT_TRUE(movie.finish().completed);
         }
-        const std::string ended = fileBytes(whole);
+        const std::string ended = testmedia::readBytes(whole);
         const std::int64_t started = std::int64_t(fs::file_size(before));
         ASSERT_GT(ended.size(), 16u);
         const auto* last = reinterpret_cast<const unsigned char*>(ended.data() + ended.size() - 4);
@@ -636,7 +631,8 @@ TEST(MovieRewrite, ADiskThatFillsInTheTrailerKeepsTheLastFragment) {
                 PatternMovie movie(file, MovieLayout::fragmented, 0);
                 movie.append(0, 2, 0);
                 movie.settle(2);
-                ASSERT_TRUE(fileBytes(file) == fileBytes(before)) << "the same movie";
+                ASSERT_TRUE(testmedia::readBytes(file) == testmedia::readBytes(before))
+                    << "the same movie";
                 disk.leave(end - started, file, true);
                 movie.refusalsAllowed = true;
                 movie.append(2, seconds, 0);
@@ -644,7 +640,7 @@ TEST(MovieRewrite, ADiskThatFillsInTheTrailerKeepsTheLastFragment) {
             }
             disk.free();
             EXPECT_FALSE(status.completed);
-            const std::string is = fileBytes(file);
+            const std::string is = testmedia::readBytes(file);
             EXPECT_TRUE(ended.compare(0, is.size(), is) == 0) << "whole fragments as they are";
             if (end < fragmentsEnd) {
                 EXPECT_GE(std::int64_t(is.size()), started);
@@ -664,7 +660,7 @@ TEST(MovieRewrite, ARewriteInProgressIsNoLeftover) {
     Scratch scratch;
     const fs::path file = scratch.path / "recording.mov";
     ASSERT_TRUE(writeFinishedFragments(file, 1));
-    const std::string fragments = fileBytes(file);
+    const std::string fragments = testmedia::readBytes(file);
     const fs::path work = movieRewriteFile(file);
     const int held = ::open(work.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     ASSERT_GE(held, 0);
@@ -672,7 +668,7 @@ TEST(MovieRewrite, ARewriteInProgressIsNoLeftover) {
     EXPECT_FALSE(removeAbandonedMovieRewrite(file));
     EXPECT_THROW(rewriteMovieIndexedAtEnd(file), MovieWriterError);
     EXPECT_TRUE(fs::exists(work));
-    EXPECT_TRUE(fileBytes(file) == fragments);
+    EXPECT_TRUE(testmedia::readBytes(file) == fragments);
     ::close(held);
     EXPECT_TRUE(removeAbandonedMovieRewrite(file));
     EXPECT_FALSE(fs::exists(work));
@@ -685,13 +681,13 @@ TEST(MovieRewrite, ABackgroundRewriteNeverShowsHalfAMovie) {
     Scratch scratch;
     const fs::path file = scratch.path / "recording.mov";
     ASSERT_TRUE(writeFinishedFragments(file, 4));
-    const std::string fragments = fileBytes(file);
+    const std::string fragments = testmedia::readBytes(file);
     const std::vector<std::string> pictures = packets(file, "v");
     ASSERT_EQ(pictures.size(), std::size_t(4 * frameRate));
 
     const std::atomic<bool> stop{true};
     EXPECT_THROW(rewriteMovieIndexedAtEnd(file, &stop), MovieWriterError);
-    EXPECT_TRUE(fileBytes(file) == fragments);
+    EXPECT_TRUE(testmedia::readBytes(file) == fragments);
     EXPECT_FALSE(fs::exists(movieRewriteFile(file)));
 
     std::ifstream opened(file, std::ios::binary);
@@ -708,7 +704,7 @@ TEST(MovieRewrite, ABackgroundRewriteNeverShowsHalfAMovie) {
     EXPECT_EQ(ended.get_future().get(), "");
     EXPECT_FALSE(isMovieBeingRewritten(file));
     EXPECT_FALSE(fs::exists(movieRewriteFile(file)));
-    EXPECT_FALSE(fileBytes(file) == fragments) << "the movie took its new form";
+    EXPECT_FALSE(testmedia::readBytes(file) == fragments) << "the movie took its new form";
     EXPECT_EQ(packets(file, "v"), pictures);
     const std::string kept((std::istreambuf_iterator<char>(opened)),
                            std::istreambuf_iterator<char>());
@@ -777,7 +773,7 @@ TEST(MovieRewrite, WhatIsReadWhileTheRewriteIsPartWayIsAWholeMovie) {
         movie.append(0, 20, 2);
         ASSERT_TRUE(movie.finish().completed);
     }
-    const std::string fragments = fileBytes(file);
+    const std::string fragments = testmedia::readBytes(file);
     const std::vector<std::string> pictures = packets(file, "v");
     ASSERT_EQ(pictures.size(), std::size_t(20 * frameRate));
     const MediaFileInfo probed = probeMediaFile(file, MediaProbeReach::samplesEnd);
@@ -821,11 +817,12 @@ TEST(MovieRewrite, WhatIsReadWhileTheRewriteIsPartWayIsAWholeMovie) {
     EXPECT_NEAR(decodedVideoSeconds(file), 20.0 - 1.0 / frameRate, 1e-6);
     const fs::path copy = scratch.path / "saved.mov";
     fs::copy_file(file, copy);
-    EXPECT_TRUE(fileBytes(copy) == fragments) << "a copy made meanwhile is the whole fragments";
+    EXPECT_TRUE(testmedia::readBytes(copy) == fragments)
+        << "a copy made meanwhile is the whole fragments";
 
     EXPECT_EQ(rewrite.resume(), 0);
     EXPECT_FALSE(fs::exists(work));
-    EXPECT_FALSE(fileBytes(file) == fragments) << "the movie took its new form";
+    EXPECT_FALSE(testmedia::readBytes(file) == fragments) << "the movie took its new form";
     EXPECT_EQ(packets(file, "v"), pictures);
     const MediaFileInfo after = probeMediaFile(file, MediaProbeReach::samplesEnd);
     ASSERT_TRUE(after.samplesEnd);
@@ -874,7 +871,7 @@ TEST(MovieRewrite, AMovieRemovedOrReplacedDuringItsRewriteStaysSo) {
         ended.get_future().get();
         EXPECT_FALSE(fs::exists(movieRewriteFile(file)));
         if (replace)
-            EXPECT_EQ(fileBytes(file), "another movie");
+            EXPECT_EQ(testmedia::readBytes(file), "another movie");
         else
             EXPECT_FALSE(fs::exists(file));
     }
@@ -893,7 +890,7 @@ TEST(MovieRewrite, AQuitRightAfterTheStopLetsAShortRewriteEnd) {
     Scratch scratch;
     const fs::path file = scratch.path / "recording.mov";
     ASSERT_TRUE(writeFinishedFragments(file, 4));
-    const std::string fragments = fileBytes(file);
+    const std::string fragments = testmedia::readBytes(file);
     const std::vector<std::string> pictures = packets(file, "v");
     const std::string command = "VEXELO_TEST_REWRITTEN_MOVIE='" + file.string() + "' '" +
                                 fs::read_symlink("/proc/self/exe").string() +
@@ -901,7 +898,7 @@ TEST(MovieRewrite, AQuitRightAfterTheStopLetsAShortRewriteEnd) {
                                 "--gtest_filter=MovieRewrite.DISABLED_QuitsRightAfterTheStop "
                                 ">/dev/null 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0);
-    EXPECT_FALSE(fileBytes(file) == fragments) << "the movie took its new form";
+    EXPECT_FALSE(testmedia::readBytes(file) == fragments) << "the movie took its new form";
     EXPECT_EQ(packets(file, "v"), pictures);
     EXPECT_FALSE(fs::exists(movieRewriteFile(file)));
 }
