@@ -108,9 +108,12 @@ void KelvarTooltipModifier::hideBubble(bool animated) {
 void KelvarTooltipModifier::placeBubble() {
     QWidget* window = m_bubble->parentWidget();
     const QRectF view(m_view->mapTo(window, QPoint(0, 0)), m_view->size());
-    const QRectF frame =
-        kelvarTooltipFrame(view, m_bubble->bubbleLayout().size, m_alignment,
-                           kelvarTooltipUpwardOffset(effectiveWidth()), QRectF(window->rect()));
+    // Only whether there is a width lifts the bubble: the widening, which lays the text out
+    // several times, is not done again on each move of the view.
+    const double upwardOffset = kelvarTooltipUpwardOffset(
+        kelvarTooltipEffectiveWidth(m_text.toStdString(), m_maximumWidth));
+    const QRectF frame = kelvarTooltipFrame(view, m_bubble->bubbleLayout().size, m_alignment,
+                                            upwardOffset, QRectF(window->rect()));
     m_bubble->setBubbleFrame(frame.topLeft());
 }
 
