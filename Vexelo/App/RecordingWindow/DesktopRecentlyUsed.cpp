@@ -266,6 +266,12 @@ bool writeAll(int fd, const QByteArray& bytes) {
 
 }  // namespace
 
+std::optional<QByteArray> readDesktopRecentlyUsedBytes(const std::filesystem::path& xbel) {
+    RecentFileRead read = readRecentFile(xbel.string());
+    if (!read.stamp) return std::nullopt;
+    return std::move(read.bytes);
+}
+
 DesktopRecentNote noteDesktopRecentDocument(const std::filesystem::path& xbel,
                                             const std::filesystem::path& document,
                                             const QString& mimeType,

@@ -7,6 +7,7 @@
 // again. A file that is malformed, too large, a link or anything but a regular file (a FIFO, a
 // folder) is left untouched.
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QString>
 #include <condition_variable>
@@ -15,6 +16,7 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -36,6 +38,10 @@ struct DesktopRecentNote {
     // Why the file was left alone; empty once written.
     std::string reason;
 };
+
+// The file's bytes, read without following a link nor waiting on a FIFO; none when it is
+// missing, a link, anything but a regular file, too large or cannot be opened.
+std::optional<QByteArray> readDesktopRecentlyUsedBytes(const std::filesystem::path& xbel);
 
 // Notes `document` (a local file or folder) with `mimeType`; `now` is the time written.
 // `beforeReplacing` runs once the new file is written, before the file is looked at again and

@@ -1,12 +1,7 @@
 #include "Vexelo/App/RecordingWindow/RecentProjects.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <QDateTime>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
@@ -71,9 +66,9 @@ struct DesktopRecentDocument {
     QDateTime used;
 };
 
-std::vector<std::filesystem::path> readRecentPackageDocuments(QIODevice& file) {
+std::vector<std::filesystem::path> readRecentPackageDocuments(const QByteArray& bytes) {
     std::vector<DesktopRecentDocument> documents;
-    QXmlStreamReader xml(&file);
+    QXmlStreamReader xml(bytes);
     if (!xml.readNextStartElement() || xml.name() != QLatin1String("xbel")) return {};
     while (xml.readNextStartElement()) {
         if (xml.name() != QLatin1String("bookmark")) {
@@ -199,18 +194,10 @@ std::vector<std::filesystem::path> desktopRecentPackageDocuments(
     if (!info.isFile() || info.size() > maximumDesktopRecentlyUsedBytes) return {};
     if (cache.file == xbel && cache.size == info.size() && cache.modified == info.lastModified())
         return cache.documents;
-    // Not blocking, and only a regular file: what is there may have changed since it was looked
-    // at, into a FIFO that would hold the open until a writer came.
-    const int fd = ::open(xbel.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return {};
-    struct stat s {};
-    QFile file;
-    if (::fstat(fd, &s) != 0 || !S_ISREG(s.st_mode) ||
-        !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return {};
-    }
-    cache = {xbel, info.lastModified(), info.size(), readRecentPackageDocuments(file)};
+    // What is there may have changed since it was looked at, into a FIFO or a link.
+    const std::optional<QByteArray> bytes = readDesktopRecentlyUsedBytes(xbel);
+    if (!bytes) return {};
+    cache = {xbel, info.lastModified(), info.size(), readRecentPackageDocuments(*bytes)};
     return cache.documents;
 }
 
