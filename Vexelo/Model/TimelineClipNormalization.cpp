@@ -41,9 +41,17 @@ std::vector<TimelineTrackClip> removingClipsOnTracks(
     return result;
 }
 
+namespace {
+
+// A length of its media that the clip was made with and that can bound it.
+bool hasUsableMediaDuration(const TimelineTrackClip& clip) {
+    return clip.mediaDuration && std::isfinite(*clip.mediaDuration) && *clip.mediaDuration > 0;
+}
+
+}  // namespace
+
 double clipSourceLimit(const TimelineProject& project, const TimelineTrackClip& clip) {
-    if (clip.mediaDuration && std::isfinite(*clip.mediaDuration) && *clip.mediaDuration > 0)
-        return *clip.mediaDuration;
+    if (hasUsableMediaDuration(clip)) return *clip.mediaDuration;
     const std::string path =
         clip.mediaRelativePath ? trimmedWhitespaceAndNewlines(*clip.mediaRelativePath) : "";
     if (path.empty()) return clampingSourceDuration(project);
@@ -67,8 +75,7 @@ std::vector<TimelineTrackClip> normalizedTrackClips(const std::vector<TimelineTr
     std::unordered_map<std::string, double> mediaLengths;
     bool lengthsBuilt = false;
     auto sourceLimit = [&](const TimelineTrackClip& clip) {
-        if (clip.mediaDuration && std::isfinite(*clip.mediaDuration) && *clip.mediaDuration > 0)
-            return *clip.mediaDuration;
+        if (hasUsableMediaDuration(clip)) return *clip.mediaDuration;
         std::string path =
             clip.mediaRelativePath ? trimmedWhitespaceAndNewlines(*clip.mediaRelativePath) : "";
         if (path.empty()) return S;
@@ -87,8 +94,7 @@ std::vector<TimelineTrackClip> normalizedTrackClips(const std::vector<TimelineTr
 
     std::vector<TimelineTrackClip> result = clips;
     for (TimelineTrackClip& c : result) {
-        if (c.mediaDuration && !(std::isfinite(*c.mediaDuration) && *c.mediaDuration > 0))
-            c.mediaDuration.reset();
+        if (!hasUsableMediaDuration(c)) c.mediaDuration.reset();
         const double limit = sourceLimit(c);
         c.start = clampedOr(c.start, 0, D, 0);
         c.end = clampedOr(c.end, 0, D, 0);
