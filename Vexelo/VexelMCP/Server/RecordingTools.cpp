@@ -2,9 +2,7 @@
 // or without the settings form, the visible window actions, and the two tools whose files the
 // application stages for VexelMCP to deliver.
 
-#include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <string_view>
@@ -297,37 +295,13 @@ JSONValue VexelMCPServer::exportProject(const JSONValue& arguments, BridgeWait w
     // gives the call up, the export is cancelled: the client's next call need not wait for it.
     const std::shared_ptr<RunningCall> call = runningCall();
     const std::atomic<bool>* abandon = call ? &call->cancelled : nullptr;
-    const std::string watchID = Uuid::random().uuidString();
-    const JSONValue watch(JSONValue::Object{{"exportID", JSONValue(watchID)}});
-    ProgressReading lastRead{0, 100, "Exporting"};
-    auto measure = [&]() -> std::optional<ProgressReading> {
-        try {
-            const JSONValue state = callBridge("vexelo_export_progress", watch, BridgeWait::brief);
-            const JSONValue* running = state.member("running");
-            const JSONValue* fraction = state.member("progress");
-            if (running && running->asBool() == true && fraction && fraction->asNumber())
-                lastRead.progress = std::floor(std::clamp(*fraction->asNumber(), 0.0, 1.0) * 100);
-        } catch (const std::exception&) {
-        }
-        return lastRead;
-    };
-    StagedAnswer render =
-        renderStaged("vexelo_export_project", arguments,
-                     "Vexelo did not return a staged export path.", [&](const JSONValue& staged) {
-                         JSONValue watched = staged;
-                         (*watched.asObject())["exportID"] = JSONValue(watchID);
-                         try {
-                             return withProgress("Exporting", measure, [&] {
-                                 return callBridge("vexelo_export_project", watched, wait, abandon);
-                             });
-                         } catch (const BridgeCallAbandoned&) {
-                             try {
-                                 callBridge("vexelo_cancel_export", watch, BridgeWait::brief);
-                             } catch (const std::exception&) {
-                             }
-                             throw;
-                         }
-                     });
+    StagedAnswer render = renderStaged(
+        "vexelo_export_project", arguments, "Vexelo did not return a staged export path.",
+        [&](const JSONValue& staged) {
+            return callWatched("vexelo_export_project", staged, wait,
+                               {"exportID", "vexelo_export_progress", "vexelo_cancel_export"},
+                               "Exporting");
+        });
     JSONValue& answer = render.answer;
     const fs::path& destination = render.destination;
     const bool overwrite = render.overwrite;

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -305,6 +306,42 @@ JSONValue VexelMCPServer::withProgress(
         sendProgress(*call, {std::floor(waited.count()), std::nullopt, waiting});
     });
     return work();
+}
+
+JSONValue VexelMCPServer::callWatched(const std::string& method, JSONValue arguments,
+                                      BridgeWait wait, const WatchedCallMethods& watching,
+                                      const std::string& waiting) {
+    const std::shared_ptr<RunningCall> call = runningCall();
+    const std::atomic<bool>* abandon = call ? &call->cancelled : nullptr;
+    const std::string watchID = Uuid::random().uuidString();
+    const JSONValue watch(JSONValue::Object{{watching.idArgument, JSONValue(watchID)}});
+    if (arguments.asObject()) (*arguments.asObject())[watching.idArgument] = JSONValue(watchID);
+    ProgressReading lastRead{0, 100, waiting};
+    auto measure = [&]() -> std::optional<ProgressReading> {
+        try {
+            const JSONValue state = callBridge(watching.progress, watch, BridgeWait::brief);
+            const JSONValue* running = state.member("running");
+            const JSONValue* fraction = state.member("progress");
+            if (running && running->asBool() == true && fraction && fraction->asNumber()) {
+                lastRead.progress = std::floor(std::clamp(*fraction->asNumber(), 0.0, 1.0) * 100);
+                const JSONValue* status = state.member("status");
+                if (status && status->asString() && !status->asString()->empty())
+                    lastRead.message = *status->asString();
+            }
+        } catch (const std::exception&) {
+        }
+        return lastRead;
+    };
+    try {
+        return withProgress(waiting, measure,
+                            [&] { return callBridge(method, arguments, wait, abandon); });
+    } catch (const BridgeCallAbandoned&) {
+        try {
+            callBridge(watching.cancel, watch, BridgeWait::brief);
+        } catch (const std::exception&) {
+        }
+        throw;
+    }
 }
 
 bool VexelMCPServer::takeClientReply(const JSONValue& message) {

@@ -165,6 +165,18 @@ private:
     JSONValue withProgress(std::string waiting,
                            const std::function<std::optional<ProgressReading>()>& measure,
                            const std::function<JSONValue()>& work);
+    // How the application follows a long call by an id of ours: the argument naming the id, the
+    // method that reads the call's progress and the one that cancels it.
+    struct WatchedCallMethods {
+        const char* idArgument;
+        const char* progress;
+        const char* cancel;
+    };
+    // `method` under a new id: a client with a progress token hears how far it has come (and
+    // the application's own words for its step, when it gives them), and a call the client gives
+    // up is cancelled in the application instead of holding up the next one.
+    JSONValue callWatched(const std::string& method, JSONValue arguments, BridgeWait wait,
+                          const WatchedCallMethods& watching, const std::string& waiting);
 
     std::optional<InvokingCaptureContext> findInvokingCaptureContext() const;
     JSONValue elicitForm(const std::string& message, const JSONValue& properties);
