@@ -75,39 +75,28 @@ struct VexelAgentSessionManager::AnalysisWatch {
         std::lock_guard guard(lock);
         status = *text;
     }
+    void cancel() { cancelled = true; }
 };
 
 std::shared_ptr<VexelAgentSessionManager::AnalysisWatch> VexelAgentSessionManager::watchAnalysis(
     const std::optional<std::string>& watchID) {
-    if (!watchID) return nullptr;
-    auto watch = std::make_shared<AnalysisWatch>();
-    if (m_analysesCancelledEarly.erase(*watchID)) watch->cancelled = true;
-    m_analysisWatches[*watchID] = watch;
-    return watch;
+    return watchID ? m_analysisWatches.start(*watchID) : nullptr;
 }
 
 void VexelAgentSessionManager::finishAnalysis(const std::optional<std::string>& watchID) {
-    if (watchID) m_analysisWatches.erase(*watchID);
+    if (watchID) m_analysisWatches.finish(*watchID);
 }
 
 std::optional<VexelAgentSessionManager::AnalysisProgress>
 VexelAgentSessionManager::analysisProgress(const std::string& watchID) const {
-    const auto found = m_analysisWatches.find(watchID);
-    if (found == m_analysisWatches.end()) return std::nullopt;
-    const AnalysisWatch& watch = *found->second;
-    std::lock_guard guard(watch.lock);
-    return AnalysisProgress{watch.fraction.load(), watch.status};
+    const AnalysisWatch* watch = m_analysisWatches.find(watchID);
+    if (!watch) return std::nullopt;
+    std::lock_guard guard(watch->lock);
+    return AnalysisProgress{watch->fraction.load(), watch->status};
 }
 
 bool VexelAgentSessionManager::cancelAnalysis(const std::string& watchID) {
-    const auto found = m_analysisWatches.find(watchID);
-    if (found != m_analysisWatches.end()) {
-        found->second->cancelled = true;
-        return true;
-    }
-    // The cancel may overtake its analysis on another connection; a bounded memory of such ids.
-    if (m_analysesCancelledEarly.size() < 256) m_analysesCancelledEarly.insert(watchID);
-    return false;
+    return m_analysisWatches.cancel(watchID);
 }
 
 const TimelineAnalysisEngines& VexelAgentSessionManager::engines() {

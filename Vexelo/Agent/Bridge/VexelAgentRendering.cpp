@@ -114,23 +114,18 @@ void refuseDestinationInsidePackage(const fs::path& destination, const std::stri
 struct VexelAgentSessionManager::ExportWatch {
     ExportCancellationToken token;
     std::atomic<double> progress{0};
+
+    void cancel() { token.cancel(); }
 };
 
 std::optional<double> VexelAgentSessionManager::exportProgress(const std::string& watchID) const {
-    const auto found = m_exportWatches.find(watchID);
-    if (found == m_exportWatches.end()) return std::nullopt;
-    return found->second->progress.load();
+    const ExportWatch* watch = m_exportWatches.find(watchID);
+    if (!watch) return std::nullopt;
+    return watch->progress.load();
 }
 
 bool VexelAgentSessionManager::cancelExport(const std::string& watchID) {
-    const auto found = m_exportWatches.find(watchID);
-    if (found != m_exportWatches.end()) {
-        found->second->token.cancel();
-        return true;
-    }
-    // The cancel may overtake its export on another connection; a bounded memory of such ids.
-    if (m_exportsCancelledEarly.size() < 256) m_exportsCancelledEarly.insert(watchID);
-    return false;
+    return m_exportWatches.cancel(watchID);
 }
 
 void VexelAgentSessionManager::frameSnapshot(
@@ -252,12 +247,7 @@ void VexelAgentSessionManager::exportProject(const std::string& target,
     } catch (...) {
         return completion(std::nullopt, std::current_exception());
     }
-    std::shared_ptr<ExportWatch> watch;
-    if (watchID) {
-        watch = std::make_shared<ExportWatch>();
-        if (m_exportsCancelledEarly.erase(*watchID)) watch->token.cancel();
-        m_exportWatches[*watchID] = watch;
-    }
+    const std::shared_ptr<ExportWatch> watch = watchID ? m_exportWatches.start(*watchID) : nullptr;
 
     // The render works on a copy: edits made meanwhile do not reach the movie. The exporter
     // writes beside the target and moves over it only when complete, so a failed export with
@@ -316,7 +306,7 @@ void VexelAgentSessionManager::exportProject(const std::string& target,
             if (stagingFolder) fs::remove_all(*stagingFolder, ignored);
         }
         backOnMainThread(alive, [this, watchID, completion, result = std::move(result), failure] {
-            if (watchID) m_exportWatches.erase(*watchID);
+            if (watchID) m_exportWatches.finish(*watchID);
             completion(result, failure);
         });
     }).detach();

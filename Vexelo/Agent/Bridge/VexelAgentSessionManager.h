@@ -13,10 +13,10 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
+#include "Vexelo/Agent/Bridge/VexelAgentWatches.h"
 #include "Vexelo/Foundation/Date.h"
 #include "Vexelo/Foundation/Uuid.h"
 #include "Vexelo/Model/AgentSession.h"
@@ -265,14 +265,12 @@ private:
                                         const std::vector<SidecarResolverNotice>& notices,
                                         const TimelineSessionFileVersion& version);
     struct ExportWatch;
-    std::map<std::string, std::shared_ptr<ExportWatch>> m_exportWatches;
-    std::set<std::string> m_exportsCancelledEarly;
+    VexelAgentWatches<ExportWatch> m_exportWatches;
     struct AnalysisWatch;
     // A watch for `watchID` (none without one), registered until `finishAnalysis`.
     std::shared_ptr<AnalysisWatch> watchAnalysis(const std::optional<std::string>& watchID);
     void finishAnalysis(const std::optional<std::string>& watchID);
-    std::map<std::string, std::shared_ptr<AnalysisWatch>> m_analysisWatches;
-    std::set<std::string> m_analysesCancelledEarly;
+    VexelAgentWatches<AnalysisWatch> m_analysisWatches;
 };
 
 }  // namespace vexelo
