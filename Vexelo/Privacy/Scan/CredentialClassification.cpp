@@ -8,6 +8,8 @@
 #include <array>
 #include <memory>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "Vexelo/Model/TimelineProjectNormalization.h"
 #include "Vexelo/Privacy/Scan/TimelineApiKeyAnalyzer.h"
@@ -23,6 +25,20 @@ bool hasWhiteSpace(const icu::UnicodeString& text) {
     for (std::int32_t i = 0; i < text.length(); i = text.moveIndex32(i, 1))
         if (u_isUWhiteSpace(text.char32At(i))) return true;
     return false;
+}
+
+std::vector<std::string> whiteSpaceSeparatedWords(const std::string& text) {
+    std::vector<std::string> words;
+    std::string word;
+    for (const char c : text + ' ') {
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+            if (!word.empty()) words.push_back(std::move(word));
+            word.clear();
+        } else {
+            word += c;
+        }
+    }
+    return words;
 }
 
 bool looksLikeDateOrTime(std::string_view text) {
@@ -107,6 +123,20 @@ std::optional<TimelineApiKeyAnalyzer::CredentialCandidate> TimelineApiKeyAnalyze
         std::string text = trimmedWhitespaceAndNewlines(candidate.string);
         if (text.empty()) continue;
         std::optional<CredentialClassification> verdict = classifyCandidate(text);
+        // A key behind a label ("API key: sk-…", "export KEY=…") or read with a space inside it
+        // is a line with white space, which never classifies whole: its longest word that does
+        // stands for it.
+        if (!verdict) {
+            std::size_t longestWord = 0;
+            for (std::string& word : whiteSpaceSeparatedWords(text)) {
+                std::optional<CredentialClassification> wordVerdict = classifyCandidate(word);
+                const std::size_t length = userPerceivedCharacterCount(word);
+                if (!wordVerdict || length <= longestWord) continue;
+                verdict = std::move(wordVerdict);
+                longestWord = length;
+                text = std::move(word);
+            }
+        }
         if (!verdict) continue;
         const std::size_t length = userPerceivedCharacterCount(text);
         if (!chosen || length > chosenLength ||

@@ -70,6 +70,17 @@ TEST(CredentialClassificationTests, BestCandidateTakesTheLongerThenTheMoreConfid
                                  {"q8Zr2LmX5tP0wK7nV3bW", 0.7f}});
     ASSERT_TRUE(confident);
     EXPECT_EQ(confident->text, "q8Zr2LmX5tP0wK7nV3bZ");
+
+    // A key behind its variable's name, as OCR read it off a terminal (spaces in place of the
+    // underscores and inside the key): its longest word that classifies stands for the line.
+    const auto labelled = best({{"OPENAI API KEY=sk- proj -9fQ2xT7mZp4LkW8vR3nB", 0.8f}});
+    ASSERT_TRUE(labelled);
+    EXPECT_EQ(labelled->text, "-9fQ2xT7mZp4LkW8vR3nB");
+    EXPECT_EQ(labelled->classification.kind, Kind::credential);
+    const auto exported = best({{"export OPENAI_API_KEY=sk-proj-9fQ2xT7mZp4LkW8vR3nB", 0.8f}});
+    ASSERT_TRUE(exported);
+    EXPECT_EQ(exported->text, "OPENAI_API_KEY=sk-proj-9fQ2xT7mZp4LkW8vR3nB");
+    EXPECT_FALSE(best({{"Build finished in 2.4 seconds at /usr/local/lib/python3.11", 0.9f}}));
 }
 
 TEST(CredentialClassificationTests, ObservedLinesCarryPlaceConfidenceAndAMaskedLogLine) {
