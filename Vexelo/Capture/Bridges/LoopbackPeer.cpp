@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <cstring>
@@ -208,12 +209,31 @@ LoopbackPeerLookup loopbackPeerInTables(const std::string& procNetFolder,
     return tally.result();
 }
 
-LoopbackPeerLookup loopbackPeerFromKernel(const TcpConnectionEnds& ends) {
-    using Outcome = LoopbackPeerLookup::Outcome;
+std::optional<std::string> kernelSocketDiagnostics(std::string_view request) {
     const FileDescriptor diag(
         ::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, NETLINK_SOCK_DIAG));
-    if (diag.get() < 0) return {};
+    if (diag.get() < 0) return std::nullopt;
+    sockaddr_nl kernel{};
+    kernel.nl_family = AF_NETLINK;
+    if (::sendto(diag.get(), request.data(), request.size(), 0,
+                 reinterpret_cast<sockaddr*>(&kernel),
+                 sizeof kernel) != static_cast<ssize_t>(request.size()))
+        return std::nullopt;
 
+    std::string answer(8192, '\0');
+    pollfd ready{diag.get(), POLLIN, 0};
+    if (::poll(&ready, 1, kernelAnswerMilliseconds) != 1) return std::nullopt;
+    sockaddr_nl from{};
+    socklen_t fromLength = sizeof from;
+    const ssize_t length = ::recvfrom(diag.get(), answer.data(), answer.size(), 0,
+                                      reinterpret_cast<sockaddr*>(&from), &fromLength);
+    if (length <= 0 || from.nl_pid != 0) return std::nullopt;
+    answer.resize(static_cast<std::size_t>(length));
+    return answer;
+}
+
+LoopbackPeerLookup loopbackPeerFromKernel(const TcpConnectionEnds& ends,
+                                          const SocketDiagnosticsExchange& exchange) {
     // A connection between IPv4-mapped ends is the IPv4 table's.
     const bool asIPv4 = ends.peer.isIPv4Mapped() && ends.local.isIPv4Mapped();
     static std::atomic<std::uint32_t> sequence = 0;
@@ -234,20 +254,12 @@ LoopbackPeerLookup loopbackPeerFromKernel(const TcpConnectionEnds& ends) {
     request.id.idiag_cookie[0] = INET_DIAG_NOCOOKIE;
     request.id.idiag_cookie[1] = INET_DIAG_NOCOOKIE;
 
-    sockaddr_nl kernel{};
-    kernel.nl_family = AF_NETLINK;
-    if (::sendto(diag.get(), &message, sizeof message, 0, reinterpret_cast<sockaddr*>(&kernel),
-                 sizeof kernel) != static_cast<ssize_t>(sizeof message))
-        return {};
-
+    const std::optional<std::string> answer =
+        exchange(std::string_view(reinterpret_cast<const char*>(&message), sizeof message));
+    if (!answer) return {};
     alignas(nlmsghdr) char buffer[8192];
-    pollfd ready{diag.get(), POLLIN, 0};
-    if (::poll(&ready, 1, kernelAnswerMilliseconds) != 1) return {};
-    sockaddr_nl from{};
-    socklen_t fromLength = sizeof from;
-    const ssize_t length = ::recvfrom(diag.get(), buffer, sizeof buffer, 0,
-                                      reinterpret_cast<sockaddr*>(&from), &fromLength);
-    if (length <= 0 || from.nl_pid != 0) return {};
+    const std::size_t length = std::min(answer->size(), sizeof buffer);
+    std::memcpy(buffer, answer->data(), length);
 
     LookupTally tally;
     int remaining = static_cast<int>(length);
@@ -256,8 +268,8 @@ LoopbackPeerLookup loopbackPeerFromKernel(const TcpConnectionEnds& ends) {
         if (header->nlmsg_seq != message.header.nlmsg_seq) continue;
         if (header->nlmsg_type == NLMSG_ERROR) {
             if (header->nlmsg_len < NLMSG_LENGTH(sizeof(nlmsgerr))) return {};
-            const int error = -static_cast<const nlmsgerr*>(NLMSG_DATA(header))->error;
-            if (error == ENOENT) return {Outcome::none, 0};
+            // ENOENT is no answer: the kernel says the same when it has no such socket and when
+            // it has no TCP diagnostics to ask (inet_diag or tcp_diag not built or not loaded).
             return {};
         }
         if (header->nlmsg_type != SOCK_DIAG_BY_FAMILY ||
@@ -275,12 +287,13 @@ LoopbackPeerLookup loopbackPeerFromKernel(const TcpConnectionEnds& ends) {
     return tally.result();
 }
 
-std::optional<std::string> loopbackPeerRefusal(int socket, const std::string& procNetFolder) {
+std::optional<std::string> loopbackPeerRefusal(int socket, const std::string& procNetFolder,
+                                               const SocketDiagnosticsExchange& kernel) {
     using Outcome = LoopbackPeerLookup::Outcome;
     LoopbackPeerLookup lookup;
     if (const auto ends = tcpConnectionEnds(socket)) {
         if (procNetFolder.empty()) {
-            lookup = loopbackPeerFromKernel(*ends);
+            lookup = loopbackPeerFromKernel(*ends, kernel);
             if (lookup.outcome == Outcome::unavailable)
                 lookup = loopbackPeerInTables("/proc/net", *ends);
         } else {

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -52,8 +53,19 @@ struct LoopbackPeerLookup {
     bool operator==(const LoopbackPeerLookup&) const = default;
 };
 
-// The kernel's socket diagnostics, asked for the peer's socket by the exact tuple.
-LoopbackPeerLookup loopbackPeerFromKernel(const TcpConnectionEnds& ends);
+// Sends one request to the kernel's socket diagnostics and returns the bytes of its answer; none
+// when the kernel could not be asked or gave no answer in time.
+using SocketDiagnosticsExchange =
+    std::function<std::optional<std::string>(std::string_view request)>;
+
+// The exchange over a netlink socket.
+std::optional<std::string> kernelSocketDiagnostics(std::string_view request);
+
+// The kernel's socket diagnostics, asked for the peer's socket by the exact tuple. Any error
+// answer is unavailable, ENOENT too: it is also what a kernel without TCP diagnostics answers.
+LoopbackPeerLookup loopbackPeerFromKernel(
+    const TcpConnectionEnds& ends,
+    const SocketDiagnosticsExchange& exchange = kernelSocketDiagnostics);
 
 // The same question over the text of a /proc/net/tcp or tcp6 table: lines with both addresses
 // and both ports of the peer's socket, in a live state and held by a process.
@@ -69,7 +81,9 @@ LoopbackPeerLookup loopbackPeerInTables(const std::string& procNetFolder,
 // claims" when several do. None for a peer of this process's user. With `procNetFolder` empty
 // the kernel is asked, and /proc/net's tables only when it cannot answer; a folder in its place
 // is read instead (tests). The bridges ask before they read anything of a connection.
-std::optional<std::string> loopbackPeerRefusal(int socket, const std::string& procNetFolder = {});
+std::optional<std::string> loopbackPeerRefusal(
+    int socket, const std::string& procNetFolder = {},
+    const SocketDiagnosticsExchange& kernel = kernelSocketDiagnostics);
 
 // "EADDRINUSE" for EADDRINUSE: the platform's own name of an errno value.
 std::string errnoName(int error);

@@ -1,6 +1,8 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <linux/netlink.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -209,6 +211,144 @@ TEST(LoopbackPeer, TheKernelNamesTheOwnerOfALiveConnectionAndNobodyForAClosedOne
     ::close(listener6);
 }
 
+// The kernel's answer when it has no diagnostics for TCP, the same as for a socket it cannot find.
+std::optional<std::string> noHandlerAnswer(std::string_view request, int& asked) {
+    ++asked;
+    nlmsghdr asking{};
+    if (request.size() < sizeof asking) return std::nullopt;
+    std::memcpy(&asking, request.data(), sizeof asking);
+    struct {
+        nlmsghdr header;
+        nlmsgerr error;
+    } answer{};
+    answer.header.nlmsg_len = sizeof answer;
+    answer.header.nlmsg_type = NLMSG_ERROR;
+    answer.header.nlmsg_seq = asking.nlmsg_seq;
+    answer.error.error = -ENOENT;
+    answer.error.msg = asking;
+    return std::string(reinterpret_cast<const char*>(&answer), sizeof answer);
+}
+
+// A listener on the loopback address of `family`, its port; -1 when it cannot listen.
+int loopbackListener(int family, std::uint16_t& port) {
+    const int fd = ::socket(family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_storage address{};
+    socklen_t length = 0;
+    if (family == AF_INET) {
+        auto& in = reinterpret_cast<sockaddr_in&>(address);
+        in.sin_family = AF_INET;
+        in.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        length = sizeof in;
+    } else {
+        auto& in6 = reinterpret_cast<sockaddr_in6&>(address);
+        in6.sin6_family = AF_INET6;
+        in6.sin6_addr = in6addr_loopback;
+        length = sizeof in6;
+    }
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(fd, 8) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    port = ntohs(family == AF_INET ? reinterpret_cast<sockaddr_in&>(address).sin_port
+                                   : reinterpret_cast<sockaddr_in6&>(address).sin6_port);
+    return fd;
+}
+
+// The next connection of `listener`, waited for at most 10 s; -1 when none came.
+int acceptWithin(int listener) {
+    pollfd ready{listener, POLLIN, 0};
+    if (::poll(&ready, 1, 10000) != 1) return -1;
+    return ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+}
+
+TEST(LoopbackPeer, WhenTheKernelCannotTellAMissingSocketFromAMissingHandlerTheTablesJudge) {
+    int asked = 0;
+    const SocketDiagnosticsExchange kernel = [&](std::string_view request) {
+        return noHandlerAnswer(request, asked);
+    };
+    const std::string unknown = "a connection whose owner is unknown";
+
+    for (const int family : {AF_INET, AF_INET6}) {
+        SCOPED_TRACE(family == AF_INET ? "127.0.0.1" : "::1");
+        std::uint16_t port = 0;
+        const int listener = loopbackListener(family, port);
+        if (listener < 0 && family == AF_INET6) GTEST_SKIP() << "no IPv6 loopback";
+        ASSERT_GE(listener, 0);
+        const int client = ::socket(family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_storage to{};
+        socklen_t toLength = sizeof to;
+        ::getsockname(listener, reinterpret_cast<sockaddr*>(&to), &toLength);
+        ASSERT_EQ(::connect(client, reinterpret_cast<sockaddr*>(&to), toLength), 0);
+        const int accepted = acceptWithin(listener);
+        ASSERT_GE(accepted, 0);
+        const auto ends = tcpConnectionEnds(accepted);
+        ASSERT_TRUE(ends);
+
+        asked = 0;
+        EXPECT_EQ(loopbackPeerFromKernel(*ends, kernel).outcome, Outcome::unavailable);
+        EXPECT_EQ(loopbackPeerRefusal(accepted, {}, kernel), std::nullopt);
+        EXPECT_EQ(asked, 2);
+
+        // Once the client has gone, the tables know no live socket with the tuple either.
+        ::close(client);
+        char byte;
+        EXPECT_EQ(::recv(accepted, &byte, 1, 0), 0);
+        EXPECT_EQ(loopbackPeerRefusal(accepted, {}, kernel), unknown);
+        ::close(accepted);
+        ::close(listener);
+    }
+}
+
+constexpr uid_t nobodyID = 65534;
+
+TEST(LoopbackPeer, WhenTheKernelCannotTellTheTablesStillRefuseAnotherUsersConnection) {
+    if (::getuid() != 0) GTEST_SKIP() << "making connections as another user needs root";
+    int asked = 0;
+    const SocketDiagnosticsExchange kernel = [&](std::string_view request) {
+        return noHandlerAnswer(request, asked);
+    };
+    for (const int family : {AF_INET, AF_INET6}) {
+        SCOPED_TRACE(family == AF_INET ? "127.0.0.1" : "::1");
+        std::uint16_t port = 0;
+        const int listener = loopbackListener(family, port);
+        if (listener < 0 && family == AF_INET6) GTEST_SKIP() << "no IPv6 loopback";
+        ASSERT_GE(listener, 0);
+        sockaddr_storage to{};
+        socklen_t toLength = sizeof to;
+        ::getsockname(listener, reinterpret_cast<sockaddr*>(&to), &toLength);
+        // As nobody: connect, then hold the connection until this end closes it (at most 10 s).
+        // System calls only: the test process has threads.
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (::syscall(SYS_setgroups, 0, nullptr) != 0 ||
+                ::syscall(SYS_setresgid, nobodyID, nobodyID, nobodyID) != 0 ||
+                ::syscall(SYS_setresuid, nobodyID, nobodyID, nobodyID) != 0)
+                ::_exit(2);
+            const int fd = ::socket(family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            if (::connect(fd, reinterpret_cast<sockaddr*>(&to), toLength) != 0) ::_exit(3);
+            timeval wait{10, 0};
+            ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+            char byte;
+            (void)::recv(fd, &byte, 1, 0);
+            ::_exit(0);
+        }
+        const int accepted = acceptWithin(listener);
+        EXPECT_GE(accepted, 0);
+        if (accepted >= 0) {
+            asked = 0;
+            EXPECT_EQ(loopbackPeerRefusal(accepted, {}, kernel), "a connection of user 65534");
+            EXPECT_EQ(asked, 1);
+            ::close(accepted);
+        }
+        int status = -1;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        ::close(listener);
+    }
+}
+
 // ---- Another user against the real listeners ------------------------------------------------
 
 struct BridgeLog {
@@ -229,7 +369,6 @@ struct BridgeLog {
 };
 
 constexpr int strangerConnections = 40;
-constexpr uid_t nobodyID = 65534;
 
 // As the user nobody: 40 connect-and-close from 127.0.0.2 to 127.0.0.41, all from one source
 // port, each sending `payload`; then one connection from 127.0.0.200 on the same port that sends
