@@ -154,10 +154,6 @@ void VexelAgentSessionManager::runRedactionOCR(const std::string& target,
     } catch (...) {
         return completion(std::nullopt, std::current_exception());
     }
-    // As the window's Auto Detect does: what the scan finds is hidden in the export, not only
-    // listed.
-    const bool turnedOn = !resolved.store->project().redactionSettings.isEnabled;
-    if (turnedOn) resolved.store->apply(TimelineEditOperation::SetRedactionEnabled{true});
     std::weak_ptr<bool> alive = m_lifetime;
     TimelineSecretScanning::Progress progress;
     if (std::shared_ptr<AnalysisWatch> watch = watchAnalysis(watchID))
@@ -170,11 +166,16 @@ void VexelAgentSessionManager::runRedactionOCR(const std::string& target,
         [progress](TimelineAnalysisPasses& passes, TimelineAnalysisCompletion<Detections> done) {
             passes.detectRedactions(progress, std::move(done));
         },
-        [this, alive, resolved, turnedOn, watchID, completion](std::optional<Detections> detections,
-                                                               std::exception_ptr error) {
+        [this, alive, resolved, watchID, completion](std::optional<Detections> detections,
+                                                     std::exception_ptr error) {
             if (alive.expired()) return;
             finishAnalysis(watchID);
+            // A scan that failed or was cancelled leaves redaction as it was.
             if (error) return completion(std::nullopt, error);
+            // As the window's Auto Detect does: what the scan found is hidden in the export, not
+            // only listed.
+            const bool turnedOn = !resolved.store->project().redactionSettings.isEnabled;
+            if (turnedOn) resolved.store->apply(TimelineEditOperation::SetRedactionEnabled{true});
             VexelAnalysisResult result;
             result.count = static_cast<std::int64_t>(detections->size());
             std::vector<std::string> warnings;

@@ -20,23 +20,51 @@ bool isTokenSymbol(char c) {
     return std::string_view("-_./+=:").find(c) != std::string_view::npos;
 }
 
+// One reading of a line and the box of each of its words.
+struct LineReading {
+    std::string text;
+    std::vector<VisionTextBox> wordBoxes;
+};
+
+VisionTextBox unitedPixelBoxes(const VisionTextBox& a, const VisionTextBox& b) {
+    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+            std::max(a.bottom, b.bottom)};
+}
+
 // The recogniser splits monospaced tokens at the blank around narrow symbols ("sk- proj -9fQ");
 // a second reading puts words back together where they meet at such a symbol with less than a
 // third of the line height between them (a real space is wider).
-std::string joinedAtTokenSymbols(const std::vector<VisionTextWord>& words, int lineHeight) {
-    std::string joined;
+LineReading joinedAtTokenSymbols(const std::vector<VisionTextWord>& words, int lineHeight) {
+    LineReading joined;
     for (std::size_t k = 0; k < words.size(); ++k) {
+        bool joins = false;
         if (k > 0) {
             const VisionTextWord& before = words[k - 1];
             const VisionTextWord& after = words[k];
             const int gap = after.box.left - before.box.right;
             const bool atSymbol =
                 isTokenSymbol(before.text.back()) || isTokenSymbol(after.text.front());
-            if (!(atSymbol && gap < 0.5 * lineHeight)) joined += ' ';
+            joins = atSymbol && gap < 0.5 * lineHeight;
+            if (!joins) joined.text += ' ';
         }
-        joined += words[k].text;
+        joined.text += words[k].text;
+        if (joins)
+            joined.wordBoxes.back() = unitedPixelBoxes(joined.wordBoxes.back(), words[k].box);
+        else
+            joined.wordBoxes.push_back(words[k].box);
     }
     return joined;
+}
+
+std::size_t whiteSpaceSeparatedWordCount(const std::string& text) {
+    std::size_t count = 0;
+    bool inWord = false;
+    for (const char c : text) {
+        const bool space = c == ' ' || c == '\t' || c == '\n' || c == '\r';
+        if (!space && !inWord) ++count;
+        inWord = !space;
+    }
+    return count;
 }
 
 }  // namespace
@@ -104,12 +132,26 @@ std::vector<TimelineApiKeyAnalyzer::RecognizedTextLine> FrameTextRecognizer::rec
                               1 - (top + line.box.bottom) / static_cast<double>(height),
                               (line.box.right - line.box.left) / static_cast<double>(width),
                               lineHeight / static_cast<double>(height)};
+        // A word's box spans the line's height: the word's own box leaves out the ascenders
+        // and descenders its letters lack.
+        const auto wordBoxes = [&](const std::vector<VisionTextBox>& boxes) {
+            std::vector<TimelineNormalizedRect> normalized;
+            for (const VisionTextBox& box : boxes)
+                normalized.push_back({box.left / static_cast<double>(width), result.boundingBox.y,
+                                      (box.right - box.left) / static_cast<double>(width),
+                                      result.boundingBox.height});
+            return normalized;
+        };
         const float confidence = std::clamp(line.confidence / 100.0f, 0.0f, 1.0f);
-        result.candidates.push_back({line.text, confidence});
-        const std::string joined = joinedAtTokenSymbols(line.words, lineHeight);
-        if (!joined.empty() && joined != result.candidates.front().string &&
-            joined + "\n" != result.candidates.front().string)
-            result.candidates.push_back({joined, confidence});
+        std::vector<VisionTextBox> recognisedBoxes;
+        for (const VisionTextWord& word : line.words) recognisedBoxes.push_back(word.box);
+        result.candidates.push_back({line.text, confidence, {}});
+        if (whiteSpaceSeparatedWordCount(line.text) == line.words.size())
+            result.candidates.back().wordBoxes = wordBoxes(recognisedBoxes);
+        const LineReading joined = joinedAtTokenSymbols(line.words, lineHeight);
+        if (!joined.text.empty() && joined.text != result.candidates.front().string &&
+            joined.text + "\n" != result.candidates.front().string)
+            result.candidates.push_back({joined.text, confidence, wordBoxes(joined.wordBoxes)});
         lines.push_back(std::move(result));
     }
     return lines;

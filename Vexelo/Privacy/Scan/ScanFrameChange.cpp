@@ -192,6 +192,15 @@ std::pair<double, double> lineRows(const TimelineNormalizedRect& box, double hei
     return {(1 - box.y - box.height) * height, (1 - box.y) * height};
 }
 
+// The line moved up by `shift` rows of a frame `height` high, its word boxes with it.
+RecognizedLine movedUp(const RecognizedLine& line, double shift, double height) {
+    RecognizedLine moved = line;
+    moved.boundingBox.y += shift / height;
+    for (TimelineApiKeyAnalyzer::RecognizedTextCandidate& candidate : moved.candidates)
+        for (TimelineNormalizedRect& box : candidate.wordBoxes) box.y += shift / height;
+    return moved;
+}
+
 // Two readings of one row of text: they overlap across, and down by half the lower one.
 bool sameTextRow(const TimelineNormalizedRect& a, const TimelineNormalizedRect& b) {
     const double across = std::min(a.x + a.width, b.x + b.width) - std::max(a.x, b.x);
@@ -250,8 +259,7 @@ std::vector<TimelineApiKeyAnalyzer::RecognizedTextLine> linesAfterWholeReading(
     };
     std::vector<RecognizedLine> carried;
     for (const RecognizedLine& line : earlierLines) {
-        RecognizedLine moved = line;
-        moved.boundingBox.y += change.shift / height;
+        RecognizedLine moved = movedUp(line, change.shift, height);
         const auto [top, bottom] = lineRows(moved.boundingBox, height);
         if (top < -0.5 || bottom > height + 0.5 || inBand(moved.boundingBox)) continue;
         carried.push_back(std::move(moved));
@@ -312,8 +320,7 @@ std::vector<TimelineApiKeyAnalyzer::RecognizedTextLine> linesAfterChange(
             change.bands.begin(), change.bands.end(),
             [&](const ScanRowBand& band) { return top < band.bottom && bottom > band.top; });
         if (reread) continue;
-        TimelineApiKeyAnalyzer::RecognizedTextLine moved = line;
-        moved.boundingBox.y += change.shift / height;
+        TimelineApiKeyAnalyzer::RecognizedTextLine moved = movedUp(line, change.shift, height);
         if (!readAgain(moved.boundingBox)) lines.push_back(std::move(moved));
     }
     for (TimelineApiKeyAnalyzer::RecognizedTextLine& line : rereadLines)

@@ -43,10 +43,14 @@ public:
 
     // The chosen reading of one recognised line.
     struct CredentialCandidate {
-        // Trimmed of white space and new lines at both ends.
+        // Trimmed of white space and new lines at both ends; of a line with white space, the
+        // secret it holds.
         std::string text;
         float confidence = 0;
         CredentialClassification classification;
+        // The box of the words that hold the secret, for a secret inside a line with white space
+        // whose reading came with word boxes; none stands for the whole line.
+        std::optional<TimelineNormalizedRect> box;
         bool operator==(const CredentialCandidate&) const = default;
     };
 
@@ -83,6 +87,9 @@ public:
     struct RecognizedTextCandidate {
         std::string string;
         float confidence = 0;
+        // One box per white-space-separated word of `string`, placed as the line's box is;
+        // empty when the recogniser gave none.
+        std::vector<TimelineNormalizedRect> wordBoxes;
     };
 
     // One line of text found on a frame.
@@ -174,10 +181,25 @@ public:
     // The observations and the log line of a frame's recognised lines (`rawObservations` lines
     // in all).
     static FrameRecognition observeLines(const std::vector<RecognizedTextLine>& lines, double time);
+    // The longest reading that classifies whole, then the more confident; a reading with white
+    // space that does not stands for the secret words it holds (see `secretWords`).
     static std::optional<CredentialCandidate> bestCandidate(
         const std::vector<RecognizedTextCandidate>& candidates);
     // `text` trimmed and not empty; none when it does not look like a credential.
     static std::optional<CredentialClassification> classifyCandidate(std::string_view text);
+
+    // Words of a line that plainly hold a secret: the value after a label (a name that speaks of
+    // a key, token, secret, password or credential, before "=" or ":", also when the
+    // recogniser cut the name or the value at a space), or a token of a known key's shape.
+    struct SecretWords {
+        // Indices into the line's white-space-separated words, `last` included.
+        std::size_t first = 0;
+        std::size_t last = 0;
+        // The secret, without its quotes and white space.
+        std::string text;
+        bool operator==(const SecretWords&) const = default;
+    };
+    static std::vector<SecretWords> secretWords(const std::vector<std::string>& words);
 
     // ---- Grouping ----------------------------------------------------------------------------
 

@@ -3,6 +3,7 @@
 #include <unicode/regex.h>
 #include <unicode/unistr.h>
 
+#include <optional>
 #include <stdexcept>
 
 namespace vexelo {
@@ -41,6 +42,18 @@ bool SensitiveTextPattern::foundIn(std::string_view text) const {
     const icu::UnicodeString input = unicodeText(text);
     std::unique_ptr<icu::RegexMatcher> matcher(m_compiled->pattern->matcher(input, status));
     return U_SUCCESS(status) && matcher->find(status) && U_SUCCESS(status);
+}
+
+std::optional<std::string> SensitiveTextPattern::firstMatchIn(std::string_view text) const {
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::UnicodeString input = unicodeText(text);
+    std::unique_ptr<icu::RegexMatcher> matcher(m_compiled->pattern->matcher(input, status));
+    if (U_FAILURE(status) || !matcher->find(status) || U_FAILURE(status)) return std::nullopt;
+    const icu::UnicodeString found = matcher->group(status);
+    if (U_FAILURE(status)) return std::nullopt;
+    std::string out;
+    found.toUTF8String(out);
+    return out;
 }
 
 std::string SensitiveTextPattern::removedFrom(std::string_view text) const {

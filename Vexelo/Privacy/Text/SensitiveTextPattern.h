@@ -4,6 +4,7 @@
 // pattern serves every thread.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,8 @@ public:
     SensitiveTextPattern& operator=(SensitiveTextPattern&&) noexcept;
 
     bool foundIn(std::string_view text) const;
+    // The first match; none when there is none or the search fails.
+    std::optional<std::string> firstMatchIn(std::string_view text) const;
     // `text` with every match removed; `text` unchanged when the search fails.
     std::string removedFrom(std::string_view text) const;
 

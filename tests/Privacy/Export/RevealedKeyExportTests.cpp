@@ -7,12 +7,14 @@
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QTimer>
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "../../Automation/Import/ImportPackageFixture.h"
+#include "CodingDemoMovie.h"
 #include "RevealedKeyMovie.h"
 #include "Vexelo/Agent/Bridge/VexelAgentMethods.h"
 #include "Vexelo/Agent/Bridge/VexelAgentSessionManager.h"
@@ -25,6 +27,7 @@
 #include "Vexelo/Foundation/Log.h"
 #include "Vexelo/Privacy/Scan/FrameTextRecognizer.h"
 #include "Vexelo/Privacy/Scan/TimelineApiKeyAnalyzer.h"
+#include "Vexelo/Privacy/Text/TextSimilarity.h"
 #include "Vexelo/Rendering/Frames/AssetFrameProvider.h"
 #include "Vexelo/TimelineEditor/Passes/TimelineAnalysisPasses.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
@@ -57,35 +60,55 @@ std::shared_ptr<TimelineSecretScanning> scanner() {
     return std::make_shared<TimelineApiKeyAnalyzer>(TimelineApiKeyAnalyzer::Options{2});
 }
 
-// A package of the recording: its sidecar and the movie as recording.mov.
-struct RevealedKeyPackage : importtest::PackageFixture {
-    RevealedKeyPackage() {
+struct Recording {
+    fs::path movie;
+    int width = 0;
+    int height = 0;
+    int fps = 0;
+    int frameCount = 0;
+};
+
+// A package of a recording: its sidecar and the movie as recording.mov.
+struct TerminalPackage : importtest::PackageFixture {
+    explicit TerminalPackage(const Recording& recording) {
         RecordingTelemetrySidecar s;
         s.createdAt = "2026-01-01T10:00:00Z";
         s.appVersion = "1.0";
         s.sessionID = Uuid::random();
         s.recordingFileName = "recording.mov";
         s.recordingRelativePath = "./recording.mov";
-        s.frameRate = movie::fps;
-        s.recordingDuration = static_cast<double>(movie::frameCount) / movie::fps;
-        s.captureSize = {movie::width, movie::height};
+        s.frameRate = recording.fps;
+        s.recordingDuration = static_cast<double>(recording.frameCount) / recording.fps;
+        s.captureSize = {recording.width, recording.height};
         s.captureSourceType = "display";
         s.captureSourceTitle = "Terminal";
         s.tracks = recordingTimelineTracks(s, RecordingTrackFacts{});
         writeSidecar(s);
-        fs::copy_file(recordedMovie(), *this / "recording.mov");
+        fs::copy_file(recording.movie, *this / "recording.mov");
     }
 };
 
+struct RevealedKeyPackage : TerminalPackage {
+    RevealedKeyPackage()
+        : TerminalPackage(
+              {recordedMovie(), movie::width, movie::height, movie::fps, movie::frameCount}) {}
+};
+
+std::string unspaced(const std::string& text) {
+    std::string kept;
+    for (char c : text)
+        if (c != ' ' && c != '\n') kept += c;
+    return kept;
+}
+
 // Whether a recognised line holds eight characters of the key in a row.
-bool readsKey(const std::vector<TimelineApiKeyAnalyzer::RecognizedTextLine>& lines) {
+bool readsKey(const std::vector<TimelineApiKeyAnalyzer::RecognizedTextLine>& lines,
+              const std::string& key = movie::key) {
     for (const auto& line : lines)
         for (const auto& candidate : line.candidates) {
-            std::string text;
-            for (char c : candidate.string)
-                if (c != ' ' && c != '\n') text += c;
-            for (std::size_t at = 0; at + 8 <= movie::key.size(); ++at)
-                if (text.find(movie::key.substr(at, 8)) != std::string::npos) return true;
+            const std::string text = unspaced(candidate.string);
+            for (std::size_t at = 0; at + 8 <= key.size(); ++at)
+                if (text.find(key.substr(at, 8)) != std::string::npos) return true;
         }
     return false;
 }
@@ -175,6 +198,14 @@ struct AgentFixture {
         if (!answer) ADD_FAILURE() << method << " gave no answer";
         return answer.value_or(JSON("!no answer"));
     }
+
+    // The target of the opened package; empty, with a failure added, when it does not open.
+    std::string open(const TerminalPackage& package) {
+        const JSON opened = call("vexelo_open_project", {{"path", package.package().string()}});
+        if (opened.is_object() && opened.contains("targetID")) return opened["targetID"];
+        ADD_FAILURE() << opened.dump();
+        return {};
+    }
 };
 
 bool holdsText(const JSON& warnings, const std::string& text) {
@@ -193,9 +224,8 @@ TEST_F(RevealedKeyExport, TheAgentsScanTurnsRedactionOnAndNoExportedFrameReadsTh
     ASSERT_TRUE(fs::exists(recordedMovie())) << "the build did not make " << recordedMovie();
     RevealedKeyPackage package;
     AgentFixture agent;
-    const JSON opened = agent.call("vexelo_open_project", {{"path", package.package().string()}});
-    ASSERT_TRUE(opened.is_object()) << opened.dump();
-    const std::string target = opened["targetID"];
+    const std::string target = agent.open(package);
+    ASSERT_FALSE(target.empty());
     const JSON scanned = agent.call("vexelo_run_redaction_ocr", {{"target", target}});
     ASSERT_TRUE(scanned.is_object()) << scanned.dump();
     EXPECT_GE(scanned["count"].get<int>(), 1);
@@ -239,9 +269,8 @@ TEST_F(RevealedKeyExport, AWatchedScanReportsItsStepAndACancelStopsItWithNothing
     ASSERT_TRUE(fs::exists(recordedMovie())) << "the build did not make " << recordedMovie();
     RevealedKeyPackage package;
     AgentFixture agent;
-    const JSON opened = agent.call("vexelo_open_project", {{"path", package.package().string()}});
-    ASSERT_TRUE(opened.is_object()) << opened.dump();
-    const std::string target = opened["targetID"];
+    const std::string target = agent.open(package);
+    ASSERT_FALSE(target.empty());
     const std::string id = "5C0FFEE0-0000-4000-8000-000000000001";
 
     std::optional<std::string> answer;
@@ -269,22 +298,101 @@ TEST_F(RevealedKeyExport, AWatchedScanReportsItsStepAndACancelStopsItWithNothing
     ASSERT_TRUE(answer);
     ASSERT_FALSE(status.empty()) << "the scan ended before it was seen scanning: " << *answer;
     EXPECT_EQ(*answer, "!The analysis was cancelled.");
-    EXPECT_EQ(agent.sessions->resolveTarget(target).store->project().redactionDetections.size(),
-              0u);
+    const TimelineProject& cancelled = agent.sessions->resolveTarget(target).store->project();
+    EXPECT_EQ(cancelled.redactionDetections.size(), 0u);
+    // Redaction was off before the scan and stays off.
+    EXPECT_FALSE(cancelled.redactionSettings.isEnabled);
     EXPECT_FALSE(agent.sessions->analysisProgress(id));
 
     const JSON again = agent.call("vexelo_run_redaction_ocr", {{"target", target}});
     ASSERT_TRUE(again.is_object()) << again.dump();
     EXPECT_GE(again["count"].get<int>(), 1);
+    EXPECT_TRUE(holdsText(again["summary"]["warnings"], "turned it on")) << again.dump();
+    EXPECT_TRUE(agent.sessions->resolveTarget(target).store->project().redactionSettings.isEnabled);
+}
+
+namespace demo = coding_demo_movie;
+
+// Which of the demo's innocent lines a frame reads (a reading of its row that differs from it by
+// a character in seven at most, white space left out), and whether it reads the key.
+struct DemoReadout {
+    std::vector<std::string> unread;
+    bool readsKey = false;
+};
+
+DemoReadout readDemoFrame(FrameTextRecognizer& recognizer, const PixelBuffer& frame) {
+    const std::vector<TimelineApiKeyAnalyzer::RecognizedTextLine> lines =
+        recognizer.recognize(frame);
+    DemoReadout readout;
+    for (const std::string& innocent : demo::innocentLines) {
+        bool read = false;
+        for (const auto& line : lines)
+            for (const auto& candidate : line.candidates)
+                read =
+                    read || textSimilarity(unspaced(candidate.string), unspaced(innocent)) >= 0.85;
+        if (!read) readout.unread.push_back(innocent);
+    }
+    readout.readsKey = readsKey(lines, demo::key);
+    return readout;
+}
+
+std::string listed(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += "\n  " + line;
+    return text;
+}
+
+// A terminal of a coding demo: ten lines that every such demo shows and one key behind its
+// variable's name. The agent's scan and an export hide the key and leave every other line as
+// readable as in the recording.
+TEST_F(RevealedKeyExport, TheAgentsScanOfACodingDemoHidesTheKeyAndNoInnocentLine) {
+    const fs::path recording = demo::file(VEXELO_REVEALED_KEY_MEDIA);
+    ASSERT_TRUE(fs::exists(recording)) << "the build did not make " << recording;
+    const FrameRenderSize size{demo::width, demo::height};
+    FrameTextRecognizer recognizer;
+    {
+        // The recording reads every line and the key, so the checks below can see one hidden.
+        AssetFrameProvider frames(recording, demo::fps, MovieTime::invalid(), false, size);
+        const AssetFrame first = frames.frame(MovieTime::fromSeconds(0, 600));
+        ASSERT_TRUE(first.buffer);
+        const DemoReadout raw = readDemoFrame(recognizer, *first.buffer);
+        ASSERT_TRUE(raw.unread.empty()) << "the recording does not read:" << listed(raw.unread);
+        ASSERT_TRUE(raw.readsKey);
+    }
+
+    TerminalPackage package({recording, demo::width, demo::height, demo::fps, demo::frameCount});
+    AgentFixture agent;
+    const std::string target = agent.open(package);
+    ASSERT_FALSE(target.empty());
+    const JSON scanned = agent.call("vexelo_run_redaction_ocr", {{"target", target}});
+    ASSERT_TRUE(scanned.is_object()) << scanned.dump();
+    EXPECT_EQ(scanned["count"].get<int>(), 1) << scanned.dump();
+
+    const fs::path exported = agent.temporary / "coding-demo.mp4";
+    const JSON answer = agent.call("vexelo_export_project",
+                                   {{"target", target}, {"outputPath", exported.string()}});
+    ASSERT_TRUE(answer.is_object()) << answer.dump();
+    AssetFrameProvider frames(exported, demo::fps, MovieTime::invalid(), false, size);
+    const double last = static_cast<double>(demo::frameCount - 1) / demo::fps;
+    for (const double t : {0.0, last}) {
+        const AssetFrame frame = frames.frame(MovieTime::fromSeconds(t, 600));
+        ASSERT_TRUE(frame.buffer) << "no exported frame at " << t;
+        const DemoReadout readout = readDemoFrame(recognizer, *frame.buffer);
+        std::printf("exported frame at %.3f s: %zu of %zu innocent lines read, the key %s\n",
+                    frame.time.seconds(), demo::innocentLines.size() - readout.unread.size(),
+                    demo::innocentLines.size(), readout.readsKey ? "READS" : "hidden");
+        EXPECT_TRUE(readout.unread.empty()) << "at " << t << " s:" << listed(readout.unread);
+        EXPECT_FALSE(readout.readsKey) << "at " << t << " s";
+    }
 }
 
 TEST_F(RevealedKeyExport, TheWindowsAutoDetectLeavesNoExportedFrameReadingTheKey) {
     ASSERT_TRUE(fs::exists(recordedMovie())) << "the build did not make " << recordedMovie();
     RevealedKeyPackage package;
     AgentFixture opener;
-    const JSON opened = opener.call("vexelo_open_project", {{"path", package.package().string()}});
-    ASSERT_TRUE(opened.is_object()) << opened.dump();
-    TimelineProject project = opener.sessions->resolveTarget(opened["targetID"]).store->project();
+    const std::string target = opener.open(package);
+    ASSERT_FALSE(target.empty());
+    TimelineProject project = opener.sessions->resolveTarget(target).store->project();
     ASSERT_FALSE(project.redactionSettings.isEnabled);
 
     // The window's privacy tab over a store of its own, its scan run on this thread.

@@ -62,6 +62,32 @@ TEST(FrameTextRecognizerTests, FindsTheSecretsOfADrawnFrameWhereTheyAre) {
     EXPECT_TRUE(covers(signIn.region, boxes[2], width, height));
 }
 
+// A key behind its variable's name on a terminal line: the match covers the key and leaves the
+// command before it readable.
+TEST(FrameTextRecognizerTests, AKeyInsideALineIsPlacedOnItsWord) {
+    const int width = 1280;
+    const int height = 720;
+    const std::string key = "sk-proj-9fQ2xT7mZp4LkW8vR3nB";
+    std::vector<QRect> command;
+    scan_test_support::renderTextFrame(
+        width, height, {{"$ export", 80, 300}, {"$ export OPENAI_API_KEY=", 80, 300}}, &command);
+    std::vector<QRect> boxes;
+    const PixelBuffer frame = scan_test_support::renderTextFrame(
+        width, height, {{"$ export OPENAI_API_KEY=", 80, 300}, {key, command[1].right() + 3, 300}},
+        &boxes);
+
+    FrameTextRecognizer recognizer;
+    const Analyzer::FrameRecognition recognition = Analyzer::recognizeFrame(recognizer, frame, 1.0);
+    ASSERT_EQ(recognition.observations.size(), 1u) << recognition.logLine;
+    const Analyzer::DetectedMatch& secret = recognition.observations[0].match;
+    EXPECT_GE(textSimilarity(secret.canonicalText, key), 0.85) << secret.canonicalText;
+    EXPECT_TRUE(covers(secret.region, boxes[1], width, height))
+        << secret.region.x * width << " " << secret.region.width * width << " vs "
+        << boxes[1].left() << " " << boxes[1].width();
+    // "$ export" stays out of it.
+    EXPECT_GT(secret.region.x * width, command[0].right() - 2);
+}
+
 TEST(FrameTextRecognizerTests, ABlankFrameHasNoLines) {
     const PixelBuffer frame = scan_test_support::renderTextFrame(640, 360, {});
     FrameTextRecognizer recognizer;

@@ -131,9 +131,12 @@ TEST(ScanFrameChangeTests, ReadsTheWholeFrameWhenMostOfItChanged) {
 
 TEST(ScanFrameChangeTests, CarriesUnchangedLinesAndDropsTheOnesReadAgainOrGone) {
     // Bottom-left normalised boxes of lines at pixel rows [top, top + 30).
+    // A word box on the line's left half, which moves with it.
     auto line = [](const char* text, int top, double x = 0.1, double w = 0.5) {
+        const TimelineNormalizedRect box{x, 1 - (top + 30) / double(height), w,
+                                         30 / double(height)};
         return Analyzer::RecognizedTextLine{
-            {x, 1 - (top + 30) / double(height), w, 30 / double(height)}, {{text, 0.9f}}};
+            box, {{text, 0.9f, {{box.x, box.y, box.width / 2, box.height}}}}};
     };
     const std::vector<Analyzer::RecognizedTextLine> earlier = {
         line("leaves at the top", 10), line("stays", 200), line("edited", 400),
@@ -149,15 +152,19 @@ TEST(ScanFrameChangeTests, CarriesUnchangedLinesAndDropsTheOnesReadAgainOrGone) 
               (std::vector<std::string>{"stays", "cut apart", "edited again", "read again"}));
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_NEAR((1 - lines[0].boundingBox.y) * height, 230 - 20, 1e-6);
+    EXPECT_EQ(lines[0].candidates[0].wordBoxes.at(0).y, lines[0].boundingBox.y);
 }
 
 // A frame read whole while its earlier lines scrolled: where the recogniser cut a line into
 // pieces this time the carried line stays, a reading that holds more or reads otherwise wins, and
 // the changed rows are the new reading's.
 TEST(ScanFrameChangeTests, WholeReadingKeepsCarriedLinesItCutIntoPieces) {
+    // A word box on the line's left half, which moves with it.
     auto line = [](const char* text, int top, double x = 0.1, double w = 0.5) {
+        const TimelineNormalizedRect box{x, 1 - (top + 30) / double(height), w,
+                                         30 / double(height)};
         return Analyzer::RecognizedTextLine{
-            {x, 1 - (top + 30) / double(height), w, 30 / double(height)}, {{text, 0.9f}}};
+            box, {{text, 0.9f, {{box.x, box.y, box.width / 2, box.height}}}}};
     };
     const std::vector<Analyzer::RecognizedTextLine> earlier = {
         line("const apiKey = \"sk-proj-9fQ2xT7mZp4LkW8vR3nB\";", 120),
@@ -186,6 +193,7 @@ TEST(ScanFrameChangeTests, WholeReadingKeepsCarriedLinesItCutIntoPieces) {
                                                "a new label"}));
     ASSERT_FALSE(lines.empty());
     EXPECT_NEAR((1 - lines[0].boundingBox.y) * height, 150 - 20, 1e-6);
+    EXPECT_EQ(lines[0].candidates[0].wordBoxes.at(0).y, lines[0].boundingBox.y);
 }
 
 // Reading only the changed bands of a scrolled frame finds the secret that reading all of it

@@ -44,6 +44,8 @@ TimelineRedactionScanRefused::TimelineRedactionScanRefused()
 struct PrivacyInspector::ScanRun {
     std::atomic<bool> cancelRequested{false};
     double startTime = 0;
+    // Redaction was off and the scan turned it on.
+    bool turnedRedactionOn = false;
 };
 
 PrivacyInspector::PrivacyInspector(TimelineEditorStore& store, TimelineAnalysisPasses& passes,
@@ -85,7 +87,7 @@ void PrivacyInspector::showTrackingChanges(
 
 // ---- The secret scan ---------------------------------------------------------------------------
 
-void PrivacyInspector::startRedactionScan() {
+void PrivacyInspector::startRedactionScan(RedactionDuringScan redaction) {
     // The passes run one scan at a time for every caller; this tab only refuses before showing
     // a scan that would not start.
     if (m_scan || m_passes.isDetectingRedactions()) throw TimelineRedactionScanRefused();
@@ -95,13 +97,18 @@ void PrivacyInspector::startRedactionScan() {
     m_state.redactionAnalysisStatus = "Preparing scan…";
     m_state.redactionScanCancelRequested = false;
     changed();
-    runRedactionScan();
+    runRedactionScan(redaction);
 }
 
-void PrivacyInspector::runRedactionScan() {
+void PrivacyInspector::runRedactionScan(RedactionDuringScan redaction) {
     if (m_scan || m_passes.isDetectingRedactions()) throw TimelineRedactionScanRefused();
     auto run = std::make_shared<ScanRun>();
     run->startTime = m_clock();
+    if (redaction == RedactionDuringScan::turnedOn &&
+        !m_store.project().redactionSettings.isEnabled) {
+        m_store.apply(PrivacyOp::SetRedactionEnabled{true});
+        run->turnedRedactionOn = true;
+    }
     m_scan = run;
     std::weak_ptr<PrivacyInspector*> lifetime = m_lifetime;
     // Called on the scanner's thread; the report itself is shown on the store's thread.
@@ -130,9 +137,13 @@ void PrivacyInspector::runRedactionScan() {
                 m_state.lastRedactionAnalysisDurationMs = durationMs;
                 editorPerformanceLog().info("Redaction OCR durationMs={:.2f} detections={}",
                                             durationMs, outcome.value().size());
-            } else if (!run->cancelRequested) {
-                m_state.redactionAnalysisError =
-                    exceptionText(outcome.error(), "The scan for secrets failed.");
+            } else {
+                // A scan that failed or was cancelled leaves redaction as it was.
+                if (run->turnedRedactionOn && m_store.project().redactionSettings.isEnabled)
+                    m_store.apply(PrivacyOp::SetRedactionEnabled{false});
+                if (!run->cancelRequested)
+                    m_state.redactionAnalysisError =
+                        exceptionText(outcome.error(), "The scan for secrets failed.");
             }
             changed();
         });

@@ -77,11 +77,16 @@ public:
     }
 
     // ---- The secret scan
+    enum class RedactionDuringScan {
+        asItIs,
+        // Turned on for the scan, and off again when the scan fails or is cancelled.
+        turnedOn,
+    };
     // Clears the error, shows the scan as started and runs it. One scan at a time: throws
     // TimelineRedactionScanRefused while one runs, leaving the running one alone.
-    void startRedactionScan();
+    void startRedactionScan(RedactionDuringScan redaction = RedactionDuringScan::asItIs);
     // Runs the scan through the store's passes; the state returns to idle when it ends.
-    void runRedactionScan();
+    void runRedactionScan(RedactionDuringScan redaction = RedactionDuringScan::asItIs);
     // Asks the running scan to stop; it ends without a result and without an error. Nothing
     // happens when no scan runs.
     void cancelRedactionScan();

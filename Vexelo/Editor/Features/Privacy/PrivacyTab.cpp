@@ -195,11 +195,8 @@ void PrivacyTab::toggleRedactionDrawing() {
 }
 
 void PrivacyTab::startAutoDetect() {
-    TimelineEditorStore& store = m_inspector.store();
-    if (!store.project().redactionSettings.isEnabled)
-        store.apply(PrivacyTabOp::SetRedactionEnabled{true});
     if (m_inspector.state().redactionIsAnalyzing) return;
-    m_inspector.startRedactionScan();
+    m_inspector.startRedactionScan(PrivacyInspector::RedactionDuringScan::turnedOn);
 }
 
 void PrivacyTab::toggleTextReplacementDrawing() {

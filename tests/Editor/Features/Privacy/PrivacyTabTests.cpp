@@ -256,6 +256,9 @@ TEST_F(PrivacyTabTest, AutoDetectTurnsRedactionOnAndStartsOneScan) {
     executor->runBackgroundWork();
     executor->runStoreThreadWork();
     EXPECT_FALSE(inspector->state().redactionIsAnalyzing);
+    // The failed scan leaves redaction as it was before the press.
+    EXPECT_FALSE(project().redactionSettings.isEnabled);
+    EXPECT_EQ(inspector->state().redactionAnalysisError, "Scan broke.");
 }
 
 TEST_F(PrivacyTabTest, SettingControlsSendOneEditEach) {

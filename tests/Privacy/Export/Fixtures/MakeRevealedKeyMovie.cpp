@@ -1,9 +1,10 @@
-// Writes the revealed-key movie into the folder named by its argument.
+// Writes the revealed-key and the coding-demo movies into the folder named by its argument.
 
 #include <cstdio>
 #include <exception>
 #include <filesystem>
 
+#include "../CodingDemoMovie.h"
 #include "../RevealedKeyMovie.h"
 
 int main(int argc, char** argv) {
@@ -12,6 +13,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     namespace movie = vexelo::revealed_key_movie;
+    namespace demo = vexelo::coding_demo_movie;
     const std::filesystem::path folder = argv[1];
     try {
         std::filesystem::create_directories(folder);
@@ -19,8 +21,11 @@ int main(int argc, char** argv) {
         std::filesystem::remove(movie::file(folder));
         vexelo::scan_test_support::writeTextMovie(movie::file(folder), movie::width, movie::height,
                                                   movie::fps, movie::frameCount, movie::frameLines);
+        std::filesystem::remove(demo::file(folder));
+        vexelo::scan_test_support::writeTextMovie(demo::file(folder), demo::width, demo::height,
+                                                  demo::fps, demo::frameCount, demo::frameLines);
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "the revealed-key movie could not be written: %s\n", error.what());
+        std::fprintf(stderr, "the test movies could not be written: %s\n", error.what());
         return 1;
     }
     return 0;
