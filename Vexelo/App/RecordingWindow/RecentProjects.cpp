@@ -10,6 +10,7 @@
 #include <QVariantMap>
 #include <QXmlStreamReader>
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -20,6 +21,7 @@
 #include "Vexelo/App/RecordingWindow/DesktopRecentlyUsed.h"
 #include "Vexelo/App/RecordingWindow/RecordingOutputLocations.h"
 #include "Vexelo/Capture/Telemetry/RecordingPackageLocation.h"
+#include "Vexelo/Capture/Telemetry/RecordingTelemetrySidecar.h"
 #include "Vexelo/Foundation/FileURL.h"
 #include "Vexelo/Foundation/Log.h"
 
@@ -140,18 +142,63 @@ std::vector<std::filesystem::path> moviesFolderPackages(
     return packages;
 }
 
-std::vector<std::filesystem::path> recentURLsFrom(
+// The first sidecar of a take holds no event: anything larger than this is a stopped one's.
+constexpr std::uintmax_t largestFirstSidecarBytes = 1 << 20;
+
+// A take whose process died before it stopped: its movie without a sidecar, or with the sidecar
+// of its first moment, which states a length of 0 and holds no pointer sample, click or key (the
+// stop's states the movie's length, or none). Opening it completes its sidecar.
+bool isInterruptedTake(const std::filesystem::path& package) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path sidecarURL = RecordingTelemetrySidecar::resolveURL(package);
+    const fs::file_status sidecar = fs::symlink_status(sidecarURL, error);
+    if (!fs::exists(sidecar))
+        return fs::is_regular_file(fs::symlink_status(package / "recording.mov", error));
+    // Nothing but a small regular file is read: a FIFO would hold the listing for ever.
+    if (!fs::is_regular_file(sidecar)) return false;
+    const std::uintmax_t size = fs::file_size(sidecarURL, error);
+    if (error || size > largestFirstSidecarBytes) return false;
+    try {
+        const RecordingTelemetrySidecar read = RecordingTelemetrySidecar::read(sidecarURL);
+        return read.recordingDuration == 0.0 && read.cursorSamples.empty() &&
+               read.clickEvents.empty() && read.keyEvents.empty();
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+struct RecentListing {
+    std::vector<std::filesystem::path> urls;
+    // Those of `urls` whose take was never stopped.
+    std::set<std::filesystem::path> interrupted;
+};
+
+RecentListing recentURLsFrom(
     int limit, std::vector<std::filesystem::path> candidates,
     const std::function<std::vector<std::filesystem::path>()>& recentDocumentURLs,
-    const std::function<std::optional<std::filesystem::path>()>& moviesFolder) {
+    const std::function<std::optional<std::filesystem::path>()>& moviesFolder,
+    bool listsInterruptedTakes) {
     if (limit <= 0) return {};
+    RecentListing listing;
+    const std::vector<std::filesystem::path> movies = moviesFolderPackages(moviesFolder);
+    // A take that was never stopped was never opened, so never noted: it comes first, or the
+    // user would need its path to find it. Only the newest packages are looked into.
+    std::vector<std::filesystem::path> interrupted;
+    if (listsInterruptedTakes)
+        for (std::size_t i = 0; i < movies.size() && i < std::size_t(maximumRecentProjectCount);
+             ++i)
+            if (isInterruptedTake(movies[i])) interrupted.push_back(movies[i]);
+    candidates.insert(candidates.begin(), interrupted.begin(), interrupted.end());
     if (recentDocumentURLs)
         for (auto& url : recentDocumentURLs()) candidates.push_back(std::move(url));
-    for (auto& url : moviesFolderPackages(moviesFolder)) candidates.push_back(std::move(url));
+    candidates.insert(candidates.end(), movies.begin(), movies.end());
     std::set<std::string> seen;
-    auto accepted = validRecentPackageURLs(candidates, seen);
-    if (accepted.size() > static_cast<std::size_t>(limit)) accepted.resize(limit);
-    return accepted;
+    listing.urls = validRecentPackageURLs(candidates, seen);
+    if (listing.urls.size() > static_cast<std::size_t>(limit)) listing.urls.resize(limit);
+    for (const std::filesystem::path& take : interrupted)
+        listing.interrupted.insert(standardizedFileURL(take));
+    return listing;
 }
 
 // "Opened …" from the stored opened time, else "Modified …" from the package, else "Recently
@@ -279,7 +326,8 @@ std::vector<std::filesystem::path> recentProjectURLs(int limit,
                                                      const RecentProjectsEnvironment& environment) {
     if (limit <= 0) return {};
     return recentURLsFrom(limit, storedRecentProjectURLs(environment),
-                          environment.recentDocumentURLs, environment.moviesFolder);
+                          environment.recentDocumentURLs, environment.moviesFolder, true)
+        .urls;
 }
 
 std::vector<std::filesystem::path> recentProjectURLs(int limit) {
@@ -287,11 +335,11 @@ std::vector<std::filesystem::path> recentProjectURLs(int limit) {
 }
 
 std::function<std::vector<RecentProjectRow>()> recentProjectRowsJob(
-    int limit, const RecentProjectsEnvironment& environment) {
+    int limit, const RecentProjectsEnvironment& environment, bool listsInterruptedTakes) {
     std::optional<RecentSettingsValues> values;
     if (environment.settings) values = recentSettingsValues(*environment.settings);
     return [limit, values = std::move(values), documents = environment.recentDocumentURLs,
-            movies = environment.moviesFolder] {
+            movies = environment.moviesFolder, listsInterruptedTakes] {
         std::vector<RecentProjectRow> rows;
         if (limit <= 0) return rows;
         // The application's settings are read here, on the job's thread, from the disk.
@@ -302,8 +350,13 @@ std::function<std::vector<RecentProjectRow>()> recentProjectRowsJob(
             QSettings settings;
             read = recentSettingsValues(settings);
         }
-        for (auto& url : recentURLsFrom(limit, std::move(read.stored), documents, movies)) {
+        RecentListing listing =
+            recentURLsFrom(limit, std::move(read.stored), documents, movies, listsInterruptedTakes);
+        for (auto& url : listing.urls) {
             QString label = activityLabelFrom(url, read.openedDates);
+            if (listing.interrupted.count(url))
+                if (const auto modified = packageModificationDate(url))
+                    label = recentProjectActivityText(QStringLiteral("Interrupted"), *modified);
             rows.push_back({std::move(url), std::move(label)});
         }
         return rows;

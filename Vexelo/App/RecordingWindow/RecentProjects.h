@@ -1,8 +1,9 @@
 #pragma once
 
 // The store behind the start chooser's recent list: every package the application opens is
-// noted with its opened time; the list is built from those, the desktop's recent documents and
-// the packages in the "Vexelo" folder of the user's videos folder, each existing package once.
+// noted with its opened time; the list is built from the takes of the "Vexelo" folder of the
+// user's videos folder that were never stopped, those noted, the desktop's recent documents and
+// the other packages of that folder, each existing package once.
 // Two settings are its whole state, read anew on every call. Main thread only, but for the job
 // of recentProjectRowsJob, which reads the disk and so runs on a worker.
 
@@ -63,9 +64,11 @@ struct RecentProjectRow {
 // recentProjectURLs with each package's activity line, as a job for any thread. The
 // environment's settings, which belong to the calling thread, are read now (from memory); without
 // any, the job reads the application's itself. The job keeps copies of the environment's
-// callbacks, not the environment.
+// callbacks, not the environment. A take in the videos folder's "Vexelo" folder that was never
+// stopped (its process died) comes first, its line "Interrupted …", unless
+// `listsInterruptedTakes` is false (while a take records, its package looks the same).
 std::function<std::vector<RecentProjectRow>()> recentProjectRowsJob(
-    int limit, const RecentProjectsEnvironment& environment);
+    int limit, const RecentProjectsEnvironment& environment, bool listsInterruptedTakes = true);
 
 std::vector<std::filesystem::path> storedRecentProjectURLs(
     const RecentProjectsEnvironment& environment);

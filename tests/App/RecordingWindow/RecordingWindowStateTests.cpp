@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QFile>
 #include <QTimer>
@@ -12,6 +13,7 @@
 #include "RecordingWindowTestSupport.h"
 #include "Vexelo/Agent/Requests/RecentPackages.h"
 #include "Vexelo/App/RecordingWindow/DesktopRecentlyUsed.h"
+#include "Vexelo/Capture/Telemetry/RecordingTelemetrySidecar.h"
 
 namespace vexelo {
 namespace recordingwindowstatetests {
@@ -513,6 +515,61 @@ TEST(RecentProjects, StoredThenRecentDocumentsThenTheMoviesFolderEachOnce) {
     };
     for (const auto& row : rows)
         EXPECT_EQ(recentProjectURLs(row.limit, fixture.recent), row.expected) << row.limit;
+}
+
+// A take whose process was killed was never opened, so never noted: the chooser lists it first,
+// saying it was interrupted, however many noted projects there are. A stopped take, a package
+// without a movie and a sidecar that is no regular file are not such takes.
+TEST(RecentProjects, ATakeThatWasNeverStoppedIsListedFirstAsInterrupted) {
+    RecentFixture fixture;
+    for (const char* name : {"Talks/A.vexelo", "Talks/B.vexelo", "Talks/C.vexelo"})
+        recordRecentProject(fixture.package(name), fixture.recent);
+    const auto movie = [](const std::filesystem::path& package) {
+        std::ofstream(package / "recording.mov") << "frames";
+    };
+    const auto sidecar = [](const std::filesystem::path& package, std::optional<double> length) {
+        RecordingTelemetrySidecar written;
+        written.recordingFileName = "recording.mov";
+        written.recordingRelativePath = "./recording.mov";
+        written.recordingDuration = length;
+        written.write(package / "session.vexelo.json");
+    };
+    const auto killed = fixture.package("Movies/Vexelo/Killed.vexelo");
+    movie(killed);
+    sidecar(killed, 0.0);
+    const auto killedEarly = fixture.package("Movies/Vexelo/Early.vexelo");
+    movie(killedEarly);
+    const auto stopped = fixture.package("Movies/Vexelo/Stopped.vexelo");
+    movie(stopped);
+    sidecar(stopped, 3.5);
+    const auto empty = fixture.package("Movies/Vexelo/Empty.vexelo");
+    const auto fifo = fixture.package("Movies/Vexelo/Fifo.vexelo");
+    movie(fifo);
+    ASSERT_EQ(::mkfifo((fifo / "session.vexelo.json").c_str(), 0600), 0);
+    std::filesystem::last_write_time(
+        killedEarly, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+
+    const std::vector<RecentProjectRow> rows = recentProjectRowsJob(3, fixture.recent)();
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].url, killed);
+    EXPECT_EQ(rows[1].url, killedEarly);
+    EXPECT_TRUE(rows[0].activityLabel.startsWith("Interrupted "))
+        << rows[0].activityLabel.toStdString();
+    EXPECT_TRUE(rows[1].activityLabel.startsWith("Interrupted "))
+        << rows[1].activityLabel.toStdString();
+    EXPECT_TRUE(rows[2].activityLabel.startsWith("Opened ")) << rows[2].activityLabel.toStdString();
+    const std::vector<RecentProjectRow> all = recentProjectRowsJob(10, fixture.recent)();
+    for (const RecentProjectRow& row : all)
+        if (row.url == stopped || row.url == empty || row.url == fifo)
+            EXPECT_TRUE(row.activityLabel.startsWith("Modified ")) << row.url;
+    EXPECT_EQ(all.size(), 8u);
+
+    // While a take records, its package looks interrupted: none is listed as such then.
+    const std::vector<RecentProjectRow> recording =
+        recentProjectRowsJob(3, fixture.recent, false)();
+    ASSERT_EQ(recording.size(), 3u);
+    for (const RecentProjectRow& row : recording)
+        EXPECT_TRUE(row.activityLabel.startsWith("Opened ")) << row.url;
 }
 
 TEST(RecentProjects, RecordingKeepsEightNewestFirstWithTheirOpenedTimes) {
