@@ -3,6 +3,7 @@
 #include <QBackingStore>
 #include <QPaintDevice>
 #include <QPainter>
+#include <QWidget>
 #include <algorithm>
 #include <cmath>
 #include <cstdint>

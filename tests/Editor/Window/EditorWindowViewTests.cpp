@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
@@ -109,6 +110,28 @@ TEST_F(EditorWindowViewTest, AWindowGivenItsPackageReadOpensItsStoreFromTheReadA
     EXPECT_EQ(view->controller().timelineEditorStore()->project(), project);
     EXPECT_FALSE(view->errorAlert());
     EXPECT_EQ(view->editorView()->objectName(), "timeline-editor-view");
+}
+
+// Ctrl+W, the desktop's Close Window, closes the window as its title bar's button does, the
+// unsaved edit saved first, whichever of its controls has the focus.
+TEST_F(EditorWindowViewTest, CtrlWClosesTheWindowAfterSavingItsEdits) {
+    const fs::path package = makePackage(folder.path);
+    show(EditorWindowRoute{package.string()}, harness->environment());
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return view->controller().timelineEditorStore() != nullptr; }, 5000));
+    view->controller().timelineEditorStore()->apply(TimelineEditOperation::SetMasterVolume{0.5});
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view));
+    QWidget* focused = view->focusWidget() ? view->focusWidget() : view;
+    const QPointer<EditorWindowView> closing = view;
+    QTest::keyClick(focused, Qt::Key_W, Qt::ControlModifier);
+    EXPECT_FALSE(closing->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(closing) << "the window is deleted as it closes";
+    if (!closing) view = nullptr;
+    const EditorPackageRead saved = readEditorPackage(package, nullptr, Date::now());
+    ASSERT_TRUE(saved.project) << saved.failure;
+    EXPECT_EQ(saved.project->masterVolume, 0.5);
 }
 
 TEST_F(EditorWindowViewTest, AFailedReadShowsTheMessageAReadingWindowShows) {

@@ -64,6 +64,7 @@
 #include "Vexelo/Foundation/Log.h"
 #include "Vexelo/UI/Hover/KelvarTooltipModifier.h"
 #include "Vexelo/UI/Hover/PointerCursorModifier.h"
+#include "Vexelo/UI/Kit/KelvarCloseWindowShortcut.h"
 #include "Vexelo/UI/Kit/KelvarMenuButton.h"
 #include "Vexelo/UI/Kit/KelvarPhysicalButtonModifier.h"
 #include "Vexelo/UI/Kit/KelvarSymbols.h"
@@ -176,6 +177,7 @@ RecordingWindow::RecordingWindow(RecordingWindowEnvironment environment, QWidget
     m_chrome = new RecordingWindowChrome(*this);
     // Videos dropped on the start chooser become a new project.
     setAcceptDrops(true);
+    addCloseWindowShortcut(*this);
     buildToolbar();
     m_screens = new QStackedWidget(this);
     // The onboarding and the setup screen, the costliest, are made when first shown

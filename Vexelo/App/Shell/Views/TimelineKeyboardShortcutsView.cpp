@@ -7,6 +7,7 @@
 #include <QScrollArea>
 
 #include "Vexelo/App/Shell/State/KelvarMenuBarImages.h"
+#include "Vexelo/UI/Kit/KelvarCloseWindowShortcut.h"
 #include "Vexelo/UI/Kit/KelvarSymbols.h"
 #include "Vexelo/UI/Theme/KelvarThemeStore.h"
 
@@ -219,6 +220,7 @@ TimelineKeyboardShortcutsWindow::TimelineKeyboardShortcutsWindow(QWidget* parent
     setCentralWidget(scroll);
     setMinimumSize(shortcutsMinimumWidth, shortcutsMinimumHeight);
     resize(defaultWidth, defaultHeight);
+    addCloseWindowShortcut(*this);
 }
 
 }  // namespace vexelo

@@ -34,6 +34,7 @@
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 #include "Vexelo/UI/Hover/KelvarTooltipModifier.h"
 #include "Vexelo/UI/Hover/PointerCursorModifier.h"
+#include "Vexelo/UI/Kit/KelvarCloseWindowShortcut.h"
 #include "Vexelo/UI/Kit/KelvarDialogFolders.h"
 #include "Vexelo/UI/Kit/KelvarMenuButton.h"
 #include "Vexelo/UI/Kit/KelvarPainter.h"
@@ -117,6 +118,7 @@ EditorWindowView::EditorWindowView(std::optional<EditorWindowRoute> route,
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     escape->setContext(Qt::WindowShortcut);
     connect(escape, &QShortcut::activated, this, [this] { m_controller->handleExitCommand(); });
+    addCloseWindowShortcut(*this);
 
     EditorWindowController* c = m_controller.get();
     connect(c, &EditorWindowController::storeWillChange, this, &EditorWindowView::dropEditorView);
