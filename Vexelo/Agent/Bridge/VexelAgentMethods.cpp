@@ -1,5 +1,6 @@
 #include "Vexelo/Agent/Bridge/VexelAgentMethods.h"
 
+#include <QTimer>
 #include <map>
 
 #include "Vexelo/Agent/Bridge/VexelAgentSessionManager.h"
@@ -526,9 +527,35 @@ const std::vector<std::string>& agentMethodNames() {
     return names;
 }
 
+// The window a failed call met while it was still reading its package.
+std::optional<std::string> openingWindowMet(const std::exception_ptr& error) {
+    if (!error) return std::nullopt;
+    try {
+        std::rethrow_exception(error);
+    } catch (const VexelProjectWindowOpening& opening) {
+        return opening.targetID();
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
 void dispatchAgentMethod(const VexelAgentMethodServices& services, const std::string& method,
                          const std::optional<VexelJSONValue>& params,
                          VexelAgentDispatchCompletion completion) {
+    // A call that met a window still reading its package runs again once the window has its
+    // store: the read is waited for on the event loop, never on it.
+    if (services.windows)
+        completion = [services, method, params, completion = std::move(completion)](
+                         VexelAgentDispatchOutcome outcome) mutable {
+            const std::optional<std::string> opening = openingWindowMet(outcome.error);
+            if (!opening) return completion(std::move(outcome));
+            services.windows->whenWindowOpened(
+                *opening, [services, method, params, completion = std::move(completion)] {
+                    QTimer::singleShot(0, [services, method, params, completion] {
+                        dispatchAgentMethod(services, method, params, completion);
+                    });
+                });
+        };
     MethodCall call{services, method, params, {}, std::move(completion)};
     if (params && params->isObject()) call.members = params->members();
     try {

@@ -185,6 +185,9 @@ std::vector<AgentSessionEvent> VexelAgentSessionManager::mergeAgentSession(
 PostRecordingJob VexelAgentSessionManager::processPostRecording(
     const std::string& path, const Uuid& jobID, const AgentSessionEnvelope& envelope) {
     const fs::path package = checkPackagePath(path);
+    // What follows writes the job and the session file before the package's stores are looked
+    // up: a window still reading the package is waited for first.
+    if (m_environment.windows) m_environment.windows->refuseWhileOpening(package);
     PostRecordingJob job = loadPostRecordingJob(package, jobID);
     const std::string noun = sessionNoun(envelope);
     setRunning(job, PostRecordingStage::importingSession, "Importing " + noun + "\u2026",

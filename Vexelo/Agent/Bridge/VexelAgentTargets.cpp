@@ -619,6 +619,7 @@ VexelProjectSummary VexelAgentSessionManager::copyPackage(const std::filesystem:
         throw VexelAgentError::projectNotFound("Project package does not exist at '" +
                                                source.string() + "'.");
     refuseOverlappingPackages(source, destination);
+    if (m_environment.windows) m_environment.windows->refuseWhileOpening(destination);
     if (fs::symlink_status(destination, error).type() != fs::file_type::not_found) {
         if (!overwrite)
             throw VexelAgentError::fileConflict(
@@ -655,6 +656,11 @@ VexelProjectLifecycleResult VexelAgentSessionManager::renameProject(
     const std::string& source, const std::string& destinationPath, bool overwrite) {
     const fs::path from = packageURL(source);
     const fs::path to = checkDestinationPackagePath(destinationPath);
+    // Moved or replaced under a window's read, the package would open as neither.
+    if (m_environment.windows) {
+        m_environment.windows->refuseWhileOpening(from);
+        m_environment.windows->refuseWhileOpening(to);
+    }
     refuseOverlappingPackages(from, to);
     std::error_code error;
     if (fs::symlink_status(to, error).type() != fs::file_type::not_found) {
@@ -693,6 +699,7 @@ VexelProjectLifecycleResult VexelAgentSessionManager::deleteProject(const std::s
     if (!isRecordingPackageURL(package))
         throw VexelAgentError::invalidTarget("Expected a " + packageExtensionsDisplayList() +
                                              " package path.");
+    if (m_environment.windows) m_environment.windows->refuseWhileOpening(package);
     dropSession(package);
     if (closeWindowsOfPackage) closeWindowsOfPackage(package);
     fs::remove_all(package);

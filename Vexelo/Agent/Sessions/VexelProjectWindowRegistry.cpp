@@ -16,6 +16,11 @@ TimelineEditorStore* VexelProjectWindowRegistry::Entry::liveStore() const {
     return alive ? *alive : nullptr;
 }
 
+VexelProjectWindowOpening::VexelProjectWindowOpening(std::string targetID)
+    : std::runtime_error("The Vexelo window '" + targetID +
+                         "' is still reading its project package. Try again in a moment."),
+      m_targetID(std::move(targetID)) {}
+
 VexelProjectWindowRegistry& VexelProjectWindowRegistry::shared() {
     static VexelProjectWindowRegistry registry;
     return registry;
@@ -32,8 +37,54 @@ void VexelProjectWindowRegistry::setClock(std::function<Date()> now) {
     m_now = now ? std::move(now) : std::function<Date()>(&Date::now);
 }
 
-void VexelProjectWindowRegistry::setPendingWindowSettler(std::function<void()> settle) {
-    m_settlePendingWindows = std::move(settle);
+void VexelProjectWindowRegistry::noteOpeningWindow(const std::string& targetID,
+                                                   const std::filesystem::path& packagePath,
+                                                   const std::string& title, QObject* window) {
+    OpeningWindow& opening = m_opening[targetID];
+    opening.packagePath = standardizedFileURL(packagePath).string();
+    opening.packageIdentity = fileIdentity(opening.packagePath);
+    opening.title = title;
+    opening.window = window;
+    opening.since = m_now();
+}
+
+void VexelProjectWindowRegistry::endOpeningWindow(const std::string& targetID) {
+    const auto found = m_opening.find(targetID);
+    if (found == m_opening.end()) return;
+    std::vector<std::function<void()>> waiting = std::move(found->second.waiting);
+    m_opening.erase(found);
+    for (const std::function<void()>& then : waiting) then();
+}
+
+bool VexelProjectWindowRegistry::isOpening(const std::string& targetID) const {
+    return m_opening.count(targetID) > 0;
+}
+
+void VexelProjectWindowRegistry::whenWindowOpened(const std::string& targetID,
+                                                  std::function<void()> then) {
+    const auto found = m_opening.find(targetID);
+    if (found == m_opening.end()) return then();
+    found->second.waiting.push_back(std::move(then));
+}
+
+const std::string* VexelProjectWindowRegistry::openingWindowOf(
+    const std::filesystem::path& packagePath) const {
+    const std::string path = standardizedFileURL(packagePath).string();
+    const std::optional<FileIdentity> identity = fileIdentity(path);
+    for (const auto& [id, opening] : m_opening)
+        if (identity && opening.packageIdentity ? *opening.packageIdentity == *identity
+                                                : opening.packagePath == path)
+            return &id;
+    return nullptr;
+}
+
+void VexelProjectWindowRegistry::throwIfOpening(const std::string& targetID) const {
+    if (m_opening.count(targetID)) throw VexelProjectWindowOpening(targetID);
+}
+
+void VexelProjectWindowRegistry::refuseWhileOpening(const std::filesystem::path& packagePath) {
+    prune();
+    if (const std::string* id = openingWindowOf(packagePath)) throwIfOpening(*id);
 }
 
 void VexelProjectWindowRegistry::registerWindow(
@@ -67,10 +118,16 @@ void VexelProjectWindowRegistry::unregister(const std::string& targetID) {
 
 void VexelProjectWindowRegistry::prune() {
     std::erase_if(m_entries, [](const auto& item) { return item.second.store.expired(); });
+    // A window closed while it read its package opens nothing: what waited for it goes on.
+    std::vector<std::string> closed;
+    for (const auto& [id, opening] : m_opening)
+        if (!opening.window) closed.push_back(id);
+    for (const std::string& id : closed) endOpeningWindow(id);
 }
 
 TimelineEditorStore* VexelProjectWindowRegistry::storeForTarget(const std::string& targetID) {
     prune();
+    throwIfOpening(targetID);
     const auto found = m_entries.find(targetID);
     return found == m_entries.end() ? nullptr : found->second.liveStore();
 }
@@ -89,7 +146,7 @@ std::vector<VexelProjectWindowRegistry::Entry*> VexelProjectWindowRegistry::entr
 
 std::optional<std::string> VexelProjectWindowRegistry::windowTarget(
     const std::filesystem::path& packagePath) {
-    if (m_settlePendingWindows) m_settlePendingWindows();
+    refuseWhileOpening(packagePath);
     return shownWindowTarget(packagePath);
 }
 
@@ -108,7 +165,7 @@ std::optional<std::string> VexelProjectWindowRegistry::shownWindowTarget(
 
 std::vector<TimelineEditorStore*> VexelProjectWindowRegistry::storesForPackagePath(
     const std::filesystem::path& packagePath) {
-    if (m_settlePendingWindows) m_settlePendingWindows();
+    refuseWhileOpening(packagePath);
     prune();
     std::vector<TimelineEditorStore*> stores;
     for (const Entry* entry : entriesOfPackage(packagePath)) stores.push_back(entry->liveStore());
@@ -116,7 +173,6 @@ std::vector<TimelineEditorStore*> VexelProjectWindowRegistry::storesForPackagePa
 }
 
 std::vector<VexelOpenWindowSnapshot> VexelProjectWindowRegistry::openWindows() {
-    if (m_settlePendingWindows) m_settlePendingWindows();
     prune();
     const bool applicationActive = m_platform && m_platform->isApplicationActive();
     std::vector<VexelOpenWindowSnapshot> snapshots;
@@ -132,6 +188,19 @@ std::vector<VexelOpenWindowSnapshot> VexelProjectWindowRegistry::openWindows() {
         snapshot.isKeyWindow = entry.window && m_platform && m_platform->isKeyWindow(entry.window);
         snapshot.isFrontmostApp = applicationActive;
         snapshot.lastActivityAt = entry.lastActivityAt;
+        snapshots.push_back(std::move(snapshot));
+    }
+    // Listed as it is, without waiting for its read: nothing of its project is known yet.
+    for (const auto& [id, opening] : m_opening) {
+        VexelOpenWindowSnapshot snapshot;
+        snapshot.targetID = id;
+        snapshot.packagePath = opening.packagePath;
+        snapshot.title = opening.title;
+        snapshot.isOpening = true;
+        snapshot.isKeyWindow =
+            opening.window && m_platform && m_platform->isKeyWindow(opening.window);
+        snapshot.isFrontmostApp = applicationActive;
+        snapshot.lastActivityAt = opening.since;
         snapshots.push_back(std::move(snapshot));
     }
     std::stable_sort(snapshots.begin(), snapshots.end(), [](const auto& a, const auto& b) {

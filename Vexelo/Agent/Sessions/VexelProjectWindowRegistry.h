@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,17 @@ public:
     virtual bool isApplicationActive() const = 0;
     // Activates the application, ignoring other applications, and makes `window` key and front.
     virtual void activate(QObject* window) = 0;
+};
+
+// A lookup met a window still reading its package: the caller runs again once the window has
+// its store (VexelProjectWindowRegistry::whenWindowOpened), rather than waiting for the read.
+class VexelProjectWindowOpening : public std::runtime_error {
+public:
+    explicit VexelProjectWindowOpening(std::string targetID);
+    const std::string& targetID() const { return m_targetID; }
+
+private:
+    std::string m_targetID;
 };
 
 class VexelProjectWindowRegistry {
@@ -65,9 +77,19 @@ public:
     // finds no window to raise.
     void setPlatform(std::shared_ptr<VexelProjectWindowPlatform> platform);
     void setClock(std::function<Date()> now);
-    // Finishes the windows still reading their packages, so that a lookup by package finds the
-    // window's store rather than none (and an agent then opening a second store on the package).
-    void setPendingWindowSettler(std::function<void()> settle);
+    // A window still reading its package. It is listed meanwhile, and a lookup that would find
+    // it throws VexelProjectWindowOpening rather than answer none (after which an agent would
+    // open a second store on the package).
+    void noteOpeningWindow(const std::string& targetID, const std::filesystem::path& packagePath,
+                           const std::string& title, QObject* window);
+    // The window has its store, or opens none: what waited for it runs.
+    void endOpeningWindow(const std::string& targetID);
+    bool isOpening(const std::string& targetID) const;
+    // Runs `then` once the window `targetID` no longer reads its package; at once when it does not.
+    void whenWindowOpened(const std::string& targetID, std::function<void()> then);
+    // Throws VexelProjectWindowOpening when a window still reads the package: for a change of the
+    // package that must not run under that read.
+    void refuseWhileOpening(const std::filesystem::path& packagePath);
 
     // Puts or refreshes the entry of `targetID`; nothing without a store.
     // `writeSession`, when given, writes a project of the store after what the window has
@@ -78,16 +100,19 @@ public:
     void unregister(const std::string& targetID);
     void prune();
 
+    // Throws VexelProjectWindowOpening for a window still reading its package.
     TimelineEditorStore* storeForTarget(const std::string& targetID);
     // The one window showing the package; throws VexelAgentError (ambiguousTarget) when two or
-    // more do.
+    // more do, and VexelProjectWindowOpening while one still reads it.
     std::optional<std::string> windowTarget(const std::filesystem::path& packagePath);
     // The same among the windows that have their stores already, without waiting for those
     // still reading their packages.
     std::optional<std::string> shownWindowTarget(const std::filesystem::path& packagePath);
+    // Throws VexelProjectWindowOpening while a window still reads the package.
     std::vector<TimelineEditorStore*> storesForPackagePath(
         const std::filesystem::path& packagePath);
-    // Key window first, then the most recently active.
+    // Key window first, then the most recently active; a window still reading its package is
+    // among them, marked as opening.
     std::vector<VexelOpenWindowSnapshot> openWindows();
     bool activateWindow(const std::filesystem::path& packageURL);
     // Writes the store's project to its session file through the window that shows it, after
@@ -101,10 +126,22 @@ private:
     // The entries showing the package at `packagePath`.
     std::vector<Entry*> entriesOfPackage(const std::filesystem::path& packagePath);
 
+    struct OpeningWindow {
+        std::string packagePath;
+        std::optional<FileIdentity> packageIdentity;
+        std::string title;
+        QPointer<QObject> window;
+        Date since;
+        std::vector<std::function<void()>> waiting;
+    };
+    // The window still reading the package, if one is.
+    const std::string* openingWindowOf(const std::filesystem::path& packagePath) const;
+    void throwIfOpening(const std::string& targetID) const;
+
     std::map<std::string, Entry> m_entries;
+    std::map<std::string, OpeningWindow> m_opening;
     std::shared_ptr<VexelProjectWindowPlatform> m_platform;
     std::function<Date()> m_now;
-    std::function<void()> m_settlePendingWindows;
 };
 
 // One editor whose project could not be saved.

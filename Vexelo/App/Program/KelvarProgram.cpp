@@ -414,9 +414,6 @@ int runVexelo(int argc, char** argv, const KelvarProgramOptions& options) {
 
     KelvarApp shell(std::move(services), updater, themeStore);
     app = &shell;
-    // An agent asking for a package's window while it is being read gets that window's store.
-    VexelProjectWindowRegistry::shared().setPendingWindowSettler(
-        [&shell] { shell.settlePendingProjectWindows(); });
     QObject::connect(&shell, &KelvarApp::quitRequested, &application, &QApplication::quit);
     const TerminationSignalQuit signalQuit(&shell, [&shell] { shell.quit(); });
     QObject::connect(&updater, &AppUpdater::userCheckFinished,
@@ -471,9 +468,7 @@ int runVexelo(int argc, char** argv, const KelvarProgramOptions& options) {
     }).detach();
     if (options.started)
         options.started(qobject_cast<QWidget*>(RecordingWindowRegistry::shared().window.data()));
-    const int exitCode = application.exec();
-    VexelProjectWindowRegistry::shared().setPendingWindowSettler({});
-    return exitCode;
+    return application.exec();
 }
 
 }  // namespace vexelo

@@ -47,7 +47,7 @@ void VexelOpenWindowSnapshot::codingFields(Visit&& visit) {
           required("title", &T::title), required("hasUnsavedChanges", &T::hasUnsavedChanges),
           required("playhead", &T::playhead), required("duration", &T::duration),
           required("isKeyWindow", &T::isKeyWindow), required("isFrontmostApp", &T::isFrontmostApp),
-          required("lastActivityAt", &T::lastActivityAt));
+          required("lastActivityAt", &T::lastActivityAt), optional("isOpening", &T::isOpening));
 }
 VEXELO_CODED_BY_FIELDS(VexelOpenWindowSnapshot)
 

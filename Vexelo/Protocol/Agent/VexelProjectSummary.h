@@ -87,6 +87,9 @@ struct VexelOpenWindowSnapshot {
     bool isKeyWindow = false;
     bool isFrontmostApp = false;
     Date lastActivityAt;
+    // Present, true, while the window still reads its package: its project's figures are not
+    // known yet, and a call naming it is answered once they are.
+    std::optional<bool> isOpening;
 
     bool operator==(const VexelOpenWindowSnapshot&) const = default;
     template <class Visit>

@@ -2,6 +2,7 @@
 
 #include <QProcess>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
 #include <condition_variable>
 #include <mutex>
@@ -396,6 +397,82 @@ TEST(VexelAgentMethods, OpeningAProjectAnswersTheTargetOfTheWindowItOpened) {
     EXPECT_EQ(f.sessions->sessionTargetForPackage(unshown.package()),
               std::optional<std::string>(waited["targetID"]));
     EXPECT_EQ(asked, (std::vector<fs::path>{shown.package(), unshown.package()}));
+}
+
+// While a window reads its package, the calls that would find it (by the package's path, by
+// the window's target) answer once it has its store, never by waiting on the event loop's
+// thread; the others answer at once. A change of the package waits the same way, and a window
+// closed before it had its store leaves the calls to go on without it.
+TEST(VexelAgentMethods, CallsOnAPackageAWindowStillReadsAnswerOnceTheWindowHasIt) {
+    PackageFixture package("Reading.vexelo");
+    PackageFixture::fill(package);
+    PackageFixture other("Closed.vexelo");
+    PackageFixture::fill(other);
+    MethodsFixture f;
+    auto window = std::make_unique<QObject>();
+    f.windows.noteOpeningWindow("window:reading", package.package(), "Reading", window.get());
+    struct Pending {
+        std::string method;
+        std::string params;
+        std::optional<std::string> answer;
+    };
+    std::vector<Pending> calls = {
+        {"vexelo_get_project_summary", pathParams("target", package.package())},
+        {"vexelo_get_timeline", JSON{{"target", "window:reading"}}.dump()},
+        {"vexelo_open_project", pathParams("path", package.package() / "recording.mov")},
+        {"vexelo_delete_project", pathParams("source", package.package())},
+    };
+    for (Pending& call : calls) {
+        std::optional<VexelJSONValue> value =
+            VexelJSONValue::fromJSON(JSONReader(parseJSONText(call.params)));
+        dispatchAgentMethod(f.services, call.method, value,
+                            [&call](VexelAgentDispatchOutcome outcome) {
+                                call.answer = outcome.error ? "!" + agentErrorMessage(outcome.error)
+                                                            : outcome.resultValue().toJSON().dump();
+                            });
+    }
+    EXPECT_NE(f.call("vexelo_ping").find(R"("ok":true)"), std::string::npos);
+    const JSON listed = f.callJSON("vexelo_list_open_projects");
+    ASSERT_EQ(listed.size(), 1u) << listed.dump();
+    EXPECT_EQ(listed[0]["targetID"], "window:reading");
+    EXPECT_EQ(listed[0]["isOpening"], true);
+    EXPECT_EQ(listed[0]["hasUnsavedChanges"], false);
+    bridgetest::pumpUntil([] { return false; }, std::chrono::milliseconds(100));
+    for (const Pending& call : calls) EXPECT_FALSE(call.answer) << call.method << *call.answer;
+    EXPECT_TRUE(fs::exists(package.package())) << "deleted under the window's read";
+
+    // The window has its store: the calls go on, on the window's.
+    TimelineEditorStore store(SidecarResolver::resolve(package.package(), nullptr));
+    f.windows.registerWindow("window:reading", &store, window.get(), "Reading");
+    f.windows.endOpeningWindow("window:reading");
+    ASSERT_TRUE(bridgetest::pumpUntil([&] {
+        return std::all_of(calls.begin(), calls.end(),
+                           [](const Pending& call) { return call.answer.has_value(); });
+    }));
+    for (const Pending& call : calls) ASSERT_NE(call.answer->front(), '!') << *call.answer;
+    EXPECT_EQ(parseJSONText(*calls[0].answer)["targetID"], "window:reading");
+    EXPECT_NE(calls[1].answer->find("window:reading"), std::string::npos) << *calls[1].answer;
+    EXPECT_EQ(parseJSONText(*calls[2].answer)["targetKind"], "window");
+    EXPECT_FALSE(fs::exists(package.package())) << "the delete ran once the read was done";
+    EXPECT_EQ(f.callJSON("vexelo_list_open_projects")[0].count("isOpening"), 0u);
+
+    // Closed while it read: nothing waits for it, and the package opens as a session.
+    auto closing = std::make_unique<QObject>();
+    f.windows.noteOpeningWindow("window:closed", other.package(), "Closed", closing.get());
+    std::optional<std::string> summary;
+    dispatchAgentMethod(
+        f.services, "vexelo_get_project_summary",
+        VexelJSONValue::fromJSON(JSONReader(parseJSONText(pathParams("target", other.package())))),
+        [&summary](VexelAgentDispatchOutcome outcome) {
+            summary = outcome.error ? "!" + agentErrorMessage(outcome.error)
+                                    : outcome.resultValue().toJSON().dump();
+        });
+    EXPECT_FALSE(summary);
+    closing.reset();
+    EXPECT_EQ(f.callJSON("vexelo_list_open_projects").size(), 1u) << "the closed one is gone";
+    ASSERT_TRUE(bridgetest::pumpUntil([&] { return summary.has_value(); }));
+    EXPECT_TRUE(std::string(parseJSONText(*summary)["targetID"]).starts_with("session:"))
+        << *summary;
 }
 
 TEST(VexelAgentMethods, AWorkingCopysTargetEditsTheStoreOfTheWindowThatShowsIt) {

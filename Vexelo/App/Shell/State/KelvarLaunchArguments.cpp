@@ -38,8 +38,8 @@ QStringList launchArgumentPaths(const QStringList& arguments, const QString& wor
     QStringList paths;
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         if (arguments[i].startsWith(QLatin1Char('-'))) continue;
-        if (const std::optional<QString> path = launchArgumentPath(arguments[i], workingFolder))
-            paths.push_back(*path);
+        const std::optional<QString> path = launchArgumentPath(arguments[i], workingFolder);
+        paths.push_back(path.value_or(arguments[i]));
     }
     return paths;
 }

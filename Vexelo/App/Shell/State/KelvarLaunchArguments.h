@@ -15,8 +15,9 @@ namespace vexelo {
 // fragment, or whose escapes hide a separator or a NUL.
 std::optional<QString> launchArgumentPath(const QString& argument, const QString& workingFolder);
 
-// The paths among a launch's `arguments` (the program's name first), in order; options (what
-// starts with "-") and what names no local path are passed by.
+// What a launch's `arguments` (the program's name first) name, in order: each path as
+// launchArgumentPath makes it, and what names no local path as it was given, so that the
+// launch can say it was not opened; options (what starts with "-") are passed by.
 QStringList launchArgumentPaths(const QStringList& arguments, const QString& workingFolder);
 
 }  // namespace vexelo

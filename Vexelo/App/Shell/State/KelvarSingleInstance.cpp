@@ -105,12 +105,13 @@ void KelvarSingleInstance::serve(QLocalSocket* socket) {
             socket->abort();
             return;
         }
-        // Absolute paths or local file URIs: the other launch's working folder is not ours.
+        // Absolute paths or local file URIs: the other launch's working folder is not ours. What
+        // names no local file goes on as it was given, for the alert that says so.
         QStringList packages;
         for (const QJsonValue& value : open.toArray())
-            if (value.isString())
-                if (const std::optional<QString> path = launchArgumentPath(value.toString(), {}))
-                    packages.push_back(*path);
+            if (value.isString() && !value.toString().isEmpty())
+                packages.push_back(
+                    launchArgumentPath(value.toString(), {}).value_or(value.toString()));
         socket->write(handOffAccepted);
         socket->flush();
         socket->disconnectFromServer();

@@ -14,6 +14,7 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QWindow>
+#include <algorithm>
 #include <filesystem>
 #include <future>
 #include <optional>
@@ -29,6 +30,7 @@
 #include "Vexelo/App/Shell/State/AppUpdater.h"
 #include "Vexelo/App/Shell/State/KelvarAgentAPITexts.h"
 #include "Vexelo/App/Shell/State/KelvarApplicationDelegate.h"
+#include "Vexelo/App/Shell/State/KelvarLaunchArguments.h"
 #include "Vexelo/App/Shell/State/KelvarLaunchEnvironment.h"
 #include "Vexelo/App/Shell/Views/KelvarMenuBuilder.h"
 #include "Vexelo/App/Shell/Views/TimelineKeyboardShortcutsView.h"
@@ -135,6 +137,28 @@ KelvarRecordingFlags currentRecordingFlags() {
 
 }  // namespace
 
+struct KelvarApp::PendingProjectWindow {
+    QString path;
+    EditorWindowEnvironment environment;
+    std::future<EditorPackageRead> read;
+    // Made and shown while the package is read; it opens the project when the read is done.
+    QPointer<EditorWindowView> window;
+    // The window's, as agents know it.
+    std::string targetID;
+    // Noted as recently opened once read.
+    bool noteAsRecent = false;
+    // The last post-recording job update heard while the package was read.
+    std::optional<PostRecordingJobUpdate> jobUpdate;
+};
+
+namespace {
+
+VexelProjectWindowRegistry& registryOf(const EditorWindowEnvironment& environment) {
+    return environment.registry ? *environment.registry : VexelProjectWindowRegistry::shared();
+}
+
+}  // namespace
+
 KelvarApp::KelvarApp(Services services, AppUpdater& updater, KelvarThemeStore& themeStore,
                      QObject* parent)
     : QObject(parent),
@@ -156,13 +180,12 @@ KelvarApp::KelvarApp(Services services, AppUpdater& updater, KelvarThemeStore& t
         if (m_services.showRecordingWindow) m_services.showRecordingWindow();
     });
     // A job update for a package still being read may be newer than what the read found, and
-    // its window, made now, would not hear it: the window is finished and handed the update.
+    // its window would not hear it: the window is handed the update once it has the project.
     connect(&state.bus(), &VexelRequestBus::postRecordingJobChanged, this,
             [this](const PostRecordingJobUpdate& update) {
-                const QString path = QString::fromStdString(update.packageURL.string());
-                if (!m_pendingProjectWindows.count(packageKey(path))) return;
-                if (EditorWindowView* window = projectWindow(path))
-                    window->controller().applyPostRecordingJobUpdate(update);
+                const auto pending = m_pendingProjectWindows.find(
+                    packageKey(QString::fromStdString(update.packageURL.string())));
+                if (pending != m_pendingProjectWindows.end()) pending->second->jobUpdate = update;
             });
     connect(&m_themeStore, &KelvarThemeStore::selectedThemeIDChanged, this, [this] {
         applyThemeToApplication(m_themeStore.palette());
@@ -173,9 +196,10 @@ KelvarApp::KelvarApp(Services services, AppUpdater& updater, KelvarThemeStore& t
 
 void KelvarApp::start(const QStringList& urls) {
     applyThemeToApplication(m_themeStore.palette());
-    // A launch with packages shows their windows alone; a recording window mapped behind them
-    // would be drawn first.
-    if (KelvarApplicationDelegate::projectPackageURLs(urls).isEmpty())
+    // A launch with packages shows their windows alone (a recording window mapped behind them
+    // would be drawn first); one naming what opens none gets the recording window from openURLs,
+    // with the alert that says why.
+    if (urls.isEmpty())
         openRecordingWindow();
     else
         openURLs(urls);
@@ -383,35 +407,18 @@ void placeInsideScreen(QWidget* window, QSize frameAllowance) {
 
 }  // namespace
 
-struct KelvarApp::PendingProjectWindow {
-    QString path;
-    EditorWindowEnvironment environment;
-    std::future<EditorPackageRead> read;
-    // Made and shown while the package is read; it opens the project when the read is done.
-    QPointer<EditorWindowView> window;
-    // Noted as recently opened once read.
-    bool noteAsRecent = false;
-};
-
 KelvarApp::~KelvarApp() {
     // Windows made for reads still running were never shown: nothing else holds them.
     for (const auto& [path, pending] : m_pendingProjectWindows) delete pending->window.data();
 }
 
 EditorWindowView* KelvarApp::projectWindow(const QString& packagePath) {
-    const QString key = packageKey(packagePath);
-    if (m_pendingProjectWindows.count(key)) finishProjectWindow(key);
-    const auto found = m_projectWindows.find(key);
+    const auto found = m_projectWindows.find(packageKey(packagePath));
     return found == m_projectWindows.end() ? nullptr : found->second.data();
 }
 
 bool KelvarApp::isOpeningProjectWindow(const QString& packagePath) const {
     return m_pendingProjectWindows.count(packageKey(packagePath)) > 0;
-}
-
-void KelvarApp::settlePendingProjectWindows() {
-    while (!m_pendingProjectWindows.empty())
-        finishProjectWindow(m_pendingProjectWindows.begin()->first);
 }
 
 EditorWindowView* KelvarApp::openProjectWindow(const QString& packagePath) {
@@ -435,6 +442,10 @@ EditorWindowView* KelvarApp::openProjectWindow(const QString& packagePath) {
     takeFromTheLoaderBeforeReading();
     const auto catalog = pending->environment.musicCatalog;
     const Date now = pending->environment.now ? pending->environment.now() : Date::now();
+    const auto read = m_services.readPackage ? m_services.readPackage : &readEditorPackage;
+    // Set below, once the window is made; read back on the GUI thread only.
+    auto targetID = std::make_shared<std::string>();
+    VexelProjectWindowRegistry* registry = &registryOf(pending->environment);
     QPointer<KelvarApp> self(this);
     // The read is handed over before the GUI thread hears of it: taking it then never waits
     // for the worker to be scheduled again.
@@ -443,18 +454,21 @@ EditorWindowView* KelvarApp::openProjectWindow(const QString& packagePath) {
     std::erase_if(m_packageReaders, [](const std::future<void>& reader) {
         return reader.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
     });
-    m_packageReaders.push_back(
-        std::async(std::launch::async, [self, package, catalog, now, key, handed] {
+    m_packageReaders.push_back(std::async(
+        std::launch::async, [self, read, package, catalog, now, key, handed, targetID, registry] {
             try {
-                handed->set_value(readEditorPackage(package, catalog.get(), now));
+                handed->set_value(read(package, catalog.get(), now));
             } catch (...) {
                 handed->set_exception(std::current_exception());
             }
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(),
-                [self, key] {
+                [self, key, targetID, registry] {
                     if (self && self->m_pendingProjectWindows.count(key))
                         self->finishProjectWindow(key);
+                    // Given up meanwhile (the application quits): nothing waits for it any more.
+                    else
+                        registry->endOpeningWindow(*targetID);
                 },
                 Qt::QueuedConnection);
         }));
@@ -462,6 +476,10 @@ EditorWindowView* KelvarApp::openProjectWindow(const QString& packagePath) {
     // and paints its frame, and opens the project when the read is done.
     EditorWindowView* window = makeProjectWindow(path, pending->environment);
     pending->window = window;
+    // Listed for agents as it is, and their calls on it answered once it has its store.
+    *targetID = window->controller().agentWindowTargetID();
+    pending->targetID = *targetID;
+    registry->noteOpeningWindow(*targetID, package, window->windowTitle().toStdString(), window);
     m_pendingProjectWindows[key] = std::move(pending);
     window->awaitPackageRead();
     placeInsideScreen(window, projectWindowFrameAllowance);
@@ -493,12 +511,15 @@ void KelvarApp::finishProjectWindow(QString key) {
     if (found == m_pendingProjectWindows.end()) return;
     const std::shared_ptr<PendingProjectWindow> pending = found->second;
     m_pendingProjectWindows.erase(found);
+    // Handed over by the worker before it asked for this: ready, never waited for.
     EditorPackageRead read = pending->read.get();
+    VexelProjectWindowRegistry& registry = registryOf(pending->environment);
     // A package that could not be read is not one to come back to.
     if (pending->noteAsRecent && read.project && m_services.recordRecentProject)
         m_services.recordRecentProject(pending->path);
     // Its user closed the window while the package was read: nothing opens.
     if (!pending->window) {
+        registry.endOpeningWindow(pending->targetID);
         lookAfterClosedWindow();
         return;
     }
@@ -507,6 +528,9 @@ void KelvarApp::finishProjectWindow(QString key) {
     m_projectWindows[key] = window;
     if (!window->isVisible()) placeInsideScreen(window, projectWindowFrameAllowance);
     window->show();
+    if (pending->jobUpdate) window->controller().applyPostRecordingJobUpdate(*pending->jobUpdate);
+    // Registered with its store by now: the calls that waited for it find it.
+    registry.endOpeningWindow(pending->targetID);
     activateApplication(window);
 }
 
@@ -524,30 +548,46 @@ TimelineKeyboardShortcutsWindow* KelvarApp::openKeyboardShortcutsWindow() {
 }
 
 void KelvarApp::openURLs(const QStringList& urls) {
-    const QStringList packages = KelvarApplicationDelegate::projectPackageURLs(urls);
-    QStringList missing;
+    // What is named but cannot be opened, and why: the alert says so rather than nothing.
+    std::vector<UnopenedProject> unopened;
+    QStringList local;
+    for (const QString& url : urls) {
+        // A relative path came from a launch whose working folder is not ours.
+        if (const std::optional<QString> path = launchArgumentPath(url, {}))
+            local.push_back(*path);
+        else
+            unopened.push_back({url, UnopenedProject::notLocal});
+    }
+    const QStringList packages = KelvarApplicationDelegate::projectPackageURLs(local);
+    for (const QString& path : local) {
+        if (!KelvarApplicationDelegate::projectPackageURLs({path}).isEmpty()) continue;
+        std::error_code unknown;
+        const bool there = std::filesystem::exists(path.toStdString(), unknown) || unknown;
+        unopened.push_back({path, there ? UnopenedProject::notAProject : UnopenedProject::missing});
+    }
+    qsizetype opened = 0;
     for (const QString& package : packages) {
         const QString path = standardizedPackagePath(package);
         // Moved or deleted since it was named (an old entry of the desktop's recent files):
         // there is no project to show an error over, and nothing to note as recent.
         std::error_code unknown;
         if (!std::filesystem::exists(path.toStdString(), unknown) && !unknown) {
-            missing.push_back(path);
+            unopened.push_back({path, UnopenedProject::missing});
             continue;
         }
         openProjectWindowNotedOnceRead(path);
+        ++opened;
     }
-    // Nothing opened: the recording window, unless the missing ones were all that was named and
-    // Vexelo already shows a window, over which the alert says what happened.
-    if (!urls.isEmpty() && packages.size() == missing.size() &&
-        (missing.isEmpty() || !isAnyShellWindowShown())) {
+    // Nothing opened: the recording window, unless Vexelo already shows a window over which
+    // the alert says what happened.
+    if (!urls.isEmpty() && opened == 0 && (unopened.empty() || !isAnyShellWindowShown())) {
         if (!RecordingWindowRegistry::shared().window)
             openRecordingWindow();
         else
             activateApplication(
                 qobject_cast<QWidget*>(RecordingWindowRegistry::shared().window.data()));
     }
-    if (!missing.isEmpty()) tellMissingProjects(missing);
+    if (!unopened.empty()) tellUnopenedProjects(unopened);
 }
 
 void KelvarApp::openProjectWindowNotedOnceRead(const QString& path) {
@@ -561,18 +601,44 @@ void KelvarApp::openProjectWindowNotedOnceRead(const QString& path) {
         m_services.recordRecentProject(path);
 }
 
-void KelvarApp::tellMissingProjects(const QStringList& paths) {
+void KelvarApp::tellUnopenedProjects(const std::vector<UnopenedProject>& unopened) {
+    // A launch may name any number of things: the alert names the first few.
+    constexpr std::size_t named = 8;
     QStringList lines;
-    for (const QString& path : paths)
-        lines.push_back(QStringLiteral("Could not open project at '") + path +
-                        QStringLiteral("'."));
+    std::vector<UnopenedProject::Reason> reasons;
+    for (const UnopenedProject& item : unopened) {
+        if (lines.size() < qsizetype(named))
+            lines.push_back(QStringLiteral("Could not open project at '") + item.name +
+                            QStringLiteral("'."));
+        if (std::find(reasons.begin(), reasons.end(), item.reason) == reasons.end())
+            reasons.push_back(item.reason);
+    }
+    if (unopened.size() > named)
+        lines.push_back(QStringLiteral("And %1 more.").arg(unopened.size() - named));
+    QStringList why;
+    for (const UnopenedProject::Reason reason : reasons) switch (reason) {
+            case UnopenedProject::missing:
+                why.push_back(
+                    QStringLiteral("Nothing is there any more: it was moved, renamed or deleted."));
+                break;
+            case UnopenedProject::notAProject:
+                why.push_back(QStringLiteral(
+                    "It is not a Vexelo project: Vexelo opens .vexelo project packages. A movie "
+                    "becomes one with File > New Project from Video."));
+                break;
+            case UnopenedProject::notLocal:
+                why.push_back(QStringLiteral(
+                    "It is no file on this computer: Vexelo opens only local files."));
+                break;
+        }
     // Not modal: the launch that named them goes on, and so does an agent's work.
     auto* alert = new QMessageBox(QMessageBox::Warning, QStringLiteral("Could Not Open Project"),
                                   lines.join(QLatin1Char('\n')), QMessageBox::Ok);
+    // What a launch names is shown as it was given, never as markup.
+    alert->setTextFormat(Qt::PlainText);
     alert->setObjectName(QStringLiteral("missingProjectAlert"));
     alert->setAccessibleName(QStringLiteral("Could Not Open Project"));
-    alert->setInformativeText(
-        QStringLiteral("Nothing is there any more: it was moved, renamed or deleted."));
+    alert->setInformativeText(why.join(QLatin1Char('\n')));
     alert->setAttribute(Qt::WA_DeleteOnClose);
     alert->setWindowModality(Qt::NonModal);
     alert->show();

@@ -61,6 +61,11 @@ public:
         std::function<EditorWindowEnvironment()> editorWindowEnvironment;
         // The desktop's reduce-motion setting, which stills the tour's coach marks; none: off.
         std::function<bool()> reduceMotion;
+        // Reads a package for its window, on a worker thread; none: readEditorPackage.
+        std::function<EditorPackageRead(const std::filesystem::path& package,
+                                        const TimelineBackgroundMusicCatalogIndex* musicCatalog,
+                                        Date now)>
+            readPackage;
         // Whether the desktop has a notification area for the status icon; none: Qt's answer.
         // Without one, closing the last window quits, as nothing else would show Vexelo.
         std::function<bool()> isSystemTrayAvailable;
@@ -86,19 +91,19 @@ public:
     // window is open already); one that cannot be read is not noted.
     void openProjectWindowNotedOnceRead(const QString& packagePath);
     TimelineKeyboardShortcutsWindow* openKeyboardShortcutsWindow();
-    // The package's window; one still reading its package is waited for.
+    // The package's window once it has read its package; none while it is being read (nothing
+    // here waits for a read).
     EditorWindowView* projectWindow(const QString& packagePath);
-    // Waits for every package being read and opens its window.
-    void settlePendingProjectWindows();
     // Whether the package is being read for its window, which comes up raised when it is.
     bool isOpeningProjectWindow(const QString& packagePath) const;
     QSystemTrayIcon* statusItem() const { return m_statusItem.get(); }
     QMenu* statusMenu() const { return m_statusMenu.get(); }
 
     // Packages handed to the application from outside (the command line, a later launch): each
-    // opens its project window, noted as recent once it has read its package. One that is not
-    // there opens no window and is told in an alert; a list that opens no package brings up the
-    // recording window.
+    // opens its project window, noted as recent once it has read its package. What is not there,
+    // is no project (a movie, a plain folder) or no local file (a URI of another computer)
+    // opens no window and is told in an alert, with why; a list that opens no package brings up
+    // the recording window, unless one of Vexelo's windows shows to carry the alert.
     void openURLs(const QStringList& urls);
 
     // The menus' and commands' actions.
@@ -147,7 +152,12 @@ private:
     void openFixtureIfNeeded(QWidget* recordingWindow);
     void newProjectFromVideo();
     void openProjectPackage();
-    void tellMissingProjects(const QStringList& paths);
+    struct UnopenedProject {
+        enum Reason { missing, notAProject, notLocal };
+        QString name;
+        Reason reason;
+    };
+    void tellUnopenedProjects(const std::vector<UnopenedProject>& unopened);
     std::vector<KelvarMenu> commandMenus() const;
 
     Services m_services;
@@ -159,8 +169,8 @@ private:
     MenuBarPulseState m_pulse;
     std::unique_ptr<QMenu> m_statusMenu;
     std::unique_ptr<QSystemTrayIcon> m_statusItem;
-    // Opens the window of a package whose read is done (or waits for the read). The key is a
-    // copy: the pending entry it may name goes first.
+    // Opens the window of a package whose read is done. The key is a copy: the pending entry it
+    // may name goes first.
     void finishProjectWindow(QString packageKey);
     // A project window of the shell, not shown yet.
     EditorWindowView* makeProjectWindow(const QString& packagePath,

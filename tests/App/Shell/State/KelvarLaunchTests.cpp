@@ -84,11 +84,11 @@ TEST(KelvarLaunchArguments, PathsAndLocalFileURIsNameAPathAndOtherURIsNone) {
     // Handed over by another launch, whose working folder is not known: a relative path is none.
     EXPECT_EQ(launchArgumentPath("Demo.vexelo", {}), std::nullopt);
     EXPECT_EQ(launchArgumentPath("file:///home/u/Demo.vexelo", {}), "/home/u/Demo.vexelo");
-    // The program's name and the options are passed by; what names no path is dropped.
+    // The program's name and the options are passed by; what names no path stays as given.
     EXPECT_EQ(
         launchArgumentPaths(
-            {"Vexelo", "-uiTesting", "file:///a/B.vexelo", "https://x/y", "C.vexelo"}, "/work"),
-        (QStringList{"/a/B.vexelo", "/work/C.vexelo"}));
+            {"Vexelo", "-uiTesting", "file:///a/B.vexelo", "sftp://x/y", "C.vexelo"}, "/work"),
+        (QStringList{"/a/B.vexelo", "sftp://x/y", "/work/C.vexelo"}));
 }
 
 TEST(KelvarApplicationDelegate, FilesOpenTheirPackageOnceAndOthersAreDropped) {

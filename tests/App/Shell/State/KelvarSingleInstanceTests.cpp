@@ -72,10 +72,11 @@ TEST_F(SingleInstanceTest, ALaterLaunchHandsItsPackagesToTheFirst) {
     EXPECT_TRUE(signalled);
     EXPECT_EQ(received, (QStringList{"/tmp/A.vexelo", "/tmp/B vexelo.vexelo"}));
     // Local file URIs arrive as their paths; a relative path (the other launch's working folder
-    // is not ours) and another scheme's URI arrive as nothing.
+    // is not ours) and another scheme's URI arrive as they were given, to be refused with why.
     EXPECT_TRUE(handOffFromAnotherLaunch({"file:///tmp/C%20d.vexelo", "Relative.vexelo",
-                                          "https://example.com/E.vexelo", "/tmp/F.vexelo"}));
-    EXPECT_EQ(received, (QStringList{"/tmp/C d.vexelo", "/tmp/F.vexelo"}));
+                                          "sftp://example.com/E.vexelo", "/tmp/F.vexelo"}));
+    EXPECT_EQ(received, (QStringList{"/tmp/C d.vexelo", "Relative.vexelo",
+                                     "sftp://example.com/E.vexelo", "/tmp/F.vexelo"}));
     signalled = false;
     EXPECT_TRUE(handOffFromAnotherLaunch({}));
     EXPECT_TRUE(signalled) << "a launch without packages still reaches the first";

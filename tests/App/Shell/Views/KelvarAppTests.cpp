@@ -12,11 +12,16 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <atomic>
 #include <functional>
+#include <future>
 #include <thread>
 
 #include "../ShellTestApplication.h"
 #include "../ShellTestPackages.h"
+#include "Vexelo/Agent/Bridge/VexelAgentDispatchTypes.h"
+#include "Vexelo/Agent/Bridge/VexelAgentMethods.h"
+#include "Vexelo/Agent/Bridge/VexelAgentSessionManager.h"
 #include "Vexelo/Agent/Requests/MenuBarState.h"
 #include "Vexelo/Agent/Requests/RecordingCoordinator.h"
 #include "Vexelo/Agent/Requests/RecordingWindowLaunch.h"
@@ -27,6 +32,7 @@
 #include "Vexelo/App/Shell/Views/KelvarApp.h"
 #include "Vexelo/App/Shell/Views/TimelineKeyboardShortcutsView.h"
 #include "Vexelo/Editor/Window/Views/EditorWindowView.h"
+#include "Vexelo/Foundation/Coding.h"
 #include "Vexelo/UI/Theme/KelvarThemeStore.h"
 
 namespace vexelo::kelvar_app_tests {
@@ -232,7 +238,10 @@ TEST_F(KelvarAppTest, AProjectOpensOneWindowPerPackageAndOpenProjectNotesItAsRec
     // Open Project notes what it opened once read; what could not be read is not noted.
     chosenPackage = "/tmp/x/../Other.vexelo";
     app->perform(KelvarMenuItem{"", "", "", true, KelvarMenuAction::openProject});
-    // Asked for at once, the window being read is waited for.
+    // Asked for at once, the window being read is none yet: nothing waits for the read.
+    EXPECT_EQ(app->projectWindow("/tmp/Other.vexelo"), nullptr);
+    ASSERT_TRUE(
+        processEventsUntil([&] { return !app->isOpeningProjectWindow("/tmp/Other.vexelo"); }));
     ASSERT_NE(app->projectWindow("/tmp/Other.vexelo"), nullptr);
     EXPECT_TRUE(recent.empty());
     const QString readable = shellTestReadablePackage("Opened");
@@ -240,6 +249,7 @@ TEST_F(KelvarAppTest, AProjectOpensOneWindowPerPackageAndOpenProjectNotesItAsRec
     const QFileInfo package(readable);
     chosenPackage = package.path() + "/./" + package.fileName();
     app->perform(KelvarMenuItem{"", "", "", true, KelvarMenuAction::openProject});
+    ASSERT_TRUE(processEventsUntil([&] { return !app->isOpeningProjectWindow(readable); }));
     ASSERT_NE(app->projectWindow(readable), nullptr);
     EXPECT_EQ(recent, std::vector<QString>{readable});
     // Chosen again while its window is open: the window that says why the package could not be
@@ -318,21 +328,82 @@ TEST_F(KelvarAppTest, APackageOpenedThroughALinkRaisesItsWindow) {
     delete first;
 }
 
-TEST_F(KelvarAppTest, AnAgentLookingUpAPackageBeingReadGetsItsWindowFirst) {
-    VexelProjectWindowRegistry registry;
-    registry.setPendingWindowSettler([this] { app->settlePendingProjectWindows(); });
-    app->openProjectWindow("/tmp/Demo.vexelo");
-    app->openProjectWindow("/tmp/Other.vexelo");
-    registry.windowTarget("/tmp/Demo.vexelo");
-    EXPECT_FALSE(app->isOpeningProjectWindow("/tmp/Demo.vexelo"));
-    EXPECT_FALSE(app->isOpeningProjectWindow("/tmp/Other.vexelo"));
-    EXPECT_EQ(projectWindowsNamed("Demo"), 1);
-    EXPECT_EQ(projectWindowsNamed("Other"), 1);
-    // The read's own reply, queued before, opens nothing more.
-    QCoreApplication::processEvents();
-    EXPECT_EQ(projectWindowsNamed("Demo"), 1);
-    delete app->projectWindow("/tmp/Demo.vexelo");
-    delete app->projectWindow("/tmp/Other.vexelo");
+// While a package is read for its window, held on its worker, nothing on the GUI thread waits
+// for it: an agent's listing answers with the window as opening and a ping answers; a call
+// naming the package answers, with the window's target, once the window has its project.
+TEST_F(KelvarAppTest, AgentCallsAnswerWhileAPackageIsReadAndTheOnesOnItOnceItIsOpen) {
+    const QString package = shellTestReadablePackage("Held");
+    ASSERT_FALSE(package.isEmpty()) << "ffmpeg made no movie";
+    std::promise<void> release;
+    const std::shared_future<void> held = release.get_future().share();
+    std::atomic<bool> reading = false;
+    KelvarApp::Services services;
+    services.readPackage = [held, &reading](const std::filesystem::path& path,
+                                            const TimelineBackgroundMusicCatalogIndex* catalog,
+                                            Date now) {
+        reading = true;
+        held.wait();
+        return readEditorPackage(path, catalog, now);
+    };
+    KelvarApp heldApp(std::move(services), *updater, themeStore);
+    VexelProjectWindowRegistry& registry = VexelProjectWindowRegistry::shared();
+    VexelAgentSessionManager::Environment environment;
+    environment.windows = &registry;
+    VexelAgentSessionManager sessions(std::move(environment));
+    VexelAgentMethodServices bridge;
+    bridge.sessions = &sessions;
+    bridge.windows = &registry;
+    const auto call = [&](const std::string& method, std::optional<VexelJSONValue> params,
+                          std::optional<std::string>& answer) {
+        dispatchAgentMethod(bridge, method, params, [&answer](VexelAgentDispatchOutcome outcome) {
+            answer = outcome.error ? "!" + agentErrorMessage(outcome.error)
+                                   : outcome.resultValue().toJSON().dump();
+        });
+    };
+
+    EXPECT_EQ(heldApp.openProjectWindow(package), nullptr);
+    ASSERT_TRUE(processEventsUntil([&] { return reading.load(); }));
+    std::optional<std::string> listing, ping, opened;
+    call("vexelo_list_open_projects", std::nullopt, listing);
+    call("vexelo_ping", std::nullopt, ping);
+    call("vexelo_open_project",
+         VexelJSONValue::object({{"path", VexelJSONValue::string(package.toStdString())}}), opened);
+    ASSERT_TRUE(listing && ping) << "answered only once the read was let go";
+    EXPECT_NE(ping->find("\"ok\":true"), std::string::npos) << *ping;
+    // The entries of the package: other tests' windows may still be going.
+    const auto entriesOf = [&package](const std::string& answer) {
+        std::vector<JSON> entries;
+        for (const JSON& entry : parseJSONText(answer))
+            if (entry["packagePath"] == package.toStdString()) entries.push_back(entry);
+        return entries;
+    };
+    const std::vector<JSON> windows = entriesOf(*listing);
+    ASSERT_EQ(windows.size(), 1u) << *listing;
+    EXPECT_EQ(windows[0]["title"].get<std::string>(), "Held");
+    EXPECT_TRUE(windows[0]["isOpening"].get<bool>());
+    const std::string target = windows[0]["targetID"].get<std::string>();
+    EXPECT_TRUE(target.starts_with("window:")) << target;
+    EXPECT_EQ(heldApp.projectWindow(package), nullptr) << "a lookup waited for the read";
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+    EXPECT_FALSE(opened) << "answered before the window had its project: " << *opened;
+    EXPECT_TRUE(heldApp.isOpeningProjectWindow(package));
+
+    release.set_value();
+    ASSERT_TRUE(processEventsUntil([&] { return opened.has_value(); }));
+    ASSERT_NE(opened->front(), '!') << *opened;
+    const JSON summary = parseJSONText(*opened);
+    EXPECT_EQ(summary["targetID"].get<std::string>(), target);
+    EXPECT_EQ(summary["targetKind"].get<std::string>(), "window");
+    EditorWindowView* window = heldApp.projectWindow(package);
+    ASSERT_NE(window, nullptr);
+    listing.reset();
+    call("vexelo_list_open_projects", std::nullopt, listing);
+    ASSERT_TRUE(listing);
+    const std::vector<JSON> open = entriesOf(*listing);
+    ASSERT_EQ(open.size(), 1u) << *listing;
+    EXPECT_EQ(open[0]["targetID"].get<std::string>(), target);
+    EXPECT_FALSE(open[0].contains("isOpening")) << *listing;
+    delete window;
 }
 
 // The alert that says which handed packages are not there, or none.
@@ -343,21 +414,106 @@ QMessageBox* missingProjectAlert() {
     return nullptr;
 }
 
-// A handed package opens its own window at once, noted as recent once read; only what names no
-// package brings up the recording window.
-TEST_F(KelvarAppTest, HandedPackagesOpenTheirWindowsAndOtherFilesTheRecordingWindow) {
+// A handed package opens its own window at once, noted as recent once read; a list that names
+// none brings up the recording window.
+TEST_F(KelvarAppTest, HandedPackagesOpenTheirWindowsAndAnEmptyListTheRecordingWindow) {
     const QString demo = shellTestReadablePackage("Demo");
     ASSERT_FALSE(demo.isEmpty()) << "ffmpeg made no movie";
-    app->openURLs({"/tmp/movie.mov"});
-    EXPECT_EQ(recordingWindowOpens, 1);
-    app->openURLs({demo + "/recording.mov", demo, "/tmp/movie.mov"});
+    app->openURLs({});
+    EXPECT_EQ(recordingWindowOpens, 0) << "nothing was handed";
+    app->openURLs({demo + "/recording.mov", demo});
     EXPECT_TRUE(app->isOpeningProjectWindow(demo));
     ASSERT_TRUE(processEventsUntil([&] { return !app->isOpeningProjectWindow(demo); }));
     EXPECT_EQ(recent, std::vector<QString>{demo}) << "noted once read";
     EXPECT_TRUE(MenuBarState::shared().pendingProjectURLs().empty());
-    EXPECT_EQ(recordingWindowOpens, 1);
+    EXPECT_EQ(recordingWindowOpens, 0);
     EXPECT_FALSE(missingProjectAlert());
     delete app->projectWindow(demo);
+}
+
+// What a launch names that is no project opens no window and is not noted: the alert a missing
+// package gets says why, over the recording window, which comes up when nothing else shows.
+TEST_F(KelvarAppTest, WhatIsNoProjectOrNoLocalFileIsToldWithWhy) {
+    const QString demo = shellTestReadablePackage("Demo");
+    ASSERT_FALSE(demo.isEmpty()) << "ffmpeg made no movie";
+    const QString folder = shellTestFolder("handed-kinds");
+    ASSERT_TRUE(QDir().mkpath(folder + "/Plain"));
+    QFile movie(folder + "/Export.mov");
+    ASSERT_TRUE(movie.open(QIODevice::WriteOnly));
+    movie.write("not much of a movie");
+    movie.close();
+    const QString notAProject = "It is not a Vexelo project";
+    const QString notLocal = "Vexelo opens only local files";
+    const QString missing = "Nothing is there any more";
+    struct Row {
+        QString argument;
+        // What the alert names; empty: no alert, the package opens.
+        QString named;
+        QString why;
+    };
+    const Row rows[] = {
+        {folder + "/Export.mov", folder + "/Export.mov", notAProject},
+        {"file://" + folder + "/Export.mov", folder + "/Export.mov", notAProject},
+        {folder + "/Plain", folder + "/Plain", notAProject},
+        {folder + "/Gone.mov", folder + "/Gone.mov", missing},
+        {folder + "/Gone.vexelo", folder + "/Gone.vexelo", missing},
+        {"sftp://host.example/home/u/Demo.vexelo", "sftp://host.example/home/u/Demo.vexelo",
+         notLocal},
+        {"file://host.example/home/u/Demo.vexelo", "file://host.example/home/u/Demo.vexelo",
+         notLocal},
+        {"Relative.vexelo", "Relative.vexelo", notLocal},
+        {demo + "/recording.mov", {}, {}},
+    };
+    for (const Row& row : rows) {
+        app->openURLs({row.argument});
+        QMessageBox* alert = missingProjectAlert();
+        EXPECT_EQ(recordingWindowOpens, 1)
+            << "opened once, for the first: " << row.argument.toStdString();
+        if (row.named.isEmpty()) {
+            EXPECT_FALSE(alert) << row.argument.toStdString();
+            ASSERT_TRUE(processEventsUntil([&] { return !app->isOpeningProjectWindow(demo); }));
+            delete app->projectWindow(demo);
+            continue;
+        }
+        ASSERT_TRUE(alert) << row.argument.toStdString();
+        EXPECT_EQ(alert->text(), "Could not open project at '" + row.named + "'.");
+        EXPECT_TRUE(alert->informativeText().contains(row.why))
+            << alert->informativeText().toStdString();
+        EXPECT_EQ(alert->textFormat(), Qt::PlainText);
+        EXPECT_FALSE(alert->isModal());
+        delete alert;
+    }
+    EXPECT_EQ(recent, std::vector<QString>{demo}) << "only the package was noted";
+    EXPECT_EQ(projectWindowsNamed("Export"), 0);
+    EXPECT_EQ(projectWindowsNamed("Plain"), 0);
+
+    // Several at once: each named, each reason said once.
+    app->openURLs({folder + "/Export.mov", "sftp://h/A.vexelo", folder + "/Plain"});
+    QMessageBox* alert = missingProjectAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->text().count("Could not open project at"), 3);
+    EXPECT_EQ(alert->informativeText().count(notAProject), 1);
+    EXPECT_EQ(alert->informativeText().count(notLocal), 1);
+    delete alert;
+    QDir(folder).removeRecursively();
+}
+
+// A cold launch with an exported movie (the desktop entry hands it over) shows the recording
+// window and says why the movie did not open.
+TEST_F(KelvarAppTest, ALaunchWithAMovieShowsTheRecordingWindowAndSaysWhy) {
+    const QString folder = shellTestFolder("launch-movie");
+    QFile movie(folder + "/Export.mov");
+    ASSERT_TRUE(movie.open(QIODevice::WriteOnly));
+    movie.write("not much of a movie");
+    movie.close();
+    app->start({folder + "/Export.mov"});
+    EXPECT_EQ(recordingWindowOpens, 1);
+    QMessageBox* alert = missingProjectAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->text(), "Could not open project at '" + folder + "/Export.mov'.");
+    EXPECT_TRUE(alert->informativeText().startsWith("It is not a Vexelo project"));
+    delete alert;
+    QDir(folder).removeRecursively();
 }
 
 // A handed package that is not there (an old entry of the desktop's recent files) opens no
@@ -419,6 +575,8 @@ TEST_F(KelvarAppTest, TheUITestFixtureOpensOncePerRecordingWindow) {
         {{"Vexelo", "-uiTesting"}, {{"VEXEL_UI_TEST_PROJECT_PATH", "/tmp/Fixture.vexelo"}}});
     app->openRecordingWindow();
     app->openRecordingWindow();
+    ASSERT_TRUE(
+        processEventsUntil([&] { return !app->isOpeningProjectWindow("/tmp/Fixture.vexelo"); }));
     EditorWindowView* fixture = app->projectWindow("/tmp/Fixture.vexelo");
     ASSERT_NE(fixture, nullptr);
     delete fixture;

@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "../../../Support/LongRecordingPackage.h"
@@ -98,20 +99,35 @@ TEST_F(LargeProjectOpening, TheInspectorsPageIsMadeOnceTheWindowHasPainted) {
     KelvarApp app(KelvarApp::Services{}, updater, themeStore);
     const QString path = QString::fromStdString(testmedia::longRecordingPackage().string());
     app.openProjectWindow(path);
-    // Waits for the read and shows the window; nothing is painted before the event loop runs.
-    EditorWindowView* window = app.projectWindow(path);
+    // The window is there at once, with its frame, while its package is read.
+    EditorWindowView* window = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* editor = qobject_cast<EditorWindowView*>(widget);
+            editor && editor->isAwaitingPackageRead())
+            window = editor;
     ASSERT_NE(window, nullptr);
+    // Looked at as the project opens, before the event loop runs again: nothing painted yet.
     InspectorColumn* column = nullptr;
-    for (QWidget* widget : window->findChildren<QWidget*>())
-        if (!column) column = dynamic_cast<InspectorColumn*>(widget);
-    ASSERT_NE(column, nullptr);
-    QWidget* pages = column->panel()->findChild<QScrollArea*>()->widget();
-    EXPECT_TRUE(column->isPageAwaitingPaint());
-    EXPECT_TRUE(pages->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).isEmpty());
-    PaintWatch watch(*column->panel(), *pages);
+    QWidget* pages = nullptr;
+    bool awaitedPaint = false;
+    qsizetype pagesBeforePaint = -1;
+    std::unique_ptr<PaintWatch> watch;
+    QObject::connect(&window->controller(), &EditorWindowController::projectChanged, window, [&] {
+        if (column || !window->controller().hasProject()) return;
+        for (QWidget* widget : window->findChildren<QWidget*>())
+            if (!column) column = dynamic_cast<InspectorColumn*>(widget);
+        if (!column) return;
+        pages = column->panel()->findChild<QScrollArea*>()->widget();
+        awaitedPaint = column->isPageAwaitingPaint();
+        pagesBeforePaint = pages->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size();
+        watch = std::make_unique<PaintWatch>(*column->panel(), *pages);
+    });
+    ASSERT_TRUE(pumpUntil([&] { return column != nullptr; }));
+    EXPECT_TRUE(awaitedPaint);
+    EXPECT_EQ(pagesBeforePaint, 0);
     ASSERT_TRUE(pumpUntil([&] { return !column->isPageAwaitingPaint(); }));
-    ASSERT_FALSE(watch.pagesAtPaints.empty());
-    EXPECT_EQ(watch.pagesAtPaints.front(), 0);
+    ASSERT_FALSE(watch->pagesAtPaints.empty());
+    EXPECT_EQ(watch->pagesAtPaints.front(), 0);
     const QList<QWidget*> made = pages->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
     ASSERT_EQ(made.size(), 1);
     EXPECT_TRUE(made.front()->isVisible());
