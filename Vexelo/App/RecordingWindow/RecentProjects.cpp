@@ -24,6 +24,7 @@
 #include "Vexelo/Capture/Telemetry/RecordingTelemetrySidecar.h"
 #include "Vexelo/Foundation/FileURL.h"
 #include "Vexelo/Foundation/Log.h"
+#include "Vexelo/Model/TimelineSessionDocument.h"
 
 namespace vexelo {
 
@@ -145,12 +146,14 @@ std::vector<std::filesystem::path> moviesFolderPackages(
 // The first sidecar of a take holds no event: anything larger than this is a stopped one's.
 constexpr std::uintmax_t largestFirstSidecarBytes = 1 << 20;
 
-// A take whose process died before it stopped: its movie without a sidecar, or with the sidecar
-// of its first moment, which states a length of 0 and holds no pointer sample, click or key (the
-// stop's states the movie's length, or none). Opening it completes its sidecar.
+// A take whose process died before it stopped, never opened since: its movie without a
+// sidecar, or with the sidecar of its first moment, which states a length of 0 and holds no
+// pointer sample, click or key (the stop's states the movie's length, or none), and no saved
+// edits (an opened take is noted, and listed as any other).
 bool isInterruptedTake(const std::filesystem::path& package) {
     namespace fs = std::filesystem;
     std::error_code error;
+    if (fs::exists(fs::symlink_status(package / timelineSessionFileName, error))) return false;
     const fs::path sidecarURL = RecordingTelemetrySidecar::resolveURL(package);
     const fs::file_status sidecar = fs::symlink_status(sidecarURL, error);
     if (!fs::exists(sidecar))

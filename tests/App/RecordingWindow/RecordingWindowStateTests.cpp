@@ -518,8 +518,9 @@ TEST(RecentProjects, StoredThenRecentDocumentsThenTheMoviesFolderEachOnce) {
 }
 
 // A take whose process was killed was never opened, so never noted: the chooser lists it first,
-// saying it was interrupted, however many noted projects there are. A stopped take, a package
-// without a movie and a sidecar that is no regular file are not such takes.
+// saying it was interrupted, however many noted projects there are. A stopped take, one opened
+// and edited since, a package without a movie and a sidecar that is no regular file are not
+// such takes.
 TEST(RecentProjects, ATakeThatWasNeverStoppedIsListedFirstAsInterrupted) {
     RecentFixture fixture;
     for (const char* name : {"Talks/A.vexelo", "Talks/B.vexelo", "Talks/C.vexelo"})
@@ -543,6 +544,9 @@ TEST(RecentProjects, ATakeThatWasNeverStoppedIsListedFirstAsInterrupted) {
     movie(stopped);
     sidecar(stopped, 3.5);
     const auto empty = fixture.package("Movies/Vexelo/Empty.vexelo");
+    const auto edited = fixture.package("Movies/Vexelo/Edited.vexelo");
+    movie(edited);
+    std::ofstream(edited / "timeline.session.json") << "{}";
     const auto fifo = fixture.package("Movies/Vexelo/Fifo.vexelo");
     movie(fifo);
     ASSERT_EQ(::mkfifo((fifo / "session.vexelo.json").c_str(), 0600), 0);
@@ -560,9 +564,9 @@ TEST(RecentProjects, ATakeThatWasNeverStoppedIsListedFirstAsInterrupted) {
     EXPECT_TRUE(rows[2].activityLabel.startsWith("Opened ")) << rows[2].activityLabel.toStdString();
     const std::vector<RecentProjectRow> all = recentProjectRowsJob(10, fixture.recent)();
     for (const RecentProjectRow& row : all)
-        if (row.url == stopped || row.url == empty || row.url == fifo)
+        if (row.url == stopped || row.url == empty || row.url == fifo || row.url == edited)
             EXPECT_TRUE(row.activityLabel.startsWith("Modified ")) << row.url;
-    EXPECT_EQ(all.size(), 8u);
+    EXPECT_EQ(all.size(), 9u);
 
     // While a take records, its package looks interrupted: none is listed as such then.
     const std::vector<RecentProjectRow> recording =

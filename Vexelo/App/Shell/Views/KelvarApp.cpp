@@ -553,18 +553,19 @@ void KelvarApp::openURLs(const QStringList& urls) {
     QStringList local;
     for (const QString& url : urls) {
         // A relative path came from a launch whose working folder is not ours.
-        if (const std::optional<QString> path = launchArgumentPath(url, {}))
-            local.push_back(*path);
-        else
+        const std::optional<QString> path = launchArgumentPath(url, {});
+        if (!path) {
             unopened.push_back({url, UnopenedProject::notLocal});
+        } else if (KelvarApplicationDelegate::projectPackageURLs({*path}).isEmpty()) {
+            std::error_code unknown;
+            const bool there = std::filesystem::exists(path->toStdString(), unknown) || unknown;
+            unopened.push_back(
+                {*path, there ? UnopenedProject::notAProject : UnopenedProject::missing});
+        } else {
+            local.push_back(*path);
+        }
     }
     const QStringList packages = KelvarApplicationDelegate::projectPackageURLs(local);
-    for (const QString& path : local) {
-        if (!KelvarApplicationDelegate::projectPackageURLs({path}).isEmpty()) continue;
-        std::error_code unknown;
-        const bool there = std::filesystem::exists(path.toStdString(), unknown) || unknown;
-        unopened.push_back({path, there ? UnopenedProject::notAProject : UnopenedProject::missing});
-    }
     qsizetype opened = 0;
     for (const QString& package : packages) {
         const QString path = standardizedPackagePath(package);
