@@ -110,6 +110,27 @@ void CursorTracker::pollCursorKind() {
     if (kind != m_currentKind) recordSample(kind, m_runLoop.hostTime(), m_position);
 }
 
+void CursorTracker::notePointerSeen(HostTime hostTime, CanvasPoint position) {
+    if (!m_kindPollTimer) return;
+    // Half a pixel: what the history says there is the same place.
+    const CanvasPoint known = interpolatedSample(hostTime).position;
+    if (std::abs(known.x - position.x) < 0.5 && std::abs(known.y - position.y) < 0.5) return;
+    m_observers.assign(m_lastActivityTime, std::optional(m_runLoop.now()),
+                       Property::lastActivityTime);
+    if (m_sampleHistory.empty() || !(hostTime < m_sampleHistory.back().hostTime)) {
+        recordSample(m_currentKind, hostTime, position);
+        return;
+    }
+    // A frame reaches the tracker later than the events of its moment.
+    const auto at = std::upper_bound(
+        m_sampleHistory.begin(), m_sampleHistory.end(), hostTime,
+        [](HostTime t, const CursorTimedSample& sample) { return t < sample.hostTime; });
+    const SyntheticCursorKind kind = at == m_sampleHistory.begin() ? at->kind : std::prev(at)->kind;
+    m_sampleHistory.insert(at, CursorTimedSample{hostTime, position, kind});
+    m_observers.notify(Property::sampleHistory);
+    pruneHistory(m_sampleHistory.back().hostTime);
+}
+
 void CursorTracker::recordSample(SyntheticCursorKind kind, HostTime hostTime,
                                  CanvasPoint position) {
     m_observers.assign(m_position, position, Property::position);

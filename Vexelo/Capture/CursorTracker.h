@@ -73,6 +73,11 @@ public:
     // 0 over `fadeDuration`; 0 before any activity.
     double activityLevel(double holdDuration, double fadeDuration) const;
 
+    // Where a frame's grab saw the pointer at `hostTime`, in global screen points. A position
+    // the history does not have is a movement the platform reported no event for (a warp): it
+    // joins the history in time order and counts as activity. Nothing while not tracking.
+    void notePointerSeen(HostTime hostTime, CanvasPoint position);
+
     void recordSample(SyntheticCursorKind kind, HostTime hostTime, CanvasPoint position);
     void recordClick(HostTime hostTime, CanvasPoint position);
     void pruneHistory(HostTime before);

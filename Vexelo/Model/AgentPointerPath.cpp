@@ -14,7 +14,8 @@ template <class Visit>
 void CursorSamplePayload::codingFields(Visit&& visit) {
     using S = CursorSamplePayload;
     visit(required("t", &S::t), required("position", &S::position),
-          required("activity", &S::activity), optional("kind", &S::kind));
+          required("activity", &S::activity), optional("kind", &S::kind),
+          optional("outsideCapture", &S::outsideCapture));
 }
 
 CursorSamplePayload CursorSamplePayload::fromJSON(const JSONReader& r) {

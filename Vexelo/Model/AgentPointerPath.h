@@ -19,6 +19,9 @@ struct CursorSamplePayload {
     PointPayload position;
     double activity = 0;
     std::optional<SyntheticCursorKind> kind;
+    // True when the pointer lay outside the captured source, `position` then being clamped to
+    // its edge; absent inside, as in recordings made before it was kept.
+    std::optional<bool> outsideCapture;
 
     bool operator==(const CursorSamplePayload&) const = default;
 

@@ -68,7 +68,8 @@ void TimelineCursorSample::codingFields(Visit&& visit) {
     using P = TimelineCursorSample;
     visit(required("t", &P::t), required("x", &P::x), required("y", &P::y),
           required("activity", &P::activity),
-          defaulted("kind", &P::kind, SyntheticCursorKind::arrow));
+          defaulted("kind", &P::kind, SyntheticCursorKind::arrow),
+          optional("outsideCapture", &P::outsideCapture));
 }
 
 TimelineCursorSample TimelineCursorSample::fromJSON(const JSONReader& r) {

@@ -87,6 +87,9 @@ struct TimelineCursorSample {
     // 1 while the pointer is in use, falling to 0 once it has been still for 1.5 s.
     double activity = 0;
     SyntheticCursorKind kind = SyntheticCursorKind::arrow;
+    // True when the pointer lay outside the recorded source (x and y then hold its edge): no
+    // pointer is drawn. Absent inside, so files of pointers that stayed inside read the same.
+    std::optional<bool> outsideCapture;
 
     bool operator==(const TimelineCursorSample&) const = default;
 

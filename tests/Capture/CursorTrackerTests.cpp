@@ -223,6 +223,40 @@ TEST_F(CursorTrackerTests, HistoriesKeepEightSecondsInclusive) {
     EXPECT_EQ(tracker.clickHistory().front().position.x, 2);
 }
 
+// A frame's grab sees where the pointer is however it got there: a warp that no event reported
+// joins the history in time order and counts as activity; what the history already says adds
+// nothing.
+TEST_F(CursorTrackerTests, APositionAFrameSawJoinsTheHistoryInTimeOrder) {
+    tracker.notePointerSeen(at(100), {500, 500});
+    EXPECT_TRUE(tracker.sampleHistory().empty()) << "nothing while not tracking";
+    platform.location = {10, 10};
+    tracker.start();
+    runLoop.advance(0.5);
+    moveTo(20, 10);
+    // Halfway between the two samples, where the history already has it.
+    tracker.notePointerSeen(at(100.25), {15, 10});
+    EXPECT_EQ(tracker.sampleHistory().size(), 2u);
+
+    runLoop.advance(2.0);
+    EXPECT_EQ(tracker.activityLevel(1.0, 0.5), 0);
+    tracker.notePointerSeen(at(102.0), {400, 300});
+    ASSERT_EQ(tracker.sampleHistory().size(), 3u);
+    EXPECT_EQ(tracker.sampleHistory().back(),
+              (CursorTimedSample{at(102.0), {400, 300}, SyntheticCursorKind::arrow}));
+    EXPECT_EQ(tracker.position(), (CanvasPoint{400, 300}));
+    EXPECT_EQ(tracker.activityLevel(1.0, 0.5), 1);
+
+    // A frame handed on after a later event: its sample goes before the event's.
+    moveTo(401, 300);
+    tracker.notePointerSeen(at(102.25), {300, 200});
+    ASSERT_EQ(tracker.sampleHistory().size(), 5u);
+    EXPECT_EQ(tracker.sampleHistory()[3],
+              (CursorTimedSample{at(102.25), {300, 200}, SyntheticCursorKind::arrow}));
+    EXPECT_EQ(tracker.sampleHistory().back().position, (CanvasPoint{401, 300}));
+    EXPECT_EQ(tracker.position(), (CanvasPoint{401, 300}));
+    EXPECT_EQ(tracker.interpolatedSample(at(102.25)).position, (CanvasPoint{300, 200}));
+}
+
 TEST_F(CursorTrackerTests, ActivityHoldsThenFades) {
     tracker.start();
     moveTo(1, 1);

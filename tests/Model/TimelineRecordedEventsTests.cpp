@@ -42,6 +42,20 @@ TEST(TimelineCursorSample, KindDefaultsToArrowAndIsAlwaysWritten) {
     EXPECT_EQ(encodeJSON(p)["kind"], "pointing_hand");
 }
 
+// A pointer outside the recorded source is marked; one inside writes no mark, so the files of
+// recordings whose pointer stayed inside, and those made before the mark, read the same.
+TEST(TimelineCursorSample, OnlyAPointerOutsideTheRecordingIsMarked) {
+    const std::string outside =
+        R"({"t":2.0,"x":1.0,"y":0.5,"activity":1.0,"kind":"arrow","outsideCapture":true})";
+    const auto s = decodeJSONText<TimelineCursorSample>(outside);
+    EXPECT_EQ(s.outsideCapture, true);
+    EXPECT_EQ(encodeJSON(s), JSON::parse(outside));
+    const auto inside =
+        decodeJSONText<TimelineCursorSample>(R"({"t":2,"x":1,"y":0.5,"activity":1})");
+    EXPECT_FALSE(inside.outsideCapture);
+    EXPECT_FALSE(encodeJSON(inside).contains("outsideCapture"));
+}
+
 TEST(TimelineCursorSample, RejectsBadKindsAndMissingKeys) {
     struct Case {
         const char* name;

@@ -213,6 +213,8 @@ std::vector<TimelineActivityPoint> activityPoints(const RecordingTelemetrySideca
     for (const auto& sample : sidecar.cursorSamples) {
         if (!(sample.t >= activityStartGuard) || !(sample.activity >= pointerActivityFloor))
             continue;
+        // Moving outside the recorded source is nothing to zoom to: its edge is not where it was.
+        if (sample.outsideCapture.value_or(false)) continue;
         points.push_back(
             makeActivityPoint(sample.t, sample.position.x, sample.position.y, sample.activity,
                               browserVariantOfSource("cursor", contextEvent(sample.t, contexts))));

@@ -192,15 +192,6 @@ ConvertedRecording convertedLists(const RecordingTelemetrySidecar& s) {
     return c;
 }
 
-std::vector<TimelineCursorSample> convertedCursorSamples(const RecordingTelemetrySidecar& s) {
-    std::vector<TimelineCursorSample> samples;
-    samples.reserve(s.cursorSamples.size());
-    for (const auto& c : s.cursorSamples)
-        samples.push_back({c.t, c.position.x, c.position.y, c.activity,
-                           c.kind.value_or(SyntheticCursorKind::arrow)});
-    return samples;
-}
-
 std::vector<TimelineClickEvent> convertedClicks(const RecordingTelemetrySidecar& s) {
     std::vector<TimelineClickEvent> clicks;
     clicks.reserve(s.clickEvents.size());
@@ -241,6 +232,18 @@ SidecarResolverError::SidecarResolverError(Kind kind, fs::path url)
     : std::runtime_error(resolverErrorMessage(kind, url)), m_kind(kind), m_url(std::move(url)) {}
 
 namespace SidecarResolver {
+
+std::vector<TimelineCursorSample> cursorSamples(const RecordingTelemetrySidecar& s) {
+    std::vector<TimelineCursorSample> samples;
+    samples.reserve(s.cursorSamples.size());
+    for (const auto& c : s.cursorSamples) {
+        TimelineCursorSample sample{c.t, c.position.x, c.position.y, c.activity,
+                                    c.kind.value_or(SyntheticCursorKind::arrow)};
+        if (c.outsideCapture.value_or(false)) sample.outsideCapture = true;
+        samples.push_back(sample);
+    }
+    return samples;
+}
 
 fs::path recordingMovieURL(const RecordingTelemetrySidecar& sidecar, const fs::path& sidecarURL) {
     // "./recording.mov" and ".\recording.mov" name the file beside the sidecar. Dropping them
@@ -356,7 +359,7 @@ TimelineProject resolve(const fs::path& packageURL,
         sidecar.browserEvents.value_or(std::vector<BrowserRecordedEventPayload>{}));
     r.agentEvents.assign(agentEvents);
     if (envelope) r.agentClockOffset = envelope->clockOffset;
-    r.cursorSamples.assign(convertedCursorSamples(sidecar));
+    r.cursorSamples.assign(cursorSamples(sidecar));
     r.clickEvents.assign(convertedClicks(sidecar));
     r.scrollEvents.assign(convertedScrolls(sidecar));
     r.pixelSize = CanvasSize{static_cast<double>(sidecar.captureSize.width),

@@ -102,6 +102,10 @@ bool completeUnfinishedRecording(const std::filesystem::path& packageURL,
                                  std::optional<RecordingTelemetrySidecar>& sidecar,
                                  std::vector<SidecarResolverNotice>& notices);
 
+// The sidecar's pointer samples as the project keeps them: a sample without a kind shows the
+// arrow.
+std::vector<TimelineCursorSample> cursorSamples(const RecordingTelemetrySidecar& sidecar);
+
 // The recording duration D: the latest recorded time, or the sidecar's duration when longer.
 double recordingDuration(const RecordingTelemetrySidecar& sidecar,
                          const std::vector<TimelineZoomKeyframe>& zoomKeyframes,

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "Vexelo/Capture/CursorTracker.h"
 #include "Vexelo/Capture/Engine/CaptureEngine.h"
 #include "Vexelo/Capture/Engine/CaptureEngineSupport.h"
 #include "Vexelo/Capture/Engine/CaptureGeometry.h"
@@ -54,12 +55,16 @@ void CaptureEngine::handleVideoSample(const CaptureSampleBuffer& sample,
 
     // Pointer and click histories are stamped on the capture clock, so they are looked up at the
     // frame's own time; the telemetry's `t` comes from the retimed one.
-    sampleFrameTelemetry(presentationTime,
-                         sample.presentationTimeStamp().value_or(presentationTime));
+    const HostTime captureTime = sample.presentationTimeStamp().value_or(presentationTime);
+    if (const auto& pointer = sample.frameInfo().pointerLocation)
+        if (const auto screenHeight = currentFirstScreenHeight(m_environment.displayName))
+            cursorTracker().notePointerSeen(captureTime,
+                                            CanvasPoint{pointer->x, *screenHeight - pointer->y});
+    sampleFrameTelemetry(presentationTime, captureTime);
     if (sample.imageBuffer() && zoomResolver() && startTime())
-        zoomResolver()->typingFocus.noteFrame((presentationTime - *startTime()).seconds(),
-                                              *sample.imageBuffer(),
-                                              keyboardTracker().lastKeyTime());
+        zoomResolver()->typingFocus.noteFrame(
+            (presentationTime - *startTime()).seconds(), *sample.imageBuffer(),
+            keyboardTracker().lastKeyTime(), sample.frameInfo().keyboardFocus.get());
 
     if (result.status == Status::dropped) {
         droppedVideoFrameCount.modify([](std::int64_t& n) { ++n; });

@@ -166,6 +166,10 @@ FrameTelemetrySamples sampleFrameTelemetry(const FrameTelemetryInput& input,
     if (state.lastCursorTelemetrySampleTime < 0 ||
         t - state.lastCursorTelemetrySampleTime >= cursorTelemetrySampleInterval) {
         out.cursorSample = CursorSamplePayload{t, clamped, activity, pointer.kind};
+        // Clamped, such a pointer would seem to rest on the edge: it is marked instead, so that
+        // it is not drawn there.
+        if (!(unclamped.x >= 0 && unclamped.x <= 1 && unclamped.y >= 0 && unclamped.y <= 1))
+            out.cursorSample->outsideCapture = true;
         state.lastCursorTelemetrySampleTime = t;
         if (input.cursorDebugSampleCount < cursorDebugSampleLimit) {
             CursorCaptureDebugSamplePayload debug;

@@ -101,6 +101,25 @@ struct CaptureFrameRect {
     bool operator==(const CaptureFrameRect&) const = default;
 };
 
+struct CaptureFramePoint {
+    double x = 0;
+    double y = 0;
+
+    bool operator==(const CaptureFramePoint&) const = default;
+};
+
+// Where typed keys went as a frame was taken, in the frame's own pixels, origin top-left.
+struct CaptureKeyboardFocus {
+    // The window with the keyboard focus; absent when no window has it.
+    std::optional<CaptureFrameRect> focusedWindow;
+    // The focused window is one of this process's own.
+    bool focusedIsOwn = false;
+    // This process's own windows on the screen.
+    std::vector<CaptureFrameRect> ownWindows;
+
+    bool operator==(const CaptureKeyboardFocus&) const = default;
+};
+
 // What the screen stream attaches to a frame.
 struct CaptureFrameInfo {
     // The status as a raw value; absent when the frame carries none.
@@ -109,6 +128,11 @@ struct CaptureFrameInfo {
     std::optional<CaptureFrameRect> contentRect;
     std::optional<double> contentScale;
     std::optional<double> scaleFactor;
+    // Where the pointer was as the frame was grabbed, in display space (points from the top-left
+    // of the first screen); absent when it was on no screen of the display.
+    std::optional<CaptureFramePoint> pointerLocation;
+    // Where keys went, looked up a few times a second; absent when not known.
+    std::shared_ptr<const CaptureKeyboardFocus> keyboardFocus;
 };
 
 class CaptureSampleBuffer {

@@ -1,6 +1,7 @@
 #include "Vexelo/Capture/Engine/CaptureStream.h"
 
 #include <pthread.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -21,6 +22,7 @@
 #include "Vexelo/Platform/PulseAudio/PulseAudioConnection.h"
 #include "Vexelo/Platform/PulseAudio/PulseAudioDefaultSink.h"
 #include "Vexelo/Platform/X11/X11Connection.h"
+#include "Vexelo/Platform/X11/X11KeyboardFocus.h"
 #include "Vexelo/Platform/X11/X11ShmGrab.h"
 
 namespace vexelo {
@@ -38,6 +40,8 @@ constexpr std::chrono::milliseconds captureGrabCatchUpLimit{250};
 // How long a window's first picture waits for its client to paint what was covered until the
 // capture began; a client that never answers is recorded as it stands after that.
 constexpr std::chrono::milliseconds captureWindowRepaintLimit{500};
+// How often the grabs look up where the keys go: a person moves the focus far less often.
+constexpr std::chrono::milliseconds captureKeyboardFocusInterval{250};
 // The length the audio taps deliver in (PulseAudioConnection asks for 10 ms fragments).
 constexpr int captureAudioFragmentsPerSecond = 100;
 // How long a stop waits for the sources to deliver the sound of the recorded span: a source
@@ -90,7 +94,31 @@ struct GrabbedFrame {
     int width = 0;
     int height = 0;
     bool blank = false;
+    // Root coordinates of the picture's top-left pixel.
+    int originX = 0;
+    int originY = 0;
+    std::optional<CaptureFramePoint> pointer;
+    // Root coordinates; the latest lookup.
+    std::shared_ptr<const X11KeyboardFocus> focus;
 };
+
+// The focus in the pixels of a frame converted by `conversion`.
+std::shared_ptr<const CaptureKeyboardFocus> keyboardFocusInFrame(
+    const X11KeyboardFocus& focus, const GrabbedFrame& frame,
+    const VideoFrameConversion& conversion) {
+    const double sx = double(conversion.width) / double(std::max(1, frame.width));
+    const double sy = double(conversion.height) / double(std::max(1, frame.height));
+    const auto inFrame = [&](const X11WindowRect& r) {
+        return CaptureFrameRect{conversion.x + (r.x - frame.originX) * sx,
+                                conversion.y + (r.y - frame.originY) * sy, r.width * sx,
+                                r.height * sy};
+    };
+    auto result = std::make_shared<CaptureKeyboardFocus>();
+    if (focus.focusedWindow) result->focusedWindow = inFrame(*focus.focusedWindow);
+    result->focusedIsOwn = focus.focusedIsOwn;
+    for (const X11WindowRect& own : focus.ownWindows) result->ownWindows.push_back(inFrame(own));
+    return result;
+}
 
 struct OutputBinding {
     std::shared_ptr<CaptureStreamOutput> output;
@@ -442,6 +470,9 @@ struct CaptureStream::Engine : std::enable_shared_from_this<CaptureStream::Engin
         const auto catchUpLimit = std::max<Clock::duration>(
             interval, std::chrono::duration_cast<Clock::duration>(captureGrabCatchUpLimit));
         auto next = Clock::now();
+        auto nextFocusLookup = next;
+        std::shared_ptr<const X11KeyboardFocus> focus;
+        const auto pid = std::uint32_t(::getpid());
         std::uint32_t followedWindow = openedWindow;
         for (;;) {
             {
@@ -490,6 +521,8 @@ struct CaptureStream::Engine : std::enable_shared_from_this<CaptureStream::Engin
                                                   int(d.y) + area.top, area.width, area.height);
                 frame.width = area.width;
                 frame.height = area.height;
+                frame.originX = int(d.x) + area.left;
+                frame.originY = int(d.y) + area.top;
             }
             if (grabbedOK && current.window) {
                 const Area area =
@@ -498,7 +531,20 @@ struct CaptureStream::Engine : std::enable_shared_from_this<CaptureStream::Engin
                 frame.top = area.top;
                 frame.width = area.width;
                 frame.height = area.height;
+                if (const auto& geometry = grabber->grabbedWindowGeometry()) {
+                    frame.originX = geometry->x + area.left;
+                    frame.originY = geometry->y + area.top;
+                }
             }
+            // The pointer as the picture has it: every way of moving it counts, a warp too.
+            if (const auto pointer = grabber->pointerLocation())
+                frame.pointer = CaptureFramePoint{double(pointer->x), double(pointer->y)};
+            if (Clock::now() >= nextFocusLookup) {
+                const auto found = x11KeyboardFocus(grabber->connection(), pid);
+                focus = found ? std::make_shared<const X11KeyboardFocus>(*found) : nullptr;
+                nextFocusLookup = Clock::now() + captureKeyboardFocusInterval;
+            }
+            frame.focus = focus;
             frame.blank = !grabbedOK || frame.width < 1 || frame.height < 1;
             if (grabber->connection().hasError()) {
                 fail(CaptureStreamError("The connection to the display was lost."));
@@ -584,6 +630,9 @@ struct CaptureStream::Engine : std::enable_shared_from_this<CaptureStream::Engin
             info.contentRect = CaptureFrameRect{0, 0, double(frame.width), double(frame.height)};
             info.contentScale = double(conversion.width) / double(frame.width);
             info.scaleFactor = 1.0;
+            info.pointerLocation = frame.pointer;
+            if (frame.focus)
+                info.keyboardFocus = keyboardFocusInFrame(*frame.focus, frame, conversion);
             ++framesDelivered;
             lastFrameTime = frame.time.nanoseconds;
             deliver(CaptureStreamOutputType::screen,

@@ -96,14 +96,17 @@ void TypingFocusTracker::reset() {
 }
 
 void TypingFocusTracker::noteFrame(double t, const CapturePixelBuffer& frame,
-                                   std::optional<Date> lastKeyDown) {
+                                   std::optional<Date> lastKeyDown,
+                                   const CaptureKeyboardFocus* focus) {
     if (!std::isfinite(t)) return;
     if (lastKeyDown && lastKeyDown != m_lastKeyDown) m_echoUntil = t + echoSeconds;
     m_lastKeyDown = lastKeyDown;
     const int width = frame.width();
     const int height = frame.height();
     const bool luma = frame.pixelFormat() == CapturePixelFormat::yuv420vBiPlanar;
-    if (t > m_echoUntil || width <= 0 || height <= 0 || frame.planeCount() == 0) {
+    // Keys that go to one of this program's windows type nothing on the recorded screen.
+    const bool ownFocus = focus && focus->focusedIsOwn;
+    if (t > m_echoUntil || width <= 0 || height <= 0 || frame.planeCount() == 0 || ownFocus) {
         // Nothing typed lately: no picture is kept, so the next key compares fresh pictures.
         closeGathering();
         m_previous.reset();
@@ -142,6 +145,8 @@ void TypingFocusTracker::noteFrame(double t, const CapturePixelBuffer& frame,
         }
     }
 
+    if (focus) leaveOutWhereKeysDoNotGo(grid, *focus);
+
     const bool comparable = m_previous && m_previous->columns == grid.columns &&
                             m_previous->rows == grid.rows && m_width == width && m_height == height;
     grid.changed.assign(grid.sums.size(), 0);
@@ -164,7 +169,9 @@ void TypingFocusTracker::noteChanges(double t, Grid& grid) {
             const std::size_t i = std::size_t(r) * std::size_t(grid.columns) + std::size_t(c);
             const std::uint32_t n = grid.counts[i];
             const std::uint32_t a = grid.sums[i], b = before.sums[i];
-            if (n == 0 || (a > b ? a - b : b - a) < changedLumaLevels * n) continue;
+            // A cell left out of either picture (where the keys did not go) did not change.
+            if (n == 0 || before.counts[i] != n || (a > b ? a - b : b - a) < changedLumaLevels * n)
+                continue;
             grid.changed[i] = 1;
             ++changedCount;
             // A cell that changed in either of the two pictures before is busy on its own (an
@@ -240,6 +247,25 @@ void TypingFocusTracker::noteChanges(double t, Grid& grid) {
     m_gathering->top = std::min(m_gathering->top, pixelTop);
     m_gathering->right = std::max(m_gathering->right, pixelRight);
     m_gathering->bottom = std::max(m_gathering->bottom, pixelBottom);
+}
+
+void TypingFocusTracker::leaveOutWhereKeysDoNotGo(Grid& grid, const CaptureKeyboardFocus& focus) {
+    const auto holds = [](const CaptureFrameRect& r, double x, double y) {
+        return r.x <= x && x < r.x + r.width && r.y <= y && y < r.y + r.height;
+    };
+    for (int r = 0; r < grid.rows; ++r) {
+        const double y = (r + 0.5) * grid.cell;
+        for (int c = 0; c < grid.columns; ++c) {
+            const double x = (c + 0.5) * grid.cell;
+            bool counts = !focus.focusedWindow || holds(*focus.focusedWindow, x, y);
+            for (const CaptureFrameRect& own : focus.ownWindows)
+                if (counts && holds(own, x, y)) counts = false;
+            if (counts) continue;
+            const std::size_t i = std::size_t(r) * std::size_t(grid.columns) + std::size_t(c);
+            grid.sums[i] = 0;
+            grid.counts[i] = 0;
+        }
+    }
 }
 
 int TypingFocusTracker::joinPixels(const Grid& grid) {

@@ -16,6 +16,7 @@
 namespace vexelo {
 
 class CapturePixelBuffer;
+struct CaptureKeyboardFocus;
 struct ContextSnapshot;
 struct IDEState;
 struct TypingFocusEventPayload;
@@ -23,7 +24,8 @@ struct TypingFocusEventPayload;
 // Where typing shows on screen: the region of the picture that changes in the moments after a
 // key is pressed. The platform tells no text caret, and the pointer rests wherever it was left,
 // so the pictures are compared instead: only while keys are being pressed, on a coarse grid of
-// the luma.
+// the luma, and only where the keys go: inside the window with the keyboard focus, never in
+// this program's own windows (a recording's running timer changes every second).
 class TypingFocusTracker {
 public:
     // Seconds after a key-down during which the picture's changes count as its echo.
@@ -43,8 +45,10 @@ public:
     // Forgets everything, for a new recording.
     void reset();
     // One written frame at `t` seconds of the recording. `lastKeyDown` is the keyboard's latest
-    // key-down: only its change from one frame to the next matters.
-    void noteFrame(double t, const CapturePixelBuffer& frame, std::optional<Date> lastKeyDown);
+    // key-down: only its change from one frame to the next matters. Without `focus` (not known)
+    // the whole picture is looked at.
+    void noteFrame(double t, const CapturePixelBuffer& frame, std::optional<Date> lastKeyDown,
+                   const CaptureKeyboardFocus* focus = nullptr);
     // The events so far, a gathering still open included.
     std::vector<TypingFocusEventPayload> events() const;
 
@@ -63,6 +67,8 @@ private:
         int left = 0, top = 0, right = 0, bottom = 0;
     };
     void noteChanges(double t, Grid& grid);
+    // Empties the cells outside the focused window or inside this program's own windows.
+    static void leaveOutWhereKeysDoNotGo(Grid& grid, const CaptureKeyboardFocus& focus);
     void closeGathering();
     static int joinPixels(const Grid& grid);
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "Vexelo/Automation/Import/SidecarResolver.h"
 #include "Vexelo/Capture/Telemetry/RecordingTelemetrySidecar.h"
 #include "Vexelo/TimelineEditor/Import/TimelineMediaImport.h"
 #include "Vexelo/TimelineEditor/Store/TimelineMediaAssets.h"
@@ -10,12 +11,7 @@ namespace vexelo {
 
 TimelineMediaTelemetry segmentTelemetry(const RecordingTelemetrySidecar& sidecar) {
     TimelineMediaTelemetry telemetry;
-    std::vector<TimelineCursorSample> cursor;
-    cursor.reserve(sidecar.cursorSamples.size());
-    for (const CursorSamplePayload& s : sidecar.cursorSamples)
-        cursor.push_back({s.t, s.position.x, s.position.y, s.activity,
-                          s.kind.value_or(SyntheticCursorKind::arrow)});
-    telemetry.cursorSamples.assign(std::move(cursor));
+    telemetry.cursorSamples.assign(SidecarResolver::cursorSamples(sidecar));
 
     std::vector<TimelineClickEvent> clicks;
     for (const ClickEventPayload& c : sidecar.clickEvents)

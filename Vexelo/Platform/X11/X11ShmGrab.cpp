@@ -241,6 +241,7 @@ void X11ShmGrabber::followWindow(std::uint32_t window, std::chrono::milliseconds
 
 bool X11ShmGrabber::grabWindow(X11ShmSegment& segment, std::uint32_t window) {
     const auto geometry = windowGeometry(window);
+    m_grabbedWindowGeometry = geometry;
     if (!geometry) return false;
     xcb_connection_t* c = m_connection->connection();
     if (window != m_redirectedWindow) redirect(window);
@@ -273,6 +274,16 @@ bool X11ShmGrabber::grabWindow(X11ShmSegment& segment, std::uint32_t window) {
     segment.m_width = geometry->width;
     segment.m_height = geometry->height;
     return true;
+}
+
+std::optional<X11ShmGrabber::PointerLocation> X11ShmGrabber::pointerLocation() {
+    xcb_connection_t* c = m_connection->connection();
+    xcb_generic_error_t* error = nullptr;
+    X11Reply<xcb_query_pointer_reply_t> pointer(
+        xcb_query_pointer_reply(c, xcb_query_pointer(c, m_connection->root()), &error));
+    std::free(error);
+    if (!pointer || !pointer->same_screen) return std::nullopt;
+    return PointerLocation{pointer->root_x, pointer->root_y};
 }
 
 void X11ShmGrabber::releaseWindow() {

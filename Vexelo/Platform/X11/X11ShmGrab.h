@@ -78,6 +78,18 @@ public:
     void followWindow(std::uint32_t window, std::chrono::milliseconds limit);
     // Ends the redirection of the window followed so far.
     void releaseWindow();
+    // Where the last grabWindow found its window.
+    const std::optional<WindowGeometry>& grabbedWindowGeometry() const {
+        return m_grabbedWindowGeometry;
+    }
+
+    // Where the pointer is now, root coordinates; nothing when it is on another screen or the
+    // server does not answer. One round trip.
+    struct PointerLocation {
+        int x = 0;
+        int y = 0;
+    };
+    std::optional<PointerLocation> pointerLocation();
 
 private:
     X11ShmGrabber() = default;
@@ -89,6 +101,7 @@ private:
     std::uint32_t m_windowPixmap = 0;
     int m_pixmapWidth = 0;
     int m_pixmapHeight = 0;
+    std::optional<WindowGeometry> m_grabbedWindowGeometry;
 };
 
 }  // namespace vexelo

@@ -141,6 +141,14 @@ SyntheticCursorKind debouncedCursorKind(const TimelineCursorSampleLane& samples,
     }
 }
 
+bool cursorOutsideCaptureAt(const TimelineCursorSampleLane& samples, bool smoothing, double t) {
+    if (samples.empty()) return false;
+    std::optional<std::size_t> index;
+    if (!smoothing) index = cursorSampleAtInstant(samples, t);
+    if (!index) index = cursorLastIndexAtOrBefore(samples, t);
+    return samples[index.value_or(0)].outsideCapture.value_or(false);
+}
+
 bool cursorHiddenBySegment(const TimelineProject& project, double t) {
     // The last segment that holds t decides, as cursorHiddenBySegments does, without copying the
     // lane.
@@ -184,7 +192,10 @@ CursorCompositeState CursorCompositeState::evaluate(const TimelineProject& proje
         }
         shown = any && activity >= idleActivity;
     }
-    const bool hidden = cursorHiddenBySegment(project, t);
+    // A pointer outside the recorded source has no place in the picture: its samples hold the
+    // nearest edge, where it never was.
+    const bool hidden = cursorHiddenBySegment(project, t) ||
+                        cursorOutsideCaptureAt(samples, settings.cursorSmoothingEnabled, t);
     state.isVisible = shown && !hidden;
 
     double pressFactor = 1;

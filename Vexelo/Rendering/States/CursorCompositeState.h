@@ -57,6 +57,9 @@ std::optional<CanvasPoint> smoothedCursorPosition(const TimelineCursorSampleLane
 SyntheticCursorKind debouncedCursorKind(const TimelineCursorSampleLane& samples, bool smoothing,
                                         double t);
 
+// Whether the sample in force at t (as the position takes it) lay outside the recorded source.
+bool cursorOutsideCaptureAt(const TimelineCursorSampleLane& samples, bool smoothing, double t);
+
 // Whether the project's visibility lane hides the pointer at t.
 bool cursorHiddenBySegment(const TimelineProject& project, double t);
 

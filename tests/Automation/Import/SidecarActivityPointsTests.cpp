@@ -198,6 +198,19 @@ TEST(SidecarActivityPoints, NearestPointerSampleTiesGoToTheEarlierSample) {
     EXPECT_EQ(rows(points)[1], (PointRow{2.5, "context", 0.9, 0.9, 0.5}));
 }
 
+// A pointer moving outside the recorded window (over another window) sits clamped on its edge
+// in the samples: no zoom goes there.
+TEST(SidecarActivityPoints, APointerOutsideTheRecordingMakesNoPoints) {
+    RecordingTelemetrySidecar sidecar;
+    sidecar.cursorSamples = {pointerSample(1.0, 1.0, 0.4, 1.0), pointerSample(1.1, 1.0, 0.5, 1.0),
+                             pointerSample(1.2, 0.9, 0.5, 1.0)};
+    sidecar.cursorSamples[0].outsideCapture = true;
+    sidecar.cursorSamples[1].outsideCapture = true;
+    const auto points = SidecarResolver::activityPoints(sidecar);
+    ASSERT_EQ(points.size(), 1u);
+    EXPECT_EQ(rows(points)[0], (PointRow{1.2, "cursor", 0.9, 0.5, 1.0}));
+}
+
 TEST(SidecarActivityPoints, BrowserInteractionWeightsAreClamped) {
     RecordingTelemetrySidecar sidecar;
     sidecar.captureScreenFrame = wholeScreenFrame();

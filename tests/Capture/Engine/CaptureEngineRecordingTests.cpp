@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <thread>
 
@@ -23,6 +24,8 @@
 #include "CaptureEngineTestSupport.h"
 #include "CaptureMovieProbe.h"
 #include "ServerProcess.h"
+#include "Vexelo/Automation/Import/SidecarActivityPoints.h"
+#include "Vexelo/Automation/Import/SidecarAutomaticZoom.h"
 #include "Vexelo/Automation/Import/SidecarResolver.h"
 #include "Vexelo/Capture/CursorTracker.h"
 #include "Vexelo/Capture/Engine/CaptureEngine.h"
@@ -32,6 +35,7 @@
 #include "Vexelo/Capture/Engine/StreamHandler.h"
 #include "Vexelo/Capture/Sources/CaptureSourcePlatform.h"
 #include "Vexelo/Capture/Telemetry/RecordingTelemetrySidecar.h"
+#include "Vexelo/Export/Pipeline/TimelineFrameComposer.h"
 #include "Vexelo/Model/TimelineSessionWriter.h"
 #include "Vexelo/Platform/Encoding/MovieFileWriter.h"
 #include "Vexelo/Platform/X11/X11Connection.h"
@@ -413,6 +417,119 @@ TEST_F(CaptureEngineRecording, MovingWindowStaysFramed) {
     EXPECT_GT(colour[1], 150);
     EXPECT_LT(colour[2], 80);
     EXPECT_EQ(sidecar().captureSourceType, "window");
+}
+
+// Pixels where two pictures of one size differ, as (x, y) pairs.
+std::vector<std::pair<int, int>> differingPixels(const PixelBuffer& a, const PixelBuffer& b) {
+    std::vector<std::pair<int, int>> differing;
+    for (int y = 0; y < std::min(a.height(), b.height()); ++y)
+        for (int x = 0; x < std::min(a.width(), b.width()); ++x)
+            if (std::memcmp(a.row(y) + 4 * x, b.row(y) + 4 * x, 4) != 0)
+                differing.emplace_back(x, y);
+    return differing;
+}
+
+// A window recording while the pointer rests outside the window, then is warped into it twice
+// (xdotool moves the pointer with XWarpPointer, which no input device reports) and clicks a
+// second after each warp: outside it is drawn nowhere, inside it is drawn where the warps put
+// it, and the warps count as the pointer's activity there.
+TEST_F(CaptureEngineRecording, APointerOutsideTheWindowIsNotDrawnAndWarpsAreFollowed) {
+    ColouredWindow window(server->display(), 100, 100, 320, 240, 0x20c020);
+    xdotool("mousemove 900 600");
+    CaptureContentFilter filter;
+    filter.source = CaptureSourceType::window(window.id());
+    filter.window = ShareableWindow{
+        window.id(), "Vexelo test window", {100, 100, 320, 240}, true, std::nullopt};
+    RecordingConfig config;
+    config.audioMode = RecordingAudioInputMode::off;
+    ASSERT_FALSE(
+        start(filter, config, {100, 100, 320, 240}, CaptureSourceType::window(window.id())));
+    wait(1.5);
+    // The window's middle, then a point up and to the left of it.
+    for (const char* place : {"260 220", "200 180"}) {
+        xdotool(std::string("mousemove ") + place);
+        wait(1.0);
+        xdotool("click 1");
+        wait(1.0);
+    }
+    const auto [url, error] = stop();
+    ASSERT_FALSE(error) << errorText(error);
+    ASSERT_TRUE(url);
+
+    const RecordingTelemetrySidecar recorded = sidecar();
+    ASSERT_GT(recorded.cursorSamples.size(), 20u);
+    ASSERT_EQ(recorded.clickEvents.size(), 2u);
+    const auto near = [](const PointPayload& p, double x, double y) {
+        return std::abs(p.x - x) < 0.02 && std::abs(p.y - y) < 0.02;
+    };
+    const PointPayload places[] = {{0.5, 0.5}, {100.0 / 320, 80.0 / 240}};
+    std::optional<double> warps[2];
+    std::vector<double> unmarkedOutside;
+    for (const CursorSamplePayload& s : recorded.cursorSamples) {
+        const bool outside = s.outsideCapture.value_or(false);
+        for (int i = 0; i < 2; ++i)
+            if (!warps[i] && !outside && near(s.position, places[i].x, places[i].y)) warps[i] = s.t;
+        // Until the first warp the pointer was outside, and every sample says so.
+        if (!warps[0] && !outside) unmarkedOutside.push_back(s.t);
+    }
+    EXPECT_TRUE(unmarkedOutside.empty())
+        << unmarkedOutside.size() << " samples outside the window say they are inside, from "
+        << unmarkedOutside.front() << " s";
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const ClickEventPayload& click = recorded.clickEvents[std::size_t(i)];
+        EXPECT_TRUE(near(click.position, places[i].x, places[i].y));
+        // The samples follow the warp as it happens, not once the click a second later says
+        // where the pointer is.
+        ASSERT_TRUE(warps[i]) << "the samples never followed the pointer there";
+        EXPECT_LT(*warps[i], click.t - 0.6);
+        EXPECT_GT(*warps[i], i == 0 ? 1.0 : recorded.clickEvents[0].t);
+    }
+    EXPECT_TRUE(near(recorded.cursorSamples.back().position, places[1].x, places[1].y));
+    // A warp moved the pointer: it was active there before its click.
+    const auto points = SidecarResolver::activityPoints(recorded);
+    EXPECT_TRUE(std::any_of(points.begin(), points.end(), [&](const TimelineActivityPoint& p) {
+        return p.source == "cursor" && p.t >= *warps[0] && p.t < recorded.clickEvents[0].t &&
+               std::abs(p.x - 0.5) < 0.02 && std::abs(p.y - 0.5) < 0.02;
+    }));
+    // The take zooms in, on the places the pointer went.
+    const auto zooms = SidecarResolver::automaticZoomSegments(
+        recorded, points, {}, recorded.recordingDuration.value_or(5.5));
+    ASSERT_FALSE(zooms.empty());
+    for (const TimelineZoomSegment& zoom : zooms) {
+        EXPECT_LT(zoom.region.width, 1.0);
+        EXPECT_TRUE(std::any_of(std::begin(places), std::end(places), [&](const PointPayload& p) {
+            return zoom.region.x <= p.x && p.x <= zoom.region.x + zoom.region.width &&
+                   zoom.region.y <= p.y && p.y <= zoom.region.y + zoom.region.height;
+        }));
+    }
+
+    // The composed frame, as the preview and the export draw it, with and without the pointer.
+    TimelineProject project = SidecarResolver::resolve(package, nullptr);
+    project.backgroundSettings.isEnabled = false;
+    project.zoomSegments = {};
+    project.cursorSettings.syntheticCursorEnabled = true;
+    project.cursorSettings.hideWhenIdle = false;
+    project.cursorSettings.cursorSmoothingEnabled = false;
+    TimelineProject bare = project;
+    bare.cursorSettings.syntheticCursorEnabled = false;
+    TimelineFrameComposer withPointer(project, 320, 240);
+    TimelineFrameComposer without(bare, 320, 240);
+    for (const double t : {0.1, *warps[0] - 0.3}) {
+        SCOPED_TRACE(t);
+        EXPECT_TRUE(differingPixels(withPointer.compose(t), without.compose(t)).empty())
+            << "a pointer outside the window is drawn";
+    }
+    // Inside, it is drawn at its place: the hot spot at (160, 120), the picture below and right.
+    const double inside = (*warps[0] + recorded.clickEvents[0].t) / 2;
+    const auto drawn = differingPixels(withPointer.compose(inside), without.compose(inside));
+    ASSERT_GT(drawn.size(), 20u);
+    for (const auto& [x, y] : drawn) {
+        EXPECT_GE(x, 150);
+        EXPECT_LE(x, 200);
+        EXPECT_GE(y, 110);
+        EXPECT_LE(y, 170);
+    }
 }
 
 TEST_F(CaptureEngineRecording, AreaRecordsOnlyTheRegion) {

@@ -186,10 +186,20 @@ TEST_F(FrameTelemetryTest, PointerLookupsUseTheCaptureClockAfterAPause) {
 
 TEST_F(FrameTelemetryTest, PositionsOutsideTheSourceAreClampedButTheDebugTwinIsNot) {
     sources.pointer = {-151.2, 491};
-    const auto out = sample(0);
+    auto out = sample(0);
     EXPECT_EQ(out.cursorSample->position, (PointPayload{0, 0.5}));
     EXPECT_EQ(out.cursorDebugSample->normalized, (PointPayload{0, 0.5}));
     EXPECT_NEAR(out.cursorDebugSample->displayNormalized->x, -0.1, 1e-12);
+    // Marked, so that it is not drawn on the edge where it never was.
+    EXPECT_EQ(out.cursorSample->outsideCapture, true);
+
+    // On the edge itself it is inside, and the sample carries no mark.
+    sources.pointer = {0, 491};
+    out = sample(0.1);
+    EXPECT_EQ(out.cursorSample->position, (PointPayload{0, 0.5}));
+    EXPECT_FALSE(out.cursorSample->outsideCapture);
+    sources.pointer = {756, -1};
+    EXPECT_EQ(sample(0.2).cursorSample->outsideCapture, true) << "below the source";
 }
 
 TEST_F(FrameTelemetryTest, AWindowRecordingFollowsTheWindowAndKeepsItsLastFrame) {

@@ -1,9 +1,12 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
 
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
+#include <QTimer>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -18,6 +21,8 @@
 #include "Vexelo/Capture/Sources/CaptureSourcePlatform.h"
 #include "Vexelo/Capture/Telemetry/ContextSnapshot.h"
 #include "Vexelo/Capture/Telemetry/RecordingTelemetrySidecar.h"
+#include "Vexelo/Platform/X11/X11Connection.h"
+#include "Vexelo/Platform/X11/X11WindowList.h"
 
 namespace vexelo {
 namespace zoom_target_resolver_tests {
@@ -343,8 +348,70 @@ TEST(TypingFocusTracker, AutomaticZoomFramesTheTypedLineFarFromThePointer) {
     }
 }
 
-// The same through a real take: an xterm at the top left of an X server, the pointer left at
-// the bottom right, the command typed through the input stack.
+// A window of this process whose digits change by themselves four times a second, as the
+// recording window's running timer and frame counter do while it records. Its blocks lie at
+// `digits` (window coordinates), each the size of a glyph.
+class OwnTickingWindow {
+public:
+    struct Block {
+        int x, y;
+    };
+    OwnTickingWindow(const std::string& display, int x, int y, int width, int height,
+                     std::vector<Block> digits)
+        : m_x(X11Connection::open(display)), m_digits(std::move(digits)) {
+        xcb_connection_t* c = m_x->connection();
+        m_window = xcb_generate_id(c);
+        const std::uint32_t white = 0xffffff;
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, m_window, m_x->root(), std::int16_t(x),
+                          std::int16_t(y), std::uint16_t(width), std::uint16_t(height), 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_BACK_PIXEL,
+                          &white);
+        const auto pid = std::uint32_t(::getpid());
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, m_window, m_x->atom("_NET_WM_PID"),
+                            XCB_ATOM_CARDINAL, 32, 1, &pid);
+        m_gc = xcb_generate_id(c);
+        xcb_create_gc(c, m_gc, m_window, XCB_GC_FOREGROUND, &white);
+        xcb_map_window(c, m_window);
+        xcb_flush(c);
+        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { tick(); });
+        m_timer.start(250);
+    }
+    ~OwnTickingWindow() {
+        m_timer.stop();
+        xcb_free_gc(m_x->connection(), m_gc);
+        xcb_destroy_window(m_x->connection(), m_window);
+        xcb_flush(m_x->connection());
+    }
+    int ticks() const { return m_ticks; }
+
+private:
+    // Each tick one block goes dark and the one before it light again.
+    void tick() {
+        xcb_connection_t* c = m_x->connection();
+        for (std::size_t i = 0; i < m_digits.size(); ++i) {
+            const std::uint32_t colour =
+                (std::size_t(m_ticks) % m_digits.size()) == i ? 0x202020 : 0xffffff;
+            xcb_change_gc(c, m_gc, XCB_GC_FOREGROUND, &colour);
+            const xcb_rectangle_t block{std::int16_t(m_digits[i].x), std::int16_t(m_digits[i].y),
+                                        12, 16};
+            xcb_poly_fill_rectangle(c, m_window, m_gc, 1, &block);
+        }
+        xcb_flush(c);
+        ++m_ticks;
+    }
+
+    std::unique_ptr<X11Connection> m_x;
+    std::vector<Block> m_digits;
+    xcb_window_t m_window = 0;
+    xcb_gcontext_t m_gc = 0;
+    QTimer m_timer;
+    int m_ticks = 0;
+};
+
+// The same through a real take: an xterm at the top left of an X server with the keyboard's
+// focus, the pointer left at the bottom right, a recording window of this process over the
+// xterm's lower right whose timer runs on, the command typed through the input stack.
 TEST(TypingFocusTracker, ARecordedTerminalKeepsWhereItsCommandWasTyped) {
     test::XvfbServer* server = test::engineTestDisplay();
     if (!server) GTEST_SKIP() << "Xvfb is not installed";
@@ -380,6 +447,19 @@ TEST(TypingFocusTracker, ARecordedTerminalKeepsWhereItsCommandWasTyped) {
         server->xdotool("search --sync --onlyvisible --classname " + name + " windowfocus --sync"),
         0);
     ASSERT_EQ(server->xdotool("mousemove 1200 760"), 0);
+    const auto x = X11Connection::open(server->display());
+    ASSERT_TRUE(x);
+    std::optional<X11ClientWindow> xterm;
+    for (const X11ClientWindow& w : x11ClientWindows(*x).value_or(std::vector<X11ClientWindow>{}))
+        if (w.wmInstance == name) xterm = w;
+    ASSERT_TRUE(xterm);
+    // Over the xterm's lower right and beside it: digits on the xterm and off it.
+    const int ownX = xterm->width - 160, ownY = xterm->height - 60;
+    const RectPayload own{double(ownX) / test::XvfbServer::width,
+                          double(ownY) / test::XvfbServer::height, 320.0 / test::XvfbServer::width,
+                          120.0 / test::XvfbServer::height};
+    OwnTickingWindow recordingWindow(server->display(), ownX, ownY, 320, 120,
+                                     {{20, 20}, {40, 20}, {60, 20}, {220, 80}, {240, 80}});
     wait(0.5);
 
     bool started = false;
@@ -406,6 +486,8 @@ TEST(TypingFocusTracker, ARecordedTerminalKeepsWhereItsCommandWasTyped) {
                  {"type", "--delay", "140", QString::fromStdString(typedCommand)});
     ASSERT_TRUE(test::pumpEventsUntil([&] { return typing.state() == QProcess::NotRunning; },
                                       std::chrono::seconds(20)));
+    ASSERT_EQ(typing.exitStatus(), QProcess::NormalExit);
+    ASSERT_EQ(typing.exitCode(), 0) << "the keys were not typed";
     wait(1.5);
     bool stopped = false;
     engine.stopRecording(
@@ -414,16 +496,29 @@ TEST(TypingFocusTracker, ARecordedTerminalKeepsWhereItsCommandWasTyped) {
     terminal.kill();
     terminal.waitForFinished(5000);
 
+    EXPECT_GT(recordingWindow.ticks(), 12) << "the recording window's timer ran on";
+
     const auto sidecar =
         RecordingTelemetrySidecar::read(RecordingTelemetrySidecar::resolveURL(package));
-    if (sidecar.keyEvents.size() < typedCommand.size())
-        GTEST_SKIP() << "the keyboard was not captured (" << sidecar.keyEvents.size() << " keys)";
+    // The input stack is there when the engine's key capture started; the keys were typed, so
+    // every one of them was captured.
+    ASSERT_TRUE(engine.keyboardCaptureActiveAtRecordingStart())
+        << "the key capture did not start on an X server with XInput 2";
+    ASSERT_GE(sidecar.keyEvents.size(), typedCommand.size()) << "keys were lost";
     ASSERT_TRUE(sidecar.typingFocusEvents);
     ASSERT_FALSE(sidecar.typingFocusEvents->empty());
-    // The xterm is 80 columns by 12 lines at the top left: every change the keys made is in it.
+    // Every change the keys made is in the xterm, the window with the keyboard's focus; none is
+    // in this process's own window, though its timer changed while the keys were typed.
+    const double cell = 8.0;
+    const RectPayload terminalArea{double(xterm->x - cell) / test::XvfbServer::width,
+                                   double(xterm->y - cell) / test::XvfbServer::height,
+                                   double(xterm->width + 2 * cell) / test::XvfbServer::width,
+                                   double(xterm->height + 2 * cell) / test::XvfbServer::height};
+    const TimelineNormalizedRect inTerminal{terminalArea.x, terminalArea.y, terminalArea.width,
+                                            terminalArea.height};
     for (const auto& focus : *sidecar.typingFocusEvents) {
-        EXPECT_LT(focus.region.x + focus.region.width, 0.6) << focus.t;
-        EXPECT_LT(focus.region.y + focus.region.height, 0.3) << focus.t;
+        EXPECT_TRUE(contains(inTerminal, focus.region)) << "outside the xterm at " << focus.t;
+        EXPECT_FALSE(overlaps(focus.region, own)) << "on the recording window at " << focus.t;
     }
     const double duration = sidecar.recordingDuration.value_or(6.0);
     const auto points = SidecarResolver::activityPoints(sidecar);

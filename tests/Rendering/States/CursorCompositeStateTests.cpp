@@ -180,6 +180,32 @@ TEST(CursorCompositeState, HiddenWhenIdleOrBySegment) {
     EXPECT_EQ(CursorCompositeState::evaluate(p, 6.2).clickProgress, 0);
 }
 
+// A pointer outside the recorded window is held at its edge by the samples, which say so: it is
+// drawn from the first sample inside on, and not at all while the sample in force is outside.
+TEST(CursorCompositeState, APointerOutsideTheRecordingIsNotDrawn) {
+    std::vector<TimelineCursorSample> samples = steadySamples(0, 4, 0.1, Kind::arrow);
+    for (auto& s : samples)
+        if (s.t < 1.45 || s.t > 3.05) {
+            s.x = 1;
+            s.outsideCapture = true;
+        }
+    TimelineProject p = pointerProject(samples);
+    p.clickEvents = {TimelineClickEvent{1.0, 1, 0.5}, TimelineClickEvent{2.0, 0.5, 0.5}};
+    for (const bool smoothing : {false, true}) {
+        SCOPED_TRACE(smoothing);
+        p.cursorSettings.cursorSmoothingEnabled = smoothing;
+        const struct {
+            double t;
+            bool drawn;
+        } cases[] = {{0, false},  {1.0, false}, {1.45, false}, {1.5, true},
+                     {2.0, true}, {3.0, true},  {3.15, false}, {9, false}};
+        for (const auto& c : cases)
+            EXPECT_EQ(CursorCompositeState::evaluate(p, c.t).isVisible, c.drawn) << c.t;
+        EXPECT_EQ(CursorCompositeState::evaluate(p, 1.05).clickProgress, 0);
+        EXPECT_GT(CursorCompositeState::evaluate(p, 2.05).clickProgress, 0);
+    }
+}
+
 TEST(CursorCompositeState, SettingsAreCopiedAndEmptyRecordingsDrawNothing) {
     TimelineProject p = pointerProject({sample(1, 0.25, 0.75, Kind::crosshair)});
     p.cursorSettings.ringEnabled = true;
