@@ -154,7 +154,8 @@ constexpr std::
                          BridgeWait::brief},
                         {"vexelo_list_open_projects",
                          "List open Vexelo project windows and their target IDs. lastActivityAt "
-                         "counts seconds since 2001-01-01 00:00 UTC.",
+                         "counts seconds since 2001-01-01 00:00 UTC. A window still reading its "
+                         "package has isOpening true; calls naming it answer once it is open.",
                          R"json({"properties":{},"required":[]})json", ToolRoute::bridge,
                          BridgeWait::quick},
                         {"vexelo_open_project",
