@@ -124,14 +124,18 @@ RecordedLane<TimelineActivityPoint> normalizedActivityPoints(
         if (!(p.weight >= 0) || std::isinf(p.weight)) p.weight = 0;
         return p;
     };
-    // Read in place, slice by slice: the hour's points are nearly always in range already.
+    // Whether normalizedPoint leaves the point at `t` as it is. Read in place, slice by slice:
+    // the hour's points are nearly always in range already, and a copy of each, its tag with it,
+    // made a save of nine hours' points wait a tenth of a second.
+    const auto isNormal = [&](double t, const TimelineActivityPoint& p) {
+        return clampedOr(t, 0, D, 0) == t && clampedOr(p.x, 0, 1, 0) == p.x &&
+               clampedOr(p.y, 0, 1, 0) == p.y && p.weight >= 0 && !std::isinf(p.weight);
+    };
     bool changed = false;
     for (const auto& slice : points.slices()) {
-        for (std::size_t i = slice.begin; i < slice.end && !changed; ++i) {
-            TimelineActivityPoint p = (*slice.base)[i];
-            p.t = slice.map(p.t);
-            changed = !(normalizedPoint(p) == p);
-        }
+        const auto& stored = *slice.base;
+        for (std::size_t i = slice.begin; i < slice.end && !changed; ++i)
+            changed = !isNormal(slice.map(stored[i].t), stored[i]);
         if (changed) break;
     }
     if (!changed) return points;

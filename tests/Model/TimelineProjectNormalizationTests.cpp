@@ -1257,6 +1257,46 @@ TEST(TimelineProjectNormalizationProperties, RecordedLanesAreSharedWhenNothingCh
                                [](const auto& a, const auto& b) { return a.t < b.t; }));
 }
 
+TEST(TimelineProjectNormalizationProperties, AnActivityLaneIsKeptOnlyWhenEveryPointIsInRange) {
+    TimelineProject p;
+    p.duration = 10;
+    const double D = clampingDuration(p);
+    ASSERT_EQ(D, 10);
+    struct Row {
+        const char* name;
+        TimelineActivityPoint point;
+        TimelineActivityPoint normalized;
+    };
+    const TimelineActivityPoint in{idNumber(5), 1, 0.5, 0.5, 2, "click"};
+    const auto with = [&](auto change) {
+        TimelineActivityPoint point = in;
+        change(point);
+        return point;
+    };
+    const Row rows[] = {
+        {"in range", in, in},
+        {"at the bounds", with([&](auto& q) { q = {q.id, D, 0, 1, 0, q.source}; }),
+         with([&](auto& q) { q = {q.id, D, 0, 1, 0, q.source}; })},
+        {"past the end", with([&](auto& q) { q.t = D + 1; }), with([&](auto& q) { q.t = D; })},
+        {"time not a number", with([&](auto& q) { q.t = notANumber; }),
+         with([&](auto& q) { q.t = 0; })},
+        {"left of the frame", with([&](auto& q) { q.x = -0.1; }), with([&](auto& q) { q.x = 0; })},
+        {"below the frame", with([&](auto& q) { q.y = 1.5; }), with([&](auto& q) { q.y = 1; })},
+        {"weight not a number", with([&](auto& q) { q.weight = notANumber; }),
+         with([&](auto& q) { q.weight = 0; })},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        // The point last of several in range, so a scan that stops early misses it.
+        std::vector<TimelineActivityPoint> points(50, in);
+        points.back() = row.point;
+        const RecordedLane<TimelineActivityPoint> lane(points);
+        const auto normalized = normalizedActivityPoints(lane, p);
+        EXPECT_EQ(normalized.sharesStorageWith(lane), row.point == row.normalized);
+        EXPECT_EQ(normalized[49], row.normalized);
+    }
+}
+
 TEST(TimelineProjectNormalizationProperties, NothingNotFiniteSurvives) {
     TimelineProject p = projectOf(notANumber);
     p.sourceDuration = infinite;
