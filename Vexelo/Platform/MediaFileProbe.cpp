@@ -16,19 +16,21 @@ namespace vexelo {
 
 namespace {
 
+struct SamplesEnds {
+    std::optional<double> all;
+    std::optional<double> picture;
+};
+
 // A track's samples are in the demuxer's index, in decoding order, with their start times but
 // not their lengths: each track is read from its last indexed sample on, and the packets read
 // give where the samples end. A track whose last packet is not reached ends at its last start.
-std::optional<double> samplesEndOf(AVFormatContext* context) {
+SamplesEnds samplesEndsOf(AVFormatContext* context) {
     // A hostile index could place a few samples far past the rest; the tail read is bounded all
     // the same.
     constexpr int packetsReadPerTrack = 4096;
     const double start =
         context->start_time != AV_NOPTS_VALUE ? double(context->start_time) / AV_TIME_BASE : 0;
-    std::optional<double> end;
-    const auto reached = [&](double seconds) {
-        if (std::isfinite(seconds)) end = std::max(end.value_or(seconds), seconds);
-    };
+    SamplesEnds ends;
     AVPacket* packet = av_packet_alloc();
     if (!packet) throw std::bad_alloc();
     for (unsigned i = 0; i < context->nb_streams; ++i) {
@@ -37,6 +39,12 @@ std::optional<double> samplesEndOf(AVFormatContext* context) {
         if ((type != AVMEDIA_TYPE_AUDIO && type != AVMEDIA_TYPE_VIDEO) ||
             (stream->disposition & AV_DISPOSITION_ATTACHED_PIC) || stream->time_base.den <= 0)
             continue;
+        const auto reached = [&](double seconds) {
+            if (!std::isfinite(seconds)) return;
+            ends.all = std::max(ends.all.value_or(seconds), seconds);
+            if (type == AVMEDIA_TYPE_VIDEO)
+                ends.picture = std::max(ends.picture.value_or(seconds), seconds);
+        };
         const int entries = avformat_index_get_entries_count(stream);
         if (entries <= 0) continue;
         const AVIndexEntry* last = avformat_index_get_entry(stream, entries - 1);
@@ -61,8 +69,12 @@ std::optional<double> samplesEndOf(AVFormatContext* context) {
         }
     }
     av_packet_free(&packet);
-    if (!end) return std::nullopt;
-    return std::max(0.0, *end - start);
+    const auto fromStart = [start](std::optional<double>& end) {
+        if (end) end = std::max(0.0, *end - start);
+    };
+    fromStart(ends.all);
+    fromStart(ends.picture);
+    return ends;
 }
 
 }  // namespace
@@ -103,7 +115,11 @@ MediaFileInfo probeMediaFile(const std::filesystem::path& file, MediaProbeReach 
         }
     }
     if (!info.duration) info.duration = longestStream;
-    if (reach == MediaProbeReach::samplesEnd) info.samplesEnd = samplesEndOf(context);
+    if (reach == MediaProbeReach::samplesEnd) {
+        const SamplesEnds ends = samplesEndsOf(context);
+        info.samplesEnd = ends.all;
+        info.pictureSamplesEnd = ends.picture;
+    }
     return info;
 }
 

@@ -29,6 +29,8 @@ struct MediaFileInfo {
     // tracks, read from the sample index and the last packets, never from a stated duration.
     // Filled only by a probe that reads the samples' ends; none when no track holds a sample.
     std::optional<double> samplesEnd;
+    // The same over the picture's tracks alone; none when no picture track holds a sample.
+    std::optional<double> pictureSamplesEnd;
     // Cover pictures are not video streams.
     std::vector<MediaVideoStreamInfo> videoStreams;
     std::size_t audioStreamCount = 0;

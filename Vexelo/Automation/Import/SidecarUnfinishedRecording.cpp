@@ -152,7 +152,9 @@ bool completeUnfinishedRecording(const fs::path& packageURL, const fs::path& sid
         // The preview says why the movie does not open.
         return false;
     }
-    const double duration = probed.samplesEnd.value_or(0);
+    // The picture's encoder holds frames back that the sound's does not, so a kill leaves sound
+    // past the last frame on the disk: the take ends with its picture, not on a still of it.
+    const double duration = probed.pictureSamplesEnd.value_or(probed.samplesEnd.value_or(0));
     // A sidecar without a duration whose movie is empty, or states none, is left as it is.
     if (sidecar && !(std::isfinite(duration) && duration > 0)) {
         notices.push_back(nothingReachedTheDisk());

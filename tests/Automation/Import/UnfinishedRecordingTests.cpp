@@ -227,6 +227,65 @@ TEST(UnfinishedRecording, ALengthComesFromWhereTheSamplesEndNotFromTheHeader) {
         }
 }
 
+// The fragments a take killed in its middle leaves: 2 s of picture at 30 fps and 2.7 s of the
+// system's sound and the microphone, as the picture's encoder still held frames that the
+// sound's had written.
+const fs::path& soundPastPictureMovie() {
+    static testmedia::TemporaryFolder folder;
+    static const fs::path movie = [] {
+        const fs::path file = folder / "recording.mov";
+        if (!testmedia::runFFmpeg(
+                {"-f",         "lavfi", "-i",        "testsrc=size=64x48:rate=30:duration=2",
+                 "-f",         "lavfi", "-i",        "sine=frequency=440:duration=2.7",
+                 "-f",         "lavfi", "-i",        "sine=frequency=660:duration=2.7",
+                 "-map",       "0",     "-map",      "1",
+                 "-map",       "2",     "-c:v",      "mpeg4",
+                 "-c:a",       "aac",   "-movflags", "+frag_keyframe+empty_moov+default_base_moof",
+                 file.string()}))
+            throw std::runtime_error("no ffmpeg");
+        return file;
+    }();
+    return movie;
+}
+
+// An unfinished take ends where its picture ends, its sounds' clips with it, whether the first
+// sidecar is there or not; a stopped take keeps the length its sidecar states.
+TEST(UnfinishedRecording, ATakeWhoseSoundRunsPastItsPictureEndsWithThePicture) {
+    for (const bool withSidecar : {true, false}) {
+        SCOPED_TRACE(withSidecar ? "first sidecar" : "no sidecar");
+        PackageFixture f;
+        if (withSidecar) f.writeSidecar(firstSidecar(false));
+        fs::copy_file(soundPastPictureMovie(), f / "recording.mov");
+        std::vector<SidecarResolverNotice> notices;
+        const TimelineProject p = SidecarResolver::resolve(f.package(), nullptr, notices);
+        EXPECT_NEAR(p.duration, 2.0, 0.04);
+        EXPECT_NEAR(p.sourceDuration, 2.0, 0.04);
+        EXPECT_NEAR(p.outPoint, 2.0, 0.04);
+        for (const char* track : {"screencast", "system_audio", "microphone"}) {
+            ASSERT_TRUE(hasClipOn(p, track)) << track;
+            for (const TimelineTrackClip& clip : p.trackClips)
+                if (clip.trackID == track) {
+                    EXPECT_LE(clip.end, p.duration) << track;
+                    EXPECT_LE(clip.sourceEnd, p.duration) << track;
+                }
+        }
+        ASSERT_EQ(notices.size(), 1u);
+        EXPECT_NE(notices[0].message.find("0:02"), std::string::npos) << notices[0].message;
+    }
+    {
+        SCOPED_TRACE("stopped sidecar");
+        PackageFixture f;
+        RecordingTelemetrySidecar stopped = firstSidecar(false);
+        stopped.recordingDuration = 2.7;
+        f.writeSidecar(stopped);
+        fs::copy_file(soundPastPictureMovie(), f / "recording.mov");
+        std::vector<SidecarResolverNotice> notices;
+        const TimelineProject p = SidecarResolver::resolve(f.package(), nullptr, notices);
+        EXPECT_TRUE(notices.empty());
+        EXPECT_DOUBLE_EQ(p.duration, 2.7);
+    }
+}
+
 // A FIFO in place of the movie is refused before anything opens it, whichever sidecar the
 // package holds; the open never waits for a writer.
 TEST(UnfinishedRecording, AMovieThatIsNoRegularFileIsRefusedWithoutWaiting) {

@@ -286,7 +286,8 @@ TEST(KilledRecording, WhatReachedTheDiskPlaysOpensAndExports) {
         ASSERT_EQ(notices.size(), 1u);
         EXPECT_EQ(notices[0].kind, SidecarResolverNotice::Kind::unfinishedRecording);
         EXPECT_NE(notices[0].message.find("never stopped"), std::string::npos);
-        EXPECT_NEAR(project.duration, test::probeMovieDuration(movie), 0.1);
+        // The take ends with its last picture, whatever sound the kill left past it.
+        EXPECT_NEAR(project.duration, played + 1.0 / 30, 0.1);
         EXPECT_GE(project.duration, killedAt - 2.0);
         // The sounds' tracks are in the movie, and their clips are there to be heard.
         for (const char* sound : {"system_audio", "microphone"}) {
