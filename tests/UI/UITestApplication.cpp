@@ -21,6 +21,8 @@ void ensureUITestApplication() {
         static QTemporaryDir settingsFolder;
         QSettings::setDefaultFormat(QSettings::IniFormat);
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsFolder.path());
+        // Qt's own settings (the file dialog's state) too.
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsFolder.path());
         setKelvarAnimationsEnabled(false);
         return app;
     }();

@@ -19,7 +19,8 @@ QString kelvarDialogFolder(KelvarDialogFolderKind kind);
 // that kind.
 void rememberKelvarDialogPick(KelvarDialogFolderKind kind, const QString& pickedFile);
 
-// Opens the dialog in kelvarDialogFolder and remembers what it picks.
+// Opens the dialog in kelvarDialogFolder and remembers what it picks; Qt's own dialog opens
+// wide enough for its detail view's columns.
 void openKelvarDialogIn(QFileDialog& dialog, KelvarDialogFolderKind kind);
 
 }  // namespace vexelo

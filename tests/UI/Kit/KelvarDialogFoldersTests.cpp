@@ -1,12 +1,18 @@
 // The file dialogs open in the user's own folder of the kind, or where the last pick of that kind
 // was while that folder exists; never in the process's working folder.
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QListView>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTreeView>
 
 #include "../UITestApplication.h"
 #include "Vexelo/UI/Kit/KelvarDialogFolders.h"
@@ -71,6 +77,56 @@ TEST_F(KelvarDialogFoldersTest, OpensInTheKindsOwnFolderThenWhereTheLastPickWas)
     other.remove();
     ASSERT_FALSE(QDir(gone).exists());
     EXPECT_EQ(kelvarDialogFolder(KelvarDialogFolderKind::pictures), pictures);
+}
+
+// A package with a long name, written today: its date shows whole beside its name, and the
+// name has the room the other columns and the places leave.
+TEST_F(KelvarDialogFoldersTest, TheDetailViewShowsTheWholeDateBesideALongName) {
+    const QString movies = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
+    ASSERT_TRUE(QDir().mkpath(movies));
+    const QString name =
+        QStringLiteral("Quarterly product walkthrough with the new onboarding and billing.vexelo");
+    ASSERT_TRUE(QDir(movies).mkpath(name));
+    // Qt's dialog takes its columns from the last dialog's state unless there is none.
+    QSettings(QSettings::UserScope, QStringLiteral("QtProject"))
+        .remove(QStringLiteral("FileDialog"));
+    QFileDialog dialog;
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setViewMode(QFileDialog::Detail);
+    openKelvarDialogIn(dialog, KelvarDialogFolderKind::movies);
+    dialog.show();
+    auto* details = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    ASSERT_TRUE(details);
+    auto* model = qobject_cast<QFileSystemModel*>(details->model());
+    ASSERT_TRUE(model);
+    const QHeaderView* header = details->header();
+    const QFontMetrics metrics(details->font());
+    const auto cellText = [&](int column) {
+        const QModelIndex row = model->index(QDir(movies).filePath(name));
+        return row.isValid() ? model->index(row.row(), column, row.parent()).data().toString()
+                             : QString();
+    };
+    // The text and the cell's margins on both sides.
+    const auto fits = [&](int column) {
+        return header->sectionSize(column) >= metrics.horizontalAdvance(cellText(column)) + 6;
+    };
+    // The model reads the folder on its own thread, and the header fits its columns to the rows
+    // once their layout has run.
+    QDeadlineTimer listed(10000);
+    while (!listed.hasExpired() && (cellText(3).isEmpty() || !fits(1) || !fits(2) || !fits(3)))
+        QTest::qWait(20);
+
+    ASSERT_FALSE(cellText(3).isEmpty()) << "the package was never listed";
+    for (int column = 1; column < header->count(); ++column)
+        EXPECT_TRUE(fits(column)) << cellText(column).toStdString() << " in "
+                                  << header->sectionSize(column) << " pixels";
+    EXPECT_GE(dialog.width(), std::min(880, dialog.screen()->availableGeometry().width() * 9 / 10));
+    // Every column but the name fits, and the name fills the rest of the view.
+    EXPECT_EQ(header->length(), details->viewport()->width());
+    // The places beside it show their names whole.
+    auto* places = dialog.findChild<QListView*>(QStringLiteral("sidebar"));
+    ASSERT_TRUE(places);
+    EXPECT_GE(places->viewport()->width(), places->sizeHintForColumn(0));
 }
 
 }  // namespace kelvar_dialog_folders_tests
