@@ -43,7 +43,8 @@ void OnboardingFlow::prepare() {
             setStep(OnboardingStep::optional);
     });
     if (BrowserBridge* bridge = browserBridge()) bridge->start();
-    m_browserExtensions->refresh();
+    // Showing the step is no refresh the user asked for: it says nothing about one.
+    m_browserExtensions->lookAgain();
     sendEvent("onboarding_step_viewed",
               {{"step", std::string(rawValue(m_state.onboardingStep()))}});
 }

@@ -91,6 +91,8 @@ std::string browserTelemetryStatusDetail(const BrowserTelemetryInputs& inputs, D
         return "Receiving semantic browser events from " +
                inputs.latestEventBrowserName.value_or("your browser") +
                ". Last event: " + inputs.latestEventKind.value_or("event") + ".";
+    if (inputs.listenerReady && !inputs.extensionOffered)
+        return "Vexelo is listening on localhost for browser telemetry extensions.";
     if (inputs.listenerReady)
         return "Vexelo is listening on localhost for browser telemetry extensions. Enable the "
                "Vexelo extension in Chrome or Chromium, then interact with a page to connect.";
@@ -183,6 +185,15 @@ std::vector<VexelEditorInstallStatus> foundEditors(
     for (const auto& status : all)
         if (status.appURL || status.cliURL) found.push_back(status);
     return found;
+}
+
+std::string noEditorFoundText() {
+    const auto& editors = supportedEditors();
+    std::string names;
+    for (std::size_t i = 0; i < editors.size(); ++i)
+        names += (i == 0 ? "" : i + 1 == editors.size() ? " or " : ", ") + editors[i].displayName;
+    return "No supported editor (" + names +
+           ") detected yet: there is no editor to install the Vexelo editor extension in.";
 }
 
 }  // namespace vexelo

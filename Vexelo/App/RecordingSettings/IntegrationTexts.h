@@ -52,6 +52,9 @@ struct BrowserTelemetryInputs {
     // The browser the latest event came from, and its kind.
     std::optional<std::string> latestEventBrowserName;
     std::optional<std::string> latestEventKind;
+    // Whether an extension can be had here (its listing or the unpacked folder): without one
+    // there is none to enable.
+    bool extensionOffered = true;
 };
 SettingsChip browserTelemetryStatusChip(const BrowserTelemetryInputs& inputs, Date now);
 std::string browserTelemetryStatusDetail(const BrowserTelemetryInputs& inputs, Date now);
@@ -100,5 +103,8 @@ bool canRemoveEditorExtension(const VexelEditorInstallStatus& status,
 // Editors the cards are for: those found as an application or a command-line tool.
 std::vector<VexelEditorInstallStatus> foundEditors(
     const std::vector<VexelEditorInstallStatus>& all);
+// What stands in place of the cards when no editor was found; it names the editors it means, so
+// that it is not read as being about the agent cards' install buttons above it.
+std::string noEditorFoundText();
 
 }  // namespace vexelo

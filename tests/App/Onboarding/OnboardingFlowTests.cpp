@@ -21,7 +21,8 @@ TEST(OnboardingFlow, AFirstAppearanceReportsTheWelcomeOnce) {
     flow.prepare();
     EXPECT_EQ(state.onboardingStep(), OnboardingStep::welcome);
     EXPECT_EQ(fixture.onboardingEvents(), Events{"welcome"});
-    EXPECT_EQ(fixture.browsers->refreshes, 1) << "the browsers are found again when shown";
+    EXPECT_EQ(fixture.browsers->quietLooks, 1) << "the browsers are found again when shown";
+    EXPECT_EQ(fixture.browsers->refreshes, 0) << "showing the step is no refresh asked for";
     EXPECT_TRUE(pump([&] { return fixture.browserBridge->listenerReady(); }))
         << "the browser bridge is started when shown";
 }
@@ -173,7 +174,8 @@ TEST(OnboardingFlow, TheBrowserCardsActOnlyWhereSomethingCanBeOffered) {
     flow.prepare();
     ASSERT_TRUE(pump([&] { return fixture.browserBridge->listenerReady(); }));
     flow.refreshBrowsers();
-    EXPECT_EQ(fixture.browsers->refreshes, 2);
+    EXPECT_EQ(fixture.browsers->quietLooks, 1);
+    EXPECT_EQ(fixture.browsers->refreshes, 1) << "Refresh is the refresh asked for";
     EXPECT_TRUE(pump([&] { return fixture.browserBridge->listenerReady(); }))
         << "Refresh restarts the bridge even when it listens";
 }

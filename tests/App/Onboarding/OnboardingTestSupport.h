@@ -41,11 +41,12 @@ public:
     bool isProcessTrusted() override { return true; }
 };
 
-// Browsers as the test lists them; counts refreshes and install actions.
+// Browsers as the test lists them; counts refreshes, quiet looks and install actions.
 class ListedBrowserExtensions final : public BrowserExtensionManager {
 public:
     std::map<BrowserTelemetryBrowser, BrowserInstallAvailability> availability;
     int refreshes = 0;
+    int quietLooks = 0;
     std::vector<BrowserTelemetryBrowser> installs;
     BrowserInstallAvailability installAvailability(BrowserTelemetryBrowser browser) const override {
         const auto found = availability.find(browser);
@@ -53,6 +54,10 @@ public:
     }
     void refresh() override {
         ++refreshes;
+        Q_EMIT changed();
+    }
+    void lookAgain() override {
+        ++quietLooks;
         Q_EMIT changed();
     }
     void performInstallAction(BrowserTelemetryBrowser browser) override {

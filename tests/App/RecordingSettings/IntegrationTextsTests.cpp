@@ -84,6 +84,10 @@ TEST(BrowserTelemetryPanel, ChipCountsEventsYoungerThanFiveSeconds) {
     EXPECT_EQ(browserTelemetryStatusDetail(inputs, now),
               "Vexelo is listening on localhost for browser telemetry extensions. Enable the "
               "Vexelo extension in Chrome or Chromium, then interact with a page to connect.");
+    // With no extension to be had, there is none to enable.
+    inputs.extensionOffered = false;
+    EXPECT_EQ(browserTelemetryStatusDetail(inputs, now),
+              "Vexelo is listening on localhost for browser telemetry extensions.");
     inputs.listenerReady = false;
     inputs.listenerErrorDescription = "Could not start the browser telemetry bridge on port 49153.";
     EXPECT_EQ(browserTelemetryStatusChip(inputs, now), (SettingsChip{"Unavailable", false}));

@@ -96,7 +96,8 @@ public:
 
 struct CardFixture {
     explicit CardFixture(std::shared_ptr<BrowserAutomationRuntimeManager> runtime = nullptr,
-                         std::shared_ptr<VexelExtensionManager> editors = nullptr) {
+                         std::shared_ptr<VexelExtensionManager> editors = nullptr,
+                         std::shared_ptr<BrowserExtensionManager> browsers = nullptr) {
         state = std::make_unique<RecordingWindowState>(windowFixture.environment());
         RecordingSettingsEnvironment environment;
         environment.ideBridge = windowFixture.ideBridge.get();
@@ -108,6 +109,7 @@ struct CardFixture {
             [this](const std::string& text) { copied.push_back(QString::fromStdString(text)); });
         if (runtime) environment.managers.browserAutomation = std::move(runtime);
         if (editors) environment.managers.editorExtensions = std::move(editors);
+        if (browsers) environment.managers.browserExtensions = std::move(browsers);
         card = std::make_unique<RecordingSettingsCard>(*state, std::move(environment));
         card->resize(370, 900);
         card->show();
@@ -624,6 +626,147 @@ TEST(RecordingSettingsCard, EditorCardsShareTheirTroubleshootingAndCopyAQuotedCo
                           label->isVisibleTo(f.card.get()));
     EXPECT_TRUE(shown);
     saveCard(*f.card, QStringLiteral("editor-extension-cards"));
+}
+
+// A found browser's row asks the user to enable the extension only where one can be had, and
+// says it is not published where none can; the refresh's line speaks of installing it only then.
+TEST(RecordingSettingsCard, TheBrowserRowAsksForTheExtensionOnlyWhereOneCanBeHad) {
+    const struct {
+        const char* name;
+        std::optional<std::string> listing, folder;
+        bool offered;
+        const char* refreshed;
+    } cases[] = {
+        {"nothing to offer", {}, {}, false, "Browser status refreshed for Chromium."},
+        {"the unpacked extension",
+         {},
+         "/src/browser-extension/chrome",
+         true,
+         "Browser status refreshed for Chromium. If you just installed the Chromium extension, "
+         "reload an existing Chromium tab or open a new page, then interact with it to connect."},
+        {"the listing",
+         "https://store.example/vexelo",
+         {},
+         true,
+         "Browser status refreshed for Chromium. If you just installed the Chromium extension, "
+         "reload an existing Chromium tab or open a new page, then interact with it to connect."},
+    };
+    const QString enable = QStringLiteral(
+        "Enable the Vexelo extension in Chromium to enrich browser recordings with interaction "
+        "context.");
+    const QString unpublished = QStringLiteral(
+        "The Chromium extension isn't published yet. It'll be installable right here as soon as "
+        "it's live.");
+    // The manager's first look answers through the event loop.
+    test::recordingWindowApplication();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        BrowserExtensionEnvironment environment;
+        environment.findBrowsers = [] {
+            return std::map<BrowserTelemetryBrowser, std::string>{
+                {BrowserTelemetryBrowser::chrome, "/usr/bin/chromium"}};
+        };
+        environment.bundleValue = [listing = c.listing](const std::string&) { return listing; };
+        environment.developmentFolder = [folder = c.folder] { return folder; };
+        auto browsers = std::make_shared<BrowserExtensionManager>(std::move(environment));
+        ASSERT_TRUE(test::pumpEventsUntil([&] { return !browsers->isBusy(); }));
+        CardFixture f(nullptr, nullptr, browsers);
+        f.windowFixture.browserBridge->start();
+        f.open(RecordingSettingsTab::advanced);
+        ASSERT_TRUE(
+            test::pumpEventsUntil([&] { return f.windowFixture.browserBridge->listenerReady(); }));
+        f.settle();
+        QWidget* card = f.find(QStringLiteral("browser-telemetry-card"));
+        ASSERT_NE(card, nullptr);
+        const auto shownTexts = [&] {
+            QStringList texts;
+            for (auto* label : card->findChildren<QLabel*>())
+                if (label->isVisibleTo(f.card.get()) && !label->text().isEmpty())
+                    texts << label->text();
+            return texts;
+        };
+        QStringList texts = shownTexts();
+        EXPECT_TRUE(texts.contains("Chromium Browser")) << texts.join(" | ").toStdString();
+        EXPECT_EQ(texts.contains(enable), c.offered) << texts.join(" | ").toStdString();
+        EXPECT_EQ(texts.contains(unpublished), !c.offered) << texts.join(" | ").toStdString();
+        EXPECT_EQ(texts.contains(QStringLiteral(
+                      "Vexelo is listening on localhost for browser telemetry extensions.")),
+                  !c.offered)
+            << texts.join(" | ").toStdString();
+        QPushButton* install = nullptr;
+        for (auto* button : card->findChildren<QPushButton*>())
+            if (button->text() != QStringLiteral("Refresh Browser Status")) install = button;
+        ASSERT_NE(install, nullptr);
+        EXPECT_EQ(install->isEnabled(), c.offered);
+        // Nothing was refreshed yet, so nothing says so.
+        EXPECT_FALSE(texts.join(" ").contains(QStringLiteral("refreshed")));
+
+        f.click(f.button(QStringLiteral("Refresh Browser Status")));
+        ASSERT_TRUE(test::pumpEventsUntil([&] { return browsers->lastStatusMessage.has_value(); }));
+        f.settle();
+        texts = shownTexts();
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(c.refreshed)))
+            << texts.join(" | ").toStdString();
+        if (!c.offered) saveCard(*card, QStringLiteral("browser-row-unpublished"));
+    }
+}
+
+// The editors section ends with a line only when no editor was found, and that line names the
+// editors it looked for and what for: it stands below the demo skill's install buttons, which
+// stay on whatever was found, since they copy a file into an agent's folder.
+TEST(RecordingSettingsCard, TheNoEditorLineNamesTheEditorsAndStandsOnlyWithoutCards) {
+    const struct {
+        const char* name;
+        std::vector<std::string> folders;
+        QStringList cards;
+    } cases[] = {
+        {"nothing found", {}, {}},
+        {"Cursor's folder", {".cursor/extensions"}, {"cursor"}},
+        {"VS Code's and Cursor's folders",
+         {".vscode/extensions", ".cursor/extensions"},
+         {"cursor", "vscode"}},
+    };
+    const QString line = QString::fromStdString(noEditorFoundText());
+    EXPECT_EQ(line.toStdString(),
+              "No supported editor (Cursor, VS Code or Devin) detected yet: there is no editor to "
+              "install the Vexelo editor extension in.");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir scratch;
+        const std::filesystem::path root = scratch.path().toStdString();
+        for (const std::string& folder : c.folders)
+            std::filesystem::create_directories(root / "home" / folder);
+        std::filesystem::create_directories(root / "bin");
+        EditorExtensionEnvironment environment;
+        environment.places = {root / "home", {root / "bin"}};
+        environment.resourcesDirectory = root / "share";
+        environment.privateFolderParent = root / "run";
+        auto manager = std::make_shared<VexelExtensionManager>(std::move(environment));
+        CardFixture f(nullptr, manager);
+        f.open(RecordingSettingsTab::advanced);
+        ASSERT_TRUE(test::pumpEventsUntil([&] { return !manager->isRefreshing; }));
+        f.settle();
+
+        QWidget* editors = f.find(QStringLiteral("editor-extension-cards"));
+        ASSERT_NE(editors, nullptr);
+        QStringList cards;
+        for (const char* id : {"cursor", "vscode", "devin"})
+            if (f.find(QStringLiteral("editor-extension-") + QString::fromUtf8(id))) cards << id;
+        EXPECT_EQ(cards, c.cards);
+        bool lineShown = false;
+        for (auto* label : editors->findChildren<QLabel*>())
+            lineShown = lineShown || (label->text() == line && label->isVisibleTo(f.card.get()));
+        EXPECT_EQ(lineShown, c.cards.isEmpty());
+
+        QWidget* skill = f.find(QStringLiteral("agent-skill-card"));
+        ASSERT_NE(skill, nullptr);
+        QStringList skillButtons;
+        for (auto* button : skill->findChildren<QPushButton*>())
+            if (button->isVisibleTo(f.card.get()) && button->isEnabled())
+                skillButtons << button->text();
+        EXPECT_EQ(skillButtons, (QStringList{"Install", "Install", "Install"}));
+        if (c.cards.isEmpty()) saveCard(*f.card, QStringLiteral("settings-no-editor"));
+    }
 }
 
 TEST(RecordingSettingsMenu, ThemeListMarksTheCurrentThemeAndPicksAnother) {

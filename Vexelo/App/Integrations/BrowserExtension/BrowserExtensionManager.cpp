@@ -144,6 +144,13 @@ std::string BrowserExtensionManager::installActionTitle(BrowserTelemetryBrowser 
     return browserInstallActionTitle(browser, installAvailability(browser));
 }
 
+bool BrowserExtensionManager::offersExtension() const {
+    for (auto browser : {BrowserTelemetryBrowser::safari, BrowserTelemetryBrowser::chrome})
+        if (installAvailability(browser).kind != BrowserInstallAvailability::Kind::unavailable)
+            return true;
+    return false;
+}
+
 void BrowserExtensionManager::setLines(std::optional<std::string> error,
                                        std::optional<std::string> status) {
     if (lastErrorMessage == error && lastStatusMessage == status) return;
@@ -170,11 +177,14 @@ void BrowserExtensionManager::apply(Found found, bool announce) {
     std::string status;
     if (names.empty()) {
         status = "No supported browsers were found on this computer.";
-    } else if (appURLs.count(BrowserTelemetryBrowser::chrome)) {
+    } else if (appURLs.count(BrowserTelemetryBrowser::chrome) && offersExtension()) {
         const std::string name = browserName(BrowserTelemetryBrowser::chrome);
         status = "Browser status refreshed for " + names + ". If you just installed the " + name +
                  " extension, reload an existing " + name +
                  " tab or open a new page, then interact with it to connect.";
+    } else if (appURLs.count(BrowserTelemetryBrowser::chrome)) {
+        // No extension to install here: the row's note says so, and there is nothing to reload.
+        status = "Browser status refreshed for " + names + ".";
     } else {
         status = "Browser status refreshed for " + names +
                  ". Interact with a page to update the connection state.";
@@ -195,6 +205,13 @@ std::function<BrowserExtensionManager::Found()> BrowserExtensionManager::lookAro
 void BrowserExtensionManager::refresh() {
     m_work->run(lookAround(), [this](Found found) {
         apply(std::move(found), true);
+        Q_EMIT finished();
+    });
+}
+
+void BrowserExtensionManager::lookAgain() {
+    m_work->run(lookAround(), [this](Found found) {
+        apply(std::move(found), false);
         Q_EMIT finished();
     });
 }

@@ -71,6 +71,8 @@ public:
     std::vector<BrowserTelemetryBrowser> installedBrowsers() const;
     virtual BrowserInstallAvailability installAvailability(BrowserTelemetryBrowser browser) const;
     std::string installActionTitle(BrowserTelemetryBrowser browser) const;
+    // Whether some browser's extension can be had here: its listing or the unpacked folder.
+    bool offersExtension() const;
     // The found browser's own name ("Chromium" when that is the program found).
     std::string browserName(BrowserTelemetryBrowser browser) const;
     // The configured listing: the environment's VEXEL_CHROME_EXTENSION_WEBSTORE_URL, else the
@@ -80,6 +82,9 @@ public:
     // Looks for the browsers again and writes the status line (the first look, made when the
     // manager starts, writes none).
     virtual void refresh();
+    // Looks for the browsers again without a status line: a look no one asked for, as when the
+    // onboarding is shown, reports no refresh.
+    virtual void lookAgain();
     // Refreshes, then does what the browser's install button offers.
     virtual void performInstallAction(BrowserTelemetryBrowser browser);
 

@@ -425,6 +425,7 @@ void OnboardingScreen::rebuildBrowserCards() {
 void OnboardingScreen::refreshBrowserCards() {
     BrowserExtensionManager& manager = m_flow->browserExtensions();
     BrowserTelemetryInputs telemetry;
+    telemetry.extensionOffered = manager.offersExtension();
     if (BrowserBridge* bridge = m_flow->browserBridge()) {
         telemetry.listenerReady = bridge->listenerReady();
         telemetry.listenerErrorDescription = bridge->listenerErrorDescription();

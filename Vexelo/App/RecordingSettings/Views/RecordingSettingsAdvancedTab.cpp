@@ -45,8 +45,7 @@ QWidget* buildAdvancedSettings(RecordingSettingsCard& card, SettingsRefreshList&
         [manager, context](QVBoxLayout* into, SettingsRefreshList& children) {
             const auto found = foundEditors(manager->editorStatuses);
             if (found.empty()) {
-                into->addWidget(
-                    settingsCaption(QStringLiteral("No supported editor installs detected yet.")));
+                into->addWidget(settingsCaption(qText(noEditorFoundText())));
                 return;
             }
             for (const auto& status : found) {

@@ -63,25 +63,54 @@ private:
 
 TEST_F(BrowserExtensionFixture, StatusLineNamesWhatWasFound) {
     EXPECT_TRUE(manager().installedBrowsers().empty());
-    // The first look, made unasked, says nothing; a refresh says what it found.
+    // The first look, made unasked, says nothing, nor does a look again; a refresh says what it
+    // found.
     EXPECT_EQ(manager().lastStatusMessage, std::nullopt);
-    manager().refresh();
-    ASSERT_TRUE(test::settle(manager()));
-    EXPECT_EQ(manager().lastStatusMessage, "No supported browsers were found on this computer.");
-
     browsers = {{Browser::chrome, "/usr/bin/chromium"}};
-    manager().refresh();
+    manager().lookAgain();
     ASSERT_TRUE(test::settle(manager()));
     EXPECT_EQ(manager().installedBrowsers(), std::vector{Browser::chrome});
-    EXPECT_EQ(manager().browserName(Browser::chrome), "Chromium");
-    EXPECT_EQ(manager().lastStatusMessage,
-              "Browser status refreshed for Chromium. If you just installed the Chromium "
-              "extension, reload an existing Chromium tab or open a new page, then interact with "
-              "it to connect.");
-    browsers = {{Browser::chrome, "/opt/google/chrome/google-chrome"}};
-    manager().refresh();
-    ASSERT_TRUE(test::settle(manager()));
-    EXPECT_EQ(manager().browserName(Browser::chrome), "Chrome");
+    EXPECT_EQ(manager().lastStatusMessage, std::nullopt);
+
+    // Installing an extension is spoken of only where there is one to install.
+    const struct {
+        const char* name;
+        std::map<Browser, std::string> browsers;
+        std::optional<std::string> listing, folder;
+        const char* status;
+    } cases[] = {
+        {"nothing found", {}, {}, {}, "No supported browsers were found on this computer."},
+        {"Chromium, no extension to offer",
+         {{Browser::chrome, "/usr/bin/chromium"}},
+         {},
+         {},
+         "Browser status refreshed for Chromium."},
+        {"Chromium, the unpacked extension",
+         {{Browser::chrome, "/usr/bin/chromium"}},
+         {},
+         "/src/browser-extension/chrome",
+         "Browser status refreshed for Chromium. If you just installed the Chromium extension, "
+         "reload an existing Chromium tab or open a new page, then interact with it to connect."},
+        {"Chrome, the listing",
+         {{Browser::chrome, "/opt/google/chrome/google-chrome"}},
+         "https://store.example/vexelo",
+         {},
+         "Browser status refreshed for Chrome. If you just installed the Chrome extension, "
+         "reload an existing Chrome tab or open a new page, then interact with it to connect."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        browsers = c.browsers;
+        bundleURL = c.listing;
+        developmentFolder = c.folder;
+        manager().refresh();
+        ASSERT_TRUE(test::settle(manager()));
+        EXPECT_EQ(manager().lastStatusMessage, c.status);
+        // A look no one asked for leaves the line the refresh wrote.
+        manager().lookAgain();
+        ASSERT_TRUE(test::settle(manager()));
+        EXPECT_EQ(manager().lastStatusMessage, c.status);
+    }
 
     // A browser that went away is dropped.
     browsers.clear();

@@ -12,8 +12,10 @@ namespace vexelo {
 
 namespace {
 
-BrowserTelemetryInputs browserInputs(const BrowserBridge* bridge) {
+BrowserTelemetryInputs browserInputs(const BrowserBridge* bridge,
+                                     const BrowserExtensionManager& manager) {
     BrowserTelemetryInputs inputs;
+    inputs.extensionOffered = manager.offersExtension();
     if (!bridge) return inputs;
     inputs.listenerReady = bridge->listenerReady();
     inputs.listenerErrorDescription = bridge->listenerErrorDescription();
@@ -32,16 +34,18 @@ QWidget* browserTelemetryCard(const IntegrationCardContext& card, SettingsRefres
     auto manager = env.managers.browserExtensions;
     auto* frame = new SettingsCardFrame;
     frame->setObjectName(QStringLiteral("browser-telemetry-card"));
-    auto* chip = settingsLiveChip(refresh, [&env] {
-        const auto chip = browserTelemetryStatusChip(browserInputs(env.browserBridge), env.now());
+    auto* chip = settingsLiveChip(refresh, [&env, manager] {
+        const auto chip =
+            browserTelemetryStatusChip(browserInputs(env.browserBridge, *manager), env.now());
         return std::pair{qText(chip.text), chip.active};
     });
     frame->content()->addWidget(
         settingsHRow({settingsCardTitle(QStringLiteral("Browser Telemetry")), chip}, 8, true));
     frame->content()->addWidget(settingsLiveLabel(
         refresh, SettingsFont::caption,
-        [&env] {
-            return qText(browserTelemetryStatusDetail(browserInputs(env.browserBridge), env.now()));
+        [&env, manager] {
+            return qText(browserTelemetryStatusDetail(browserInputs(env.browserBridge, *manager),
+                                                      env.now()));
         },
         [] { return &KelvarPalette::textSecondary; }, true));
     frame->content()->addWidget(new SettingsRebuildingBox(
@@ -71,10 +75,12 @@ QWidget* browserTelemetryCard(const IntegrationCardContext& card, SettingsRefres
                     settingsHRow({settingsCardTitle(name + QStringLiteral(" Browser")),
                                   new KelvarChip(name + QStringLiteral(" Found"), true)},
                                  8, true));
-                row->content()->addWidget(
-                    settingsCaption(QStringLiteral("Enable the Vexelo extension in ") + name +
-                                    QStringLiteral(" to enrich browser recordings "
-                                                   "with interaction context.")));
+                // Without an extension to offer, the note below says so instead.
+                if (available)
+                    row->content()->addWidget(
+                        settingsCaption(QStringLiteral("Enable the Vexelo extension in ") + name +
+                                        QStringLiteral(" to enrich browser recordings "
+                                                       "with interaction context.")));
                 SettingsRefreshList unused;
                 auto* install = settingsButton(
                     unused,
