@@ -20,21 +20,33 @@ namespace unfinishedrecordingtests {
 using importtest::PackageFixture;
 namespace fs = std::filesystem;
 
+// A movie with the system's sound and the microphone, written into `file`: the picture lavfi's
+// `picture` source makes and `sound` seconds of each sine, in fragments as a recording writes
+// them when `fragments`, else cut to the shortest.
+fs::path movieWithTwoSounds(const fs::path& file, const std::string& picture,
+                            const std::string& sound, bool fragments) {
+    std::vector<std::string> arguments = {
+        "-f",   "lavfi", "-i",   picture,
+        "-f",   "lavfi", "-i",   "sine=frequency=440:duration=" + sound,
+        "-f",   "lavfi", "-i",   "sine=frequency=660:duration=" + sound,
+        "-map", "0",     "-map", "1",
+        "-map", "2",     "-c:v", "mpeg4",
+        "-c:a", "aac"};
+    if (fragments)
+        arguments.insert(arguments.end(),
+                         {"-movflags", "+frag_keyframe+empty_moov+default_base_moof"});
+    else
+        arguments.push_back("-shortest");
+    arguments.push_back(file.string());
+    if (!testmedia::runFFmpeg(arguments)) throw std::runtime_error("no ffmpeg");
+    return file;
+}
+
 // A 3 s movie of 160×90 at 25 fps with the system's sound and the microphone, made once.
 const fs::path& movieWithTwoSounds() {
     static testmedia::TemporaryFolder folder;
-    static const fs::path movie = [] {
-        const fs::path file = folder / "recording.mov";
-        if (!testmedia::runFFmpeg(
-                {"-f",   "lavfi", "-i",        "testsrc=size=160x90:rate=25:duration=3",
-                 "-f",   "lavfi", "-i",        "sine=frequency=440:duration=3",
-                 "-f",   "lavfi", "-i",        "sine=frequency=660:duration=3",
-                 "-map", "0",     "-map",      "1",
-                 "-map", "2",     "-c:v",      "mpeg4",
-                 "-c:a", "aac",   "-shortest", file.string()}))
-            throw std::runtime_error("no ffmpeg");
-        return file;
-    }();
+    static const fs::path movie = movieWithTwoSounds(
+        folder / "recording.mov", "testsrc=size=160x90:rate=25:duration=3", "3", false);
     return movie;
 }
 
@@ -232,19 +244,8 @@ TEST(UnfinishedRecording, ALengthComesFromWhereTheSamplesEndNotFromTheHeader) {
 // sound's had written.
 const fs::path& soundPastPictureMovie() {
     static testmedia::TemporaryFolder folder;
-    static const fs::path movie = [] {
-        const fs::path file = folder / "recording.mov";
-        if (!testmedia::runFFmpeg(
-                {"-f",         "lavfi", "-i",        "testsrc=size=64x48:rate=30:duration=2",
-                 "-f",         "lavfi", "-i",        "sine=frequency=440:duration=2.7",
-                 "-f",         "lavfi", "-i",        "sine=frequency=660:duration=2.7",
-                 "-map",       "0",     "-map",      "1",
-                 "-map",       "2",     "-c:v",      "mpeg4",
-                 "-c:a",       "aac",   "-movflags", "+frag_keyframe+empty_moov+default_base_moof",
-                 file.string()}))
-            throw std::runtime_error("no ffmpeg");
-        return file;
-    }();
+    static const fs::path movie = movieWithTwoSounds(
+        folder / "recording.mov", "testsrc=size=64x48:rate=30:duration=2", "2.7", true);
     return movie;
 }
 
