@@ -94,8 +94,9 @@ void noteTerminationSignal(int) {
     [[maybe_unused]] const ssize_t written = ::write(terminationSignalPipe[1], &byte, 1);
 }
 
-// The session ending (or a kill) quits the way the Quit command does, so open editors are saved
-// and the run's temporary files go, instead of the process dying where it stands. The handler
+// The session ending (or a kill) quits the way the Quit command does, so a take is stopped and
+// its movie and session file finished, open editors are saved and the run's temporary files go,
+// instead of the process dying where it stands. The handler
 // only writes a byte; the event loop does the rest. The signals' former handlers and mask come
 // back when the event loop is over.
 class TerminationSignalQuit {
@@ -411,6 +412,7 @@ int runVexelo(int argc, char** argv, const KelvarProgramOptions& options) {
         clipboard->setText(text);
     };
     services.confirmQuitWithUnsavedEditors = &confirmQuit;
+    services.finishRecording = &finishRecordingBeforeQuit;
 
     KelvarApp shell(std::move(services), updater, themeStore);
     app = &shell;

@@ -10,6 +10,7 @@
 #include <QThreadPool>
 #include <QTimer>
 #include <algorithm>
+#include <chrono>
 #include <deque>
 #include <mutex>
 #include <set>
@@ -41,6 +42,7 @@
 #include "Vexelo/Capture/Telemetry/RecordingPackageLocation.h"
 #include "Vexelo/Foundation/FileURL.h"
 #include "Vexelo/Foundation/Uuid.h"
+#include "Vexelo/Platform/Encoding/MovieFileWriter.h"
 #include "Vexelo/Protocol/Agent/VexelAgentError.h"
 
 namespace vexelo {
@@ -54,6 +56,10 @@ constexpr const char* countdownEnabledKey = "Vexel.Recording.CountdownEnabled";
 
 // The waits before each try to bring a project's editor window forward.
 constexpr int bringToFrontDelays[] = {0, 50, 150, 300, 600};
+// A quit waiting for the take says so once it has taken longer than this.
+constexpr int quitStatusDelayMilliseconds = 400;
+// How often a quit looks whether the finished movie has its index yet.
+constexpr int movieRewriteLookMilliseconds = 50;
 
 std::string stateErrorText(const std::exception_ptr& error) {
     return vexelRequestErrorMessage(error);
@@ -1126,6 +1132,8 @@ std::optional<std::string> RecordingWindowState::selectedCameraName() const {
 }
 
 bool RecordingWindowState::canUseRecordButton() const {
+    // The quit stops the take itself.
+    if (!m_quitWaiters.empty()) return false;
     if (captureEngine().isRecording()) return true;
     if (m_isStartingRecording || !m_selectedSource) return false;
     return hasRecordableSource();
@@ -1194,11 +1202,18 @@ void RecordingWindowState::setRecordingCountdownRunner(CountdownRunner runner) {
 
 void RecordingWindowState::startRecording(std::function<void()> done) {
     if (!done) done = [] {};
-    // One start at a time: a second one while the first waits would record twice.
-    if (captureEngine().isRecording() || m_isStartingRecording || !m_selectedSource) {
+    // One start at a time: a second one while the first waits would record twice. Nothing
+    // starts while a quit waits for the take to end.
+    if (captureEngine().isRecording() || m_isStartingRecording || !m_selectedSource ||
+        !m_quitWaiters.empty()) {
         done();
         return;
     }
+    // A quit that came while this start waited goes on once it has recorded or given up.
+    done = [weak = std::weak_ptr<RecordingWindowState*>(m_self), done = std::move(done)] {
+        done();
+        if (auto self = weak.lock()) (*self)->settleForQuit();
+    };
     // The source is read once; a selection changed while the start waits does not move it.
     CaptureSourceItem source = *m_selectedSource;
     m_isStartingRecording = true;
@@ -1297,6 +1312,8 @@ void RecordingWindowState::continueStartAfterCountdown(CaptureSourceItem source,
                                                        CaptureContentFilter filter,
                                                        RecordingConfig config,
                                                        std::function<void()> done) {
+    // A quit came during the countdown: no package is made for a take that would be cut off.
+    if (!m_quitWaiters.empty()) return abandonStart(std::nullopt, std::move(done));
     RecordingOutputRequest request;
     const auto& target = recordingCoordinator().segmentTarget();
     if (target) request.segmentPackageURL = target->packageURL;
@@ -1352,7 +1369,7 @@ void RecordingWindowState::continueStartAfterCountdown(CaptureSourceItem source,
 }
 
 void RecordingWindowState::runCountdown(int remaining, std::function<void()> then) {
-    if (remaining <= 0) {
+    if (remaining <= 0 || !m_quitWaiters.empty()) {
         m_recordingCountdownValue.reset();
         notifyChanged();
         then();
@@ -1413,6 +1430,10 @@ void RecordingWindowState::stopRecording(std::function<void()> done) {
                 // The agent presents the project itself.
                 menu.completeAgentStop(package);
                 state.later(0, [](RecordingWindowState& later) { later.resetAfterRecording(); });
+            } else if (!state.m_quitWaiters.empty()) {
+                // Vexelo quits: no window for it, but it heads the recent projects next time.
+                state.resetAfterRecording();
+                recordRecentProject(package, state.m_environment.recentProjects);
             } else {
                 state.resetAfterRecording();
                 state.openProjectWindow(package, true);
@@ -1422,7 +1443,53 @@ void RecordingWindowState::stopRecording(std::function<void()> done) {
         state.syncMenuBarState();
         state.notifyChanged();
         if (done) done();
+        // The stop a quit waits on, whoever began it.
+        state.settleForQuit();
     });
+}
+
+bool RecordingWindowState::holdsTake() const {
+    const CaptureEngine& engine = captureEngine();
+    return engine.isRecording() || engine.isStopping() || engine.stream() || engine.mediaWriter() ||
+           engine.webcamWriter();
+}
+
+bool RecordingWindowState::finishRecordingBeforeQuit(std::function<void()> done) {
+    const bool waiting = !m_quitWaiters.empty();
+    // A finished movie is given its index on a thread that the process's end would cut short.
+    if (!waiting && !holdsTake() && !m_isStartingRecording &&
+        waitForBackgroundMovieRewrites(std::chrono::nanoseconds(0)))
+        return false;
+    m_quitWaiters.push_back(done ? std::move(done) : [] {});
+    if (waiting) return true;
+    notifyChanged();
+    later(quitStatusDelayMilliseconds, [](RecordingWindowState& state) {
+        if (state.m_quitWaiters.empty()) return;
+        state.m_quitStatusMessage = finishingBeforeQuitMessage;
+        state.notifyChanged();
+    });
+    settleForQuit();
+    return true;
+}
+
+void RecordingWindowState::settleForQuit() {
+    if (m_quitWaiters.empty()) return;
+    CaptureEngine& engine = captureEngine();
+    // Their ends come back here.
+    if (engine.isStopping() || m_isStartingRecording) return;
+    // Once: a stop that failed and left its writers is not tried again and again.
+    if (holdsTake() && !std::exchange(m_quitStoppedTake, true)) return stopRecording();
+    if (!waitForBackgroundMovieRewrites(std::chrono::nanoseconds(0))) {
+        later(movieRewriteLookMilliseconds,
+              [](RecordingWindowState& state) { state.settleForQuit(); });
+        return;
+    }
+    std::vector<std::function<void()>> waiters;
+    waiters.swap(m_quitWaiters);
+    m_quitStoppedTake = false;
+    m_quitStatusMessage.reset();
+    notifyChanged();
+    for (const auto& waiter : waiters) waiter();
 }
 
 void RecordingWindowState::resetAfterRecording() {

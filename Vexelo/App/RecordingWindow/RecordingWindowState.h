@@ -154,6 +154,8 @@ inline constexpr const char* noCaptureFilterMessage =
 inline constexpr const char* noMoviesFolderMessage = "Could not locate the Movies directory.";
 inline constexpr const char* noSupportedVideosDroppedMessage =
     "No supported video files were dropped.";
+inline constexpr const char* finishingBeforeQuitMessage =
+    "Finishing the recording before Vexelo quits…";
 
 class RecordingWindowState : public QObject {
     Q_OBJECT
@@ -324,6 +326,16 @@ public:
     using CountdownRunner = std::function<void(std::function<void()> finished)>;
     void setRecordingCountdownRunner(CountdownRunner runner);
     void stopRecording(std::function<void()> done = {});
+    // Before a quit: a stop under way is let finish, a take that runs is stopped as Stop does,
+    // and a start that waits is given up (or its take stopped, once the engine has begun it).
+    // `done` runs once nothing records and no finished movie is still being given its index;
+    // meanwhile no take starts, the finished take's project window does not open (the package is
+    // noted as recent instead), and past a moment `quitStatusMessage` says why Vexelo is still
+    // there. False, and `done` is dropped, when there is nothing to finish.
+    bool finishRecordingBeforeQuit(std::function<void()> done);
+    // Whether a take runs, is being stopped, or left its writers to a stop after its stream failed.
+    bool holdsTake() const;
+    const std::optional<std::string>& quitStatusMessage() const { return m_quitStatusMessage; }
     void toggleRecording();
     void pauseOrResumeRecording();
     void selectSource(const CaptureSourceItem& item, SourceSelectionMode mode);
@@ -403,6 +415,8 @@ private:
     void reconcileAreaSelection(const CaptureSourceItem& item);
     void refuseMicrophone();
     void resetAfterRecording();
+    // The next step of a quit that waits for the take; the quit's waiters once none is left.
+    void settleForQuit();
     std::string sourceKindName() const;
     // The steps of a start, in order; each gives up with the state's start flag cleared.
     void continueStartWithPermissions(CaptureSourceItem source, std::function<void()> done);
@@ -462,6 +476,10 @@ private:
     CountdownRunner m_countdownRunner;
     // An agent-paced start: pause as soon as the engine records.
     bool m_pauseWhenRecordingStarts = false;
+    // A quit waits for the take to finish: what runs once it has.
+    std::vector<std::function<void()>> m_quitWaiters;
+    std::optional<std::string> m_quitStatusMessage;
+    bool m_quitStoppedTake = false;
     // What the camera preview and the level meter run with now, so a refresh that changes
     // nothing restarts neither.
     struct CameraPreviewKey {

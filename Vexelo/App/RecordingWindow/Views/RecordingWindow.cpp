@@ -20,6 +20,7 @@
 #include <QScrollArea>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QStatusBar>
 #include <QThreadPool>
 #include <QTimer>
 #include <QToolBar>
@@ -576,8 +577,9 @@ void RecordingWindow::showEvent(QShowEvent* event) {
 
 void RecordingWindow::closeEvent(QCloseEvent* event) {
     // Closing while recording only hides the window: the recording goes on and stops from the
-    // menus or when the window is shown again.
-    if (m_state->captureEngine().isRecording()) {
+    // menus or when the window is shown again. A stop under way finishes the same way: the
+    // window's end would take its engine, and the take's movie and session file, with it.
+    if (m_state->holdsTake()) {
         event->ignore();
         hide();
         return;
@@ -633,6 +635,34 @@ void RecordingWindow::refresh() {
     }
     m_countdown->setValue(m_state->recordingCountdownValue());
     refreshAlert();
+    refreshQuitStatus();
+}
+
+void RecordingWindow::refreshQuitStatus() {
+    const auto& message = m_state->quitStatusMessage();
+    if (!message) {
+        if (m_quitStatus) statusBar()->hide();
+        return;
+    }
+    if (!m_quitStatus) {
+        m_quitStatus = new QLabel(this);
+        m_quitStatus->setObjectName(QStringLiteral("quit-status"));
+        m_quitStatus->setContentsMargins(10, 4, 10, 4);
+        bindKelvarLabelColor(m_quitStatus, &KelvarPalette::textSecondary);
+        statusBar()->setSizeGripEnabled(false);
+        statusBar()->addWidget(m_quitStatus, 1);
+    }
+    m_quitStatus->setText(QString::fromStdString(*message));
+    m_quitStatus->setAccessibleName(m_quitStatus->text());
+    statusBar()->show();
+    // Closed while its take was stopping, the window comes back to say why Vexelo is still there;
+    // after this refresh, which a show would run again.
+    if (!isVisible() || isMinimized())
+        QTimer::singleShot(0, this, [this] {
+            if (!m_state->quitStatusMessage()) return;
+            showNormal();
+            raise();
+        });
 }
 
 void RecordingWindow::refreshTourLooks() {

@@ -85,6 +85,8 @@ private:
     void showRecentProjects(std::vector<RecentProjectRow> rows);
     void refreshSetup();
     void refreshAlert();
+    // The line that says a quit waits for the take, while it does.
+    void refreshQuitStatus();
     void applyWindowClass(bool compact);
     void configureWindowChrome(bool isStartLayout);
     void showWelcomeGlow();
@@ -112,6 +114,7 @@ private:
     RecordingDashboard* m_dashboard = nullptr;
     RecordingCountdownOverlay* m_countdown = nullptr;
     QMessageBox* m_alert = nullptr;
+    QLabel* m_quitStatus = nullptr;
     QWidget* m_chooserScreen = nullptr;
     OnboardingScreen* m_onboarding = nullptr;
     bool m_onboardingShown = false;

@@ -77,6 +77,11 @@ void refreshRecordingWindow() {
         window->refresh();
 }
 
+bool finishRecordingBeforeQuit(std::function<void()> finished) {
+    auto* window = qobject_cast<RecordingWindow*>(registeredRecordingWindow());
+    return window && window->state().finishRecordingBeforeQuit(std::move(finished));
+}
+
 void showRecordingWindow(const std::function<void()>& openScene) {
     QWidget* window = registeredRecordingWindow();
     if (window && (window->isVisible() || window->isMinimized())) {

@@ -57,6 +57,12 @@ QWidget* openRecordingWindowScene(
 // desktop's motion preference); nothing without one.
 void refreshRecordingWindow();
 
+// Before a quit: the recording window's take is finished (a stop under way ends, a take that
+// runs is stopped as Stop does) and `finished` runs once it is; false, and `finished` is
+// dropped, when there is no recording window or nothing to finish. The window says why Vexelo is
+// still there when that takes more than a moment.
+bool finishRecordingBeforeQuit(std::function<void()> finished);
+
 // Brings a visible or minimised recording window forward, else asks `openScene` for one; then
 // raises the application.
 void showRecordingWindow(const std::function<void()>& openScene);

@@ -38,6 +38,7 @@
 #include "Vexelo/Editor/Window/Views/EditorWindowView.h"
 #include "Vexelo/Foundation/FileIdentity.h"
 #include "Vexelo/Foundation/FileURL.h"
+#include "Vexelo/Foundation/Log.h"
 #include "Vexelo/TimelineEditor/Import/TimelineMediaImport.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 #include "Vexelo/UI/Kit/KelvarMenuAccessibility.h"
@@ -320,7 +321,7 @@ bool KelvarApp::isAnyShellWindowShown() {
 
 void KelvarApp::quitIfNoWindowIsLeft() {
     // Windows closing while the application ends ask nothing more of it.
-    if (m_quitting || isSystemTrayAvailable()) return;
+    if (m_quitting || m_quitAwaitsRecording || isSystemTrayAvailable()) return;
     if (isAnyShellWindowShown()) return;
     // A recording window closed while it records only hides; without the status icon it would
     // be out of reach, so it stays in the taskbar instead.
@@ -657,6 +658,40 @@ void KelvarApp::requestRecordingWindow(RecordingWindowLaunchIntent intent, Vexel
 }
 
 bool KelvarApp::quit() {
+    if (m_quitAwaitsRecording) return true;
+    if (m_services.finishRecording) {
+        QPointer<KelvarApp> self(this);
+        // The take's end and the limit both come back; the first goes on with the quit.
+        auto decided = std::make_shared<bool>(false);
+        auto proceed = [self, decided](bool late) {
+            if (!self || std::exchange(*decided, true)) return;
+            self->quitOnceRecordingFinished(late);
+        };
+        m_quitAwaitsRecording = true;
+        if (m_services.finishRecording([proceed] { proceed(false); })) {
+            if (!*decided)
+                QTimer::singleShot(recordingFinishLimitMilliseconds, this,
+                                   [proceed] { proceed(true); });
+            return true;
+        }
+        m_quitAwaitsRecording = false;
+    }
+    return saveEditorsAndQuit();
+}
+
+void KelvarApp::quitOnceRecordingFinished(bool late) {
+    m_quitAwaitsRecording = false;
+    if (late)
+        Logger("App").error(
+            "Vexelo quits though its recording did not finish within {} s: the movie may keep "
+            "its fragments, and the session file only what the start wrote.",
+            recordingFinishLimitMilliseconds / 1000);
+    // Refused (an editor that could not be saved, kept): a window to come back to.
+    if (!saveEditorsAndQuit() && !isSystemTrayAvailable() && !isAnyShellWindowShown())
+        openRecordingWindow();
+}
+
+bool KelvarApp::saveEditorsAndQuit() {
     // A save still being written in the background would otherwise land after, and over, the
     // newer one written here.
     for (const auto& [path, window] : m_projectWindows)

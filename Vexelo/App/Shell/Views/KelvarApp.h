@@ -57,6 +57,10 @@ public:
         std::function<void(const QString& text)> copyText;
         // Asks whether to quit although some editors could not be saved.
         std::function<bool(const QString& failures)> confirmQuitWithUnsavedEditors;
+        // Before a quit: ends the take of the recording window (a stop under way finishes, a
+        // take that runs is stopped as Stop does); false when there is none, else `finished`
+        // runs once it has ended. None: nothing is waited for.
+        std::function<bool(std::function<void()> finished)> finishRecording;
         // What a "Project" window works with; the defaults without one.
         std::function<EditorWindowEnvironment()> editorWindowEnvironment;
         // The desktop's reduce-motion setting, which stills the tour's coach marks; none: off.
@@ -109,8 +113,14 @@ public:
     // The menus' and commands' actions.
     void perform(const KelvarMenuItem& item);
     void requestRecordingWindow(RecordingWindowLaunchIntent intent, VexelRequestName name);
-    // Saves every open editor first; a failed save asks before quitting.
+    // Lets the recording window's take finish first (see Services::finishRecording), without
+    // holding up the event loop and for `recordingFinishLimitMilliseconds` at most; then saves
+    // every open editor, and a failed save asks before quitting. False when that was refused; true
+    // when Vexelo quits or waits for the take to quit (a second quit meanwhile waits with the
+    // first).
     bool quit();
+    static constexpr int recordingFinishLimitMilliseconds = 60'000;
+    bool isWaitingForRecordingToQuit() const { return m_quitAwaitsRecording; }
 
     // Gives `window` the main menu.
     void installMainMenu(QMainWindow* window);
@@ -134,6 +144,10 @@ private:
     // Quits (after the usual save) when no window of the shell is shown and nothing else could
     // show one again.
     void quitIfNoWindowIsLeft();
+    // The quit once the take has finished, or the limit passed first (`late`).
+    bool saveEditorsAndQuit();
+    void quitOnceRecordingFinished(bool late);
+    bool m_quitAwaitsRecording = false;
     // After a window of the shell has closed: the recording window if none was opened yet,
     // else a quit when nothing could show Vexelo again.
     void lookAfterClosedWindow();
