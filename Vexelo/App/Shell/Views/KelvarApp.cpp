@@ -670,7 +670,7 @@ bool KelvarApp::quit() {
         m_quitAwaitsRecording = true;
         if (m_services.finishRecording([proceed] { proceed(false); })) {
             if (!*decided)
-                QTimer::singleShot(recordingFinishLimitMilliseconds, this,
+                QTimer::singleShot(m_services.recordingFinishLimit, this,
                                    [proceed] { proceed(true); });
             return true;
         }
@@ -685,7 +685,7 @@ void KelvarApp::quitOnceRecordingFinished(bool late) {
         Logger("App").error(
             "Vexelo quits though its recording did not finish within {} s: the movie may keep "
             "its fragments, and the session file only what the start wrote.",
-            recordingFinishLimitMilliseconds / 1000);
+            std::chrono::duration<double>(m_services.recordingFinishLimit).count());
     // Refused (an editor that could not be saved, kept): a window to come back to.
     if (!saveEditorsAndQuit() && !isSystemTrayAvailable() && !isAnyShellWindowShown())
         openRecordingWindow();

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <chrono>
 #include <functional>
 #include <future>
 #include <map>
@@ -61,6 +62,9 @@ public:
         // take that runs is stopped as Stop does); false when there is none, else `finished`
         // runs once it has ended. None: nothing is waited for.
         std::function<bool(std::function<void()> finished)> finishRecording;
+        // How long a quit waits for that at most: a stop that never ends keeps no Vexelo alive.
+        // The take's own stop gives up on its stream and writers well within this.
+        std::chrono::milliseconds recordingFinishLimit{60'000};
         // What a "Project" window works with; the defaults without one.
         std::function<EditorWindowEnvironment()> editorWindowEnvironment;
         // The desktop's reduce-motion setting, which stills the tour's coach marks; none: off.
@@ -114,13 +118,10 @@ public:
     void perform(const KelvarMenuItem& item);
     void requestRecordingWindow(RecordingWindowLaunchIntent intent, VexelRequestName name);
     // Lets the recording window's take finish first (see Services::finishRecording), without
-    // holding up the event loop and for `recordingFinishLimitMilliseconds` at most; then saves
-    // every open editor, and a failed save asks before quitting. False when that was refused; true
-    // when Vexelo quits or waits for the take to quit (a second quit meanwhile waits with the
-    // first).
+    // holding up the event loop; then saves every open editor, and a failed save asks before
+    // quitting. False when that was refused; true when Vexelo quits or waits for the take to
+    // quit (a second quit meanwhile waits with the first).
     bool quit();
-    static constexpr int recordingFinishLimitMilliseconds = 60'000;
-    bool isWaitingForRecordingToQuit() const { return m_quitAwaitsRecording; }
 
     // Gives `window` the main menu.
     void installMainMenu(QMainWindow* window);

@@ -89,13 +89,8 @@ def press(node, what):
     sys.exit(1)
 
 
-def main():
-    package = sys.argv[1] if len(sys.argv) > 1 else "Demo"
-    app = wait_for("the Vexelo application", lambda: application("Vexelo"))
-    window = wait_for("the recording window", lambda: find(app, "frame", "Vexelo"))
-    print("the recording window is open")
-
-    # Onboarding: continue until the start chooser shows.
+def continue_to_start_chooser(window):
+    """Continues through the onboarding until the start chooser shows; its New Recording key."""
     for _ in range(10):
         if find(window, "push button", "New Recording") is not None:
             break
@@ -104,7 +99,16 @@ def main():
                         find(window, "push button", "Continue"))
         press(step, step.name)
         time.sleep(0.5)
-    wait_for("the start chooser", lambda: find(window, "push button", "New Recording"))
+    return wait_for("the start chooser", lambda: find(window, "push button", "New Recording"))
+
+
+def main():
+    package = sys.argv[1] if len(sys.argv) > 1 else "Demo"
+    app = wait_for("the Vexelo application", lambda: application("Vexelo"))
+    window = wait_for("the recording window", lambda: find(app, "frame", "Vexelo"))
+    print("the recording window is open")
+
+    continue_to_start_chooser(window)
     print("the start chooser shows")
 
     recent = wait_for(f"the recent project {package}",

@@ -14,9 +14,9 @@ import subprocess
 import sys
 import time
 
-import pyatspi
-
-from first_launch_journey import application, enabled, find, press, showing, wait_for, walk
+from first_launch_journey import (application, continue_to_start_chooser, enabled, find, press,
+                                  showing, wait_for, walk)
+from recording_journey import pick_screen
 
 TAKE_SECONDS = 8
 EXIT_LIMIT = 90
@@ -26,20 +26,6 @@ NEVER_STOPPED = "never stopped"
 def fail(message):
     print(f"FAIL: {message}")
     sys.exit(1)
-
-
-def extents(node):
-    try:
-        return node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-    except Exception:
-        return None
-
-
-def described(node, text):
-    try:
-        return node.description == text
-    except Exception:
-        return False
 
 
 # What the journey started and has not seen end: ended, by its process, when the journey ends.
@@ -85,41 +71,15 @@ def recording_window(app):
     return wait_for("the recording window", lambda: find(app, "frame", "Vexelo"), timeout=60)
 
 
-def start_take(program, movies):
+def start_take(program):
     """Launches Vexelo, goes to the recording setup, picks the screen and records with a busy
-    picture; returns the process, the picture, the window and when the take began."""
+    picture; returns the process, the picture, the window, its Stop key and when the take
+    began."""
     process = launch(program)
     app = wait_for("the Vexelo application", lambda: application("Vexelo"), timeout=60)
     window = recording_window(app)
-    for _ in range(10):
-        if find(window, "push button", "New Recording") is not None:
-            break
-        step = wait_for("an onboarding step",
-                        lambda: find(window, "push button", "Get Started") or
-                        find(window, "push button", "Continue"))
-        press(step, step.name)
-        time.sleep(0.5)
-    press(wait_for("the start chooser", lambda: find(window, "push button", "New Recording")),
-          "New Recording")
-
-    def screen_row():
-        for role in ("panel", "filler", "frame", "section", "list item"):
-            node = find(window, role, "screen")
-            if node is not None:
-                return node
-        return None
-
-    def picked():
-        row = screen_row()
-        return row if row is not None and described(row, "Selected") else None
-
-    if picked() is None:
-        box = wait_for("the screen in the source list",
-                       lambda: (lambda row: extents(row) if row is not None else None)(
-                           screen_row()))
-        subprocess.run(["xdotool", "mousemove", str(box.x + box.width // 2),
-                        str(box.y + box.height // 2), "click", "1"], check=True)
-    wait_for("the screen picked", picked)
+    press(continue_to_start_chooser(window), "New Recording")
+    pick_screen(window)
     record = wait_for("the Record button", lambda: find(window, "push button", "Record"))
     picture = busy_picture()
     time.sleep(1)
@@ -194,7 +154,7 @@ def main():
     found = []
 
     # Stop in the recording window, and Ctrl+Q in the same window 0.1 s after.
-    process, picture, window, stop, began = start_take(program, movies)
+    process, picture, window, stop, began = start_take(program)
     time.sleep(TAKE_SECONDS)
     press(stop, "Stop")
     take = time.time() - began
@@ -214,7 +174,7 @@ def main():
     found.append(packages[0])
 
     # The session ends in the middle of a take.
-    process, picture, window, stop, began = start_take(program, movies)
+    process, picture, window, stop, began = start_take(program)
     time.sleep(TAKE_SECONDS)
     process.send_signal(signal.SIGTERM)
     take = time.time() - began

@@ -11,7 +11,7 @@ import time
 
 import pyatspi
 
-from first_launch_journey import application, find, press, wait_for
+from first_launch_journey import application, continue_to_start_chooser, find, press, wait_for
 
 
 def extents(node):
@@ -36,21 +36,8 @@ def described(node, text):
         return False
 
 
-def main():
-    movies = sys.argv[1]
-    app = wait_for("the Vexelo application", lambda: application("Vexelo"))
-    window = wait_for("the recording window", lambda: find(app, "frame", "Vexelo"))
-    for _ in range(10):
-        if find(window, "push button", "New Recording") is not None:
-            break
-        step = wait_for("an onboarding step",
-                        lambda: find(window, "push button", "Get Started") or
-                        find(window, "push button", "Continue"))
-        press(step, step.name)
-        time.sleep(0.5)
-    start = wait_for("the start chooser", lambda: find(window, "push button", "New Recording"))
-    press(start, "New Recording")
-
+def pick_screen(window):
+    """Picks the screen in the source list, unless it is picked already."""
     def screen_row():
         for role in ("panel", "filler", "frame", "section", "list item"):
             node = find(window, role, "screen")
@@ -69,8 +56,17 @@ def main():
         row = screen_row()
         return row if row is not None and described(row, "Selected") else None
 
-    click(wait_for("the screen in the source list", screen_row_box), "the screen's row")
+    if picked_screen() is None:
+        click(wait_for("the screen in the source list", screen_row_box), "the screen's row")
     wait_for("the screen picked", picked_screen)
+
+
+def main():
+    movies = sys.argv[1]
+    app = wait_for("the Vexelo application", lambda: application("Vexelo"))
+    window = wait_for("the recording window", lambda: find(app, "frame", "Vexelo"))
+    press(continue_to_start_chooser(window), "New Recording")
+    pick_screen(window)
 
     record = wait_for("the Record button", lambda: find(window, "push button", "Record"))
     press(record, "Record")

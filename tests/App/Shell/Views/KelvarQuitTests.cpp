@@ -2,6 +2,9 @@
 
 #include <QDir>
 #include <QObject>
+#include <QTest>
+#include <chrono>
+#include <functional>
 
 #include "../ShellTestApplication.h"
 #include "Vexelo/Agent/Sessions/VexelProjectWindowRegistry.h"
@@ -78,6 +81,49 @@ TEST_F(KelvarQuitTest, AFailedSaveAsksAndCancellingKeepsVexeloRunning) {
     EXPECT_NE(missing->lastSavedRevision(), missing->project().revision);
     EXPECT_EQ(saved->lastSavedRevision(), saved->project().revision);
     EXPECT_EQ(quitAnswering(true), std::make_pair(1, true));
+}
+
+// A take still being finished holds the quit, and the editors' save, until it has ended; a
+// second quit meanwhile neither starts another wait nor cuts this one short.
+TEST_F(KelvarQuitTest, AQuitWaitsForTheTakeToFinishBeforeSavingAndQuitting) {
+    auto store = openEditor(folder + "/Saved.vexelo", "window:saved");
+    int asked = 0;
+    std::function<void()> finished;
+    KelvarApp::Services services;
+    services.finishRecording = [&](std::function<void()> done) {
+        ++asked;
+        finished = std::move(done);
+        return true;
+    };
+    KelvarApp app(std::move(services), *updater, themeStore);
+    bool quit = false;
+    QObject::connect(&app, &KelvarApp::quitRequested, [&] { quit = true; });
+    EXPECT_TRUE(app.quit());
+    EXPECT_TRUE(app.quit());
+    QTest::qWait(50);
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(quit);
+    EXPECT_NE(store->lastSavedRevision(), store->project().revision) << "saved before the take";
+    ASSERT_TRUE(finished);
+    finished();
+    EXPECT_TRUE(quit);
+    EXPECT_EQ(store->lastSavedRevision(), store->project().revision);
+}
+
+// A take whose stop never ends keeps Vexelo only as long as the limit; nothing to finish, no wait.
+TEST_F(KelvarQuitTest, ATakeThatNeverFinishesHoldsTheQuitOnlyUntilTheLimit) {
+    for (const bool takeRuns : {true, false}) {
+        SCOPED_TRACE(takeRuns ? "a take that never ends" : "no take");
+        KelvarApp::Services services;
+        services.finishRecording = [takeRuns](std::function<void()>) { return takeRuns; };
+        services.recordingFinishLimit = std::chrono::milliseconds(100);
+        KelvarApp app(std::move(services), *updater, themeStore);
+        bool quit = false;
+        QObject::connect(&app, &KelvarApp::quitRequested, [&] { quit = true; });
+        EXPECT_TRUE(app.quit());
+        EXPECT_EQ(quit, !takeRuns);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return quit; }, 5000));
+    }
 }
 
 }  // namespace vexelo::kelvar_quit_tests
