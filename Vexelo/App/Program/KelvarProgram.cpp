@@ -96,9 +96,8 @@ void noteTerminationSignal(int) {
 
 // The session ending (or a kill) quits the way the Quit command does, so a take is stopped and
 // its movie and session file finished, open editors are saved and the run's temporary files go,
-// instead of the process dying where it stands. The handler
-// only writes a byte; the event loop does the rest. The signals' former handlers and mask come
-// back when the event loop is over.
+// instead of the process dying where it stands. The handler only writes a byte; the event loop
+// does the rest. The signals' former handlers and mask come back when the event loop is over.
 class TerminationSignalQuit {
 public:
     TerminationSignalQuit(QObject* owner, std::function<void()> quit) {
