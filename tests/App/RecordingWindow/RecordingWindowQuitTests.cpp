@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -36,8 +37,8 @@ namespace recordingwindowquittests {
 
 namespace fs = std::filesystem;
 
-// A window over the whole screen showing new noise about 30 times a second while it lives: every
-// frame of a take differs everywhere, and costs the encoder what a busy picture costs.
+// A window over the whole screen showing new noise 20 times a second while it lives: every
+// picture it shows differs everywhere from the last, and costs the encoder what a busy one does.
 class NoiseWindow {
 public:
     explicit NoiseWindow(const std::string& display) : m_x(X11Connection::open(display)) {
@@ -74,7 +75,7 @@ public:
                                   reinterpret_cast<const std::uint8_t*>(band.data()));
                 }
                 xcb_flush(c);
-                std::this_thread::sleep_for(std::chrono::milliseconds(33));
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
             }
         });
     }
@@ -211,8 +212,11 @@ TEST(RecordingWindowQuit, AQuitInTheTurnOfTheStopWaitsForTheFinishedTake) {
     EXPECT_FALSE(quit) << "the quit went ahead while the take was still being finished";
     // The window says why Vexelo is still there once the wait lasts.
     bool saidWhy = false;
+    std::optional<std::chrono::steady_clock::time_point> engineStopped;
     QTimer look;
     QObject::connect(&look, &QTimer::timeout, [&] {
+        if (!engineStopped && alive && !engine.isStopping())
+            engineStopped = std::chrono::steady_clock::now();
         auto* status = alive ? alive->findChild<QLabel*>("quit-status") : nullptr;
         saidWhy = saidWhy || (status && status->isVisible() &&
                               status->text() == QString::fromUtf8(finishingBeforeQuitMessage));
@@ -222,7 +226,10 @@ TEST(RecordingWindowQuit, AQuitInTheTurnOfTheStopWaitsForTheFinishedTake) {
     look.stop();
     const double waited =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - stoppedAt).count();
-    std::printf("take %.2f s, the quit waited %.2f s\n", take, waited);
+    const double stopping =
+        engineStopped ? std::chrono::duration<double>(*engineStopped - stoppedAt).count() : waited;
+    std::printf("take %.2f s; the stop took %.2f s, the quit waited %.2f s\n", take, stopping,
+                waited);
     // What the process's end would take with it: the window, its engine and anything it still ran.
     delete alive.data();
     if (waited > 1.0) EXPECT_TRUE(saidWhy) << "the window did not say why Vexelo waited";

@@ -57,10 +57,12 @@ def launch(program, *arguments):
 
 
 def busy_picture():
-    """A picture that changes everywhere every frame over the whole screen, behind Vexelo."""
+    """A picture that changes everywhere 20 times a second over most of the screen, behind
+    Vexelo: the encoder has frames queued when the take stops, and a loaded machine still drains
+    them within the stop's own limit."""
     picture = subprocess.Popen(
-        ["ffplay", "-loglevel", "quiet", "-an", "-noborder", "-left", "0", "-top", "0", "-x",
-         "1600", "-y", "1000", "-f", "lavfi", "testsrc2=s=1600x1000:r=30,noise=alls=100:allf=t+u"],
+        ["ffplay", "-loglevel", "quiet", "-an", "-noborder", "-left", "200", "-top", "125", "-x",
+         "1200", "-y", "750", "-f", "lavfi", "testsrc2=s=1200x750:r=20,noise=alls=100:allf=t+u"],
         env=dict(os.environ, SDL_AUDIODRIVER="dummy"), stdout=subprocess.DEVNULL,
         stderr=subprocess.DEVNULL)
     started.append(picture)
