@@ -1432,7 +1432,7 @@ void RecordingWindowState::stopRecording(std::function<void()> done) {
                 state.later(0, [](RecordingWindowState& later) { later.resetAfterRecording(); });
             } else if (!state.m_quitWaiters.empty()) {
                 // Vexelo quits: no window for it, but it heads the recent projects next time.
-                state.resetAfterRecording();
+                // Nor a reset, whose source listing would still be under way at the end.
                 recordRecentProject(package, state.m_environment.recentProjects);
             } else {
                 state.resetAfterRecording();
