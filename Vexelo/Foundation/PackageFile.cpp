@@ -308,6 +308,10 @@ bool removeAbandonedFile(const std::filesystem::path& path) {
     return folder.valid() && removeIfAbandoned(folder.get(), path.filename().c_str());
 }
 
+bool removeAbandonedFileAt(int folder, const char* name) {
+    return removeIfAbandoned(folder, name);
+}
+
 void removeAbandonedTemporaries(const std::filesystem::path& path) {
     if (FileDescriptor folder = openFolderOf(path); folder.valid())
         removeStaleTemporaries(folder.get(), path.filename().string());

@@ -66,6 +66,8 @@ private:
 // Removes `path` when it is a file an interrupted write left: a regular file only, never
 // through a link, and never one that a write in progress holds locked. True when removed.
 bool removeAbandonedFile(const std::filesystem::path& path);
+// The same for the file `name` in the folder open as `folder`.
+bool removeAbandonedFileAt(int folder, const char* name);
 
 // Removes the temporaries that interrupted writes of `path` left beside it: regular files
 // only, never through a link, and never one that a write in progress holds.

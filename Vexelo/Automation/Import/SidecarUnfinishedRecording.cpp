@@ -6,9 +6,11 @@
 #include <chrono>
 #include <cmath>
 #include <system_error>
+#include <vector>
 
 #include "Vexelo/Automation/Import/SidecarResolver.h"
 #include "Vexelo/Capture/Telemetry/RecordingTelemetrySidecar.h"
+#include "Vexelo/Foundation/Log.h"
 #include "Vexelo/Foundation/PackageFile.h"
 #include "Vexelo/Foundation/PackagePath.h"
 #include "Vexelo/Platform/Encoding/MovieFileWriter.h"
@@ -106,6 +108,23 @@ void removeMovieRewriteLeftovers(const fs::path& packageURL, const fs::path& mov
         removeAbandonedMovieRewrite(resolvePackagePath(packageURL, webcamMovieName));
     } catch (const PackagePathError&) {
         // A camera movie that leads out of the package has no rewrite of ours beside it.
+    }
+}
+
+void rewriteMoviesLeftInFragments(const fs::path& packageURL, const fs::path& movie) {
+    std::vector<fs::path> movies = {movie};
+    try {
+        movies.push_back(resolvePackagePath(packageURL, webcamMovieName));
+    } catch (const PackagePathError&) {
+        // A camera movie that leads out of the package is none of ours to write.
+    }
+    for (const fs::path& file : movies) {
+        if (!isFile(file)) continue;
+        rewriteMovieInFragmentsInBackground(file, [file](const std::string& failure) {
+            static const Logger log("SidecarResolver");
+            if (!failure.empty())
+                log.notice("The movie {} keeps its fragments: {}", file.string(), failure);
+        });
     }
 }
 

@@ -211,6 +211,8 @@ struct MovieFileWriter::Encoder {
     // Where the last whole fragment ends in the file, and the first write that failed.
     off_t wholeEnd = 0;
     int writeError = 0;
+    // Fragmented: the bytes up to here were handed to the disk's write-back (under muxMutex).
+    off_t writtenBack = 0;
 
     void closeFile() {
         if (format) {
@@ -329,6 +331,7 @@ struct MovieFileWriter::Encoder {
 
     bool mux(AVStream* stream, AVPacket* packet) {
         int written = 0;
+        off_t backFrom = 0, backTo = 0;
         {
             std::lock_guard lock(muxMutex);
             // Fragments follow the pictures, or the sound of a movie without any: the tracks
@@ -361,7 +364,16 @@ struct MovieFileWriter::Encoder {
                 samplesEnd = std::max(samplesEnd.value_or(ends), ends);
             }
             if (written >= 0 && paces) written = cutFragmentAfter(at);
+            if (written >= 0 && wholeEnd > writtenBack) {
+                backFrom = writtenBack;
+                backTo = wholeEnd;
+                writtenBack = wholeEnd;
+            }
         }
+        // Each fragment starts for the disk as it is cut, outside the muxer's lock: a take's
+        // pages would otherwise wait dirty, up to a gigabyte of them, for the stop's last sync.
+        if (backTo > backFrom)
+            ::sync_file_range(fd, backFrom, backTo - backFrom, SYNC_FILE_RANGE_WRITE);
         if (written < 0) {
             fail("The movie file could not be written: " + avErrorText(written));
             return false;

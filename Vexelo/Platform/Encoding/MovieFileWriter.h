@@ -211,15 +211,35 @@ private:
 // it is whole on disk: a reader opens the old movie or the new one, never a part, and one that
 // opened the old keeps reading it. A sample that cannot be read (a movie cut off part-way), a
 // movie put in its place meanwhile, or `cancel` turning true fails it. Throws MovieWriterError
-// with the old file left as it was.
+// with the old file left as it was. The work happens beneath the folder the movie is in: a
+// folder renamed or moved meanwhile keeps its rewrite, which ends there, and a process killed
+// part-way leaves no copy behind where the file system can make a file without a name.
 void rewriteMovieIndexedAtEnd(const std::filesystem::path& movie,
                               const std::atomic<bool>* cancel = nullptr);
+
+// A rewrite's failure, with how many bytes of the new movie it had written by then.
+struct MovieRewriteError : MovieWriterError {
+    MovieRewriteError(const std::string& what, std::int64_t written)
+        : MovieWriterError(what), bytesWritten(written) {}
+    std::int64_t bytesWritten = 0;
+};
+
+// How many rewrites of this process have put their new movie in place: a reader that opened a
+// movie before the count changed may hold fragments that no longer have a name, and reopens the
+// movie to let them go.
+std::uint64_t movieRewritesPlaced();
 
 // The same on a thread of its own, returning at once; `done` runs on that thread with the
 // failure's text, empty when the movie took its new form. False (and no rewrite) when one of
 // this movie already runs. The process's end waits three seconds at most for what still runs,
 // then stops it, leaving those movies in fragments.
 bool rewriteMovieIndexedAtEndInBackground(
+    const std::filesystem::path& movie,
+    std::function<void(const std::string& failure)> done = nullptr);
+// The same for a movie whose samples are still all in fragments (a rewrite that a quit cut
+// short), checked on that thread: one already indexed at the end is left as it is, and `done`
+// is not called for it.
+bool rewriteMovieInFragmentsInBackground(
     const std::filesystem::path& movie,
     std::function<void(const std::string& failure)> done = nullptr);
 // Whether a background rewrite of `movie` runs.
