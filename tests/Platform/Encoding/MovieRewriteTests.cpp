@@ -9,6 +9,7 @@
 #include <sys/inotify.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,6 +25,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <future>
 #include <memory>
 #include <sstream>
@@ -212,7 +214,33 @@ public:
              ++wait)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         ASSERT_EQ(writer->videoFramesEncoded(), seconds * frameRate);
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        // Then until the file stops changing: every thread but this one asleep, waiting for
+        // work, and the file as it was before they were all seen so.
+        const auto state = [&] {
+            struct stat info {};
+            ::stat(writer->path().c_str(), &info);
+            return std::pair{info.st_size, info.st_mtim.tv_sec * second + info.st_mtim.tv_nsec};
+        };
+        for (int wait = 0; wait < 2000; ++wait) {
+            const auto before = state();
+            if (othersAsleep() && state() == before) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        FAIL() << "the writer never went idle";
+    }
+
+    // Whether every thread of the process but the caller sleeps.
+    static bool othersAsleep() {
+        const std::string self = std::to_string(::gettid());
+        for (const auto& task : fs::directory_iterator("/proc/self/task")) {
+            if (task.path().filename() == self) continue;
+            std::string line = testmedia::readBytes(task.path() / "stat");
+            // "tid (name) S ...": the state follows the name's closing parenthesis.
+            const std::size_t name = line.rfind(')');
+            if (name == std::string::npos || name + 2 >= line.size()) return false;
+            if (line[name + 2] != 'S') return false;
+        }
+        return true;
     }
 
     MovieFinishStatus finish() {
@@ -455,10 +483,11 @@ TEST(MovieRewrite, PicturesTakenUnevenlyKeepTheirTimes) {
 // root); elsewhere a limit on how large the process's files may grow stands in for it.
 class SmallDisk {
 public:
-    explicit SmallDisk(fs::path folder) : m_folder(std::move(folder)) {
+    explicit SmallDisk(fs::path folder, const std::string& size = "16m")
+        : m_folder(std::move(folder)) {
         fs::create_directories(m_folder);
-        m_mounted =
-            ::mount("tmpfs", m_folder.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=16m") == 0;
+        m_mounted = ::mount("tmpfs", m_folder.c_str(), "tmpfs", MS_NOSUID | MS_NODEV,
+                            ("size=" + size).c_str()) == 0;
         ::getrlimit(RLIMIT_FSIZE, &m_limit);
         m_signal = std::signal(SIGXFSZ, SIG_IGN);
     }
@@ -513,11 +542,11 @@ private:
 // A disk that fills at any step of a recording's end never leaves less of the movie to play
 // than there was: whatever was whole on the disk stays as it was, byte for byte, and a write
 // that fails leaves no part of a box behind it. The disk runs out while the last frames come,
-// as the writer finishes the last fragment, or as the finished movie is written again.
+// or as the writer finishes the last fragment.
 TEST(MovieRewrite, ADiskThatFillsAtTheEndLeavesWhatPlayedPlaying) {
     Scratch scratch;
     SmallDisk disk(scratch.path / "disk");
-    enum class Step { lastFrames, lastFragment, rewrite };
+    enum class Step { lastFrames, lastFragment };
     // Room to the byte, which ends a write inside a fragment's index or its samples, and room
     // of whole pages on the small disk.
     struct Room {
@@ -527,7 +556,7 @@ TEST(MovieRewrite, ADiskThatFillsAtTheEndLeavesWhatPlayedPlaying) {
     const std::vector<Room> rooms = {{0, true},    {100, true}, {300, true},   {2000, true},
                                      {9000, true}, {0, false},  {8192, false}, {32768, false}};
     int failures = 0;
-    for (const Step step : {Step::lastFrames, Step::lastFragment, Step::rewrite}) {
+    for (const Step step : {Step::lastFrames, Step::lastFragment}) {
         for (const auto [bytes, exact] : rooms) {
             SCOPED_TRACE("step " + std::to_string(int(step)) + ", room " + std::to_string(bytes) +
                          (exact ? " exactly" : " on the disk"));
@@ -540,43 +569,20 @@ TEST(MovieRewrite, ADiskThatFillsAtTheEndLeavesWhatPlayedPlaying) {
             {
                 PatternMovie movie(file, MovieLayout::fragmented);
                 movie.append(0, 2);
-                if (step == Step::rewrite) {
-                    ASSERT_TRUE(movie.finish().completed);
-                    fs::copy_file(file, before);
-                    disk.leave(bytes, movieRewriteFile(file), exact);
-                    try {
-                        rewriteMovieIndexedAtEnd(file);
-                        ADD_FAILURE() << "the rewrite did not fail";
-                    } catch (const MovieWriterError& error) {
-                        // A disk without room for the copy is not written to at all.
-                        if (!exact && disk.mounted())
-                            EXPECT_NE(std::string(error.what()).find("the copy needs"),
-                                      std::string::npos)
-                                << error.what();
-                    }
-                    ++failures;
-                } else {
-                    movie.settle(2);
-                    fs::copy_file(file, before);
-                    disk.leave(bytes, file, exact);
-                    movie.refusalsAllowed = true;
-                    if (step == Step::lastFrames) movie.append(2, 3);
-                    const MovieFinishStatus status = movie.finish();
-                    completed = status.completed;
-                    if (!completed) ++failures;
-                }
+                movie.settle(2);
+                fs::copy_file(file, before);
+                disk.leave(bytes, file, exact);
+                movie.refusalsAllowed = true;
+                if (step == Step::lastFrames) movie.append(2, 3);
+                const MovieFinishStatus status = movie.finish();
+                completed = status.completed;
+                if (!completed) ++failures;
             }
             disk.free();
             const std::string was = testmedia::readBytes(before);
             const std::string is = testmedia::readBytes(file);
-            EXPECT_FALSE(fs::exists(movieRewriteFile(file)));
-            if (step == Step::rewrite) {
-                EXPECT_TRUE(is == was) << "the movie as it was";
-            } else {
-                ASSERT_GE(is.size(), was.size());
-                EXPECT_TRUE(is.compare(0, was.size(), was) == 0)
-                    << "the whole fragments as they were";
-            }
+            ASSERT_GE(is.size(), was.size());
+            EXPECT_TRUE(is.compare(0, was.size(), was) == 0) << "the whole fragments as they were";
             const double played = decodedVideoSeconds(file);
             EXPECT_GE(played, decodedVideoSeconds(before));
             if (completed)
@@ -584,7 +590,7 @@ TEST(MovieRewrite, ADiskThatFillsAtTheEndLeavesWhatPlayedPlaying) {
         }
     }
     // The room was too small for some of the ends at least: the failures were met.
-    EXPECT_GE(failures, int(rooms.size()) + 6);
+    EXPECT_GE(failures, 6);
 }
 
 // The end of a movie of pictures alone, whose bytes are the same from run to run: a disk that
@@ -711,25 +717,60 @@ TEST(MovieRewrite, ABackgroundRewriteNeverShowsHalfAMovie) {
     EXPECT_TRUE(kept == fragments) << "what a reader opened before";
 }
 
-// The child's side of the test below: writes the movie it is given again.
+// The child's side of the tests below: writes the movie it is given again, and says how it
+// ended in the report file, when one is named; its files may grow only so far, when a limit is
+// named.
 TEST(MovieRewrite, DISABLED_RewritesTheMovieItIsGiven) {
     const char* movie = std::getenv("VEXELO_TEST_REWRITTEN_MOVIE");
     ASSERT_NE(movie, nullptr);
-    rewriteMovieIndexedAtEnd(movie);
+    if (const char* limit = std::getenv("VEXELO_TEST_REWRITE_FILE_LIMIT")) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited{};
+        ::getrlimit(RLIMIT_FSIZE, &limited);
+        limited.rlim_cur = rlim_t(std::atoll(limit));
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    }
+    const char* report = std::getenv("VEXELO_TEST_REWRITE_REPORT");
+    try {
+        rewriteMovieIndexedAtEnd(movie);
+        if (report) std::ofstream(report) << "0\n";
+    } catch (const MovieRewriteError& error) {
+        if (report) std::ofstream(report) << error.bytesWritten << "\n" << error.what();
+        throw;
+    }
+}
+
+// The file a rewrite in the process `pid` writes its new movie in, as a path through the
+// process's descriptors (it may have no name of its own); empty when it has none open.
+fs::path rewriteFileOf(pid_t pid, const fs::path& movie) {
+    const std::string named = movieRewriteFile(movie).filename().string();
+    std::error_code none;
+    for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", none)) {
+        std::error_code gone;
+        const fs::path target = fs::read_symlink(fd.path(), gone);
+        if (gone) continue;
+        // A file without a name shows as "#inode (deleted)" in its folder.
+        const std::string name = target.filename().string();
+        if (target.parent_path() == movie.parent_path() &&
+            (name == named || (name.starts_with("#") && name.ends_with(" (deleted)"))))
+            return fd.path();
+    }
+    return {};
 }
 
 // A process of this test program, stopped for the test and killed unless it ended.
 class RewriteProcess {
 public:
-    explicit RewriteProcess(const fs::path& movie) {
+    explicit RewriteProcess(const fs::path& movie, std::vector<std::string> environment = {})
+        : m_movie(movie) {
         const std::string self = fs::read_symlink("/proc/self/exe").string();
-        const std::string variable = "VEXELO_TEST_REWRITTEN_MOVIE=" + movie.string();
+        environment.push_back("VEXELO_TEST_REWRITTEN_MOVIE=" + movie.string());
         m_pid = ::fork();
         if (m_pid == 0) {
             const int quiet = ::open("/dev/null", O_WRONLY);
             ::dup2(quiet, 1);
             ::dup2(quiet, 2);
-            ::putenv(const_cast<char*>(variable.c_str()));
+            for (std::string& variable : environment) ::putenv(variable.data());
             ::execl(self.c_str(), self.c_str(), "--gtest_also_run_disabled_tests",
                     "--gtest_filter=MovieRewrite.DISABLED_RewritesTheMovieItIsGiven",
                     static_cast<char*>(nullptr));
@@ -742,10 +783,25 @@ public:
         ::waitpid(m_pid, nullptr, 0);
     }
     pid_t pid() const { return m_pid; }
-    bool stop() {
-        int status = 0;
-        return ::kill(m_pid, SIGSTOP) == 0 && ::waitpid(m_pid, &status, WUNTRACED) == m_pid &&
-               WIFSTOPPED(status);
+    // Stops the process once its new movie holds `bytes` at least; the bytes it holds when
+    // stopped, or -1 when it ended first.
+    std::int64_t stopPartWay(std::int64_t bytes) {
+        for (;;) {
+            if (const fs::path file = rewriteFileOf(m_pid, m_movie); !file.empty()) {
+                struct stat info {};
+                if (::stat(file.c_str(), &info) == 0 && info.st_size >= bytes) {
+                    int status = 0;
+                    if (::kill(m_pid, SIGSTOP) != 0 ||
+                        ::waitpid(m_pid, &status, WUNTRACED) != m_pid || !WIFSTOPPED(status))
+                        return -1;
+                    return ::stat(file.c_str(), &info) == 0 ? info.st_size : -1;
+                }
+            }
+            if (::waitpid(m_pid, nullptr, WNOHANG) == m_pid) {
+                m_pid = -1;
+                return -1;
+            }
+        }
     }
     // The exit status once it ran to its end; -1 when it did not end by itself.
     int resume() {
@@ -757,8 +813,71 @@ public:
     }
 
 private:
+    fs::path m_movie;
     pid_t m_pid = -1;
 };
+
+// The names in a folder.
+std::vector<std::string> namesIn(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A disk that fills while the finished movie is written again: the rewrite had begun (the disk
+// had the room it asks for) and written part of the new movie when another writer took the
+// rest; it fails, and leaves the movie as it was and nothing of its copy. Without the right to
+// mount a disk of its own, a limit on how large the rewrite's files may grow stands in for it.
+TEST(MovieRewrite, ADiskThatFillsDuringTheRewriteLeavesTheMovieAsItWas) {
+    Scratch scratch;
+    // Room for the movie and the rewrite's margin of 64 MiB.
+    SmallDisk disk(scratch.path / "disk", "96m");
+    const fs::path file = disk.folder() / "recording.mov";
+    {
+        PatternMovie movie(file, MovieLayout::fragmented, 2);
+        movie.append(0, 20, 2);
+        ASSERT_TRUE(movie.finish().completed);
+    }
+    const std::string fragments = testmedia::readBytes(file);
+    const fs::path report = scratch.path / "report.txt";
+    std::vector<std::string> environment = {"VEXELO_TEST_REWRITE_REPORT=" + report.string()};
+    // The file-size limit: some of the movie, well short of all of it.
+    const std::int64_t limit = std::int64_t(fragments.size() / 4);
+    if (!disk.mounted())
+        environment.push_back("VEXELO_TEST_REWRITE_FILE_LIMIT=" + std::to_string(limit));
+    std::cout << "[ disk     ] "
+              << (disk.mounted() ? "a tmpfs of 96 MiB, filled by another writer part-way"
+                                 : "a limit of " + std::to_string(limit) +
+                                       " bytes on the rewrite's files (no mount without root)")
+              << std::endl;
+    std::int64_t partWay = 0;
+    int status = 0;
+    {
+        RewriteProcess rewrite(file, environment);
+        ASSERT_GT(rewrite.pid(), 0);
+        if (disk.mounted()) {
+            partWay = rewrite.stopPartWay(1);
+            ASSERT_GT(partWay, 0) << "the rewrite held part-way";
+            disk.leave(0, file, false);
+        }
+        status = rewrite.resume();
+    }
+    disk.free();
+    EXPECT_NE(status, 0) << "the rewrite did not fail";
+    std::istringstream told(testmedia::readBytes(report));
+    std::int64_t written = -1;
+    told >> written;
+    std::string why;
+    std::getline(told >> std::ws, why);
+    EXPECT_GE(written, std::max<std::int64_t>(partWay, 1)) << "written before it failed: " << why;
+    EXPECT_LT(written, std::int64_t(fragments.size()));
+    EXPECT_NE(why.find(disk.mounted() ? "No space left" : "File too large"), std::string::npos)
+        << why;
+    EXPECT_EQ(namesIn(disk.folder()), std::vector<std::string>{"recording.mov"});
+    EXPECT_TRUE(testmedia::readBytes(file) == fragments) << "the movie as it was";
+}
 
 // What the editor, a save or an export reads of a movie while it is written again: held at its
 // first write of the new movie, the rewrite leaves the movie's name to the whole fragments, which
@@ -782,31 +901,12 @@ TEST(MovieRewrite, WhatIsReadWhileTheRewriteIsPartWayIsAWholeMovie) {
     std::string head(fragments.size() / 2, '\0');
     opened.read(head.data(), std::streamsize(head.size()));
 
-    const int watch = ::inotify_init1(IN_CLOEXEC);
-    ASSERT_GE(watch, 0);
-    ASSERT_GE(::inotify_add_watch(watch, scratch.path.c_str(), IN_MODIFY), 0);
-    const fs::path work = movieRewriteFile(file);
     RewriteProcess rewrite(file);
     ASSERT_GT(rewrite.pid(), 0);
-    for (bool written = false; !written;) {
-        pollfd ready{watch, POLLIN, 0};
-        ASSERT_EQ(::poll(&ready, 1, 30'000), 1) << "the rewrite wrote nothing";
-        alignas(inotify_event) char events[4096];
-        const ssize_t n = ::read(watch, events, sizeof events);
-        ASSERT_GT(n, 0);
-        for (ssize_t at = 0; at < n;) {
-            const auto* event = reinterpret_cast<const inotify_event*>(events + at);
-            if (event->len > 0 && work.filename() == event->name) written = true;
-            at += ssize_t(sizeof(inotify_event) + event->len);
-        }
-    }
-    ASSERT_TRUE(rewrite.stop());
-    ::close(watch);
-    std::error_code none;
-    const auto partWay = fs::file_size(work, none);
-    ASSERT_FALSE(none) << "the rewrite's file while it is held";
-    EXPECT_GT(partWay, 0u);
-    EXPECT_LT(partWay, fragments.size() / 2) << "the rewrite is held near its start";
+    const std::int64_t partWay = rewrite.stopPartWay(1);
+    EXPECT_GT(partWay, 0) << "the rewrite's new movie while it is held";
+    EXPECT_LT(partWay, std::int64_t(fragments.size() / 2)) << "the rewrite is held near its start";
+    const fs::path work = movieRewriteFile(file);
 
     // The editor's probe, an export's decode of every picture and a save's copy, by name.
     const MediaFileInfo during = probeMediaFile(file, MediaProbeReach::samplesEnd);
@@ -832,49 +932,100 @@ TEST(MovieRewrite, WhatIsReadWhileTheRewriteIsPartWayIsAWholeMovie) {
     EXPECT_TRUE(head + rest == fragments) << "what a reader opened before";
 }
 
-// A movie removed while it is written again in the background is not given back, and one put
-// in its place meanwhile stays: the rewrite leaves neither its file nor the fragments.
-TEST(MovieRewrite, AMovieRemovedOrReplacedDuringItsRewriteStaysSo) {
-    for (const bool replace : {false, true}) {
-        SCOPED_TRACE(replace ? "replaced" : "removed");
-        Scratch scratch;
-        const fs::path file = scratch.path / "recording.mov";
-        ASSERT_TRUE(writeFinishedFragments(file, 8));
+// What happens to a package while its movie is written again, the rewrite held part-way: a
+// movie removed is not given back and one put in its place stays; a package renamed, or moved to
+// the trash, takes its new movie along; a rewrite killed leaves the fragments. None leaves a copy
+// of the movie behind, named or hidden.
+TEST(MovieRewrite, WhatBefallsThePackageDuringTheRewriteLeavesNoCopyBehind) {
+    enum class Change { removed, replaced, renamed, trashed, killed };
+    Scratch scratch;
+    const fs::path source = scratch.path / "source.mov";
+    {
+        // Long enough that the copy is far from its end when it is held.
+        PatternMovie movie(source, MovieLayout::fragmented, 2);
+        movie.append(0, 20, 2);
+        ASSERT_TRUE(movie.finish().completed);
+    }
+    const std::string fragments = testmedia::readBytes(source);
+    const std::vector<std::string> pictures = packets(source, "v");
+    for (const Change change :
+         {Change::removed, Change::replaced, Change::renamed, Change::trashed, Change::killed}) {
+        SCOPED_TRACE("change " + std::to_string(int(change)));
+        const fs::path package = scratch.path / "Demo.vexelo";
+        const fs::path renamed = scratch.path / "Renamed.vexelo";
+        const fs::path trashed = scratch.path / "Trash" / "files" / "Demo.vexelo";
+        for (const fs::path& folder : {package, renamed, trashed}) fs::remove_all(folder);
+        fs::create_directories(package);
+        fs::create_directories(trashed.parent_path());
+        const fs::path file = package / "recording.mov";
+        fs::copy_file(source, file);
         const fs::path other = scratch.path / "other.mov";
         std::ofstream(other) << "another movie";
-        // The change comes as the rewrite makes its file, while it copies.
-        const int watch = ::inotify_init1(IN_CLOEXEC);
-        ASSERT_GE(watch, 0);
-        ASSERT_GE(::inotify_add_watch(watch, scratch.path.c_str(), IN_CREATE), 0);
-        std::promise<std::string> ended;
-        ASSERT_TRUE(rewriteMovieIndexedAtEndInBackground(
-            file, [&](const std::string& failure) { ended.set_value(failure); }));
-        const std::string work = movieRewriteFile(file).filename().string();
-        for (bool made = false; !made;) {
-            pollfd ready{watch, POLLIN, 0};
-            ASSERT_EQ(::poll(&ready, 1, 20'000), 1) << "the rewrite made no file";
-            alignas(inotify_event) char events[4096];
-            const ssize_t n = ::read(watch, events, sizeof events);
-            ASSERT_GT(n, 0);
-            for (ssize_t at = 0; at < n;) {
-                const auto* event = reinterpret_cast<const inotify_event*>(events + at);
-                if (event->len > 0 && work == event->name) made = true;
-                at += ssize_t(sizeof(inotify_event) + event->len);
-            }
+        fs::path now = package;
+        int status = 0;
+        {
+            RewriteProcess rewrite(file);
+            ASSERT_GT(rewrite.pid(), 0);
+            const std::int64_t partWay = rewrite.stopPartWay(1);
+            ASSERT_GT(partWay, 0) << "the rewrite held part-way";
+            EXPECT_LT(partWay, std::int64_t(fragments.size() / 2));
+            if (change == Change::removed) fs::remove(file);
+            if (change == Change::replaced) fs::rename(other, file);
+            if (change == Change::renamed) fs::rename(package, now = renamed);
+            if (change == Change::trashed) fs::rename(package, now = trashed);
+            if (change != Change::killed) status = rewrite.resume();
         }
-        ::close(watch);
-        if (replace)
-            fs::rename(other, file);
-        else
-            fs::remove(file);
-        // Whenever the rewrite meets the change, before it puts its movie in place or after.
-        ended.get_future().get();
-        EXPECT_FALSE(fs::exists(movieRewriteFile(file)));
-        if (replace)
-            EXPECT_EQ(testmedia::readBytes(file), "another movie");
-        else
-            EXPECT_FALSE(fs::exists(file));
+        const fs::path movie = now / "recording.mov";
+        switch (change) {
+        case Change::removed:
+            EXPECT_NE(status, 0);
+            EXPECT_EQ(namesIn(now), std::vector<std::string>{});
+            break;
+        case Change::replaced:
+            EXPECT_NE(status, 0);
+            EXPECT_EQ(namesIn(now), std::vector<std::string>{"recording.mov"});
+            EXPECT_EQ(testmedia::readBytes(movie), "another movie");
+            break;
+        case Change::renamed:
+        case Change::trashed:
+            EXPECT_EQ(status, 0);
+            EXPECT_FALSE(fs::exists(package));
+            EXPECT_EQ(namesIn(now), std::vector<std::string>{"recording.mov"});
+            EXPECT_FALSE(testmedia::readBytes(movie) == fragments) << "the movie took its new form";
+            EXPECT_EQ(packets(movie, "v"), pictures);
+            break;
+        case Change::killed:
+            EXPECT_EQ(namesIn(now), std::vector<std::string>{"recording.mov"});
+            EXPECT_TRUE(testmedia::readBytes(movie) == fragments) << "the movie as it was";
+            break;
+        }
     }
+}
+
+// A movie whose rewrite a quit cut short, still in fragments, is written again when its package
+// opens next; one already indexed at the end is left as it is.
+TEST(MovieRewrite, OnlyAMovieLeftInFragmentsIsWrittenAgainAtTheNextOpen) {
+    Scratch scratch;
+    const fs::path left = scratch.path / "left.mov";
+    ASSERT_TRUE(writeFinishedFragments(left, 2));
+    const fs::path indexed = scratch.path / "indexed.mov";
+    fs::copy_file(left, indexed);
+    rewriteMovieIndexedAtEnd(indexed);
+    const std::string fragments = testmedia::readBytes(left);
+    const std::string whole = testmedia::readBytes(indexed);
+    const std::uint64_t placed = movieRewritesPlaced();
+    std::promise<std::string> ended;
+    std::atomic<int> calls{0};
+    ASSERT_TRUE(rewriteMovieInFragmentsInBackground(indexed, [&](const std::string&) { ++calls; }));
+    ASSERT_TRUE(rewriteMovieInFragmentsInBackground(
+        left, [&](const std::string& failure) { ended.set_value(failure); }));
+    EXPECT_EQ(ended.get_future().get(), "");
+    EXPECT_TRUE(waitForBackgroundMovieRewrites(std::chrono::seconds(60)));
+    EXPECT_EQ(calls, 0) << "nothing to say of a movie left alone";
+    EXPECT_TRUE(testmedia::readBytes(indexed) == whole);
+    EXPECT_TRUE(testmedia::readBytes(left) == whole) << "the same movie, indexed at the end";
+    EXPECT_FALSE(testmedia::readBytes(left) == fragments);
+    EXPECT_EQ(movieRewritesPlaced(), placed + 1);
 }
 
 // The child's side of the test below: hands the movie it is given to a background rewrite and
