@@ -1,23 +1,29 @@
-// What a recording's stop waits for before the editor opens, for takes of 1, 10 and 60 minutes,
-// beside copying the movie once.
+// What a recording's stop makes the user wait for, for takes of 1, 10 and 60 minutes, and the
+// first read of the movie beside copying it once.
 //
-// The takes are synthesised: two seconds of 1080p30 pictures at the recording's 15 Mbit/s
-// (pictures of noise, so the encoder spends the rate) with two AAC tracks, encoded once, then
-// their packets repeated at later times into a movie of fragments of half a second, as the
-// recording's writer lays it out. Each movie is synced before it is measured, as a take's
-// fragments are on the disk by its end but for its last seconds.
+// Stop/N is timed from the stop request to the editor holding the project: the writer's drain of
+// what it still holds, its last fragment, the trailer and the movie's last sync; the rewrite
+// handed to the background, which then runs beside the rest as it does after a real stop; the
+// telemetry sidecar of the take written; the package resolved into a project. The take is
+// written through the recording's own writer just before, so the page cache holds the movie as
+// a take leaves it: 15 Mbit/s of video (pictures of noise, 640 × 360 so that an hour encodes in
+// minutes, at the rate of the 1080p30 recording) and two AAC tracks, fed as fast as the writer
+// takes them but for the last second, which comes in real time once the writer has caught up:
+// more of the file is then on its way to the disk than after a take in real time.
+// Its counters: finishSeconds (the writer's part), sessionSeconds (the sidecar), resolveSeconds
+// (the package's resolution) and rewriteSeconds (the background rewrite, after the stop).
 //
-//   Stop/N            the stop's work on the movie before the editor opens: the movie's last
-//                     sync and the start of its rewrite in the background (its length comes from
-//                     the writer); the counter rewriteSeconds is that rewrite, which the stop
-//                     used to wait for (and to probe the movie after it)
+// The other benchmarks read synthesised takes: two seconds of 1080p30 pictures at the recording's
+// 15 Mbit/s, encoded once, then their packets repeated at later times into a movie of fragments
+// of half a second, as the recording's writer lays it out.
+//
 //   OpenFragments/N   the first read of the movie (its probe) while it is still in fragments, as
 //                     the editor opens it before the rewrite ends
 //   OpenIndexed/N     the same read once the rewrite has given the movie its one index
 //   CopyOnce/N        copying the movie once and syncing the copy: the named baseline
 //
 // VEXELO_BENCH_STOP_FOLDER names the folder for the movies (the system's temporary folder by
-// default); a 60-minute take needs about 7 GB there, twice over while it is copied.
+// default); a 60-minute take needs about 7 GB there, twice over while it is copied or rewritten.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -34,8 +40,12 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "HourOfTelemetry.h"
+#include "Vexelo/Automation/Import/SidecarResolver.h"
+#include "Vexelo/Capture/Telemetry/RecordingTelemetrySidecar.h"
 #include "Vexelo/Platform/Encoding/MovieFileWriter.h"
 #include "Vexelo/Platform/MediaFileProbe.h"
 
@@ -218,31 +228,156 @@ struct TakeFolder {
     fs::path path;
 };
 
+// The take's telemetry: the hour's, up to the take's end.
+RecordingTelemetrySidecar telemetryOf(int minutes) {
+    RecordingTelemetrySidecar sidecar = bench::hourOfTelemetry();
+    const double end = minutes * 60.0;
+    const auto within = [end](auto& list) {
+        std::erase_if(list, [end](const auto& event) { return event.t >= end; });
+    };
+    within(sidecar.cursorSamples);
+    within(sidecar.clickEvents);
+    within(sidecar.keyEvents);
+    if (sidecar.scrollEvents) within(*sidecar.scrollEvents);
+    within(sidecar.contextEvents);
+    sidecar.recordingDuration = end;
+    return sidecar;
+}
+
+// Waits until the writer has encoded the `frames` it was given and its file has not grown for a
+// fifth of a second: its sound, encoded beside the pictures, has caught up too.
+void awaitIdle(const MovieFileWriter& writer, const fs::path& file, std::int64_t frames) {
+    while (writer.videoFramesEncoded() < frames)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::uintmax_t size = fs::file_size(file);
+    for (int still = 0; still < 20;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const std::uintmax_t now = fs::file_size(file);
+        still = now == size ? still + 1 : 0;
+        size = now;
+    }
+}
+
+constexpr int takeWidth = 640;
+// Sound buffers queued for the encoder at most: a thirtieth of a second each, as the frames come.
+// Few, so that the sound keeps pace with pictures fed faster than real time: sound comes in real
+// time in a take, and the writer has none of it to catch up with at the stop.
+constexpr int audioQueue = 4;
+constexpr int takeHeight = 360;
+
+// A writer of the recording's kind, fed `minutes` of the take as fast as it takes them and left
+// writing, as at the moment of the stop.
+std::unique_ptr<MovieFileWriter> writeTake(const fs::path& file, int minutes) {
+    MovieVideoTrackSettings video;
+    video.width = takeWidth;
+    video.height = takeHeight;
+    video.frameRate = pictureRate;
+    video.averageBitRate = recordingBitRate;
+    video.preset = "ultrafast";
+    std::vector<MovieAudioTrackSettings> sounds = {{48000, 2, 192000, "system_audio"},
+                                                   {48000, 2, 192000, "microphone"}};
+    auto writer = std::make_unique<MovieFileWriter>(
+        file, video, sounds, MovieWriterLimits{movieVideoQueueLimit(1920, 1080), audioQueue},
+        MovieContainer::quickTime, MovieLayout::fragmented);
+    writer->startWriting();
+    writer->startSession(0);
+    // A second of pictures of noise, shown again and again: no picture is like the one before.
+    static const std::vector<std::shared_ptr<std::vector<std::uint8_t>>> pictures = [] {
+        std::mt19937 noise(11);
+        std::vector<std::shared_ptr<std::vector<std::uint8_t>>> made;
+        for (int i = 0; i < pictureRate; ++i) {
+            auto pixels = std::make_shared<std::vector<std::uint8_t>>(std::size_t(takeWidth) *
+                                                                      takeHeight * 3 / 2);
+            for (auto& pixel : *pixels) pixel = std::uint8_t(noise() & 0xff);
+            made.push_back(std::move(pixels));
+        }
+        return made;
+    }();
+    static const auto tone = std::make_shared<std::vector<float>>(1600 * 2, 0.1f);
+    const std::int64_t frameNanoseconds = 1'000'000'000 / pictureRate;
+    const std::int64_t frames = std::int64_t(minutes) * 60 * pictureRate;
+    for (std::int64_t i = 0; i < frames; ++i) {
+        // The last second comes in real time, once the writer has caught up with the rest, as
+        // a writer that keeps up with its take stands at the stop.
+        if (i == frames - pictureRate) awaitIdle(*writer, file, i);
+        if (i >= frames - pictureRate)
+            std::this_thread::sleep_for(std::chrono::nanoseconds(frameNanoseconds));
+        const auto& pixels = pictures[std::size_t(i % pictureRate)];
+        MovieVideoFrame frame;
+        frame.width = takeWidth;
+        frame.height = takeHeight;
+        frame.planes[0] = pixels->data();
+        frame.planes[1] = pixels->data() + std::size_t(takeWidth) * takeHeight;
+        frame.bytesPerRow[0] = frame.bytesPerRow[1] = takeWidth;
+        frame.presentationTime = i * frameNanoseconds;
+        frame.storage = pixels;
+        while (!writer->appendVideo(frame)) writer->waitForVideoSpace(std::chrono::seconds(1));
+        for (int track = 0; track < 2; ++track) {
+            MovieAudioSamples sound;
+            sound.samples = tone->data();
+            sound.frames = 1600;
+            sound.presentationTime = frame.presentationTime;
+            sound.storage = tone;
+            while (!writer->appendAudio(track, sound))
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    return writer;
+}
+
 void Stop(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    const auto since = [](Clock::time_point start) {
+        return std::chrono::duration<double>(Clock::now() - start).count();
+    };
     const int minutes = int(state.range(0));
-    const TakeFolder folder("stop-" + std::to_string(minutes));
+    const TakeFolder folder("stop-" + std::to_string(minutes) + ".vexelo");
     const fs::path movie = folder.path / "recording.mov";
-    double rewriteSeconds = 0;
+    const fs::path sidecarURL = folder.path / "session.vexelo.json";
+    const RecordingTelemetrySidecar sidecar = telemetryOf(minutes);
+    double finishSeconds = 0, sessionSeconds = 0, resolveSeconds = 0, rewriteSeconds = 0;
     std::string failure;
+    std::uintmax_t movieBytes = 0;
     for (auto _ : state) {
         state.PauseTiming();
         fs::remove(movie);
-        synthesiseTake(movie, minutes);
+        fs::remove(sidecarURL);
+        std::unique_ptr<MovieFileWriter> writer = writeTake(movie, minutes);
         state.ResumeTiming();
-        // The writer's last sync, and the rewrite handed to the background; the movie's length
-        // comes from the writer, not from reading the movie back.
-        syncFile(movie);
-        rewriteMovieIndexedAtEndInBackground(movie, [&](const std::string& why) { failure = why; });
+        const auto stopped = Clock::now();
+        std::promise<MovieFinishStatus> finished;
+        writer->finishWriting([&](MovieFinishStatus status) {
+            if (status.completed)
+                rewriteMovieIndexedAtEndInBackground(movie, [&](const std::string& why) {
+                    if (!why.empty()) failure = why;
+                });
+            finished.set_value(status);
+        });
+        const MovieFinishStatus status = finished.get_future().get();
+        finishSeconds += since(stopped);
+        if (!status.completed) failure = status.failureReason;
+        const auto session = Clock::now();
+        sidecar.write(sidecarURL);
+        sessionSeconds += since(session);
+        const auto resolving = Clock::now();
+        const TimelineProject project = SidecarResolver::resolve(folder.path, nullptr);
+        resolveSeconds += since(resolving);
+        benchmark::DoNotOptimize(project.duration);
         state.PauseTiming();
-        const auto started = std::chrono::steady_clock::now();
+        movieBytes = fs::file_size(movie);
+        const auto rewriting = Clock::now();
         waitForBackgroundMovieRewrites(std::chrono::hours(1));
-        rewriteSeconds +=
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        rewriteSeconds += since(rewriting);
+        writer.reset();
         state.ResumeTiming();
     }
-    if (!failure.empty()) state.SkipWithError(("the rewrite failed: " + failure).c_str());
-    state.counters["rewriteSeconds"] = rewriteSeconds / double(state.iterations());
-    state.counters["movieMB"] = double(fs::file_size(movie)) / 1e6;
+    if (!failure.empty()) state.SkipWithError(failure.c_str());
+    const double runs = double(state.iterations());
+    state.counters["finishSeconds"] = finishSeconds / runs;
+    state.counters["sessionSeconds"] = sessionSeconds / runs;
+    state.counters["resolveSeconds"] = resolveSeconds / runs;
+    state.counters["rewriteSeconds"] = rewriteSeconds / runs;
+    state.counters["movieMB"] = double(movieBytes) / 1e6;
 }
 
 // The editor's first read of the take, in fragments or once indexed at the end.

@@ -45,11 +45,20 @@ FileDescriptor openRegularMediaFile(const std::filesystem::path& file, const std
 }  // namespace
 
 MediaInput::MediaInput(const std::filesystem::path& file)
-    : m_displayName(file.filename().string()) {
+    : m_file(file), m_displayName(file.filename().string()) {
+    open(file);
+}
+
+void MediaInput::open(const std::filesystem::path& file) {
     // A FIFO or a device in place of a movie would hold the open for ever, or do worse: only a
     // regular file is opened, without waiting, and the demuxer reads that very file through its
     // descriptor, whatever takes the name meanwhile.
     const FileDescriptor opened = openRegularMediaFile(file, m_displayName);
+    struct stat info {};
+    if (::fstat(opened.get(), &info) == 0) {
+        m_device = info.st_dev;
+        m_inode = info.st_ino;
+    }
     // "file:" keeps a colon in the name from reading as a protocol, and the whitelist keeps a
     // playlist posing as a movie from opening anything but local files.
     const std::string url = fmt::format("file:/proc/self/fd/{}", opened.get());
@@ -66,6 +75,33 @@ MediaInput::MediaInput(const std::filesystem::path& file)
         throw MediaFileError(fmt::format("The streams of “{}” could not be read: {}.",
                                          m_displayName, mediaErrorText(found)));
     }
+}
+
+bool MediaInput::reopenIfReplaced() {
+    struct stat now {};
+    if (m_file.empty() || ::stat(m_file.c_str(), &now) != 0 || !S_ISREG(now.st_mode) ||
+        (now.st_dev == m_device && now.st_ino == m_inode))
+        return false;
+    MediaInput replacement(m_file);
+    const AVFormatContext* was = m_context;
+    const AVFormatContext* is = replacement.m_context;
+    if (is->nb_streams != was->nb_streams) return false;
+    for (unsigned i = 0; i < is->nb_streams; ++i) {
+        const AVStream* a = was->streams[i];
+        const AVStream* b = is->streams[i];
+        if (a->codecpar->codec_type != b->codecpar->codec_type ||
+            a->codecpar->codec_id != b->codecpar->codec_id ||
+            av_cmp_q(a->time_base, b->time_base) != 0 ||
+            a->codecpar->extradata_size != b->codecpar->extradata_size ||
+            (a->codecpar->extradata_size > 0 &&
+             std::memcmp(a->codecpar->extradata, b->codecpar->extradata,
+                         std::size_t(a->codecpar->extradata_size)) != 0))
+            return false;
+    }
+    std::swap(m_context, replacement.m_context);
+    m_device = replacement.m_device;
+    m_inode = replacement.m_inode;
+    return true;
 }
 
 MediaInput::~MediaInput() {

@@ -2,6 +2,8 @@
 
 // An opened media file with its streams read, shared by the probe and the audio decoder.
 
+#include <sys/types.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -24,13 +26,26 @@ public:
     MediaInput& operator=(const MediaInput&) = delete;
 
     AVFormatContext* context() const { return m_context; }
+    // Opens the file now at the path again when it is another file than the one read, with the
+    // same streams (a movie written again with its index at the end took its name), so that the
+    // file read before is let go of: its disk space is held while it is open. The new context
+    // stands at the file's start, its streams numbered as before; the caller refreshes what it
+    // took from the old one. False, the old file kept, when nothing changed or the new one
+    // cannot stand in for it.
+    bool reopenIfReplaced();
     const std::string& displayName() const { return m_displayName; }
     // Stream numbers of the audio streams, in file order.
     std::vector<int> audioStreams() const;
 
 private:
+    void open(const std::filesystem::path& file);
+
+    std::filesystem::path m_file;
     AVFormatContext* m_context = nullptr;
     std::string m_displayName;
+    // The file read.
+    dev_t m_device = 0;
+    ino_t m_inode = 0;
 };
 
 // FFmpeg's text for an error code.

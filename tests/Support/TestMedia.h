@@ -123,6 +123,26 @@ inline bool runFFmpeg(const std::vector<std::string>& arguments) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// A movie's copy in fragments at `fragments`, and the same indexed at the end at `indexed`, as
+// a recording stands before and after its rewrite.
+inline bool makeFragmentedAndIndexed(const std::filesystem::path& movie,
+                                     const std::filesystem::path& fragments,
+                                     const std::filesystem::path& indexed) {
+    return runFFmpeg({"-i", movie.string(), "-c", "copy", "-movflags", "+frag_keyframe+delay_moov",
+                      fragments.string()}) &&
+           runFFmpeg({"-i", fragments.string(), "-c", "copy", indexed.string()});
+}
+
+// Whether this process still holds open a file that was at `file` and has no name any more.
+inline bool holdsRemovedFile(const std::filesystem::path& file) {
+    for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code gone;
+        if (std::filesystem::read_symlink(fd.path(), gone).string() == file.string() + " (deleted)")
+            return true;
+    }
+    return false;
+}
+
 // A movie of `seconds` of a 320×240 test picture; with `withAudio`, a 440 Hz tone beside it.
 inline bool makeMovie(const std::filesystem::path& file, double seconds, bool withAudio,
                       int width = 320, int height = 240) {

@@ -224,15 +224,11 @@ struct MovieRewriteError : MovieWriterError {
     std::int64_t bytesWritten = 0;
 };
 
-// How many rewrites of this process have put their new movie in place: a reader that opened a
-// movie before the count changed may hold fragments that no longer have a name, and reopens the
-// movie to let them go.
-std::uint64_t movieRewritesPlaced();
-
 // The same on a thread of its own, returning at once; `done` runs on that thread with the
 // failure's text, empty when the movie took its new form. False (and no rewrite) when one of
 // this movie already runs. The process's end waits three seconds at most for what still runs,
-// then stops it, leaving those movies in fragments.
+// then stops it, leaving those movies in fragments (rewriteMovieInFragmentsInBackground writes
+// them again later).
 bool rewriteMovieIndexedAtEndInBackground(
     const std::filesystem::path& movie,
     std::function<void(const std::string& failure)> done = nullptr);

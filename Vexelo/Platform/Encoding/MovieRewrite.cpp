@@ -93,8 +93,8 @@ struct RewriteInput {
     int open() {
         constexpr int bufferSize = 1 << 16;
         auto* buffer = static_cast<std::uint8_t*>(av_malloc(bufferSize));
-        io = buffer ? avio_alloc_context(buffer, bufferSize, 0, this, &RewriteInput::read,
-                                         nullptr, &RewriteInput::seek)
+        io = buffer ? avio_alloc_context(buffer, bufferSize, 0, this, &RewriteInput::read, nullptr,
+                                         &RewriteInput::seek)
                     : nullptr;
         if (!io) {
             av_free(buffer);
@@ -133,7 +133,8 @@ struct RewriteOutput {
     }
     // Whether the name is still this file.
     bool isOurs() const {
-        struct stat opened {}, now{};
+        struct stat opened {
+        }, now{};
         return fd.valid() && ::fstat(fd.get(), &opened) == 0 &&
                ::fstatat(folder, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
                now.st_ino == opened.st_ino && now.st_dev == opened.st_dev;
@@ -162,9 +163,8 @@ struct RewriteOutput {
     // again.
     void createNamed() {
         for (int attempt = 0; attempt < 8; ++attempt) {
-            fd = FileDescriptor(::openat(folder, name.c_str(),
-                                         O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                                         0644));
+            fd = FileDescriptor(::openat(
+                folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
             if (!fd.valid()) {
                 const int code = errno;
                 throw MovieWriterError(code == EEXIST ? "The movie is already being written again."
@@ -242,8 +242,6 @@ bool holdsItsSamplesInFragments(AVFormatContext* input) {
     }
     return tracks;
 }
-
-std::atomic<std::uint64_t> placedRewrites{0};
 
 void rewriteMovie(const std::filesystem::path& movie, const std::atomic<bool>* cancel,
                   bool onlyFragments, bool* skipped, std::int64_t* written) {
@@ -442,7 +440,6 @@ void rewriteMovie(const std::filesystem::path& movie, const std::atomic<bool>* c
     }
     output.close();
     syncFolder(folder.get());
-    placedRewrites.fetch_add(1, std::memory_order_release);
 }
 
 }  // namespace
@@ -463,10 +460,6 @@ void rewriteMovieIndexedAtEnd(const std::filesystem::path& movie, const std::ato
     } catch (const MovieWriterError& error) {
         throw MovieRewriteError(error.what(), written);
     }
-}
-
-std::uint64_t movieRewritesPlaced() {
-    return placedRewrites.load(std::memory_order_acquire);
 }
 
 namespace {
@@ -515,23 +508,23 @@ public:
                 auto flag = std::make_shared<std::atomic<bool>>(false);
                 Worker worker;
                 worker.ended = flag;
-                worker.thread = std::thread([this, movie, key, flag, onlyFragments,
-                                             done = std::move(done)] {
-                    std::string failure;
-                    bool skipped = false;
-                    try {
-                        rewriteMovie(movie, &m_cancel, onlyFragments, &skipped, nullptr);
-                    } catch (const std::exception& error) {
-                        failure = error.what();
-                    }
-                    if (done && !skipped) done(failure);
-                    {
-                        std::lock_guard lock(m_mutex);
-                        m_running.erase(key);
-                        *flag = true;
-                    }
-                    m_ended.notify_all();
-                });
+                worker.thread =
+                    std::thread([this, movie, key, flag, onlyFragments, done = std::move(done)] {
+                        std::string failure;
+                        bool skipped = false;
+                        try {
+                            rewriteMovie(movie, &m_cancel, onlyFragments, &skipped, nullptr);
+                        } catch (const std::exception& error) {
+                            failure = error.what();
+                        }
+                        if (done && !skipped) done(failure);
+                        {
+                            std::lock_guard lock(m_mutex);
+                            m_running.erase(key);
+                            *flag = true;
+                        }
+                        m_ended.notify_all();
+                    });
                 m_workers.push_back(std::move(worker));
                 started = true;
             }

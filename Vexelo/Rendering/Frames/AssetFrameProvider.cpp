@@ -569,6 +569,16 @@ MovieTime AssetFrameProvider::assetDuration() const {
 
 void AssetFrameProvider::makeReader(MovieTime startTime, bool readFromStart) {
     Decoding& d = *m_decoding;
+    // A movie written again with its index at the end took the name: read that one, and let
+    // the old file's disk space go.
+    if (const int picture = d.stream->index; d.input.reopenIfReplaced()) {
+        AVFormatContext* context = d.input.context();
+        d.stream = context->streams[picture];
+        for (unsigned i = 0; i < context->nb_streams; ++i)
+            if (context->streams[i] != d.stream) context->streams[i]->discard = AVDISCARD_ALL;
+        if (d.stream->start_time != AV_NOPTS_VALUE) d.origin = d.stream->start_time;
+        d.atFileStart = true;
+    }
     const double start = startTime.seconds();
     const bool limited = !readFromStart && startTime.isNumeric() && std::isfinite(start) &&
                          start > 0 && d.duration.isValid() && startTime < d.duration;

@@ -10,11 +10,13 @@
 #include <mutex>
 #include <optional>
 
+#include "../../Support/TestMedia.h"
 #include "EditorWindowTestSupport.h"
 #include "Vexelo/Editor/Preview/PreviewFrameSource.h"
 #include "Vexelo/Editor/Preview/Views/PreviewCanvasView.h"
 #include "Vexelo/Editor/Window/Views/EditorWindowView.h"
 #include "Vexelo/Model/TimelineSessionWriter.h"
+#include "Vexelo/Platform/Encoding/MovieFileWriter.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 
 namespace vexelo {
@@ -59,6 +61,35 @@ bool samePixels(const PixelBuffer& a, const PixelBuffer& b) {
     for (int y = 0; y < a.height(); ++y)
         if (std::memcmp(a.row(y), b.row(y), std::size_t(a.width()) * 4) != 0) return false;
     return true;
+}
+
+// A package whose movie a quit left in fragments, its rewrite cut short: opening it writes the
+// movie again with its index at the end, beside the open, and the project read is the same.
+TEST(EditorPreviewReaders, AMovieLeftInFragmentsIsWrittenAgainWhenItsPackageOpens) {
+    TemporaryFolder folder;
+    const fs::path package = makePackage(folder.path);
+    const fs::path movie = readEditorPackage(package, nullptr, Date::now()).project->mediaURL;
+    ASSERT_TRUE(waitForBackgroundMovieRewrites(std::chrono::seconds(30)));
+    const std::string indexed = readFile(movie);
+    const fs::path indexedCopy = folder.path / "indexed.mov";
+    fs::copy_file(movie, indexedCopy);
+    const auto samples = [](const fs::path& file) {
+        return testmedia::commandOutput(
+            "ffprobe -v error -select_streams v -show_entries "
+            "stream=nb_frames -of csv=p=0 '" +
+            file.string() + "' 2>/dev/null");
+    };
+    EXPECT_TRUE(readFile(movie) == indexed) << "a movie indexed at the end is left as it is";
+    fs::remove(movie);
+    ASSERT_TRUE(testmedia::runFFmpeg({"-i", indexedCopy.string(), "-c", "copy", "-movflags",
+                                      "+frag_keyframe+delay_moov", movie.string()}));
+    ASSERT_EQ(samples(movie), "N/A\n") << "the header lists no samples: they are in fragments";
+    const EditorPackageRead read = readEditorPackage(package, nullptr, Date::now());
+    ASSERT_TRUE(read.project);
+    EXPECT_TRUE(waitForBackgroundMovieRewrites(std::chrono::seconds(30)));
+    EXPECT_EQ(samples(movie), samples(indexedCopy));
+    EXPECT_NE(samples(movie), "N/A\n");
+    EXPECT_FALSE(fs::exists(movieRewriteFile(movie)));
 }
 
 TEST(EditorPreviewReaders, TheFirstFrameFromTheReadersOpenedAheadIsTheFrameComposedWithout) {

@@ -131,6 +131,29 @@ TEST_F(AssetFrameProviderTest, ARequestFurtherBackRestartsThereAndReadsForwardAg
     EXPECT_EQ(provider.readerRunCount(), 2);
 }
 
+// A movie in fragments that another file took the place of, as the background rewrite gives a
+// recording its index at the end: the next run of the reader reads the new file, and the old one
+// is let go of, its disk space with it.
+TEST_F(AssetFrameProviderTest, AReaderMovesToTheMovieThatTookTheNameAtItsNextRun) {
+    const fs::path movie = folder() / "recording.mov";
+    const fs::path indexed = folder() / "indexed.mov";
+    ASSERT_TRUE(testmedia::makeFragmentedAndIndexed(indexMovie(), movie, indexed));
+    AssetFrameProvider provider(movie, 30, MovieTime::invalid(), true, {32, 24});
+    const AssetFrame before = provider.frame(seconds600(2.0));
+    ASSERT_TRUE(before.buffer);
+    EXPECT_EQ(shownIndex(*before.buffer), 60);
+    fs::rename(indexed, movie);
+    ASSERT_TRUE(testmedia::holdsRemovedFile(movie)) << "the fragments, read until the next run";
+    const AssetFrame back = provider.frame(seconds600(1.5));
+    ASSERT_TRUE(back.buffer);
+    EXPECT_EQ(shownIndex(*back.buffer), 45);
+    EXPECT_EQ(provider.readerRunCount(), 2);
+    EXPECT_FALSE(testmedia::holdsRemovedFile(movie));
+    const AssetFrame forward = provider.frame(seconds600(2.5));
+    ASSERT_TRUE(forward.buffer);
+    EXPECT_EQ(shownIndex(*forward.buffer), 75);
+}
+
 TEST_F(AssetFrameProviderTest, AJumpFarAheadStartsANewRunInsteadOfDecodingEveryFrame) {
     // A preview's first frame in the middle of an hour must not decode the half hour before it.
     AssetFrameProvider provider = open();

@@ -72,6 +72,8 @@ int PreviewAudioReader::streamCount() const {
 void PreviewAudioReader::seek(double seconds) {
     if (m_streams.empty()) return;
     const double target = std::isfinite(seconds) ? std::max(0.0, seconds) : 0;
+    // A movie written again with its index at the end took the name: the old file goes.
+    m_input->reopenIfReplaced();
     av_seek_frame(m_input->context(), -1, static_cast<std::int64_t>(target * AV_TIME_BASE),
                   AVSEEK_FLAG_BACKWARD);
     for (auto& s : m_streams) {

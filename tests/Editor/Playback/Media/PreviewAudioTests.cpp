@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <thread>
 
 #include "../../../Support/TestMedia.h"
@@ -52,6 +53,32 @@ TEST(PreviewAudioReader, ReadsFromASeekAtEachStreamsGain) {
     EXPECT_EQ(silent.streamCount(), 0);
     std::vector<float> none;
     EXPECT_FALSE(silent.read(1024, {}, none));
+}
+
+// A movie in fragments that another file took the place of, as the background rewrite gives a
+// recording its index at the end: the next seek reads the new file and lets the old one go.
+TEST(PreviewAudioReader, MovesToTheMovieThatTookTheNameAtItsNextSeek) {
+    testmedia::TemporaryFolder folder;
+    const auto tone = folder / "tone.mov";
+    const auto movie = folder / "recording.mov";
+    const auto indexed = folder / "indexed.mov";
+    ASSERT_TRUE(testmedia::makeMovie(tone, 2, true));
+    ASSERT_TRUE(testmedia::makeFragmentedAndIndexed(tone, movie, indexed));
+    PreviewAudioReader reader(movie);
+    ASSERT_EQ(reader.streamCount(), 1);
+    std::vector<float> head;
+    reader.seek(0.5);
+    ASSERT_TRUE(reader.read(4096, {1.0f}, head));
+    std::filesystem::rename(indexed, movie);
+    ASSERT_TRUE(testmedia::holdsRemovedFile(movie)) << "the fragments, read until the next seek";
+    std::vector<float> tail;
+    reader.seek(1.5);
+    while (reader.read(4096, {1.0f}, tail)) {
+    }
+    EXPECT_FALSE(testmedia::holdsRemovedFile(movie));
+    EXPECT_NEAR(double(tail.size()) / 2 / 48'000, 0.5, 0.05);
+    ASSERT_GT(tail.size(), 8192u);
+    EXPECT_NEAR(rms(tail.data() + 4096, 4096), 0.125 / std::sqrt(2.0), 0.02);
 }
 
 // An output that waits for the track: each pull goes on at the frame after the last one mixed,
