@@ -82,6 +82,32 @@ void syncFile(const fs::path& file) {
     ::close(fd);
 }
 
+// Queues a picture of NV12 `pixels` at `time`, and a thirtieth of a second of `tone` beside it
+// on both sound tracks, each waiting for the writer's room.
+void appendPictureAndSound(MovieFileWriter& writer,
+                           const std::shared_ptr<std::vector<std::uint8_t>>& pixels, int width,
+                           int height, std::int64_t time,
+                           const std::shared_ptr<std::vector<float>>& tone) {
+    MovieVideoFrame frame;
+    frame.width = width;
+    frame.height = height;
+    frame.planes[0] = pixels->data();
+    frame.planes[1] = pixels->data() + std::size_t(width) * std::size_t(height);
+    frame.bytesPerRow[0] = frame.bytesPerRow[1] = width;
+    frame.presentationTime = time;
+    frame.storage = pixels;
+    while (!writer.appendVideo(frame)) writer.waitForVideoSpace(std::chrono::seconds(1));
+    for (int track = 0; track < 2; ++track) {
+        MovieAudioSamples sound;
+        sound.samples = tone->data();
+        sound.frames = 1600;
+        sound.presentationTime = time;
+        sound.storage = tone;
+        while (!writer.appendAudio(track, sound))
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
 // Two seconds of the recording's movie, encoded as the recording encodes it, made once.
 const fs::path& sourceMovie() {
     static const fs::path movie = [] {
@@ -98,6 +124,7 @@ const fs::path& sourceMovie() {
         writer.startWriting();
         writer.startSession(0);
         std::mt19937 noise(7);
+        const auto tone = std::make_shared<std::vector<float>>(1600 * 2, 0.1f);
         const std::int64_t frameNanoseconds = 1'000'000'000 / pictureRate;
         for (int i = 0; i < sourceSeconds * pictureRate; ++i) {
             auto pixels = std::make_shared<std::vector<std::uint8_t>>(std::size_t(pictureWidth) *
@@ -111,24 +138,8 @@ const fs::path& sourceMovie() {
                             : std::uint8_t((x + y + i * 7) % 220 + 16);
             std::fill(pixels->begin() + std::ptrdiff_t(pictureWidth) * pictureHeight, pixels->end(),
                       std::uint8_t(128));
-            MovieVideoFrame frame;
-            frame.width = pictureWidth;
-            frame.height = pictureHeight;
-            frame.planes[0] = pixels->data();
-            frame.planes[1] = pixels->data() + std::size_t(pictureWidth) * pictureHeight;
-            frame.bytesPerRow[0] = frame.bytesPerRow[1] = pictureWidth;
-            frame.presentationTime = i * frameNanoseconds;
-            frame.storage = pixels;
-            while (!writer.appendVideo(frame)) writer.waitForVideoSpace(std::chrono::seconds(1));
-            auto tone = std::make_shared<std::vector<float>>(1600 * 2, 0.1f);
-            for (int track = 0; track < 2; ++track) {
-                MovieAudioSamples sound;
-                sound.samples = tone->data();
-                sound.frames = 1600;
-                sound.presentationTime = frame.presentationTime;
-                sound.storage = tone;
-                writer.appendAudio(track, sound);
-            }
+            appendPictureAndSound(writer, pixels, pictureWidth, pictureHeight, i * frameNanoseconds,
+                                  tone);
         }
         std::promise<MovieFinishStatus> done;
         writer.finishWriting([&](MovieFinishStatus status) { done.set_value(status); });
@@ -302,25 +313,8 @@ std::unique_ptr<MovieFileWriter> writeTake(const fs::path& file, int minutes) {
         if (i == frames - pictureRate) awaitIdle(*writer, file, i);
         if (i >= frames - pictureRate)
             std::this_thread::sleep_for(std::chrono::nanoseconds(frameNanoseconds));
-        const auto& pixels = pictures[std::size_t(i % pictureRate)];
-        MovieVideoFrame frame;
-        frame.width = takeWidth;
-        frame.height = takeHeight;
-        frame.planes[0] = pixels->data();
-        frame.planes[1] = pixels->data() + std::size_t(takeWidth) * takeHeight;
-        frame.bytesPerRow[0] = frame.bytesPerRow[1] = takeWidth;
-        frame.presentationTime = i * frameNanoseconds;
-        frame.storage = pixels;
-        while (!writer->appendVideo(frame)) writer->waitForVideoSpace(std::chrono::seconds(1));
-        for (int track = 0; track < 2; ++track) {
-            MovieAudioSamples sound;
-            sound.samples = tone->data();
-            sound.frames = 1600;
-            sound.presentationTime = frame.presentationTime;
-            sound.storage = tone;
-            while (!writer->appendAudio(track, sound))
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        appendPictureAndSound(*writer, pictures[std::size_t(i % pictureRate)], takeWidth,
+                              takeHeight, i * frameNanoseconds, tone);
     }
     return writer;
 }

@@ -91,11 +91,11 @@ std::filesystem::path recordingMovieURL(const RecordingTelemetrySidecar& sidecar
 void removeMovieRewriteLeftovers(const std::filesystem::path& packageURL,
                                  const std::filesystem::path& movie);
 
-// Writes the package's movies (the screen's `movie` and the camera's) again with their index at
-// the end, on threads of their own, where they are still in fragments: a quit cut their rewrite
-// short. One whose rewrite already runs, or for which the disk lacks room, is left as it is.
-void rewriteMoviesLeftInFragments(const std::filesystem::path& packageURL,
-                                  const std::filesystem::path& movie);
+// Writes the movies the recording wrote into the package (the screen's and the camera's) again
+// with their index at the end, on threads of their own, where they are still in fragments: a
+// quit cut their rewrite short. One whose rewrite already runs, or for which the disk lacks
+// room, is left as it is, and so is media the package was made from.
+void rewriteMoviesLeftInFragments(const std::filesystem::path& packageURL);
 
 // A recording whose process died before it stopped left its movie with the sidecar of its first
 // moment (which states a duration of 0 and holds no pointer sample, click or key), or none. Such a

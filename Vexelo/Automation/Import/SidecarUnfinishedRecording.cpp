@@ -111,12 +111,14 @@ void removeMovieRewriteLeftovers(const fs::path& packageURL, const fs::path& mov
     }
 }
 
-void rewriteMoviesLeftInFragments(const fs::path& packageURL, const fs::path& movie) {
-    std::vector<fs::path> movies = {movie};
-    try {
-        movies.push_back(resolvePackagePath(packageURL, webcamMovieName));
-    } catch (const PackagePathError&) {
-        // A camera movie that leads out of the package is none of ours to write.
+void rewriteMoviesLeftInFragments(const fs::path& packageURL) {
+    std::vector<fs::path> movies;
+    for (const char* name : {recordingMovieName, webcamMovieName}) {
+        try {
+            movies.push_back(resolvePackagePath(packageURL, name));
+        } catch (const PackagePathError&) {
+            // A movie that leads out of the package is none of ours to write.
+        }
     }
     for (const fs::path& file : movies) {
         if (!isFile(file)) continue;

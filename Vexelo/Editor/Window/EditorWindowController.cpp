@@ -228,7 +228,7 @@ EditorPackageRead readEditorPackage(const fs::path& package,
         return read;
     }
     // A quit soon after the stop of a long take cut its movie's rewrite short.
-    SidecarResolver::rewriteMoviesLeftInFragments(package, read.project->mediaURL);
+    SidecarResolver::rewriteMoviesLeftInFragments(package);
     for (const SidecarResolverNotice& notice : notices) {
         read.notices.push_back(notice.message);
         // The file read was set aside: none stands in its place.

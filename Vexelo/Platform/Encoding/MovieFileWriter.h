@@ -42,7 +42,9 @@ enum class MovieLayout {
     // Fragments of about a second, each indexed as it is written, so that what reached the disk
     // plays when the writer's process dies; the first goes out with the first packet, whatever
     // the other tracks do. Every sound track begins at the movie's start, silent until its first
-    // sample. rewriteMovieIndexedAtEnd makes the finished movie an indexedAtEnd one.
+    // sample. Each fragment starts on its way to the disk as it is cut, so that the last sync
+    // finds little left to write, however long the take. rewriteMovieIndexedAtEnd makes the
+    // finished movie an indexedAtEnd one.
     fragmented,
 };
 

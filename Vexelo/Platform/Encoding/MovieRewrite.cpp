@@ -57,6 +57,16 @@ struct PacketRelease {
     void operator()(AVPacket* p) const { av_packet_free(&p); }
 };
 
+// A seek of FFmpeg's I/O on a file's descriptor.
+std::int64_t seekFile(int fd, std::int64_t offset, int whence) {
+    if (whence == AVSEEK_SIZE) {
+        struct stat info {};
+        return ::fstat(fd, &info) == 0 ? info.st_size : AVERROR(errno);
+    }
+    const off_t at = ::lseek(fd, offset, whence & ~AVSEEK_FORCE);
+    return at < 0 ? AVERROR(errno) : at;
+}
+
 // The movie read through its own descriptor, opened beneath the package folder's: a rename
 // of the package part-way does not lose it.
 struct RewriteInput {
@@ -81,13 +91,7 @@ struct RewriteInput {
         }
     }
     static std::int64_t seek(void* opaque, std::int64_t offset, int whence) {
-        const int fd = static_cast<RewriteInput*>(opaque)->fd.get();
-        if (whence == AVSEEK_SIZE) {
-            struct stat info {};
-            return ::fstat(fd, &info) == 0 ? info.st_size : AVERROR(errno);
-        }
-        const off_t at = ::lseek(fd, offset, whence & ~AVSEEK_FORCE);
-        return at < 0 ? AVERROR(errno) : at;
+        return seekFile(static_cast<RewriteInput*>(opaque)->fd.get(), offset, whence);
     }
     // Opens the demuxer on `fd`; the error's code, or 0.
     int open() {
@@ -106,8 +110,19 @@ struct RewriteInput {
         format->flags |= AVFMT_FLAG_CUSTOM_IO;
         // Freed by avformat_open_input when it fails.
         const int code = avformat_open_input(&format, nullptr, nullptr, nullptr);
-        if (code < 0) format = nullptr;
-        return code;
+        if (code < 0) {
+            format = nullptr;
+            return code;
+        }
+        // A header that does not say a picture's size (an MPEG-4 part 2 track in fragments):
+        // the samples tell it, as the muxer needs it.
+        for (unsigned i = 0; i < format->nb_streams; ++i) {
+            const AVCodecParameters* track = format->streams[i]->codecpar;
+            if (track->codec_type == AVMEDIA_TYPE_VIDEO &&
+                (track->width <= 0 || track->height <= 0))
+                return std::min(0, avformat_find_stream_info(format, nullptr));
+        }
+        return 0;
     }
 };
 
@@ -214,13 +229,7 @@ struct RewriteOutput {
         return done;
     }
     static std::int64_t seek(void* opaque, std::int64_t offset, int whence) {
-        const int fd = static_cast<RewriteOutput*>(opaque)->fd.get();
-        if (whence == AVSEEK_SIZE) {
-            struct stat info {};
-            return ::fstat(fd, &info) == 0 ? info.st_size : AVERROR(errno);
-        }
-        const off_t at = ::lseek(fd, offset, whence & ~AVSEEK_FORCE);
-        return at < 0 ? AVERROR(errno) : at;
+        return seekFile(static_cast<RewriteOutput*>(opaque)->fd.get(), offset, whence);
     }
 };
 
@@ -263,6 +272,13 @@ void rewriteMovie(const std::filesystem::path& movie, const std::atomic<bool>* c
     if (!S_ISREG(read.st_mode))
         throw MovieWriterError("The movie could not be read: it is not a regular file.");
     ::fcntl(input.fd.get(), F_SETFL, O_RDONLY);
+    if (const int code = input.open(); code < 0)
+        throw MovieWriterError("The movie could not be read: " + rewriteErrorText(code));
+    if (onlyFragments && !holdsItsSamplesInFragments(input.format)) {
+        if (skipped) *skipped = true;
+        return;
+    }
+
     // The copy needs the movie's size again: one that would leave the disk full, for the
     // package's next save among others, is not begun.
     struct statvfs disk {};
@@ -276,13 +292,6 @@ void rewriteMovie(const std::filesystem::path& movie, const std::atomic<bool>* c
                                    " MB, and the copy needs " +
                                    std::to_string(std::llround(needed / 1e6)) + " MB.");
     }
-    if (const int code = input.open(); code < 0)
-        throw MovieWriterError("The movie could not be read: " + rewriteErrorText(code));
-    if (onlyFragments && !holdsItsSamplesInFragments(input.format)) {
-        if (skipped) *skipped = true;
-        return;
-    }
-
     RewriteOutput output;
     output.folder = folder.get();
     output.name = movieRewriteFile(name).string();

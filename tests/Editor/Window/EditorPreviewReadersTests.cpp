@@ -63,33 +63,39 @@ bool samePixels(const PixelBuffer& a, const PixelBuffer& b) {
     return true;
 }
 
-// A package whose movie a quit left in fragments, its rewrite cut short: opening it writes the
-// movie again with its index at the end, beside the open, and the project read is the same.
-TEST(EditorPreviewReaders, AMovieLeftInFragmentsIsWrittenAgainWhenItsPackageOpens) {
+// A package whose recording a quit left in fragments, its rewrite cut short: opening it writes
+// the movie again with its index at the end, beside the open. Media the package was made from is
+// left as it is, in fragments or not.
+TEST(EditorPreviewReaders, ARecordingLeftInFragmentsIsWrittenAgainWhenItsPackageOpens) {
     TemporaryFolder folder;
     const fs::path package = makePackage(folder.path);
-    const fs::path movie = readEditorPackage(package, nullptr, Date::now()).project->mediaURL;
-    ASSERT_TRUE(waitForBackgroundMovieRewrites(std::chrono::seconds(30)));
-    const std::string indexed = readFile(movie);
-    const fs::path indexedCopy = folder.path / "indexed.mov";
-    fs::copy_file(movie, indexedCopy);
+    const fs::path media = readEditorPackage(package, nullptr, Date::now()).project->mediaURL;
+    const fs::path recording = package / "recording.mov";
+    const fs::path mediaFragments = folder.path / "media.mov";
+    ASSERT_TRUE(testmedia::runFFmpeg({"-i", testMedia("recording.mov").string(), "-c:v", "libx264",
+                                      "-c:a", "copy", "-movflags", "+frag_keyframe+delay_moov",
+                                      recording.string()}));
+    ASSERT_TRUE(testmedia::runFFmpeg({"-i", media.string(), "-c", "copy", "-movflags",
+                                      "+frag_keyframe+delay_moov", mediaFragments.string()}));
+    fs::rename(mediaFragments, media);
     const auto samples = [](const fs::path& file) {
         return testmedia::commandOutput(
             "ffprobe -v error -select_streams v -show_entries "
             "stream=nb_frames -of csv=p=0 '" +
             file.string() + "' 2>/dev/null");
     };
-    EXPECT_TRUE(readFile(movie) == indexed) << "a movie indexed at the end is left as it is";
-    fs::remove(movie);
-    ASSERT_TRUE(testmedia::runFFmpeg({"-i", indexedCopy.string(), "-c", "copy", "-movflags",
-                                      "+frag_keyframe+delay_moov", movie.string()}));
-    ASSERT_EQ(samples(movie), "N/A\n") << "the header lists no samples: they are in fragments";
+    ASSERT_EQ(samples(recording), "N/A\n") << "the header lists no samples: they are in fragments";
+    const std::string imported = readFile(media);
+    const std::string pictures = testmedia::commandOutput(
+        "ffprobe -v error -select_streams v -count_packets -show_entries stream=nb_read_packets "
+        "-of csv=p=0 '" +
+        recording.string() + "' 2>/dev/null");
     const EditorPackageRead read = readEditorPackage(package, nullptr, Date::now());
     ASSERT_TRUE(read.project);
     EXPECT_TRUE(waitForBackgroundMovieRewrites(std::chrono::seconds(30)));
-    EXPECT_EQ(samples(movie), samples(indexedCopy));
-    EXPECT_NE(samples(movie), "N/A\n");
-    EXPECT_FALSE(fs::exists(movieRewriteFile(movie)));
+    EXPECT_EQ(samples(recording), pictures) << "the header lists every picture";
+    EXPECT_FALSE(fs::exists(movieRewriteFile(recording)));
+    EXPECT_TRUE(readFile(media) == imported) << "the media the package was made from";
 }
 
 TEST(EditorPreviewReaders, TheFirstFrameFromTheReadersOpenedAheadIsTheFrameComposedWithout) {

@@ -852,6 +852,19 @@ TEST(MovieRewrite, ADiskThatFillsDuringTheRewriteLeavesTheMovieAsItWas) {
                                  : "a limit of " + std::to_string(limit) +
                                        " bytes on the rewrite's files (no mount without root)")
               << std::endl;
+    if (disk.mounted()) {
+        // Without the room it asks for, the rewrite is not begun.
+        disk.leave(1 << 20, file, false);
+        try {
+            rewriteMovieIndexedAtEnd(file);
+            ADD_FAILURE() << "the rewrite began";
+        } catch (const MovieRewriteError& error) {
+            EXPECT_NE(std::string(error.what()).find("the copy needs"), std::string::npos)
+                << error.what();
+            EXPECT_EQ(error.bytesWritten, 0);
+        }
+        disk.free();
+    }
     std::int64_t partWay = 0;
     int status = 0;
     {
