@@ -259,9 +259,9 @@ public:
 };
 
 // A finished movie of fragments holding the first `seconds` of the pattern.
-bool writeFinishedFragments(const fs::path& file, int seconds) {
-    PatternMovie movie(file, MovieLayout::fragmented);
-    movie.append(0, seconds);
+bool writeFinishedFragments(const fs::path& file, int seconds, int soundTracks = 1) {
+    PatternMovie movie(file, MovieLayout::fragmented, soundTracks);
+    movie.append(0, seconds, soundTracks);
     return movie.finish().completed;
 }
 
@@ -835,11 +835,7 @@ TEST(MovieRewrite, ADiskThatFillsDuringTheRewriteLeavesTheMovieAsItWas) {
     // Room for the movie and the rewrite's margin of 64 MiB.
     SmallDisk disk(scratch.path / "disk", "96m");
     const fs::path file = disk.folder() / "recording.mov";
-    {
-        PatternMovie movie(file, MovieLayout::fragmented, 2);
-        movie.append(0, 20, 2);
-        ASSERT_TRUE(movie.finish().completed);
-    }
+    ASSERT_TRUE(writeFinishedFragments(file, 20, 2));
     const std::string fragments = testmedia::readBytes(file);
     const fs::path report = scratch.path / "report.txt";
     std::vector<std::string> environment = {"VEXELO_TEST_REWRITE_REPORT=" + report.string()};
@@ -899,12 +895,8 @@ TEST(MovieRewrite, ADiskThatFillsDuringTheRewriteLeavesTheMovieAsItWas) {
 TEST(MovieRewrite, WhatIsReadWhileTheRewriteIsPartWayIsAWholeMovie) {
     Scratch scratch;
     const fs::path file = scratch.path / "recording.mov";
-    {
-        // Long enough that the copy is far from its end when it is held.
-        PatternMovie movie(file, MovieLayout::fragmented, 2);
-        movie.append(0, 20, 2);
-        ASSERT_TRUE(movie.finish().completed);
-    }
+    // Long enough that the copy is far from its end when it is held.
+    ASSERT_TRUE(writeFinishedFragments(file, 20, 2));
     const std::string fragments = testmedia::readBytes(file);
     const std::vector<std::string> pictures = packets(file, "v");
     ASSERT_EQ(pictures.size(), std::size_t(20 * frameRate));
@@ -953,12 +945,8 @@ TEST(MovieRewrite, WhatBefallsThePackageDuringTheRewriteLeavesNoCopyBehind) {
     enum class Change { removed, replaced, renamed, trashed, killed };
     Scratch scratch;
     const fs::path source = scratch.path / "source.mov";
-    {
-        // Long enough that the copy is far from its end when it is held.
-        PatternMovie movie(source, MovieLayout::fragmented, 2);
-        movie.append(0, 20, 2);
-        ASSERT_TRUE(movie.finish().completed);
-    }
+    // Long enough that the copy is far from its end when it is held.
+    ASSERT_TRUE(writeFinishedFragments(source, 20, 2));
     const std::string fragments = testmedia::readBytes(source);
     const std::vector<std::string> pictures = packets(source, "v");
     for (const Change change :
