@@ -405,7 +405,8 @@ const std::vector<std::pair<std::string, Method>>& methodTable() {
          [](MethodCall& call) { call.answerValue((call.sessions().redo(call.string("target")))); }},
         {"vexelo_save_project",
          [](MethodCall& call) {
-             call.answerValue((call.sessions().saveProject(call.string("target"))));
+             call.sessions().saveProject(call.string("target"),
+                                         answering<VexelProjectSummary>(call));
          }},
         {"vexelo_transcribe",
          [](MethodCall& call) {

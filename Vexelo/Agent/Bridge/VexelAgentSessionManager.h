@@ -130,7 +130,10 @@ public:
                      VexelAgentCompletion<VexelEditPlanPreview> completion);
     VexelMutationResult undo(const std::string& target);
     VexelMutationResult redo(const std::string& target);
-    VexelProjectSummary saveProject(const std::string& target);
+    // Answers once the project is written: on the window's worker for a window's store, at once
+    // for a disk session's.
+    void saveProject(const std::string& target,
+                     VexelAgentCompletion<VexelProjectSummary> completion);
 
     // Packages.
     std::filesystem::path createWorkingCopy(const std::filesystem::path& source,

@@ -586,11 +586,32 @@ void VexelAgentSessionManager::saveProjectFile(const TimelineEditorStore& store)
     saveTimelineSession(store.project(), m_environment.musicCatalog.get());
 }
 
-VexelProjectSummary VexelAgentSessionManager::saveProject(const std::string& target) {
+void VexelAgentSessionManager::saveProject(const std::string& target,
+                                           VexelAgentCompletion<VexelProjectSummary> completion) {
     const VexelResolvedTarget resolved = resolveTarget(target);
-    saveProjectFile(*resolved.store);
-    resolved.store->markSaved();
-    return summary(resolved);
+    TimelineEditorStore& store = *resolved.store;
+    // A window's worker writes its project, so the main thread never waits on the disk; edits
+    // made while it writes stay unsaved.
+    const int revision = store.project().revision;
+    VexelProjectSummary written = summary(resolved);
+    written.hasUnsavedChanges = false;
+    auto answer =
+        std::make_shared<VexelAgentCompletion<VexelProjectSummary>>(std::move(completion));
+    const auto saved = [this, alive = std::weak_ptr<bool>(m_lifetime), lifetime = store.lifetime(),
+                        revision, resolved, written,
+                        answer](const std::optional<std::string>& error) {
+        if (error)
+            return (*answer)(std::nullopt, std::make_exception_ptr(std::runtime_error(*error)));
+        // The window closed meanwhile: its project is in the file as it was asked for.
+        if (alive.expired() || lifetime.expired()) return (*answer)(written, nullptr);
+        if (resolved.store->project().revision == revision) resolved.store->markSaved();
+        (*answer)(summary(resolved), nullptr);
+    };
+    if (m_environment.windows && m_environment.windows->saveSessionThroughWindow(store, saved))
+        return;
+    saveProjectFile(store);
+    store.markSaved();
+    (*answer)(summary(resolved), nullptr);
 }
 
 // ---- Packages

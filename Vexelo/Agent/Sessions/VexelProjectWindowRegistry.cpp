@@ -89,7 +89,8 @@ void VexelProjectWindowRegistry::refuseWhileOpening(const std::filesystem::path&
 
 void VexelProjectWindowRegistry::registerWindow(
     const std::string& targetID, TimelineEditorStore* store, QObject* window,
-    const std::string& title, std::function<void(const TimelineProject&)> writeSession) {
+    const std::string& title, std::function<void(const TimelineProject&)> writeSession,
+    decltype(Entry::queueSession) queueSession) {
     if (!store) return;
     Entry& entry = m_entries[targetID];
     entry.targetID = targetID;
@@ -100,6 +101,7 @@ void VexelProjectWindowRegistry::registerWindow(
     entry.window = window;
     entry.lastActivityAt = m_now();
     entry.writeSession = std::move(writeSession);
+    entry.queueSession = std::move(queueSession);
 }
 
 bool VexelProjectWindowRegistry::writeSessionThroughWindow(const TimelineEditorStore& store) {
@@ -107,6 +109,18 @@ bool VexelProjectWindowRegistry::writeSessionThroughWindow(const TimelineEditorS
     for (const auto& [id, entry] : m_entries)
         if (entry.liveStore() == &store && entry.writeSession) {
             entry.writeSession(store.project());
+            return true;
+        }
+    return false;
+}
+
+bool VexelProjectWindowRegistry::saveSessionThroughWindow(
+    const TimelineEditorStore& store,
+    std::function<void(const std::optional<std::string>& error)> done) {
+    prune();
+    for (const auto& [id, entry] : m_entries)
+        if (entry.liveStore() == &store && entry.queueSession) {
+            entry.queueSession(store.project(), std::move(done));
             return true;
         }
     return false;

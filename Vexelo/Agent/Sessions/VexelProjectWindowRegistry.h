@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -61,6 +62,11 @@ public:
         // How the window writes its project's session file, when it writes on a worker of its
         // own: see `writeSessionThroughWindow`.
         std::function<void(const TimelineProject&)> writeSession;
+        // The same on the window's worker: `done` hears on the main thread, with the failure's
+        // text if any, once the file is written. See `saveSessionThroughWindow`.
+        std::function<void(const TimelineProject&,
+                           std::function<void(const std::optional<std::string>& error)> done)>
+            queueSession;
 
         TimelineEditorStore* liveStore() const;
     };
@@ -96,7 +102,8 @@ public:
     // queued for its worker, and throws on failure.
     void registerWindow(const std::string& targetID, TimelineEditorStore* store, QObject* window,
                         const std::string& title,
-                        std::function<void(const TimelineProject&)> writeSession = {});
+                        std::function<void(const TimelineProject&)> writeSession = {},
+                        decltype(Entry::queueSession) queueSession = {});
     void unregister(const std::string& targetID);
     void prune();
 
@@ -119,6 +126,12 @@ public:
     // what that window's worker still has to write, so that an older copy of the window's never
     // lands over it. False, and nothing written, when no window with a writer shows the store.
     bool writeSessionThroughWindow(const TimelineEditorStore& store);
+    // The same without waiting: the window's worker writes the project as it is now, after what
+    // it still has to write, and `done` hears on the main thread once it has. False, and nothing
+    // written, when no window that writes on its worker shows the store.
+    bool saveSessionThroughWindow(
+        const TimelineEditorStore& store,
+        std::function<void(const std::optional<std::string>& error)> done);
 
     const std::map<std::string, Entry>& entries() const { return m_entries; }
 

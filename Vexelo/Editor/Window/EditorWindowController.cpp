@@ -397,6 +397,15 @@ void EditorWindowController::registerProjectWindow() {
         [writer = m_writer.get(), catalog = m_env.musicCatalog](const TimelineProject& project) {
             if (auto error = writer->saveNow(project, catalog.get()))
                 throw std::runtime_error(*error);
+        },
+        [writer = m_writer.get(), catalog = m_env.musicCatalog](
+            const TimelineProject& project,
+            std::function<void(const std::optional<std::string>&)> done) {
+            // Handed on whole, so that what it holds ends on the main thread, not the worker.
+            writer->save(project, catalog,
+                         [done = std::move(done)](const std::optional<std::string>& error) mutable {
+                             backOnGuiThread([done = std::move(done), error] { done(error); });
+                         });
         });
 }
 

@@ -265,6 +265,75 @@ TEST(VexelAgentMethods, OpensOneSessionPerPackageAndUndoesPlanStepsThroughTheBri
     EXPECT_EQ(timeline["canRedo"], true);
 }
 
+// A window's project is written on the window's worker: the save answers once the window says
+// the file is written, and the main thread waits for none of it. Edits made meanwhile stay
+// unsaved; a failed write answers its failure and leaves the store unsaved.
+TEST(VexelAgentMethods, SavingAWindowsProjectAnswersOnceItsWorkerHasWrittenIt) {
+    PackageFixture package("Saved.vexelo");
+    PackageFixture::fill(package);
+    MethodsFixture f;
+    QObject window;
+    TimelineEditorStore store(SidecarResolver::resolve(package.package(), nullptr));
+    int writtenHere = 0;
+    std::vector<std::pair<int, std::function<void(const std::optional<std::string>&)>>> queued;
+    f.windows.registerWindow(
+        "window:saved", &store, &window, "Saved", [&](const TimelineProject&) { ++writtenHere; },
+        [&](const TimelineProject& project,
+            std::function<void(const std::optional<std::string>&)> done) {
+            queued.emplace_back(project.revision, std::move(done));
+        });
+    int edits = 0;
+    const auto edit = [&] {
+        f.callJSON("vexelo_apply_edit_plan",
+                   R"({"target":"window:saved","dryRun":false,"plan":{"version":2,)"
+                   R"("operations":[{"type":"addChapter","time":)" +
+                       std::to_string(0.5 + 0.1 * ++edits) + R"(,"title":"Mine"}]}})");
+    };
+    struct Row {
+        const char* name;
+        bool editedMeanwhile;
+        std::optional<std::string> failure;
+    };
+    const Row rows[] = {
+        {"written", false, std::nullopt},
+        {"edited while it was written", true, std::nullopt},
+        {"not written", false, "the disk is full"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        edit();
+        ASSERT_NE(store.project().revision, store.lastSavedRevision());
+        const int asked = store.project().revision;
+        std::optional<std::string> answer;
+        dispatchAgentMethod(
+            f.services, "vexelo_save_project",
+            VexelJSONValue::fromJSON(JSONReader(parseJSONText(R"({"target":"window:saved"})"))),
+            [&](VexelAgentDispatchOutcome outcome) {
+                answer = outcome.error ? "!" + agentErrorMessage(outcome.error)
+                                       : outcome.resultValue().toJSON().dump();
+            });
+        bridgetest::pumpUntil([] { return false; }, std::chrono::milliseconds(50));
+        EXPECT_FALSE(answer) << "answered before the window's worker wrote the file";
+        ASSERT_EQ(queued.size(), 1u);
+        EXPECT_EQ(queued[0].first, asked);
+        if (row.editedMeanwhile) edit();
+        const auto done = std::move(queued[0].second);
+        queued.clear();
+        done(row.failure);
+        ASSERT_TRUE(answer);
+        const bool saved = !row.failure && !row.editedMeanwhile;
+        EXPECT_EQ(store.lastSavedRevision() == store.project().revision, saved);
+        if (row.failure) {
+            EXPECT_EQ(*answer, "!" + *row.failure);
+        } else {
+            const JSON summary = parseJSONText(*answer);
+            EXPECT_EQ(summary["targetID"], "window:saved");
+            EXPECT_EQ(summary["hasUnsavedChanges"], !saved);
+        }
+    }
+    EXPECT_EQ(writtenHere, 0) << "written on the main thread";
+}
+
 // An agent's session and another editor on one package: the other's save stays, and the
 // session's save goes beside it, saying why.
 TEST(VexelAgentMethods, ASessionsSaveNeverWritesOverAnotherEditorsSave) {

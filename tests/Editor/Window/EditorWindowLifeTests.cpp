@@ -183,9 +183,24 @@ TEST_F(EditorWindowLife, AnAgentsSaveOfTheWindowsProjectLandsAfterWhatItsWriterH
     EXPECT_NE(saved.find("0.25"), std::string::npos);
     settleSaves(*window);
     EXPECT_EQ(readFile(package / "timeline.session.json"), saved);
+
+    // An agent's save that does not wait: the window's worker writes it after its own copy, and
+    // says so on this thread.
+    store.apply(TimelineEditOperation::SetMasterVolume{0.125});
+    window->persistSession();
+    store.apply(TimelineEditOperation::SetMasterVolume{0.0625});
+    std::vector<std::optional<std::string>> heard;
+    ASSERT_TRUE(VexelProjectWindowRegistry::shared().saveSessionThroughWindow(
+        store, [&](const std::optional<std::string>& error) { heard.push_back(error); }));
+    EXPECT_TRUE(heard.empty()) << "heard before the worker's turn came back to this thread";
+    settleSaves(*window);
+    EXPECT_EQ(heard, (std::vector<std::optional<std::string>>{std::nullopt}));
+    EXPECT_NE(readFile(package / "timeline.session.json").find("0.0625"), std::string::npos);
+
     window->discardAndCloseProject();
     EXPECT_FALSE(VexelProjectWindowRegistry::shared().writeSessionThroughWindow(store))
         << "a closed window writes nothing";
+    EXPECT_FALSE(VexelProjectWindowRegistry::shared().saveSessionThroughWindow(store, {}));
 }
 
 TEST_F(EditorWindowLife, AFailedSaveKeepsTheEditsUnsavedAndClosingAsks) {
