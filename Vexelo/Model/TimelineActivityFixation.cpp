@@ -33,9 +33,13 @@ std::vector<TimelineActivityFixation> TimelineActivityFixation::cluster(
     std::stable_sort(
         kept.begin(), kept.end(),
         [](const TimelineActivityPoint* a, const TimelineActivityPoint* b) { return a->t < b->t; });
+    return clusterInTimeOrder(kept, maxGap, ignoresTimeGaps);
+}
 
+std::vector<TimelineActivityFixation> TimelineActivityFixation::clusterInTimeOrder(
+    std::span<const TimelineActivityPoint* const> points, double maxGap, bool ignoresTimeGaps) {
     std::vector<TimelineActivityFixation> grouped;
-    for (const TimelineActivityPoint* p : kept) {
+    for (const TimelineActivityPoint* p : points) {
         const double w = std::max(p->weight, weightFloor);
         if (!grouped.empty()) {
             TimelineActivityFixation& last = grouped.back();

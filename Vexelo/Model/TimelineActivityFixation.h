@@ -4,6 +4,7 @@
 // one spot of the frame. The zoom planners and the zoom camera's activity follow share it.
 
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "Vexelo/Foundation/Hashing.h"
@@ -31,6 +32,10 @@ struct TimelineActivityFixation {
     static std::vector<TimelineActivityFixation> cluster(
         const std::vector<TimelineActivityPoint>& points, std::optional<double> from,
         std::optional<double> to, double maxGap, bool ignoresTimeGaps);
+    // The same for points already in time order, all of them kept: a caller that clusters many
+    // stretches of one list sorts it once rather than walking all of it for each.
+    static std::vector<TimelineActivityFixation> clusterInTimeOrder(
+        std::span<const TimelineActivityPoint* const> points, double maxGap, bool ignoresTimeGaps);
 };
 
 }  // namespace vexelo

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <span>
 
 #include "Vexelo/Model/TimelineActivityFixation.h"
 
@@ -140,13 +141,25 @@ std::vector<Candidate> plan(const std::vector<TimelineActivityPoint>& points,
         if (!std::isnan(focus[i].t)) byTime.push_back(i);
     std::stable_sort(byTime.begin(), byTime.end(),
                      [&](std::size_t a, std::size_t b) { return focus[a].t < focus[b].t; });
+    // The same order for the fixations of each window: its points are one stretch of it, so
+    // that a take of many windows is not walked whole for each of them.
+    std::vector<const TimelineActivityPoint*> inTime;
+    inTime.reserve(byTime.size());
+    for (std::size_t i : byTime) inTime.push_back(&focus[i]);
     std::vector<std::size_t> memberIndices;
 
     std::vector<Candidate> all;
     for (const Window& window : candidateWindows(boundaries, duration)) {
         const std::size_t firstOfWindow = all.size();
-        for (const TimelineActivityFixation& fixation : TimelineActivityFixation::cluster(
-                 focus, window.start, window.end, fixationMaxGap, false)) {
+        const auto windowFirst =
+            std::lower_bound(inTime.begin(), inTime.end(), window.start,
+                             [](const TimelineActivityPoint* p, double t) { return p->t < t; });
+        const auto windowEnd =
+            std::upper_bound(windowFirst, inTime.end(), window.end,
+                             [](double t, const TimelineActivityPoint* p) { return t < p->t; });
+        for (const TimelineActivityFixation& fixation :
+             TimelineActivityFixation::clusterInTimeOrder(std::span(windowFirst, windowEnd),
+                                                          fixationMaxGap, false)) {
             const double length = fixation.tEnd - fixation.tStart;
             if (length < shortestLength) continue;
 

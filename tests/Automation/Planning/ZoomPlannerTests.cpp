@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <unordered_set>
 
@@ -90,6 +91,27 @@ TEST(ZoomPlanner, ActivityInAWindowlessStretchIsNeverPlanned) {
     const auto points = dwell(3.0, 3.5, "click");
     EXPECT_TRUE(ZoomPlanner::plan(points, {}, {3, 3.5}, 10).empty());
     EXPECT_EQ(ZoomPlanner::plan(dwell(3.5, 4.5, "click"), {}, {3, 3.5}, 10).size(), 1u);
+}
+
+TEST(ZoomPlanner, AWindowHoldsThePointsAtItsEndsInWhateverOrderTheyCome) {
+    // Each dwell lasts 0.9 s or more only with its point at the boundary, 5.
+    struct Case {
+        const char* name;
+        std::vector<TimelineActivityPoint> points;
+        std::vector<std::pair<double, double>> planned;
+    };
+    auto reversed = [](std::vector<TimelineActivityPoint> points) {
+        std::reverse(points.begin(), points.end());
+        return points;
+    };
+    const Case cases[] = {
+        {"ending at the boundary", dwell(4, 5, "click"), {{4, 5}}},
+        {"starting at it", dwell(5, 6, "click"), {{5, 6}}},
+        {"ending at it, given last first", reversed(dwell(4, 5, "click")), {{4, 5}}},
+        {"starting at it, given last first", reversed(dwell(5, 6, "click")), {{5, 6}}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(spans(ZoomPlanner::plan(c.points, {}, {5}, 10)), c.planned) << c.name;
 }
 
 TEST(ZoomPlanner, FixationsOfWeakSourcesOnlyAreNeverCandidates) {
