@@ -256,6 +256,12 @@ public:
         std::shared_ptr<WebcamCaptureManager> webcamManager;
         // The X display the streams grab; empty for $DISPLAY.
         std::string displayName;
+        // The screen movie's finish is cut off after this long without progress, or this long
+        // in all; the bound in all keeps a quit's wait for the take within the shell's limit.
+        double writerFinishStallSeconds = 8.0;
+        double writerFinishTotalSeconds = 40.0;
+        // Tests: holds the screen movie's finish as a writer that stops making progress does.
+        std::function<void()> holdWriterFinish;
     };
 
     CaptureEngine();
@@ -510,9 +516,11 @@ public:
     void recordIDESemanticZoom(HostTime frameTime, const ContextInfo& context, double t);
     // The current screen frame of a window, in screen space; none when it is gone.
     std::optional<CaptureRect> windowScreenFrame(std::uint32_t windowID) const;
-    // Throws TelemetrySidecarError when no sidecar could be written.
+    // Throws TelemetrySidecarError when no sidecar could be written. `telemetryEnd` cuts what
+    // was recorded after a movie that was cut off.
     void writeTelemetrySidecar(const std::filesystem::path& movieURL,
-                               std::optional<double> duration);
+                               std::optional<double> duration,
+                               std::optional<double> telemetryEnd = std::nullopt);
     // Once the movie has begun: the sidecar of what was recorded so far, off the main queue.
     // Failures are logged.
     void writeFirstTelemetrySidecar(const std::filesystem::path& movieURL);

@@ -32,7 +32,7 @@ namespace {
 
 constexpr double durationTickInterval = 0.1;
 constexpr double streamStopLimitSeconds = 4.0;
-constexpr double writerFinishLimitSeconds = 8.0;
+constexpr double webcamFinishLimitSeconds = 8.0;
 constexpr const char* webcamMovieFileName = "webcam.mov";
 
 // A new package's camera movie is "webcam.mov" at its top; a segment recorded into an open
@@ -392,6 +392,8 @@ struct CaptureEngine::StopState {
     std::optional<std::filesystem::path> resultURL;
     std::exception_ptr failure;
     bool movieFinished = false;
+    // The finish ran out of time, and what the writer had written was closed as a movie.
+    bool movieOnDisk = false;
     // The finished movie's length as its writer knows it.
     std::optional<double> movieLength;
     CaptureStreamStatistics streamStatistics;
@@ -470,14 +472,26 @@ void CaptureEngine::finishScreenMovie(std::shared_ptr<StopState> state) {
         return finishWebcamMovie(state);
     }
     CaptureMainQueue& mainQueue = *m_environment.mainQueue;
-    writer->finish(writerFinishLimitSeconds, [&mainQueue, weak = weakSelf(), state,
-                                              writer](CaptureFinishOutcome outcome) {
+    MovieFinishLimits limits{m_environment.writerFinishStallSeconds,
+                             m_environment.writerFinishTotalSeconds,
+                             m_environment.holdWriterFinish};
+    writer->finish(std::move(limits), [&mainQueue, weak = weakSelf(), state,
+                                       writer](CaptureFinishOutcome outcome) {
         onMainQueue(mainQueue, weak, [state, writer, outcome](CaptureEngine& engine) {
             state->encoderStatistics = writer->encoderStatistics();
             if (const auto* url = std::get_if<std::filesystem::path>(&outcome)) {
                 state->movieFinished = true;
                 state->movieLength = writer->movieLength();
                 state->resultURL = engine.activeOutputURL() ? *engine.activeOutputURL() : *url;
+            } else if (const auto* left = std::get_if<CaptureUnfinishedMovie>(&outcome)) {
+                // The take's telemetry does not hang on the movie's end: the session file is
+                // written for what reached the disk, and the stop says the movie was cut off.
+                captureEngineLog().error("Failed to finish the screen movie: {}",
+                                         CaptureError::writerFinishTimedOut().what());
+                state->movieOnDisk = true;
+                state->movieLength = left->lengthOnDisk;
+                state->resultURL = engine.activeOutputURL() ? *engine.activeOutputURL() : left->url;
+                state->failure = captureFailure(CaptureError::writerFinishTimedOut());
             } else {
                 const CaptureError& error = std::get<CaptureError>(outcome);
                 state->failure = engine.frameCount() == 0
@@ -498,10 +512,13 @@ void CaptureEngine::finishWebcamMovie(std::shared_ptr<StopState> state) {
         return collectAndWriteDocuments(state);
     }
     CaptureMainQueue& mainQueue = *m_environment.mainQueue;
-    writer->finish(writerFinishLimitSeconds, [&mainQueue, weak = weakSelf(),
+    writer->finish(webcamFinishLimitSeconds, [&mainQueue, weak = weakSelf(),
                                               state](CaptureFinishOutcome outcome) {
         onMainQueue(mainQueue, weak, [state, outcome](CaptureEngine& engine) {
-            if (const auto* error = std::get_if<CaptureError>(&outcome)) {
+            const CaptureError* error = std::get_if<CaptureError>(&outcome);
+            const CaptureError timedOut = CaptureError::writerFinishTimedOut();
+            if (std::holds_alternative<CaptureUnfinishedMovie>(outcome)) error = &timedOut;
+            if (error) {
                 captureEngineLog().error("Failed to finish the webcam movie: {}", error->what());
                 // The documents must not name a camera movie that is not there.
                 engine.sawWebcamSample.set(false);
@@ -530,11 +547,12 @@ void CaptureEngine::collectAndWriteDocuments(std::shared_ptr<StopState> state) {
         onRecordingClock(browserEvents, pauseClock(), start,
                          [](const BrowserRecordedEventPayload& e) { return e.t; }));
 
-    if (state->resultURL && state->movieFinished) {
+    if (state->resultURL && (state->movieFinished || state->movieOnDisk)) {
         // The writer's own length: reading a movie of fragments back takes longer the longer
         // the take, while the stop's wait must not.
         std::optional<double> duration = state->movieLength;
-        if (!duration) {
+        // A movie cut off was read back already where it could not be told.
+        if (!duration && state->movieFinished) {
             try {
                 duration = probeMediaFile(*state->resultURL).duration;
             } catch (...) {
@@ -543,7 +561,9 @@ void CaptureEngine::collectAndWriteDocuments(std::shared_ptr<StopState> state) {
         }
         if (duration && !(std::isfinite(*duration) && *duration > 0)) duration.reset();
         try {
-            writeTelemetrySidecar(*state->resultURL, duration);
+            // A movie cut off ends where what reached the disk does, and its take with it.
+            writeTelemetrySidecar(*state->resultURL, duration,
+                                  state->movieFinished ? std::nullopt : duration);
         } catch (...) {
             captureEngineLog().error("Failed to write the recording's telemetry: {}",
                                      errorText(std::current_exception()));
@@ -565,9 +585,10 @@ void CaptureEngine::collectAndWriteDocuments(std::shared_ptr<StopState> state) {
     resetAfterStop();
     m_stopping = false;
     m_streamFailure.reset();
-    // A movie that did not finish is not handed out as the result.
+    // A movie that did not finish is not handed out as the result, unless what it left is a
+    // take with its session file, which goes out with the error that says it was cut off.
     const std::optional<std::filesystem::path> result =
-        state->movieFinished ? state->resultURL : std::nullopt;
+        state->movieFinished || state->movieOnDisk ? state->resultURL : std::nullopt;
     state->completion(result, state->failure);
 }
 

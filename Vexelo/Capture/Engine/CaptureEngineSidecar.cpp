@@ -79,9 +79,11 @@ RecordingDocumentsInput recordingDocumentsInputOf(CaptureEngine& e,
 }  // namespace
 
 void CaptureEngine::writeTelemetrySidecar(const std::filesystem::path& movieURL,
-                                          std::optional<double> duration) {
-    const RecordingDocumentsOutcome outcome =
-        writeRecordingDocuments(recordingDocumentsInputOf(*this, movieURL, duration));
+                                          std::optional<double> duration,
+                                          std::optional<double> telemetryEnd) {
+    RecordingDocumentsInput input = recordingDocumentsInputOf(*this, movieURL, duration);
+    input.telemetryEnd = telemetryEnd;
+    const RecordingDocumentsOutcome outcome = writeRecordingDocuments(input);
     if (outcome.recordingError) recordingError.set(outcome.recordingError);
     // A recording whose telemetry could not be written does not open as a project: the stop
     // must say so rather than report success.

@@ -14,25 +14,25 @@
 #include "Vexelo/Capture/Engine/CaptureTimeoutBox.h"
 #include "Vexelo/Capture/Engine/RecordingPauseClock.h"
 #include "Vexelo/Platform/Encoding/MovieFileWriter.h"
+#include "Vexelo/Platform/MediaFileProbe.h"
 
 namespace vexelo {
 
 namespace {
 
-// The limit's side of the race: wakes at the deadline unless the finish ended first.
+// The limits' side of the race: wakes when the finish ends, and once a limit passed first, the
+// finish's own end only tells it that the cancelled movie is closed.
 struct FinishDeadline {
     std::mutex mutex;
     std::condition_variable wake;
     bool ended = false;
-
-    void end() {
-        {
-            std::lock_guard lock(mutex);
-            ended = true;
-        }
-        wake.notify_all();
-    }
+    bool timedOut = false;
 };
+
+// What a finish shows of its progress: frames encoded and where the written samples end.
+std::pair<std::int64_t, std::optional<double>> finishProgress(const MovieFileWriter& movie) {
+    return {movie.videoFramesEncoded(), movie.samplesEnd()};
+}
 
 MovieVideoFrame movieFrameOf(const CaptureSampleBuffer& sample, HostTime presentation) {
     const CapturePixelBuffer& image = *sample.imageBuffer();
@@ -55,13 +55,21 @@ MovieVideoFrame movieFrameOf(const CaptureSampleBuffer& sample, HostTime present
 }  // namespace
 
 void finishMovieWithinLimit(const std::shared_ptr<MovieFileWriter>& movie,
-                            std::filesystem::path url, double timeoutSeconds,
+                            std::filesystem::path url, MovieFinishLimits limits,
                             std::function<void(CaptureFinishOutcome)> completion) {
     auto box = std::make_shared<CaptureTimeoutBox<CaptureFinishOutcome>>(std::move(completion));
     auto deadline = std::make_shared<FinishDeadline>();
     const bool fragmented = movie->layout() == MovieLayout::fragmented;
-    movie->finishWriting([box, deadline, url, fragmented](MovieFinishStatus status) {
-        deadline->end();
+    auto finished = [box, deadline, url, fragmented](MovieFinishStatus status) {
+        bool late = false;
+        {
+            std::lock_guard lock(deadline->mutex);
+            deadline->ended = true;
+            late = deadline->timedOut;
+        }
+        deadline->wake.notify_all();
+        // Out of time, the limits' side reports what was left.
+        if (late) return;
         if (!status.completed) {
             box->resumeOnce(CaptureError::writerFinishFailed(status.failureReason));
             return;
@@ -78,18 +86,68 @@ void finishMovieWithinLimit(const std::shared_ptr<MovieFileWriter>& movie,
                                              failure);
             });
         box->resumeOnce(url);
-    });
-    const double limit = std::isfinite(timeoutSeconds) ? std::max(0.0, timeoutSeconds) : 0.0;
+    };
+    const auto seconds = [](double value) {
+        return std::chrono::duration<double>(std::isfinite(value) ? std::max(0.0, value) : 0.0);
+    };
+    const auto stall = seconds(limits.stallSeconds);
+    const auto total = seconds(std::max(limits.totalSeconds, limits.stallSeconds));
     std::weak_ptr<MovieFileWriter> weakMovie = movie;
-    std::thread([box, deadline, weakMovie, limit] {
+    std::thread([box, deadline, weakMovie, url, stall, total] {
+        using Clock = std::chrono::steady_clock;
+        const auto began = Clock::now();
+        auto progressed = began;
+        std::pair<std::int64_t, std::optional<double>> seen;
+        if (auto movie = weakMovie.lock()) seen = finishProgress(*movie);
+        const auto look =
+            std::min<std::chrono::duration<double>>(stall, std::chrono::milliseconds(250));
         std::unique_lock lock(deadline->mutex);
-        const bool ended = deadline->wake.wait_for(lock, std::chrono::duration<double>(limit),
-                                                   [&] { return deadline->ended; });
+        for (;;) {
+            if (deadline->wake.wait_for(lock, look, [&] { return deadline->ended; })) return;
+            lock.unlock();
+            const auto now = Clock::now();
+            if (auto movie = weakMovie.lock()) {
+                const auto progress = finishProgress(*movie);
+                if (progress != seen) {
+                    seen = progress;
+                    progressed = now;
+                }
+            }
+            lock.lock();
+            if (deadline->ended) return;
+            if (now - progressed >= stall || now - began >= total) break;
+        }
+        deadline->timedOut = true;
         lock.unlock();
-        if (ended) return;
-        // Cancelling a writer that has completed or failed changes nothing.
-        if (auto movie = weakMovie.lock()) movie->cancelWriting();
-        box->resumeOnce(CaptureError::writerFinishTimedOut());
+        captureEngineLog().error("The movie {} stopped finishing: it is closed as it stands",
+                                 url.string());
+        std::shared_ptr<MovieFileWriter> movie = weakMovie.lock();
+        // Cancelled, the writer drops what is still queued and closes what it wrote as a movie
+        // once the encoder's step in hand returns.
+        if (movie) movie->cancelWriting();
+        lock.lock();
+        const bool closed =
+            deadline->wake.wait_for(lock, std::chrono::seconds(3), [&] { return deadline->ended; });
+        lock.unlock();
+        std::optional<double> length;
+        if (closed && movie) {
+            length = movie->samplesEnd();
+        } else {
+            // Still not closed: the fragments that are whole on the disk are what plays.
+            try {
+                const MediaFileInfo probed = probeMediaFile(url, MediaProbeReach::samplesEnd);
+                length = probed.pictureSamplesEnd ? probed.pictureSamplesEnd : probed.samplesEnd;
+            } catch (const std::exception&) {
+                length.reset();
+            }
+        }
+        if (length && !(std::isfinite(*length) && *length > 0)) length.reset();
+        box->resumeOnce(CaptureUnfinishedMovie{url, length});
+    }).detach();
+    if (!limits.hold) return movie->finishWriting(std::move(finished));
+    std::thread([movie, hold = std::move(limits.hold), finished = std::move(finished)]() mutable {
+        hold();
+        movie->finishWriting(std::move(finished));
     }).detach();
 }
 
@@ -295,19 +353,20 @@ void CaptureMediaWriter::writeAudio(const CaptureSampleBuffer& retimed, CaptureA
     }
 }
 
-void CaptureMediaWriter::finish(double timeoutSeconds,
+void CaptureMediaWriter::finish(MovieFinishLimits limits,
                                 std::function<void(CaptureFinishOutcome)> completion) {
     auto self = shared_from_this();
-    m_queue->async([self, timeoutSeconds, completion = std::move(completion)]() mutable {
-        self->m_isFinishing = true;
-        if (!self->m_writer) {
-            // Nothing was recorded: there is no movie to hand back.
-            completion(CaptureError::writerFinishFailed("The recording has no frames."));
-            return;
-        }
-        finishMovieWithinLimit(self->m_writer, self->m_outputURL, timeoutSeconds,
-                               std::move(completion));
-    });
+    m_queue->async(
+        [self, limits = std::move(limits), completion = std::move(completion)]() mutable {
+            self->m_isFinishing = true;
+            if (!self->m_writer) {
+                // Nothing was recorded: there is no movie to hand back.
+                completion(CaptureError::writerFinishFailed("The recording has no frames."));
+                return;
+            }
+            finishMovieWithinLimit(self->m_writer, self->m_outputURL, std::move(limits),
+                                   std::move(completion));
+        });
 }
 
 std::optional<double> CaptureMediaWriter::movieLength() const {

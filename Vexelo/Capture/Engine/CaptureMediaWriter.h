@@ -45,8 +45,16 @@ struct CaptureVideoWriteResult {
 
 enum class CaptureAudioSource { system, microphone };
 
-// The movie's file, or why finishing failed.
-using CaptureFinishOutcome = std::variant<std::filesystem::path, CaptureError>;
+// A movie whose finish ran out of time: the writer was stopped and what it had written closed
+// as a movie, which plays to `lengthOnDisk` (none when that could not be told).
+struct CaptureUnfinishedMovie {
+    std::filesystem::path url;
+    std::optional<double> lengthOnDisk;
+};
+
+// The movie's file, or why finishing failed, or what a finish out of time left.
+using CaptureFinishOutcome =
+    std::variant<std::filesystem::path, CaptureError, CaptureUnfinishedMovie>;
 
 // What the encoder behind the writer did, for the capture summary.
 struct CaptureEncoderStatistics {
@@ -56,14 +64,24 @@ struct CaptureEncoderStatistics {
     std::int64_t audioBuffersDropped = 0;
 };
 
-// Finishes `movie` within `timeoutSeconds`: `completion` runs once, with `url` when the movie
-// was completed (a fragmented one is then written again with its index at the end in the
-// background, past the limit),
-// writerFinishFailed with the reason when it was not, or writerFinishTimedOut when the limit passed
-// first (the writer is then cancelled, and what it had written is closed as a movie). Used by the
-// screen and the webcam movie writers.
+// How long a movie's finish may take. A busy take drains seconds of queued frames: the finish is
+// cut off only once it stops making progress (frames encoded, samples written) for
+// `stallSeconds`, or when `totalSeconds` pass in all.
+struct MovieFinishLimits {
+    double stallSeconds = 8.0;
+    double totalSeconds = 40.0;
+    // Tests: runs on a thread of its own once the limits count, and the movie is asked to finish
+    // only when it returns, as a writer that stops making progress holds its finish.
+    std::function<void()> hold;
+};
+
+// Finishes `movie` within `limits`: `completion` runs once, with `url` when the movie was
+// completed (a fragmented one is then written again with its index at the end in the
+// background, past the limit), writerFinishFailed with the reason when it was not, or
+// CaptureUnfinishedMovie when a limit passed first (the writer is then cancelled, and what it had
+// written is closed as a movie). Used by the screen and the webcam movie writers.
 void finishMovieWithinLimit(const std::shared_ptr<MovieFileWriter>& movie,
-                            std::filesystem::path url, double timeoutSeconds,
+                            std::filesystem::path url, MovieFinishLimits limits,
                             std::function<void(CaptureFinishOutcome)> completion);
 
 // The screen movie's encoder threads: as many as the encoder would take (one and a half a core),
@@ -101,11 +119,14 @@ public:
     // (its last two seconds): the part of it from the session's start on goes into the movie.
     void appendAudio(const CaptureSampleBuffer& sample, CaptureAudioSource source,
                      const std::function<void(bool)>& completion);
-    // From any thread. Ends the movie; `completion` runs once, on the writer's queue or the
-    // encoder's thread: the file when the movie was completed, CaptureError otherwise
-    // (writerFinishTimedOut past the limit, with what was written kept; writerFinishFailed when
-    // no frame was written or the movie could not be completed).
-    void finish(double timeoutSeconds, std::function<void(CaptureFinishOutcome)> completion);
+    // From any thread. Ends the movie; `completion` runs once, on the writer's queue or another
+    // thread: the file when the movie was completed, CaptureUnfinishedMovie past a limit (what
+    // was written kept), writerFinishFailed when no frame was written or the movie could not be
+    // completed.
+    void finish(MovieFinishLimits limits, std::function<void(CaptureFinishOutcome)> completion);
+    void finish(double timeoutSeconds, std::function<void(CaptureFinishOutcome)> completion) {
+        finish(MovieFinishLimits{timeoutSeconds, timeoutSeconds, nullptr}, std::move(completion));
+    }
 
     static std::int64_t videoAverageBitRate(std::int64_t width, std::int64_t height,
                                             const RecordingConfig& config);

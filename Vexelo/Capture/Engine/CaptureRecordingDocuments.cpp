@@ -37,6 +37,36 @@ std::vector<T> emptinessOf(std::span<const T> items) {
     return items.empty() ? std::vector<T>{} : std::vector<T>{items.front()};
 }
 
+double eventTime(double t) {
+    return t;
+}
+double eventTime(const std::optional<double>& t) {
+    return t.value_or(0);
+}
+
+template <class T>
+void keepUntil(std::vector<T>& events, double end) {
+    std::erase_if(events, [end](const T& event) { return eventTime(event.t) > end; });
+}
+template <class T>
+void keepUntil(std::optional<std::vector<T>>& events, double end) {
+    if (events) keepUntil(*events, end);
+}
+
+void keepTelemetryUntil(RecordingTelemetrySidecar& sidecar, double end) {
+    keepUntil(sidecar.cursorSamples, end);
+    keepUntil(sidecar.clickEvents, end);
+    keepUntil(sidecar.keyEvents, end);
+    keepUntil(sidecar.scrollEvents, end);
+    keepUntil(sidecar.contextEvents, end);
+    keepUntil(sidecar.ideEvents, end);
+    keepUntil(sidecar.browserEvents, end);
+    keepUntil(sidecar.suggestedZoomEvents, end);
+    keepUntil(sidecar.typingFocusEvents, end);
+    keepUntil(sidecar.webcamPresentationEvents, end);
+    keepUntil(sidecar.webcamStyleEvents, end);
+}
+
 RecordingTrackFacts trackFactsOf(const RecordingDocumentsInput& input) {
     RecordingTrackFacts facts;
     facts.ideEventsRecorded = !input.telemetryIDEEvents.empty();
@@ -175,6 +205,7 @@ RecordingTelemetrySidecar recordingTelemetrySidecar(const RecordingDocumentsInpu
     SyntheticCursorTelemetry synthetic = syntheticCursorTelemetry(input.telemetryAgentBeats);
     if (!synthetic.samples.empty()) sidecar.cursorSamples = std::move(synthetic.samples);
     if (!synthetic.clicks.empty()) sidecar.clickEvents = std::move(synthetic.clicks);
+    if (input.telemetryEnd) keepTelemetryUntil(sidecar, *input.telemetryEnd);
     return sidecar;
 }
 

@@ -34,6 +34,9 @@ struct RecordingDocumentsInput {
     // The finished screen movie.
     std::filesystem::path outputURL;
     std::optional<double> recordingDuration;
+    // Set for a movie cut off before its end: what was recorded after this time has no picture
+    // on the disk, and the take ends where its movie does.
+    std::optional<double> telemetryEnd;
     // Set for a record-more segment: its own sidecar beside its movie.
     std::optional<std::filesystem::path> activeSidecarOutputURL;
     std::optional<std::string> activeRecordingRelativePath;

@@ -90,7 +90,8 @@ void WebcamMovieWriter::finish(double timeoutSeconds,
         completion(CaptureError::writerFinishFailed("The camera recorded no frames."));
         return;
     }
-    finishMovieWithinLimit(m_writer, m_outputURL, timeoutSeconds, std::move(completion));
+    finishMovieWithinLimit(m_writer, m_outputURL, {timeoutSeconds, timeoutSeconds, nullptr},
+                           std::move(completion));
 }
 
 }  // namespace vexelo

@@ -709,6 +709,64 @@ TEST_F(CaptureEngineRecording, ASidecarThatCannotBeWrittenFailsTheStop) {
     EXPECT_TRUE(std::filesystem::is_directory(package / "session.vexelo.json" / "taken"));
 }
 
+// A screen movie whose finish stops making progress is cut off, and the take still has its
+// telemetry: the session file states the length of what reached the disk, the package opens as
+// a stopped take of that length, and the stop reports the cut.
+TEST_F(CaptureEngineRecording, AFinishThatStallsKeepsTheSessionFileAndReportsTheCut) {
+    engine.reset();
+    CaptureEngine::Environment environment = world->environment;
+    environment.writerFinishStallSeconds = 1.0;
+    std::atomic<bool> released{false};
+    // The writer's finish is held past the limit, as a writer on a stalled disk holds it.
+    environment.holdWriterFinish = [&released] {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!released && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    };
+    engine = std::make_unique<CaptureEngine>(environment);
+    ColouredWindow window(server->display(), 100, 200, 300, 200, 0xd08020);
+    xdotool("mousemove 200 300");
+    RecordingConfig config;
+    config.frameRate = 30;
+    config.audioMode = RecordingAudioInputMode::off;
+    ASSERT_FALSE(start(displayFilter(), config, {0, 0, 1280, 800}, CaptureSourceType::display(0)));
+    for (int step = 1; step <= 6; ++step) {
+        wait(0.4);
+        xdotool("mousemove_relative 50 0");
+        if (step == 3) xdotool("click 1");
+    }
+    const auto began = std::chrono::steady_clock::now();
+    const auto [url, error] = stop();
+    released = true;
+    const double stopSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    ASSERT_TRUE(error) << "a movie cut off must not pass as finished";
+    EXPECT_EQ(errorText(error), "Timed out while finalizing the recording file.");
+    // Well before the hold would have let go: the limit cut the finish off.
+    EXPECT_LT(stopSeconds, 12.0);
+    ASSERT_TRUE(url);
+    EXPECT_EQ(*url, package / "recording.mov");
+    EXPECT_FALSE(engine->mediaWriter());
+
+    const auto sidecarURL = RecordingTelemetrySidecar::resolveURL(package);
+    const RecordingTelemetrySidecar document = RecordingTelemetrySidecar::read(sidecarURL);
+    EXPECT_GE(document.cursorSamples.size(), 10u);
+    EXPECT_FALSE(document.clickEvents.empty());
+    ASSERT_TRUE(document.recordingDuration);
+    // The movie plays to the length the session file states.
+    const double played = movieDuration(*url);
+    EXPECT_GT(played, 1.0);
+    EXPECT_NEAR(*document.recordingDuration, played, 0.3);
+    EXPECT_GT(decodedStreams(*url).front().frames, 20);
+
+    std::vector<SidecarResolverNotice> notices;
+    const TimelineProject opened = SidecarResolver::resolve(package, nullptr, notices);
+    for (const SidecarResolverNotice& notice : notices)
+        EXPECT_NE(notice.kind, SidecarResolverNotice::Kind::unfinishedRecording) << notice.message;
+    EXPECT_NEAR(opened.duration, *document.recordingDuration, 0.05);
+    EXPECT_FALSE(opened.cursorSamples.empty());
+}
+
 // The road of a recording so far: record, open the package as a project, cut a second out
 // with a ripple through the store, save, and open it again.
 TEST_F(CaptureEngineRecording, ARecordingOpensIsCutSavedAndReopensAsTheSameProject) {
