@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <future>
@@ -311,6 +313,85 @@ TEST(CaptureMediaWriter, EncoderQueueHoldsTwoSecondsWithinItsMemory) {
         const int frames = screenMovieVideoQueueLimit(c.width, c.height, c.rate);
         EXPECT_EQ(frames, c.frames) << c.width << "x" << c.height << "@" << c.rate;
         if (frames > 8) EXPECT_LE(double(frames) * c.width * c.height * 1.5, 192.0 * (1 << 20));
+    }
+}
+
+// A movie with seconds of noise queued, which its encoder takes seconds to drain.
+std::shared_ptr<MovieFileWriter> movieWithABacklog(const std::filesystem::path& url, int frames) {
+    MovieVideoTrackSettings video;
+    video.width = 1280;
+    video.height = 720;
+    video.averageBitRate = 8'000'000;
+    video.preset = "veryfast";
+    video.threads = 1;
+    MovieWriterLimits limits;
+    limits.videoQueue = frames;
+    auto movie = std::make_shared<MovieFileWriter>(
+        url, video, std::vector<MovieAudioTrackSettings>{}, limits, MovieContainer::quickTime,
+        MovieLayout::fragmented);
+    movie->startWriting();
+    movie->startSession(0);
+    std::uint32_t seed = 12345;
+    for (int i = 0; i < frames; ++i) {
+        auto pixels = std::make_shared<std::vector<std::uint8_t>>(1280 * 720 * 3 / 2);
+        for (std::uint8_t& p : *pixels) {
+            seed = seed * 1664525u + 1013904223u;
+            p = std::uint8_t(seed >> 24);
+        }
+        MovieVideoFrame frame;
+        frame.width = 1280;
+        frame.height = 720;
+        frame.planes[0] = pixels->data();
+        frame.planes[1] = pixels->data() + 1280 * 720;
+        frame.bytesPerRow[0] = frame.bytesPerRow[1] = 1280;
+        frame.presentationTime = std::int64_t(i) * 1'000'000'000 / 30;
+        frame.storage = pixels;
+        EXPECT_TRUE(movie->appendVideo(std::move(frame))) << "frame " << i;
+    }
+    return movie;
+}
+
+// A finish is cut off for going without progress, not for taking long: one that drains its
+// backlog for longer than the limit ends whole, and only the bound in all cuts it off, leaving
+// what it wrote as a movie of the length it reports.
+TEST(CaptureMediaWriter, AFinishThatProgressesIsNotCutOffButTheBoundInAllHolds) {
+    constexpr int frames = 120;
+    struct Case {
+        const char* name;
+        double totalSeconds;
+        bool completes;
+    };
+    for (const Case& c : {Case{"draining", 120.0, true}, Case{"past the bound", 2.5, false}}) {
+        SCOPED_TRACE(c.name);
+        MediaWriterFolder folder;
+        const auto url = folder.path() / "recording.mov";
+        std::shared_ptr<MovieFileWriter> movie = movieWithABacklog(url, frames);
+        std::promise<CaptureFinishOutcome> promise;
+        const auto began = std::chrono::steady_clock::now();
+        finishMovieWithinLimit(movie, url, {2.0, c.totalSeconds, nullptr},
+                               [&](CaptureFinishOutcome outcome) { promise.set_value(outcome); });
+        const CaptureFinishOutcome outcome = promise.get_future().get();
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+        std::printf("%s: the finish took %.2f s\n", c.name, seconds);
+        movie.reset();
+        EXPECT_TRUE(waitForBackgroundMovieRewrites(std::chrono::seconds(60)));
+        if (c.completes) {
+            ASSERT_TRUE(std::holds_alternative<std::filesystem::path>(outcome));
+            // Longer than the limit without progress: a wall-clock limit would have cut it off.
+            EXPECT_GT(seconds, 2.5);
+            EXPECT_EQ(test::probeMovieStreams(url, true).front().frames, frames);
+        } else {
+            const auto* left = std::get_if<CaptureUnfinishedMovie>(&outcome);
+            ASSERT_TRUE(left);
+            EXPECT_EQ(left->url, url);
+            EXPECT_LT(seconds, 7.0);
+            ASSERT_TRUE(left->lengthOnDisk);
+            EXPECT_LT(*left->lengthOnDisk, frames / 30.0);
+            // The movie plays to the length reported.
+            EXPECT_NEAR(test::probeMovieDuration(url), *left->lengthOnDisk, 0.1);
+            EXPECT_LT(test::probeMovieStreams(url, true).front().frames, frames);
+        }
     }
 }
 
