@@ -716,11 +716,12 @@ TEST_F(CaptureEngineRecording, AFinishThatStallsKeepsTheSessionFileAndReportsThe
     engine.reset();
     CaptureEngine::Environment environment = world->environment;
     environment.writerFinishStallSeconds = 1.0;
-    std::atomic<bool> released{false};
+    // The hold's thread may outlive the test by a moment.
+    auto released = std::make_shared<std::atomic<bool>>(false);
     // The writer's finish is held past the limit, as a writer on a stalled disk holds it.
-    environment.holdWriterFinish = [&released] {
+    environment.holdWriterFinish = [released] {
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!released && std::chrono::steady_clock::now() < until)
+        while (!*released && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
     };
     engine = std::make_unique<CaptureEngine>(environment);
@@ -737,7 +738,7 @@ TEST_F(CaptureEngineRecording, AFinishThatStallsKeepsTheSessionFileAndReportsThe
     }
     const auto began = std::chrono::steady_clock::now();
     const auto [url, error] = stop();
-    released = true;
+    *released = true;
     const double stopSeconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     ASSERT_TRUE(error) << "a movie cut off must not pass as finished";
