@@ -19,7 +19,7 @@
 #include "BenchUtil.h"
 #include "EditCaseTable.h"
 #include "Vexelo/Automation/Import/ImportedMediaProjectBuilder.h"
-#include "Vexelo/Editor/Window/EditorSessionWriter.h"
+#include "Vexelo/Model/TimelineSessionWorker.h"
 #include "Vexelo/Editor/Window/EditorWindowController.h"
 #include "Vexelo/Export/Pipeline/TimelineExporter.h"
 #include "Vexelo/Model/TimelineSessionWriter.h"
@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
     TimelineProject hour = editcases::editedHourProject();
     hour.packageURL = folder;
     TimelineEditorStore store(hour);
-    EditorSessionWriter writer;
+    TimelineSessionWorker writer;
     const double wholeSave =
         bench::bestSeconds(5, [&] { saveTimelineSession(store.project(), nullptr); });
     const double onGuiThread =

@@ -43,6 +43,7 @@ struct TimelineAnalysisEngines;
 class TimelineTaskExecutor;
 struct SidecarResolverNotice;
 struct TimelineSessionFileVersion;
+class TimelineSessionWorker;
 
 struct VexelResolvedTarget {
     std::string targetID;
@@ -130,8 +131,8 @@ public:
                      VexelAgentCompletion<VexelEditPlanPreview> completion);
     VexelMutationResult undo(const std::string& target);
     VexelMutationResult redo(const std::string& target);
-    // Answers once the project is written: on the window's worker for a window's store, at once
-    // for a disk session's.
+    // Answers once the project is written, on the worker of the window or disk session that
+    // holds it.
     void saveProject(const std::string& target,
                      VexelAgentCompletion<VexelProjectSummary> completion);
 
@@ -227,14 +228,14 @@ public:
     std::optional<std::string> sessionTargetForPackage(const std::filesystem::path& package) const;
 
 private:
-    // What a session's package file was when it was read or last written here.
-    struct DiskSessionFile;
     struct DiskSession {
         std::string targetID;
         // Shared with the analyses that run on it, so a package deleted meanwhile does not
         // take the store from under them.
         std::shared_ptr<TimelineEditorStore> store;
-        std::shared_ptr<DiskSessionFile> file;
+        // Writes the session's saves in turn, over the package file only while it is the one
+        // read or last written here.
+        std::shared_ptr<TimelineSessionWorker> writer;
     };
     // Answers the open once the package's window has its store, or the session when none has
     // after `deadline`.
@@ -248,6 +249,8 @@ private:
     void saveAndAnnounce(const PostRecordingJob& job, const std::filesystem::path& package);
     void dropSession(const std::filesystem::path& package);
     void saveProjectFile(const TimelineEditorStore& store) const;
+    // The writer of the disk session holding `store`; none for a window's.
+    TimelineSessionWorker* sessionWriter(const TimelineEditorStore& store) const;
     struct EditPlanJob;
     // Works on the first queued plan for one slice.
     void stepEditPlan();

@@ -18,6 +18,7 @@
 #include "Vexelo/Foundation/FileURL.h"
 #include "Vexelo/Foundation/Log.h"
 #include "Vexelo/Foundation/PackageFile.h"
+#include "Vexelo/Model/TimelineSessionWorker.h"
 #include "Vexelo/Model/TimelineSessionWriter.h"
 #include "Vexelo/Privacy/Text/SensitiveText.h"
 #include "Vexelo/Protocol/Agent/VexelAgentError.h"
@@ -28,11 +29,6 @@
 
 namespace vexelo {
 
-struct VexelAgentSessionManager::DiskSessionFile {
-    TimelineSessionFileVersion version;
-    // Where the session's project went when another editor's save was found.
-    std::optional<std::filesystem::path> keptAs;
-};
 namespace fs = std::filesystem;
 namespace {
 
@@ -312,22 +308,23 @@ ResolvedPackage resolvedPackage(const fs::path& package,
 VexelProjectSummary VexelAgentSessionManager::openDiskSession(
     const fs::path& package, TimelineProject project,
     const std::vector<SidecarResolverNotice>& notices, const TimelineSessionFileVersion& version) {
-    auto file = std::make_shared<DiskSessionFile>();
-    file->version = version;
+    TimelineSessionFileVersion expected = version;
     // A recording that was never stopped opens with what is left; the agent learns what is not.
     std::vector<std::string> warnings;
     static const Logger resolverLog("SidecarResolver");
     for (const SidecarResolverNotice& notice : notices) {
         resolverLog.notice("{}", notice.message);
-        if (notice.kind == SidecarResolverNotice::Kind::unreadableSavedSession) file->version = {};
+        if (notice.kind == SidecarResolverNotice::Kind::unreadableSavedSession) expected = {};
         if (notice.kind == SidecarResolverNotice::Kind::unfinishedRecording)
             warnings.push_back(notice.message);
     }
     std::unique_ptr<TimelineEditorStore> store = m_environment.makeStore(project);
     const std::string targetID = "session:" + Uuid::random().uuidString();
     TimelineEditorStore* raw = store.get();
+    auto writer = std::make_shared<TimelineSessionWorker>();
+    writer->setSessionFileVersion(expected);
     m_sessionsByID[targetID] = DiskSession{
-        targetID, std::shared_ptr<TimelineEditorStore>(std::move(store)), std::move(file)};
+        targetID, std::shared_ptr<TimelineEditorStore>(std::move(store)), std::move(writer)};
     m_sessionIDsByPackagePath[package.string()] = targetID;
     return summary({targetID, "session", raw}, std::move(warnings));
 }
@@ -565,22 +562,22 @@ VexelMutationResult VexelAgentSessionManager::redo(const std::string& target) {
     return mutationResult(resolved);
 }
 
+TimelineSessionWorker* VexelAgentSessionManager::sessionWriter(
+    const TimelineEditorStore& store) const {
+    for (const auto& [id, session] : m_sessionsByID)
+        if (session.store.get() == &store) return session.writer.get();
+    return nullptr;
+}
+
 void VexelAgentSessionManager::saveProjectFile(const TimelineEditorStore& store) const {
     // A window writes its saves on a worker: one written here beside it could be overtaken by an
     // older copy the worker was still writing.
     if (m_environment.windows && m_environment.windows->writeSessionThroughWindow(store)) return;
-    // A session's save replaces only the file it read or wrote: another editor's save since
-    // stays, and the session's project goes beside it.
-    for (const auto& [id, session] : m_sessionsByID) {
-        if (session.store.get() != &store || !session.file) continue;
-        DiskSessionFile& file = *session.file;
-        try {
-            file.version = saveTimelineSessionOver(
-                store.project(), m_environment.musicCatalog.get(), file.version, file.keptAs);
-        } catch (const TimelineSessionChangedOnDisk& changed) {
-            file.keptAs = changed.keptAs();
-            throw;
-        }
+    // A session's save waits for the one its worker is writing, and replaces only the file it
+    // read or wrote: another editor's save since stays, and the session's project goes beside it.
+    if (TimelineSessionWorker* writer = sessionWriter(store)) {
+        if (auto error = writer->saveNow(store.project(), m_environment.musicCatalog.get()))
+            throw std::runtime_error(*error);
         return;
     }
     saveTimelineSession(store.project(), m_environment.musicCatalog.get());
@@ -590,25 +587,35 @@ void VexelAgentSessionManager::saveProject(const std::string& target,
                                            VexelAgentCompletion<VexelProjectSummary> completion) {
     const VexelResolvedTarget resolved = resolveTarget(target);
     TimelineEditorStore& store = *resolved.store;
-    // A window's worker writes its project, so the main thread never waits on the disk; edits
-    // made while it writes stay unsaved.
+    // The worker of the window or session writes the project, so the main thread never waits on
+    // the disk; edits made while it writes stay unsaved.
     const int revision = store.project().revision;
     VexelProjectSummary written = summary(resolved);
     written.hasUnsavedChanges = false;
     auto answer =
         std::make_shared<VexelAgentCompletion<VexelProjectSummary>>(std::move(completion));
-    const auto saved = [this, alive = std::weak_ptr<bool>(m_lifetime), lifetime = store.lifetime(),
-                        revision, resolved, written,
-                        answer](const std::optional<std::string>& error) {
+    auto saved = [this, alive = std::weak_ptr<bool>(m_lifetime), lifetime = store.lifetime(),
+                  revision, resolved, written, answer](const std::optional<std::string>& error) {
         if (error)
             return (*answer)(std::nullopt, std::make_exception_ptr(std::runtime_error(*error)));
-        // The window closed meanwhile: its project is in the file as it was asked for.
+        // The window or session closed meanwhile: its project is in the file as it was asked for.
         if (alive.expired() || lifetime.expired()) return (*answer)(written, nullptr);
         if (resolved.store->project().revision == revision) resolved.store->markSaved();
         (*answer)(summary(resolved), nullptr);
     };
     if (m_environment.windows && m_environment.windows->saveSessionThroughWindow(store, saved))
         return;
+    if (TimelineSessionWorker* writer = sessionWriter(store)) {
+        writer->save(store.project(), m_environment.musicCatalog,
+                     [saved = std::move(saved)](const std::optional<std::string>& error) mutable {
+                         // Handed on whole, so that what it holds ends on the main thread.
+                         QMetaObject::invokeMethod(
+                             QCoreApplication::instance(),
+                             [saved = std::move(saved), error] { saved(error); },
+                             Qt::QueuedConnection);
+                     });
+        return;
+    }
     saveProjectFile(store);
     store.markSaved();
     (*answer)(summary(resolved), nullptr);

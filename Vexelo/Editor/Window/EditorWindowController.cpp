@@ -16,7 +16,6 @@
 #include "Vexelo/Editor/Window/EditorAutosaveTimer.h"
 #include "Vexelo/Editor/Window/EditorPostRecordingMerge.h"
 #include "Vexelo/Editor/Window/EditorSegmentMediaItem.h"
-#include "Vexelo/Editor/Window/EditorSessionWriter.h"
 #include "Vexelo/Editor/Window/EditorWindowRules.h"
 #include "Vexelo/Export/Pipeline/TimelineExportRun.h"
 #include "Vexelo/Export/Pipeline/TimelineExporter.h"
@@ -29,6 +28,7 @@
 #include "Vexelo/Model/ExportCancellationToken.h"
 #include "Vexelo/Model/TimelineExportError.h"
 #include "Vexelo/Model/TimelineExportSettings.h"
+#include "Vexelo/Model/TimelineSessionWorker.h"
 #include "Vexelo/TimelineEditor/Import/SubtitleTextFormat.h"
 #include "Vexelo/TimelineEditor/Import/TimelineMediaImport.h"
 #include "Vexelo/TimelineEditor/Media/FFmpegTimelineMediaAssets.h"
@@ -107,7 +107,7 @@ EditorWindowController::EditorWindowController(std::optional<EditorWindowRoute> 
       m_env(std::move(environment)),
       m_route(std::move(route)),
       m_agentWindowTargetID("window:" + Uuid::random().uuidString()),
-      m_writer(std::make_unique<EditorSessionWriter>()) {
+      m_writer(std::make_unique<TimelineSessionWorker>()) {
     if (!m_env.mediaAssets) m_env.mediaAssets = std::make_shared<FFmpegTimelineMediaAssets>();
     if (!m_env.autosaveScheduler) m_env.autosaveScheduler = std::make_shared<EditorAutosaveTimer>();
     if (!m_env.taskExecutor)

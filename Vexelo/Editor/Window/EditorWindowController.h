@@ -37,7 +37,7 @@ class QTimer;
 
 namespace vexelo {
 
-class EditorSessionWriter;
+class TimelineSessionWorker;
 class ExportCancellationToken;
 class PerformancePolicyStore;
 class TimelineAutosaveScheduler;
@@ -149,7 +149,7 @@ public:
     const std::string& agentWindowTargetID() const { return m_agentWindowTargetID; }
     std::string projectDisplayName() const;
     std::optional<std::filesystem::path> packageURL() const;
-    EditorSessionWriter& sessionWriter() { return *m_writer; }
+    TimelineSessionWorker& sessionWriter() { return *m_writer; }
     // The performance mode in force, for the export sheet's note.
     PerformanceMode resolvedPerformanceMode() const;
     // The readers opened for the open project's first preview frame, once: the preview that
@@ -256,7 +256,7 @@ private:
     std::optional<TimelineFrameReadersAhead> m_previewReaders;
     std::string m_agentWindowTargetID;
     QPointer<QObject> m_agentWindow;
-    std::unique_ptr<EditorSessionWriter> m_writer;
+    std::unique_ptr<TimelineSessionWorker> m_writer;
     QTimer* m_exportStartTimer = nullptr;
     std::thread m_exportWorker;
     // Set while the worker of an export runs.

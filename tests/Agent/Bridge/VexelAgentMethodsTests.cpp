@@ -334,6 +334,85 @@ TEST(VexelAgentMethods, SavingAWindowsProjectAnswersOnceItsWorkerHasWrittenIt) {
     EXPECT_EQ(writtenHere, 0) << "written on the main thread";
 }
 
+// A disk session's project is written on the session's own worker: the save answers through the
+// event loop once the file is written, never at once. Edits made meanwhile stay unsaved and out
+// of the file; a failed write answers its failure and leaves the project unsaved. A pass that
+// saves as it goes waits for the worker, so the older copy it writes never lands over the pass's.
+TEST(VexelAgentMethods, SavingADiskSessionAnswersOnceItsWorkerHasWrittenIt) {
+    PackageFixture package;
+    PackageFixture::fill(package);
+    // Plans compile in one slice: each edit is applied before its call returns.
+    MethodsFixture f({}, std::chrono::seconds(30));
+    const std::string target =
+        f.callJSON("vexelo_open_project", pathParams("path", package.package()))["targetID"];
+    ASSERT_TRUE(target.starts_with("session:"));
+    const std::string targetParams = R"({"target":")" + target + R"("})";
+    const fs::path session = package / "timeline.session.json";
+    int edits = 0;
+    const auto edit = [&](const std::string& title) {
+        f.callJSON("vexelo_apply_edit_plan",
+                   R"({"target":")" + target +
+                       R"(","dryRun":false,"plan":{"version":2,"operations":[)"
+                       R"({"type":"addChapter","time":)" +
+                       std::to_string(0.5 + 0.1 * ++edits) + R"(,"title":")" + title + R"("}]}})");
+    };
+    const auto unsaved = [&] {
+        return f.callJSON("vexelo_get_project_summary", targetParams)["hasUnsavedChanges"];
+    };
+    struct Row {
+        const char* name;
+        bool editedMeanwhile;
+        bool passMeanwhile;
+        // Another editor saved the package since the session read it.
+        bool changedOnDisk;
+    };
+    // The failing row goes last: the session's later saves go beside the other editor's.
+    const Row rows[] = {
+        {"written", false, false, false},
+        {"edited while it was written", true, false, false},
+        {"a pass saved while it was written", true, true, false},
+        {"not written", false, false, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string asked = std::string("Asked ") + row.name;
+        const std::string later = std::string("Later ") + row.name;
+        edit(asked);
+        ASSERT_EQ(unsaved(), true);
+        const std::string other = "{\"inPoint\": 0.5}\n";
+        if (row.changedOnDisk) writeFileAtomically(session, other);
+        std::optional<std::string> answer;
+        dispatchAgentMethod(f.services, "vexelo_save_project",
+                            VexelJSONValue::fromJSON(JSONReader(parseJSONText(targetParams))),
+                            [&](VexelAgentDispatchOutcome outcome) {
+                                answer = outcome.error ? "!" + agentErrorMessage(outcome.error)
+                                                       : outcome.resultValue().toJSON().dump();
+                            });
+        EXPECT_FALSE(answer) << "answered before the session's worker wrote the file";
+        if (row.editedMeanwhile) edit(later);
+        if (row.passMeanwhile) f.callJSON("vexelo_apply_agent_pacing", targetParams);
+        bridgetest::pumpUntil([&] { return answer.has_value(); }, std::chrono::seconds(60));
+        ASSERT_TRUE(answer);
+        const std::string file = readFileText(session);
+        if (row.changedOnDisk) {
+            EXPECT_TRUE(answer->starts_with("!") &&
+                        answer->find("the project changed on disk") != std::string::npos)
+                << *answer;
+            EXPECT_EQ(file, other);
+            EXPECT_EQ(unsaved(), true);
+            continue;
+        }
+        ASSERT_FALSE(answer->starts_with("!")) << *answer;
+        const JSON summary = parseJSONText(*answer);
+        EXPECT_EQ(summary["targetID"], target);
+        EXPECT_NE(file.find(asked), std::string::npos);
+        // The pass wrote the later edit; the save's older copy did not land over it.
+        EXPECT_EQ(file.find(later) != std::string::npos, row.passMeanwhile);
+        EXPECT_EQ(summary["hasUnsavedChanges"], row.editedMeanwhile);
+        EXPECT_EQ(unsaved(), row.editedMeanwhile);
+    }
+}
+
 // An agent's session and another editor on one package: the other's save stays, and the
 // session's save goes beside it, saying why.
 TEST(VexelAgentMethods, ASessionsSaveNeverWritesOverAnotherEditorsSave) {

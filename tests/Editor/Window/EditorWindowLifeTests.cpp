@@ -14,7 +14,7 @@ extern "C" {
 #include "Vexelo/Agent/Requests/RecordingCoordinator.h"
 #include "Vexelo/Agent/Sessions/VexelProjectWindowRegistry.h"
 #include "Vexelo/Capture/Telemetry/RecordingTelemetrySidecar.h"
-#include "Vexelo/Editor/Window/EditorSessionWriter.h"
+#include "Vexelo/Model/TimelineSessionWorker.h"
 #include "Vexelo/Editor/Window/EditorWindowController.h"
 #include "Vexelo/Editor/Window/EditorWindowRules.h"
 #include "Vexelo/Foundation/FileURL.h"
@@ -148,7 +148,7 @@ TEST_F(EditorWindowLife, OpensEditsSavesAndReopensTheSameProject) {
 
 TEST_F(EditorWindowLife, AutosaveWritesOnlyWhatChangedAndClosingSavesOnce) {
     window = open(package);
-    EditorSessionWriter& writer = window->sessionWriter();
+    TimelineSessionWorker& writer = window->sessionWriter();
     harness->autosave->advance(30);
     settleSaves(*window);
     EXPECT_EQ(writer.writtenCount(), 0u) << "an unchanged project writes nothing";
@@ -172,7 +172,7 @@ TEST_F(EditorWindowLife, AutosaveWritesOnlyWhatChangedAndClosingSavesOnce) {
 TEST_F(EditorWindowLife, AnAgentsSaveOfTheWindowsProjectLandsAfterWhatItsWriterHadQueued) {
     window = open(package);
     TimelineEditorStore& store = *window->timelineEditorStore();
-    EditorSessionWriter& writer = window->sessionWriter();
+    TimelineSessionWorker& writer = window->sessionWriter();
     store.apply(TimelineEditOperation::SetMasterVolume{0.5});
     window->persistSession();
     store.apply(TimelineEditOperation::SetMasterVolume{0.25});

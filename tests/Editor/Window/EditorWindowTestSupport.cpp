@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "Vexelo/Automation/Import/ImportedMediaProjectBuilder.h"
-#include "Vexelo/Editor/Window/EditorSessionWriter.h"
+#include "Vexelo/Model/TimelineSessionWorker.h"
 #include "Vexelo/Foundation/Uuid.h"
 #include "Vexelo/TimelineEditor/Store/TimelineAutosaveScheduler.h"
 

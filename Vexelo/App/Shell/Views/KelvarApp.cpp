@@ -34,7 +34,7 @@
 #include "Vexelo/App/Shell/State/KelvarLaunchEnvironment.h"
 #include "Vexelo/App/Shell/Views/KelvarMenuBuilder.h"
 #include "Vexelo/App/Shell/Views/TimelineKeyboardShortcutsView.h"
-#include "Vexelo/Editor/Window/EditorSessionWriter.h"
+#include "Vexelo/Model/TimelineSessionWorker.h"
 #include "Vexelo/Editor/Window/Views/EditorWindowView.h"
 #include "Vexelo/Foundation/FileIdentity.h"
 #include "Vexelo/Foundation/FileURL.h"

@@ -1,11 +1,12 @@
 #pragma once
 
-// Writes "timeline.session.json" away from the GUI thread: the window hands over a copy of the
-// project (cheap: its large lists are shared) and goes on; one worker normalises, encodes and
-// writes atomically. A save asked for while another waits replaces it, so a burst of edits
-// writes once. The result comes back on the worker; the caller hops to its own thread.
-// Once told what the session file was when the window read it, the writer replaces only that
-// file or the ones it wrote itself: another editor's save is never written over.
+// Writes "timeline.session.json" away from the GUI thread: an editor window or an agent's disk
+// session hands over a copy of the project (cheap: its large lists are shared) and goes on; one
+// worker normalises, encodes and writes atomically. A save asked for while another waits
+// replaces it, so a burst of edits writes once. The result comes back on the worker; the caller
+// hops to its own thread. Once told what the session file was when its owner read it, the writer
+// replaces only that file or the ones it wrote itself: another editor's save is never written
+// over.
 
 #include <condition_variable>
 #include <deque>
@@ -22,25 +23,26 @@
 
 namespace vexelo {
 
-class EditorSessionWriter {
+class TimelineSessionWorker {
 public:
     // None on success, else the failure's description.
     using Done = std::function<void(const std::optional<std::string>& error)>;
 
-    EditorSessionWriter();
+    TimelineSessionWorker();
     // Finishes what is queued.
-    ~EditorSessionWriter();
-    EditorSessionWriter(const EditorSessionWriter&) = delete;
-    EditorSessionWriter& operator=(const EditorSessionWriter&) = delete;
+    ~TimelineSessionWorker();
+    TimelineSessionWorker(const TimelineSessionWorker&) = delete;
+    TimelineSessionWorker& operator=(const TimelineSessionWorker&) = delete;
 
     void save(TimelineProject project,
               std::shared_ptr<const TimelineBackgroundMusicCatalogIndex> musicCatalog, Done done);
     // Waits for queued saves, then writes on the calling thread: for closing, renaming and
-    // moving to the Trash, which must know the outcome before they go on.
+    // moving to the Trash, and the passes that save as they go, which must know the outcome
+    // before they go on.
     std::optional<std::string> saveNow(const TimelineProject& project,
                                        const TimelineBackgroundMusicCatalogIndex* musicCatalog);
     void waitUntilIdle();
-    // The session file as the window read it; from then on every save checks it first.
+    // The session file as its owner read it; from then on every save checks it first.
     void setSessionFileVersion(const TimelineSessionFileVersion& version);
 
     // How many files the writer has written (tests and benchmarks).
@@ -65,7 +67,7 @@ private:
     std::size_t m_written = 0;
     // What the session file is while it is still the one read or written here; none until set.
     std::optional<TimelineSessionFileVersion> m_version;
-    // Where this window's version went when another editor's save was found.
+    // Where the owner's version went when another editor's save was found.
     std::optional<std::filesystem::path> m_keptAs;
     std::thread m_thread;
 };

@@ -1,4 +1,4 @@
-#include "Vexelo/Editor/Window/EditorSessionWriter.h"
+#include "Vexelo/Model/TimelineSessionWorker.h"
 
 #include <exception>
 
@@ -16,15 +16,15 @@ std::optional<std::string> writeTimelineSession(
     }
 }
 
-EditorSessionWriter::EditorSessionWriter() : m_thread([this] { run(); }) {}
+TimelineSessionWorker::TimelineSessionWorker() : m_thread([this] { run(); }) {}
 
-void EditorSessionWriter::setSessionFileVersion(const TimelineSessionFileVersion& version) {
+void TimelineSessionWorker::setSessionFileVersion(const TimelineSessionFileVersion& version) {
     std::lock_guard guard(m_lock);
     m_version = version;
     m_keptAs.reset();
 }
 
-std::optional<std::string> EditorSessionWriter::write(
+std::optional<std::string> TimelineSessionWorker::write(
     const TimelineProject& project, const TimelineBackgroundMusicCatalogIndex* musicCatalog) {
     std::optional<TimelineSessionFileVersion> expected;
     std::optional<std::filesystem::path> keptAs;
@@ -50,7 +50,7 @@ std::optional<std::string> EditorSessionWriter::write(
     }
 }
 
-EditorSessionWriter::~EditorSessionWriter() {
+TimelineSessionWorker::~TimelineSessionWorker() {
     {
         std::lock_guard guard(m_lock);
         m_stopping = true;
@@ -59,7 +59,7 @@ EditorSessionWriter::~EditorSessionWriter() {
     m_thread.join();
 }
 
-void EditorSessionWriter::save(
+void TimelineSessionWorker::save(
     TimelineProject project,
     std::shared_ptr<const TimelineBackgroundMusicCatalogIndex> musicCatalog, Done done) {
     {
@@ -76,12 +76,12 @@ void EditorSessionWriter::save(
     m_wake.notify_one();
 }
 
-void EditorSessionWriter::waitUntilIdle() {
+void TimelineSessionWorker::waitUntilIdle() {
     std::unique_lock guard(m_lock);
     m_idle.wait(guard, [&] { return !m_pending && !m_busy; });
 }
 
-std::optional<std::string> EditorSessionWriter::saveNow(
+std::optional<std::string> TimelineSessionWorker::saveNow(
     const TimelineProject& project, const TimelineBackgroundMusicCatalogIndex* musicCatalog) {
     waitUntilIdle();
     auto error = write(project, musicCatalog);
@@ -90,12 +90,12 @@ std::optional<std::string> EditorSessionWriter::saveNow(
     return error;
 }
 
-std::size_t EditorSessionWriter::writtenCount() const {
+std::size_t TimelineSessionWorker::writtenCount() const {
     std::lock_guard guard(m_lock);
     return m_written;
 }
 
-void EditorSessionWriter::run() {
+void TimelineSessionWorker::run() {
     std::unique_lock guard(m_lock);
     while (true) {
         m_wake.wait(guard, [&] { return m_stopping || m_pending; });
