@@ -8,8 +8,8 @@
 #include <sstream>
 
 #include "Vexelo/Automation/Import/ImportedMediaProjectBuilder.h"
-#include "Vexelo/Model/TimelineSessionWorker.h"
 #include "Vexelo/Foundation/Uuid.h"
+#include "Vexelo/Model/TimelineSessionWorker.h"
 #include "Vexelo/TimelineEditor/Store/TimelineAutosaveScheduler.h"
 
 namespace vexelo::editorwindowtest {
