@@ -1,7 +1,5 @@
 #include "Vexelo/Capture/Sources/CaptureSourceProvider.h"
 
-#include <QCoreApplication>
-#include <QObject>
 #include <QThreadPool>
 #include <algorithm>
 
@@ -24,18 +22,9 @@ std::shared_ptr<CaptureSourceProvider> CaptureSourceProvider::create(
 
 CaptureSourceProvider::CaptureSourceProvider(std::shared_ptr<CaptureSourcePlatform> platform,
                                              bool usesLiveCapture)
-    : m_platform(std::move(platform)),
-      m_usesLiveCapture(usesLiveCapture),
-      m_mainThread(std::make_unique<QObject>()) {}
+    : m_platform(std::move(platform)), m_usesLiveCapture(usesLiveCapture) {}
 
-CaptureSourceProvider::~CaptureSourceProvider() {
-    // The last hold may be the queued call now running on that object. When that call is one
-    // the application drops as it is torn down, its event queue is locked and takes no deferred
-    // deletion: the object then goes with the process.
-    QObject* holder = m_mainThread.release();
-    if (QCoreApplication::closingDown() || !QCoreApplication::instance()) return;
-    holder->deleteLater();
-}
+CaptureSourceProvider::~CaptureSourceProvider() = default;
 
 Subscription CaptureSourceProvider::subscribe(
     std::function<void(const CaptureSourceProviderChanges&)> listener) {
@@ -58,9 +47,7 @@ void CaptureSourceProvider::assign(T& field, T value, CaptureSourceProviderPrope
 void CaptureSourceProvider::onMainThread(std::function<void(CaptureSourceProvider&)> work) {
     // The worker hands its hold on the provider to the main thread, so the provider is never
     // destroyed off it.
-    QMetaObject::invokeMethod(
-        m_mainThread.get(), [self = shared_from_this(), work = std::move(work)] { work(*self); },
-        Qt::QueuedConnection);
+    m_mainThread.post([self = shared_from_this(), work = std::move(work)] { work(*self); });
 }
 
 void CaptureSourceProvider::refresh(bool showsLoading, std::function<void()> finished) {

@@ -16,9 +16,8 @@
 
 #include "Vexelo/Capture/Sources/CaptureSourceItem.h"
 #include "Vexelo/Capture/Sources/CaptureSourcePlatform.h"
+#include "Vexelo/Capture/Sources/QueuedCallTarget.h"
 #include "Vexelo/Foundation/Observation.h"
-
-class QObject;
 
 namespace vexelo {
 
@@ -115,7 +114,7 @@ private:
     bool m_permissionGranted = false;
     std::set<CaptureSourceType> m_thumbnailRequestsInFlight;
     Observable<CaptureSourceProviderChanges> m_observable;
-    std::unique_ptr<QObject> m_mainThread;
+    QueuedCallTarget m_mainThread;
 };
 
 }  // namespace vexelo

@@ -1,7 +1,6 @@
 #include "Vexelo/Capture/Sources/PermissionsCoordinator.h"
 
 #include <QCoreApplication>
-#include <QObject>
 #include <QSettings>
 #include <QThreadPool>
 #include <utility>
@@ -66,7 +65,7 @@ std::shared_ptr<PermissionsCoordinator> PermissionsCoordinator::create(Environme
 }
 
 PermissionsCoordinator::PermissionsCoordinator(Environment environment)
-    : m_environment(std::move(environment)), m_mainThread(std::make_unique<QObject>()) {
+    : m_environment(std::move(environment)) {
     if (!m_environment.platform)
         m_environment.platform =
             std::make_shared<LinuxPermissionPlatform>(LinuxPermissionPlatform::Options{});
@@ -82,10 +81,7 @@ PermissionsCoordinator::PermissionsCoordinator(Environment environment)
         m_environment.platform->checkListenEventAccess() == listenAccessGranted;
 }
 
-PermissionsCoordinator::~PermissionsCoordinator() {
-    // The last hold may be the queued call now running on that object.
-    m_mainThread.release()->deleteLater();
-}
+PermissionsCoordinator::~PermissionsCoordinator() = default;
 
 Subscription PermissionsCoordinator::subscribe(
     std::function<void(const PermissionsCoordinatorChanges&)> listener) {
@@ -201,9 +197,7 @@ void PermissionsCoordinator::requestInputMonitoringPermission() {
 }
 
 void PermissionsCoordinator::onMainThread(std::function<void(PermissionsCoordinator&)> work) {
-    QMetaObject::invokeMethod(
-        m_mainThread.get(), [self = shared_from_this(), work = std::move(work)] { work(*self); },
-        Qt::QueuedConnection);
+    m_mainThread.post([self = shared_from_this(), work = std::move(work)] { work(*self); });
 }
 
 void PermissionsCoordinator::requestCapture(CaptureMediaType type, std::function<void()> finished) {

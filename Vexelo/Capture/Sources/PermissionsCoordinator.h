@@ -14,9 +14,8 @@
 #include <vector>
 
 #include "Vexelo/Capture/Sources/PermissionPlatform.h"
+#include "Vexelo/Capture/Sources/QueuedCallTarget.h"
 #include "Vexelo/Foundation/Observation.h"
-
-class QObject;
 
 namespace vexelo {
 
@@ -132,7 +131,7 @@ private:
     bool m_checking = false;
     std::vector<std::function<void()>> m_waitingForAnswer;
     Observable<PermissionsCoordinatorChanges> m_observable;
-    std::unique_ptr<QObject> m_mainThread;
+    QueuedCallTarget m_mainThread;
 };
 
 }  // namespace vexelo
