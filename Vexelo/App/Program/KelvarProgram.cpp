@@ -19,6 +19,7 @@
 #include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QStringList>
+#include <QThreadPool>
 #include <QVariant>
 #include <chrono>
 #include <cstdio>
@@ -284,24 +285,8 @@ std::optional<std::string> unusableDisplay(int argc, char** argv,
     return std::nullopt;
 }
 
-}  // namespace
-
-int runVexelo(int argc, char** argv, const KelvarProgramOptions& options) {
-    keepLargeBuffersOutOfTheHeap();
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--version") == 0) {
-            std::printf("Vexelo %s\n", applicationVersion);
-            return 0;
-        }
-    }
-
-    std::unique_ptr<X11Connection> displayProbe;
-    if (const std::optional<std::string> why = unusableDisplay(argc, argv, displayProbe)) {
-        std::fprintf(stderr, "Vexelo cannot start: %s\n", why->c_str());
-        return 1;
-    }
-    QApplication application(argc, argv);
-    displayProbe.reset();
+// The run's shell and everything it uses, all gone by the time this returns.
+int runShell(QApplication& application, const KelvarProgramOptions& options) {
     QApplication::setApplicationName(QStringLiteral("Vexelo"));
     QApplication::setOrganizationName(QStringLiteral("Vexelo"));
     QApplication::setApplicationVersion(QString::fromLatin1(applicationVersion));
@@ -470,6 +455,41 @@ int runVexelo(int argc, char** argv, const KelvarProgramOptions& options) {
     if (options.started)
         options.started(qobject_cast<QWidget*>(RecordingWindowRegistry::shared().window.data()));
     return application.exec();
+}
+
+// Calls still queued for the main thread may hold the last references to objects whose
+// destructors post to it again. Dropped by the application's own end, they go with its event
+// queue locked and such a post never returns; here the queue is still open. The workers go
+// first, so that none queues anything after.
+void dropQueuedCalls() {
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::removePostedEvents(nullptr);
+    // What the dropped calls' holds asked to delete as they went.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+}  // namespace
+
+int runVexelo(int argc, char** argv, const KelvarProgramOptions& options) {
+    keepLargeBuffersOutOfTheHeap();
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("Vexelo %s\n", applicationVersion);
+            return 0;
+        }
+    }
+
+    std::unique_ptr<X11Connection> displayProbe;
+    if (const std::optional<std::string> why = unusableDisplay(argc, argv, displayProbe)) {
+        std::fprintf(stderr, "Vexelo cannot start: %s\n", why->c_str());
+        return 1;
+    }
+    QApplication application(argc, argv);
+    displayProbe.reset();
+    const int status = runShell(application, options);
+    dropQueuedCalls();
+    return status;
 }
 
 }  // namespace vexelo
