@@ -147,9 +147,8 @@ std::vector<std::filesystem::path> moviesFolderPackages(
 constexpr std::uintmax_t largestFirstSidecarBytes = 1 << 20;
 
 // A take whose process died before it stopped, never opened since: its movie without a
-// sidecar, or with the sidecar of its first moment, which states a length of 0 and holds no
-// pointer sample, click or key (the stop's states the movie's length, or none), and no saved
-// edits (an opened take is noted, and listed as any other).
+// sidecar, or with the sidecar of its first moment, and no saved edits (an opened take is
+// noted, and listed as any other).
 bool isInterruptedTake(const std::filesystem::path& package) {
     namespace fs = std::filesystem;
     std::error_code error;
@@ -163,9 +162,7 @@ bool isInterruptedTake(const std::filesystem::path& package) {
     const std::uintmax_t size = fs::file_size(sidecarURL, error);
     if (error || size > largestFirstSidecarBytes) return false;
     try {
-        const RecordingTelemetrySidecar read = RecordingTelemetrySidecar::read(sidecarURL);
-        return read.recordingDuration == 0.0 && read.cursorSamples.empty() &&
-               read.clickEvents.empty() && read.keyEvents.empty();
+        return RecordingTelemetrySidecar::read(sidecarURL).isFirstOfTake();
     } catch (const std::exception&) {
         return false;
     }

@@ -133,11 +133,7 @@ void rewriteMoviesLeftInFragments(const fs::path& packageURL) {
 bool completeUnfinishedRecording(const fs::path& packageURL, const fs::path& sidecarURL,
                                  std::optional<RecordingTelemetrySidecar>& sidecar,
                                  std::vector<SidecarResolverNotice>& notices) {
-    // The first sidecar is written with the first frame, before any pointer sample, and states
-    // a length of 0; the stop's states the movie's length, or none when it could not tell.
-    if (sidecar && (sidecar->recordingDuration != 0.0 || !sidecar->cursorSamples.empty() ||
-                    !sidecar->clickEvents.empty() || !sidecar->keyEvents.empty()))
-        return false;
+    if (sidecar && !sidecar->isFirstOfTake()) return false;
     fs::path movie;
     try {
         movie = sidecar ? recordingMovieURL(*sidecar, sidecarURL)

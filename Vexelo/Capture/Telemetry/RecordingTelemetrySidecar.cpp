@@ -359,6 +359,11 @@ std::string shortTimeText(Date date) {
 
 }  // namespace
 
+bool RecordingTelemetrySidecar::isFirstOfTake() const {
+    return recordingDuration == 0.0 && cursorSamples.empty() && clickEvents.empty() &&
+           keyEvents.empty();
+}
+
 std::string RecordingTelemetrySidecar::displayTitle(std::string_view fallback) const {
     std::string title;
     if (captureSourceTitle) title = trimmed(*captureSourceTitle);

@@ -258,6 +258,10 @@ struct RecordingTelemetrySidecar {
     // `createdAt` parses.
     std::string displayTitle(std::string_view fallback) const;
 
+    // The sidecar written with a take's first frame, before any pointer sample: it states a
+    // length of 0 and holds no event. The stop's states the movie's length, or none.
+    bool isFirstOfTake() const;
+
     // The sidecar of a package: "session.vexelo.json", or the legacy "session.kelvar.json" when
     // only that one is there. A folder of either name is no sidecar. Need not exist.
     static std::filesystem::path resolveURL(const std::filesystem::path& packageURL);
