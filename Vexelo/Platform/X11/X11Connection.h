@@ -69,6 +69,16 @@ struct X11Free {
 template <class T>
 using X11Reply = std::unique_ptr<T, X11Free>;
 
+// The reply to `cookie` through `take` (an xcb_*_reply function), its error freed: an error
+// reads as no reply, and nothing is left in the event queue.
+template <class Reply, class Cookie, class Take>
+X11Reply<Reply> takeX11Reply(xcb_connection_t* c, Cookie cookie, Take take) {
+    xcb_generic_error_t* error = nullptr;
+    X11Reply<Reply> reply(take(c, cookie, &error));
+    std::free(error);
+    return reply;
+}
+
 // Reads a property (up to 256 KiB); nothing when the window is gone or lacks it. Errors are
 // taken here rather than left in the event queue.
 struct X11Property {

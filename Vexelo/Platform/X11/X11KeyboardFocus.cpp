@@ -16,14 +16,6 @@ constexpr xcb_window_t focusFollowsPointer = 1;
 // Window managers nest a client a level or two below its frame.
 constexpr int mostAncestors = 32;
 
-template <class Reply, class Cookie, class Take>
-X11Reply<Reply> takeReply(xcb_connection_t* c, Cookie cookie, Take take) {
-    xcb_generic_error_t* error = nullptr;
-    X11Reply<Reply> reply(take(c, cookie, &error));
-    std::free(error);
-    return reply;
-}
-
 std::optional<std::uint32_t> pidOf(const std::optional<X11Property>& property) {
     if (!property) return std::nullopt;
     const auto values = property->values32();
@@ -44,7 +36,7 @@ std::optional<std::vector<TopLevel>> topLevels(X11Connection& x) {
     xcb_connection_t* c = x.connection();
     const xcb_atom_t pidAtom = x.atom("_NET_WM_PID");
     const auto tree =
-        takeReply<xcb_query_tree_reply_t>(c, xcb_query_tree(c, x.root()), xcb_query_tree_reply);
+        takeX11Reply<xcb_query_tree_reply_t>(c, xcb_query_tree(c, x.root()), xcb_query_tree_reply);
     if (!tree) return std::nullopt;
     const xcb_window_t* children = xcb_query_tree_children(tree.get());
     const int count = xcb_query_tree_children_length(tree.get());
@@ -66,12 +58,12 @@ std::optional<std::vector<TopLevel>> topLevels(X11Connection& x) {
     std::vector<std::vector<xcb_window_t>> inner;
     for (int i = 0; i < count; ++i) {
         const Requests& r = requests[std::size_t(i)];
-        const auto attributes = takeReply<xcb_get_window_attributes_reply_t>(
+        const auto attributes = takeX11Reply<xcb_get_window_attributes_reply_t>(
             c, r.attributes, xcb_get_window_attributes_reply);
         const auto geometry =
-            takeReply<xcb_get_geometry_reply_t>(c, r.geometry, xcb_get_geometry_reply);
+            takeX11Reply<xcb_get_geometry_reply_t>(c, r.geometry, xcb_get_geometry_reply);
         const auto pid = pidOf(takeProperty(c, r.pid));
-        const auto subtree = takeReply<xcb_query_tree_reply_t>(c, r.tree, xcb_query_tree_reply);
+        const auto subtree = takeX11Reply<xcb_query_tree_reply_t>(c, r.tree, xcb_query_tree_reply);
         TopLevel window;
         window.window = children[i];
         window.viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
@@ -110,8 +102,8 @@ std::optional<xcb_window_t> topLevelOf(X11Connection& x, xcb_window_t window,
         if (std::any_of(windows.begin(), windows.end(),
                         [&](const TopLevel& w) { return w.window == window; }))
             return window;
-        const auto tree =
-            takeReply<xcb_query_tree_reply_t>(c, xcb_query_tree(c, window), xcb_query_tree_reply);
+        const auto tree = takeX11Reply<xcb_query_tree_reply_t>(c, xcb_query_tree(c, window),
+                                                               xcb_query_tree_reply);
         if (!tree) return std::nullopt;
         window = tree->parent;
     }
@@ -128,7 +120,7 @@ std::optional<X11KeyboardFocus> x11KeyboardFocus(X11Connection& x, std::uint32_t
     const auto focusCookie = xcb_get_input_focus(c);
     const auto active = takeProperty(c, activeCookie);
     const auto focus =
-        takeReply<xcb_get_input_focus_reply_t>(c, focusCookie, xcb_get_input_focus_reply);
+        takeX11Reply<xcb_get_input_focus_reply_t>(c, focusCookie, xcb_get_input_focus_reply);
     const auto windows = topLevels(x);
     if (!windows || x.hasError()) return std::nullopt;
 

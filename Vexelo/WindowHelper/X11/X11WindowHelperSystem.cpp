@@ -35,14 +35,6 @@ constexpr std::uint32_t maxSizeFlag = 1u << 5;
 constexpr std::uint32_t resizeStepFlag = 1u << 6;
 constexpr std::uint32_t baseSizeFlag = 1u << 8;
 
-template <class Reply, class Cookie, class Take>
-X11Reply<Reply> takeReply(xcb_connection_t* c, Cookie cookie, Take take) {
-    xcb_generic_error_t* error = nullptr;
-    X11Reply<Reply> reply(take(c, cookie, &error));
-    std::free(error);
-    return reply;
-}
-
 WindowResizeRect rectOf(const X11ClientWindow& window) {
     return {double(window.x), double(window.y), double(window.width), double(window.height)};
 }
@@ -158,7 +150,7 @@ WindowHelperElementAtPosition X11WindowHelperSystem::elementAtPosition(WindowHel
     // Down the tree through the topmost mapped child under the point, to the innermost one.
     xcb_window_t current = m_x->root();
     for (int depth = 0; depth < 64; ++depth) {
-        const auto reply = takeReply<xcb_translate_coordinates_reply_t>(
+        const auto reply = takeX11Reply<xcb_translate_coordinates_reply_t>(
             c, xcb_translate_coordinates(c, m_x->root(), current, x, y),
             xcb_translate_coordinates_reply);
         if (!reply) return {windowHelperResult::cannotComplete, std::nullopt};
@@ -176,7 +168,7 @@ bool X11WindowHelperSystem::isWindow(WindowHelperElement element) {
     if (takeProperty(c, requestProperty(c, element, m_x->atom("WM_STATE")))) return true;
     if (!rootWindows("_NET_SUPPORTING_WM_CHECK").empty()) return false;
     // Without one, the root's ordinary children are the windows.
-    const auto attributes = takeReply<xcb_get_window_attributes_reply_t>(
+    const auto attributes = takeX11Reply<xcb_get_window_attributes_reply_t>(
         c, xcb_get_window_attributes(c, element), xcb_get_window_attributes_reply);
     return attributes && !attributes->override_redirect && parent(element) == m_x->root();
 }
@@ -185,7 +177,7 @@ std::optional<WindowHelperElement> X11WindowHelperSystem::parent(WindowHelperEle
     if (!connected()) return std::nullopt;
     xcb_connection_t* c = m_x->connection();
     const auto tree =
-        takeReply<xcb_query_tree_reply_t>(c, xcb_query_tree(c, element), xcb_query_tree_reply);
+        takeX11Reply<xcb_query_tree_reply_t>(c, xcb_query_tree(c, element), xcb_query_tree_reply);
     if (!tree || tree->parent == XCB_WINDOW_NONE) return std::nullopt;
     return tree->parent;
 }
@@ -224,8 +216,8 @@ std::optional<WindowResizeRect> X11WindowHelperSystem::frame(WindowHelperElement
 bool X11WindowHelperSystem::exists(WindowHelperElement window) {
     if (!connected()) return false;
     xcb_connection_t* c = m_x->connection();
-    return takeReply<xcb_get_geometry_reply_t>(c, xcb_get_geometry(c, window),
-                                               xcb_get_geometry_reply) != nullptr;
+    return takeX11Reply<xcb_get_geometry_reply_t>(c, xcb_get_geometry(c, window),
+                                                  xcb_get_geometry_reply) != nullptr;
 }
 
 std::optional<X11WindowHelperSystem::FrameExtents> X11WindowHelperSystem::frameExtents(
@@ -430,8 +422,8 @@ bool X11WindowHelperSystem::isApplicationActive(std::int32_t pid) {
         active = values.front();
     if (!active && rootWindows("_NET_SUPPORTING_WM_CHECK").empty()) {
         xcb_connection_t* c = m_x->connection();
-        const auto focus = takeReply<xcb_get_input_focus_reply_t>(c, xcb_get_input_focus(c),
-                                                                  xcb_get_input_focus_reply);
+        const auto focus = takeX11Reply<xcb_get_input_focus_reply_t>(c, xcb_get_input_focus(c),
+                                                                     xcb_get_input_focus_reply);
         if (focus && focus->focus > XCB_INPUT_FOCUS_POINTER_ROOT) active = focus->focus;
     }
     return active && processIdentifier(*active) == std::optional<std::int32_t>(pid);
