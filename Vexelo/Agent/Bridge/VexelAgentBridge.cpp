@@ -66,6 +66,8 @@ struct VexelAgentBridge::IOLoop {
         std::string outgoing;
         std::size_t inFlight = 0;
         AgentSocketClock::time_point acceptedAt;
+        // Whoever waits on this connection for its answers; gone once it closes.
+        std::shared_ptr<VexelAgentCaller> caller = std::make_shared<VexelAgentCaller>();
     };
     struct Answer {
         std::uint64_t connection;
@@ -96,7 +98,10 @@ struct VexelAgentBridge::IOLoop {
         stopping = true;
         wake();
         if (thread.joinable()) thread.join();
-        for (auto& [id, connection] : connections) ::close(connection.fd);
+        for (auto& [id, connection] : connections) {
+            connection.caller->markGone();
+            ::close(connection.fd);
+        }
         if (listenerFD >= 0) ::close(listenerFD);
         if (wakeFD >= 0) ::close(wakeFD);
     }
@@ -254,8 +259,12 @@ struct VexelAgentBridge::IOLoop {
             const std::uint64_t id = nextConnection++;
             const auto admitted =
                 connections
-                    .emplace(id,
-                             Connection{fd, BridgeLineFramer(token, options.limits), {}, 0, now()})
+                    .emplace(id, Connection{fd,
+                                            BridgeLineFramer(token, options.limits),
+                                            {},
+                                            0,
+                                            now(),
+                                            std::make_shared<VexelAgentCaller>()})
                     .first;
             // A line already there shows the token before the next newcomer is judged.
             if (!readAvailable(id, admitted->second)) closeConnection(admitted);
@@ -298,8 +307,8 @@ struct VexelAgentBridge::IOLoop {
             ++connection.inFlight;
             QMetaObject::invokeMethod(
                 owner,
-                [guard = guard, id, line = std::move(line)] {
-                    if (guard) guard->handleLine(id, line);
+                [guard = guard, id, line = std::move(line), caller = connection.caller] {
+                    if (guard) guard->handleLine(id, line, caller);
                 },
                 Qt::QueuedConnection);
         }
@@ -323,6 +332,8 @@ struct VexelAgentBridge::IOLoop {
     }
 
     void closeConnection(std::map<std::uint64_t, Connection>::iterator found) {
+        // A call still held for it (see VexelAgentHeldCalls) is dropped before it runs.
+        found->second.caller->markGone();
         if (found->second.fd >= 0) ::close(found->second.fd);
         connections.erase(found);
     }
@@ -451,7 +462,8 @@ void VexelAgentBridge::start() {
     Q_EMIT stateChanged();
 }
 
-void VexelAgentBridge::handleLine(std::uint64_t connection, const std::string& line) {
+void VexelAgentBridge::handleLine(std::uint64_t connection, const std::string& line,
+                                  const std::shared_ptr<const VexelAgentCaller>& caller) {
     const auto send = [loop = m_loop.get(), connection](std::string answer, bool verified) {
         loop->post({connection, std::move(answer), verified});
     };
@@ -481,16 +493,18 @@ void VexelAgentBridge::handleLine(std::uint64_t connection, const std::string& l
     QPointer<VexelAgentBridge> guard(this);
     m_options.dispatch(
         request->method, params,
-        [guard, send, id = request->id](VexelAgentDispatchOutcome outcome) {
-            if (!guard) return;
-            if (outcome.error)
-                return send(encodeBridgeError(id, VexelAgentBridgeCodes::methodFailed,
-                                              agentErrorMessage(outcome.error)),
-                            true);
-            if (outcome.encodedResult)
-                return send(encodeBridgeResultText(id, *outcome.encodedResult), true);
-            send(encodeBridgeResult(id, outcome.result.value_or(VexelJSONValue::null())), true);
-        });
+        VexelAgentDispatchCompletion(
+            [guard, send, id = request->id](VexelAgentDispatchOutcome outcome) {
+                if (!guard) return;
+                if (outcome.error)
+                    return send(encodeBridgeError(id, VexelAgentBridgeCodes::methodFailed,
+                                                  agentErrorMessage(outcome.error)),
+                                true);
+                if (outcome.encodedResult)
+                    return send(encodeBridgeResultText(id, *outcome.encodedResult), true);
+                send(encodeBridgeResult(id, outcome.result.value_or(VexelJSONValue::null())), true);
+            },
+            caller));
 }
 
 }  // namespace vexelo

@@ -4,7 +4,9 @@
 // picks at each launch, one JSON request per line, one answer line per request. Sockets are read
 // and written on the bridge's own thread with poll(); decoding, the token check and the methods
 // run on the main thread, one queued task per line, so a method that waits holds up only its
-// own request and answers may leave in another order than their requests (clients match ids).
+// own request and answers may leave in another order than their requests (clients match ids). A
+// connection that closes marks its caller gone: a call of it still held for a window reading its
+// package is then dropped unrun.
 //
 // At most 64 connections are open at once, and at most 64 requests in flight per connection
 // (reading pauses beyond), one for a peer that has not shown the token. A newcomer has a second to
@@ -76,7 +78,8 @@ Q_SIGNALS:
 
 private:
     struct IOLoop;
-    void handleLine(std::uint64_t connection, const std::string& line);
+    void handleLine(std::uint64_t connection, const std::string& line,
+                    const std::shared_ptr<const VexelAgentCaller>& caller);
 
     Options m_options;
     std::string m_token;

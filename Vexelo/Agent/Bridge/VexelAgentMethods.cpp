@@ -1,8 +1,8 @@
 #include "Vexelo/Agent/Bridge/VexelAgentMethods.h"
 
-#include <QTimer>
 #include <map>
 
+#include "Vexelo/Agent/Bridge/VexelAgentHeldCalls.h"
 #include "Vexelo/Agent/Bridge/VexelAgentSessionManager.h"
 #include "Vexelo/Agent/EditPlans/EditPlanParameterReaders.h"
 #include "Vexelo/Agent/EditPlans/EditPlanPreview.h"
@@ -528,6 +528,8 @@ const std::vector<std::string>& agentMethodNames() {
     return names;
 }
 
+namespace {
+
 // The window a failed call met while it was still reading its package.
 std::optional<std::string> openingWindowMet(const std::exception_ptr& error) {
     if (!error) return std::nullopt;
@@ -540,23 +542,40 @@ std::optional<std::string> openingWindowMet(const std::exception_ptr& error) {
     }
 }
 
-void dispatchAgentMethod(const VexelAgentMethodServices& services, const std::string& method,
-                         const std::optional<VexelJSONValue>& params,
-                         VexelAgentDispatchCompletion completion) {
+VexelAgentHeldCalls* heldCallsOf(const VexelAgentMethodServices& services) {
+    return services.sessions && services.windows ? &services.sessions->heldCalls() : nullptr;
+}
+
+void runAgentMethod(const VexelAgentMethodServices& services, const std::string& method,
+                    const std::optional<VexelJSONValue>& params, const VexelAgentCallTurn& turn,
+                    VexelAgentDispatchCompletion completion);
+
+VexelAgentHeldCalls::Run rerunOf(const VexelAgentMethodServices& services,
+                                 const std::string& method,
+                                 const std::optional<VexelJSONValue>& params) {
+    return [services, method, params](const VexelAgentCallTurn& turn,
+                                      VexelAgentDispatchCompletion completion) {
+        runAgentMethod(services, method, params, turn, std::move(completion));
+    };
+}
+
+void runAgentMethod(const VexelAgentMethodServices& services, const std::string& method,
+                    const std::optional<VexelJSONValue>& params, const VexelAgentCallTurn& turn,
+                    VexelAgentDispatchCompletion completion) {
     // A call that met a window still reading its package runs again once the window has its
-    // store: the read is waited for on the event loop, never on it.
-    if (services.windows)
-        completion = [services, method, params, completion = std::move(completion)](
-                         VexelAgentDispatchOutcome outcome) mutable {
-            const std::optional<std::string> opening = openingWindowMet(outcome.error);
-            if (!opening) return completion(std::move(outcome));
-            services.windows->whenWindowOpened(
-                *opening, [services, method, params, completion = std::move(completion)] {
-                    QTimer::singleShot(0, [services, method, params, completion] {
-                        dispatchAgentMethod(services, method, params, completion);
-                    });
-                });
-        };
+    // store: the read is waited for on the event loop, never on it. Only a call that did nothing
+    // yet meets one; one that changed something answers for itself.
+    if (heldCallsOf(services)) {
+        const VexelAgentDispatchCompletion answer = completion;
+        completion = VexelAgentDispatchCompletion(
+            [services, method, params, turn, answer](VexelAgentDispatchOutcome outcome) {
+                const std::optional<std::string> opening = openingWindowMet(outcome.error);
+                if (!opening) return answer(std::move(outcome));
+                heldCallsOf(services)->holdUntilOpened(*services.windows, *opening, turn, answer,
+                                                       rerunOf(services, method, params));
+            },
+            answer.caller());
+    }
     MethodCall call{services, method, params, {}, std::move(completion)};
     if (params && params->isObject()) call.members = params->members();
     try {
@@ -569,6 +588,19 @@ void dispatchAgentMethod(const VexelAgentMethodServices& services, const std::st
     } catch (...) {
         call.fail(std::current_exception());
     }
+}
+
+}  // namespace
+
+void dispatchAgentMethod(const VexelAgentMethodServices& services, const std::string& method,
+                         const std::optional<VexelJSONValue>& params,
+                         VexelAgentDispatchCompletion completion) {
+    VexelAgentHeldCalls* held = heldCallsOf(services);
+    const VexelAgentCallTurn turn = held ? held->arrive() : VexelAgentCallTurn{};
+    // Calls that came before and may run now go first.
+    if (held && held->queueBehindReleased(turn, completion, rerunOf(services, method, params)))
+        return;
+    runAgentMethod(services, method, params, turn, std::move(completion));
 }
 
 }  // namespace vexelo

@@ -12,6 +12,7 @@
 #include "Vexelo/Agent/Bridge/VexelAgentSessionManager.h"
 #include "Vexelo/Agent/Requests/MenuBarState.h"
 #include "Vexelo/Agent/Requests/PostRecordingJobUpdate.h"
+#include "Vexelo/Agent/Sessions/VexelProjectWindowRegistry.h"
 #include "Vexelo/Automation/Passes/TimelineAgentPlanners.h"
 #include "Vexelo/Capture/Telemetry/RecordingPackageLocation.h"
 #include "Vexelo/Foundation/Coding.h"

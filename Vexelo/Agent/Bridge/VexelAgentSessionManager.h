@@ -32,6 +32,7 @@ namespace vexelo {
 
 class MenuBarState;
 class TimelineEditorStore;
+class VexelAgentHeldCalls;
 class VexelProjectWindowRegistry;
 struct VexelDemoScript;
 struct VexelRecordingCapabilityResult;
@@ -75,6 +76,9 @@ public:
         std::chrono::steady_clock::duration editPlanSlice = std::chrono::milliseconds(15);
         // How long an agent's open waits for the editor window it asked for.
         std::chrono::milliseconds presentedWindowWait{10000};
+        // How long a call that meets a window still reading its package waits for it, from when
+        // the call came: within the time VexelMCP gives the quickest tool that names a project.
+        std::chrono::milliseconds openingWindowWait{30000};
     };
 
     static VexelAgentSessionManager& shared();
@@ -227,6 +231,9 @@ public:
     // Disk sessions, for tests and the window hand-over.
     std::optional<std::string> sessionTargetForPackage(const std::filesystem::path& package) const;
 
+    // The bridge's calls held while a window reads their package.
+    VexelAgentHeldCalls& heldCalls() { return *m_heldCalls; }
+
 private:
     struct DiskSession {
         std::string targetID;
@@ -258,6 +265,7 @@ private:
     std::deque<std::shared_ptr<EditPlanJob>> m_editPlans;
 
     Environment m_environment;
+    std::unique_ptr<VexelAgentHeldCalls> m_heldCalls;
     std::map<std::string, DiskSession> m_sessionsByID;
     std::map<std::string, std::string> m_sessionIDsByPackagePath;
     // Sessions whose package a window showed since: their targets go on to name the package.

@@ -7,6 +7,7 @@
 #include <ctime>
 #include <system_error>
 
+#include "Vexelo/Agent/Bridge/VexelAgentHeldCalls.h"
 #include "Vexelo/Agent/Bridge/VexelAgentSessionManager.h"
 #include "Vexelo/Agent/EditPlans/EditPlanPreview.h"
 #include "Vexelo/Agent/Requests/MenuBarState.h"
@@ -77,7 +78,8 @@ bool hasUnsavedChanges(const TimelineEditorStore& store) {
 std::shared_ptr<TimelineTaskExecutor> makeQtAgentTaskExecutor();
 
 VexelAgentSessionManager::VexelAgentSessionManager(Environment environment)
-    : m_environment(std::move(environment)) {
+    : m_environment(std::move(environment)),
+      m_heldCalls(std::make_unique<VexelAgentHeldCalls>(m_environment.openingWindowWait)) {
     if (!m_environment.executor) m_environment.executor = makeQtAgentTaskExecutor();
     if (!m_environment.makeStore) {
         m_environment.makeStore = [catalog = m_environment.musicCatalog,

@@ -507,8 +507,12 @@ JSONValue VexelMCPServer::runTool(const ToolCatalogueEntry& tool, const JSONValu
             return exportProject(arguments, tool.wait);
         case ToolRoute::analysis:
             return runAnalysis(tool, arguments);
-        case ToolRoute::bridge:
-            return callBridge(name, arguments, tool.wait);
+        case ToolRoute::bridge: {
+            // A call the client gives up closes its connection, and the application drops it
+            // if it has not run it yet.
+            const std::shared_ptr<RunningCall> call = runningCall();
+            return callBridge(name, arguments, tool.wait, call ? &call->cancelled : nullptr);
+        }
     }
     throw MCPRuntimeError("Unknown Vexelo tool '" + name + "'.");
 }

@@ -325,18 +325,23 @@ TEST(VexelAgentBridgeServer, BoundsAPeerThatHasNotShownTheToken) {
     EXPECT_TRUE(late.closedWithin(std::chrono::seconds(2)));
 }
 
-TEST(VexelAgentBridgeServer, DropsTheAnswerOfAClientThatHasGone) {
+// A client that closes its connection is gone for the calls it sent, which hear of it (a call
+// still held back is then dropped), and their answers go nowhere, never to the next client.
+TEST(VexelAgentBridgeServer, DropsTheAnswerOfAClientThatHasGoneAndTellsItsCalls) {
     ServerFixture server;
     {
         BridgeClient gone(server.bridge->port());
         gone.send(server.request("gone", "later") + "\n");
         ASSERT_TRUE(bridgetest::pumpUntil([&] { return server.held.size() == 1; }));
+        EXPECT_FALSE(server.held[0].callerHasGone());
     }
-    // Let the loop see the close, so the next connection may take the same descriptor.
-    bridgetest::pumpUntil([] { return false; }, std::chrono::milliseconds(100));
+    // The loop has seen the close once the call knows, so the next connection may take the same
+    // descriptor.
+    EXPECT_TRUE(bridgetest::pumpUntil([&] { return server.held[0].callerHasGone(); }));
     BridgeClient next(server.bridge->port());
     next.send(server.request("next", "later") + "\n");
     ASSERT_TRUE(bridgetest::pumpUntil([&] { return server.held.size() == 2; }));
+    EXPECT_FALSE(server.held[1].callerHasGone());
     server.held[0]({VexelJSONValue::string("for the first client"), nullptr});
     EXPECT_TRUE(next.readLines(1, std::chrono::milliseconds(200)).empty());
     server.held[1]({VexelJSONValue::string("for the second"), nullptr});

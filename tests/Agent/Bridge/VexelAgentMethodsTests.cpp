@@ -5,14 +5,18 @@
 #include <algorithm>
 #include <cmath>
 #include <condition_variable>
+#include <deque>
+#include <future>
 #include <mutex>
 #include <numbers>
 #include <regex>
+#include <thread>
 
 #include "../../Automation/Import/ImportPackageFixture.h"
 #include "../../Support/LongRecordingPackage.h"
 #include "BridgeTestClient.h"
 #include "Vexelo/Agent/Bridge/VexelAgentBridge.h"
+#include "Vexelo/Agent/Bridge/VexelAgentHeldCalls.h"
 #include "Vexelo/Agent/Bridge/VexelAgentMethods.h"
 #include "Vexelo/Agent/Bridge/VexelAgentSessionManager.h"
 #include "Vexelo/Agent/Requests/MenuBarState.h"
@@ -621,6 +625,147 @@ TEST(VexelAgentMethods, CallsOnAPackageAWindowStillReadsAnswerOnceTheWindowHasIt
     ASSERT_TRUE(bridgetest::pumpUntil([&] { return summary.has_value(); }));
     EXPECT_TRUE(std::string(parseJSONText(*summary)["targetID"]).starts_with("session:"))
         << *summary;
+}
+
+// Calls sent while a window reads their package, held on its worker: one whose client gives it
+// up is dropped unrun when the read is done, so a delete given up leaves the package; the others
+// run in the order they came, also ahead of a call that comes as the window gets its store.
+TEST(VexelAgentMethods, HeldCallsRunInTheOrderTheyCameAndNotOnceTheirClientHasGone) {
+    PackageFixture package("Held.vexelo");
+    PackageFixture::fill(package);
+    // The plan compiles in one slice, so that it is done when its turn is.
+    MethodsFixture f({}, std::chrono::seconds(30));
+    QObject window;
+    f.windows.noteOpeningWindow("window:held", package.package(), "Held", &window);
+    struct Sent {
+        std::string label;
+        std::optional<std::string> answer;
+    };
+    std::deque<Sent> sent;
+    std::vector<std::string> answered;
+    const auto send = [&](const std::string& label, const std::string& method, const JSON& params,
+                          std::shared_ptr<const VexelAgentCaller> caller = {}) {
+        Sent& call = sent.emplace_back(Sent{label, std::nullopt});
+        dispatchAgentMethod(f.services, method, VexelJSONValue::fromJSON(JSONReader(params)),
+                            VexelAgentDispatchCompletion(
+                                [&call, &answered](VexelAgentDispatchOutcome outcome) {
+                                    call.answer = outcome.error
+                                                      ? "!" + agentErrorMessage(outcome.error)
+                                                      : outcome.resultValue().toJSON().dump();
+                                    answered.push_back(call.label);
+                                },
+                                std::move(caller)));
+    };
+    const std::string path = package.package().string();
+    const JSON chapter = {
+        {"version", 2}, {"operations", {{{"type", "addChapter"}, {"time", 1.0}, {"title", "A"}}}}};
+    auto client = std::make_shared<VexelAgentCaller>();
+    send("delete", "vexelo_delete_project", {{"source", path}}, client);
+    send("plan", "vexelo_apply_edit_plan",
+         {{"target", path}, {"dryRun", false}, {"plan", chapter}});
+    send("timeline", "vexelo_get_timeline", {{"target", path}});
+    EXPECT_EQ(f.sessions->heldCalls().count(), 3u);
+    client->markGone();
+
+    // The read, on its worker, waits until the test lets it go; the window then gets its store,
+    // and an undo comes in the same turn, before the held calls had theirs.
+    std::promise<void> release;
+    std::unique_ptr<TimelineEditorStore> store;
+    std::thread reader([&, held = release.get_future()]() mutable {
+        held.wait();
+        TimelineProject project = SidecarResolver::resolve(package.package(), nullptr);
+        QMetaObject::invokeMethod(
+            &window,
+            [&, project = std::move(project)] {
+                store = std::make_unique<TimelineEditorStore>(project);
+                f.windows.registerWindow("window:held", store.get(), &window, "Held");
+                f.windows.endOpeningWindow("window:held");
+                send("undo", "vexelo_undo", {{"target", "window:held"}});
+            },
+            Qt::QueuedConnection);
+    });
+    EXPECT_NE(f.call("vexelo_ping").find(R"("ok":true)"), std::string::npos);
+    release.set_value();
+    const bool done =
+        bridgetest::pumpUntil([&] { return answered.size() == 3; }, std::chrono::seconds(30));
+    reader.join();
+    ASSERT_TRUE(done) << answered.size();
+    bridgetest::pumpUntil([] { return false; }, std::chrono::milliseconds(100));
+
+    EXPECT_TRUE(fs::exists(package.package())) << "the delete ran after its client had gone";
+    EXPECT_FALSE(sent[0].answer);
+    EXPECT_EQ(answered, (std::vector<std::string>{"plan", "timeline", "undo"}));
+    for (const Sent& call : sent)
+        if (call.answer) EXPECT_NE(call.answer->front(), '!') << call.label << ": " << *call.answer;
+    ASSERT_TRUE(sent[2].answer);
+    EXPECT_EQ(parseJSONText(*sent[2].answer)["chapters"].size(), 1u) << "read before the plan";
+    ASSERT_TRUE(store);
+    EXPECT_TRUE(store->project().chapters.empty()) << "the undo ran before the plan";
+    EXPECT_EQ(f.sessions->heldCalls().count(), 0u);
+}
+
+// A call held longer than its wait, from when it came, is told to ask again; one whose client
+// has gone meanwhile is dropped without an answer.
+TEST(VexelAgentMethods, AHeldCallWaitsNoLongerThanItsBound) {
+    PackageFixture package("Slow.vexelo");
+    PackageFixture::fill(package);
+    MethodsFixture f({}, {}, [](VexelAgentSessionManager::Environment& environment) {
+        environment.openingWindowWait = std::chrono::milliseconds(400);
+    });
+    QObject window;
+    f.windows.noteOpeningWindow("window:slow", package.package(), "Slow", &window);
+    const auto params = VexelJSONValue::fromJSON(
+        JSONReader(parseJSONText(pathParams("target", package.package()))));
+    std::optional<std::string> summary;
+    bool goneAnswered = false;
+    const auto sentAt = std::chrono::steady_clock::now();
+    dispatchAgentMethod(f.services, "vexelo_get_project_summary", params,
+                        [&summary](VexelAgentDispatchOutcome outcome) {
+                            summary = outcome.error ? "!" + agentErrorMessage(outcome.error)
+                                                    : outcome.resultValue().toJSON().dump();
+                        });
+    auto client = std::make_shared<VexelAgentCaller>();
+    dispatchAgentMethod(f.services, "vexelo_get_project_summary", params,
+                        VexelAgentDispatchCompletion(
+                            [&](VexelAgentDispatchOutcome) { goneAnswered = true; }, client));
+    client->markGone();
+    ASSERT_TRUE(
+        bridgetest::pumpUntil([&] { return summary.has_value(); }, std::chrono::seconds(20)));
+    EXPECT_GE(std::chrono::steady_clock::now() - sentAt, std::chrono::milliseconds(400));
+    EXPECT_EQ(*summary, "!The project is still opening; ask again.");
+    EXPECT_TRUE(f.windows.isOpening("window:slow"));
+    EXPECT_TRUE(bridgetest::pumpUntil([&] { return f.sessions->heldCalls().count() == 0; }));
+    EXPECT_FALSE(goneAnswered);
+}
+
+// Released by one window, a held call that meets a second one still reading the package waits
+// for that one too, in its place; the second opening none, it goes on with the first.
+TEST(VexelAgentMethods, AHeldCallWaitsForEachWindowStillReadingItsPackage) {
+    PackageFixture package("Twice.vexelo");
+    PackageFixture::fill(package);
+    MethodsFixture f;
+    QObject first;
+    QObject second;
+    f.windows.noteOpeningWindow("window:first", package.package(), "Twice", &first);
+    f.windows.noteOpeningWindow("window:second", package.package(), "Twice", &second);
+    std::optional<std::string> summary;
+    dispatchAgentMethod(f.services, "vexelo_get_project_summary",
+                        VexelJSONValue::fromJSON(
+                            JSONReader(parseJSONText(pathParams("target", package.package())))),
+                        [&summary](VexelAgentDispatchOutcome outcome) {
+                            summary = outcome.error ? "!" + agentErrorMessage(outcome.error)
+                                                    : outcome.resultValue().toJSON().dump();
+                        });
+    TimelineEditorStore store(SidecarResolver::resolve(package.package(), nullptr));
+    f.windows.registerWindow("window:first", &store, &first, "Twice");
+    f.windows.endOpeningWindow("window:first");
+    bridgetest::pumpUntil([] { return false; }, std::chrono::milliseconds(100));
+    EXPECT_FALSE(summary) << *summary;
+    EXPECT_EQ(f.sessions->heldCalls().count(), 1u);
+    f.windows.endOpeningWindow("window:second");
+    ASSERT_TRUE(bridgetest::pumpUntil([&] { return summary.has_value(); }));
+    ASSERT_NE(summary->front(), '!') << *summary;
+    EXPECT_EQ(parseJSONText(*summary)["targetID"], "window:first");
 }
 
 TEST(VexelAgentMethods, AWorkingCopysTargetEditsTheStoreOfTheWindowThatShowsIt) {

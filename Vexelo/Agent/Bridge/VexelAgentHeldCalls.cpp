@@ -1,0 +1,127 @@
+#include "Vexelo/Agent/Bridge/VexelAgentHeldCalls.h"
+
+#include <QObject>
+#include <QTimer>
+#include <map>
+
+#include "Vexelo/Agent/Sessions/VexelProjectWindowRegistry.h"
+#include "Vexelo/Protocol/Agent/VexelAgentError.h"
+
+namespace vexelo {
+
+using Clock = std::chrono::steady_clock;
+
+struct VexelAgentHeldCalls::State {
+    struct Entry {
+        VexelAgentCallTurn turn;
+        VexelAgentDispatchCompletion completion;
+        Run run;
+        // Its window has its store, or it came behind a call whose window has: it runs in turn.
+        bool released = false;
+    };
+
+    std::chrono::milliseconds wait;
+    std::uint64_t nextTurn = 1;
+    // By turn: the order the calls came in.
+    std::map<std::uint64_t, Entry> entries;
+    bool drainScheduled = false;
+    // The timers' context: they go with the state.
+    QObject context;
+
+    bool anyReleased() const {
+        for (const auto& [number, entry] : entries)
+            if (entry.released) return true;
+        return false;
+    }
+
+    void scheduleDrain(const std::weak_ptr<State>& self) {
+        if (drainScheduled) return;
+        drainScheduled = true;
+        QTimer::singleShot(0, &context, [self] {
+            if (const std::shared_ptr<State> state = self.lock()) state->drain();
+        });
+    }
+
+    // Runs the released calls in turn; one that meets a window still reading again is held
+    // again in its own place.
+    void drain() {
+        drainScheduled = false;
+        for (;;) {
+            auto next = entries.begin();
+            while (next != entries.end() && !next->second.released &&
+                   !next->second.completion.callerHasGone())
+                ++next;
+            if (next == entries.end()) return;
+            Entry entry = std::move(next->second);
+            entries.erase(next);
+            // Its client gave it up: nothing of it happens.
+            if (entry.completion.callerHasGone()) continue;
+            entry.run(entry.turn, std::move(entry.completion));
+        }
+    }
+
+    void release(const std::weak_ptr<State>& self, std::uint64_t number) {
+        const auto found = entries.find(number);
+        if (found == entries.end()) return;
+        found->second.released = true;
+        scheduleDrain(self);
+    }
+
+    void expire(std::uint64_t number) {
+        const auto found = entries.find(number);
+        if (found == entries.end() || found->second.released) return;
+        Entry entry = std::move(found->second);
+        entries.erase(found);
+        if (entry.completion.callerHasGone()) return;
+        entry.completion({std::nullopt, std::make_exception_ptr(
+                                            VexelAgentError::invalidRequest(stillOpeningMessage))});
+    }
+};
+
+VexelAgentHeldCalls::VexelAgentHeldCalls(std::chrono::milliseconds wait)
+    : m_state(std::make_shared<State>()) {
+    m_state->wait = wait;
+}
+
+VexelAgentHeldCalls::~VexelAgentHeldCalls() = default;
+
+VexelAgentCallTurn VexelAgentHeldCalls::arrive() {
+    return {m_state->nextTurn++, Clock::now() + m_state->wait};
+}
+
+bool VexelAgentHeldCalls::queueBehindReleased(const VexelAgentCallTurn& turn,
+                                              VexelAgentDispatchCompletion completion, Run run) {
+    if (!m_state->anyReleased()) return false;
+    m_state->entries[turn.number] = {turn, std::move(completion), std::move(run), true};
+    m_state->scheduleDrain(m_state);
+    return true;
+}
+
+void VexelAgentHeldCalls::holdUntilOpened(VexelProjectWindowRegistry& windows,
+                                          const std::string& targetID,
+                                          const VexelAgentCallTurn& turn,
+                                          VexelAgentDispatchCompletion completion, Run run) {
+    if (completion.callerHasGone()) return;
+    const Clock::time_point now = Clock::now();
+    if (now >= turn.deadline)
+        return completion({std::nullopt, std::make_exception_ptr(VexelAgentError::invalidRequest(
+                                             stillOpeningMessage))});
+    m_state->entries[turn.number] = {turn, std::move(completion), std::move(run), false};
+    const std::weak_ptr<State> self = m_state;
+    const std::uint64_t number = turn.number;
+    QTimer::singleShot(std::chrono::ceil<std::chrono::milliseconds>(turn.deadline - now),
+                       &m_state->context, [self, number] {
+                           if (const std::shared_ptr<State> state = self.lock())
+                               state->expire(number);
+                       });
+    // Last: it runs at once when the window has its store by now.
+    windows.whenWindowOpened(targetID, [self, number] {
+        if (const std::shared_ptr<State> state = self.lock()) state->release(self, number);
+    });
+}
+
+std::size_t VexelAgentHeldCalls::count() const {
+    return m_state->entries.size();
+}
+
+}  // namespace vexelo
