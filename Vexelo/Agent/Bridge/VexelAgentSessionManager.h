@@ -153,12 +153,16 @@ public:
                                               const std::string& destinationPath, bool overwrite);
     VexelProjectLifecycleResult deleteProject(const std::string& source);
     // The windows of the application for a package: delete closes its window without saving (the
-    // package goes); rename first saves and closes it (false when it could not save, and the rename
-    // is refused), and opens the moved package's window after the move when one was open.
+    // package goes). Rename first saves the window's edits (`saveWindowOfPackage`: the window's
+    // target, none without a window; throws with why it could not save, and the rename is
+    // refused), and after the move the window follows the package to its new path
+    // (`followPackageWindow`: the window's target, which it keeps; none when it has gone).
     std::function<void(const std::filesystem::path& package)> closeWindowsOfPackage;
-    std::function<std::optional<bool>(const std::filesystem::path& package)>
-        saveAndCloseWindowsOfPackage;
-    std::function<void(const std::filesystem::path& package)> openPackageWindow;
+    std::function<std::optional<std::string>(const std::filesystem::path& package)>
+        saveWindowOfPackage;
+    std::function<std::optional<std::string>(const std::filesystem::path& from,
+                                             const std::filesystem::path& to)>
+        followPackageWindow;
 
     // Post-recording.
     PostRecordingJob beginPostRecording(const std::string& path);

@@ -212,12 +212,22 @@ std::vector<TimelineEditorStore*> VexelAgentSessionManager::storesForPackage(
     return stores;
 }
 
+namespace {
+
+VexelProjectSummary summaryOf(const TimelineProject& project, const std::string& targetID,
+                              const std::string& targetKind, bool unsavedChanges,
+                              std::vector<std::string> warnings = {}) {
+    if (auto warning = redactionOffWarning(project)) warnings.push_back(std::move(*warning));
+    return VexelProjectSummary::from(project, targetID, targetKind, unsavedChanges,
+                                     std::move(warnings));
+}
+
+}  // namespace
+
 VexelProjectSummary VexelAgentSessionManager::summary(const VexelResolvedTarget& target,
                                                       std::vector<std::string> warnings) const {
-    const TimelineProject& project = target.store->project();
-    if (auto warning = redactionOffWarning(project)) warnings.push_back(std::move(*warning));
-    return VexelProjectSummary::from(project, target.targetID, target.targetKind,
-                                     hasUnsavedChanges(*target.store), std::move(warnings));
+    return summaryOf(target.store->project(), target.targetID, target.targetKind,
+                     hasUnsavedChanges(*target.store), std::move(warnings));
 }
 
 VexelTimelineSnapshot VexelAgentSessionManager::timelineSnapshot(
@@ -693,27 +703,46 @@ VexelProjectLifecycleResult VexelAgentSessionManager::renameProject(
     }
     refuseOverlappingPackages(from, to);
     std::error_code error;
-    if (fs::symlink_status(to, error).type() != fs::file_type::not_found) {
-        if (!overwrite)
-            throw VexelAgentError::fileConflict(
-                "Destination project already exists. Pass overwrite: true to replace it.");
-        fs::remove_all(to);
-    }
-    // The open window's edits reach the package before it moves, and its window moves with it.
-    bool hadWindow = false;
-    if (saveAndCloseWindowsOfPackage) {
-        const std::optional<bool> closed = saveAndCloseWindowsOfPackage(from);
-        if (!closed)
+    const bool destinationTaken = fs::symlink_status(to, error).type() != fs::file_type::not_found;
+    if (destinationTaken && !overwrite)
+        throw VexelAgentError::fileConflict(
+            "Destination project already exists. Pass overwrite: true to replace it.");
+    // The open window's edits reach the package before it moves; a window that cannot save them
+    // keeps the package where it is, and nothing has changed yet.
+    std::optional<std::string> window;
+    if (saveWindowOfPackage) {
+        try {
+            window = saveWindowOfPackage(from);
+        } catch (const std::exception& failure) {
             throw VexelAgentError::invalidRequest(
-                "The project's window could not save its edits; the project was not renamed.");
-        hadWindow = *closed;
+                "The project's window could not save its edits; the project was not renamed: " +
+                std::string(failure.what()));
+        }
     }
+    // The window's project as it was just saved, which the window reads again at the new path.
+    std::optional<TimelineProject> shown;
+    if (window && m_environment.windows)
+        if (TimelineEditorStore* store = m_environment.windows->storeForTarget(*window))
+            shown = store->project();
+    if (destinationTaken) fs::remove_all(to);
     fs::rename(from, to);
     dropSession(from);
-    if (hadWindow && openPackageWindow) openPackageWindow(to);
     VexelProjectLifecycleResult result;
     result.path = to.string();
-    result.summary = openProject(to.string());
+    // From here on the call has done what it asked: what follows only finds the answer, and
+    // never runs the call again.
+    std::optional<std::string> followed;
+    if (window && followPackageWindow) followed = followPackageWindow(from, to);
+    if (followed && followed == window && shown) {
+        shown->packageURL = to;
+        result.summary = summaryOf(*shown, *window, "window", false);
+        return result;
+    }
+    try {
+        result.summary = openProject(to.string());
+    } catch (const VexelProjectWindowOpening&) {
+        // A window opened the moved package meanwhile: the agent finds it in the listing.
+    }
     return result;
 }
 

@@ -414,7 +414,7 @@ int runShell(QApplication& application, const KelvarProgramOptions& options) {
                              shell.openURLs(handed);
                      });
 
-    // An agent's delete closes the package's window first; its rename moves the window along.
+    // An agent's delete closes the package's window first; its rename takes the window along.
     VexelAgentSessionManager& agentSessions = VexelAgentSessionManager::shared();
     agentSessions.closeWindowsOfPackage = [&app](const std::filesystem::path& package) {
         if (EditorWindowView* window =
@@ -423,16 +423,13 @@ int runShell(QApplication& application, const KelvarProgramOptions& options) {
             window->close();
         }
     };
-    agentSessions.saveAndCloseWindowsOfPackage =
-        [&app](const std::filesystem::path& package) -> std::optional<bool> {
-        EditorWindowView* window = app->projectWindow(QString::fromStdString(package.string()));
-        if (!window) return false;
-        if (window->controller().closeProject()) return std::nullopt;
-        window->close();
-        return true;
+    agentSessions.saveWindowOfPackage = [&app](const std::filesystem::path& package) {
+        return app->saveProjectWindowBeforeMove(QString::fromStdString(package.string()));
     };
-    agentSessions.openPackageWindow = [&app](const std::filesystem::path& package) {
-        app->openProjectWindow(QString::fromStdString(package.string()));
+    agentSessions.followPackageWindow = [&app](const std::filesystem::path& from,
+                                               const std::filesystem::path& to) {
+        return app->followMovedPackage(QString::fromStdString(from.string()),
+                                       QString::fromStdString(to.string()));
     };
 
     // The launch's own bookkeeping (its settings, usage events, the bridges' sockets and files)

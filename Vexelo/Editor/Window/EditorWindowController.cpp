@@ -376,6 +376,19 @@ void EditorWindowController::discardAndCloseProject() {
     closingSteps();
 }
 
+std::optional<std::string> EditorWindowController::saveBeforeMove() {
+    if (auto error = saveBeforeLeaving()) return "Failed to save timeline session: " + *error;
+    return std::nullopt;
+}
+
+void EditorWindowController::followMovedPackage(EditorWindowRoute route) {
+    closingSteps();
+    clearProject();
+    std::optional<EditorWindowRoute> previous = std::move(m_route);
+    m_route = std::move(route);
+    Q_EMIT routeChanged(previous);
+}
+
 void EditorWindowController::setRoute(std::optional<EditorWindowRoute> route) {
     if (route == m_route) return;
     if (auto error = closeProject()) {

@@ -169,6 +169,12 @@ public:
     std::optional<std::string> closeProject();
     // The closing steps without saving: the user chose to close without the edits.
     void discardAndCloseProject();
+    // Before the package moves under the window (an agent renames it): writes unsaved edits now,
+    // after what the writer still has queued. Returns the failure, if any.
+    std::optional<std::string> saveBeforeMove();
+    // The package has moved to `route` with the edits saved before: the window drops the project,
+    // which names the old place, and follows; the moved package opens with loadProject(read).
+    void followMovedPackage(EditorWindowRoute route);
     void registerProjectWindow();
     void setAgentWindow(QObject* window);
 

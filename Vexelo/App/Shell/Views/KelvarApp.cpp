@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <future>
 #include <optional>
+#include <stdexcept>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -415,7 +416,9 @@ KelvarApp::~KelvarApp() {
 
 EditorWindowView* KelvarApp::projectWindow(const QString& packagePath) {
     const auto found = m_projectWindows.find(packageKey(packagePath));
-    return found == m_projectWindows.end() ? nullptr : found->second.data();
+    if (found == m_projectWindows.end()) return nullptr;
+    // Closed, its deletion still to come: it shows nothing any more.
+    return found->second && found->second->isVisible() ? found->second.data() : nullptr;
 }
 
 bool KelvarApp::isOpeningProjectWindow(const QString& packagePath) const {
@@ -425,27 +428,48 @@ bool KelvarApp::isOpeningProjectWindow(const QString& packagePath) const {
 EditorWindowView* KelvarApp::openProjectWindow(const QString& packagePath) {
     const QString path = standardizedPackagePath(packagePath);
     const QString key = packageKey(path);
-    // One window per package: a second store on it would overwrite the first one's saves.
-    if (const auto found = m_projectWindows.find(key);
-        found != m_projectWindows.end() && found->second) {
-        activateApplication(found->second);
-        return found->second;
+    // One window per package: a second store on it would overwrite the first one's saves. A
+    // window closed and not deleted yet is none: the package opens a new one.
+    if (EditorWindowView* open = projectWindow(path)) {
+        activateApplication(open);
+        return open;
     }
+    m_projectWindows.erase(key);
     // Its window comes up, raised, when the read is done.
     if (m_pendingProjectWindows.count(key)) return nullptr;
     auto pending = std::make_shared<PendingProjectWindow>();
     pending->path = path;
     pending->environment = m_services.editorWindowEnvironment ? m_services.editorWindowEnvironment()
                                                               : EditorWindowEnvironment{};
+    // Set below, once the window is made; read back on the GUI thread only.
+    auto targetID = std::make_shared<std::string>();
+    readPackageForWindow(pending, key, targetID);
+    // The window's own making does not wait for the read, nor the read for it; it shows at once
+    // and paints its frame, and opens the project when the read is done.
+    EditorWindowView* window = makeProjectWindow(path, pending->environment);
+    pending->window = window;
+    // Listed for agents as it is, and their calls on it answered once it has its store.
+    *targetID = window->controller().agentWindowTargetID();
+    pending->targetID = *targetID;
+    registryOf(pending->environment)
+        .noteOpeningWindow(*targetID, path.toStdString(), window->windowTitle().toStdString(),
+                           window);
+    m_pendingProjectWindows[key] = std::move(pending);
+    window->awaitPackageRead();
+    placeInsideScreen(window, projectWindowFrameAllowance);
+    window->show();
+    return nullptr;
+}
+
+void KelvarApp::readPackageForWindow(const std::shared_ptr<PendingProjectWindow>& pending,
+                                     const QString& key, std::shared_ptr<std::string> targetID) {
     // The session document of a long, edited recording takes a while to read: never on the GUI
     // thread, which opens the window once it has the project.
-    const std::filesystem::path package = path.toStdString();
+    const std::filesystem::path package = pending->path.toStdString();
     takeFromTheLoaderBeforeReading();
     const auto catalog = pending->environment.musicCatalog;
     const Date now = pending->environment.now ? pending->environment.now() : Date::now();
     const auto read = m_services.readPackage ? m_services.readPackage : &readEditorPackage;
-    // Set below, once the window is made; read back on the GUI thread only.
-    auto targetID = std::make_shared<std::string>();
     VexelProjectWindowRegistry* registry = &registryOf(pending->environment);
     QPointer<KelvarApp> self(this);
     // The read is handed over before the GUI thread hears of it: taking it then never waits
@@ -473,19 +497,43 @@ EditorWindowView* KelvarApp::openProjectWindow(const QString& packagePath) {
                 },
                 Qt::QueuedConnection);
         }));
-    // The window's own making does not wait for the read, nor the read for it; it shows at once
-    // and paints its frame, and opens the project when the read is done.
-    EditorWindowView* window = makeProjectWindow(path, pending->environment);
+}
+
+std::optional<std::string> KelvarApp::saveProjectWindowBeforeMove(const QString& packagePath) {
+    EditorWindowView* window = projectWindow(packagePath);
+    if (!window) return std::nullopt;
+    if (const std::optional<std::string> failure = window->controller().saveBeforeMove())
+        throw std::runtime_error(*failure);
+    return window->controller().agentWindowTargetID();
+}
+
+std::optional<std::string> KelvarApp::followMovedPackage(const QString& from, const QString& to) {
+    const QString path = standardizedPackagePath(to);
+    // The moved folder keeps its identity, so its window is found under its new path.
+    const QString key = packageKey(path);
+    EditorWindowView* window = projectWindow(path);
+    if (!window || m_pendingProjectWindows.count(key)) return std::nullopt;
+    const std::optional<EditorWindowRoute>& route = window->controller().route();
+    if (!route || standardizedPackagePath(QString::fromStdString(route->packagePath)) !=
+                      standardizedPackagePath(from))
+        return std::nullopt;
+    // Its project names the old place: the window reads the package again where it is now, and
+    // its agents' calls wait for that as for any window opening.
+    window->controller().followMovedPackage(EditorWindowRoute{path.toStdString()});
+    m_projectWindows.erase(key);
+    auto pending = std::make_shared<PendingProjectWindow>();
+    pending->path = path;
+    pending->environment = m_services.editorWindowEnvironment ? m_services.editorWindowEnvironment()
+                                                              : EditorWindowEnvironment{};
     pending->window = window;
-    // Listed for agents as it is, and their calls on it answered once it has its store.
-    *targetID = window->controller().agentWindowTargetID();
-    pending->targetID = *targetID;
-    registry->noteOpeningWindow(*targetID, package, window->windowTitle().toStdString(), window);
-    m_pendingProjectWindows[key] = std::move(pending);
+    pending->targetID = window->controller().agentWindowTargetID();
+    readPackageForWindow(pending, key, std::make_shared<std::string>(pending->targetID));
+    registryOf(pending->environment)
+        .noteOpeningWindow(pending->targetID, path.toStdString(),
+                           window->windowTitle().toStdString(), window);
+    m_pendingProjectWindows[key] = pending;
     window->awaitPackageRead();
-    placeInsideScreen(window, projectWindowFrameAllowance);
-    window->show();
-    return nullptr;
+    return pending->targetID;
 }
 
 EditorWindowView* KelvarApp::makeProjectWindow(const QString& path,

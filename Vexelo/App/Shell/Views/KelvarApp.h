@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "Vexelo/Agent/Requests/RecordingWindowLaunch.h"
@@ -100,8 +101,15 @@ public:
     void openProjectWindowNotedOnceRead(const QString& packagePath);
     TimelineKeyboardShortcutsWindow* openKeyboardShortcutsWindow();
     // The package's window once it has read its package; none while it is being read (nothing
-    // here waits for a read).
+    // here waits for a read), nor once it has closed.
     EditorWindowView* projectWindow(const QString& packagePath);
+    // An agent's move of a package that a window shows. Before it: the window saves its edits,
+    // waiting for its writer; its agent target, none without a window, and throws with why when
+    // it could not save. After it: the window follows the package to `to`, reading it there on a
+    // worker as an opening window does, under the target it keeps; none without a window of
+    // `from`.
+    std::optional<std::string> saveProjectWindowBeforeMove(const QString& packagePath);
+    std::optional<std::string> followMovedPackage(const QString& from, const QString& to);
     // Whether the package is being read for its window, which comes up raised when it is.
     bool isOpeningProjectWindow(const QString& packagePath) const;
     QSystemTrayIcon* statusItem() const { return m_statusItem.get(); }
@@ -192,6 +200,10 @@ private:
                                         EditorWindowEnvironment environment);
 
     struct PendingProjectWindow;
+    // Reads the pending window's package on a worker; the window opens it when the read is
+    // done. `targetID` is the window's, set once it is made.
+    void readPackageForWindow(const std::shared_ptr<PendingProjectWindow>& pending,
+                              const QString& key, std::shared_ptr<std::string> targetID);
     // Keyed by the package folder's identity (see packageKey), or its path while it has none.
     std::map<QString, QPointer<EditorWindowView>> m_projectWindows;
     // Packages being read for their windows, which are made meanwhile.

@@ -179,7 +179,7 @@ void EditorWindowView::takePackageRead(EditorPackageRead read) {
 }
 
 void EditorWindowView::awaitPackageRead() {
-    if (m_loaded || m_read) return;
+    if (m_read || m_controller->hasProject()) return;
     m_awaitingRead = true;
     // No placeholder text flashes before the editor comes.
     if (auto* placeholder = qobject_cast<QLabel*>(m_editor)) placeholder->clear();

@@ -46,8 +46,9 @@ public:
     // package from it when first shown, or at once when it was shown waiting for it
     // (awaitPackageRead). Ignored once the window has opened its package.
     void takePackageRead(EditorPackageRead read);
-    // For a window shown before its package is read: its first show opens nothing, and it shows
-    // its menu and toolbar over an empty body until the read is handed over.
+    // For a window shown before its package is read, or one that follows its moved package and
+    // reads it again: its first show opens nothing, and it shows its menu and toolbar over an
+    // empty body until the read is handed over.
     void awaitPackageRead();
     bool isAwaitingPackageRead() const { return m_awaitingRead; }
 

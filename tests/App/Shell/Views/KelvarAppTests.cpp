@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <atomic>
+#include <filesystem>
 #include <functional>
 #include <future>
 #include <thread>
@@ -33,6 +34,7 @@
 #include "Vexelo/App/Shell/Views/TimelineKeyboardShortcutsView.h"
 #include "Vexelo/Editor/Window/Views/EditorWindowView.h"
 #include "Vexelo/Foundation/Coding.h"
+#include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 #include "Vexelo/UI/Theme/KelvarThemeStore.h"
 
 namespace vexelo::kelvar_app_tests {
@@ -404,6 +406,137 @@ TEST_F(KelvarAppTest, AgentCallsAnswerWhileAPackageIsReadAndTheOnesOnItOnceItIsO
     EXPECT_EQ(open[0]["targetID"].get<std::string>(), target);
     EXPECT_FALSE(open[0].contains("isOpening")) << *listing;
     delete window;
+}
+
+// An agent's rename of a package shown in a window takes the window along: the window saves its
+// edits first, follows the package to its new path under the target it had, and the answer names
+// that target. A rename sent while the window still reads the package waits for the read and
+// then runs once, never from the old path again.
+TEST_F(KelvarAppTest, AnAgentsRenameTakesThePackagesWindowAlongAndAnswersItsTarget) {
+    const QString made = shellTestReadablePackage("Demo");
+    ASSERT_FALSE(made.isEmpty()) << "ffmpeg made no movie";
+    const std::filesystem::path folder = shellTestFolder("agent-rename").toStdString();
+    for (const char* name : {"Read.vexelo", "Open.vexelo"})
+        std::filesystem::copy(made.toStdString(), folder / name,
+                              std::filesystem::copy_options::recursive);
+    std::promise<void> release;
+    const std::shared_future<void> held = release.get_future().share();
+    std::atomic<int> reads = 0;
+    KelvarApp::Services services;
+    services.readPackage = [held, &reads](const std::filesystem::path& path,
+                                          const TimelineBackgroundMusicCatalogIndex* catalog,
+                                          Date now) {
+        ++reads;
+        held.wait();
+        return readEditorPackage(path, catalog, now);
+    };
+    KelvarApp heldApp(std::move(services), *updater, themeStore);
+    VexelProjectWindowRegistry& registry = VexelProjectWindowRegistry::shared();
+    VexelAgentSessionManager::Environment environment;
+    environment.windows = &registry;
+    VexelAgentSessionManager sessions(std::move(environment));
+    sessions.saveWindowOfPackage = [&heldApp](const std::filesystem::path& package) {
+        return heldApp.saveProjectWindowBeforeMove(QString::fromStdString(package.string()));
+    };
+    sessions.followPackageWindow = [&heldApp](const std::filesystem::path& from,
+                                              const std::filesystem::path& to) {
+        return heldApp.followMovedPackage(QString::fromStdString(from.string()),
+                                          QString::fromStdString(to.string()));
+    };
+    VexelAgentMethodServices bridge;
+    bridge.sessions = &sessions;
+    bridge.windows = &registry;
+    const auto call = [&](const std::string& method, const JSON& params,
+                          std::optional<std::string>& answer) {
+        dispatchAgentMethod(bridge, method, VexelJSONValue::fromJSON(JSONReader(params)),
+                            [&answer](VexelAgentDispatchOutcome outcome) {
+                                answer = outcome.error ? "!" + agentErrorMessage(outcome.error)
+                                                       : outcome.resultValue().toJSON().dump();
+                            });
+    };
+    const auto path = [&folder](const char* name) { return (folder / name).string(); };
+    const auto rename = [](const std::string& from, const std::string& to) {
+        return JSON{{"source", from}, {"destinationPath", to}};
+    };
+    const auto opened = [&](const std::string& package) {
+        return processEventsUntil([&] {
+            return !heldApp.isOpeningProjectWindow(QString::fromStdString(package)) &&
+                   heldApp.projectWindow(QString::fromStdString(package)) &&
+                   heldApp.projectWindow(QString::fromStdString(package))
+                       ->controller()
+                       .hasProject();
+        });
+    };
+
+    // Still reading: the rename waits for the read, and nothing moves meanwhile.
+    EXPECT_EQ(heldApp.openProjectWindow(QString::fromStdString(path("Read.vexelo"))), nullptr);
+    ASSERT_TRUE(processEventsUntil([&] { return reads.load() == 1; }));
+    std::optional<std::string> renamed;
+    call("vexelo_rename_project", rename(path("Read.vexelo"), path("Moved.vexelo")), renamed);
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+    EXPECT_FALSE(renamed) << *renamed;
+    EXPECT_TRUE(std::filesystem::exists(path("Read.vexelo")));
+    release.set_value();
+    ASSERT_TRUE(processEventsUntil([&] { return renamed.has_value(); }));
+    ASSERT_NE(renamed->front(), '!') << *renamed;
+    const JSON first = parseJSONText(*renamed);
+    EXPECT_EQ(first["path"], path("Moved.vexelo"));
+    EXPECT_EQ(first["summary"]["targetKind"], "window") << *renamed;
+    EXPECT_TRUE(std::string(first["summary"]["targetID"]).starts_with("window:")) << *renamed;
+    ASSERT_TRUE(opened(path("Moved.vexelo")));
+    const QPointer<EditorWindowView> window =
+        heldApp.projectWindow(QString::fromStdString(path("Moved.vexelo")));
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->controller().agentWindowTargetID(),
+              std::string(first["summary"]["targetID"]));
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->controller().timelineEditorStore()->project().packageURL,
+              std::filesystem::path(path("Moved.vexelo")));
+    EXPECT_FALSE(std::filesystem::exists(path("Read.vexelo")));
+    EXPECT_EQ(reads.load(), 2) << "read again at its new path";
+    EXPECT_EQ(projectWindowsNamed("Moved"), 1);
+    EXPECT_EQ(projectWindowsNamed("Read"), 0);
+    EXPECT_EQ(sessions.sessionTargetForPackage(path("Moved.vexelo")), std::nullopt);
+
+    // Open, with an edit not yet saved: the window saves it, the answer names the window at once,
+    // and a call on the window meanwhile answers once it has the moved package.
+    EXPECT_EQ(heldApp.openProjectWindow(QString::fromStdString(path("Open.vexelo"))), nullptr);
+    ASSERT_TRUE(opened(path("Open.vexelo")));
+    const std::string openTarget =
+        heldApp.projectWindow(QString::fromStdString(path("Open.vexelo")))
+            ->controller()
+            .agentWindowTargetID();
+    std::optional<std::string> edited;
+    call("vexelo_apply_edit_plan",
+         {{"target", openTarget},
+          {"dryRun", false},
+          {"plan",
+           {{"version", 2},
+            {"operations", {{{"type", "addChapter"}, {"time", 0.5}, {"title", "Kept"}}}}}}},
+         edited);
+    ASSERT_TRUE(processEventsUntil([&] { return edited.has_value(); }));
+    ASSERT_NE(edited->front(), '!') << *edited;
+    std::optional<std::string> moved;
+    call("vexelo_rename_project", rename(path("Open.vexelo"), path("Renamed.vexelo")), moved);
+    ASSERT_TRUE(moved);
+    ASSERT_NE(moved->front(), '!') << *moved;
+    const JSON second = parseJSONText(*moved);
+    EXPECT_EQ(second["summary"]["targetID"], openTarget) << *moved;
+    EXPECT_EQ(second["summary"]["packagePath"], path("Renamed.vexelo"));
+    EXPECT_EQ(second["summary"]["hasUnsavedChanges"], false);
+    std::optional<std::string> timeline;
+    call("vexelo_get_timeline", {{"target", openTarget}}, timeline);
+    ASSERT_TRUE(processEventsUntil([&] { return timeline.has_value(); }));
+    ASSERT_NE(timeline->front(), '!') << *timeline;
+    const JSON read = parseJSONText(*timeline);
+    EXPECT_EQ(read["summary"]["packagePath"], path("Renamed.vexelo")) << *timeline;
+    EXPECT_EQ(read["chapters"].size(), 1u) << "the edit was saved before the move";
+    ASSERT_TRUE(opened(path("Renamed.vexelo")));
+    EXPECT_EQ(projectWindowsNamed("Renamed"), 1);
+    EXPECT_EQ(projectWindowsNamed("Open"), 0);
+    for (const char* name : {"Moved.vexelo", "Renamed.vexelo"})
+        delete heldApp.projectWindow(QString::fromStdString(path(name)));
+    std::filesystem::remove_all(folder);
 }
 
 // The alert that says which handed packages are not there, or none.
