@@ -28,7 +28,8 @@ struct VexelAgentMethodServices {
     std::function<std::optional<VexelJSONValue>()> invokingCaptureContext;
 };
 
-// Answers through `completion` exactly once.
+// Answers through `completion` exactly once, unless the call was held for a window still reading
+// its package and its caller had gone by its turn (VexelAgentHeldCalls): then never.
 void dispatchAgentMethod(const VexelAgentMethodServices& services, const std::string& method,
                          const std::optional<VexelJSONValue>& params,
                          VexelAgentDispatchCompletion completion);

@@ -687,7 +687,7 @@ TEST(VexelAgentMethods, HeldCallsRunInTheOrderTheyCameAndNotOnceTheirClientHasGo
     EXPECT_NE(f.call("vexelo_ping").find(R"("ok":true)"), std::string::npos);
     release.set_value();
     const bool done =
-        bridgetest::pumpUntil([&] { return answered.size() == 3; }, std::chrono::seconds(30));
+        bridgetest::pumpUntil([&] { return answered.size() >= 3; }, std::chrono::seconds(30));
     reader.join();
     ASSERT_TRUE(done) << answered.size();
     bridgetest::pumpUntil([] { return false; }, std::chrono::milliseconds(100));
@@ -697,7 +697,7 @@ TEST(VexelAgentMethods, HeldCallsRunInTheOrderTheyCameAndNotOnceTheirClientHasGo
     EXPECT_EQ(answered, (std::vector<std::string>{"plan", "timeline", "undo"}));
     for (const Sent& call : sent)
         if (call.answer) EXPECT_NE(call.answer->front(), '!') << call.label << ": " << *call.answer;
-    ASSERT_TRUE(sent[2].answer);
+    ASSERT_TRUE(sent[2].answer && sent[2].answer->front() != '!');
     EXPECT_EQ(parseJSONText(*sent[2].answer)["chapters"].size(), 1u) << "read before the plan";
     ASSERT_TRUE(store);
     EXPECT_TRUE(store->project().chapters.empty()) << "the undo ran before the plan";
