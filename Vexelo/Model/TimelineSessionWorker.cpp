@@ -22,31 +22,62 @@ void TimelineSessionWorker::setSessionFileVersion(const TimelineSessionFileVersi
     std::lock_guard guard(m_lock);
     m_version = version;
     m_keptAs.reset();
+    m_keepsOwnVersion = false;
+    ++m_read;
 }
 
-std::optional<std::string> TimelineSessionWorker::write(
+void TimelineSessionWorker::setChangedOnDiskHandler(ChangedOnDisk handler) {
+    std::lock_guard guard(m_lock);
+    m_changedOnDisk = std::move(handler);
+}
+
+void TimelineSessionWorker::keepOwnVersion() {
+    std::lock_guard guard(m_lock);
+    m_keepsOwnVersion = true;
+}
+
+TimelineSessionWorker::Written TimelineSessionWorker::write(
     const TimelineProject& project, const TimelineBackgroundMusicCatalogIndex* musicCatalog) {
     std::optional<TimelineSessionFileVersion> expected;
     std::optional<std::filesystem::path> keptAs;
+    bool replaces = false;
+    std::uint64_t read = 0;
     {
         std::lock_guard guard(m_lock);
         expected = m_version;
         keptAs = m_keptAs;
+        replaces = m_keepsOwnVersion;
+        read = m_read;
     }
-    if (!expected) return writeTimelineSession(project, musicCatalog);
+    if (!expected) return {writeTimelineSession(project, musicCatalog)};
     try {
         const TimelineSessionFileVersion written =
-            saveTimelineSessionOver(project, musicCatalog, *expected, keptAs);
+            replaces ? saveTimelineSessionReplacing(project, musicCatalog)
+                     : saveTimelineSessionOver(project, musicCatalog, *expected, keptAs);
         std::lock_guard guard(m_lock);
+        if (read != m_read) return {};
         m_version = written;
-        return std::nullopt;
+        if (replaces && m_keptAs) {
+            // The file now holds what the copy held, or newer.
+            std::error_code ignored;
+            std::filesystem::remove(*m_keptAs, ignored);
+            m_keptAs.reset();
+        }
+        return {};
     } catch (const TimelineSessionChangedOnDisk& changed) {
-        // Later saves go on into the same copy, and keep saying why.
-        std::lock_guard guard(m_lock);
-        m_keptAs = changed.keptAs();
-        return std::string(changed.what());
+        // Later saves go on into the same copy, and keep saying why, until the owner chooses.
+        ChangedOnDisk tell;
+        {
+            std::lock_guard guard(m_lock);
+            if (read == m_read && !m_keptAs) {
+                m_keptAs = changed.keptAs();
+                tell = m_changedOnDisk;
+            }
+        }
+        if (tell) tell(changed.keptAs());
+        return {std::string(changed.what()), true};
     } catch (const std::exception& error) {
-        return std::string(error.what());
+        return {std::string(error.what())};
     }
 }
 
@@ -62,6 +93,17 @@ TimelineSessionWorker::~TimelineSessionWorker() {
 void TimelineSessionWorker::save(
     TimelineProject project,
     std::shared_ptr<const TimelineBackgroundMusicCatalogIndex> musicCatalog, Done done) {
+    Reported reported;
+    if (done)
+        reported = [done = std::move(done)](const std::optional<std::string>& error, bool) {
+            done(error);
+        };
+    saveReporting(std::move(project), std::move(musicCatalog), std::move(reported));
+}
+
+void TimelineSessionWorker::saveReporting(
+    TimelineProject project,
+    std::shared_ptr<const TimelineBackgroundMusicCatalogIndex> musicCatalog, Reported reported) {
     {
         std::lock_guard guard(m_lock);
         if (m_pending) {
@@ -71,7 +113,7 @@ void TimelineSessionWorker::save(
         } else {
             m_pending = Job{std::move(project), std::move(musicCatalog), {}};
         }
-        if (done) m_pending->done.push_back(std::move(done));
+        if (reported) m_pending->done.push_back(std::move(reported));
     }
     m_wake.notify_one();
 }
@@ -84,10 +126,10 @@ void TimelineSessionWorker::waitUntilIdle() {
 std::optional<std::string> TimelineSessionWorker::saveNow(
     const TimelineProject& project, const TimelineBackgroundMusicCatalogIndex* musicCatalog) {
     waitUntilIdle();
-    auto error = write(project, musicCatalog);
+    Written written = write(project, musicCatalog);
     std::lock_guard guard(m_lock);
-    if (!error) ++m_written;
-    return error;
+    if (!written.error) ++m_written;
+    return std::move(written.error);
 }
 
 std::size_t TimelineSessionWorker::writtenCount() const {
@@ -104,10 +146,10 @@ void TimelineSessionWorker::run() {
         m_pending.reset();
         m_busy = true;
         guard.unlock();
-        const auto error = write(job.project, job.musicCatalog.get());
-        for (const Done& done : job.done) done(error);
+        const Written written = write(job.project, job.musicCatalog.get());
+        for (const Reported& done : job.done) done(written.error, written.changedOnDisk);
         guard.lock();
-        if (!error) ++m_written;
+        if (!written.error) ++m_written;
         m_busy = false;
         m_idle.notify_all();
     }

@@ -5,10 +5,11 @@
 // worker normalises, encodes and writes atomically. A save asked for while another waits
 // replaces it, so a burst of edits writes once. The result comes back on the worker; the caller
 // hops to its own thread. Once told what the session file was when its owner read it, the writer
-// replaces only that file or the ones it wrote itself: another editor's save is never written
-// over.
+// replaces only those bytes or the ones it wrote itself: another editor's save is never written
+// over unless the owner chooses its own version over it.
 
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -27,6 +28,13 @@ class TimelineSessionWorker {
 public:
     // None on success, else the failure's description.
     using Done = std::function<void(const std::optional<std::string>& error)>;
+    // The same, and whether the save was refused over another editor's save.
+    using Reported =
+        std::function<void(const std::optional<std::string>& error, bool changedOnDisk)>;
+    // Told on the saving thread, with where its version went, when a save first finds another
+    // editor's save since the owner read or wrote the file; the saves after it are refused too,
+    // without telling again, until the owner chooses.
+    using ChangedOnDisk = std::function<void(const std::filesystem::path& keptAs)>;
 
     TimelineSessionWorker();
     // Finishes what is queued.
@@ -36,14 +44,23 @@ public:
 
     void save(TimelineProject project,
               std::shared_ptr<const TimelineBackgroundMusicCatalogIndex> musicCatalog, Done done);
+    void saveReporting(TimelineProject project,
+                       std::shared_ptr<const TimelineBackgroundMusicCatalogIndex> musicCatalog,
+                       Reported reported);
     // Waits for queued saves, then writes on the calling thread: for closing, renaming and
     // moving to the Trash, and the passes that save as they go, which must know the outcome
     // before they go on.
     std::optional<std::string> saveNow(const TimelineProject& project,
                                        const TimelineBackgroundMusicCatalogIndex* musicCatalog);
     void waitUntilIdle();
-    // The session file as its owner read it; from then on every save checks it first.
+    // The session file as its owner read it; from then on every save checks it first. A new
+    // read ends the owner's choice below, and a save still under way from before it changes
+    // nothing of what was set here.
     void setSessionFileVersion(const TimelineSessionFileVersion& version);
+    void setChangedOnDiskHandler(ChangedOnDisk handler);
+    // The owner chose its version over another editor's: from now on every save replaces the
+    // file, and the copy kept beside it goes once one has.
+    void keepOwnVersion();
 
     // How many files the writer has written (tests and benchmarks).
     std::size_t writtenCount() const;
@@ -52,11 +69,15 @@ private:
     struct Job {
         TimelineProject project;
         std::shared_ptr<const TimelineBackgroundMusicCatalogIndex> musicCatalog;
-        std::vector<Done> done;
+        std::vector<Reported> done;
+    };
+    struct Written {
+        std::optional<std::string> error;
+        bool changedOnDisk = false;
     };
     void run();
-    std::optional<std::string> write(const TimelineProject& project,
-                                     const TimelineBackgroundMusicCatalogIndex* musicCatalog);
+    Written write(const TimelineProject& project,
+                  const TimelineBackgroundMusicCatalogIndex* musicCatalog);
 
     mutable std::mutex m_lock;
     std::condition_variable m_wake;
@@ -69,6 +90,10 @@ private:
     std::optional<TimelineSessionFileVersion> m_version;
     // Where the owner's version went when another editor's save was found.
     std::optional<std::filesystem::path> m_keptAs;
+    bool m_keepsOwnVersion = false;
+    // Counts the reads set: a save that began before the last one leaves the state alone.
+    std::uint64_t m_read = 0;
+    ChangedOnDisk m_changedOnDisk;
     std::thread m_thread;
 };
 

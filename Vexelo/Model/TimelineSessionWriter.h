@@ -28,8 +28,9 @@ std::string timelineSessionFileText(const TimelineProject& normalizedProject);
 void saveTimelineSession(const TimelineProject& project,
                          const TimelineBackgroundMusicCatalogIndex* musicCatalog);
 
-// What a package's session file was when an editor last read or wrote it. A save replaces the
-// file with a new one (a new inode), so another editor's save always shows as a change.
+// What a package's session file held when an editor last read or wrote it: a digest of its
+// bytes, and what stat told of it then. Only a change of the bytes is a change of the project: a
+// chmod, a chown or a backup that puts the same bytes back is none.
 struct TimelineSessionFileVersion {
     bool exists = false;
     std::uint64_t device = 0;
@@ -37,15 +38,25 @@ struct TimelineSessionFileVersion {
     std::uint64_t size = 0;
     std::int64_t modifiedNanoseconds = 0;
     std::int64_t changedNanoseconds = 0;
+    // The times were old enough when they were seen that any later write must change them, so an
+    // unchanged stat proves unchanged bytes. Times seen just after a write may be shared by a
+    // second write in the same tick of the file system's clock; then the bytes are compared.
+    bool settled = false;
+    std::uint64_t digest = 0;
 
     bool operator==(const TimelineSessionFileVersion&) const = default;
 };
 
-// The package's session file as it is now; a link in its place counts as a file of its own.
+// The package's session file as it is now, its bytes read; a link in its place counts as a file
+// of its own.
 TimelineSessionFileVersion timelineSessionFileVersion(const std::filesystem::path& packageFolder);
 
-// A save found the session file replaced since the editor read or wrote it: the file was left as
-// it is, and the editor's project was written beside it, to `keptAs`.
+// Whether two versions hold the same bytes (both none included), whatever else differs.
+bool sameTimelineSessionContent(const TimelineSessionFileVersion& a,
+                                const TimelineSessionFileVersion& b);
+
+// A save found that another editor had saved other bytes since the editor read or wrote the
+// file: the file was left as it is, and the editor's project was written beside it, to `keptAs`.
 class TimelineSessionChangedOnDisk : public std::runtime_error {
 public:
     explicit TimelineSessionChangedOnDisk(std::filesystem::path keptAs);
@@ -55,15 +66,20 @@ private:
     std::filesystem::path m_keptAs;
 };
 
-// Saves as saveTimelineSession does, but only over the file the editor last read or wrote
-// (`expected`), and returns the version it wrote. When another editor has replaced the file
-// since, it is left as it is: the project goes beside it instead, to `keptAs` when given (this
-// editor's copy from an earlier such save), else to a new "timeline.session.conflict.json"
+// Saves as saveTimelineSession does, but only over the bytes the editor last read or wrote
+// (`expected`), and returns the version it wrote. When another editor has saved other bytes
+// since, the file is left as it is: the project goes beside it instead, to `keptAs` when given
+// (this editor's copy from an earlier such save), else to a new "timeline.session.conflict.json"
 // (or "-2", "-3", ...), and TimelineSessionChangedOnDisk names the copy. Saves through here take
 // turns on the package folder, so two editors, in one process or two, never both pass the check.
 TimelineSessionFileVersion saveTimelineSessionOver(
     const TimelineProject& project, const TimelineBackgroundMusicCatalogIndex* musicCatalog,
     const TimelineSessionFileVersion& expected,
     const std::optional<std::filesystem::path>& keptAs = std::nullopt);
+
+// Saves whatever the file holds now, taking turns as saveTimelineSessionOver does: for an editor
+// whose user chose its own version over another editor's. Returns the version it wrote.
+TimelineSessionFileVersion saveTimelineSessionReplacing(
+    const TimelineProject& project, const TimelineBackgroundMusicCatalogIndex* musicCatalog);
 
 }  // namespace vexelo

@@ -1,4 +1,6 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -594,7 +596,7 @@ TEST_F(TimelineSessionSaving, ASaveOverAnotherEditorsSaveGoesBesideIt) {
     EXPECT_FALSE(read.exists);
     TimelineSessionFileVersion a = saveTimelineSessionOver(at(1), nullptr, read);
     EXPECT_TRUE(a.exists);
-    EXPECT_EQ(a, timelineSessionFileVersion(package));
+    EXPECT_TRUE(sameTimelineSessionContent(a, timelineSessionFileVersion(package)));
     a = saveTimelineSessionOver(at(2), nullptr, a);  // over its own save
     const fs::path session = timelineSessionFilePath(package);
     EXPECT_EQ(inPointIn(session), 2);
@@ -624,6 +626,106 @@ TEST_F(TimelineSessionSaving, ASaveOverAnotherEditorsSaveGoesBesideIt) {
     std::ofstream(session, std::ios::trunc) << text << "\n";
     EXPECT_THROW(saveTimelineSessionOver(at(3), nullptr, a), TimelineSessionChangedOnDisk);
     EXPECT_EQ(inPointIn(session), 2);
+}
+
+// What a chmod, a chown, a backup or a sync tool does to the session file without changing its
+// bytes is no other editor's save: after each, as read by an open or as written by a save, the
+// next two saves reach the project file and nothing goes beside it.
+TEST_F(TimelineSessionSaving, ChangesOfTheFilesAttributesAloneAreNoChangeOfItsProject) {
+    const fs::path session = timelineSessionFilePath(package);
+    const auto inPointIn = [&] { return JSON::parse(fileText())["inPoint"].get<double>(); };
+    const auto statOf = [&] {
+        struct stat info {};
+        EXPECT_EQ(::stat(session.c_str(), &info), 0);
+        return info;
+    };
+    const auto times = [&](timespec accessed, timespec modified) {
+        const timespec both[2] = {accessed, modified};
+        ASSERT_EQ(::utimensat(AT_FDCWD, session.c_str(), both, 0), 0);
+    };
+    const timespec omit{0, UTIME_OMIT};
+    const timespec now{0, UTIME_NOW};
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"chmod to the mode it has",
+         [&] { ASSERT_EQ(::chmod(session.c_str(), statOf().st_mode & 07777), 0); }},
+        {"chmod away and back",
+         [&] {
+             const mode_t mode = statOf().st_mode & 07777;
+             ASSERT_EQ(::chmod(session.c_str(), 0600), 0);
+             ASSERT_EQ(::chmod(session.c_str(), mode), 0);
+         }},
+        {"chown to the owner it has",
+         [&] {
+             const struct stat info = statOf();
+             ASSERT_EQ(::chown(session.c_str(), info.st_uid, info.st_gid), 0);
+         }},
+        {"touch -a", [&] { times(now, omit); }},
+        {"the modification time set to the one it has", [&] { times(omit, statOf().st_mtim); }},
+        {"touch", [&] { times(now, now); }},
+        {"a link made and removed (a snapshot)",
+         [&] {
+             const fs::path link = package / "snapshot";
+             ASSERT_EQ(::link(session.c_str(), link.c_str()), 0);
+             ASSERT_EQ(::unlink(link.c_str()), 0);
+         }},
+        {"the same bytes written again in place",
+         [&] {
+             const std::string text = fileText();
+             std::ofstream(session, std::ios::trunc | std::ios::binary) << text;
+         }},
+        {"the same bytes put back as a new file (a restore)",
+         [&] {
+             const std::string text = fileText();
+             const struct stat before = statOf();
+             writeFileAtomically(session, text);
+             EXPECT_NE(statOf().st_ino, before.st_ino);
+         }},
+    };
+    double inPoint = 0;
+    const auto save = [&](const TimelineSessionFileVersion& over) {
+        TimelineProject p = rebuilt;
+        p.inPoint = ++inPoint;
+        TimelineSessionFileVersion written;
+        EXPECT_NO_THROW(written = saveTimelineSessionOver(p, nullptr, over));
+        EXPECT_EQ(inPointIn(), inPoint);
+        return written;
+    };
+    TimelineSessionFileVersion written = save(timelineSessionFileVersion(package));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // As an open reads the file, then as a save wrote it.
+        const TimelineSessionFileVersion read = timelineSessionFileVersion(package);
+        c.change();
+        written = save(read);
+        c.change();
+        written = save(written);
+        written = save(written);
+    }
+    EXPECT_FALSE(fs::exists(package / "timeline.session.conflict.json"));
+
+    // Other bytes are a change, even of the same length written in place at once with the
+    // modification time put back (within a tick of the clock, a second writer's may not move).
+    std::string text = fileText();
+    const struct stat before = statOf();
+    const std::size_t digit = text.find("\"inPoint\": ") + 11;
+    text[digit] = text[digit] == '1' ? '2' : '1';
+    {
+        const int out = ::open(session.c_str(), O_WRONLY | O_CLOEXEC);
+        ASSERT_GE(out, 0);
+        ASSERT_EQ(::pwrite(out, text.data(), text.size(), 0), ssize_t(text.size()));
+        ::close(out);
+    }
+    times(omit, before.st_mtim);
+    ASSERT_EQ(statOf().st_size, before.st_size);
+    ASSERT_EQ(statOf().st_ino, before.st_ino);
+    TimelineProject p = rebuilt;
+    p.inPoint = 50;
+    EXPECT_THROW(saveTimelineSessionOver(p, nullptr, written), TimelineSessionChangedOnDisk);
+    EXPECT_EQ(fileText(), text);
 }
 
 // Two processes racing their saves of one package from the same start: one wins every save, the

@@ -139,6 +139,15 @@ EditorWindowController::EditorWindowController(std::optional<EditorWindowRoute> 
             [this](bool shown) {
                 if (!shown) startPendingExportIfNeeded();
             });
+    // Whoever's save met the other editor's (the autosave, an agent's, the quit's), the window
+    // asks its user once.
+    QPointer<EditorWindowController> self(this);
+    m_writer->setChangedOnDiskHandler([self](const fs::path& keptAs) {
+        backOnGuiThread([self, keptAs] {
+            if (self && self->m_store && !self->m_sessionConflict)
+                self->setSessionConflict(EditorSessionConflict{keptAs});
+        });
+    });
 }
 
 EditorWindowController::~EditorWindowController() {
@@ -187,6 +196,12 @@ void EditorWindowController::setOpenNotice(std::optional<EditorOpenNotice> notic
     Q_EMIT openNoticeChanged();
 }
 
+void EditorWindowController::setSessionConflict(std::optional<EditorSessionConflict> conflict) {
+    if (m_sessionConflict == conflict) return;
+    m_sessionConflict = std::move(conflict);
+    Q_EMIT sessionConflictChanged();
+}
+
 void EditorWindowController::trackUsage(const QString& event, const QVariantMap& properties) {
     if (m_env.trackUsageEvent) m_env.trackUsageEvent(event, properties);
 }
@@ -202,6 +217,7 @@ void EditorWindowController::clearProject() {
     m_project.reset();
     m_postRecordingJob.reset();
     setOpenNotice(std::nullopt);
+    setSessionConflict(std::nullopt);
     Q_EMIT projectChanged();
     Q_EMIT postRecordingJobChanged();
 }
@@ -296,6 +312,7 @@ void EditorWindowController::loadProject(EditorPackageRead read) {
                                                                 m_env.taskExecutor);
     m_store->markSaved();
     m_writer->setSessionFileVersion(read.sessionFileVersion);
+    setSessionConflict(std::nullopt);
     startAutosave();
     registerProjectWindow();
     trackUsage(QStringLiteral("editor_opened"),
@@ -327,24 +344,57 @@ void EditorWindowController::persistSession() {
     const int revision = snapshot.revision;
     std::weak_ptr<TimelineEditorStore*> lifetime = m_store->lifetime();
     QPointer<EditorWindowController> self(this);
-    m_writer->save(snapshot, m_env.musicCatalog,
-                   [self, lifetime, revision, snapshot](const std::optional<std::string>& error) {
-                       backOnGuiThread([self, lifetime, revision, snapshot, error] {
-                           if (!self) return;
-                           if (error) {
-                               self->setErrorMessage("Failed to save timeline session: " + *error);
-                               Q_EMIT self->sessionSaved(false);
-                               return;
-                           }
-                           if (lifetime.expired() || !self->m_store) return;
-                           // Edits made while the copy was written stay unsaved.
-                           if (self->m_store->project().revision == revision)
-                               self->m_store->markSaved();
-                           self->m_project = snapshot;
-                           self->registerProjectWindow();
-                           Q_EMIT self->sessionSaved(true);
-                       });
-                   });
+    m_writer->saveReporting(
+        snapshot, m_env.musicCatalog,
+        [self, lifetime, revision, snapshot](const std::optional<std::string>& error,
+                                             bool changedOnDisk) {
+            backOnGuiThread([self, lifetime, revision, snapshot, error, changedOnDisk] {
+                if (!self) return;
+                // Another editor's save: the window's question says so, once, not each save.
+                if (error && changedOnDisk) {
+                    Q_EMIT self->sessionSaved(false);
+                    return;
+                }
+                if (error) {
+                    self->setErrorMessage("Failed to save timeline session: " + *error);
+                    Q_EMIT self->sessionSaved(false);
+                    return;
+                }
+                if (lifetime.expired() || !self->m_store) return;
+                // Edits made while the copy was written stay unsaved.
+                if (self->m_store->project().revision == revision) self->m_store->markSaved();
+                self->m_project = snapshot;
+                self->registerProjectWindow();
+                Q_EMIT self->sessionSaved(true);
+            });
+        });
+}
+
+void EditorWindowController::keepOwnSessionVersion() {
+    if (!m_sessionConflict || !m_store) return;
+    m_writer->keepOwnVersion();
+    setSessionConflict(std::nullopt);
+    persistSession();
+}
+
+void EditorWindowController::reloadSessionFromDisk() {
+    if (!m_sessionConflict || !m_store || !m_route) return;
+    setSessionConflict(std::nullopt);
+    // Nothing more of this version is saved while the package is read again.
+    m_store->stopAutoSave();
+    const fs::path package = *packageURL();
+    QPointer<EditorWindowController> self(this);
+    std::thread([self, package, catalog = m_env.musicCatalog, now = m_env.now()] {
+        auto read =
+            std::make_shared<EditorPackageRead>(readEditorPackage(package, catalog.get(), now));
+        backOnGuiThread([self, package, read] {
+            // A window that moved on to another package meanwhile keeps it.
+            if (!self || self->packageURL() != package) return;
+            // A save of the dropped version still queued must not meet the new read's file.
+            self->m_writer->waitUntilIdle();
+            self->loadProject(std::move(*read));
+        });
+    }).detach();
 }
 
 std::optional<std::string> EditorWindowController::saveBeforeLeaving() {

@@ -117,6 +117,13 @@ struct EditorOpenNotice {
     bool operator==(const EditorOpenNotice&) const = default;
 };
 
+// Another editor saved the package's session file after this window read or wrote it, and this
+// window's saves no longer replace it until the user chooses: its version is kept at `keptAs`.
+struct EditorSessionConflict {
+    std::filesystem::path keptAs;
+    bool operator==(const EditorSessionConflict&) const = default;
+};
+
 class EditorWindowController : public QObject {
     Q_OBJECT
 
@@ -143,6 +150,17 @@ public:
     void setExportNotice(std::optional<std::string> notice);
     const std::optional<EditorOpenNotice>& openNotice() const { return m_openNotice; }
     void setOpenNotice(std::optional<EditorOpenNotice> notice);
+    // Set once when a save of this window's project, whoever asked for it, first finds another
+    // editor's save; it stays until the user answers with one of the two calls below.
+    const std::optional<EditorSessionConflict>& sessionConflict() const {
+        return m_sessionConflict;
+    }
+    // This window's version replaces the other editor's now, and its later saves replace the
+    // file whatever is there, until the project is read again.
+    void keepOwnSessionVersion();
+    // The project is read again as it is on disk (off the GUI thread), and this window's unsaved
+    // edits are dropped; its version stays in the copy beside the file.
+    void reloadSessionFromDisk();
     EditorExportState& exportState() { return m_exportState; }
     const EditorExportState& exportState() const { return m_exportState; }
     const std::optional<PostRecordingJob>& postRecordingJob() const { return m_postRecordingJob; }
@@ -227,6 +245,7 @@ Q_SIGNALS:
     void errorMessageChanged();
     void exportNoticeChanged();
     void openNoticeChanged();
+    void sessionConflictChanged();
     void postRecordingJobChanged();
     void replaceConfirmationNeeded(QString outputPath);
     void exportFinished(bool completed);
@@ -240,6 +259,7 @@ private:
     void clearProject();
     void closingSteps();
     void startAutosave();
+    void setSessionConflict(std::optional<EditorSessionConflict> conflict);
     void trackUsage(const QString& event, const QVariantMap& properties = {});
     void runExport(EditorExportState::PendingExportRequest request);
     void finishExport(std::optional<std::string> failure, bool cancelled,
@@ -257,6 +277,7 @@ private:
     std::optional<std::string> m_errorMessage;
     std::optional<std::string> m_exportNotice;
     std::optional<EditorOpenNotice> m_openNotice;
+    std::optional<EditorSessionConflict> m_sessionConflict;
     EditorExportState m_exportState;
     std::optional<PostRecordingJob> m_postRecordingJob;
     std::optional<TimelineFrameReadersAhead> m_previewReaders;

@@ -369,12 +369,16 @@ TEST(VexelAgentMethods, SavingADiskSessionAnswersOnceItsWorkerHasWrittenIt) {
         bool passMeanwhile;
         // Another editor saved the package since the session read it.
         bool changedOnDisk;
+        // A chmod to the mode it has and a touch -a changed only the file's attributes.
+        bool attributesChanged = false;
     };
     // The failing row goes last: the session's later saves go beside the other editor's.
     const Row rows[] = {
         {"written", false, false, false},
         {"edited while it was written", true, false, false},
         {"a pass saved while it was written", true, true, false},
+        {"written after its attributes changed", false, false, false, true},
+        {"written again after its attributes changed", false, false, false, true},
         {"not written", false, false, true},
     };
     for (const Row& row : rows) {
@@ -385,6 +389,13 @@ TEST(VexelAgentMethods, SavingADiskSessionAnswersOnceItsWorkerHasWrittenIt) {
         ASSERT_EQ(unsaved(), true);
         const std::string other = "{\"inPoint\": 0.5}\n";
         if (row.changedOnDisk) writeFileAtomically(session, other);
+        if (row.attributesChanged) {
+            struct stat info {};
+            ASSERT_EQ(::stat(session.c_str(), &info), 0);
+            ASSERT_EQ(::chmod(session.c_str(), info.st_mode & 07777), 0);
+            const timespec accessedNow[2] = {{0, UTIME_NOW}, {0, UTIME_OMIT}};
+            ASSERT_EQ(::utimensat(AT_FDCWD, session.c_str(), accessedNow, 0), 0);
+        }
         std::optional<std::string> answer;
         dispatchAgentMethod(f.services, "vexelo_save_project",
                             VexelJSONValue::fromJSON(JSONReader(parseJSONText(targetParams))),

@@ -4,6 +4,9 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <QCoreApplication>
 #include <chrono>
 #include <fstream>
@@ -17,6 +20,7 @@ extern "C" {
 #include "Vexelo/Editor/Window/EditorWindowController.h"
 #include "Vexelo/Editor/Window/EditorWindowRules.h"
 #include "Vexelo/Foundation/FileURL.h"
+#include "Vexelo/Foundation/PackageFile.h"
 #include "Vexelo/Model/ExportCancellationToken.h"
 #include "Vexelo/Model/TimelineExportError.h"
 #include "Vexelo/Model/TimelineSessionWorker.h"
@@ -513,48 +517,165 @@ TEST_F(EditorWindowLife,
     EXPECT_EQ(harness->recorded->revealed.back(), exports / "blocked.mov");
 }
 
-// Two editors on one package (two stores, as two processes would hold): the first one's save
-// stays; the second says the project changed on disk and keeps its own version beside it.
-TEST_F(EditorWindowLife, ASecondEditorsSaveNeverWritesOverTheFirstOnes) {
-    window = open(package);
-    auto other = open(package);
-    ASSERT_TRUE(window->hasProject() && other->hasProject());
+namespace attributes {
+
+// What a chmod to the mode the file has, a touch -a and a backup tool that sets the modification
+// time it found do to the session file: its inode's change time moves, its bytes stay.
+void changeAttributesOf(const fs::path& file) {
+    struct stat info {};
+    ASSERT_EQ(::stat(file.c_str(), &info), 0);
+    ASSERT_EQ(::chmod(file.c_str(), info.st_mode & 07777), 0);
+    const timespec accessedNow[2] = {{0, UTIME_NOW}, {0, UTIME_OMIT}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), accessedNow, 0), 0);
+    const timespec sameModified[2] = {{0, UTIME_OMIT}, info.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), sameModified, 0), 0);
+}
+
+// The project's own volume, a member of the document's top level.
+bool holdsVolume(const fs::path& file, const char* volume) {
+    const std::string text = readFile(file);
+    const std::string member = std::string("\n  \"masterVolume\": ") + volume;
+    return text.find(member + ",") != std::string::npos ||
+           text.find(member + "\n") != std::string::npos;
+}
+
+}  // namespace attributes
+
+// Attributes changed under open editors: the window's saves and an agent's save through it reach
+// the project file, and nothing is asked; a second window that only read the package is asked
+// once the first one's saves have changed its bytes.
+TEST_F(EditorWindowLife, AChangeOfTheSessionFilesAttributesSendsNoSaveAside) {
+    using attributes::changeAttributesOf;
+    using attributes::holdsVolume;
     const fs::path session = package / "timeline.session.json";
-    const fs::path copy = package / "timeline.session.conflict.json";
-    window->applyOutputAspectPreset(TimelineOutputAspectPreset::ratio4x3);
+    {
+        // The editors below then read a saved file.
+        auto first = open(package);
+        first->persistSession();
+        settleSaves(*first);
+        first->discardAndCloseProject();
+    }
+    ASSERT_TRUE(fs::exists(session));
+    window = open(package);
+    auto second = open(package);
+    ASSERT_TRUE(window->hasProject() && second->hasProject());
+    TimelineEditorStore& store = *window->timelineEditorStore();
+    const auto save = [&](double volume) {
+        store.apply(TimelineEditOperation::SetMasterVolume{volume});
+        window->persistSession();
+        settleSaves(*window);
+    };
+    changeAttributesOf(session);
+    save(0.5);
+    EXPECT_TRUE(holdsVolume(session, "0.5"));
+    changeAttributesOf(session);
+    save(0.25);
+    EXPECT_TRUE(holdsVolume(session, "0.25"));
+    changeAttributesOf(session);
+    store.apply(TimelineEditOperation::SetMasterVolume{0.125});
+    std::vector<std::optional<std::string>> agentHeard;
+    ASSERT_TRUE(VexelProjectWindowRegistry::shared().saveSessionThroughWindow(
+        store, [&](const std::optional<std::string>& error) { agentHeard.push_back(error); }));
     settleSaves(*window);
-    ASSERT_FALSE(window->errorMessage()) << *window->errorMessage();
-    const std::string first = readFile(session);
-    ASSERT_FALSE(first.empty());
-
-    other->applyCustomRatio("21", "9");
-    settleSaves(*other);
-    EXPECT_EQ(readFile(session), first);
-    ASSERT_TRUE(other->errorMessage());
-    EXPECT_NE(other->errorMessage()->find("the project changed on disk"), std::string::npos)
-        << *other->errorMessage();
-    EXPECT_NE(other->errorMessage()->find("\"timeline.session.conflict.json\""), std::string::npos);
-    ASSERT_TRUE(fs::exists(copy));
-    const std::string kept = readFile(copy);
-    EXPECT_NE(kept, first);
-    EXPECT_NE(other->timelineEditorStore()->lastSavedRevision(),
-              other->timelineEditorStore()->project().revision)
-        << "a save kept aside is no save of the project";
-    // Closing saves into the same copy, and still says why it did not save the project.
-    other->applyOutputAspectPreset(TimelineOutputAspectPreset::ratio16x9);
-    settleSaves(*other);
-    const std::optional<std::string> closing = other->closeProject();
-    ASSERT_TRUE(closing);
-    EXPECT_NE(closing->find("the project changed on disk"), std::string::npos) << *closing;
-    EXPECT_EQ(readFile(session), first);
-    EXPECT_FALSE(fs::exists(package / "timeline.session.conflict-2.json"));
-    other->discardAndCloseProject();
-
-    // The first window goes on saving over its own saves.
-    window->applyCustomRatio("3", "2");
-    settleSaves(*window);
+    EXPECT_EQ(agentHeard, (std::vector<std::optional<std::string>>{std::nullopt}));
+    EXPECT_TRUE(holdsVolume(session, "0.125"));
+    changeAttributesOf(session);
+    save(0.0625);
+    EXPECT_TRUE(holdsVolume(session, "0.0625"));
+    EXPECT_FALSE(window->sessionConflict());
     EXPECT_FALSE(window->errorMessage()) << *window->errorMessage();
-    EXPECT_NE(readFile(session), first);
+    EXPECT_EQ(store.lastSavedRevision(), store.project().revision);
+    EXPECT_FALSE(fs::exists(package / "timeline.session.conflict.json"));
+
+    second->timelineEditorStore()->apply(TimelineEditOperation::SetMasterVolume{0.75});
+    second->persistSession();
+    settleSaves(*second);
+    EXPECT_TRUE(holdsVolume(session, "0.0625"));
+    ASSERT_TRUE(second->sessionConflict());
+    EXPECT_TRUE(holdsVolume(second->sessionConflict()->keptAs, "0.75"));
+    second->discardAndCloseProject();
+}
+
+// Another editor saved other bytes since this window read the file: the window's saves, its own
+// and an agent's through it, go beside the file, and its user is asked once; the answer holds for
+// every save after it. Keeping this window's version writes the project file, now and after the
+// other's next save; reloading takes the other's version and saves over it from then on.
+TEST_F(EditorWindowLife, AnotherEditorsSaveIsAskedAboutOnceAndTheAnswerHolds) {
+    using attributes::holdsVolume;
+    for (const bool keepsOwn : {true, false}) {
+        SCOPED_TRACE(keepsOwn ? "keep my version" : "reload from disk");
+        const fs::path rowFolder = folder.path / (keepsOwn ? "keep" : "reload");
+        fs::create_directories(rowFolder);
+        const fs::path at = makePackage(rowFolder);
+        const fs::path session = at / "timeline.session.json";
+        const fs::path copy = at / "timeline.session.conflict.json";
+        auto mine = open(at);
+        auto other = open(at);
+        ASSERT_TRUE(mine->hasProject() && other->hasProject());
+        int asked = 0;
+        QObject::connect(mine.get(), &EditorWindowController::sessionConflictChanged,
+                         [&] { asked += mine->sessionConflict() ? 1 : 0; });
+        other->timelineEditorStore()->apply(TimelineEditOperation::SetMasterVolume{0.75});
+        other->persistSession();
+        settleSaves(*other);
+        const std::string theirs = readFile(session);
+        ASSERT_TRUE(holdsVolume(session, "0.75"));
+
+        TimelineEditorStore* store = mine->timelineEditorStore();
+        store->apply(TimelineEditOperation::SetMasterVolume{0.5});
+        mine->persistSession();
+        settleSaves(*mine);
+        EXPECT_EQ(readFile(session), theirs);
+        ASSERT_TRUE(mine->sessionConflict());
+        EXPECT_EQ(mine->sessionConflict()->keptAs, copy);
+        EXPECT_TRUE(holdsVolume(copy, "0.5"));
+        EXPECT_FALSE(mine->errorMessage()) << "asked, not told again as an error";
+        store->apply(TimelineEditOperation::SetMasterVolume{0.25});
+        std::optional<std::string> agentHeard;
+        ASSERT_TRUE(VexelProjectWindowRegistry::shared().saveSessionThroughWindow(
+            *store, [&](const std::optional<std::string>& error) { agentHeard = error; }));
+        mine->persistSession();
+        harness->autosave->advance(30);
+        settleSaves(*mine);
+        ASSERT_TRUE(agentHeard);
+        EXPECT_NE(agentHeard->find("the project changed on disk"), std::string::npos);
+        EXPECT_EQ(readFile(session), theirs);
+        EXPECT_TRUE(holdsVolume(copy, "0.25"));
+        EXPECT_EQ(asked, 1);
+        EXPECT_NE(store->lastSavedRevision(), store->project().revision);
+
+        if (keepsOwn) {
+            mine->keepOwnSessionVersion();
+            settleSaves(*mine);
+            EXPECT_TRUE(holdsVolume(session, "0.25"));
+            EXPECT_FALSE(fs::exists(copy)) << "the project file holds what the copy held";
+            EXPECT_EQ(store->lastSavedRevision(), store->project().revision);
+            // Another program puts the other's version back: this window still saves over it.
+            writeFileAtomically(session, theirs);
+            store->apply(TimelineEditOperation::SetMasterVolume{0.125});
+            mine->persistSession();
+            settleSaves(*mine);
+            EXPECT_TRUE(holdsVolume(session, "0.125"));
+        } else {
+            mine->reloadSessionFromDisk();
+            ASSERT_TRUE(waitUntil(
+                *mine, [&] { return mine->timelineEditorStore() != store && mine->hasProject(); }));
+            store = mine->timelineEditorStore();
+            EXPECT_EQ(store->project().masterVolume, 0.75);
+            EXPECT_EQ(store->lastSavedRevision(), store->project().revision);
+            EXPECT_TRUE(holdsVolume(copy, "0.25")) << "this window's version stays beside it";
+            store->apply(TimelineEditOperation::SetMasterVolume{0.125});
+            mine->persistSession();
+            settleSaves(*mine);
+            EXPECT_TRUE(holdsVolume(session, "0.125"));
+        }
+        EXPECT_FALSE(mine->sessionConflict());
+        EXPECT_FALSE(mine->errorMessage()) << *mine->errorMessage();
+        EXPECT_EQ(asked, 1);
+        EXPECT_FALSE(fs::exists(at / "timeline.session.conflict-2.json"));
+        other->discardAndCloseProject();
+        mine->discardAndCloseProject();
+    }
 }
 
 TEST_F(EditorWindowLife, AnExportOfAnEmptyRangeIsRefusedAndWritesNothing) {

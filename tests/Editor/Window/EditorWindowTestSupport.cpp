@@ -90,6 +90,7 @@ bool waitUntil(EditorWindowController& controller, const std::function<bool()>& 
         QObject::connect(&controller, &EditorWindowController::projectChanged, &loop, wake);
         QObject::connect(&controller, &EditorWindowController::errorMessageChanged, &loop, wake);
         QObject::connect(&controller, &EditorWindowController::sessionSaved, &loop, wake);
+        QObject::connect(&controller, &EditorWindowController::sessionConflictChanged, &loop, wake);
         QObject::connect(&controller, &EditorWindowController::exportFinished, &loop, wake);
         QObject::connect(&controller.exportState(), &EditorExportState::runChanged, &loop, wake);
         QTimer::singleShot(left, &loop, &QEventLoop::quit);

@@ -30,6 +30,11 @@ namespace {
 namespace fs = std::filesystem;
 using namespace editorwindowtest;
 
+void saveScreenshot(QWidget& widget, const char* name) {
+    const QByteArray folder = qgetenv("VEXELO_SCREENSHOTS");
+    if (!folder.isEmpty()) widget.grab().save(QString::fromUtf8(folder) + "/" + name + ".png");
+}
+
 class EditorWindowViewTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -214,6 +219,56 @@ TEST_F(EditorWindowViewTest, SaveWritesTheProjectNowAndSaysSo) {
         20));
     EXPECT_EQ(view->saveNotice()->text(), "Saved");
     EXPECT_EQ(store->lastSavedRevision(), store->project().revision);
+}
+
+// Another editor saved the package after this window read it: the window's save asks, once,
+// which version to keep, with every control named for assistive tools, and no error alert
+// besides; Keep My Version saves this window's project over the other's.
+TEST_F(EditorWindowViewTest, AnotherEditorsSaveAsksOnceWhichVersionToKeep) {
+    const fs::path package = makePackage(folder.path);
+    show(EditorWindowRoute{package.string()}, harness->environment());
+    TimelineEditorStore* store = view->controller().timelineEditorStore();
+    ASSERT_NE(store, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+    EditorWindowController other(EditorWindowRoute{package.string()}, harness->environment());
+    other.loadProject();
+    other.timelineEditorStore()->apply(TimelineEditOperation::SetMasterVolume{0.75});
+    other.persistSession();
+    settleSaves(other);
+
+    store->apply(TimelineEditOperation::SetMasterVolume{0.5});
+    view->saveNow();
+    ASSERT_TRUE(waitUntil(
+        view->controller(),
+        [&] { return view->sessionConflictAlert() && view->sessionConflictAlert()->isVisible(); },
+        20));
+    QMessageBox* alert = view->sessionConflictAlert();
+    saveScreenshot(*alert, "session-conflict-alert");
+    EXPECT_EQ(alert->windowTitle(), "Project Changed on Disk");
+    EXPECT_NE(alert->informativeText().indexOf("timeline.session.conflict.json"), -1);
+    QStringList names;
+    for (QAbstractButton* button : alert->buttons()) {
+        EXPECT_FALSE(button->accessibleName().isEmpty()) << button->text().toStdString();
+        names << button->accessibleName();
+    }
+    EXPECT_EQ(names, (QStringList{"Keep My Version", "Reload from Disk"}));
+    // A second save and an autosave meanwhile ask nothing more.
+    store->apply(TimelineEditOperation::SetMasterVolume{0.25});
+    view->saveNow();
+    harness->autosave->advance(30);
+    settleSaves(view->controller());
+    EXPECT_EQ(view->findChildren<QMessageBox*>("session-conflict-alert").size(), 1);
+    EXPECT_EQ(view->findChild<QMessageBox*>("error-alert"), nullptr);
+
+    QTest::mouseClick(alert->findChild<QPushButton*>("session-conflict-keep"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil(view->controller(),
+                          [&] { return store->lastSavedRevision() == store->project().revision; }));
+    const EditorPackageRead saved = readEditorPackage(package, nullptr, Date::now());
+    ASSERT_TRUE(saved.project) << saved.failure;
+    EXPECT_EQ(saved.project->masterVolume, 0.25);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(view->sessionConflictAlert(), nullptr);
+    other.discardAndCloseProject();
 }
 
 TEST_F(EditorWindowViewTest, AnOpenProjectShowsTheEditorAndTheTitleRenamesIt) {

@@ -151,6 +151,8 @@ EditorWindowView::EditorWindowView(std::optional<EditorWindowRoute> route,
             &EditorWindowView::showExportNoticeIfAny);
     connect(c, &EditorWindowController::openNoticeChanged, this,
             &EditorWindowView::showOpenNoticeIfAny);
+    connect(c, &EditorWindowController::sessionConflictChanged, this,
+            &EditorWindowView::askAboutSessionConflictIfAny);
     connect(c, &EditorWindowController::replaceConfirmationNeeded, this,
             &EditorWindowView::askToReplace);
     connect(c, &EditorWindowController::customRatioApplied, this,
@@ -654,6 +656,47 @@ void EditorWindowView::showOpenNoticeIfAny() {
     m_openNoticeAlert->show();
 }
 
+void EditorWindowView::askAboutSessionConflictIfAny() {
+    const std::optional<EditorSessionConflict>& conflict = m_controller->sessionConflict();
+    if (!conflict) {
+        if (m_sessionConflictAlert) m_sessionConflictAlert->close();
+        return;
+    }
+    if (m_closing || !windowHandle() || !windowHandle()->isExposed()) {
+        m_sessionConflictAwaits = true;
+        return;
+    }
+    if (m_sessionConflictAlert) return;
+    const QString kept = QString::fromStdString(conflict->keptAs.filename().string());
+    auto* alert = new QMessageBox(
+        QMessageBox::Warning, QStringLiteral("Project Changed on Disk"),
+        QStringLiteral("Another editor saved this project after this window read it, so this "
+                       "window did not save over it."),
+        QMessageBox::NoButton, this);
+    alert->setInformativeText(
+        QStringLiteral("Keep My Version saves this window's project over the other editor's, now "
+                       "and at every later save. Reload from Disk opens the project as the other "
+                       "editor saved it, without this window's unsaved changes. Until you "
+                       "choose, this window's version is kept beside the project as “%1”.")
+            .arg(kept));
+    alert->setObjectName(QStringLiteral("session-conflict-alert"));
+    alert->setAccessibleName(QStringLiteral("Project Changed on Disk"));
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    QPushButton* keep =
+        alert->addButton(QStringLiteral("Keep My Version"), QMessageBox::AcceptRole);
+    keep->setObjectName(QStringLiteral("session-conflict-keep"));
+    keep->setAccessibleName(keep->text());
+    QPushButton* reload =
+        alert->addButton(QStringLiteral("Reload from Disk"), QMessageBox::DestructiveRole);
+    reload->setObjectName(QStringLiteral("session-conflict-reload"));
+    reload->setAccessibleName(reload->text());
+    // No Cancel: the window saves nowhere but beside the file until its user has chosen.
+    connect(keep, &QPushButton::clicked, this, [this] { m_controller->keepOwnSessionVersion(); });
+    connect(reload, &QPushButton::clicked, this, [this] { m_controller->reloadSessionFromDisk(); });
+    m_sessionConflictAlert = alert;
+    alert->open();
+}
+
 void EditorWindowView::showExportSheet(bool shown) {
     if (shown) {
         m_exportSheet->refresh();
@@ -696,6 +739,7 @@ void EditorWindowView::showEvent(QShowEvent* event) {
 }
 
 void EditorWindowView::closeEvent(QCloseEvent* event) {
+    m_closing = true;
     const std::optional<std::string> failure = m_controller->closeProject();
     if (failure) {
         QMessageBox ask(QMessageBox::Warning, QStringLiteral("Unsaved Changes"),
@@ -708,7 +752,9 @@ void EditorWindowView::closeEvent(QCloseEvent* event) {
         ask.setDefaultButton(keep);
         ask.exec();
         if (ask.clickedButton() == keep) {
+            m_closing = false;
             event->ignore();
+            if (std::exchange(m_sessionConflictAwaits, false)) askAboutSessionConflictIfAny();
             return;
         }
         m_controller->discardAndCloseProject();
@@ -724,6 +770,10 @@ void EditorWindowView::paintEvent(QPaintEvent* event) {
     if (m_openNoticeAwaitsExposure) {
         m_openNoticeAwaitsExposure = false;
         QTimer::singleShot(0, this, &EditorWindowView::showOpenNoticeIfAny);
+    }
+    if (m_sessionConflictAwaits && !m_closing) {
+        m_sessionConflictAwaits = false;
+        QTimer::singleShot(0, this, &EditorWindowView::askAboutSessionConflictIfAny);
     }
     // Around the editor, which paints itself: a fill clipped to a region of several rectangles
     // is done span by span over Qt's thread pool, each rectangle alone in place.

@@ -60,6 +60,8 @@ public:
     QMessageBox* errorAlert() const { return m_errorAlert; }
     QMessageBox* exportNoticeAlert() const { return m_exportNoticeAlert; }
     QMessageBox* openNoticeAlert() const { return m_openNoticeAlert; }
+    // The question after another editor's save: keep this window's version or reload.
+    QMessageBox* sessionConflictAlert() const { return m_sessionConflictAlert; }
     EditorExportOptionsSheet* exportOptionsSheet() const { return m_exportSheet; }
     QDialog* customRatioSheet() const { return m_customRatioSheet; }
     QToolButton* ratioMenuButton() const { return m_ratio; }
@@ -90,6 +92,7 @@ private:
     void showErrorIfAny();
     void showExportNoticeIfAny();
     void showOpenNoticeIfAny();
+    void askAboutSessionConflictIfAny();
     void showExportSheet(bool shown);
     void askToReplace(const QString& outputPath);
     void endTitleEditing();
@@ -120,6 +123,10 @@ private:
     QPointer<QMessageBox> m_errorAlert;
     QPointer<QMessageBox> m_exportNoticeAlert;
     QPointer<QMessageBox> m_openNoticeAlert;
+    QPointer<QMessageBox> m_sessionConflictAlert;
+    // The close's own question is up: the conflict's waits for the window to stay.
+    bool m_closing = false;
+    bool m_sessionConflictAwaits = false;
     // An error or notice came before the window was on screen: its alert opens once the window
     // is, so that the window manager stacks it above the window rather than under it.
     bool m_errorAwaitsExposure = false;
