@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <string>
 
 #include "Vexelo/Platform/X11/X11Connection.h"
@@ -13,8 +14,10 @@ namespace {
 // The input focus values that name no window.
 constexpr xcb_window_t noFocus = 0;
 constexpr xcb_window_t focusFollowsPointer = 1;
-// Window managers nest a client a level or two below its frame.
+// Window managers nest a client a level or two below its frame (a frame, a container, the
+// client); a deeper tree is no frame of theirs.
 constexpr int mostAncestors = 32;
+constexpr int deepestClient = 8;
 
 std::optional<std::uint32_t> pidOf(const std::optional<X11Property>& property) {
     if (!property) return std::nullopt;
@@ -30,67 +33,152 @@ struct TopLevel {
     std::optional<std::uint32_t> pid;
 };
 
-// The root's children with their places and the pid of their client: the window's own, or for
-// a window manager's frame, that of the first child that has one.
+std::vector<xcb_window_t> childrenOf(const X11Reply<xcb_query_tree_reply_t>& tree) {
+    if (!tree) return {};
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    return {children, children + std::max(0, xcb_query_tree_children_length(tree.get()))};
+}
+
+// The clients the window manager lists, each taken up to the root's child that holds it: the
+// client's pid is its frame's. A level of the walk is one round trip for every client.
+void takeListedClients(X11Connection& x, const std::vector<xcb_window_t>& clients,
+                       std::vector<TopLevel>& windows) {
+    xcb_connection_t* c = x.connection();
+    std::map<xcb_window_t, std::size_t> topLevelIndex;
+    for (std::size_t i = 0; i < windows.size(); ++i) topLevelIndex[windows[i].window] = i;
+    struct Climb {
+        std::optional<std::uint32_t> pid;
+        xcb_window_t window;
+    };
+    std::vector<Climb> climbs;
+    {
+        std::vector<std::pair<xcb_get_property_cookie_t, xcb_query_tree_cookie_t>> requests;
+        for (const xcb_window_t client : clients)
+            requests.emplace_back(requestProperty(c, client, x.atom("_NET_WM_PID")),
+                                  xcb_query_tree(c, client));
+        for (std::size_t i = 0; i < clients.size(); ++i) {
+            const auto pid = pidOf(takeProperty(c, requests[i].first));
+            const auto tree =
+                takeX11Reply<xcb_query_tree_reply_t>(c, requests[i].second, xcb_query_tree_reply);
+            if (!pid || !tree) continue;
+            if (tree->parent == x.root() || topLevelIndex.count(clients[i])) {
+                if (const auto found = topLevelIndex.find(clients[i]); found != topLevelIndex.end())
+                    windows[found->second].pid = pid;
+                continue;
+            }
+            climbs.push_back({pid, tree->parent});
+        }
+    }
+    for (int step = 0; step < mostAncestors && !climbs.empty(); ++step) {
+        std::vector<xcb_query_tree_cookie_t> requests;
+        for (const Climb& climb : climbs) requests.push_back(xcb_query_tree(c, climb.window));
+        std::vector<Climb> higher;
+        for (std::size_t i = 0; i < climbs.size(); ++i) {
+            const auto tree =
+                takeX11Reply<xcb_query_tree_reply_t>(c, requests[i], xcb_query_tree_reply);
+            if (!tree) continue;
+            if (tree->parent == x.root()) {
+                // The frame's own pid, if it has one, may be the window manager's.
+                if (const auto found = topLevelIndex.find(climbs[i].window);
+                    found != topLevelIndex.end())
+                    windows[found->second].pid = climbs[i].pid;
+                continue;
+            }
+            higher.push_back({climbs[i].pid, tree->parent});
+        }
+        climbs = std::move(higher);
+    }
+}
+
+// Without a list: below each frame, breadth first, the window the manager marked as its client
+// (WM_STATE), one round trip a level for all frames.
+void takeMarkedClients(X11Connection& x, std::vector<TopLevel>& windows) {
+    xcb_connection_t* c = x.connection();
+    struct Search {
+        std::size_t topLevel;
+        xcb_window_t window;
+    };
+    std::vector<Search> level;
+    for (std::size_t i = 0; i < windows.size(); ++i)
+        if (!windows[i].pid && windows[i].viewable) level.push_back({i, windows[i].window});
+    std::vector<bool> found(windows.size(), false);
+    for (int depth = 0; depth < deepestClient && !level.empty(); ++depth) {
+        std::vector<xcb_query_tree_cookie_t> trees;
+        for (const Search& s : level) trees.push_back(xcb_query_tree(c, s.window));
+        std::vector<Search> below;
+        for (std::size_t i = 0; i < level.size(); ++i)
+            for (const xcb_window_t child : childrenOf(
+                     takeX11Reply<xcb_query_tree_reply_t>(c, trees[i], xcb_query_tree_reply)))
+                below.push_back({level[i].topLevel, child});
+        struct Marks {
+            xcb_get_property_cookie_t state, pid;
+        };
+        std::vector<Marks> marks;
+        for (const Search& s : below)
+            marks.push_back({requestProperty(c, s.window, x.atom("WM_STATE")),
+                             requestProperty(c, s.window, x.atom("_NET_WM_PID"))});
+        level.clear();
+        for (std::size_t i = 0; i < below.size(); ++i) {
+            const bool isClient = takeProperty(c, marks[i].state).has_value();
+            const auto pid = pidOf(takeProperty(c, marks[i].pid));
+            const std::size_t top = below[i].topLevel;
+            if (found[top]) continue;
+            if (isClient) {
+                found[top] = true;
+                windows[top].pid = pid;
+            } else {
+                level.push_back(below[i]);
+            }
+        }
+        std::erase_if(level, [&](const Search& s) { return found[s.topLevel]; });
+    }
+}
+
+// The root's children, bottom of the stack first, with their places and the pid of their
+// client: the window's own, or for a window manager's frame, that of the client inside it.
 std::optional<std::vector<TopLevel>> topLevels(X11Connection& x) {
     xcb_connection_t* c = x.connection();
     const xcb_atom_t pidAtom = x.atom("_NET_WM_PID");
-    const auto tree =
-        takeX11Reply<xcb_query_tree_reply_t>(c, xcb_query_tree(c, x.root()), xcb_query_tree_reply);
+    const auto treeCookie = xcb_query_tree(c, x.root());
+    const auto clientsCookie = requestProperty(c, x.root(), x.atom("_NET_CLIENT_LIST"));
+    const auto tree = takeX11Reply<xcb_query_tree_reply_t>(c, treeCookie, xcb_query_tree_reply);
+    const auto clients = takeProperty(c, clientsCookie);
     if (!tree) return std::nullopt;
-    const xcb_window_t* children = xcb_query_tree_children(tree.get());
-    const int count = xcb_query_tree_children_length(tree.get());
+    const std::vector<xcb_window_t> children = childrenOf(tree);
 
     struct Requests {
         xcb_get_window_attributes_cookie_t attributes;
         xcb_get_geometry_cookie_t geometry;
         xcb_get_property_cookie_t pid;
-        xcb_query_tree_cookie_t tree;
     };
     std::vector<Requests> requests;
-    requests.reserve(std::size_t(std::max(count, 0)));
-    for (int i = 0; i < count; ++i)
-        requests.push_back(
-            {xcb_get_window_attributes(c, children[i]), xcb_get_geometry(c, children[i]),
-             requestProperty(c, children[i], pidAtom), xcb_query_tree(c, children[i])});
+    requests.reserve(children.size());
+    for (const xcb_window_t child : children)
+        requests.push_back({xcb_get_window_attributes(c, child), xcb_get_geometry(c, child),
+                            requestProperty(c, child, pidAtom)});
 
     std::vector<TopLevel> windows;
-    std::vector<std::vector<xcb_window_t>> inner;
-    for (int i = 0; i < count; ++i) {
-        const Requests& r = requests[std::size_t(i)];
+    windows.reserve(children.size());
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        const Requests& r = requests[i];
         const auto attributes = takeX11Reply<xcb_get_window_attributes_reply_t>(
             c, r.attributes, xcb_get_window_attributes_reply);
         const auto geometry =
             takeX11Reply<xcb_get_geometry_reply_t>(c, r.geometry, xcb_get_geometry_reply);
-        const auto pid = pidOf(takeProperty(c, r.pid));
-        const auto subtree = takeX11Reply<xcb_query_tree_reply_t>(c, r.tree, xcb_query_tree_reply);
         TopLevel window;
         window.window = children[i];
         window.viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
         if (geometry)
             window.rect = {geometry->x, geometry->y, geometry->width + 2 * geometry->border_width,
                            geometry->height + 2 * geometry->border_width};
-        window.pid = pid;
-        std::vector<xcb_window_t> below;
-        if (!pid && subtree) {
-            const xcb_window_t* grandchildren = xcb_query_tree_children(subtree.get());
-            below.assign(grandchildren,
-                         grandchildren + xcb_query_tree_children_length(subtree.get()));
-        }
+        window.pid = pidOf(takeProperty(c, r.pid));
         windows.push_back(window);
-        inner.push_back(std::move(below));
     }
 
-    // Frames: the client's pid, one more round trip for all of them.
-    std::vector<std::vector<xcb_get_property_cookie_t>> pidRequests(inner.size());
-    for (std::size_t i = 0; i < inner.size(); ++i)
-        for (const xcb_window_t child : inner[i])
-            pidRequests[i].push_back(requestProperty(c, child, pidAtom));
-    for (std::size_t i = 0; i < inner.size(); ++i)
-        for (const auto cookie : pidRequests[i]) {
-            const auto pid = pidOf(takeProperty(c, cookie));
-            if (!windows[i].pid && pid) windows[i].pid = pid;
-        }
+    if (clients)
+        takeListedClients(x, clients->values32(), windows);
+    else
+        takeMarkedClients(x, windows);
     return windows;
 }
 
@@ -114,7 +202,7 @@ std::optional<xcb_window_t> topLevelOf(X11Connection& x, xcb_window_t window,
 
 std::optional<X11KeyboardFocus> x11KeyboardFocus(X11Connection& x, std::uint32_t pid) {
     if (x.hasError()) return std::nullopt;
-    x.internAtoms({"_NET_ACTIVE_WINDOW", "_NET_WM_PID"});
+    x.internAtoms({"_NET_ACTIVE_WINDOW", "_NET_WM_PID", "_NET_CLIENT_LIST", "WM_STATE"});
     xcb_connection_t* c = x.connection();
     const auto activeCookie = requestProperty(c, x.root(), x.atom("_NET_ACTIVE_WINDOW"));
     const auto focusCookie = xcb_get_input_focus(c);
@@ -125,8 +213,12 @@ std::optional<X11KeyboardFocus> x11KeyboardFocus(X11Connection& x, std::uint32_t
     if (!windows || x.hasError()) return std::nullopt;
 
     X11KeyboardFocus result;
-    for (const TopLevel& window : *windows)
-        if (window.viewable && window.pid == pid) result.ownWindows.push_back(window.rect);
+    for (const TopLevel& window : *windows) {
+        if (!window.viewable) continue;
+        const bool own = window.pid == pid;
+        result.windows.push_back({window.rect, own});
+        if (own) result.ownWindows.push_back(window.rect);
+    }
 
     // A window manager says which client is active; the server's focus may then be on its
     // frame or a window of its own.

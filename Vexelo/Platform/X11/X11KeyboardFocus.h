@@ -2,7 +2,9 @@
 
 // Where typed keys go on an X display, and which of its windows belong to one process: the
 // window manager's active window (_NET_ACTIVE_WINDOW), or without one the server's input focus,
-// taken up to its top-level window; a process's windows by their _NET_WM_PID.
+// taken up to its top-level window; a process's windows by the _NET_WM_PID of their clients, the
+// windows the manager lists (_NET_CLIENT_LIST) or marks (WM_STATE) at whatever depth below its
+// frame it puts them.
 
 #include <cstdint>
 #include <optional>
@@ -22,6 +24,13 @@ struct X11WindowRect {
     bool operator==(const X11WindowRect&) const = default;
 };
 
+struct X11StackedWindow {
+    X11WindowRect rect;
+    bool isOwn = false;
+
+    bool operator==(const X11StackedWindow&) const = default;
+};
+
 struct X11KeyboardFocus {
     // The top-level window (with its frame) the keys go to; nothing when the server names none
     // (no focus, or the focus follows the pointer).
@@ -30,6 +39,8 @@ struct X11KeyboardFocus {
     bool focusedIsOwn = false;
     // The viewable top-level windows of `pid`, frames included, bottom of the stack first.
     std::vector<X11WindowRect> ownWindows;
+    // Every viewable top-level window, frames included, bottom of the stack first.
+    std::vector<X11StackedWindow> windows;
 
     bool operator==(const X11KeyboardFocus&) const = default;
 };
