@@ -42,6 +42,7 @@ class CaptureMainQueue;
 class CaptureMediaWriter;
 class CapturePixelBuffer;
 class CaptureSampleBuffer;
+struct CaptureKeyboardFocus;
 class CaptureStream;
 class ContextCollector;
 class CursorTracker;
@@ -511,8 +512,10 @@ public:
     bool shouldDeliverWebcamPreviewFrame(HostTime presentationTime);
 
     // Per-frame telemetry at a frame's retimed presentation time; pointer and click lookups use
-    // `captureHostTime`, the frame's time on the capture clock before pause retiming.
-    void sampleFrameTelemetry(HostTime presentationTime, HostTime captureHostTime);
+    // `captureHostTime`, the frame's time on the capture clock before pause retiming. `screen`
+    // holds the windows the frame's grab saw, for clicks into this program's own.
+    void sampleFrameTelemetry(HostTime presentationTime, HostTime captureHostTime,
+                              const CaptureKeyboardFocus* screen = nullptr);
     void recordIDESemanticZoom(HostTime frameTime, const ContextInfo& context, double t);
     // The current screen frame of a window, in screen space; none when it is gone.
     std::optional<CaptureRect> windowScreenFrame(std::uint32_t windowID) const;

@@ -60,7 +60,7 @@ void CaptureEngine::handleVideoSample(const CaptureSampleBuffer& sample,
         if (const auto screenHeight = currentFirstScreenHeight(m_environment.displayName))
             cursorTracker().notePointerSeen(captureTime,
                                             CanvasPoint{pointer->x, *screenHeight - pointer->y});
-    sampleFrameTelemetry(presentationTime, captureTime);
+    sampleFrameTelemetry(presentationTime, captureTime, sample.frameInfo().keyboardFocus.get());
     if (sample.imageBuffer() && zoomResolver() && startTime())
         zoomResolver()->typingFocus.noteFrame(
             (presentationTime - *startTime()).seconds(), *sample.imageBuffer(),

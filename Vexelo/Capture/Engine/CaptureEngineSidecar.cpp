@@ -53,7 +53,10 @@ RecordingDocumentsInput recordingDocumentsInputOf(CaptureEngine& e,
     input.telemetryIDEEvents = e.telemetryIDEEvents();
     input.telemetryBrowserEvents = e.telemetryBrowserEvents();
     input.telemetrySuggestedZoomEvents = e.telemetrySuggestedZoomEvents();
-    if (e.zoomResolver()) input.typingFocusEvents = e.zoomResolver()->typingFocus.events();
+    if (e.zoomResolver()) {
+        input.typingFocusEvents = e.zoomResolver()->typingFocus.events();
+        input.keysToOwnWindows = e.zoomResolver()->typingFocus.ownKeySpans();
+    }
     input.telemetryWebcamPresentationEvents = e.telemetryWebcamPresentationEvents();
     input.telemetryWebcamStyleEvents = e.telemetryWebcamStyleEvents();
     input.telemetryAgentBeats = e.telemetryAgentBeats();

@@ -16,7 +16,9 @@ namespace {
 
 class EngineFrameTelemetrySources final : public FrameTelemetrySources {
 public:
-    explicit EngineFrameTelemetrySources(CaptureEngine& engine) : m_engine(engine) {}
+    EngineFrameTelemetrySources(CaptureEngine& engine, const CaptureKeyboardFocus* screen = nullptr,
+                                const std::string* displayName = nullptr)
+        : m_engine(engine), m_screen(screen), m_displayName(displayName) {}
 
     CursorTimedSample pointerSample(HostTime captureTime) override {
         return m_engine.cursorTracker().interpolatedSample(captureTime);
@@ -26,6 +28,12 @@ public:
     }
     std::optional<CursorClickSample> latestClick(HostTime atOrBefore) override {
         return m_engine.cursorTracker().latestClick(atOrBefore);
+    }
+    bool isOwnWindowAt(CanvasPoint screenPoint) override {
+        if (!m_screen || !m_displayName) return false;
+        // The windows are in the grab's display space, top-left, as the pointer the grab saw.
+        const auto height = currentFirstScreenHeight(*m_displayName);
+        return height && m_screen->isOwnWindowAt({screenPoint.x, *height - screenPoint.y});
     }
     ContextInfo currentContext() override { return m_engine.contextCollector().currentContext(); }
     std::optional<CanvasRect> windowScreenFrame(std::uint32_t windowID) override {
@@ -53,6 +61,9 @@ public:
 
 private:
     CaptureEngine& m_engine;
+    // The screen as the frame was taken; nothing when not known.
+    const CaptureKeyboardFocus* m_screen;
+    const std::string* m_displayName;
 };
 
 FrameTelemetryInput frameTelemetryInputOf(const CaptureEngine& e, HostTime frameTime,
@@ -96,11 +107,12 @@ void appendIfPresent(std::optional<T>& item, List& list) {
 
 }  // namespace
 
-void CaptureEngine::sampleFrameTelemetry(HostTime presentationTime, HostTime captureHostTime) {
+void CaptureEngine::sampleFrameTelemetry(HostTime presentationTime, HostTime captureHostTime,
+                                         const CaptureKeyboardFocus* screen) {
     const FrameTelemetryInput input =
         frameTelemetryInputOf(*this, presentationTime, captureHostTime);
     FrameTelemetryDedupState state = dedupStateOf(*this);
-    EngineFrameTelemetrySources sources(*this);
+    EngineFrameTelemetrySources sources(*this, screen, &m_environment.displayName);
     FrameTelemetrySamples samples = vexelo::sampleFrameTelemetry(input, state, sources);
 
     if (samples.sourceScreenFrame)

@@ -40,6 +40,11 @@ double clampedUnitOrZero(double value) {
     return std::clamp(value, 0.0, 1.0);
 }
 
+// Its edges included; a value that is not a number lies outside.
+bool insideSource(const PointPayload& point) {
+    return point.x >= 0 && point.x <= 1 && point.y >= 0 && point.y <= 1;
+}
+
 }  // namespace
 
 PointPayload clampedNormalizedPoint(const PointPayload& point) {
@@ -168,8 +173,7 @@ FrameTelemetrySamples sampleFrameTelemetry(const FrameTelemetryInput& input,
         out.cursorSample = CursorSamplePayload{t, clamped, activity, pointer.kind};
         // Clamped, such a pointer would seem to rest on the edge: it is marked instead, so that
         // it is not drawn there.
-        if (!(unclamped.x >= 0 && unclamped.x <= 1 && unclamped.y >= 0 && unclamped.y <= 1))
-            out.cursorSample->outsideCapture = true;
+        if (!insideSource(unclamped)) out.cursorSample->outsideCapture = true;
         state.lastCursorTelemetrySampleTime = t;
         if (input.cursorDebugSampleCount < cursorDebugSampleLimit) {
             CursorCaptureDebugSamplePayload debug;
@@ -225,8 +229,12 @@ FrameTelemetrySamples sampleFrameTelemetry(const FrameTelemetryInput& input,
     if (state.lastRecordedClickHostTime && click->hostTime <= *state.lastRecordedClickHostTime)
         return out;
     state.lastRecordedClickHostTime = click->hostTime;
-    const PointPayload clickPoint =
-        clampedNormalizedPoint(normalizedSourcePoint(click->position, sourceFrame));
+    // A click beside the recorded source, or into this program's own windows (the recording
+    // window, the editor), was nothing the recording shows: clamped to the edge it would mark and
+    // zoom to a place where nothing happened.
+    const PointPayload unclampedClick = normalizedSourcePoint(click->position, sourceFrame);
+    if (!insideSource(unclampedClick) || sources.isOwnWindowAt(click->position)) return out;
+    const PointPayload clickPoint = clampedNormalizedPoint(unclampedClick);
     out.clickEvent = ClickEventPayload{t, clickPoint};
 
     if (input.zoomEnabled) {

@@ -58,6 +58,9 @@ public:
     // Hold and fade in seconds, as the pointer tracker computes it.
     virtual double pointerActivityLevel(double hold, double fade) = 0;
     virtual std::optional<CursorClickSample> latestClick(HostTime atOrBefore) = 0;
+    // Whether the window on top at `screenPoint` (global screen points) is one of this
+    // program's own; false when not known.
+    virtual bool isOwnWindowAt(CanvasPoint screenPoint) = 0;
     virtual ContextInfo currentContext() = 0;
     virtual std::optional<CanvasRect> windowScreenFrame(std::uint32_t windowID) = 0;
     virtual std::optional<IDEState> ideRecentState(AppCategory category) = 0;

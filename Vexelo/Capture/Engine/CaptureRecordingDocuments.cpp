@@ -129,9 +129,13 @@ bool samePath(const std::filesystem::path& a, const std::filesystem::path& b) {
 std::vector<KeyEventPayload> recordingKeyEvents(const RecordingDocumentsInput& input) {
     std::vector<KeyEventPayload> events;
     events.reserve(input.keyEvents.size());
+    const auto typedIntoOwnWindow = [&](double t) {
+        return std::any_of(input.keysToOwnWindows.begin(), input.keysToOwnWindows.end(),
+                           [t](const auto& span) { return span.first <= t && t < span.second; });
+    };
     for (const KeyEvent& event : input.keyEvents)
         if (const auto t = recordingTimeOrNothing(input, event.timestamp))
-            events.push_back(KeyEventPayload::from(event, *t));
+            if (!typedIntoOwnWindow(*t)) events.push_back(KeyEventPayload::from(event, *t));
     return events;
 }
 

@@ -11,6 +11,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Vexelo/Capture/Engine/CaptureFrameTelemetry.h"  // FrameWebcamLook
@@ -69,6 +70,9 @@ struct RecordingDocumentsInput {
     std::deque<KeyEvent> keyEvents;
     std::deque<ScrollEvent> scrollEvents;
     std::function<std::optional<double>(Date)> recordingTimeOf;
+    // Recording-time spans in which the keys went to this program's own windows: the keys
+    // pressed then typed nothing the take shows.
+    std::vector<std::pair<double, double>> keysToOwnWindows;
 
     bool keyboardCaptureAvailableAtRecordingStart = false;
     bool keyboardCaptureActiveAtRecordingStart = false;

@@ -53,6 +53,15 @@ std::shared_ptr<CapturePixelBuffer> CapturePixelBuffer::allocate(int width, int 
                                                 std::move(storage));
 }
 
+bool CaptureKeyboardFocus::isOwnWindowAt(CaptureFramePoint point) const {
+    for (auto it = screenWindows.rbegin(); it != screenWindows.rend(); ++it) {
+        const CaptureFrameRect& r = it->rect;
+        if (r.x <= point.x && point.x < r.x + r.width && r.y <= point.y && point.y < r.y + r.height)
+            return it->isOwn;
+    }
+    return false;
+}
+
 CaptureSampleBuffer::CaptureSampleBuffer() = default;
 CaptureSampleBuffer::CaptureSampleBuffer(std::shared_ptr<const CapturePixelBuffer> image,
                                          std::vector<CaptureSampleTiming> timing,

@@ -108,7 +108,18 @@ struct CaptureFramePoint {
     bool operator==(const CaptureFramePoint&) const = default;
 };
 
-// Where typed keys went as a frame was taken, in the frame's own pixels, origin top-left.
+// A top-level window on the screen as a frame was taken.
+struct CaptureScreenWindow {
+    // In display space, as `CaptureFrameInfo::pointerLocation`.
+    CaptureFrameRect rect;
+    // One of this process's own.
+    bool isOwn = false;
+
+    bool operator==(const CaptureScreenWindow&) const = default;
+};
+
+// Where typed keys went as a frame was taken, in the frame's own pixels, origin top-left, and
+// which windows the screen showed.
 struct CaptureKeyboardFocus {
     // The window with the keyboard focus; absent when no window has it.
     std::optional<CaptureFrameRect> focusedWindow;
@@ -116,6 +127,11 @@ struct CaptureKeyboardFocus {
     bool focusedIsOwn = false;
     // This process's own windows on the screen.
     std::vector<CaptureFrameRect> ownWindows;
+    // Every window on the screen, bottom of the stack first; in display space, not the frame's.
+    std::vector<CaptureScreenWindow> screenWindows;
+
+    // Whether the window on top at `point` (display space) is one of this process's own.
+    bool isOwnWindowAt(CaptureFramePoint point) const;
 
     bool operator==(const CaptureKeyboardFocus&) const = default;
 };

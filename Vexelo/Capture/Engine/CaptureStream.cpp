@@ -117,6 +117,12 @@ std::shared_ptr<const CaptureKeyboardFocus> keyboardFocusInFrame(
     if (focus.focusedWindow) result->focusedWindow = inFrame(*focus.focusedWindow);
     result->focusedIsOwn = focus.focusedIsOwn;
     for (const X11WindowRect& own : focus.ownWindows) result->ownWindows.push_back(inFrame(own));
+    for (const X11StackedWindow& window : focus.windows) {
+        const X11WindowRect& r = window.rect;
+        result->screenWindows.push_back(
+            {CaptureFrameRect{double(r.x), double(r.y), double(r.width), double(r.height)},
+             window.isOwn});
+    }
     return result;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -106,6 +107,11 @@ void TypingFocusTracker::noteFrame(double t, const CapturePixelBuffer& frame,
     const bool luma = frame.pixelFormat() == CapturePixelFormat::yuv420vBiPlanar;
     // Keys that go to one of this program's windows type nothing on the recorded screen.
     const bool ownFocus = focus && focus->focusedIsOwn;
+    const bool inOwnSpan = !m_ownKeySpans.empty() && std::isinf(m_ownKeySpans.back().second);
+    if (ownFocus && !inOwnSpan && m_ownKeySpans.size() < maxEvents)
+        m_ownKeySpans.emplace_back(t, std::numeric_limits<double>::infinity());
+    else if (!ownFocus && inOwnSpan)
+        m_ownKeySpans.back().second = t;
     if (t > m_echoUntil || width <= 0 || height <= 0 || frame.planeCount() == 0 || ownFocus) {
         // Nothing typed lately: no picture is kept, so the next key compares fresh pictures.
         closeGathering();

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "Vexelo/Foundation/Date.h"
@@ -51,6 +52,10 @@ public:
                    const CaptureKeyboardFocus* focus = nullptr);
     // The events so far, a gathering still open included.
     std::vector<TypingFocusEventPayload> events() const;
+    // Spans of the recording's seconds in which the keys went to this program's own windows:
+    // from a frame that saw them go there to the next frame that saw them go elsewhere, the
+    // last one without an end (infinity) while they still go there.
+    const std::vector<std::pair<double, double>>& ownKeySpans() const { return m_ownKeySpans; }
 
 private:
     struct Grid {
@@ -81,6 +86,7 @@ private:
     int m_width = 0;
     int m_height = 0;
     std::vector<TypingFocusEventPayload> m_events;
+    std::vector<std::pair<double, double>> m_ownKeySpans;
 };
 
 enum class ZoomFocusSource { cursor, axElement, ideSelection, manual, scriptHint };

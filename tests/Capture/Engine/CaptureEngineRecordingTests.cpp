@@ -429,10 +429,11 @@ std::vector<std::pair<int, int>> differingPixels(const PixelBuffer& a, const Pix
     return differing;
 }
 
-// A window recording while the pointer rests outside the window, then is warped into it twice
-// (xdotool moves the pointer with XWarpPointer, which no input device reports) and clicks a
-// second after each warp: outside it is drawn nowhere, inside it is drawn where the warps put
-// it, and the warps count as the pointer's activity there.
+// A window recording while the pointer rests outside the window and clicks there, then is warped
+// into it twice (xdotool moves the pointer with XWarpPointer, which no input device reports) and
+// clicks a second after each warp: outside it is drawn nowhere and its click is none of the
+// take's, inside it is drawn where the warps put it, and the warps count as the pointer's
+// activity there.
 TEST_F(CaptureEngineRecording, APointerOutsideTheWindowIsNotDrawnAndWarpsAreFollowed) {
     ColouredWindow window(server->display(), 100, 100, 320, 240, 0x20c020);
     xdotool("mousemove 900 600");
@@ -444,7 +445,9 @@ TEST_F(CaptureEngineRecording, APointerOutsideTheWindowIsNotDrawnAndWarpsAreFoll
     config.audioMode = RecordingAudioInputMode::off;
     ASSERT_FALSE(
         start(filter, config, {100, 100, 320, 240}, CaptureSourceType::window(window.id())));
-    wait(1.5);
+    wait(1.0);
+    xdotool("click 1");
+    wait(0.5);
     // The window's middle, then a point up and to the left of it.
     for (const char* place : {"260 220", "200 180"}) {
         xdotool(std::string("mousemove ") + place);
@@ -458,7 +461,8 @@ TEST_F(CaptureEngineRecording, APointerOutsideTheWindowIsNotDrawnAndWarpsAreFoll
 
     const RecordingTelemetrySidecar recorded = sidecar();
     ASSERT_GT(recorded.cursorSamples.size(), 20u);
-    ASSERT_EQ(recorded.clickEvents.size(), 2u);
+    ASSERT_EQ(recorded.clickEvents.size(), 2u) << "the click outside is none of the take's";
+    EXPECT_EQ(recorded.suggestedZoomEvents.size(), 2u);
     const auto near = [](const PointPayload& p, double x, double y) {
         return std::abs(p.x - x) < 0.02 && std::abs(p.y - y) < 0.02;
     };

@@ -16,6 +16,8 @@ public:
     CanvasPoint pointer{756, 491};
     double activity = 1;
     std::vector<CursorClickSample> clicks;
+    // This program's own windows, in screen points.
+    std::vector<CanvasRect> ownWindows;
     ContextInfo context{"com.example.Terminal", "Terminal", "terminal", "zsh"};
     std::optional<CanvasRect> windowFrame;
     std::optional<IDEState> ideState;
@@ -37,6 +39,12 @@ public:
         for (const auto& click : clicks)
             if (click.hostTime <= atOrBefore) newest = click;
         return newest;
+    }
+    bool isOwnWindowAt(CanvasPoint p) override {
+        for (const CanvasRect& r : ownWindows)
+            if (r.x <= p.x && p.x < r.x + r.width && r.y <= p.y && p.y < r.y + r.height)
+                return true;
+        return false;
     }
     ContextInfo currentContext() override {
         ++contextQueries;
@@ -163,6 +171,37 @@ TEST_F(FrameTelemetryTest, AClickIsRecordedOnceAfterTheWarmUpWithTheFramesTime) 
     EXPECT_EQ(out.zoomSuggestions[0].source, "cursor");
     EXPECT_EQ(out.zoomSuggestions[0].region, (RectPayload{0.75, 0.75, 0.5, 0.5}));
     EXPECT_FALSE(sample(0.9).clickEvent) << "never twice";
+}
+
+TEST_F(FrameTelemetryTest, AClickBesideTheSourceOrIntoOwnWindowsIsNoClickOfTheRecording) {
+    sources.ownWindows = {{1000, 0, 300, 200}};
+    struct Row {
+        const char* name;
+        CanvasPoint at;
+        bool recorded;
+    };
+    const Row rows[] = {
+        {"inside", {756, 491}, true},
+        {"on the right edge", {1512, 491}, true},
+        {"left of the source", {-20, 491}, false},
+        {"below it", {756, -1}, false},
+        {"past its right edge", {1513, 491}, false},
+        {"on this program's window", {1100, 100}, false},
+        {"beside this program's window", {999, 100}, true},
+    };
+    double t = 1;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        sources.clicks = {{seconds(100 + t - 0.01), row.at}};
+        const auto out = sample(t);
+        EXPECT_EQ(out.clickEvent.has_value(), row.recorded);
+        EXPECT_EQ(out.zoomSuggestions.size(), row.recorded ? 1u : 0u);
+        t += 0.1;
+    }
+    // A click left out stays left out, and the one before it is not taken up in its place.
+    sources.clicks = {{seconds(100 + t - 0.02), {756, 491}}, {seconds(100 + t - 0.01), {-20, 491}}};
+    EXPECT_FALSE(sample(t).clickEvent);
+    EXPECT_FALSE(sample(t + 0.1).clickEvent);
 }
 
 TEST_F(FrameTelemetryTest, WithoutZoomClicksAreStillRecorded) {

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <random>
 
 #include "Vexelo/Capture/Engine/CaptureRecordingDocuments.h"
@@ -121,6 +122,23 @@ TEST_F(RecordingDocumentsTest, KeysAndScrollsInAPauseOrBeforeTheStartAreLeftOut)
     const auto scrolls = recordingScrollEvents(input);
     ASSERT_EQ(scrolls.size(), 1u);
     EXPECT_EQ(scrolls[0].t, 7);
+}
+
+TEST_F(RecordingDocumentsTest, KeysTypedIntoThisProgramsWindowsAreLeftOut) {
+    const Date start = input.recordingStartedAtDate;
+    auto at = [&](double s) { return Date{start.timeIntervalSinceReferenceDate + s}; };
+    input.keyEvents = {{at(1), 0, "a", 0, false},
+                       {at(2), 1, "b", 0, false},
+                       {at(3), 2, "c", 0, false},
+                       {at(4), 3, "d", 0, false}};
+    input.recordingTimeOf = [start](Date date) -> std::optional<double> {
+        return date.timeIntervalSinceReferenceDate - start.timeIntervalSinceReferenceDate;
+    };
+    // Into the program's window from 1.5 s to 3 s, and again from 3.5 s to the end.
+    input.keysToOwnWindows = {{1.5, 3}, {3.5, std::numeric_limits<double>::infinity()}};
+    std::vector<double> kept;
+    for (const auto& key : recordingKeyEvents(input)) kept.push_back(key.t);
+    EXPECT_EQ(kept, (std::vector<double>{1, 3}));
 }
 
 TEST_F(RecordingDocumentsTest, TracksFollowTheConfigurationAndWhatArrived) {
