@@ -40,51 +40,38 @@ std::vector<xcb_window_t> childrenOf(const X11Reply<xcb_query_tree_reply_t>& tre
 }
 
 // The clients the window manager lists, each taken up to the root's child that holds it: the
-// client's pid is its frame's. A level of the walk is one round trip for every client.
+// client's pid is its frame's, over any the frame has of its own (the window manager's). A level
+// of the walk is one round trip for every client.
 void takeListedClients(X11Connection& x, const std::vector<xcb_window_t>& clients,
                        std::vector<TopLevel>& windows) {
     xcb_connection_t* c = x.connection();
     std::map<xcb_window_t, std::size_t> topLevelIndex;
     for (std::size_t i = 0; i < windows.size(); ++i) topLevelIndex[windows[i].window] = i;
     struct Climb {
-        std::optional<std::uint32_t> pid;
+        std::uint32_t pid;
         xcb_window_t window;
     };
+    std::vector<xcb_get_property_cookie_t> pids;
+    for (const xcb_window_t client : clients)
+        pids.push_back(requestProperty(c, client, x.atom("_NET_WM_PID")));
     std::vector<Climb> climbs;
-    {
-        std::vector<std::pair<xcb_get_property_cookie_t, xcb_query_tree_cookie_t>> requests;
-        for (const xcb_window_t client : clients)
-            requests.emplace_back(requestProperty(c, client, x.atom("_NET_WM_PID")),
-                                  xcb_query_tree(c, client));
-        for (std::size_t i = 0; i < clients.size(); ++i) {
-            const auto pid = pidOf(takeProperty(c, requests[i].first));
-            const auto tree =
-                takeX11Reply<xcb_query_tree_reply_t>(c, requests[i].second, xcb_query_tree_reply);
-            if (!pid || !tree) continue;
-            if (tree->parent == x.root() || topLevelIndex.count(clients[i])) {
-                if (const auto found = topLevelIndex.find(clients[i]); found != topLevelIndex.end())
-                    windows[found->second].pid = pid;
-                continue;
-            }
-            climbs.push_back({pid, tree->parent});
-        }
-    }
+    for (std::size_t i = 0; i < clients.size(); ++i)
+        if (const auto pid = pidOf(takeProperty(c, pids[i]))) climbs.push_back({*pid, clients[i]});
     for (int step = 0; step < mostAncestors && !climbs.empty(); ++step) {
-        std::vector<xcb_query_tree_cookie_t> requests;
-        for (const Climb& climb : climbs) requests.push_back(xcb_query_tree(c, climb.window));
+        std::vector<xcb_query_tree_cookie_t> trees;
+        for (const Climb& climb : climbs) trees.push_back(xcb_query_tree(c, climb.window));
         std::vector<Climb> higher;
         for (std::size_t i = 0; i < climbs.size(); ++i) {
             const auto tree =
-                takeX11Reply<xcb_query_tree_reply_t>(c, requests[i], xcb_query_tree_reply);
+                takeX11Reply<xcb_query_tree_reply_t>(c, trees[i], xcb_query_tree_reply);
             if (!tree) continue;
-            if (tree->parent == x.root()) {
-                // The frame's own pid, if it has one, may be the window manager's.
-                if (const auto found = topLevelIndex.find(climbs[i].window);
-                    found != topLevelIndex.end())
-                    windows[found->second].pid = climbs[i].pid;
+            if (tree->parent != x.root()) {
+                higher.push_back({climbs[i].pid, tree->parent});
                 continue;
             }
-            higher.push_back({climbs[i].pid, tree->parent});
+            if (const auto found = topLevelIndex.find(climbs[i].window);
+                found != topLevelIndex.end())
+                windows[found->second].pid = climbs[i].pid;
         }
         climbs = std::move(higher);
     }
