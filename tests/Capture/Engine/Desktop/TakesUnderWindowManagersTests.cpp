@@ -18,7 +18,7 @@
 #include <QWidget>
 #include <algorithm>
 #include <filesystem>
-#include <thread>
+#include <string_view>
 
 #include "CaptureEngineTestSupport.h"
 #include "ServerProcess.h"
@@ -67,14 +67,20 @@ bool onPath(const char* program) {
     return !QStandardPaths::findExecutable(QString::fromUtf8(program)).isEmpty();
 }
 
-// A program on the display that ends with the test process, however that ends.
+// A program on the display that ends with the test process, however that ends. Everything it
+// is handed is made before the fork: the child of this threaded process only makes system calls.
 pid_t startOnDisplay(std::vector<std::string> arguments, const std::string& display) {
     std::vector<char*> argv;
     for (auto& a : arguments) argv.push_back(a.data());
     argv.push_back(nullptr);
     const std::string program =
         QStandardPaths::findExecutable(QString::fromStdString(arguments[0])).toStdString();
-    const std::string displayEntry = "DISPLAY=" + display;
+    std::vector<std::string> environment{"DISPLAY=" + display};
+    for (char** entry = environ; *entry; ++entry)
+        if (std::string_view(*entry).substr(0, 8) != "DISPLAY=") environment.emplace_back(*entry);
+    std::vector<char*> envp;
+    for (auto& e : environment) envp.push_back(e.data());
+    envp.push_back(nullptr);
     const int devNull = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
     const pid_t parent = ::getpid();
     const pid_t pid = ::fork();
@@ -82,8 +88,7 @@ pid_t startOnDisplay(std::vector<std::string> arguments, const std::string& disp
         test::endWithParent(parent);
         ::dup2(devNull, 1);
         ::dup2(devNull, 2);
-        ::putenv(const_cast<char*>(displayEntry.c_str()));
-        ::execv(program.c_str(), argv.data());
+        ::execve(program.c_str(), argv.data(), envp.data());
         ::_exit(127);
     }
     ::close(devNull);
