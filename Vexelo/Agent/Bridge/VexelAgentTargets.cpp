@@ -14,6 +14,7 @@
 #include "Vexelo/Agent/Sessions/VexelProjectWindowRegistry.h"
 #include "Vexelo/Automation/Import/SidecarResolver.h"
 #include "Vexelo/Capture/Telemetry/RecordingPackageLocation.h"
+#include "Vexelo/Capture/Telemetry/RecordingTakeLock.h"
 #include "Vexelo/Capture/Telemetry/RecordingTelemetrySidecar.h"
 #include "Vexelo/Foundation/Coding.h"
 #include "Vexelo/Foundation/FileURL.h"
@@ -54,6 +55,16 @@ std::string lowercaseExtension(const fs::path& url) {
 
 std::string maskedSourceText(std::string_view text) {
     return maskedRedactionPreview(text, TimelineRedactionKind::custom);
+}
+
+// A package a take still writes into is its take's alone until it stops: copied, it would open
+// as a take that was never stopped; moved, replaced or removed, the take's stop would write into
+// a package that is not there.
+void refuseWhileRecorded(const fs::path& package) {
+    if (recordingTakeState(package) != RecordingTakeState::none)
+        throw VexelAgentError::fileConflict("\"" + package.stem().string() +
+                                            "\" is still being recorded: stop its recording "
+                                            "first.");
 }
 
 // A copy or move onto its source, into it, or over a folder that holds it would replace, grow or
@@ -659,6 +670,8 @@ VexelProjectSummary VexelAgentSessionManager::copyPackage(const std::filesystem:
         throw VexelAgentError::projectNotFound("Project package does not exist at '" +
                                                source.string() + "'.");
     refuseOverlappingPackages(source, destination);
+    refuseWhileRecorded(source);
+    refuseWhileRecorded(destination);
     if (m_environment.windows) m_environment.windows->refuseWhileOpening(destination);
     if (fs::symlink_status(destination, error).type() != fs::file_type::not_found) {
         if (!overwrite)
@@ -702,6 +715,8 @@ VexelProjectLifecycleResult VexelAgentSessionManager::renameProject(
         m_environment.windows->refuseWhileOpening(to);
     }
     refuseOverlappingPackages(from, to);
+    refuseWhileRecorded(from);
+    refuseWhileRecorded(to);
     std::error_code error;
     const bool destinationTaken = fs::symlink_status(to, error).type() != fs::file_type::not_found;
     if (destinationTaken && !overwrite)
@@ -759,6 +774,7 @@ VexelProjectLifecycleResult VexelAgentSessionManager::deleteProject(const std::s
         throw VexelAgentError::invalidTarget("Expected a " + packageExtensionsDisplayList() +
                                              " package path.");
     if (m_environment.windows) m_environment.windows->refuseWhileOpening(package);
+    refuseWhileRecorded(package);
     dropSession(package);
     if (closeWindowsOfPackage) closeWindowsOfPackage(package);
     fs::remove_all(package);

@@ -21,6 +21,7 @@
 #include "Vexelo/App/RecordingWindow/DesktopRecentlyUsed.h"
 #include "Vexelo/App/RecordingWindow/RecordingOutputLocations.h"
 #include "Vexelo/Capture/Telemetry/RecordingPackageLocation.h"
+#include "Vexelo/Capture/Telemetry/RecordingTakeLock.h"
 #include "Vexelo/Capture/Telemetry/RecordingTelemetrySidecar.h"
 #include "Vexelo/Foundation/FileURL.h"
 #include "Vexelo/Foundation/Log.h"
@@ -148,9 +149,11 @@ constexpr std::uintmax_t largestFirstSidecarBytes = 1 << 20;
 
 // A take whose process died before it stopped, never opened since: its movie without a
 // sidecar, or with the sidecar of its first moment, and no saved edits (an opened take is
-// noted, and listed as any other).
+// noted, and listed as any other). One that still records looks the same, but its process holds
+// it.
 bool isInterruptedTake(const std::filesystem::path& package) {
     namespace fs = std::filesystem;
+    if (recordingTakeState(package) != RecordingTakeState::none) return false;
     std::error_code error;
     if (fs::exists(fs::symlink_status(package / timelineSessionFileName, error))) return false;
     const fs::path sidecarURL = RecordingTelemetrySidecar::resolveURL(package);
@@ -177,18 +180,15 @@ struct RecentListing {
 RecentListing recentURLsFrom(
     int limit, std::vector<std::filesystem::path> candidates,
     const std::function<std::vector<std::filesystem::path>()>& recentDocumentURLs,
-    const std::function<std::optional<std::filesystem::path>()>& moviesFolder,
-    bool listsInterruptedTakes) {
+    const std::function<std::optional<std::filesystem::path>()>& moviesFolder) {
     if (limit <= 0) return {};
     RecentListing listing;
     const std::vector<std::filesystem::path> movies = moviesFolderPackages(moviesFolder);
     // A take that was never stopped was never opened, so never noted: it comes first, or the
     // user would need its path to find it. Only the newest packages are looked into.
     std::vector<std::filesystem::path> interrupted;
-    if (listsInterruptedTakes)
-        for (std::size_t i = 0; i < movies.size() && i < std::size_t(maximumRecentProjectCount);
-             ++i)
-            if (isInterruptedTake(movies[i])) interrupted.push_back(movies[i]);
+    for (std::size_t i = 0; i < movies.size() && i < std::size_t(maximumRecentProjectCount); ++i)
+        if (isInterruptedTake(movies[i])) interrupted.push_back(movies[i]);
     candidates.insert(candidates.begin(), interrupted.begin(), interrupted.end());
     if (recentDocumentURLs)
         for (auto& url : recentDocumentURLs()) candidates.push_back(std::move(url));
@@ -326,7 +326,7 @@ std::vector<std::filesystem::path> recentProjectURLs(int limit,
                                                      const RecentProjectsEnvironment& environment) {
     if (limit <= 0) return {};
     return recentURLsFrom(limit, storedRecentProjectURLs(environment),
-                          environment.recentDocumentURLs, environment.moviesFolder, true)
+                          environment.recentDocumentURLs, environment.moviesFolder)
         .urls;
 }
 
@@ -335,11 +335,11 @@ std::vector<std::filesystem::path> recentProjectURLs(int limit) {
 }
 
 std::function<std::vector<RecentProjectRow>()> recentProjectRowsJob(
-    int limit, const RecentProjectsEnvironment& environment, bool listsInterruptedTakes) {
+    int limit, const RecentProjectsEnvironment& environment) {
     std::optional<RecentSettingsValues> values;
     if (environment.settings) values = recentSettingsValues(*environment.settings);
     return [limit, values = std::move(values), documents = environment.recentDocumentURLs,
-            movies = environment.moviesFolder, listsInterruptedTakes] {
+            movies = environment.moviesFolder] {
         std::vector<RecentProjectRow> rows;
         if (limit <= 0) return rows;
         // The application's settings are read here, on the job's thread, from the disk.
@@ -350,8 +350,7 @@ std::function<std::vector<RecentProjectRow>()> recentProjectRowsJob(
             QSettings settings;
             read = recentSettingsValues(settings);
         }
-        RecentListing listing =
-            recentURLsFrom(limit, std::move(read.stored), documents, movies, listsInterruptedTakes);
+        RecentListing listing = recentURLsFrom(limit, std::move(read.stored), documents, movies);
         for (auto& url : listing.urls) {
             QString label = activityLabelFrom(url, read.openedDates);
             if (listing.interrupted.count(url))

@@ -65,10 +65,10 @@ struct RecentProjectRow {
 // environment's settings, which belong to the calling thread, are read now (from memory); without
 // any, the job reads the application's itself. The job keeps copies of the environment's
 // callbacks, not the environment. A take in the videos folder's "Vexelo" folder that was never
-// stopped (its process died) comes first, its line "Interrupted …", unless
-// `listsInterruptedTakes` is false (while a take records, its package looks the same).
+// stopped (its process died) comes first, its line "Interrupted …"; one that still records, in
+// this process or another, is no such take.
 std::function<std::vector<RecentProjectRow>()> recentProjectRowsJob(
-    int limit, const RecentProjectsEnvironment& environment, bool listsInterruptedTakes = true);
+    int limit, const RecentProjectsEnvironment& environment);
 
 std::vector<std::filesystem::path> storedRecentProjectURLs(
     const RecentProjectsEnvironment& environment);

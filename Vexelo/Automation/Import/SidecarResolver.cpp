@@ -12,6 +12,7 @@
 #include "Vexelo/Automation/Import/SidecarActivityPoints.h"
 #include "Vexelo/Automation/Import/SidecarAutomaticSpotlights.h"
 #include "Vexelo/Automation/Import/SidecarAutomaticZoom.h"
+#include "Vexelo/Capture/Telemetry/RecordingTakeLock.h"
 #include "Vexelo/Capture/Telemetry/RecordingTelemetrySidecar.h"
 #include "Vexelo/Foundation/Coding.h"
 #include "Vexelo/Foundation/Log.h"
@@ -43,6 +44,10 @@ std::string resolverErrorMessage(SidecarResolverError::Kind kind, const fs::path
             return fmt::format(
                 "The project package names its recording \"{}\", which lies outside the package.",
                 url.string());
+        case K::recordingInProgress:
+            return fmt::format(
+                "\"{}\" is still being recorded: its project opens once its recording stops.",
+                url.stem().string());
     }
     return "The project package cannot be opened.";
 }
@@ -303,6 +308,9 @@ TimelineProject resolve(const fs::path& packageURL,
     const std::string extension = lowercased(packageURL.extension().string());
     if (extension != ".vexelo" && extension != ".kelvar")
         throw SidecarResolverError(SidecarResolverError::Kind::invalidPackageURL, packageURL);
+    // Its movie and session file are still being written: nothing is read yet.
+    if (recordingTakeState(packageURL) == RecordingTakeState::recording)
+        throw SidecarResolverError(SidecarResolverError::Kind::recordingInProgress, packageURL);
 
     const fs::path sidecarURL = RecordingTelemetrySidecar::resolveURL(packageURL);
     std::optional<RecordingTelemetrySidecar> read;

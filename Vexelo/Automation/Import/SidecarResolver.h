@@ -32,6 +32,9 @@ public:
         recordingPathRefused,
         // What the package holds as its movie is no regular file (a FIFO, a device, a folder).
         recordingNotRegularFile,
+        // A take still records into the package (`url`), in this process or another: nothing
+        // of it is read or changed until it stops.
+        recordingInProgress,
     };
 
     SidecarResolverError(Kind kind, std::filesystem::path url);
@@ -65,8 +68,9 @@ namespace SidecarResolver {
 
 // The project of a package, normalised against `musicCatalog` (see TimelineProject::normalized),
 // whose default style a new recording starts with ("lofi" without one). Fails with
-// SidecarResolverError, the sidecar's read or decoding error, or a FileError when an unreadable
-// saved session cannot even be set aside.
+// SidecarResolverError (recordingInProgress, touching nothing, while a take records into it), the
+// sidecar's read or decoding error, or a FileError when an unreadable saved session cannot even
+// be set aside.
 // `recordingFound`, when given, is called with the recording's movie as soon as it is known,
 // before the saved edits are read, so that a caller can start opening the movie meanwhile.
 TimelineProject resolve(
@@ -87,14 +91,16 @@ std::filesystem::path recordingMovieURL(const RecordingTelemetrySidecar& sidecar
                                         const std::filesystem::path& sidecarURL);
 
 // Removes, from the package, the files of the movie's rewrites (the screen's `movie` and the
-// camera's) that a kill ended before they took the movie's place; never one still running.
+// camera's) that a kill ended before they took the movie's place; never one still running, and
+// nothing while a take still writes into the package.
 void removeMovieRewriteLeftovers(const std::filesystem::path& packageURL,
                                  const std::filesystem::path& movie);
 
 // Writes the movies the recording wrote into the package (the screen's and the camera's) again
 // with their index at the end, on threads of their own, where they are still in fragments: a
 // quit cut their rewrite short. One whose rewrite already runs, or for which the disk lacks
-// room, is left as it is, and so is media the package was made from.
+// room, is left as it is, and so is media the package was made from and a package a take still
+// writes into (its own stop gives them their index).
 void rewriteMoviesLeftInFragments(const std::filesystem::path& packageURL);
 
 // A recording whose process died before it stopped left its movie with the sidecar of its first
@@ -102,7 +108,9 @@ void rewriteMoviesLeftInFragments(const std::filesystem::path& packageURL);
 // sidecar is completed from the movie: its length, the sound tracks and the camera it holds, and,
 // without a sidecar, its size and rate; a notice says what is missing. Returns false, changing
 // nothing, for a stopped recording. `sidecar` is the one read, or none; without one and without a
-// movie to open from, fails with the sidecar's read error.
+// movie to open from, fails with the sidecar's read error. Fails with
+// SidecarResolverError(recordingInProgress), changing nothing, while a take records into the
+// package: its take is not one that was never stopped.
 bool completeUnfinishedRecording(const std::filesystem::path& packageURL,
                                  const std::filesystem::path& sidecarURL,
                                  std::optional<RecordingTelemetrySidecar>& sidecar,

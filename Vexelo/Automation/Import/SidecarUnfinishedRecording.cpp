@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Vexelo/Automation/Import/SidecarResolver.h"
+#include "Vexelo/Capture/Telemetry/RecordingTakeLock.h"
 #include "Vexelo/Capture/Telemetry/RecordingTelemetrySidecar.h"
 #include "Vexelo/Foundation/Log.h"
 #include "Vexelo/Foundation/PackageFile.h"
@@ -103,6 +104,8 @@ SidecarResolverNotice nothingReachedTheDisk() {
 }  // namespace
 
 void removeMovieRewriteLeftovers(const fs::path& packageURL, const fs::path& movie) {
+    // Its take's process is still writing them.
+    if (recordingTakeState(packageURL) != RecordingTakeState::none) return;
     removeAbandonedMovieRewrite(movie);
     try {
         removeAbandonedMovieRewrite(resolvePackagePath(packageURL, webcamMovieName));
@@ -112,6 +115,8 @@ void removeMovieRewriteLeftovers(const fs::path& packageURL, const fs::path& mov
 }
 
 void rewriteMoviesLeftInFragments(const fs::path& packageURL) {
+    // A take still writes them, or its stop gives them their index.
+    if (recordingTakeState(packageURL) != RecordingTakeState::none) return;
     std::vector<fs::path> movies;
     for (const char* name : {recordingMovieName, webcamMovieName}) {
         try {
@@ -133,6 +138,10 @@ void rewriteMoviesLeftInFragments(const fs::path& packageURL) {
 bool completeUnfinishedRecording(const fs::path& packageURL, const fs::path& sidecarURL,
                                  std::optional<RecordingTelemetrySidecar>& sidecar,
                                  std::vector<SidecarResolverNotice>& notices) {
+    const RecordingTakeState take = recordingTakeState(packageURL);
+    // The first sidecar of a take that still records: it was stopped by nobody yet.
+    if (take == RecordingTakeState::recording)
+        throw SidecarResolverError(SidecarResolverError::Kind::recordingInProgress, packageURL);
     if (sidecar && !sidecar->isFirstOfTake()) return false;
     fs::path movie;
     try {
@@ -153,9 +162,13 @@ bool completeUnfinishedRecording(const fs::path& packageURL, const fs::path& sid
     if (fs::exists(movieStatus) && !fs::is_regular_file(movieStatus))
         throw SidecarResolverError(SidecarResolverError::Kind::recordingNotRegularFile, movie);
     if (!fs::exists(movieStatus)) return false;
-    // What a stop that was killed was writing: the movie's rewrite, the sidecar's temporary.
-    removeMovieRewriteLeftovers(packageURL, movie);
-    removeAbandonedTemporaries(sidecarURL);
+    // What a stop that was killed was writing: the movie's rewrite, the sidecar's temporary, and
+    // the take's lock file; none while the take's own process still finishes it.
+    if (take == RecordingTakeState::none) {
+        removeMovieRewriteLeftovers(packageURL, movie);
+        removeAbandonedTemporaries(sidecarURL);
+        removeAbandonedRecordingTakeLock(packageURL);
+    }
     MediaFileInfo probed;
     try {
         // A recording that never stopped never wrote its header's lengths: its samples tell.

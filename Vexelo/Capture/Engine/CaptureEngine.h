@@ -38,6 +38,7 @@
 namespace vexelo {
 
 class BrowserBridge;
+class RecordingTakeLock;
 class CaptureMainQueue;
 class CaptureMediaWriter;
 class CapturePixelBuffer;
@@ -577,6 +578,9 @@ private:
     bool m_stopping = false;
     // Why the running recording's stream stopped on its own; reported by the stop.
     std::optional<std::string> m_streamFailure;
+    // The take's hold on its package, from its start until its session file is written; the
+    // movies' rewrites keep it until they end.
+    std::shared_ptr<RecordingTakeLock> m_takeLock;
     std::shared_ptr<CaptureEngine*> m_self;
 };
 

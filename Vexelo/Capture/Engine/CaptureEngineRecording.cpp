@@ -23,6 +23,7 @@
 #include "Vexelo/Capture/ScrollTracker.h"
 #include "Vexelo/Capture/Sources/PermissionPlatform.h"
 #include "Vexelo/Capture/Telemetry/RecordingPackageLocation.h"
+#include "Vexelo/Capture/Telemetry/RecordingTakeLock.h"
 #include "Vexelo/Platform/Encoding/MovieFileWriter.h"
 #include "Vexelo/Platform/MediaFileProbe.h"
 
@@ -83,6 +84,18 @@ void CaptureEngine::startRecording(const CaptureContentFilter& filter, Recording
     std::error_code noFile;
     if (std::filesystem::exists(std::filesystem::symlink_status(outputURL, noFile)))
         return refuse(CaptureError::writerStartFailed(existingMovieFileReason(outputURL)));
+    // A take of its own package holds it before its first frame: nobody else rewrites its movie
+    // or takes it for one that was never stopped meanwhile. A segment adds to a project that
+    // is opened as it is.
+    const std::filesystem::path package = recordingPackageURL(outputURL.lexically_normal());
+    if (!sidecarURL && isRecordingPackageURL(package)) {
+        try {
+            std::filesystem::create_directories(package);
+            m_takeLock = RecordingTakeLock::acquire(package);
+        } catch (const std::exception& error) {
+            return refuse(CaptureError::writerStartFailed(error.what()));
+        }
+    }
     m_starting = true;
 
     auto proceed = [this, filter, config = std::move(config), outputURL = std::move(outputURL),
@@ -138,6 +151,7 @@ void CaptureEngine::beginRecording(const CaptureContentFilter& filter, Recording
         setup = recordingStreamSetup(filter, config);
     } catch (...) {
         m_starting = false;
+        m_takeLock.reset();
         return completion(std::current_exception());
     }
     zoomResolver()->zoomLevel = zoomLevel();
@@ -191,6 +205,7 @@ void CaptureEngine::beginRecording(const CaptureContentFilter& filter, Recording
             newStream->addStreamOutput(handler, CaptureStreamOutputType::microphone, audioQueue);
     } catch (...) {
         m_starting = false;
+        m_takeLock.reset();
         return completion(std::current_exception());
     }
     stream.set(newStream);
@@ -315,6 +330,7 @@ void CaptureEngine::failStartedRecording(std::exception_ptr error, CaptureComple
     mediaWriter.set(nullptr);
     webcamWriter.set(nullptr);
     webcamVideoInput.set(nullptr);
+    m_takeLock.reset();
     captureEngineLog().error("Failed to start recording: {}", errorText(error));
     completion(error);
 }
@@ -473,8 +489,8 @@ void CaptureEngine::finishScreenMovie(std::shared_ptr<StopState> state) {
     }
     CaptureMainQueue& mainQueue = *m_environment.mainQueue;
     MovieFinishLimits limits{m_environment.writerFinishStallSeconds,
-                             m_environment.writerFinishTotalSeconds,
-                             m_environment.holdWriterFinish};
+                             m_environment.writerFinishTotalSeconds, m_environment.holdWriterFinish,
+                             m_takeLock};
     writer->finish(std::move(limits), [&mainQueue, weak = weakSelf(), state,
                                        writer](CaptureFinishOutcome outcome) {
         onMainQueue(mainQueue, weak, [state, writer, outcome](CaptureEngine& engine) {
@@ -512,24 +528,27 @@ void CaptureEngine::finishWebcamMovie(std::shared_ptr<StopState> state) {
         return collectAndWriteDocuments(state);
     }
     CaptureMainQueue& mainQueue = *m_environment.mainQueue;
-    writer->finish(webcamFinishLimitSeconds, [&mainQueue, weak = weakSelf(),
-                                              state](CaptureFinishOutcome outcome) {
-        onMainQueue(mainQueue, weak, [state, outcome](CaptureEngine& engine) {
-            const CaptureError* error = std::get_if<CaptureError>(&outcome);
-            const CaptureError timedOut = CaptureError::writerFinishTimedOut();
-            if (std::holds_alternative<CaptureUnfinishedMovie>(outcome)) error = &timedOut;
-            if (error) {
-                captureEngineLog().error("Failed to finish the webcam movie: {}", error->what());
-                // The documents must not name a camera movie that is not there.
-                engine.sawWebcamSample.set(false);
-                if (!state->failure)
-                    state->failure = error->kind() == CaptureError::Case::writerFinishTimedOut
-                                         ? captureFailure(CaptureError::webcamFinishTimedOut())
-                                         : captureFailure(*error);
-            }
-            engine.collectAndWriteDocuments(state);
-        });
-    });
+    writer->finish(
+        webcamFinishLimitSeconds,
+        [&mainQueue, weak = weakSelf(), state](CaptureFinishOutcome outcome) {
+            onMainQueue(mainQueue, weak, [state, outcome](CaptureEngine& engine) {
+                const CaptureError* error = std::get_if<CaptureError>(&outcome);
+                const CaptureError timedOut = CaptureError::writerFinishTimedOut();
+                if (std::holds_alternative<CaptureUnfinishedMovie>(outcome)) error = &timedOut;
+                if (error) {
+                    captureEngineLog().error("Failed to finish the webcam movie: {}",
+                                             error->what());
+                    // The documents must not name a camera movie that is not there.
+                    engine.sawWebcamSample.set(false);
+                    if (!state->failure)
+                        state->failure = error->kind() == CaptureError::Case::writerFinishTimedOut
+                                             ? captureFailure(CaptureError::webcamFinishTimedOut())
+                                             : captureFailure(*error);
+                }
+                engine.collectAndWriteDocuments(state);
+            });
+        },
+        m_takeLock);
 }
 
 void CaptureEngine::collectAndWriteDocuments(std::shared_ptr<StopState> state) {
@@ -572,6 +591,10 @@ void CaptureEngine::collectAndWriteDocuments(std::shared_ptr<StopState> state) {
     }
     if (m_streamFailure && !state->failure)
         state->failure = captureFailure(CaptureError::streamFailed(*m_streamFailure));
+    // The take has written all it will: its package opens again, once its movies' rewrites,
+    // which keep the hold meanwhile, end.
+    if (m_takeLock) m_takeLock->endRecording();
+    m_takeLock.reset();
 
     capturePerformanceLog().info(
         "Capture summary mode={} encoded={} dropped={} previewDelivered={} previewSkipped={} "

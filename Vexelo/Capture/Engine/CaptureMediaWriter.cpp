@@ -60,7 +60,8 @@ void finishMovieWithinLimit(const std::shared_ptr<MovieFileWriter>& movie,
     auto box = std::make_shared<CaptureTimeoutBox<CaptureFinishOutcome>>(std::move(completion));
     auto deadline = std::make_shared<FinishDeadline>();
     const bool fragmented = movie->layout() == MovieLayout::fragmented;
-    auto finished = [box, deadline, url, fragmented](MovieFinishStatus status) {
+    auto finished = [box, deadline, url, fragmented,
+                     held = std::move(limits.heldWhileIndexed)](MovieFinishStatus status) {
         bool late = false;
         {
             std::lock_guard lock(deadline->mutex);
@@ -80,7 +81,7 @@ void finishMovieWithinLimit(const std::shared_ptr<MovieFileWriter>& movie,
         // the movie's place whole, so a reader never meets half of it. A rewrite that fails or
         // is cut short leaves the fragments, which play as they are.
         if (fragmented)
-            rewriteMovieIndexedAtEndInBackground(url, [url](const std::string& failure) {
+            rewriteMovieIndexedAtEndInBackground(url, [url, held](const std::string& failure) {
                 if (!failure.empty())
                     captureEngineLog().error("The movie {} keeps its fragments: {}", url.string(),
                                              failure);

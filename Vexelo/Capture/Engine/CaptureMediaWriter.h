@@ -73,13 +73,16 @@ struct MovieFinishLimits {
     // Tests: runs on a thread of its own once the limits count, and the movie is asked to finish
     // only when it returns, as a writer that stops making progress holds its finish.
     std::function<void()> hold;
+    // Kept until the finished movie's rewrite ends (the take's hold on its package).
+    std::shared_ptr<const void> heldWhileIndexed;
 };
 
 // Finishes `movie` within `limits`: `completion` runs once, with `url` when the movie was
 // completed (a fragmented one is then written again with its index at the end in the
 // background, past the limit), writerFinishFailed with the reason when it was not, or
 // CaptureUnfinishedMovie when a limit passed first (the writer is then cancelled, and what it had
-// written is closed as a movie). Used by the screen and the webcam movie writers.
+// written is closed as a movie). `limits.heldWhileIndexed` is let go of once the rewrite ends, or
+// at once when none starts. Used by the screen and the webcam movie writers.
 void finishMovieWithinLimit(const std::shared_ptr<MovieFileWriter>& movie,
                             std::filesystem::path url, MovieFinishLimits limits,
                             std::function<void(CaptureFinishOutcome)> completion);

@@ -85,12 +85,14 @@ WebcamMovieWriter::SampleOutcome WebcamMovieWriter::handleWebcamSample(
 }
 
 void WebcamMovieWriter::finish(double timeoutSeconds,
-                               std::function<void(CaptureFinishOutcome)> completion) {
+                               std::function<void(CaptureFinishOutcome)> completion,
+                               std::shared_ptr<const void> heldWhileIndexed) {
     if (!m_writer) {
         completion(CaptureError::writerFinishFailed("The camera recorded no frames."));
         return;
     }
-    finishMovieWithinLimit(m_writer, m_outputURL, {timeoutSeconds, timeoutSeconds, nullptr},
+    finishMovieWithinLimit(m_writer, m_outputURL,
+                           {timeoutSeconds, timeoutSeconds, nullptr, std::move(heldWhileIndexed)},
                            std::move(completion));
 }
 

@@ -50,7 +50,9 @@ public:
     std::int64_t framesAppended() const { return m_framesAppended; }
     // Ends the movie within the limit, like the screen movie's finish; a writer that never got
     // a frame finishes with writerFinishFailed and writes nothing.
-    void finish(double timeoutSeconds, std::function<void(CaptureFinishOutcome)> completion);
+    // `heldWhileIndexed` is kept until the movie's rewrite ends.
+    void finish(double timeoutSeconds, std::function<void(CaptureFinishOutcome)> completion,
+                std::shared_ptr<const void> heldWhileIndexed = nullptr);
 
 private:
     std::optional<std::string> setupWebcamWriter(const CaptureSampleBuffer& first);

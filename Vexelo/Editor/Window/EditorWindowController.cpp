@@ -241,6 +241,9 @@ EditorPackageRead readEditorPackage(const fs::path& package,
     } catch (const std::exception& error) {
         if (readers) project.set_value(nullptr);
         read.failure = error.what();
+        const auto* refused = dynamic_cast<const SidecarResolverError*>(&error);
+        read.stillRecording =
+            refused && refused->kind() == SidecarResolverError::Kind::recordingInProgress;
         return read;
     }
     // A quit soon after the stop of a long take cut its movie's rewrite short.

@@ -98,6 +98,8 @@ struct EditorPackageRead {
     std::vector<std::string> notices;
     // The recording was never stopped and opened from what reached the disk.
     bool recoveredRecording = false;
+    // A take still records into the package: nothing of it was read or changed.
+    bool stillRecording = false;
     // The saved edits' file as it was before it was read: the window's saves replace only it.
     TimelineSessionFileVersion sessionFileVersion;
 };

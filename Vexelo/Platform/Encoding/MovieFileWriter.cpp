@@ -15,6 +15,7 @@ extern "C" {
 }
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -914,6 +915,8 @@ struct MovieFileWriter::Encoder {
             done = std::move(completion);
         }
         result.videoFramesWritten = videoFramesEncoded;
+        // Complete: its completion may start the movie's rewrite.
+        if (fd >= 0) ::flock(fd, LOCK_UN);
         if (done) done(result);
     }
 
@@ -955,6 +958,9 @@ MovieFileWriter::MovieFileWriter(std::filesystem::path path, MovieVideoTrackSett
                                std::string(std::strerror(code)));
     }
     e.createdFile = true;
+    // Held until the movie is complete: no rewrite, of this process or another, starts on it
+    // meanwhile (rewriteMovieIndexedAtEnd asks), and a killed writer's process lets go of it.
+    ::flock(e.fd, LOCK_EX | LOCK_NB);
     for (const MovieAudioTrackSettings& settings : audio) {
         AudioTrack track;
         track.settings = settings;

@@ -6,7 +6,7 @@
 // writer's own: one converts frames into the encoder's format a frame or two ahead, one encodes
 // the video in order, one the audio tracks beside it; both mux what they encode. A full queue
 // refuses a sample instead of blocking the caller. The file is created new: an existing file is
-// never replaced.
+// never replaced. The writer holds it with an exclusive flock(2) until the movie is complete.
 
 #include <atomic>
 #include <chrono>
@@ -212,10 +212,11 @@ private:
 // indexedAtEnd writer makes it), in a file of its own that takes the old file's place only once
 // it is whole on disk: a reader opens the old movie or the new one, never a part, and one that
 // opened the old keeps reading it. A sample that cannot be read (a movie cut off part-way), a
-// movie put in its place meanwhile, or `cancel` turning true fails it. Throws MovieWriterError
-// with the old file left as it was. The work happens beneath the folder the movie is in: a
-// folder renamed or moved meanwhile keeps its rewrite, which ends there, and a process killed
-// part-way leaves no copy behind where the file system can make a file without a name.
+// movie put in its place meanwhile, a movie still being written (its writer or another rewrite,
+// in this process or another, holds its flock(2)), or `cancel` turning true fails it. Throws
+// MovieWriterError with the old file left as it was. The work happens beneath the folder the movie
+// is in: a folder renamed or moved meanwhile keeps its rewrite, which ends there, and a process
+// killed part-way leaves no copy behind where the file system can make a file without a name.
 void rewriteMovieIndexedAtEnd(const std::filesystem::path& movie,
                               const std::atomic<bool>* cancel = nullptr);
 

@@ -271,6 +271,9 @@ void rewriteMovie(const std::filesystem::path& movie, const std::atomic<bool>* c
         throw MovieWriterError("The movie could not be read: " + std::string(std::strerror(errno)));
     if (!S_ISREG(read.st_mode))
         throw MovieWriterError("The movie could not be read: it is not a regular file.");
+    // Its writer, or another rewrite, holds it until it is done, in this process or another.
+    if (::flock(input.fd.get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
+        throw MovieWriterError("The movie is still being written.");
     ::fcntl(input.fd.get(), F_SETFL, O_RDONLY);
     if (const int code = input.open(); code < 0)
         throw MovieWriterError("The movie could not be read: " + rewriteErrorText(code));

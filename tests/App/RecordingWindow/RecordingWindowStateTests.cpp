@@ -13,6 +13,7 @@
 #include "RecordingWindowTestSupport.h"
 #include "Vexelo/Agent/Requests/RecentPackages.h"
 #include "Vexelo/App/RecordingWindow/DesktopRecentlyUsed.h"
+#include "Vexelo/Capture/Telemetry/RecordingTakeLock.h"
 #include "Vexelo/Capture/Telemetry/RecordingTelemetrySidecar.h"
 
 namespace vexelo {
@@ -568,12 +569,18 @@ TEST(RecentProjects, ATakeThatWasNeverStoppedIsListedFirstAsInterrupted) {
             EXPECT_TRUE(row.activityLabel.startsWith("Modified ")) << row.url;
     EXPECT_EQ(all.size(), 9u);
 
-    // While a take records, its package looks interrupted: none is listed as such then.
-    const std::vector<RecentProjectRow> recording =
-        recentProjectRowsJob(3, fixture.recent, false)();
-    ASSERT_EQ(recording.size(), 3u);
+    // A take that still records, here or in another Vexelo, looks the same, but its take holds
+    // it: it is no interrupted take, and the killed ones still are.
+    const auto live = fixture.package("Movies/Vexelo/Live.vexelo");
+    movie(live);
+    sidecar(live, 0.0);
+    const auto take = RecordingTakeLock::acquire(live);
+    const std::vector<RecentProjectRow> recording = recentProjectRowsJob(10, fixture.recent)();
+    ASSERT_EQ(recording.size(), 10u);
+    EXPECT_EQ(recording[0].url, killed);
+    EXPECT_EQ(recording[1].url, killedEarly);
     for (const RecentProjectRow& row : recording)
-        EXPECT_TRUE(row.activityLabel.startsWith("Opened ")) << row.url;
+        if (row.url == live) EXPECT_TRUE(row.activityLabel.startsWith("Modified ")) << row.url;
 }
 
 TEST(RecentProjects, RecordingKeepsEightNewestFirstWithTheirOpenedTimes) {

@@ -12,7 +12,9 @@
 
 #include "ImportPackageFixture.h"
 #include "Vexelo/Automation/Import/SidecarResolver.h"
+#include "Vexelo/Capture/Telemetry/RecordingTakeLock.h"
 #include "Vexelo/Capture/Telemetry/RecordingTelemetrySidecar.h"
+#include "Vexelo/Platform/Encoding/MovieFileWriter.h"
 
 namespace vexelo {
 namespace unfinishedrecordingtests {
@@ -362,6 +364,78 @@ TEST(UnfinishedRecording, WhatAKilledStopWasWritingIsRemovedAndNothingElse) {
         std::error_code ignored;
         fs::remove(outside, ignored);
     }
+}
+
+// A package whose take still records looks like one whose take was killed: the first sidecar,
+// the movie in fragments, maybe a rewrite's file. While its take holds it, no open reads or
+// changes it: the open is refused as still recording, the movie is not written again and nothing
+// is swept. Once the stop wrote the session file the package opens, its movies' rewrites still
+// left to the take; and a take that was killed lets go of it, so it opens as never stopped.
+TEST(UnfinishedRecording, APackageWhoseTakeStillRecordsIsNeitherReadNorChanged) {
+    PackageFixture f;
+    f.writeSidecar(firstSidecar(false));
+    movieWithTwoSounds(f / "recording.mov", "testsrc=size=160x90:rate=25:duration=3", "3", true);
+    const std::string fragments = testmedia::readBytes(f / "recording.mov");
+    const auto plant = [](const fs::path& file) { std::ofstream(file) << "part of a copy"; };
+    const std::vector<fs::path> leftovers = {f / ".recording.mov.indexing",
+                                             f / ".session.vexelo.json.vexelo-tmp-1a2b3c4d"};
+    for (const fs::path& file : leftovers) plant(file);
+    // `sidecarWritten`: the stop wrote the session file, and with it went its temporaries.
+    const auto untouched = [&](bool sidecarWritten) {
+        EXPECT_TRUE(testmedia::readBytes(f / "recording.mov") == fragments);
+        EXPECT_TRUE(fs::exists(leftovers[0]));
+        if (!sidecarWritten) EXPECT_TRUE(fs::exists(leftovers[1]));
+    };
+    const auto rewriteAtOpen = [&] {
+        SidecarResolver::rewriteMoviesLeftInFragments(f.package());
+        ASSERT_TRUE(waitForBackgroundMovieRewrites(std::chrono::seconds(30)));
+    };
+
+    auto take = RecordingTakeLock::acquire(f.package());
+    try {
+        SidecarResolver::resolve(f.package(), nullptr);
+        ADD_FAILURE() << "a package still recording opened";
+    } catch (const SidecarResolverError& error) {
+        EXPECT_EQ(error.kind(), SidecarResolverError::Kind::recordingInProgress);
+        EXPECT_STREQ(error.what(),
+                     "\"demo\" is still being recorded: its project opens once its recording "
+                     "stops.");
+    }
+    std::optional<RecordingTelemetrySidecar> read = firstSidecar(false);
+    std::vector<SidecarResolverNotice> notices;
+    EXPECT_THROW(SidecarResolver::completeUnfinishedRecording(
+                     f.package(), f / "session.vexelo.json", read, notices),
+                 SidecarResolverError);
+    rewriteAtOpen();
+    untouched(false);
+
+    // The stop wrote the session file; the movies' rewrites keep the package.
+    RecordingTelemetrySidecar stopped = firstSidecar(false);
+    stopped.recordingDuration = 3;
+    f.writeSidecar(stopped);
+    std::shared_ptr<RecordingTakeLock> rewrites = take;
+    take->endRecording();
+    take.reset();
+    notices.clear();
+    EXPECT_NEAR(SidecarResolver::resolve(f.package(), nullptr, notices).duration, 3.0, 0.1);
+    EXPECT_TRUE(notices.empty()) << notices.front().message;
+    rewriteAtOpen();
+    untouched(true);
+
+    // A take that was killed: its lock file is left, with no lock on it.
+    rewrites.reset();
+    f.writeSidecar(firstSidecar(false));
+    plant(leftovers[1]);
+    std::ofstream(f / recordingTakeLockFileName) << "";
+    notices.clear();
+    EXPECT_NEAR(SidecarResolver::resolve(f.package(), nullptr, notices).duration, 3.0, 0.1);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_NE(notices[0].message.find("never stopped"), std::string::npos);
+    for (const fs::path& file : leftovers) EXPECT_FALSE(fs::exists(file)) << file;
+    EXPECT_FALSE(fs::exists(f / recordingTakeLockFileName));
+    rewriteAtOpen();
+    EXPECT_FALSE(testmedia::readBytes(f / "recording.mov") == fragments)
+        << "the killed take's movie keeps its fragments";
 }
 
 // A camera movie that is a FIFO, or a link leading out of the package, is no camera: the package

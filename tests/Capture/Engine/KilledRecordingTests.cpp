@@ -30,9 +30,11 @@
 #include "Vexelo/Capture/Devices/CaptureMainQueue.h"
 #include "Vexelo/Capture/Engine/CaptureEngine.h"
 #include "Vexelo/Capture/Engine/CaptureEngineSupport.h"
+#include "Vexelo/Capture/Telemetry/RecordingTakeLock.h"
 #include "Vexelo/Capture/Telemetry/RecordingTelemetrySidecar.h"
 #include "Vexelo/Export/Pipeline/TimelineExporter.h"
 #include "Vexelo/Model/TimelineExportSettings.h"
+#include "Vexelo/Platform/Encoding/MovieFileWriter.h"
 #include "Vexelo/Platform/X11/X11Connection.h"
 
 extern char** environ;
@@ -194,8 +196,9 @@ private:
 
 // Killed at a random moment of its first 5.7 s, a take leaves a movie that plays to within two
 // seconds of the kill (its camera movie too): the first fragment is on the disk within two
-// seconds of the first frame, though the system audio has not begun. The package opens with
-// what it has, says what is missing, and exports.
+// seconds of the first frame, though the system audio has not begun. While it records, its
+// take holds the package against every open; killed, it lets go of it, and the package opens
+// with what it has, says what is missing, and exports.
 TEST(KilledRecording, WhatReachedTheDiskPlaysOpensAndExports) {
     test::XvfbServer* server = test::engineTestDisplay();
     if (!server) GTEST_SKIP() << "Xvfb is not installed";
@@ -238,6 +241,14 @@ TEST(KilledRecording, WhatReachedTheDiskPlaysOpensAndExports) {
                 .count();
         };
         const fs::path movie = package / "recording.mov";
+        // Its take holds the package from before its first frame: an open meanwhile reads and
+        // rewrites nothing of it.
+        if (recording) {
+            EXPECT_EQ(recordingTakeState(package), RecordingTakeState::recording);
+            EXPECT_THROW(SidecarResolver::resolve(package, nullptr), SidecarResolverError);
+            SidecarResolver::rewriteMoviesLeftInFragments(package);
+            EXPECT_FALSE(isMovieBeingRewritten(movie));
+        }
         FragmentWatch watch(movie);
         std::optional<double> firstFragment;
         while (recording && sinceFirstFrame() < afterFirstFrame) {
@@ -250,6 +261,8 @@ TEST(KilledRecording, WhatReachedTheDiskPlaysOpensAndExports) {
         ::waitpid(child, &status, 0);
         ASSERT_TRUE(recording) << "no first frame; the child said:\n" << fileText(log);
         ASSERT_TRUE(WIFSIGNALED(status)) << fileText(log);
+        EXPECT_EQ(recordingTakeState(package), RecordingTakeState::none)
+            << "the killed take still holds its package";
         if (!firstFragment && watch.holdsAFragment()) firstFragment = killedAt;
 
         const double played = lastDecodedVideoTime(movie);

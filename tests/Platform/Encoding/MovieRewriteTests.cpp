@@ -1071,5 +1071,65 @@ TEST(MovieRewrite, ALinkInThePlaceOfTheRewriteFileIsNotWrittenThrough) {
     EXPECT_GT(decodedVideoSeconds(file), 1.5);
 }
 
+// A movie still being written is written again by nobody: not by a rewrite of this process
+// (another window's open of its package), nor by one of another process, which would exchange
+// the fragments for a copy of what reached the disk so far while the writer went on into the
+// file without a name. Finished, its rewrite runs, and two rewrites of it never run at once.
+TEST(MovieRewrite, AMovieStillBeingWrittenIsWrittenAgainByNobody) {
+    Scratch scratch;
+    const fs::path file = scratch.path / "recording.mov";
+    const fs::path report = scratch.path / "report.txt";
+    const auto inode = [&file] {
+        struct stat info {};
+        return ::stat(file.c_str(), &info) == 0 ? info.st_ino : ino_t(0);
+    };
+    const auto reportText = [&report] {
+        return fs::exists(report) ? testmedia::readBytes(report) : std::string("no report");
+    };
+    {
+        PatternMovie movie(file, MovieLayout::fragmented);
+        movie.append(0, 3);
+        // Fragments of the first seconds are on the disk, and the writer is still writing.
+        movie.settle(3);
+        const ino_t written = inode();
+        try {
+            rewriteMovieIndexedAtEnd(file);
+            ADD_FAILURE() << "a rewrite of this process ran";
+        } catch (const MovieWriterError& error) {
+            EXPECT_NE(std::string(error.what()).find("still being written"), std::string::npos)
+                << error.what();
+        }
+        std::promise<std::string> opened;
+        ASSERT_TRUE(rewriteMovieInFragmentsInBackground(
+            file, [&](const std::string& failure) { opened.set_value(failure); }));
+        EXPECT_NE(opened.get_future().get().find("still being written"), std::string::npos);
+        {
+            RewriteProcess other(file, {"VEXELO_TEST_REWRITE_REPORT=" + report.string()});
+            ASSERT_GT(other.pid(), 0);
+            EXPECT_NE(other.resume(), 0) << "a rewrite of another process ran";
+        }
+        EXPECT_NE(reportText().find("still being written"), std::string::npos) << reportText();
+        EXPECT_EQ(inode(), written) << "the movie was exchanged under its writer";
+        EXPECT_FALSE(fs::exists(movieRewriteFile(file)));
+        movie.append(3, 5);
+        ASSERT_TRUE(movie.finish().completed);
+    }
+    EXPECT_NEAR(decodedVideoSeconds(file), 5.0 - 1.0 / frameRate, 1e-6)
+        << "the movie under its name is not the one its writer finished";
+
+    // Finished: one rewrite at a time, wherever it runs.
+    fs::remove(report);
+    {
+        RewriteProcess other(file, {"VEXELO_TEST_REWRITE_REPORT=" + report.string()});
+        ASSERT_GT(other.pid(), 0);
+        ASSERT_GT(other.stopPartWay(1), 0) << "the other rewrite held part-way";
+        EXPECT_THROW(rewriteMovieIndexedAtEnd(file), MovieWriterError);
+        EXPECT_EQ(other.resume(), 0) << reportText();
+    }
+    EXPECT_FALSE(fs::exists(movieRewriteFile(file)));
+    EXPECT_NEAR(decodedVideoSeconds(file), 5.0 - 1.0 / frameRate, 1e-6);
+    EXPECT_EQ(packets(file, "v").size(), std::size_t(5 * frameRate));
+}
+
 }  // namespace
 }  // namespace vexelo

@@ -778,12 +778,10 @@ void RecordingWindow::refreshChooser() {
     if (m_shownRecentRefreshID == m_state->recentProjectsRefreshID()) return;
     m_shownRecentRefreshID = m_state->recentProjectsRefreshID();
     // The listing reads the settings, the desktop's recently-used file, the videos folder and
-    // every candidate's entry: on a worker. The rows shown stay until it is done. A take being
-    // recorded is not one that was interrupted.
+    // every candidate's entry: on a worker. The rows shown stay until it is done.
     const int listing = ++m_recentListing;
     QPointer<RecordingWindow> self(this);
-    auto job =
-        recentProjectRowsJob(3, m_state->recentProjects(), !m_state->captureEngine().isRecording());
+    auto job = recentProjectRowsJob(3, m_state->recentProjects());
     QThreadPool::globalInstance()->start([self, listing, job = std::move(job)] {
         std::vector<RecentProjectRow> rows;
         try {

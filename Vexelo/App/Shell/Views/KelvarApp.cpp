@@ -35,6 +35,7 @@
 #include "Vexelo/App/Shell/State/KelvarLaunchEnvironment.h"
 #include "Vexelo/App/Shell/Views/KelvarMenuBuilder.h"
 #include "Vexelo/App/Shell/Views/TimelineKeyboardShortcutsView.h"
+#include "Vexelo/Capture/Telemetry/RecordingTakeLock.h"
 #include "Vexelo/Editor/Window/Views/EditorWindowView.h"
 #include "Vexelo/Foundation/FileIdentity.h"
 #include "Vexelo/Foundation/FileURL.h"
@@ -437,6 +438,12 @@ EditorWindowView* KelvarApp::openProjectWindow(const QString& packagePath) {
     m_projectWindows.erase(key);
     // Its window comes up, raised, when the read is done.
     if (m_pendingProjectWindows.count(key)) return nullptr;
+    // This Vexelo's own take: its project opens when it stops. A take of another process is
+    // told by the read.
+    if (isRecordedInThisProcess(path.toStdString())) {
+        tellStillRecording(path);
+        return nullptr;
+    }
     auto pending = std::make_shared<PendingProjectWindow>();
     pending->path = path;
     pending->environment = m_services.editorWindowEnvironment ? m_services.editorWindowEnvironment()
@@ -563,6 +570,15 @@ void KelvarApp::finishProjectWindow(QString key) {
     // Handed over by the worker before it asked for this: ready, never waited for.
     EditorPackageRead read = pending->read.get();
     VexelProjectWindowRegistry& registry = registryOf(pending->environment);
+    if (read.stillRecording) {
+        registry.endOpeningWindow(pending->targetID);
+        if (pending->window) {
+            pending->window->hide();
+            pending->window->deleteLater();
+        }
+        tellStillRecording(pending->path);
+        return;
+    }
     // A package that could not be read is not one to come back to.
     if (pending->noteAsRecent && read.project && m_services.recordRecentProject)
         m_services.recordRecentProject(pending->path);
@@ -690,6 +706,30 @@ void KelvarApp::tellUnopenedProjects(const std::vector<UnopenedProject>& unopene
     alert->setAccessibleName(QStringLiteral("Could Not Open Project"));
     alert->setInformativeText(why.join(QLatin1Char('\n')));
     alert->setAttribute(Qt::WA_DeleteOnClose);
+    alert->setWindowModality(Qt::NonModal);
+    alert->show();
+}
+
+void KelvarApp::tellStillRecording(const QString& packagePath) {
+    const bool ours = isRecordedInThisProcess(packagePath.toStdString());
+    QWidget* recording = qobject_cast<QWidget*>(RecordingWindowRegistry::shared().window.data());
+    // Its Stop is there; a take of another Vexelo leaves the window nothing else shows.
+    if (!recording && (ours || !isAnyShellWindowShown())) recording = openRecordingWindow();
+    if (recording && ours) activateApplication(recording);
+    const QString name = QFileInfo(packagePath).completeBaseName();
+    auto* alert =
+        new QMessageBox(QMessageBox::Information, QStringLiteral("Still Recording"),
+                        QStringLiteral("\u201c%1\u201d is still being recorded.").arg(name),
+                        QMessageBox::Ok, recording);
+    alert->setTextFormat(Qt::PlainText);
+    alert->setObjectName(QStringLiteral("stillRecordingAlert"));
+    alert->setAccessibleName(QStringLiteral("Still Recording"));
+    alert->setInformativeText(
+        ours ? QStringLiteral("Its project opens when you stop the recording.")
+             : QStringLiteral("Another Vexelo is recording it. Its project opens once that "
+                              "recording stops."));
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    // Not modal: the take and an agent's work go on.
     alert->setWindowModality(Qt::NonModal);
     alert->show();
 }

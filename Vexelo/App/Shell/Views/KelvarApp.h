@@ -181,6 +181,9 @@ private:
         Reason reason;
     };
     void tellUnopenedProjects(const std::vector<UnopenedProject>& unopened);
+    // An open of a package a take still records into: the recording window, and why no project
+    // window came up.
+    void tellStillRecording(const QString& packagePath);
     std::vector<KelvarMenu> commandMenus() const;
 
     Services m_services;
