@@ -1099,10 +1099,17 @@ TEST(MovieRewrite, AMovieStillBeingWrittenIsWrittenAgainByNobody) {
             EXPECT_NE(std::string(error.what()).find("still being written"), std::string::npos)
                 << error.what();
         }
-        std::promise<std::string> opened;
+        // The open's rewrite, which skips a movie already indexed without a word.
+        auto opened = std::make_shared<std::promise<std::string>>();
+        std::future<std::string> told = opened->get_future();
         ASSERT_TRUE(rewriteMovieInFragmentsInBackground(
-            file, [&](const std::string& failure) { opened.set_value(failure); }));
-        EXPECT_NE(opened.get_future().get().find("still being written"), std::string::npos);
+            file, [opened](const std::string& failure) { opened->set_value(failure); }));
+        ASSERT_TRUE(waitForBackgroundMovieRewrites(std::chrono::seconds(30)));
+        EXPECT_NE(told.wait_for(std::chrono::seconds(0)) == std::future_status::ready
+                      ? told.get().find("still being written")
+                      : std::string::npos,
+                  std::string::npos)
+            << "the open's rewrite did not say why it left the movie";
         {
             RewriteProcess other(file, {"VEXELO_TEST_REWRITE_REPORT=" + report.string()});
             ASSERT_GT(other.pid(), 0);

@@ -172,7 +172,8 @@ def check_stopped_take(package, take):
     picture = float(probe(movie, "-select_streams", "v:0", "-show_entries", "stream=duration")
                     or 0)
     frames = probe(movie, "-select_streams", "v:0", "-show_entries", "frame=pts_time").split()
-    last = max((float(t) for t in frames if t), default=-1)
+    # A frame's line may carry empty fields after its time.
+    last = max((float(t.split(",")[0]) for t in frames if t.split(",")[0]), default=-1)
     with open(os.path.join(package, "session.vexelo.json")) as file:
         session = float(json.load(file).get("recordingDuration") or 0)
     print(f"{os.path.basename(package)}: take {take:.2f} s; movie {length:.2f} s (picture "
@@ -205,6 +206,8 @@ def project_open(app, name):
 
 
 def main():
+    # What goes wrong shows beside what the journey did: its runner keeps only the standard output.
+    sys.stderr = sys.stdout
     program, movies, mcp = sys.argv[1], sys.argv[2], os.environ["VEXELMCP"]
 
     process, picture, window, stop, began = start_take(program)
