@@ -92,6 +92,11 @@ def close_still_recording_alert(app, road, also=None):
     alert = wait_for(f"the Still Recording alert after {road}",
                      lambda: still_recording_alert(app), timeout=30)
     said = text_below(alert)
+    # Where VEXELO_SCREENSHOTS names a folder, the screen as the alert shows it.
+    if os.environ.get("VEXELO_SCREENSHOTS"):
+        time.sleep(0.5)
+        subprocess.run(["import", "-window", "root", os.path.join(
+            os.environ["VEXELO_SCREENSHOTS"], road.replace(" ", "-").replace("'", "") + ".png")])
     if STILL_RECORDING not in said or (also is not None and also not in said):
         fail(f"after {road} the alert says: {said}")
     print(f"{road}: {said}")
