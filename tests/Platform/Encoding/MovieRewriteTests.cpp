@@ -1124,18 +1124,21 @@ TEST(MovieRewrite, AMovieStillBeingWrittenIsWrittenAgainByNobody) {
     EXPECT_NEAR(decodedVideoSeconds(file), 5.0 - 1.0 / frameRate, 1e-6)
         << "the movie under its name is not the one its writer finished";
 
-    // Finished: one rewrite at a time, wherever it runs.
+    // Finished: one rewrite at a time, wherever it runs; long enough that the other's copy is
+    // far from its end when it is held.
+    const fs::path finished = scratch.path / "finished.mov";
+    ASSERT_TRUE(writeFinishedFragments(finished, 20, 2));
+    const std::vector<std::string> pictures = packets(finished, "v");
     fs::remove(report);
     {
-        RewriteProcess other(file, {"VEXELO_TEST_REWRITE_REPORT=" + report.string()});
+        RewriteProcess other(finished, {"VEXELO_TEST_REWRITE_REPORT=" + report.string()});
         ASSERT_GT(other.pid(), 0);
         ASSERT_GT(other.stopPartWay(1), 0) << "the other rewrite held part-way";
-        EXPECT_THROW(rewriteMovieIndexedAtEnd(file), MovieWriterError);
+        EXPECT_THROW(rewriteMovieIndexedAtEnd(finished), MovieWriterError);
         EXPECT_EQ(other.resume(), 0) << reportText();
     }
-    EXPECT_FALSE(fs::exists(movieRewriteFile(file)));
-    EXPECT_NEAR(decodedVideoSeconds(file), 5.0 - 1.0 / frameRate, 1e-6);
-    EXPECT_EQ(packets(file, "v").size(), std::size_t(5 * frameRate));
+    EXPECT_FALSE(fs::exists(movieRewriteFile(finished)));
+    EXPECT_EQ(packets(finished, "v"), pictures);
 }
 
 }  // namespace
