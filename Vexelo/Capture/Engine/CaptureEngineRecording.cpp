@@ -507,7 +507,8 @@ void CaptureEngine::finishScreenMovie(std::shared_ptr<StopState> state) {
                 state->movieOnDisk = true;
                 state->movieLength = left->lengthOnDisk;
                 state->resultURL = engine.activeOutputURL() ? *engine.activeOutputURL() : left->url;
-                state->failure = captureFailure(CaptureError::writerFinishTimedOut());
+                state->failure =
+                    captureFailure(CaptureError::writerFinishTimedOut(left->lengthOnDisk));
             } else {
                 const CaptureError& error = std::get<CaptureError>(outcome);
                 state->failure = engine.frameCount() == 0

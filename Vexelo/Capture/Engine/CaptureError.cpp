@@ -23,6 +23,12 @@ CaptureError CaptureError::writerFinishTimedOut() {
                         "Timed out while finalizing the recording file.");
 }
 
+CaptureError CaptureError::writerFinishTimedOut(std::optional<double> keptSeconds) {
+    CaptureError error = writerFinishTimedOut();
+    error.m_keptSeconds = keptSeconds;
+    return error;
+}
+
 CaptureError CaptureError::writerFinishFailed(std::string reason) {
     const std::string text = "Failed to finalize the recording file: " + reason;
     return CaptureError(Case::writerFinishFailed, std::move(reason), text);

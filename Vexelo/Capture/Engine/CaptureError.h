@@ -2,6 +2,7 @@
 
 // The capture engine's failures, each with the text the recording window shows.
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -29,6 +30,8 @@ public:
     static CaptureError writerSetupFailed();
     static CaptureError stopCaptureTimedOut();
     static CaptureError writerFinishTimedOut();
+    // A finish cut off with what the writer had written kept as a take of `keptSeconds`.
+    static CaptureError writerFinishTimedOut(std::optional<double> keptSeconds);
     static CaptureError writerFinishFailed(std::string reason);
     static CaptureError alreadyRecording();
     static CaptureError alreadyStopping();
@@ -40,6 +43,9 @@ public:
     Case kind() const { return m_case; }
     // The description or reason a case carries; empty for the others.
     const std::string& payload() const { return m_payload; }
+    // A cut-off finish's kept take: its length in seconds; none for the others, or when it is
+    // not known.
+    std::optional<double> keptSeconds() const { return m_keptSeconds; }
     // The user-facing text.
     std::string errorDescription() const { return what(); }
 
@@ -47,6 +53,7 @@ private:
     CaptureError(Case kind, std::string payload, const std::string& text);
     Case m_case;
     std::string m_payload;
+    std::optional<double> m_keptSeconds;
 };
 
 }  // namespace vexelo

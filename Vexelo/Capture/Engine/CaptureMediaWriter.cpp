@@ -34,6 +34,14 @@ std::pair<std::int64_t, std::optional<double>> finishProgress(const MovieFileWri
     return {movie.videoFramesEncoded(), movie.samplesEnd()};
 }
 
+// A take lasts as long as its picture: sound that runs on past the last frame (its encoder ran
+// ahead of the picture's, or a cut dropped the frames still queued) would leave the project
+// holding that frame.
+std::optional<double> takeLengthOf(const MovieFileWriter& movie) {
+    if (std::optional<double> picture = movie.pictureSamplesEnd()) return picture;
+    return movie.samplesEnd();
+}
+
 MovieVideoFrame movieFrameOf(const CaptureSampleBuffer& sample, HostTime presentation) {
     const CapturePixelBuffer& image = *sample.imageBuffer();
     MovieVideoFrame frame;
@@ -132,7 +140,7 @@ void finishMovieWithinLimit(const std::shared_ptr<MovieFileWriter>& movie,
         lock.unlock();
         std::optional<double> length;
         if (closed && movie) {
-            length = movie->samplesEnd();
+            length = takeLengthOf(*movie);
         } else {
             // Still not closed: the fragments that are whole on the disk are what plays.
             try {
@@ -373,7 +381,7 @@ void CaptureMediaWriter::finish(MovieFinishLimits limits,
 std::optional<double> CaptureMediaWriter::movieLength() const {
     std::shared_ptr<MovieFileWriter> writer;
     m_queue->sync([&] { writer = m_writer; });
-    return writer ? writer->samplesEnd() : std::nullopt;
+    return writer ? takeLengthOf(*writer) : std::nullopt;
 }
 
 CaptureEncoderStatistics CaptureMediaWriter::encoderStatistics() const {

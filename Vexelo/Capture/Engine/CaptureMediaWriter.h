@@ -46,7 +46,7 @@ struct CaptureVideoWriteResult {
 enum class CaptureAudioSource { system, microphone };
 
 // A movie whose finish ran out of time: the writer was stopped and what it had written closed
-// as a movie, which plays to `lengthOnDisk` (none when that could not be told).
+// as a movie, whose picture ends at `lengthOnDisk` (none when that could not be told).
 struct CaptureUnfinishedMovie {
     std::filesystem::path url;
     std::optional<double> lengthOnDisk;
@@ -146,8 +146,8 @@ public:
     bool hasWriter() const { return m_writer != nullptr; }
     // From any thread.
     CaptureEncoderStatistics encoderStatistics() const;
-    // From any thread, once finished: the movie's length, where its samples end, known without
-    // reading the movie back; none without a movie.
+    // From any thread, once finished: the take's length, where its picture's samples end, known
+    // without reading the movie back; none without a movie.
     std::optional<double> movieLength() const;
 
 private:

@@ -149,8 +149,10 @@ struct MovieFileWriter::Encoder {
     // Fragmented: where the last fragment was cut, in seconds of the movie; none before the
     // first (under muxMutex).
     std::optional<double> lastFragmentCut;
-    // Where the samples handed to the muxer end, in seconds of the movie (under muxMutex).
+    // Where the samples handed to the muxer end, in seconds of the movie, over the tracks and
+    // over the picture's alone (under muxMutex).
     std::optional<double> samplesEnd;
+    std::optional<double> pictureSamplesEnd;
     // The streams that have handed the muxer a packet (under muxMutex).
     std::vector<bool> streamsStarted;
     // Fragmented: the last picture encoded, muxed once the next gives its length (encoder
@@ -363,6 +365,8 @@ struct MovieFileWriter::Encoder {
             if (written >= 0) {
                 markStarted(index);
                 samplesEnd = std::max(samplesEnd.value_or(ends), ends);
+                if (stream == videoStream)
+                    pictureSamplesEnd = std::max(pictureSamplesEnd.value_or(ends), ends);
             }
             if (written >= 0 && paces) written = cutFragmentAfter(at);
             if (written >= 0 && wholeEnd > writtenBack) {
@@ -1322,6 +1326,11 @@ MovieLayout MovieFileWriter::layout() const {
 std::optional<double> MovieFileWriter::samplesEnd() const {
     std::lock_guard lock(m_encoder->muxMutex);
     return m_encoder->samplesEnd;
+}
+
+std::optional<double> MovieFileWriter::pictureSamplesEnd() const {
+    std::lock_guard lock(m_encoder->muxMutex);
+    return m_encoder->pictureSamplesEnd;
 }
 
 std::int64_t MovieFileWriter::videoFramesEncoded() const {

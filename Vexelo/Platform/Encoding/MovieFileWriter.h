@@ -196,6 +196,8 @@ public:
     // Where the samples written so far end, over the tracks, in seconds of the movie: once
     // writing completed, the movie's length as a reader finds it, known without reading the file.
     std::optional<double> samplesEnd() const;
+    // The same over the picture's track alone; none before a picture was written.
+    std::optional<double> pictureSamplesEnd() const;
     std::int64_t videoFramesEncoded() const;
     std::int64_t videoFramesDropped() const;
     std::int64_t audioBuffersDropped() const;

@@ -15,6 +15,7 @@
 #include "Vexelo/Capture/Engine/CaptureTimeoutBox.h"
 #include "Vexelo/Capture/Engine/RecordingPauseClock.h"
 #include "Vexelo/Platform/Encoding/MovieFileWriter.h"
+#include "Vexelo/Platform/MediaFileProbe.h"
 
 namespace vexelo {
 namespace {
@@ -316,8 +317,10 @@ TEST(CaptureMediaWriter, EncoderQueueHoldsTwoSecondsWithinItsMemory) {
     }
 }
 
-// A movie with seconds of noise queued, which its encoder takes seconds to drain.
-std::shared_ptr<MovieFileWriter> movieWithABacklog(const std::filesystem::path& url, int frames) {
+// A movie with seconds of noise queued, which its encoder takes seconds to drain, and, when
+// asked, `soundSeconds` of a microphone's sound, which its own encoder drains in a moment.
+std::shared_ptr<MovieFileWriter> movieWithABacklog(const std::filesystem::path& url, int frames,
+                                                   double soundSeconds = 0) {
     MovieVideoTrackSettings video;
     video.width = 1280;
     video.height = 720;
@@ -326,11 +329,23 @@ std::shared_ptr<MovieFileWriter> movieWithABacklog(const std::filesystem::path& 
     video.threads = 1;
     MovieWriterLimits limits;
     limits.videoQueue = frames;
+    const int soundBuffers = int(soundSeconds * 100);
+    limits.audioQueue = std::max(64, soundBuffers);
+    std::vector<MovieAudioTrackSettings> sound;
+    if (soundBuffers > 0) sound.push_back({48000, 2, 192000, "microphone"});
     auto movie = std::make_shared<MovieFileWriter>(
-        url, video, std::vector<MovieAudioTrackSettings>{}, limits, MovieContainer::quickTime,
-        MovieLayout::fragmented);
+        url, video, sound, limits, MovieContainer::quickTime, MovieLayout::fragmented);
     movie->startWriting();
     movie->startSession(0);
+    for (int i = 0; i < soundBuffers; ++i) {
+        const CaptureSampleBuffer buffer = writerAudio(i / 100.0);
+        MovieAudioSamples samples;
+        samples.samples = buffer.audioBuffer()->samples.data();
+        samples.frames = buffer.audioBuffer()->frames;
+        samples.presentationTime = std::int64_t(i) * 10'000'000;
+        samples.storage = buffer.audioBuffer();
+        EXPECT_TRUE(movie->appendAudio(0, std::move(samples))) << "sound " << i;
+    }
     std::uint32_t seed = 12345;
     for (int i = 0; i < frames; ++i) {
         auto pixels = std::make_shared<std::vector<std::uint8_t>>(1280 * 720 * 3 / 2);
@@ -392,6 +407,53 @@ TEST(CaptureMediaWriter, AFinishThatProgressesIsNotCutOffButTheBoundInAllHolds) 
             EXPECT_NEAR(test::probeMovieDuration(url), *left->lengthOnDisk, 0.1);
             EXPECT_LT(test::probeMovieStreams(url, true).front().frames, frames);
         }
+    }
+}
+
+// A take is as long as its picture, whether its finish completed or was cut off with frames still
+// queued: sound that runs on past the last frame is no part of it.
+TEST(CaptureMediaWriter, ATakeLastsAsLongAsItsPictureWhenItsSoundRunsOn) {
+    {
+        SCOPED_TRACE("finished");
+        MediaWriterFolder folder;
+        const auto url = folder.path() / "recording.mov";
+        auto writer = std::make_shared<CaptureMediaWriter>(
+            url, writerConfig(RecordingAudioInputMode::microphone),
+            std::make_shared<RecordingPauseClock>());
+        // A second of pictures, and 1.6 s of sound.
+        int frame = 0;
+        for (int i = 0; i < 160; ++i) {
+            const double t = i / 100.0;
+            for (; frame < 30 && frame / 30.0 <= t; ++frame)
+                ASSERT_NE(appendFrame(*writer, writerFrame(frame / 30.0)).status,
+                          CaptureVideoWriteResult::Status::failed);
+            appendSound(*writer, writerAudio(t), CaptureAudioSource::microphone);
+        }
+        ASSERT_TRUE(std::holds_alternative<std::filesystem::path>(finishWriter(*writer)));
+        const MediaFileInfo probed = probeMediaFile(url, MediaProbeReach::samplesEnd);
+        ASSERT_TRUE(probed.pictureSamplesEnd && probed.samplesEnd);
+        EXPECT_GT(*probed.samplesEnd, *probed.pictureSamplesEnd + 0.4) << "the sound runs on";
+        ASSERT_TRUE(writer->movieLength());
+        EXPECT_NEAR(*writer->movieLength(), *probed.pictureSamplesEnd, 0.04);
+    }
+    {
+        SCOPED_TRACE("cut off");
+        MediaWriterFolder folder;
+        const auto url = folder.path() / "recording.mov";
+        std::shared_ptr<MovieFileWriter> movie = movieWithABacklog(url, 120, 4.0);
+        std::promise<CaptureFinishOutcome> promise;
+        finishMovieWithinLimit(movie, url, {1.0, 1.5, nullptr},
+                               [&](CaptureFinishOutcome outcome) { promise.set_value(outcome); });
+        const CaptureFinishOutcome outcome = promise.get_future().get();
+        movie.reset();
+        EXPECT_TRUE(waitForBackgroundMovieRewrites(std::chrono::seconds(60)));
+        const auto* left = std::get_if<CaptureUnfinishedMovie>(&outcome);
+        ASSERT_TRUE(left) << "the backlog was drained within the bound";
+        const MediaFileInfo probed = probeMediaFile(url, MediaProbeReach::samplesEnd);
+        ASSERT_TRUE(probed.pictureSamplesEnd && probed.samplesEnd);
+        EXPECT_GT(*probed.samplesEnd, *probed.pictureSamplesEnd + 0.4) << "the sound runs on";
+        ASSERT_TRUE(left->lengthOnDisk);
+        EXPECT_NEAR(*left->lengthOnDisk, *probed.pictureSamplesEnd, 0.1);
     }
 }
 
