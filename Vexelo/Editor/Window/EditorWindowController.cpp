@@ -91,12 +91,12 @@ std::string exportSubtitleFailureNotice(const fs::path& movie, const std::string
            "” could not be written: " + sentence(why);
 }
 
-std::string exportRevealFailureNotice(const fs::path& movie, const std::string& why) {
+// The movie's folder was to be shown after the export, and was not: where the movie went. The
+// user asked for no folder, so its failure is no news of theirs.
+std::string exportSavedWhereNotice(const fs::path& movie) {
     const std::string folder = movie.parent_path().string();
     return "The export is done: “" + movie.filename().string() + "” was saved" +
-           (folder.empty() ? std::string() : " in " + folder) + ". Its folder could not be shown" +
-           (why.empty() ? std::string() : ": " + why) +
-           (why.empty() || why.back() == '.' ? "" : ".");
+           (folder.empty() ? std::string() : " in " + folder) + ".";
 }
 
 }  // namespace
@@ -873,13 +873,18 @@ void EditorWindowController::finishExport(std::optional<std::string> failure, bo
         if (subtitleNotice) setExportNotice(subtitleNotice);
         if (m_env.revealInFileViewer) {
             QPointer<EditorWindowController> self(this);
-            m_env.revealInFileViewer(
-                outputURL, [self, outputURL, subtitleNotice](const std::string& why) {
-                    if (!self) return;
-                    std::string notice = exportRevealFailureNotice(outputURL, why);
-                    if (subtitleNotice) notice = *subtitleNotice + " " + notice;
-                    self->setExportNotice(notice);
-                });
+            m_env.revealInFileViewer(outputURL, [self, outputURL,
+                                                 subtitleNotice](const std::string& why) {
+                Logger("EditorExport")
+                    .info("The exported movie {} was not shown in its folder: {}",
+                          outputURL.string(), why);
+                if (!self) return;
+                const std::string folder = outputURL.parent_path().string();
+                self->setExportNotice(
+                    subtitleNotice ? *subtitleNotice +
+                                         (folder.empty() ? "" : " The movie is in " + folder + ".")
+                                   : exportSavedWhereNotice(outputURL));
+            });
         }
     }
     m_exportState.resetRun();

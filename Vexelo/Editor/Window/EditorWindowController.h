@@ -146,8 +146,8 @@ public:
     bool hasProject() const { return m_store && m_project; }
     const std::optional<std::string>& errorMessage() const { return m_errorMessage; }
     void setErrorMessage(std::optional<std::string> message);
-    // Said after an export that completed but whose movie could not be shown in the file
-    // manager; no error, as the movie is written.
+    // Said after an export that completed but whose movie the file manager did not show (where
+    // it was saved), or whose subtitle file could not be written; no error, as the movie is.
     const std::optional<std::string>& exportNotice() const { return m_exportNotice; }
     void setExportNotice(std::optional<std::string> notice);
     const std::optional<EditorOpenNotice>& openNotice() const { return m_openNotice; }

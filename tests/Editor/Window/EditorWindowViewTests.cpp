@@ -391,9 +391,9 @@ TEST_F(EditorWindowViewTest, AMovieThatCannotBeShownIsStillAnExportThatWorked) {
     EXPECT_FALSE(view->errorAlert());
     EXPECT_EQ(notice->windowTitle(), "Export Complete");
     EXPECT_EQ(notice->icon(), QMessageBox::Information);
-    EXPECT_EQ(notice->text().toStdString(),
-              "The export is done: “clip.mov” was saved in " + shown[0].parent_path().string() +
-                  ". Its folder could not be shown: No file manager answered.");
+    EXPECT_EQ(notice->text().toStdString(), "The export is done: “clip.mov” was saved in " +
+                                                shown[0].parent_path().string() + ".")
+        << "the user asked for no folder: its failure is not theirs to hear of";
     if (const QByteArray dir = qgetenv("VEXELO_JOURNEY_SHOTS"); !dir.isEmpty())
         view->grab().save(QString::fromUtf8(dir) + "/export-notice-window.png"),
             notice->grab().save(QString::fromUtf8(dir) + "/export-notice.png");
