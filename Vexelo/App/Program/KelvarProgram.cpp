@@ -61,8 +61,10 @@
 #include "Vexelo/Automation/Import/PerformancePolicyStore.h"
 #include "Vexelo/Automation/Passes/TimelineSmartEditAnalysisEngine.h"
 #include "Vexelo/Capture/Bridges/IDEBridge.h"
+#include "Vexelo/Capture/Telemetry/RecordingPackageLocation.h"
 #include "Vexelo/Editor/Window/Views/EditorWindowView.h"
 #include "Vexelo/Export/Pipeline/ExportTemporaryFiles.h"
+#include "Vexelo/Foundation/FileURL.h"
 #include "Vexelo/Foundation/Log.h"
 #include "Vexelo/Foundation/ProcessMemory.h"
 #include "Vexelo/Model/TimelineAnnotationStyle.h"
@@ -388,6 +390,14 @@ int runShell(QApplication& application, const KelvarProgramOptions& options) {
     services.recordRecentProject = [](const QString& package) {
         recordRecentProject(package.toStdString());
     };
+    services.isRecentProject = [](const QString& path) {
+        const std::filesystem::path package =
+            standardizedFileURL(recordingPackageURL(path.toStdString()));
+        for (const std::filesystem::path& recent :
+             storedRecentProjectURLs(RecentProjectsEnvironment::application()))
+            if (standardizedFileURL(recent) == package) return true;
+        return false;
+    };
     services.createProjectFromVideos = &createProjectFromVideos;
     services.chooseVideos = &chooseVideos;
     services.copyText = [](const QString& text) {
@@ -397,10 +407,17 @@ int runShell(QApplication& application, const KelvarProgramOptions& options) {
     };
     services.confirmQuitWithUnsavedEditors = &confirmQuit;
     services.finishRecording = &finishRecordingBeforeQuit;
+    services.isStoppingRecording = &isRecordingWindowStoppingTake;
+    services.quitCancelled = &resumeRecordingWindowAfterCancelledQuit;
 
     KelvarApp shell(std::move(services), updater, themeStore);
     app = &shell;
-    QObject::connect(&shell, &KelvarApp::quitRequested, &application, &QApplication::quit);
+    QObject::connect(&shell, &KelvarApp::quitRequested, &application, [] {
+        QApplication::quit();
+        // The shell has decided to quit: should a window still refuse to close, Vexelo ends all
+        // the same rather than run on with no window to come back to.
+        QCoreApplication::exit(0);
+    });
     const TerminationSignalQuit signalQuit(&shell, [&shell] { shell.quit(); });
     QObject::connect(&updater, &AppUpdater::userCheckFinished,
                      [](const QString& title, const QString& text) {

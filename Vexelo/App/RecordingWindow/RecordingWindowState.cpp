@@ -11,6 +11,8 @@
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <deque>
 #include <mutex>
 #include <set>
@@ -33,6 +35,7 @@
 #include "Vexelo/Capture/Devices/CaptureMainQueue.h"
 #include "Vexelo/Capture/Devices/MicrophoneLevelMonitor.h"
 #include "Vexelo/Capture/Engine/CaptureEngine.h"
+#include "Vexelo/Capture/Engine/CaptureError.h"
 #include "Vexelo/Capture/Sources/CaptureSourcePlatform.h"
 #include "Vexelo/Capture/Sources/CaptureSourceProvider.h"
 #include "Vexelo/Capture/Sources/PermissionsCoordinator.h"
@@ -63,6 +66,34 @@ constexpr int movieRewriteLookMilliseconds = 50;
 
 std::string stateErrorText(const std::exception_ptr& error) {
     return vexelRequestErrorMessage(error);
+}
+
+// What a stop that failed as Vexelo quit said, for the next launch's window.
+constexpr const char* stopFailedAtQuitKey = "Vexel.Recording.StopFailedAtQuit";
+
+// "0:12.4", "12:05.0".
+std::string takeClockText(double seconds) {
+    const auto tenths = static_cast<long long>(std::llround(seconds * 10));
+    char text[48];
+    std::snprintf(text, sizeof text, "%lld:%02lld.%lld", tenths / 600, tenths / 10 % 60,
+                  tenths % 10);
+    return text;
+}
+
+// A take whose movie's finish was cut off kept what reached the disk, with its session file:
+// what the window says of it; none for any other failure.
+std::optional<std::string> cutTakeMessage(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const CaptureError& failure) {
+        if (failure.kind() != CaptureError::Case::writerFinishTimedOut) return std::nullopt;
+        const std::optional<double> kept = failure.keptSeconds();
+        return "The recording was cut off" + (kept ? " at " + takeClockText(*kept) : "") +
+               ": its movie could not be finished in time, so the project holds the take up to "
+               "there.";
+    } catch (...) {
+        return std::nullopt;
+    }
 }
 
 }  // namespace
@@ -142,6 +173,10 @@ RecordingWindowState::RecordingWindowState(RecordingWindowEnvironment environmen
     else
         m_startStep =
             onboardingCompleted ? ContentStartStep::chooser : ContentStartStep::onboarding;
+    // Said by the window that comes after a quit whose stop failed.
+    if (const QString failed = stored.value(stopFailedAtQuitKey).toString(); !failed.isEmpty())
+        m_errorMessage = failed.toStdString();
+    stored.remove(stopFailedAtQuitKey);
     if (!onboardingCompleted) {
         const QVariant step = stored.value(onboardingStepKey);
         if (step.typeId() == QMetaType::QString)
@@ -1209,6 +1244,7 @@ void RecordingWindowState::startRecording(std::function<void()> done) {
         done();
         return;
     }
+    m_takeFinishedForQuit.reset();
     // A quit that came while this start waited goes on once it has recorded or given up.
     done = [weak = std::weak_ptr<RecordingWindowState*>(m_self), done = std::move(done)] {
         done();
@@ -1386,8 +1422,10 @@ void RecordingWindowState::stopRecording(std::function<void()> done) {
     m_suppressLivePreviewAfterRecording = true;
     const double duration = captureEngine().recordingDuration();
     const std::string sourceKind = sourceKindName();
+    // What there is of the take should its stop fail and hand out none.
+    const std::optional<std::filesystem::path> activeMovie = captureEngine().activeOutputURL();
     std::weak_ptr<RecordingWindowState*> weak = m_self;
-    captureEngine().stopRecording([weak, duration, sourceKind, done = std::move(done)](
+    captureEngine().stopRecording([weak, duration, sourceKind, activeMovie, done = std::move(done)](
                                       std::optional<std::filesystem::path> movieURL,
                                       std::exception_ptr error) {
         auto self = weak.lock();
@@ -1399,10 +1437,17 @@ void RecordingWindowState::stopRecording(std::function<void()> done) {
         MenuBarState& menu = state.menuBarState();
         // An agent whose stop came in while this one ran is answered by it too.
         const bool agentWaits = menu.hasAgentStopContinuation();
-        if (error) {
+        // A take cut off at its length is a take: it opens, and the window says where it ends.
+        const std::optional<std::string> cut =
+            error && movieURL ? cutTakeMessage(error) : std::nullopt;
+        const bool quitting = !state.m_quitWaiters.empty();
+        if (error && !cut) {
             state.m_suppressLivePreviewAfterRecording = false;
-            state.setErrorMessage("Failed to stop recording: " + stateErrorText(error));
+            const std::string message = "Failed to stop recording: " + stateErrorText(error);
+            state.setErrorMessage(message);
             if (agentWaits) menu.failAgentStop(error);
+            if (quitting)
+                state.keepStopFailureForNextLaunch(message, movieURL ? movieURL : activeMovie);
         } else if (!movieURL) {
             state.m_suppressLivePreviewAfterRecording = false;
             if (agentWaits)
@@ -1430,14 +1475,17 @@ void RecordingWindowState::stopRecording(std::function<void()> done) {
                 // The agent presents the project itself.
                 menu.completeAgentStop(package);
                 state.later(0, [](RecordingWindowState& later) { later.resetAfterRecording(); });
-            } else if (!state.m_quitWaiters.empty()) {
+            } else if (quitting) {
                 // Vexelo quits: no window for it, but it heads the recent projects next time.
                 // Nor a reset, whose source listing would still be under way at the end.
                 recordRecentProject(package, state.m_environment.recentProjects);
+                state.m_takeFinishedForQuit = package;
+                if (cut) state.keepStopFailureForNextLaunch(*cut, std::nullopt);
             } else {
                 state.resetAfterRecording();
                 state.openProjectWindow(package, true);
             }
+            if (cut) state.setErrorMessage(*cut);
             Q_EMIT state.recordingFinished(package);
         }
         state.syncMenuBarState();
@@ -1446,6 +1494,30 @@ void RecordingWindowState::stopRecording(std::function<void()> done) {
         // The stop a quit waits on, whoever began it.
         state.settleForQuit();
     });
+}
+
+void RecordingWindowState::keepStopFailureForNextLaunch(
+    const std::string& message, const std::optional<std::filesystem::path>& movie) {
+    std::string told = "Vexelo quit while its recording was stopping. " + message;
+    std::error_code unknown;
+    if (movie && std::filesystem::exists(*movie, unknown)) {
+        const std::filesystem::path package = standardizedFileURL(recordingPackageURL(*movie));
+        recordRecentProject(package, m_environment.recentProjects);
+        m_takeFinishedForQuit = package;
+    }
+    if (m_takeFinishedForQuit) told += " The take is listed among the recent projects.";
+    settings().setValue(stopFailedAtQuitKey, QString::fromStdString(told));
+    // The process ends right after.
+    settings().sync();
+}
+
+void RecordingWindowState::resumeAfterCancelledQuit() {
+    if (!m_takeFinishedForQuit || holdsTake()) return;
+    const std::filesystem::path package = *std::exchange(m_takeFinishedForQuit, std::nullopt);
+    // The window that says it is this one, now.
+    settings().remove(stopFailedAtQuitKey);
+    resetAfterRecording();
+    openProjectWindow(package, true);
 }
 
 bool RecordingWindowState::holdsTake() const {

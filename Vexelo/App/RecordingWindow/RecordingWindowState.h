@@ -333,6 +333,9 @@ public:
     // noted as recent instead), and past a moment `quitStatusMessage` says why Vexelo is still
     // there. False, and `done` is dropped, when there is nothing to finish.
     bool finishRecordingBeforeQuit(std::function<void()> done);
+    // A quit that was refused after its wait (an editor that could not be saved, kept): the take
+    // it finished opens its project window after all.
+    void resumeAfterCancelledQuit();
     // Whether a take runs, is being stopped, or left its writers to a stop after its stream failed.
     bool holdsTake() const;
     const std::optional<std::string>& quitStatusMessage() const { return m_quitStatusMessage; }
@@ -417,6 +420,10 @@ private:
     void resetAfterRecording();
     // The next step of a quit that waits for the take; the quit's waiters once none is left.
     void settleForQuit();
+    // A stop that failed as Vexelo quits, which nobody sees: the next launch's window says
+    // `message`, and the take, when `movie` is there, is noted as recent.
+    void keepStopFailureForNextLaunch(const std::string& message,
+                                      const std::optional<std::filesystem::path>& movie);
     std::string sourceKindName() const;
     // The steps of a start, in order; each gives up with the state's start flag cleared.
     void continueStartWithPermissions(CaptureSourceItem source, std::function<void()> done);
@@ -480,6 +487,8 @@ private:
     std::vector<std::function<void()>> m_quitWaiters;
     std::optional<std::string> m_quitStatusMessage;
     bool m_quitStoppedTake = false;
+    // The package of the take a quit finished, which opens should the quit be refused.
+    std::optional<std::filesystem::path> m_takeFinishedForQuit;
     // What the camera preview and the level meter run with now, so a refresh that changes
     // nothing restarts neither.
     struct CameraPreviewKey {

@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QByteArray>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -28,6 +31,7 @@
 #include "Vexelo/Editor/Window/Views/EditorWindowView.h"
 #include "Vexelo/Platform/X11/X11Connection.h"
 #include "Vexelo/Platform/X11/X11WindowList.h"
+#include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 #include "XvfbServer.h"
 
 namespace vexelo {
@@ -133,6 +137,22 @@ void answerOpenPanelWith(const QString& package) {
             QTimer::singleShot(2000, panel, [guard = QPointer<QFileDialog>(panel)] {
                 if (guard && guard->isVisible()) guard->reject();
             });
+            return;
+        }
+    });
+    poll->start(50);
+}
+
+// Cancels the next Open Project panel once it is up, noting the folder it started in.
+void cancelOpenPanelNoting(QString& folder) {
+    auto* poll = new QTimer(qApp);
+    QObject::connect(poll, &QTimer::timeout, [poll, &folder] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* panel = qobject_cast<QFileDialog*>(widget);
+            if (!panel || !panel->isVisible()) continue;
+            poll->deleteLater();
+            folder = panel->directory().absolutePath();
+            static_cast<QDialog*>(panel)->reject();
             return;
         }
     });
@@ -247,6 +267,12 @@ TEST(VexeloRecentProjects, TheRecordingWindowNotesAPackageOnceAndOnlyOnceItWasRe
         EXPECT_TRUE(QTest::qWaitFor([&] { return noted >= 2; }, 5000));
         QTest::qWait(300);
         EXPECT_EQ(noted, 2) << "one open was noted more than once";
+        // The next panel starts beside the package it opened, never inside it.
+        QString startedIn;
+        cancelOpenPanelNoting(startedIn);
+        openExisting->click();
+        EXPECT_EQ(QFileInfo(startedIn).canonicalFilePath().toStdString(),
+                  QFileInfo(videos).canonicalFilePath().toStdString());
 
         // The desktop's file is written on a worker.
         EXPECT_TRUE(QTest::qWaitFor([&] { return xbelText().contains(goodURI); }, 10000));
@@ -262,6 +288,109 @@ TEST(VexeloRecentProjects, TheRecordingWindowNotesAPackageOnceAndOnlyOnceItWasRe
     QSettings settings(home.path() + "/config/Vexelo/Vexelo.conf", QSettings::IniFormat);
     EXPECT_EQ(settings.value("Vexel.RecentProjectPaths").toStringList(), QStringList{good});
     EXPECT_EQ(settings.value("Vexel.RecentProjectOpenedDates").toMap().keys(), QStringList{good});
+}
+
+// A quit whose "Some projects could not be saved" the user answers with Quit Anyway: Vexelo ends,
+// and nothing asks anything more on its way out, with its project window alone or beside the
+// recording window.
+void quitAnywayEndsVexelo(bool withRecordingWindow) {
+    auto server = test::XvfbServer::start();
+    if (!server) GTEST_SKIP() << "Xvfb does not start here";
+    QTemporaryDir home;
+    ASSERT_TRUE(useFreshAccount(home, server->display()));
+    const QString videos = home.path() + "/Videos/Vexelo";
+    const QString package = madePackage(videos, "Unsaved Demo");
+    ASSERT_FALSE(package.isEmpty()) << "the package builder made no package";
+
+    char program[] = "Vexelo";
+    char uiTesting[] = "-uiTesting";
+    QByteArray named = package.toUtf8();
+    char* argv[] = {program, uiTesting, named.data(), nullptr};
+    const int argc = withRecordingWindow ? 2 : 3;
+    bool ready = false;
+    bool answered = false;
+    QStringList askedAfter;
+    QElapsedTimer sinceAnswer;
+    KelvarProgramOptions options;
+    options.started = [&](QWidget* recordingWindow) {
+        EXPECT_EQ(recordingWindow != nullptr, withRecordingWindow);
+        if (recordingWindow) {
+            QPushButton* row = nullptr;
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] {
+                    for (auto* button : recordingWindow->findChildren<QPushButton*>(
+                             QStringLiteral("recent-project-row")))
+                        if (button->accessibleName().endsWith(QStringLiteral("Unsaved Demo")))
+                            row = button;
+                    return row != nullptr;
+                },
+                10000));
+            row->click();
+        }
+        EditorWindowView* window = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                window = projectWindowTitled("Unsaved Demo");
+                return window && window->controller().hasProject();
+            },
+            15000));
+        // An edit that cannot be saved: its package went away. The window says so at once, and
+        // its user lets that be.
+        ASSERT_TRUE(QDir().rename(package, package + ".moved"));
+        TimelineEditorStore* store = window->controller().timelineEditorStore();
+        TimelineProject edited = store->project();
+        edited.playhead = 0.5;
+        store->setProject(edited);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return window->errorAlert() && window->errorAlert()->isVisible(); }, 10000));
+        window->errorAlert()->reject();
+        QCoreApplication::processEvents();
+        QAction* quit = nullptr;
+        for (QAction* action : window->menuBar()->findChildren<QAction*>())
+            if (action->text().startsWith(QStringLiteral("Quit Vexelo"))) quit = action;
+        ASSERT_TRUE(quit);
+        ready = true;
+        // Answered as a user would, once the event loop runs: Quit Anyway, then whatever else
+        // comes up is noted and let go.
+        auto* look = new QTimer(qApp);
+        QObject::connect(look, &QTimer::timeout, [&] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                auto* alert = qobject_cast<QMessageBox*>(widget);
+                if (!alert || !alert->isVisible()) continue;
+                if (!answered &&
+                    alert->text() == QStringLiteral("Some projects could not be saved.")) {
+                    for (QAbstractButton* button : alert->buttons())
+                        if (button->text() == QStringLiteral("Quit Anyway")) {
+                            answered = true;
+                            sinceAnswer.start();
+                            button->click();
+                        }
+                    continue;
+                }
+                askedAfter.push_back(alert->windowTitle() + ": " + alert->text());
+                for (QAbstractButton* button : alert->buttons())
+                    if (button->text() == QStringLiteral("Close Without Saving")) button->click();
+                if (alert->isVisible()) alert->reject();
+            }
+            // Still up long after: let the test go on.
+            if (answered && sinceAnswer.elapsed() > 30000) QCoreApplication::exit(3);
+        });
+        look->start(50);
+        QTimer::singleShot(0, quit, &QAction::trigger);
+    };
+    EXPECT_EQ(runVexelo(argc, argv, options), 0);
+    ASSERT_TRUE(ready);
+    EXPECT_TRUE(answered) << "the quit did not ask about the project it could not save";
+    EXPECT_TRUE(askedAfter.isEmpty()) << askedAfter.join("; ").toStdString();
+    std::printf("Vexelo ended %.2f s after Quit Anyway\n", sinceAnswer.elapsed() / 1000.0);
+}
+
+TEST(VexeloQuitAnyway, EndsVexeloWithItsProjectWindowAlone) {
+    quitAnywayEndsVexelo(false);
+}
+
+TEST(VexeloQuitAnyway, EndsVexeloWithTheRecordingWindowOpen) {
+    quitAnywayEndsVexelo(true);
 }
 
 }  // namespace

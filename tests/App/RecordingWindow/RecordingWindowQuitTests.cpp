@@ -6,11 +6,14 @@
 #include <sched.h>
 
 #include <QLabel>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -20,6 +23,7 @@
 #include "CaptureEngineTestSupport.h"
 #include "PulseAudioServer.h"
 #include "RecordingWindowTestSupport.h"
+#include "Vexelo/Agent/Sessions/VexelProjectWindowRegistry.h"
 #include "Vexelo/App/RecordingWindow/Views/NativeToolbarActionButton.h"
 #include "Vexelo/App/RecordingWindow/Views/RecordingWindow.h"
 #include "Vexelo/App/RecordingWindow/Views/RecordingWindowScene.h"
@@ -30,6 +34,10 @@
 #include "Vexelo/Capture/Sources/X11CaptureSourcePlatform.h"
 #include "Vexelo/Capture/Telemetry/RecordingTelemetrySidecar.h"
 #include "Vexelo/Foundation/FileURL.h"
+#include "Vexelo/Platform/Encoding/MovieFileWriter.h"
+#include "Vexelo/Platform/MediaFileProbe.h"
+#include "Vexelo/Platform/X11/X11Connection.h"
+#include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 #include "Vexelo/UI/Theme/KelvarThemeStore.h"
 
 namespace vexelo {
@@ -165,6 +173,216 @@ TEST(RecordingWindowQuit, AQuitInTheTurnOfTheStopWaitsForTheFinishedTake) {
         << "the take is not among the recent projects";
     KelvarBundleInfo::setLookup({});
     world.webcam->stop();
+}
+
+// A recording window on the real engine, on the private X server, with the shell around it.
+struct RealTakeWindow {
+    explicit RealTakeWindow(test::XvfbServer& server,
+                            std::function<void(CaptureEngine::Environment&)> adjust = {})
+        : world(server.display(), runLoop, qtCaptureMainQueue()) {
+        CaptureEngine::Environment engineEnvironment = world.environment;
+        if (adjust) adjust(engineEnvironment);
+        window = qobject_cast<RecordingWindow*>(openRecordingWindowScene({}, [&] {
+            RecordingWindowEnvironment environment = fixture.environment();
+            environment.captureEngine = std::make_unique<CaptureEngine>(engineEnvironment);
+            test::useSourceProvider(environment, CaptureSourceProvider::create(
+                                                     std::make_shared<X11CaptureSourcePlatform>(
+                                                         server.display(), std::string{})));
+            return environment;
+        }));
+        KelvarBundleInfo::setLookup([](const QString&) { return QVariant(); });
+    }
+    ~RealTakeWindow() {
+        delete window.data();
+        KelvarBundleInfo::setLookup({});
+        world.webcam->stop();
+    }
+    // Starts a take and records for `seconds`; the take's package.
+    std::optional<fs::path> record(double seconds) {
+        CaptureEngine& engine = window->state().captureEngine();
+        fixture.bus.postStartRecording(false);
+        if (!test::pumpEventsUntil([&] { return engine.isRecording(); }, std::chrono::seconds(15)))
+            return std::nullopt;
+        const fs::path package = engine.activeOutputURL()->parent_path();
+        test::pumpEventsUntil([] { return false; },
+                              std::chrono::milliseconds(static_cast<int>(seconds * 1000)));
+        return package;
+    }
+    std::vector<fs::path> recentPackages() {
+        RecentProjectsEnvironment recent;
+        recent.settings = fixture.settings.get();
+        return storedRecentProjectURLs(recent);
+    }
+
+    test::RecordingWindowFixture fixture;
+    QtCaptureRunLoop runLoop;
+    test::EngineWorld world;
+    QPointer<RecordingWindow> window;
+    AppUpdater updater;
+    KelvarThemeStore themeStore{false, KelvarThemeID::graphiteLime};
+};
+
+// A take whose movie's finish is cut off is a take of the length that reached the disk, its
+// picture's: the window opens it and says where it ends. Cut off as Vexelo quits, nobody sees the
+// window: the package is noted as recent, and the next launch's window says what happened.
+TEST(RecordingWindowQuit, ATakeCutOffAtItsLengthOpensOrIsToldAtTheNextLaunch) {
+    test::recordingWindowApplication();
+    test::XvfbServer* server = test::engineTestDisplay();
+    if (!server) GTEST_SKIP() << "Xvfb is not installed";
+    if (!test::PulseAudioServer::isInstalled()) GTEST_SKIP() << "PulseAudio is not installed";
+    auto pulse = test::PulseAudioServer::start(true);
+    ASSERT_TRUE(pulse);
+    const NoiseWindow busy(server->display());
+    for (const bool quitting : {false, true}) {
+        SCOPED_TRACE(quitting ? "as Vexelo quits" : "by Stop");
+        // The writer's finish is held past its limit, as a writer on a stalled disk holds it.
+        auto released = std::make_shared<std::atomic<bool>>(false);
+        RealTakeWindow take(*server, [released](CaptureEngine::Environment& environment) {
+            environment.writerFinishStallSeconds = 1.0;
+            environment.holdWriterFinish = [released] {
+                const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+                while (!*released && std::chrono::steady_clock::now() < until)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            };
+        });
+        ASSERT_TRUE(take.window);
+        RecordingWindowState& state = take.window->state();
+        const std::optional<fs::path> package = take.record(2.0);
+        ASSERT_TRUE(package) << state.errorMessage().value_or("");
+        const fs::path standardized = standardizedFileURL(*package);
+
+        KelvarApp::Services services;
+        services.finishRecording = &finishRecordingBeforeQuit;
+        KelvarApp app(std::move(services), take.updater, take.themeStore);
+        bool quit = false;
+        QObject::connect(&app, &KelvarApp::quitRequested, [&] { quit = true; });
+        if (quitting)
+            EXPECT_TRUE(app.quit());
+        else
+            state.stopRecording();
+        ASSERT_TRUE(test::pumpEventsUntil([&] { return !state.holdsTake() && (!quitting || quit); },
+                                          std::chrono::seconds(30)));
+        *released = true;
+        EXPECT_TRUE(waitForBackgroundMovieRewrites(std::chrono::seconds(60)));
+
+        const RecordingTelemetrySidecar sidecar =
+            RecordingTelemetrySidecar::read(RecordingTelemetrySidecar::resolveURL(*package));
+        ASSERT_TRUE(sidecar.recordingDuration);
+        const MediaFileInfo probed =
+            probeMediaFile(*package / "recording.mov", MediaProbeReach::samplesEnd);
+        ASSERT_TRUE(probed.pictureSamplesEnd);
+        EXPECT_NEAR(*sidecar.recordingDuration, *probed.pictureSamplesEnd, 0.05)
+            << "the session file's length is not the picture's end";
+        const long long tenths = std::llround(*sidecar.recordingDuration * 10);
+        char at[48];
+        std::snprintf(at, sizeof at, "%lld:%02lld.%lld", tenths / 600, tenths / 10 % 60,
+                      tenths % 10);
+        const std::string cut = "The recording was cut off at " + std::string(at) +
+                                ": its movie could not be finished in time";
+        ASSERT_TRUE(state.errorMessage());
+        EXPECT_EQ(state.errorMessage()->rfind(cut, 0), 0u) << *state.errorMessage();
+        if (!quitting) {
+            EXPECT_EQ(take.fixture.openedProjects, std::vector<fs::path>{standardized})
+                << "the take did not open (its opener notes it as recent)";
+            continue;
+        }
+        EXPECT_TRUE(take.fixture.openedProjects.empty())
+            << "a project window opened as Vexelo quit";
+        EXPECT_EQ(take.recentPackages(), std::vector<fs::path>{standardized});
+        // The next launch's window, once.
+        RecordingWindowState next(take.fixture.environment());
+        ASSERT_TRUE(next.errorMessage()) << "the next launch said nothing";
+        EXPECT_EQ(
+            next.errorMessage()->rfind("Vexelo quit while its recording was stopping. " + cut, 0),
+            0u)
+            << *next.errorMessage();
+        EXPECT_NE(next.errorMessage()->find("The take is listed among the recent projects."),
+                  std::string::npos)
+            << *next.errorMessage();
+        RecordingWindowState after(take.fixture.environment());
+        EXPECT_FALSE(after.errorMessage()) << "said at every launch";
+    }
+}
+
+// A quit that waited for the take and was then refused (an editor that could not be saved, kept)
+// leaves the take with its project window after all.
+TEST(RecordingWindowQuit, AQuitRefusedAfterItsTakeFinishedOpensTheTake) {
+    test::recordingWindowApplication();
+    test::XvfbServer* server = test::engineTestDisplay();
+    if (!server) GTEST_SKIP() << "Xvfb is not installed";
+    if (!test::PulseAudioServer::isInstalled()) GTEST_SKIP() << "PulseAudio is not installed";
+    auto pulse = test::PulseAudioServer::start(true);
+    ASSERT_TRUE(pulse);
+    RealTakeWindow take(*server);
+    ASSERT_TRUE(take.window);
+    RecordingWindowState& state = take.window->state();
+    const std::optional<fs::path> package = take.record(1.5);
+    ASSERT_TRUE(package) << state.errorMessage().value_or("");
+
+    // An editor whose package is gone: its save fails.
+    TimelineProject project;
+    project.packageURL = take.fixture.scratch.filePath("Gone.vexelo").toStdString();
+    TimelineEditorStore store(project);
+    TimelineProject edited = store.project();
+    edited.playhead = 1;
+    store.setProject(edited);
+    QObject editorWindow;
+    VexelProjectWindowRegistry::shared().registerWindow("window:gone", &store, &editorWindow,
+                                                        "Gone");
+    int asked = 0;
+    KelvarApp::Services services;
+    services.finishRecording = &finishRecordingBeforeQuit;
+    services.quitCancelled = &resumeRecordingWindowAfterCancelledQuit;
+    services.confirmQuitWithUnsavedEditors = [&asked](const QString&) {
+        ++asked;
+        return false;
+    };
+    KelvarApp app(std::move(services), take.updater, take.themeStore);
+    bool quit = false;
+    QObject::connect(&app, &KelvarApp::quitRequested, [&] { quit = true; });
+    EXPECT_TRUE(app.quit());
+    EXPECT_TRUE(take.fixture.openedProjects.empty()) << "the take opened while Vexelo quit";
+    ASSERT_TRUE(test::pumpEventsUntil([&] { return asked > 0; }, std::chrono::seconds(30)));
+    EXPECT_FALSE(quit);
+    EXPECT_TRUE(test::pumpEventsUntil([&] { return !take.fixture.openedProjects.empty(); },
+                                      std::chrono::seconds(5)));
+    EXPECT_EQ(take.fixture.openedProjects, std::vector<fs::path>{standardizedFileURL(*package)});
+    VexelProjectWindowRegistry::shared().unregister("window:gone");
+    EXPECT_TRUE(waitForBackgroundMovieRewrites(std::chrono::seconds(60)));
+}
+
+// Without a recording window (a launch with packages), a quit waits for a movie being written
+// again with its index, as an open starts it, instead of leaving it to the process's end.
+TEST(RecordingWindowQuit, AQuitWithoutTheRecordingWindowWaitsForAMoviesRewrite) {
+    test::recordingWindowApplication();
+    ASSERT_FALSE(RecordingWindowRegistry::shared().window) << "a recording window is open";
+    QTemporaryDir folder;
+    const fs::path movie = fs::path(folder.path().toStdString()) / "recording.mov";
+    ASSERT_EQ(std::system(("ffmpeg -v error -f lavfi -i testsrc2=s=640x360:r=30,noise=alls=60:"
+                           "allf=t -t 20 -c:v libx264 -preset ultrafast -g 30 -movflags "
+                           "+frag_keyframe+empty_moov '" +
+                           movie.string() + "'")
+                              .c_str()),
+              0);
+    AppUpdater updater;
+    KelvarThemeStore themeStore{false, KelvarThemeID::graphiteLime};
+    KelvarBundleInfo::setLookup([](const QString&) { return QVariant(); });
+    KelvarApp::Services services;
+    services.finishRecording = &finishRecordingBeforeQuit;
+    KelvarApp app(std::move(services), updater, themeStore);
+    bool quit = false;
+    bool rewritingAtQuit = false;
+    QObject::connect(&app, &KelvarApp::quitRequested, [&] {
+        quit = true;
+        rewritingAtQuit = isMovieBeingRewritten(movie);
+    });
+    ASSERT_TRUE(rewriteMovieInFragmentsInBackground(movie));
+    EXPECT_TRUE(app.quit());
+    ASSERT_TRUE(test::pumpEventsUntil([&] { return quit; }, std::chrono::seconds(60)));
+    EXPECT_FALSE(rewritingAtQuit) << "Vexelo quit while the movie was written again";
+    EXPECT_TRUE(movieShape(movie).indexed);
+    EXPECT_FALSE(movieShape(movie).fragmented);
+    KelvarBundleInfo::setLookup({});
 }
 
 }  // namespace recordingwindowquittests

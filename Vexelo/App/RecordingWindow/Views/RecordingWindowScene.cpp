@@ -6,6 +6,8 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
+#include <chrono>
 
 #include "Vexelo/Agent/Requests/MenuBarState.h"
 #include "Vexelo/Agent/Requests/RecordingWindowLaunch.h"
@@ -13,6 +15,7 @@
 #include "Vexelo/App/RecordingWindow/Views/RecordingWindow.h"
 #include "Vexelo/Capture/Telemetry/RecordingPackageLocation.h"
 #include "Vexelo/Foundation/FileURL.h"
+#include "Vexelo/Platform/Encoding/MovieFileWriter.h"
 #include "Vexelo/UI/Kit/KelvarDialogFolders.h"
 
 namespace vexelo {
@@ -21,6 +24,16 @@ namespace {
 
 QWidget* registeredRecordingWindow() {
     return qobject_cast<QWidget*>(RecordingWindowRegistry::shared().window.data());
+}
+
+// Runs `then` on the main thread once no movie is being written again in the background.
+void whenMovieRewritesEnd(std::function<void()> then) {
+    QTimer::singleShot(50, QCoreApplication::instance(), [then = std::move(then)]() mutable {
+        if (waitForBackgroundMovieRewrites(std::chrono::nanoseconds(0)))
+            then();
+        else
+            whenMovieRewritesEnd(std::move(then));
+    });
 }
 
 }  // namespace
@@ -78,8 +91,23 @@ void refreshRecordingWindow() {
 }
 
 bool finishRecordingBeforeQuit(std::function<void()> finished) {
+    if (auto* window = qobject_cast<RecordingWindow*>(registeredRecordingWindow()))
+        return window->state().finishRecordingBeforeQuit(std::move(finished));
+    // Without the window (a launch with packages), a package opened with its movie in fragments
+    // has it written again: the process's end would cut that short.
+    if (waitForBackgroundMovieRewrites(std::chrono::nanoseconds(0))) return false;
+    whenMovieRewritesEnd(std::move(finished));
+    return true;
+}
+
+bool isRecordingWindowStoppingTake() {
     auto* window = qobject_cast<RecordingWindow*>(registeredRecordingWindow());
-    return window && window->state().finishRecordingBeforeQuit(std::move(finished));
+    return window && (window->state().holdsTake() || window->state().isStartingRecording());
+}
+
+void resumeRecordingWindowAfterCancelledQuit() {
+    if (auto* window = qobject_cast<RecordingWindow*>(registeredRecordingWindow()))
+        window->state().resumeAfterCancelledQuit();
 }
 
 void showRecordingWindow(const std::function<void()>& openScene) {
@@ -101,6 +129,11 @@ std::optional<std::filesystem::path> chooseProjectPackageURL(QWidget* parent) {
     QFileDialog dialog(parent);
     // Recordings are kept in the Videos folder.
     openKelvarDialogIn(dialog, KelvarDialogFolderKind::movies);
+    // Never inside a package, where Open Project would take the same package again: beside it.
+    const std::filesystem::path start = dialog.directory().absolutePath().toStdString();
+    if (const std::filesystem::path holder = recordingPackageURL(start);
+        isRecordingPackageURL(holder))
+        dialog.setDirectory(QString::fromStdString(holder.parent_path().string()));
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly, false);
     dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Open Project"));
@@ -115,6 +148,9 @@ std::optional<std::filesystem::path> chooseProjectPackageURL(QWidget* parent) {
         showInvalidProjectPackageAlert(parent);
         return std::nullopt;
     }
+    // The next panel starts in the folder that holds it.
+    rememberKelvarDialogPick(KelvarDialogFolderKind::movies,
+                             QString::fromStdString(package.parent_path().string()));
     // Noted by whoever opens it, once it was read.
     return package;
 }

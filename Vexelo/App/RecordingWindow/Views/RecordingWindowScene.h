@@ -58,10 +58,16 @@ QWidget* openRecordingWindowScene(
 void refreshRecordingWindow();
 
 // Before a quit: the recording window's take is finished (a stop under way ends, a take that
-// runs is stopped as Stop does) and `finished` runs once it is; false, and `finished` is
-// dropped, when there is no recording window or nothing to finish. The window says why Vexelo is
-// still there when that takes more than a moment.
+// runs is stopped as Stop does) and `finished` runs once it is, and once no finished movie is
+// still being given its index, whether or not there is a recording window (an open starts that
+// too); false, and `finished` is dropped, when there is nothing to finish. The window says why
+// Vexelo is still there when that takes more than a moment.
 bool finishRecordingBeforeQuit(std::function<void()> finished);
+// Whether the recording window's take is still being stopped (or started), rather than only its
+// movie given its index.
+bool isRecordingWindowStoppingTake();
+// After a quit that waited and was then refused: the take it finished opens its project window.
+void resumeRecordingWindowAfterCancelledQuit();
 
 // Brings a visible or minimised recording window forward, else asks `openScene` for one; then
 // raises the application.

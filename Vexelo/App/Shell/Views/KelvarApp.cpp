@@ -9,6 +9,7 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMimeDatabase>
 #include <QPointer>
 #include <QScreen>
 #include <QSystemTrayIcon>
@@ -612,6 +613,13 @@ TimelineKeyboardShortcutsWindow* KelvarApp::openKeyboardShortcutsWindow() {
     return m_shortcutsWindow;
 }
 
+KelvarApp::UnopenedProject::Reason KelvarApp::missingReason(const QString& path) const {
+    // Only what was opened here is known to have been there.
+    return m_services.isRecentProject && m_services.isRecentProject(path)
+               ? UnopenedProject::wentAway
+               : UnopenedProject::missing;
+}
+
 void KelvarApp::openURLs(const QStringList& urls) {
     // What is named but cannot be opened, and why: the alert says so rather than nothing.
     std::vector<UnopenedProject> unopened;
@@ -624,8 +632,14 @@ void KelvarApp::openURLs(const QStringList& urls) {
         } else if (KelvarApplicationDelegate::projectPackageURLs({*path}).isEmpty()) {
             std::error_code unknown;
             const bool there = std::filesystem::exists(path->toStdString(), unknown) || unknown;
+            const bool movie = there && QFileInfo(*path).isFile() &&
+                               QMimeDatabase()
+                                   .mimeTypeForFile(*path, QMimeDatabase::MatchExtension)
+                                   .name()
+                                   .startsWith(QStringLiteral("video/"));
             unopened.push_back(
-                {*path, there ? UnopenedProject::notAProject : UnopenedProject::missing});
+                {*path, there ? (movie ? UnopenedProject::movie : UnopenedProject::notAProject)
+                              : missingReason(*path)});
         } else {
             local.push_back(*path);
         }
@@ -638,7 +652,7 @@ void KelvarApp::openURLs(const QStringList& urls) {
         // there is no project to show an error over, and nothing to note as recent.
         std::error_code unknown;
         if (!std::filesystem::exists(path.toStdString(), unknown) && !unknown) {
-            unopened.push_back({path, UnopenedProject::missing});
+            unopened.push_back({path, missingReason(path)});
             continue;
         }
         openProjectWindowNotedOnceRead(path);
@@ -672,25 +686,41 @@ void KelvarApp::tellUnopenedProjects(const std::vector<UnopenedProject>& unopene
     constexpr std::size_t named = 8;
     QStringList lines;
     std::vector<UnopenedProject::Reason> reasons;
+    bool movies = false;
     for (const UnopenedProject& item : unopened) {
+        const bool nothingThere =
+            item.reason == UnopenedProject::missing || item.reason == UnopenedProject::wentAway;
         if (lines.size() < qsizetype(named))
-            lines.push_back(QStringLiteral("Could not open project at '") + item.name +
-                            QStringLiteral("'."));
-        if (std::find(reasons.begin(), reasons.end(), item.reason) == reasons.end())
-            reasons.push_back(item.reason);
+            lines.push_back((nothingThere ? QStringLiteral("Project package does not exist at '")
+                                          : QStringLiteral("Could not open project at '")) +
+                            item.name + QStringLiteral("'."));
+        // A movie is no project either: said once, with how it becomes one.
+        const UnopenedProject::Reason reason =
+            item.reason == UnopenedProject::movie ? UnopenedProject::notAProject : item.reason;
+        movies = movies || item.reason == UnopenedProject::movie;
+        // Nothing more to say of what never was there than that nothing is.
+        if (reason != UnopenedProject::missing &&
+            std::find(reasons.begin(), reasons.end(), reason) == reasons.end())
+            reasons.push_back(reason);
     }
     if (unopened.size() > named)
         lines.push_back(QStringLiteral("And %1 more.").arg(unopened.size() - named));
     QStringList why;
     for (const UnopenedProject::Reason reason : reasons) switch (reason) {
             case UnopenedProject::missing:
+            case UnopenedProject::movie:
+                break;
+            case UnopenedProject::wentAway:
                 why.push_back(
                     QStringLiteral("Nothing is there any more: it was moved, renamed or deleted."));
                 break;
             case UnopenedProject::notAProject:
-                why.push_back(QStringLiteral(
-                    "It is not a Vexelo project: Vexelo opens .vexelo project packages. A movie "
-                    "becomes one with File > New Project from Video."));
+                why.push_back(
+                    QStringLiteral(
+                        "It is not a Vexelo project: Vexelo opens .vexelo project packages.") +
+                    (movies ? QStringLiteral(
+                                  " A movie becomes one with File > New Project from Video.")
+                            : QString()));
                 break;
             case UnopenedProject::notLocal:
                 why.push_back(QStringLiteral(
@@ -769,11 +799,17 @@ bool KelvarApp::quit() {
 
 void KelvarApp::quitOnceRecordingFinished(bool late) {
     m_quitAwaitsRecording = false;
-    if (late)
+    const double limit = std::chrono::duration<double>(m_services.recordingFinishLimit).count();
+    if (late && (!m_services.isStoppingRecording || m_services.isStoppingRecording()))
         Logger("App").error(
             "Vexelo quits though its recording did not finish within {} s: the movie may keep "
             "its fragments, and the session file only what the start wrote.",
-            std::chrono::duration<double>(m_services.recordingFinishLimit).count());
+            limit);
+    else if (late)
+        Logger("App").error(
+            "Vexelo quits though a finished movie was still being given its index after {} s: it "
+            "keeps its fragments, which play, and its next open writes it again.",
+            limit);
     // Refused (an editor that could not be saved, kept): a window to come back to.
     if (!saveEditorsAndQuit() && !isSystemTrayAvailable() && !isAnyShellWindowShown())
         openRecordingWindow();
@@ -793,12 +829,19 @@ bool KelvarApp::saveEditorsAndQuit() {
                         .arg(QString::fromStdString(failure.title),
                              QString::fromStdString(failure.message));
         if (!m_services.confirmQuitWithUnsavedEditors ||
-            !m_services.confirmQuitWithUnsavedEditors(text.trimmed()))
+            !m_services.confirmQuitWithUnsavedEditors(text.trimmed())) {
+            if (m_services.quitCancelled) m_services.quitCancelled();
             return false;
+        }
     }
     // Packages still being read open no window now.
     m_pendingProjectWindows.clear();
     m_quitting = true;
+    // Saved, or given up by the user: closing them asks nothing more and saves nothing again.
+    std::vector<QPointer<EditorWindowView>> windows;
+    for (const auto& [path, window] : m_projectWindows) windows.push_back(window);
+    for (const QPointer<EditorWindowView>& window : windows)
+        if (window) window->closeWithoutSaving();
     Q_EMIT quitRequested();
     return true;
 }

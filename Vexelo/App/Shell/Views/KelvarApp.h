@@ -50,6 +50,9 @@ public:
         std::function<std::optional<QString>(QWidget* parent)> chooseProjectPackage;
         // Notes a package as recently opened.
         std::function<void(const QString& packagePath)> recordRecentProject;
+        // Whether a path is, or lies inside, a package among the recent projects (one opened
+        // here); none: none is.
+        std::function<bool(const QString& path)> isRecentProject;
         // Creates a project package from movies; throws with the text the alert shows. Runs on
         // a worker thread.
         std::function<QString(const QStringList& movies)> createProjectFromVideos;
@@ -63,6 +66,12 @@ public:
         // take that runs is stopped as Stop does); false when there is none, else `finished`
         // runs once it has ended. None: nothing is waited for.
         std::function<bool(std::function<void()> finished)> finishRecording;
+        // Whether what a quit still waits for is the take's own stop (else a finished movie
+        // being given its index); none: the stop.
+        std::function<bool()> isStoppingRecording;
+        // A quit refused after all (an editor that could not be saved, kept): what a wait for
+        // the take held back may go on.
+        std::function<void()> quitCancelled;
         // How long a quit waits for that at most: a stop that never ends keeps no Vexelo alive.
         // The take's own stop gives up on its stream and writers well within this.
         std::chrono::milliseconds recordingFinishLimit{60'000};
@@ -176,10 +185,13 @@ private:
     void newProjectFromVideo();
     void openProjectPackage();
     struct UnopenedProject {
-        enum Reason { missing, notAProject, notLocal };
+        // Nothing there, and nothing there any more (a package opened here before); a movie or
+        // anything else that is no project; no local file.
+        enum Reason { missing, wentAway, movie, notAProject, notLocal };
         QString name;
         Reason reason;
     };
+    UnopenedProject::Reason missingReason(const QString& path) const;
     void tellUnopenedProjects(const std::vector<UnopenedProject>& unopened);
     // An open of a package a take still records into: the recording window, and why no project
     // window came up.

@@ -738,9 +738,16 @@ void EditorWindowView::showEvent(QShowEvent* event) {
     }
 }
 
+void EditorWindowView::closeWithoutSaving() {
+    m_closesWithoutSaving = true;
+    m_controller->discardAndCloseProject();
+    close();
+}
+
 void EditorWindowView::closeEvent(QCloseEvent* event) {
     m_closing = true;
-    const std::optional<std::string> failure = m_controller->closeProject();
+    const std::optional<std::string> failure =
+        m_closesWithoutSaving ? std::nullopt : m_controller->closeProject();
     if (failure) {
         QMessageBox ask(QMessageBox::Warning, QStringLiteral("Unsaved Changes"),
                         QString::fromStdString(*failure) +

@@ -77,6 +77,9 @@ public:
     void saveNow();
     // The notice a save asked for shows ("Saved", or why it failed); null before the first.
     QLabel* saveNotice() const { return m_saveNotice; }
+    // Closes the window as it stands, asking nothing and saving nothing: its edits were saved,
+    // or given up, by whoever closes it (a quit).
+    void closeWithoutSaving();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -104,6 +107,7 @@ private:
     bool m_loaded = false;
     bool m_awaitingRead = false;
     bool m_saveAsked = false;
+    bool m_closesWithoutSaving = false;
     QLabel* m_saveNotice = nullptr;
     std::optional<EditorPackageRead> m_read;
     QStackedWidget* m_pages = nullptr;

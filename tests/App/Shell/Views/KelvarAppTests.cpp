@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <functional>
@@ -60,6 +61,10 @@ protected:
         services.copyText = [this](const QString& text) { copied.push_back(text); };
         services.chooseProjectPackage = [this](QWidget*) { return chosenPackage; };
         services.recordRecentProject = [this](const QString& path) { recent.push_back(path); };
+        services.isRecentProject = [this](const QString& path) {
+            return std::find(knownPackages.begin(), knownPackages.end(), path) !=
+                   knownPackages.end();
+        };
         services.isSystemTrayAvailable = [this] { return trayAvailable; };
         app = std::make_unique<KelvarApp>(std::move(services), *updater, themeStore);
         posted.clear();
@@ -99,6 +104,8 @@ protected:
     int recordingWindowShows = 0;
     std::vector<QString> copied;
     std::vector<QString> recent;
+    // What counts as opened here before.
+    std::vector<QString> knownPackages;
     std::optional<QString> chosenPackage;
     std::vector<VexelRequestName> posted;
     std::vector<std::optional<bool>> startObjects;
@@ -564,8 +571,9 @@ TEST_F(KelvarAppTest, HandedPackagesOpenTheirWindowsAndAnEmptyListTheRecordingWi
     delete app->projectWindow(demo);
 }
 
-// What a launch names that is no project opens no window and is not noted: the alert a missing
-// package gets says why, over the recording window, which comes up when nothing else shows.
+// What a launch names that is no project opens no window and is not noted: the alert says why,
+// over the recording window, which comes up when nothing else shows. Only a movie is told how it
+// becomes a project, and only a package opened here before is told it went away.
 TEST_F(KelvarAppTest, WhatIsNoProjectOrNoLocalFileIsToldWithWhy) {
     const QString demo = shellTestReadablePackage("Demo");
     ASSERT_FALSE(demo.isEmpty()) << "ffmpeg made no movie";
@@ -575,27 +583,35 @@ TEST_F(KelvarAppTest, WhatIsNoProjectOrNoLocalFileIsToldWithWhy) {
     ASSERT_TRUE(movie.open(QIODevice::WriteOnly));
     movie.write("not much of a movie");
     movie.close();
+    knownPackages = {folder + "/Was.vexelo"};
     const QString notAProject = "It is not a Vexelo project";
+    const QString movieHint = "A movie becomes one with File > New Project from Video.";
     const QString notLocal = "Vexelo opens only local files";
-    const QString missing = "Nothing is there any more";
+    const QString wentAway = "Nothing is there any more";
+    const QString couldNot = "Could not open project at '";
+    const QString nothing = "Project package does not exist at '";
     struct Row {
         QString argument;
-        // What the alert names; empty: no alert, the package opens.
+        // What the alert names, and how; empty: no alert, the package opens.
         QString named;
+        QString line;
+        // What its reason says (empty: nothing), and must not.
         QString why;
+        QString notSaid;
     };
     const Row rows[] = {
-        {folder + "/Export.mov", folder + "/Export.mov", notAProject},
-        {"file://" + folder + "/Export.mov", folder + "/Export.mov", notAProject},
-        {folder + "/Plain", folder + "/Plain", notAProject},
-        {folder + "/Gone.mov", folder + "/Gone.mov", missing},
-        {folder + "/Gone.vexelo", folder + "/Gone.vexelo", missing},
+        {folder + "/Export.mov", folder + "/Export.mov", couldNot, movieHint, wentAway},
+        {"file://" + folder + "/Export.mov", folder + "/Export.mov", couldNot, movieHint, wentAway},
+        {folder + "/Plain", folder + "/Plain", couldNot, notAProject, movieHint},
+        {folder + "/Gone.mov", folder + "/Gone.mov", nothing, {}, wentAway},
+        {folder + "/Gone.vexelo", folder + "/Gone.vexelo", nothing, {}, wentAway},
+        {folder + "/Was.vexelo", folder + "/Was.vexelo", nothing, wentAway, notAProject},
         {"sftp://host.example/home/u/Demo.vexelo", "sftp://host.example/home/u/Demo.vexelo",
-         notLocal},
+         couldNot, notLocal, wentAway},
         {"file://host.example/home/u/Demo.vexelo", "file://host.example/home/u/Demo.vexelo",
-         notLocal},
-        {"Relative.vexelo", "Relative.vexelo", notLocal},
-        {demo + "/recording.mov", {}, {}},
+         couldNot, notLocal, wentAway},
+        {"Relative.vexelo", "Relative.vexelo", couldNot, notLocal, wentAway},
+        {demo + "/recording.mov", {}, {}, {}, {}},
     };
     for (const Row& row : rows) {
         app->openURLs({row.argument});
@@ -609,8 +625,13 @@ TEST_F(KelvarAppTest, WhatIsNoProjectOrNoLocalFileIsToldWithWhy) {
             continue;
         }
         ASSERT_TRUE(alert) << row.argument.toStdString();
-        EXPECT_EQ(alert->text(), "Could not open project at '" + row.named + "'.");
+        EXPECT_EQ(alert->text(), row.line + row.named + "'.");
+        if (row.why.isEmpty())
+            EXPECT_TRUE(alert->informativeText().isEmpty())
+                << alert->informativeText().toStdString();
         EXPECT_TRUE(alert->informativeText().contains(row.why))
+            << alert->informativeText().toStdString();
+        EXPECT_FALSE(alert->informativeText().contains(row.notSaid))
             << alert->informativeText().toStdString();
         EXPECT_EQ(alert->textFormat(), Qt::PlainText);
         EXPECT_FALSE(alert->isModal());
@@ -626,6 +647,7 @@ TEST_F(KelvarAppTest, WhatIsNoProjectOrNoLocalFileIsToldWithWhy) {
     ASSERT_TRUE(alert);
     EXPECT_EQ(alert->text().count("Could not open project at"), 3);
     EXPECT_EQ(alert->informativeText().count(notAProject), 1);
+    EXPECT_EQ(alert->informativeText().count(movieHint), 1);
     EXPECT_EQ(alert->informativeText().count(notLocal), 1);
     delete alert;
     QDir(folder).removeRecursively();
@@ -664,7 +686,7 @@ TEST_F(KelvarAppTest, AHandedPackageThatIsNotThereOpensNoWindowAndIsNotNoted) {
     EXPECT_EQ(recordingWindowOpens, 1) << "the launch shows Vexelo all the same";
     QMessageBox* alert = missingProjectAlert();
     ASSERT_TRUE(alert);
-    EXPECT_EQ(alert->text(), "Could not open project at '" + gone + "'.");
+    EXPECT_EQ(alert->text(), "Project package does not exist at '" + gone + "'.");
     EXPECT_FALSE(alert->isModal());
     delete alert;
 

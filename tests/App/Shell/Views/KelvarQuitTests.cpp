@@ -5,12 +5,15 @@
 #include <QTest>
 #include <chrono>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "../ShellTestApplication.h"
 #include "Vexelo/Agent/Sessions/VexelProjectWindowRegistry.h"
 #include "Vexelo/App/Shell/State/AppUpdater.h"
 #include "Vexelo/App/Shell/State/KelvarBundleInfo.h"
 #include "Vexelo/App/Shell/Views/KelvarApp.h"
+#include "Vexelo/Foundation/Log.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 #include "Vexelo/UI/Theme/KelvarThemeStore.h"
 
@@ -124,6 +127,43 @@ TEST_F(KelvarQuitTest, ATakeThatNeverFinishesHoldsTheQuitOnlyUntilTheLimit) {
         EXPECT_EQ(quit, !takeRuns);
         EXPECT_TRUE(QTest::qWaitFor([&] { return quit; }, 5000));
     }
+}
+
+// The limit's line says what the quit leaves unfinished: the take's stop, or only a finished
+// movie's index.
+TEST_F(KelvarQuitTest, AQuitPastTheLimitLogsWhatItLeavesUnfinished) {
+    struct Row {
+        bool stopping;
+        const char* said;
+        const char* notSaid;
+    };
+    const Row rows[] = {
+        {true, "the session file only what the start wrote", "being given its index"},
+        {false, "a finished movie was still being given its index", "what the start wrote"},
+    };
+    std::vector<std::string> logged;
+    Logger::setSink([&logged](LogLevel, std::string_view, std::string_view message) {
+        logged.emplace_back(message);
+    });
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.said);
+        logged.clear();
+        KelvarApp::Services services;
+        services.finishRecording = [](std::function<void()>) { return true; };
+        services.isStoppingRecording = [&row] { return row.stopping; };
+        services.recordingFinishLimit = std::chrono::milliseconds(100);
+        KelvarApp app(std::move(services), *updater, themeStore);
+        bool quit = false;
+        QObject::connect(&app, &KelvarApp::quitRequested, [&] { quit = true; });
+        EXPECT_TRUE(app.quit());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return quit; }, 5000));
+        std::string line;
+        for (const std::string& message : logged)
+            if (message.find("Vexelo quits though") != std::string::npos) line = message;
+        EXPECT_NE(line.find(row.said), std::string::npos) << line;
+        EXPECT_EQ(line.find(row.notSaid), std::string::npos) << line;
+    }
+    Logger::setSink({});
 }
 
 }  // namespace vexelo::kelvar_quit_tests
