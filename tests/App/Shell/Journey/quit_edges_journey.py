@@ -75,12 +75,19 @@ def unsaveable_edit(app, project, package):
 
 
 def ctrl_q():
+    """Ctrl+Q in a Vexelo window that takes the focus: some managers list windows of Vexelo's
+    class that are none of its top-level windows."""
     shown = subprocess.run(["xdotool", "search", "--onlyvisible", "--class", "^Vexelo$"],
                            capture_output=True, text=True).stdout.split()
-    if not shown:
-        fail("no Vexelo window is on the screen")
-    subprocess.run(["xdotool", "windowactivate", "--sync", shown[-1], "key", "ctrl+q"], check=True)
-    print("pressed Ctrl+Q")
+    for window in reversed(shown):
+        subprocess.run(["xdotool", "windowactivate", "--sync", window], capture_output=True)
+        active = subprocess.run(["xdotool", "getactivewindow"], capture_output=True,
+                                text=True).stdout.strip()
+        if active == window:
+            subprocess.run(["xdotool", "key", "ctrl+q"], check=True)
+            print("pressed Ctrl+Q")
+            return
+    fail(f"no Vexelo window took the focus ({shown})")
 
 
 def quit_anyway(process, app, what):
