@@ -436,8 +436,7 @@ int runShell(QApplication& application, const KelvarProgramOptions& options) {
     agentSessions.closeWindowsOfPackage = [&app](const std::filesystem::path& package) {
         if (EditorWindowView* window =
                 app->projectWindow(QString::fromStdString(package.string()))) {
-            window->controller().discardAndCloseProject();
-            window->close();
+            window->closeWithoutSaving();
         }
     };
     agentSessions.saveWindowOfPackage = [&app](const std::filesystem::path& package) {
