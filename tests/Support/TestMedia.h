@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -59,6 +60,17 @@ inline std::string commandOutput(const std::string& command) {
         ::pclose(pipe);
     }
     return output;
+}
+
+// The time of the last video frame of `movie` that decodes, in seconds; -1 when none does.
+inline double lastDecodedVideoSeconds(const std::filesystem::path& movie) {
+    std::istringstream times(commandOutput(
+        "ffprobe -v quiet -select_streams v:0 -show_entries frame=pts_time -of csv=p=0 '" +
+        movie.string() + "' 2>/dev/null"));
+    double last = -1;
+    for (std::string line; std::getline(times, line);)
+        if (!line.empty()) last = std::max(last, std::atof(line.c_str()));
+    return last;
 }
 
 inline void writeBytes(const std::filesystem::path& file, std::string_view bytes) {

@@ -15,6 +15,11 @@
 #include <thread>
 #include <vector>
 
+#include "../../Support/TestMedia.h"
+#include "RecordingWindowTestSupport.h"
+#include "Vexelo/App/RecordingWindow/Views/RecordingWindow.h"
+#include "Vexelo/App/RecordingWindow/Views/RecordingWindowScene.h"
+#include "Vexelo/Capture/Sources/X11CaptureSourcePlatform.h"
 #include "Vexelo/Platform/X11/X11Connection.h"
 
 namespace vexelo::test {
@@ -79,16 +84,7 @@ private:
     std::thread m_painter;
 };
 
-inline std::string commandOutput(const std::string& command) {
-    std::string output;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[4096];
-        while (const std::size_t read = std::fread(buffer, 1, sizeof buffer, pipe))
-            output.append(buffer, read);
-        ::pclose(pipe);
-    }
-    return output;
-}
+using testmedia::commandOutput;
 
 // What the movie is as a reader finds it: its length, and whether it is still in fragments or
 // has its one index at the end.
@@ -109,6 +105,22 @@ inline MovieShape movieShape(const std::filesystem::path& movie) {
     shape.fragmented = boxes.find("type:'moof'") != std::string::npos;
     shape.indexed = boxes.find("type:'moov'") != std::string::npos;
     return shape;
+}
+
+// A recording window whose engine records the sources of `display` for real, with `fixture`'s
+// settings and bus.
+inline RecordingWindow* openRealTakeWindow(RecordingWindowFixture& fixture,
+                                           const std::string& display,
+                                           const CaptureEngine::Environment& engine,
+                                           const RecordingWindowServices& services = {}) {
+    return qobject_cast<RecordingWindow*>(openRecordingWindowScene(services, [&] {
+        RecordingWindowEnvironment environment = fixture.environment();
+        environment.captureEngine = std::make_unique<CaptureEngine>(engine);
+        useSourceProvider(environment,
+                          CaptureSourceProvider::create(
+                              std::make_shared<X11CaptureSourcePlatform>(display, std::string{})));
+        return environment;
+    }));
 }
 
 }  // namespace vexelo::test

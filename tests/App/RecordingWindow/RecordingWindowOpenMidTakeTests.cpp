@@ -52,17 +52,6 @@ QMessageBox* stillRecordingAlert() {
     return nullptr;
 }
 
-// The time of the movie's last picture that decodes, in seconds; -1 when none does.
-double lastDecodedPicture(const fs::path& movie) {
-    std::istringstream times(test::commandOutput(
-        "ffprobe -v quiet -select_streams v:0 -show_entries frame=pts_time -of csv=p=0 '" +
-        movie.string() + "' 2>/dev/null"));
-    double last = -1;
-    for (std::string line; std::getline(times, line);)
-        if (!line.empty()) last = std::max(last, std::atof(line.c_str()));
-    return last;
-}
-
 ino_t inodeOf(const fs::path& file) {
     struct stat info {};
     return ::stat(file.c_str(), &info) == 0 ? info.st_ino : ino_t(0);
@@ -113,14 +102,8 @@ TEST(RecordingWindowOpenMidTake, EveryRoadToTheTakesPackageLeavesItToTheTake) {
     windowServices.openProjectWindow = [&app](const fs::path& package) {
         app.openProjectWindowNotedOnceRead(QString::fromStdString(package.string()));
     };
-    auto* window = qobject_cast<RecordingWindow*>(openRecordingWindowScene(windowServices, [&] {
-        RecordingWindowEnvironment environment = fixture.environment();
-        environment.captureEngine = std::make_unique<CaptureEngine>(world.environment);
-        test::useSourceProvider(
-            environment, CaptureSourceProvider::create(std::make_shared<X11CaptureSourcePlatform>(
-                             server->display(), std::string{})));
-        return environment;
-    }));
+    RecordingWindow* window =
+        test::openRealTakeWindow(fixture, server->display(), world.environment, windowServices);
     ASSERT_TRUE(window);
     QPointer<RecordingWindow> alive(window);
     CaptureEngine& engine = window->state().captureEngine();
@@ -248,7 +231,7 @@ TEST(RecordingWindowOpenMidTake, EveryRoadToTheTakesPackageLeavesItToTheTake) {
 
     const test::MovieShape shape = test::movieShape(movie);
     const RecordingTelemetrySidecar sidecar = RecordingTelemetrySidecar::read(sidecarURL);
-    const double last = lastDecodedPicture(movie);
+    const double last = testmedia::lastDecodedVideoSeconds(movie);
     std::printf("take %.2f s: movie %.2f s, session file %.2f s, last picture at %.2f s\n", take,
                 shape.seconds, sidecar.recordingDuration.value_or(0), last);
     EXPECT_TRUE(shape.indexed);

@@ -90,14 +90,8 @@ TEST(RecordingWindowQuit, AQuitInTheTurnOfTheStopWaitsForTheFinishedTake) {
     test::EngineWorld world(server->display(), runLoop, qtCaptureMainQueue());
     const NoiseWindow busy(server->display());
 
-    auto* window = qobject_cast<RecordingWindow*>(openRecordingWindowScene({}, [&] {
-        RecordingWindowEnvironment environment = fixture.environment();
-        environment.captureEngine = std::make_unique<CaptureEngine>(world.environment);
-        test::useSourceProvider(
-            environment, CaptureSourceProvider::create(std::make_shared<X11CaptureSourcePlatform>(
-                             server->display(), std::string{})));
-        return environment;
-    }));
+    RecordingWindow* window =
+        test::openRealTakeWindow(fixture, server->display(), world.environment);
     ASSERT_TRUE(window);
     QPointer<RecordingWindow> alive(window);
     CaptureEngine& engine = window->state().captureEngine();
@@ -182,14 +176,7 @@ struct RealTakeWindow {
         : world(server.display(), runLoop, qtCaptureMainQueue()) {
         CaptureEngine::Environment engineEnvironment = world.environment;
         if (adjust) adjust(engineEnvironment);
-        window = qobject_cast<RecordingWindow*>(openRecordingWindowScene({}, [&] {
-            RecordingWindowEnvironment environment = fixture.environment();
-            environment.captureEngine = std::make_unique<CaptureEngine>(engineEnvironment);
-            test::useSourceProvider(environment, CaptureSourceProvider::create(
-                                                     std::make_shared<X11CaptureSourcePlatform>(
-                                                         server.display(), std::string{})));
-            return environment;
-        }));
+        window = test::openRealTakeWindow(fixture, server.display(), engineEnvironment);
         KelvarBundleInfo::setLookup([](const QString&) { return QVariant(); });
     }
     ~RealTakeWindow() {

@@ -49,17 +49,6 @@ constexpr const char* childDisplayVariable = "VEXELO_KILLED_RECORDING_DISPLAY";
 // How many takes the test kills; the loop of scripts/kill-recordings asks for more.
 constexpr const char* killCountVariable = "VEXELO_KILLED_RECORDINGS";
 
-// The time of the last video frame that decodes, in seconds; -1 when none does.
-double lastDecodedVideoTime(const fs::path& movie) {
-    std::istringstream times(testmedia::commandOutput(
-        "ffprobe -v quiet -select_streams v:0 -show_entries frame=pts_time -of csv=p=0 '" +
-        movie.string() + "' 2>/dev/null"));
-    double last = -1;
-    for (std::string line; std::getline(times, line);)
-        if (!line.empty()) last = std::max(last, std::atof(line.c_str()));
-    return last;
-}
-
 CaptureContentFilter killedTakeDisplay() {
     CaptureContentFilter filter;
     filter.source = CaptureSourceType::display(0);
@@ -265,7 +254,7 @@ TEST(KilledRecording, WhatReachedTheDiskPlaysOpensAndExports) {
             << "the killed take still holds its package";
         if (!firstFragment && watch.holdsAFragment()) firstFragment = killedAt;
 
-        const double played = lastDecodedVideoTime(movie);
+        const double played = testmedia::lastDecodedVideoSeconds(movie);
         std::printf(
             "killed %.2f s after the first frame (first fragment %s): plays to %.2f s\n", killedAt,
             firstFragment ? (std::to_string(*firstFragment) + " s").c_str() : "none", played);
@@ -279,7 +268,7 @@ TEST(KilledRecording, WhatReachedTheDiskPlaysOpensAndExports) {
         }
         EXPECT_LE(played, killedAt + 1.0);
         if (fs::exists(package / "webcam.mov"))
-            EXPECT_GE(lastDecodedVideoTime(package / "webcam.mov"), killedAt - 2.5);
+            EXPECT_GE(testmedia::lastDecodedVideoSeconds(package / "webcam.mov"), killedAt - 2.5);
         // Killed before a picture reached the disk, the take holds nothing to open.
         if (played < 0) {
             // The encoder still held every picture: a package with an empty movie, which opens
