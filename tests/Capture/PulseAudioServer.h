@@ -39,8 +39,13 @@ public:
 
     static std::unique_ptr<PulseAudioServer> start(bool microphone = true) {
         namespace fs = std::filesystem;
-        char pattern[] = "/tmp/vexelo-pulse-XXXXXX";
-        if (!::mkdtemp(pattern)) return nullptr;
+        std::error_code noTemporaryFolder;
+        std::string pattern =
+            (fs::temp_directory_path(noTemporaryFolder) / "vexelo-pulse-XXXXXX").string();
+        // The socket's path must fit an address; a longer temporary folder starts no server.
+        if (noTemporaryFolder || pattern.size() + 8 > sizeof(sockaddr_un{}.sun_path) ||
+            !::mkdtemp(pattern.data()))
+            return nullptr;
         const fs::path folder = pattern;
         fs::create_directories(folder / "runtime");
         fs::permissions(folder / "runtime", fs::perms::owner_all);
@@ -57,11 +62,16 @@ public:
         // Everything the child needs is made before the fork: between fork and exec a child of
         // this threaded process may only make system calls (a lock another thread held at the
         // fork, stderr's or the environment's, would never be released in it).
+        // The server joins no session bus: on a desktop's bus, or on one that a bus launcher
+        // starts for the display it would find (dbus-launch, of dbus-x11), the desktop's sound
+        // server or another test's holds the name it asks for, and it ends at once. Without an
+        // address or a display it finds none and runs on without.
         std::vector<std::string> environment;
         for (char** entry = environ; *entry; ++entry) {
             const std::string_view text = *entry;
             if (!text.starts_with("PULSE_RUNTIME_PATH=") && !text.starts_with("XDG_RUNTIME_DIR=") &&
-                !text.starts_with("HOME="))
+                !text.starts_with("HOME=") && !text.starts_with("DBUS_") &&
+                !text.starts_with("DISPLAY="))
                 environment.emplace_back(text);
         }
         environment.push_back("PULSE_RUNTIME_PATH=" + (folder / "runtime").string());

@@ -124,9 +124,14 @@ async function startPulseAudio() {
     'set-default-source road_sine',
     '',
   ].join('\n'));
+  // It joins no session bus (none named, no display to start one for): on the desktop's, its
+  // sound server holds the name this one asks for, and this one would end at once.
+  const environment = {};
+  for (const [key, value] of Object.entries(process.env))
+    if (!/^(DBUS_|DISPLAY$)/.test(key)) environment[key] = value;
   const pulse = startProcess('pulseaudio', ['-n', '--daemonize=no', '--exit-idle-time=-1', '--system=false',
     '-F', join(folder, 'server.pa'), '--log-target=stderr'],
-  { env: { ...process.env, HOME: folder, PULSE_RUNTIME_PATH: join(folder, 'runtime'), XDG_RUNTIME_DIR: join(folder, 'runtime') } });
+  { env: { ...environment, HOME: folder, PULSE_RUNTIME_PATH: join(folder, 'runtime'), XDG_RUNTIME_DIR: join(folder, 'runtime') } });
   await waitFor('PulseAudio to accept', async () => {
     if (pulse.exitCode !== null) throw ended('pulseaudio', pulse);
     return (await accepts(pulseSocket)) || undefined;
