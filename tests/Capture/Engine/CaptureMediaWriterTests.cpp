@@ -1,12 +1,19 @@
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
+#include <memory>
+#include <stdexcept>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "CaptureMovieProbe.h"
 #include "Vexelo/Capture/Devices/SerialDispatchQueue.h"
@@ -23,8 +30,11 @@ namespace {
 class MediaWriterFolder {
 public:
     MediaWriterFolder() {
-        char pattern[] = "/tmp/vexelo-writer-XXXXXX";
-        m_path = ::mkdtemp(pattern);
+        // In the temporary folder TMPDIR names, as every test writes.
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "vexelo-writer-XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+        m_path = pattern;
     }
     ~MediaWriterFolder() {
         std::error_code ignored;
@@ -317,19 +327,30 @@ TEST(CaptureMediaWriter, EncoderQueueHoldsTwoSecondsWithinItsMemory) {
     }
 }
 
-// A movie with seconds of noise queued, which its encoder takes seconds to drain, and, when
-// asked, `soundSeconds` of a microphone's sound, which its own encoder drains in a moment.
-std::shared_ptr<MovieFileWriter> movieWithABacklog(const std::filesystem::path& url, int frames,
-                                                   double soundSeconds = 0) {
+// A movie whose encoder is held back on purpose: its frames reach it one at a time, `interval`
+// apart, once its finish began (through the finish's hold), so that the finish progresses at the
+// test's pace, whatever the machine's. `soundSeconds` of a microphone's sound are queued before
+// it, which their own encoder drains in a moment. The hold ends once the frames are in or the
+// writer no longer writes (the finish was cut off).
+struct PacedMovie {
+    std::shared_ptr<MovieFileWriter> movie;
+    std::function<void()> hold;
+};
+
+PacedMovie pacedMovie(const std::filesystem::path& url, int frames,
+                      std::chrono::milliseconds interval, double soundSeconds = 0) {
+    constexpr int width = 320;
+    constexpr int height = 240;
     MovieVideoTrackSettings video;
-    video.width = 1280;
-    video.height = 720;
-    video.averageBitRate = 8'000'000;
+    video.width = width;
+    video.height = height;
+    video.averageBitRate = 2'000'000;
     video.preset = "veryfast";
     video.threads = 1;
-    MovieWriterLimits limits;
-    limits.videoQueue = frames;
+    // Each frame is encoded as it comes, not held for the ones after it.
+    video.lookahead = 1;
     const int soundBuffers = int(soundSeconds * 100);
+    MovieWriterLimits limits;
     limits.audioQueue = std::max(64, soundBuffers);
     std::vector<MovieAudioTrackSettings> sound;
     if (soundBuffers > 0) sound.push_back({48000, 2, 192000, "microphone"});
@@ -346,55 +367,67 @@ std::shared_ptr<MovieFileWriter> movieWithABacklog(const std::filesystem::path& 
         samples.storage = buffer.audioBuffer();
         EXPECT_TRUE(movie->appendAudio(0, std::move(samples))) << "sound " << i;
     }
-    std::uint32_t seed = 12345;
-    for (int i = 0; i < frames; ++i) {
-        auto pixels = std::make_shared<std::vector<std::uint8_t>>(1280 * 720 * 3 / 2);
-        for (std::uint8_t& p : *pixels) {
-            seed = seed * 1664525u + 1013904223u;
-            p = std::uint8_t(seed >> 24);
+    std::weak_ptr<MovieFileWriter> weak = movie;
+    auto hold = [weak, frames, interval] {
+        std::uint32_t seed = 12345;
+        for (int i = 0; i < frames; ++i) {
+            std::this_thread::sleep_for(interval);
+            const auto movie = weak.lock();
+            if (!movie || movie->status() != MovieFileWriter::Status::writing) return;
+            auto pixels = std::make_shared<std::vector<std::uint8_t>>(width * height * 3 / 2);
+            for (std::uint8_t& p : *pixels) {
+                seed = seed * 1664525u + 1013904223u;
+                p = std::uint8_t(seed >> 24);
+            }
+            MovieVideoFrame frame;
+            frame.width = width;
+            frame.height = height;
+            frame.planes[0] = pixels->data();
+            frame.planes[1] = pixels->data() + width * height;
+            frame.bytesPerRow[0] = frame.bytesPerRow[1] = width;
+            frame.presentationTime = std::int64_t(i) * 1'000'000'000 / 30;
+            frame.storage = pixels;
+            while (!movie->appendVideo(frame) &&
+                   movie->status() == MovieFileWriter::Status::writing)
+                movie->waitForVideoSpace(std::chrono::milliseconds(100));
         }
-        MovieVideoFrame frame;
-        frame.width = 1280;
-        frame.height = 720;
-        frame.planes[0] = pixels->data();
-        frame.planes[1] = pixels->data() + 1280 * 720;
-        frame.bytesPerRow[0] = frame.bytesPerRow[1] = 1280;
-        frame.presentationTime = std::int64_t(i) * 1'000'000'000 / 30;
-        frame.storage = pixels;
-        EXPECT_TRUE(movie->appendVideo(std::move(frame))) << "frame " << i;
-    }
-    return movie;
+    };
+    return {std::move(movie), std::move(hold)};
 }
 
-// A finish is cut off for going without progress, not for taking long: one that drains its
-// backlog for longer than the limit ends whole, and only the bound in all cuts it off, leaving
-// what it wrote as a movie of the length it reports.
+// A finish is cut off for going without progress, not for taking long: one that keeps encoding
+// for longer than the limit ends whole, and only the bound in all cuts it off, leaving what it
+// wrote as a movie of the length it reports.
 TEST(CaptureMediaWriter, AFinishThatProgressesIsNotCutOffButTheBoundInAllHolds) {
-    constexpr int frames = 120;
+    constexpr int frames = 30;
+    // 3.6 s of encoding, a frame each 0.12 s, against a limit of 2 s without progress.
+    constexpr auto interval = std::chrono::milliseconds(120);
+    constexpr double stallSeconds = 2.0;
     struct Case {
         const char* name;
         double totalSeconds;
         bool completes;
     };
-    for (const Case& c : {Case{"draining", 120.0, true}, Case{"past the bound", 2.5, false}}) {
+    for (const Case& c : {Case{"progressing", 120.0, true}, Case{"past the bound", 2.5, false}}) {
         SCOPED_TRACE(c.name);
         MediaWriterFolder folder;
         const auto url = folder.path() / "recording.mov";
-        std::shared_ptr<MovieFileWriter> movie = movieWithABacklog(url, frames);
+        PacedMovie paced = pacedMovie(url, frames, interval);
         std::promise<CaptureFinishOutcome> promise;
         const auto began = std::chrono::steady_clock::now();
-        finishMovieWithinLimit(movie, url, {2.0, c.totalSeconds, nullptr},
+        finishMovieWithinLimit(paced.movie, url, {stallSeconds, c.totalSeconds, paced.hold},
                                [&](CaptureFinishOutcome outcome) { promise.set_value(outcome); });
         const CaptureFinishOutcome outcome = promise.get_future().get();
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
         std::printf("%s: the finish took %.2f s\n", c.name, seconds);
-        movie.reset();
+        paced.movie.reset();
         EXPECT_TRUE(waitForBackgroundMovieRewrites(std::chrono::seconds(60)));
         if (c.completes) {
             ASSERT_TRUE(std::holds_alternative<std::filesystem::path>(outcome));
-            // Longer than the limit without progress: a wall-clock limit would have cut it off.
-            EXPECT_GT(seconds, 2.5);
+            // Longer than the limit without progress: a limit on the finish's time would have
+            // cut it off.
+            EXPECT_GT(seconds, stallSeconds + 1.0);
             EXPECT_EQ(test::probeMovieStreams(url, true).front().frames, frames);
         } else {
             const auto* left = std::get_if<CaptureUnfinishedMovie>(&outcome);
@@ -440,15 +473,16 @@ TEST(CaptureMediaWriter, ATakeLastsAsLongAsItsPictureWhenItsSoundRunsOn) {
         SCOPED_TRACE("cut off");
         MediaWriterFolder folder;
         const auto url = folder.path() / "recording.mov";
-        std::shared_ptr<MovieFileWriter> movie = movieWithABacklog(url, 120, 4.0);
+        // Frames still coming when the bound in all cuts the finish off.
+        PacedMovie paced = pacedMovie(url, 120, std::chrono::milliseconds(120), 4.0);
         std::promise<CaptureFinishOutcome> promise;
-        finishMovieWithinLimit(movie, url, {1.0, 1.5, nullptr},
+        finishMovieWithinLimit(paced.movie, url, {1.0, 1.5, paced.hold},
                                [&](CaptureFinishOutcome outcome) { promise.set_value(outcome); });
         const CaptureFinishOutcome outcome = promise.get_future().get();
-        movie.reset();
+        paced.movie.reset();
         EXPECT_TRUE(waitForBackgroundMovieRewrites(std::chrono::seconds(60)));
         const auto* left = std::get_if<CaptureUnfinishedMovie>(&outcome);
-        ASSERT_TRUE(left) << "the backlog was drained within the bound";
+        ASSERT_TRUE(left) << "the frames were all in within the bound";
         const MediaFileInfo probed = probeMediaFile(url, MediaProbeReach::samplesEnd);
         ASSERT_TRUE(probed.pictureSamplesEnd && probed.samplesEnd);
         EXPECT_GT(*probed.samplesEnd, *probed.pictureSamplesEnd + 0.4) << "the sound runs on";

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
+#include <filesystem>
 #include <fstream>
 #include <future>
+#include <stdexcept>
+#include <string>
 #include <thread>
 
 #include "CaptureMovieProbe.h"
@@ -17,8 +21,11 @@ namespace {
 class WebcamWriterFolder {
 public:
     WebcamWriterFolder() {
-        char pattern[] = "/tmp/vexelo-webcam-XXXXXX";
-        m_path = ::mkdtemp(pattern);
+        // In the temporary folder TMPDIR names, as every test writes.
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "vexelo-webcam-XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+        m_path = pattern;
     }
     ~WebcamWriterFolder() {
         std::error_code ignored;
