@@ -219,8 +219,11 @@ private:
 // MovieWriterError with the old file left as it was. The work happens beneath the folder the movie
 // is in: a folder renamed or moved meanwhile keeps its rewrite, which ends there, and a process
 // killed part-way leaves no copy behind where the file system can make a file without a name.
+// `progress`, when given, runs after each sample the rewrite hands on, with the bytes of the new
+// movie written by then: a test holds the rewrite there.
 void rewriteMovieIndexedAtEnd(const std::filesystem::path& movie,
-                              const std::atomic<bool>* cancel = nullptr);
+                              const std::atomic<bool>* cancel = nullptr,
+                              const std::function<void(std::int64_t written)>& progress = {});
 
 // A rewrite's failure, with how many bytes of the new movie it had written by then.
 struct MovieRewriteError : MovieWriterError {

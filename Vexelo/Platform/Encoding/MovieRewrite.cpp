@@ -253,7 +253,8 @@ bool holdsItsSamplesInFragments(AVFormatContext* input) {
 }
 
 void rewriteMovie(const std::filesystem::path& movie, const std::atomic<bool>* cancel,
-                  bool onlyFragments, bool* skipped, std::int64_t* written) {
+                  bool onlyFragments, bool* skipped, std::int64_t* written,
+                  const std::function<void(std::int64_t)>* progress = nullptr) {
     // Everything below happens beneath the package folder's descriptor: a package renamed or
     // moved to the trash part-way keeps its rewrite, which ends there.
     const std::filesystem::path folderPath =
@@ -391,6 +392,7 @@ void rewriteMovie(const std::filesystem::path& movie, const std::atomic<bool>* c
         av_packet_unref(packet.get());
         if (put < 0) throw failed("The movie could not be written again: ", put);
         ++copied;
+        if (progress && *progress) (*progress)(written ? *written : 0);
     }
     if (copied == 0) throw MovieWriterError("The movie holds no samples.");
     // A reader that meets the file's end where a fragment says more samples lie ends there
@@ -465,10 +467,11 @@ bool removeAbandonedMovieRewrite(const std::filesystem::path& movie) {
     return removeAbandonedFile(movieRewriteFile(movie));
 }
 
-void rewriteMovieIndexedAtEnd(const std::filesystem::path& movie, const std::atomic<bool>* cancel) {
+void rewriteMovieIndexedAtEnd(const std::filesystem::path& movie, const std::atomic<bool>* cancel,
+                              const std::function<void(std::int64_t)>& progress) {
     std::int64_t written = 0;
     try {
-        rewriteMovie(movie, cancel, false, nullptr, &written);
+        rewriteMovie(movie, cancel, false, nullptr, &written, &progress);
     } catch (const MovieWriterError& error) {
         throw MovieRewriteError(error.what(), written);
     }

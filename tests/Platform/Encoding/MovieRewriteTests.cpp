@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -719,7 +720,9 @@ TEST(MovieRewrite, ABackgroundRewriteNeverShowsHalfAMovie) {
 
 // The child's side of the tests below: writes the movie it is given again, and says how it
 // ended in the report file, when one is named; its files may grow only so far, when a limit is
-// named.
+// named. Given the descriptors of a hold, it says how many bytes its new movie holds once it
+// first wrote some, on the first, and waits for a byte or the end on the second before it goes
+// on.
 TEST(MovieRewrite, DISABLED_RewritesTheMovieItIsGiven) {
     const char* movie = std::getenv("VEXELO_TEST_REWRITTEN_MOVIE");
     ASSERT_NE(movie, nullptr);
@@ -731,8 +734,21 @@ TEST(MovieRewrite, DISABLED_RewritesTheMovieItIsGiven) {
         ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
     }
     const char* report = std::getenv("VEXELO_TEST_REWRITE_REPORT");
+    std::function<void(std::int64_t)> hold;
+    if (const char* fds = std::getenv("VEXELO_TEST_REWRITE_HOLD")) {
+        int held = -1, resume = -1;
+        ASSERT_EQ(std::sscanf(fds, "%d,%d", &held, &resume), 2);
+        hold = [held, resume, once = true](std::int64_t written) mutable {
+            if (!once || written <= 0) return;
+            once = false;
+            if (::write(held, &written, sizeof written) != sizeof written) return;
+            char go = 0;
+            while (::read(resume, &go, 1) < 0 && errno == EINTR) {
+            }
+        };
+    }
     try {
-        rewriteMovieIndexedAtEnd(movie);
+        rewriteMovieIndexedAtEnd(movie, nullptr, hold);
         if (report) std::ofstream(report) << "0\n";
     } catch (const MovieRewriteError& error) {
         if (report) std::ofstream(report) << error.bytesWritten << "\n" << error.what();
@@ -740,81 +756,69 @@ TEST(MovieRewrite, DISABLED_RewritesTheMovieItIsGiven) {
     }
 }
 
-// The file a rewrite in the process `pid` writes its new movie in, as a path through the
-// process's descriptors (it may have no name of its own); empty when it has none open.
-fs::path rewriteFileOf(pid_t pid, const fs::path& movie) {
-    const std::string named = movieRewriteFile(movie).filename().string();
-    std::error_code none;
-    for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", none)) {
-        std::error_code gone;
-        const fs::path target = fs::read_symlink(fd.path(), gone);
-        if (gone) continue;
-        // A file without a name shows as "#inode (deleted)" in its folder.
-        const std::string name = target.filename().string();
-        if (target.parent_path() == movie.parent_path() &&
-            (name == named || (name.starts_with("#") && name.ends_with(" (deleted)"))))
-            return fd.path();
-    }
-    return {};
-}
-
-// A process of this test program, stopped for the test and killed unless it ended.
+// A process of this test program that writes `movie` again, held where the test chooses (after
+// its first bytes of the new movie) and killed unless it ended.
 class RewriteProcess {
 public:
-    explicit RewriteProcess(const fs::path& movie, std::vector<std::string> environment = {})
-        : m_movie(movie) {
+    explicit RewriteProcess(const fs::path& movie, std::vector<std::string> environment = {}) {
         const std::string self = fs::read_symlink("/proc/self/exe").string();
         environment.push_back("VEXELO_TEST_REWRITTEN_MOVIE=" + movie.string());
+        int held[2], resume[2];
+        if (::pipe2(held, O_CLOEXEC) != 0 || ::pipe2(resume, O_CLOEXEC) != 0) return;
+        environment.push_back("VEXELO_TEST_REWRITE_HOLD=" + std::to_string(held[1]) + "," +
+                              std::to_string(resume[0]));
         m_pid = ::fork();
         if (m_pid == 0) {
             const int quiet = ::open("/dev/null", O_WRONLY);
             ::dup2(quiet, 1);
             ::dup2(quiet, 2);
+            // The child's ends of the hold outlive the exec.
+            ::fcntl(held[1], F_SETFD, 0);
+            ::fcntl(resume[0], F_SETFD, 0);
             for (std::string& variable : environment) ::putenv(variable.data());
             ::execl(self.c_str(), self.c_str(), "--gtest_also_run_disabled_tests",
                     "--gtest_filter=MovieRewrite.DISABLED_RewritesTheMovieItIsGiven",
                     static_cast<char*>(nullptr));
             ::_exit(127);
         }
+        ::close(held[1]);
+        ::close(resume[0]);
+        m_held = held[0];
+        m_resume = resume[1];
     }
+    // Killed before its hold is let go, so that a rewrite held is killed where it holds.
     ~RewriteProcess() {
-        if (m_pid <= 0) return;
-        ::kill(m_pid, SIGKILL);
-        ::waitpid(m_pid, nullptr, 0);
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+        if (m_held >= 0) ::close(m_held);
+        if (m_resume >= 0) ::close(m_resume);
     }
     pid_t pid() const { return m_pid; }
-    // Stops the process once its new movie holds `bytes` at least; the bytes it holds when
-    // stopped, or -1 when it ended first.
-    std::int64_t stopPartWay(std::int64_t bytes) {
-        for (;;) {
-            if (const fs::path file = rewriteFileOf(m_pid, m_movie); !file.empty()) {
-                struct stat info {};
-                if (::stat(file.c_str(), &info) == 0 && info.st_size >= bytes) {
-                    int status = 0;
-                    if (::kill(m_pid, SIGSTOP) != 0 ||
-                        ::waitpid(m_pid, &status, WUNTRACED) != m_pid || !WIFSTOPPED(status))
-                        return -1;
-                    return ::stat(file.c_str(), &info) == 0 ? info.st_size : -1;
-                }
-            }
-            if (::waitpid(m_pid, nullptr, WNOHANG) == m_pid) {
-                m_pid = -1;
-                return -1;
-            }
-        }
+    // Waits until the rewrite holds after its first bytes of the new movie; how many it wrote,
+    // or -1 when it ended first.
+    std::int64_t holdPartWay() {
+        std::int64_t written = -1;
+        ssize_t got;
+        do got = ::read(m_held, &written, sizeof written);
+        while (got < 0 && errno == EINTR);
+        return got == sizeof written ? written : -1;
     }
     // The exit status once it ran to its end; -1 when it did not end by itself.
     int resume() {
+        ::close(m_resume);
+        m_resume = -1;
         int status = 0;
-        ::kill(m_pid, SIGCONT);
         const pid_t ended = ::waitpid(m_pid, &status, 0);
         m_pid = -1;
         return ended > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
 private:
-    fs::path m_movie;
     pid_t m_pid = -1;
+    int m_held = -1;
+    int m_resume = -1;
 };
 
 // The names in a folder.
@@ -867,7 +871,7 @@ TEST(MovieRewrite, ADiskThatFillsDuringTheRewriteLeavesTheMovieAsItWas) {
         RewriteProcess rewrite(file, environment);
         ASSERT_GT(rewrite.pid(), 0);
         if (disk.mounted()) {
-            partWay = rewrite.stopPartWay(1);
+            partWay = rewrite.holdPartWay();
             ASSERT_GT(partWay, 0) << "the rewrite held part-way";
             disk.leave(0, file, false);
         }
@@ -908,7 +912,7 @@ TEST(MovieRewrite, WhatIsReadWhileTheRewriteIsPartWayIsAWholeMovie) {
 
     RewriteProcess rewrite(file);
     ASSERT_GT(rewrite.pid(), 0);
-    const std::int64_t partWay = rewrite.stopPartWay(1);
+    const std::int64_t partWay = rewrite.holdPartWay();
     EXPECT_GT(partWay, 0) << "the rewrite's new movie while it is held";
     EXPECT_LT(partWay, std::int64_t(fragments.size() / 2)) << "the rewrite is held near its start";
     const fs::path work = movieRewriteFile(file);
@@ -967,7 +971,7 @@ TEST(MovieRewrite, WhatBefallsThePackageDuringTheRewriteLeavesNoCopyBehind) {
         {
             RewriteProcess rewrite(file);
             ASSERT_GT(rewrite.pid(), 0);
-            const std::int64_t partWay = rewrite.stopPartWay(1);
+            const std::int64_t partWay = rewrite.holdPartWay();
             ASSERT_GT(partWay, 0) << "the rewrite held part-way";
             EXPECT_LT(partWay, std::int64_t(fragments.size() / 2));
             if (change == Change::removed) fs::remove(file);
