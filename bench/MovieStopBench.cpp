@@ -1,17 +1,18 @@
 // What a recording's stop makes the user wait for, for takes of 1, 10 and 60 minutes, and the
 // first read of the movie beside copying it once.
 //
-// Stop/N is timed from the stop request to the editor holding the project: the writer's drain of
-// what it still holds, its last fragment, the trailer and the movie's last sync; the rewrite
-// handed to the background, which then runs beside the rest as it does after a real stop; the
-// telemetry sidecar of the take written; the package resolved into a project. The take is
-// written through the recording's own writer just before, so the page cache holds the movie as
-// a take leaves it: 15 Mbit/s of video (pictures of noise, 640 × 360 so that an hour encodes in
-// minutes, at the rate of the 1080p30 recording) and two AAC tracks, fed as fast as the writer
-// takes them but for the last second, which comes in real time once the writer has caught up:
-// more of the file is then on its way to the disk than after a take in real time.
-// Its counters: finishSeconds (the writer's part), sessionSeconds (the sidecar), resolveSeconds
-// (the package's resolution) and rewriteSeconds (the background rewrite, after the stop).
+// Stop/N records a take of N minutes through the capture engine, in real time, and times it from
+// the stop request to the editor's read of the package done, the project held: the engine's stop
+// (the capture stream's, with the sound it still takes in, the trackers', the screen movie's
+// drain, last fragment, trailer and last sync, the camera movie's finish, the session file, and
+// each hop back to the main thread), then the editor's read of the package on a worker, as its
+// window reads it, and the hop back with the project. The movie's rewrite with one index runs
+// beside the read, as after a real stop. The take: a private 1920 × 1080 X server with bars
+// sweeping across it and the pointer moving over it 60 times a second, the sound of a private
+// sound server (a tone played into its output, and a sine microphone) and a pattern camera, at
+// the recording window's defaults with both sounds and the camera on. Its counters:
+// engineSeconds (the engine's part), openSeconds (the read and its hop), rewriteSeconds (the
+// background rewrite, after the stop) and the sizes of the movie and of the session file.
 //
 // The other benchmarks read synthesised takes: two seconds of 1080p30 pictures at the recording's
 // 15 Mbit/s, encoded once, then their packets repeated at later times into a movie of fragments
@@ -22,8 +23,9 @@
 //   OpenIndexed/N     the same read once the rewrite has given the movie its one index
 //   CopyOnce/N        copying the movie once and syncing the copy: the named baseline
 //
-// VEXELO_BENCH_STOP_FOLDER names the folder for the movies (the system's temporary folder by
-// default); a 60-minute take needs about 7 GB there, twice over while it is copied or rewritten.
+// VEXELO_BENCH_STOP_FOLDER names the folder for the movies (the temporary folder by default); a
+// 60-minute take needs about 7 GB there, twice over while it is copied or rewritten. Stop/60
+// records for an hour.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -43,9 +45,14 @@
 #include <thread>
 #include <vector>
 
-#include "HourOfTelemetry.h"
-#include "Vexelo/Automation/Import/SidecarResolver.h"
+#include "CaptureEngineTestSupport.h"
+#include "PulseAudioServer.h"
+#include "ServerProcess.h"
+#include "SweepingScreen.h"
+#include "Vexelo/Capture/Engine/CaptureEngine.h"
+#include "Vexelo/Capture/Sources/CaptureSourcePlatform.h"
 #include "Vexelo/Capture/Telemetry/RecordingTelemetrySidecar.h"
+#include "Vexelo/Editor/Window/EditorWindowController.h"
 #include "Vexelo/Platform/Encoding/MovieFileWriter.h"
 #include "Vexelo/Platform/MediaFileProbe.h"
 
@@ -239,139 +246,129 @@ struct TakeFolder {
     fs::path path;
 };
 
-// The take's telemetry: the hour's, up to the take's end.
-RecordingTelemetrySidecar telemetryOf(int minutes) {
-    RecordingTelemetrySidecar sidecar = bench::hourOfTelemetry();
-    const double end = minutes * 60.0;
-    const auto within = [end](auto& list) {
-        std::erase_if(list, [end](const auto& event) { return event.t >= end; });
-    };
-    within(sidecar.cursorSamples);
-    within(sidecar.clickEvents);
-    within(sidecar.keyEvents);
-    if (sidecar.scrollEvents) within(*sidecar.scrollEvents);
-    within(sidecar.contextEvents);
-    sidecar.recordingDuration = end;
-    return sidecar;
-}
+constexpr int screenWidth = 1920;
+constexpr int screenHeight = 1080;
 
-// Waits until the writer has encoded the `frames` it was given and its file has not grown for a
-// fifth of a second: its sound, encoded beside the pictures, has caught up too.
-void awaitIdle(const MovieFileWriter& writer, const fs::path& file, std::int64_t frames) {
-    while (writer.videoFramesEncoded() < frames)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    std::uintmax_t size = fs::file_size(file);
-    for (int still = 0; still < 20;) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        const std::uintmax_t now = fs::file_size(file);
-        still = now == size ? still + 1 : 0;
-        size = now;
-    }
-}
+// The take's world, made once for the run.
+struct TakeWorld {
+    std::unique_ptr<test::XvfbServer> display;
+    pid_t animator = -1;
+    std::unique_ptr<test::PulseAudioServer> sound;
+    std::unique_ptr<QtCaptureRunLoop> runLoop;
+    std::unique_ptr<test::EngineWorld> world;
+    std::string failure;
 
-constexpr int takeWidth = 640;
-// Sound buffers queued for the encoder at most: a thirtieth of a second each, as the frames come.
-// Few, so that the sound keeps pace with pictures fed faster than real time: sound comes in real
-// time in a take, and the writer has none of it to catch up with at the stop.
-constexpr int audioQueue = 4;
-constexpr int takeHeight = 360;
-
-// A writer of the recording's kind, fed `minutes` of the take as fast as it takes them and left
-// writing, as at the moment of the stop.
-std::unique_ptr<MovieFileWriter> writeTake(const fs::path& file, int minutes) {
-    MovieVideoTrackSettings video;
-    video.width = takeWidth;
-    video.height = takeHeight;
-    video.frameRate = pictureRate;
-    video.averageBitRate = recordingBitRate;
-    video.preset = "ultrafast";
-    std::vector<MovieAudioTrackSettings> sounds = {{48000, 2, 192000, "system_audio"},
-                                                   {48000, 2, 192000, "microphone"}};
-    auto writer = std::make_unique<MovieFileWriter>(
-        file, video, sounds, MovieWriterLimits{movieVideoQueueLimit(1920, 1080), audioQueue},
-        MovieContainer::quickTime, MovieLayout::fragmented);
-    writer->startWriting();
-    writer->startSession(0);
-    // A second of pictures of noise, shown again and again: no picture is like the one before.
-    static const std::vector<std::shared_ptr<std::vector<std::uint8_t>>> pictures = [] {
-        std::mt19937 noise(11);
-        std::vector<std::shared_ptr<std::vector<std::uint8_t>>> made;
-        for (int i = 0; i < pictureRate; ++i) {
-            auto pixels = std::make_shared<std::vector<std::uint8_t>>(std::size_t(takeWidth) *
-                                                                      takeHeight * 3 / 2);
-            for (auto& pixel : *pixels) pixel = std::uint8_t(noise() & 0xff);
-            made.push_back(std::move(pixels));
+    TakeWorld() {
+        display = test::XvfbServer::start(screenWidth, screenHeight);
+        if (!display) {
+            failure = "Xvfb did not start";
+            return;
         }
-        return made;
-    }();
-    static const auto tone = std::make_shared<std::vector<float>>(1600 * 2, 0.1f);
-    const std::int64_t frameNanoseconds = 1'000'000'000 / pictureRate;
-    const std::int64_t frames = std::int64_t(minutes) * 60 * pictureRate;
-    for (std::int64_t i = 0; i < frames; ++i) {
-        // The last second comes in real time, once the writer has caught up with the rest, as
-        // a writer that keeps up with its take stands at the stop.
-        if (i == frames - pictureRate) awaitIdle(*writer, file, i);
-        if (i >= frames - pictureRate)
-            std::this_thread::sleep_for(std::chrono::nanoseconds(frameNanoseconds));
-        appendPictureAndSound(*writer, pictures[std::size_t(i % pictureRate)], takeWidth,
-                              takeHeight, i * frameNanoseconds, tone);
+        animator = bench::startSweepingScreen(display->display(), screenWidth, screenHeight);
+        sound = test::PulseAudioServer::start(true);
+        if (!sound) {
+            failure = "PulseAudio did not start";
+            return;
+        }
+        // Something playing, so that the output's monitor carries sound.
+        if (std::system("pactl load-module module-sine sink=vexelo_null frequency=660 "
+                        ">/dev/null 2>&1") != 0) {
+            failure = "no tone plays into the sound server";
+            return;
+        }
+        test::ensureQtCoreApplication();
+        runLoop = std::make_unique<QtCaptureRunLoop>();
+        world =
+            std::make_unique<test::EngineWorld>(display->display(), *runLoop, qtCaptureMainQueue());
     }
-    return writer;
+    ~TakeWorld() {
+        if (world) world->webcam->stop();
+        test::stopServerProcess(animator);
+    }
+};
+
+TakeWorld& takeWorld() {
+    static TakeWorld world;
+    return world;
+}
+
+void pumpFor(std::chrono::milliseconds duration) {
+    test::pumpEventsUntil([] { return false; }, duration);
 }
 
 void Stop(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
-    const auto since = [](Clock::time_point start) {
-        return std::chrono::duration<double>(Clock::now() - start).count();
+    const auto between = [](Clock::time_point from, Clock::time_point to) {
+        return std::chrono::duration<double>(to - from).count();
     };
+    TakeWorld& take = takeWorld();
+    if (!take.failure.empty()) return state.SkipWithError(take.failure.c_str());
     const int minutes = int(state.range(0));
-    const TakeFolder folder("stop-" + std::to_string(minutes) + ".vexelo");
-    const fs::path movie = folder.path / "recording.mov";
-    const fs::path sidecarURL = folder.path / "session.vexelo.json";
-    const RecordingTelemetrySidecar sidecar = telemetryOf(minutes);
-    double finishSeconds = 0, sessionSeconds = 0, resolveSeconds = 0, rewriteSeconds = 0;
+    double engineSeconds = 0, openSeconds = 0, rewriteSeconds = 0;
+    std::uintmax_t movieBytes = 0, sessionBytes = 0;
     std::string failure;
-    std::uintmax_t movieBytes = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        fs::remove(movie);
-        fs::remove(sidecarURL);
-        std::unique_ptr<MovieFileWriter> writer = writeTake(movie, minutes);
-        state.ResumeTiming();
-        const auto stopped = Clock::now();
-        std::promise<MovieFinishStatus> finished;
-        writer->finishWriting([&](MovieFinishStatus status) {
-            if (status.completed)
-                rewriteMovieIndexedAtEndInBackground(movie, [&](const std::string& why) {
-                    if (!why.empty()) failure = why;
-                });
-            finished.set_value(status);
+        const TakeFolder folder("stop-" + std::to_string(minutes) + ".vexelo");
+        const fs::path package = folder.path;
+        CaptureEngine engine(take.world->environment);
+        CaptureContentFilter filter;
+        filter.source = CaptureSourceType::display(0);
+        filter.display = ShareableDisplay{0, {0, 0, screenWidth, screenHeight}};
+        RecordingConfig config;
+        config.frameRate = 30;
+        config.audioMode = RecordingAudioInputMode::both;
+        config.capturesWebcam = true;
+        config.webcamDeviceID = "cam";
+        bool started = false;
+        std::exception_ptr error;
+        engine.startRecording(filter, config, package / "recording.mov", std::nullopt, std::nullopt,
+                              {0, 0, screenWidth, screenHeight}, "Bench screen",
+                              CaptureSourceType::display(0), [&](std::exception_ptr e) {
+                                  error = e;
+                                  started = true;
+                              });
+        test::pumpEventsUntil([&] { return started; }, std::chrono::seconds(30));
+        if (!started || error) {
+            failure = "the take did not start";
+            break;
+        }
+        pumpFor(std::chrono::minutes(minutes));
+
+        const auto stop = Clock::now();
+        bool stopped = false;
+        engine.stopRecording([&](std::optional<fs::path> movie, std::exception_ptr e) {
+            if (!movie || e) failure = "the stop failed";
+            stopped = true;
         });
-        const MovieFinishStatus status = finished.get_future().get();
-        finishSeconds += since(stopped);
-        if (!status.completed) failure = status.failureReason;
-        const auto session = Clock::now();
-        sidecar.write(sidecarURL);
-        sessionSeconds += since(session);
-        const auto resolving = Clock::now();
-        const TimelineProject project = SidecarResolver::resolve(folder.path, nullptr);
-        resolveSeconds += since(resolving);
-        benchmark::DoNotOptimize(project.duration);
-        state.PauseTiming();
-        movieBytes = fs::file_size(movie);
+        test::pumpEventsUntil([&] { return stopped; }, std::chrono::minutes(2));
+        const auto engineDone = Clock::now();
+        // The editor reads the package on a worker and takes the project on the main thread.
+        std::future<EditorPackageRead> reading = std::async(
+            std::launch::async, [&] { return readEditorPackage(package, nullptr, Date::now()); });
+        test::pumpEventsUntil(
+            [&] { return reading.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+            std::chrono::minutes(2));
+        const auto held = Clock::now();
+        state.SetIterationTime(between(stop, held));
+        engineSeconds += between(stop, engineDone);
+        openSeconds += between(engineDone, held);
+        EditorPackageRead read = reading.get();
+        if (!read.project) failure = "the package did not open: " + read.failure;
+        read.previewReaders.reset();
         const auto rewriting = Clock::now();
         waitForBackgroundMovieRewrites(std::chrono::hours(1));
-        rewriteSeconds += since(rewriting);
-        writer.reset();
-        state.ResumeTiming();
+        rewriteSeconds += between(rewriting, Clock::now());
+        movieBytes = fs::file_size(package / "recording.mov");
+        sessionBytes = fs::file_size(RecordingTelemetrySidecar::resolveURL(package));
+        if (!stopped) break;
     }
-    if (!failure.empty()) state.SkipWithError(failure.c_str());
+    if (!failure.empty()) return state.SkipWithError(failure.c_str());
     const double runs = double(state.iterations());
-    state.counters["finishSeconds"] = finishSeconds / runs;
-    state.counters["sessionSeconds"] = sessionSeconds / runs;
-    state.counters["resolveSeconds"] = resolveSeconds / runs;
+    state.counters["engineSeconds"] = engineSeconds / runs;
+    state.counters["openSeconds"] = openSeconds / runs;
     state.counters["rewriteSeconds"] = rewriteSeconds / runs;
     state.counters["movieMB"] = double(movieBytes) / 1e6;
+    state.counters["sessionMB"] = double(sessionBytes) / 1e6;
 }
 
 // The editor's first read of the take, in fragments or once indexed at the end.
@@ -416,7 +413,7 @@ BENCHMARK(Stop)
     ->Arg(60)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+    ->UseManualTime();
 BENCHMARK(OpenFragments)
     ->Arg(1)
     ->Arg(10)
