@@ -97,24 +97,6 @@ double movieSeconds(const fs::path& movie) {
                          .c_str());
 }
 
-// The time of the last video frame that decodes, in seconds; -1 when none does.
-double decodedVideoSeconds(const fs::path& movie) {
-    const std::string times = testmedia::commandOutput(
-        "ffprobe -v quiet -select_streams v:0 -show_entries frame=pts_time -of "
-        "csv=p=0 '" +
-        movie.string() + "' 2>/dev/null");
-    double last = -1;
-    std::size_t at = 0;
-    while (at < times.size()) {
-        std::size_t end = times.find('\n', at);
-        if (end == std::string::npos) end = times.size();
-        const std::string line = times.substr(at, end - at);
-        at = end + 1;
-        if (!line.empty()) last = std::max(last, std::atof(line.c_str()));
-    }
-    return last;
-}
-
 struct Scratch {
     Scratch() {
         path = fs::temp_directory_path() / ("vexelo-movie-rewrite-" + std::to_string(::getpid()));
@@ -311,7 +293,7 @@ TEST(MovieRewrite, AFragmentedMovieWrittenAgainIsTheMovieIndexedAtTheEnd) {
                                        "stream_tags=handler_name -of csv=p=0 '" +
                                        fragmented.string() + "' 2>/dev/null"),
               "microphone\n");
-    EXPECT_NEAR(decodedVideoSeconds(fragmented), 4.0 - 1.0 / frameRate, 1e-6);
+    EXPECT_NEAR(testmedia::lastDecodedVideoSeconds(fragmented), 4.0 - 1.0 / frameRate, 1e-6);
 }
 
 // A writer whose process dies leaves the bytes it wrote: they play up to about a fragment before
@@ -328,7 +310,7 @@ TEST(MovieRewrite, WhatReachedTheDiskPlaysAndACutOffMovieIsNotWrittenAgain) {
     movie.append(6, 8);
     ASSERT_TRUE(movie.finish().completed);
 
-    const double played = decodedVideoSeconds(left);
+    const double played = testmedia::lastDecodedVideoSeconds(left);
     EXPECT_GE(played, 6.0 - 2.0) << "seconds that play of the 6 s written";
     EXPECT_LT(played, 6.0);
 
@@ -363,7 +345,7 @@ TEST(MovieRewrite, ASoundThatStartsLateKeepsItsPlaceAndHoldsNothingBack) {
     movie.settle(2);
     const fs::path early = scratch.path / "early.mov";
     fs::copy_file(file, early);
-    EXPECT_GE(decodedVideoSeconds(early), 0.5) << "what reached the disk before the late sound";
+    EXPECT_GE(testmedia::lastDecodedVideoSeconds(early), 0.5) << "what reached the disk before the late sound";
     movie.append(2, 4, 2);
     ASSERT_TRUE(movie.finish().completed);
 
@@ -414,7 +396,7 @@ TEST(MovieRewrite, FragmentsFollowThePicturesWhateverTheSoundsPace) {
     movie.settle(2);
     const fs::path early = scratch.path / "early.mov";
     fs::copy_file(late, early);
-    EXPECT_GE(decodedVideoSeconds(early), 1.0) << "pictures on the disk before any sound";
+    EXPECT_GE(testmedia::lastDecodedVideoSeconds(early), 1.0) << "pictures on the disk before any sound";
     // Then their sound at once, and the rest a second behind the pictures, in bursts.
     movie.appendSound(0, 2);
     movie.append(2, 4, 0);
@@ -584,8 +566,8 @@ TEST(MovieRewrite, ADiskThatFillsAtTheEndLeavesWhatPlayedPlaying) {
             const std::string is = testmedia::readBytes(file);
             ASSERT_GE(is.size(), was.size());
             EXPECT_TRUE(is.compare(0, was.size(), was) == 0) << "the whole fragments as they were";
-            const double played = decodedVideoSeconds(file);
-            EXPECT_GE(played, decodedVideoSeconds(before));
+            const double played = testmedia::lastDecodedVideoSeconds(file);
+            EXPECT_GE(played, testmedia::lastDecodedVideoSeconds(before));
             if (completed)
                 EXPECT_NEAR(played, (step == Step::lastFrames ? 3.0 : 2.0) - 1.0 / frameRate, 1e-6);
         }
@@ -626,7 +608,7 @@ TEST(MovieRewrite, ADiskThatFillsInTheTrailerKeepsTheLastFragment) {
         const std::int64_t fragmentsEnd = std::int64_t(ended.size()) - index;
         ASSERT_GT(fragmentsEnd, started);
         ASSERT_EQ(ended.compare(std::size_t(fragmentsEnd) + 4, 4, "mfra"), 0);
-        const double playedBefore = decodedVideoSeconds(before);
+        const double playedBefore = testmedia::lastDecodedVideoSeconds(before);
         for (const std::int64_t end : {fragmentsEnd - 1, fragmentsEnd, fragmentsEnd + 1,
                                        fragmentsEnd + index / 2, std::int64_t(ended.size()) - 1}) {
             SCOPED_TRACE(std::to_string(seconds) + " s, room to byte " + std::to_string(end) +
@@ -652,10 +634,10 @@ TEST(MovieRewrite, ADiskThatFillsInTheTrailerKeepsTheLastFragment) {
             if (end < fragmentsEnd) {
                 EXPECT_GE(std::int64_t(is.size()), started);
                 EXPECT_LE(std::int64_t(is.size()), end);
-                EXPECT_GE(decodedVideoSeconds(file), playedBefore);
+                EXPECT_GE(testmedia::lastDecodedVideoSeconds(file), playedBefore);
             } else {
                 EXPECT_EQ(std::int64_t(is.size()), fragmentsEnd) << "all but the trailer's index";
-                EXPECT_NEAR(decodedVideoSeconds(file), seconds - 1.0 / frameRate, 1e-6);
+                EXPECT_NEAR(testmedia::lastDecodedVideoSeconds(file), seconds - 1.0 / frameRate, 1e-6);
             }
         }
     }
@@ -923,7 +905,7 @@ TEST(MovieRewrite, WhatIsReadWhileTheRewriteIsPartWayIsAWholeMovie) {
     EXPECT_EQ(during.samplesEnd, probed.samplesEnd);
     EXPECT_EQ(during.audioStreamNames, probed.audioStreamNames);
     EXPECT_EQ(packets(file, "v"), pictures);
-    EXPECT_NEAR(decodedVideoSeconds(file), 20.0 - 1.0 / frameRate, 1e-6);
+    EXPECT_NEAR(testmedia::lastDecodedVideoSeconds(file), 20.0 - 1.0 / frameRate, 1e-6);
     const fs::path copy = scratch.path / "saved.mov";
     fs::copy_file(file, copy);
     EXPECT_TRUE(testmedia::readBytes(copy) == fragments)
@@ -1072,7 +1054,7 @@ TEST(MovieRewrite, ALinkInThePlaceOfTheRewriteFileIsNotWrittenThrough) {
     std::string text;
     in >> text;
     EXPECT_EQ(text, "kept");
-    EXPECT_GT(decodedVideoSeconds(file), 1.5);
+    EXPECT_GT(testmedia::lastDecodedVideoSeconds(file), 1.5);
 }
 
 // A movie still being written is written again by nobody: not by a rewrite of this process
@@ -1125,11 +1107,11 @@ TEST(MovieRewrite, AMovieStillBeingWrittenIsWrittenAgainByNobody) {
         movie.append(3, 5);
         ASSERT_TRUE(movie.finish().completed);
     }
-    EXPECT_NEAR(decodedVideoSeconds(file), 5.0 - 1.0 / frameRate, 1e-6)
+    EXPECT_NEAR(testmedia::lastDecodedVideoSeconds(file), 5.0 - 1.0 / frameRate, 1e-6)
         << "the movie under its name is not the one its writer finished";
 
-    // Finished: one rewrite at a time, wherever it runs; long enough that the other's copy is
-    // far from its end when it is held.
+    // Finished: one rewrite at a time, wherever it runs: a second is refused while the other
+    // holds part-way.
     const fs::path finished = scratch.path / "finished.mov";
     ASSERT_TRUE(writeFinishedFragments(finished, 20, 2));
     const std::vector<std::string> pictures = packets(finished, "v");
@@ -1137,7 +1119,7 @@ TEST(MovieRewrite, AMovieStillBeingWrittenIsWrittenAgainByNobody) {
     {
         RewriteProcess other(finished, {"VEXELO_TEST_REWRITE_REPORT=" + report.string()});
         ASSERT_GT(other.pid(), 0);
-        ASSERT_GT(other.stopPartWay(1), 0) << "the other rewrite held part-way";
+        ASSERT_GT(other.holdPartWay(), 0) << "the other rewrite held part-way";
         EXPECT_THROW(rewriteMovieIndexedAtEnd(finished), MovieWriterError);
         EXPECT_EQ(other.resume(), 0) << reportText();
     }
