@@ -36,9 +36,16 @@ struct VisionTextBox {
     int bottom = 0;
 };
 
+struct VisionTextSymbol {
+    VisionTextBox box;
+    std::string text;
+};
+
 struct VisionTextWord {
     VisionTextBox box;
     std::string text;
+    // The word's characters with their boxes; their texts make up `text`.
+    std::vector<VisionTextSymbol> symbols;
 };
 
 struct VisionTextLine {

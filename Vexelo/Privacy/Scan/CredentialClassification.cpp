@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -142,13 +143,15 @@ bool isName(std::string_view text) {
 // only words that tell one such secret from another follow it ("SECRET_KEY_BASE"). A name that
 // speaks of a key first and of something else after ("keyColor") does not.
 bool namesASecret(std::string_view name) {
-    static constexpr std::array<std::string_view, 16> secretWords = {
+    // "kev": "KEY" as the recogniser reads it in a terminal's font now and then.
+    static constexpr std::array<std::string_view, 17> secretWords = {
         "key",      "keys",           "token",      "tokens",      "secret", "secrets",
         "password", "passwords",      "passwd",     "pwd",         "auth",   "authorization",
-        "bearer",   "authentication", "credential", "credentials",
+        "bearer",   "authentication", "credential", "credentials", "kev",
     };
-    static constexpr std::array<std::string_view, 9> qualifiers = {
-        "base", "value", "prod", "production", "staging", "dev", "test", "live", "main"};
+    // "id" too: a key's id ("AWS_ACCESS_KEY_ID") is shown as rarely as the key.
+    static constexpr std::array<std::string_view, 10> qualifiers = {
+        "base", "value", "prod", "production", "staging", "dev", "test", "live", "main", "id"};
     std::vector<std::string> parts(1);
     char before = 0;
     for (const char c : name) {
@@ -158,13 +161,21 @@ bool namesASecret(std::string_view name) {
         if (letter) parts.back() += static_cast<char>(upper ? c - 'A' + 'a' : c);
         before = c;
     }
+    // Words written together that end in a short one ("apikey", "PGPASSWORD" ends in a long
+    // one); a short one ends many other words ("monkey", "xauth"), so it counts alone or in these.
+    static constexpr std::array<std::string_view, 12> compounds = {
+        "apikey",   "accesskey", "secretkey", "privatekey",  "authkey",   "masterkey",
+        "apitoken", "authtoken", "oauth",     "accesstoken", "apisecret", "clientkey"};
     std::erase_if(parts, [](const std::string& part) { return part.empty(); });
     for (auto part = parts.rbegin(); part != parts.rend(); ++part) {
-        const bool secret =
-            std::any_of(secretWords.begin(), secretWords.end(), [&](std::string_view word) {
-                return part->size() >= word.size() &&
-                       std::string_view(*part).substr(part->size() - word.size()) == word;
-            });
+        const bool secret = std::any_of(secretWords.begin(), secretWords.end(),
+                                        [&](std::string_view word) {
+                                            if (word.size() < 6) return *part == word;
+                                            return part->size() >= word.size() &&
+                                                   std::string_view(*part).substr(
+                                                       part->size() - word.size()) == word;
+                                        }) ||
+                            std::find(compounds.begin(), compounds.end(), *part) != compounds.end();
         if (secret) return true;
         if (std::find(qualifiers.begin(), qualifiers.end(), *part) == qualifiers.end())
             return false;
@@ -218,6 +229,11 @@ bool isPlainSecretValue(std::string_view value) {
     if (!isASCIIAlphanumeric(value.front()) && value.front() != '/' && value.front() != '+')
         return false;
     if (value.find("::") != std::string_view::npos) return false;
+    // An attribute of a name, also with a misread letter ("os.environ", read "05.environ"): a
+    // part after a dot that is a word.
+    static const SensitiveTextPattern attribute(
+        "^[A-Za-z0-9_$]+(?:\\.[A-Za-z0-9_]+)*\\.[a-z]{3,}(?:\\.|$)");
+    if (attribute.foundIn(value)) return false;
     const bool randomCase = value.size() >= 20 && lower && upper &&
                             value.find_first_of(".:") == std::string_view::npos &&
                             changesCaseAtRandom(value);
@@ -233,49 +249,6 @@ bool isPlainSecretValue(std::string_view value) {
     if (upperCaseName.foundIn(value)) return false;
     if (containsPlaceholderMarker(lowercasedText(value))) return false;
     return shannonEntropy(value) >= 2.5;
-}
-
-// Tokens of the shapes in which the common services issue keys.
-const SensitiveTextPattern& knownKeyShape() {
-    static const SensitiveTextPattern shape(
-        "(?<![A-Za-z0-9])(?:"
-        "sk-[A-Za-z0-9_\\-]{20,}"
-        "|[sr]k_(?:live|test)_[A-Za-z0-9]{16,}"
-        "|gh[pousr]_[A-Za-z0-9]{30,}"
-        "|github_pat_[A-Za-z0-9_]{40,}"
-        "|xox[abposr]-[A-Za-z0-9\\-]{10,}"
-        "|(?:AKIA|ASIA)[A-Z0-9]{16}(?![A-Za-z0-9])"
-        "|AIza[A-Za-z0-9_\\-]{35}"
-        "|glpat-[A-Za-z0-9_\\-]{20,}"
-        "|npm_[A-Za-z0-9]{36}"
-        "|hf_[A-Za-z0-9]{30,}"
-        "|eyJ[A-Za-z0-9_\\-]{8,}\\.[A-Za-z0-9_\\-]{8,}\\.[A-Za-z0-9_\\-]{8,}"
-        ")");
-    return shape;
-}
-
-std::optional<std::string> knownKeyIn(std::string_view text) {
-    // Most words hold none of the shapes' beginnings; the pattern runs only on those that do.
-    static constexpr std::array<std::string_view, 13> beginnings = {
-        "sk-",  "k_live_", "k_test_", "gh",   "github_pat_", "xox", "AKIA",
-        "ASIA", "AIza",    "glpat-",  "npm_", "hf_",         "eyJ"};
-    if (std::none_of(beginnings.begin(), beginnings.end(), [&](std::string_view beginning) {
-            return text.find(beginning) != std::string_view::npos;
-        }))
-        return std::nullopt;
-    std::optional<std::string> found = knownKeyShape().firstMatchIn(text);
-    if (!found) return std::nullopt;
-    // A key id is sixteen letters and digits in base 32; every other shape carries a digit or
-    // both letter cases.
-    const bool keyID = found->starts_with("AKIA") || found->starts_with("ASIA");
-    const auto holds = [&](char from, char to) {
-        return std::any_of(found->begin(), found->end(),
-                           [&](char c) { return c >= from && c <= to; });
-    };
-    if (!(keyID || holds('0', '9') || (holds('a', 'z') && holds('A', 'Z'))) ||
-        containsPlaceholderMarker(lowercasedText(*found)))
-        return std::nullopt;
-    return found;
 }
 
 // The position and length of a label's "=", ":" or ":=" in `word` from `from` on; none for
@@ -300,46 +273,840 @@ std::optional<std::pair<std::size_t, std::size_t>> labelSeparator(const std::str
     return std::nullopt;
 }
 
-// The value that starts at `words[first]` (from `offset` in it), joined over the words the
-// recogniser cut it into; a scheme word ("Bearer") before it is passed over.
-std::optional<TimelineApiKeyAnalyzer::SecretWords> labelledValue(
-    const std::vector<std::string>& words, std::size_t first, std::size_t offset) {
-    if (first >= words.size() || offset >= words[first].size()) return std::nullopt;
-    std::size_t last = first;
-    std::string value = words[first].substr(offset);
-    while (last + 1 < words.size() && continuesAtSymbol(words[last], words[last + 1]))
-        value += words[++last];
-    std::string_view unquoted = withoutQuotes(value);
-    static constexpr std::array<std::string_view, 4> schemes = {"bearer", "basic", "token", "bot"};
-    const std::string lower = lowercasedText(unquoted);
-    if (last == first && last + 1 < words.size() &&
-        std::find(schemes.begin(), schemes.end(), lower) != schemes.end())
-        return labelledValue(words, first + 1, 0);
-    if (!isPlainSecretValue(unquoted)) return std::nullopt;
-    return TimelineApiKeyAnalyzer::SecretWords{first, last, std::string(unquoted)};
-}
-
 // A label's name ends at `end` in `words[index]` (or, when `end` is 0, with the word before):
 // the name alone, or with one or two words before it where the recogniser cut it ("GITHUB_TO
 // KEN", "OPENAI API KEY").
 bool labelBefore(const std::vector<std::string>& words, std::size_t index, std::size_t end) {
+    // Quotes around a name, also as the recogniser reads them (curly, of several bytes).
+    const auto quoteLike = [](char c) {
+        return c == '"' || c == '\'' || c == '`' || (static_cast<unsigned char>(c) & 0x80) != 0;
+    };
+    const auto nameCharacter = [](char c) {
+        return isASCIIAlphanumeric(c) || c == '_' || c == '-' || c == '.';
+    };
     std::vector<std::string> fragments;
-    std::size_t k = index;
+    bool joinsWordsBefore = true;
     if (end > 0) {
-        fragments.emplace_back(withoutQuotes(words[index].substr(0, end)));
+        // The name that ends where the separator starts, after whatever else the word holds
+        // ("//registry.npmjs.org/:_authToken=").
+        std::string_view before = std::string_view(words[index]).substr(0, end);
+        while (!before.empty() && quoteLike(before.back())) before.remove_suffix(1);
+        std::size_t from = before.size();
+        while (from > 0 && nameCharacter(before[from - 1])) --from;
+        if (from == before.size()) return false;
+        fragments.emplace_back(before.substr(from));
+        joinsWordsBefore = std::all_of(before.begin(), before.begin() + from, quoteLike);
     }
-    while (fragments.size() < 3 && k > 0) {
+    for (std::size_t k = index; joinsWordsBefore && fragments.size() < 3 && k > 0;) {
         const std::string_view fragment = withoutQuotes(words[--k]);
         if (!isName(fragment)) break;
         fragments.emplace_back(fragment);
     }
+    // The recogniser reads an underscore as a space ("SECRET KEY BASE") or cuts a word
+    // ("GITHUB_TO KEN"): the pieces are tried both ways.
     std::string name;
+    std::string underscored;
     for (const std::string& fragment : fragments) {
         if (!isName(fragment) || (!name.empty() && !cutFromOneName(fragment, name))) return false;
+        underscored = name.empty() ? fragment : fragment + "_" + underscored;
         name = fragment + name;
-        if (namesASecret(name)) return true;
+        if (namesASecret(name) || namesASecret(underscored)) return true;
     }
     return false;
+}
+
+// A recognised box (origin at the bottom left) with its origin at the top left.
+TimelineNormalizedRect recognizedLineRegion(const TimelineNormalizedRect& box) {
+    const double y = std::clamp(1 - box.y - box.height, 0.0, 1.0);
+    return {std::clamp(box.x, 0.0, 1.0), y,
+            std::clamp(box.width, 0.0, 1.0 - std::clamp(box.x, 0.0, 1.0)),
+            std::clamp(box.height, 0.0, 1.0 - y)};
+}
+
+// A value without the characters the recogniser misread into it: those outside a key's
+// characters at its end (a quote read as "}" or "|"), and one in sixteen inside a long one ("#"
+// read as "¢"); none for a reference to another value (a shell expansion, a template, a call).
+std::optional<std::string> valueWithoutMisreadings(std::string_view value) {
+    const auto isKeyCharacter = [](char c) {
+        return isASCIIAlphanumeric(c) ||
+               std::string_view("-_./+=:~!@#%^&*").find(c) != std::string_view::npos;
+    };
+    if (value.empty() || std::string_view("$%<{([").find(value.front()) != std::string_view::npos ||
+        value.find("${") != std::string_view::npos || value.find("$(") != std::string_view::npos ||
+        value.find("()") != std::string_view::npos)
+        return std::nullopt;
+    while (!value.empty() && !isKeyCharacter(value.back())) value.remove_suffix(1);
+    // A quote read as "*" or as a curly one before the value.
+    while (!value.empty() &&
+           (value.front() == '*' || (static_cast<unsigned char>(value.front()) & 0x80)))
+        value.remove_prefix(1);
+    std::string kept;
+    std::size_t misread = 0;
+    for (const char c : value) {
+        if (isKeyCharacter(c)) {
+            kept += c;
+            continue;
+        }
+        // A character of several bytes counts once.
+        if ((static_cast<unsigned char>(c) & 0xc0) != 0x80) ++misread;
+    }
+    if (misread > 0 && (kept.size() < 12 || misread > std::max<std::size_t>(1, kept.size() / 16)))
+        return std::nullopt;
+    return kept;
+}
+
+// The words of a line written together, with where each byte came from: a value the recogniser
+// cut at spaces is one stretch of this text.
+class JoinedWords {
+public:
+    explicit JoinedWords(const std::vector<std::string>& words) {
+        for (std::size_t w = 0; w < words.size(); ++w) {
+            m_starts.push_back(m_text.size());
+            for (std::size_t k = 0; k < words[w].size(); ++k) {
+                m_text += words[w][k];
+                m_word.push_back(w);
+                m_offset.push_back(k);
+            }
+        }
+        m_starts.push_back(m_text.size());
+    }
+    const std::string& text() const { return m_text; }
+    std::size_t size() const { return m_text.size(); }
+    char operator[](std::size_t at) const { return m_text[at]; }
+    std::size_t wordAt(std::size_t at) const { return m_word[at]; }
+    std::size_t start(std::size_t word) const { return m_starts[word]; }
+    // A space of the reading lies before byte `at`.
+    bool startsWord(std::size_t at) const {
+        return at > 0 && at < m_text.size() && m_offset[at] == 0;
+    }
+    TimelineApiKeyAnalyzer::SecretWords secret(std::size_t begin, std::size_t end,
+                                               std::string text) const {
+        return {m_word[begin], m_word[end - 1], m_offset[begin], m_offset[end - 1] + 1,
+                std::move(text)};
+    }
+
+private:
+    std::string m_text;
+    std::vector<std::size_t> m_word;
+    std::vector<std::size_t> m_offset;
+    std::vector<std::size_t> m_starts;
+};
+
+// A name in upper case with its underscores ("AWS_SECRET_ACCESS_KEY").
+bool isUpperCaseName(std::string_view name) {
+    return !name.empty() && name.front() >= 'A' && name.front() <= 'Z' &&
+           std::all_of(name.begin(), name.end(), [](char c) {
+               return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+           });
+}
+
+bool isQuote(char c) {
+    return c == '"' || c == '\'' || c == '`';
+}
+
+bool isPlainLowerCaseWord(std::string_view word) {
+    return word.size() >= 2 &&
+           std::all_of(word.begin(), word.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+}
+
+// The value of a label, from byte `begin` of the joined words: to the line's end, or to its
+// closing quote (a value that opens with a quote ends at the same quote, one that does not at the
+// first quote), over every word the recogniser cut it into; a scheme word ("Bearer") before it is
+// passed over. Words of prose after a label ("key: value pairs in maps") are no value.
+std::optional<TimelineApiKeyAnalyzer::SecretWords> assignedValue(
+    const std::vector<std::string>& words, const JoinedWords& joined, std::size_t begin) {
+    if (begin >= joined.size()) return std::nullopt;
+    std::size_t end = joined.size();
+    if (isQuote(joined[begin])) {
+        const std::size_t closing = joined.text().find(joined[begin], begin + 1);
+        ++begin;
+        if (closing != std::string::npos) end = closing;
+    } else {
+        const std::size_t quote = joined.text().find_first_of("\"'`", begin);
+        if (quote != std::string::npos) end = quote;
+    }
+    // Nor does it run into the next assignment ("A_KEY=… B_SECRET=…").
+    static const SensitiveTextPattern assignment("^[A-Za-z_][A-Za-z0-9_.-]{2,}[=:]");
+    for (std::size_t w = joined.wordAt(begin) + 1; w < words.size() && joined.start(w) < end; ++w)
+        if (assignment.foundIn(words[w])) {
+            end = joined.start(w);
+            break;
+        }
+    while (end > begin && std::string_view(";,").find(joined[end - 1]) != std::string_view::npos)
+        --end;
+    if (end <= begin) return std::nullopt;
+    static constexpr std::array<std::string_view, 4> schemes = {"bearer", "basic", "token", "bot"};
+    const std::size_t firstWord = joined.wordAt(begin);
+    if (joined.start(firstWord) == begin && joined.start(firstWord + 1) < end &&
+        std::find(schemes.begin(), schemes.end(), lowercasedText(words[firstWord])) !=
+            schemes.end())
+        begin = joined.start(firstWord + 1);
+    std::size_t proseWords = 0;
+    for (std::size_t w = joined.wordAt(begin); w <= joined.wordAt(end - 1); ++w)
+        if (isPlainLowerCaseWord(withoutQuotes(words[w]))) ++proseWords;
+    if (proseWords >= 2) return std::nullopt;
+    const std::optional<std::string> value =
+        valueWithoutMisreadings(std::string_view(joined.text()).substr(begin, end - begin));
+    if (!value || !isPlainSecretValue(*value)) return std::nullopt;
+    return joined.secret(begin, end, *value);
+}
+
+// The argument of a password option ("-pS3cret", "-p S3cret", "password S3cret"): the word from
+// byte `begin` on and, for an argument that is a word of its own, the next ones while it is
+// shorter than a password (the recogniser cut it) and no option follows. A path is not a
+// password ("mkdir -p build/x86_64").
+std::optional<TimelineApiKeyAnalyzer::SecretWords> optionValue(const JoinedWords& joined,
+                                                               std::size_t begin, bool ownWord) {
+    if (begin >= joined.size()) return std::nullopt;
+    std::size_t word = joined.wordAt(begin);
+    std::size_t end = joined.start(word + 1);
+    // A number is an argument of its own ("-p 2222", "-p 8080:80"); so is what follows as an
+    // option, an address or a path.
+    const std::string_view own = std::string_view(joined.text()).substr(begin, end - begin);
+    const bool number = own.find_first_not_of("0123456789:.") == std::string_view::npos;
+    while (ownWord && !number && end - begin < 8 && end < joined.size() &&
+           std::string_view("-./~").find(joined[end]) == std::string_view::npos &&
+           std::string_view(joined.text())
+                   .substr(end, joined.start(joined.wordAt(end) + 1) - end)
+                   .find('@') == std::string_view::npos)
+        end = joined.start(++word + 1);
+    std::string_view raw = std::string_view(joined.text()).substr(begin, end - begin);
+    if (!raw.empty() && isQuote(raw.front())) {
+        raw.remove_prefix(1);
+        ++begin;
+    }
+    while (!raw.empty() && (isQuote(raw.back()) || raw.back() == ';' || raw.back() == ',')) {
+        raw.remove_suffix(1);
+        --end;
+    }
+    if (raw.empty() || raw.find('/') != std::string_view::npos) return std::nullopt;
+    const std::optional<std::string> value = valueWithoutMisreadings(raw);
+    if (!value || !isPlainSecretValue(*value)) return std::nullopt;
+    return joined.secret(begin, end, *value);
+}
+
+// ---- Known keys -------------------------------------------------------------------------------
+
+struct KeyShape {
+    std::string_view prefix;
+    // Symbols a key may hold besides letters and digits.
+    std::string_view symbols;
+    bool upperCaseAndDigitsOnly = false;
+    std::size_t shortest = 0;
+    std::size_t longest = std::string::npos;
+};
+
+// The prefixes with which the common services issue keys, and what follows them.
+constexpr std::array<KeyShape, 29> keyShapes = {{
+    {"sk-proj-", "_-", false, 20},
+    {"sk-ant-", "_-", false, 20},
+    {"sk-svcacct-", "_-", false, 20},
+    {"sk-", "_-", false, 20},
+    {"sk_live_", "", false, 16},
+    {"sk_test_", "", false, 16},
+    {"rk_live_", "", false, 16},
+    {"rk_test_", "", false, 16},
+    {"github_pat_", "_", false, 40},
+    {"ghp_", "", false, 30, 40},
+    {"gho_", "", false, 30, 40},
+    {"ghu_", "", false, 30, 40},
+    {"ghs_", "", false, 30, 40},
+    {"ghr_", "", false, 30, 40},
+    {"xoxb-", "-", false, 10},
+    {"xoxa-", "-", false, 10},
+    {"xoxp-", "-", false, 10},
+    {"xoxo-", "-", false, 10},
+    {"xoxs-", "-", false, 10},
+    {"xoxr-", "-", false, 10},
+    {"AKIA", "", true, 16, 16},
+    {"ASIA", "", true, 16, 16},
+    {"AIza", "_-", false, 33, 37},
+    {"glpat-", "_-", false, 20},
+    {"npm_", "", false, 30, 40},
+    {"hf_", "", false, 30},
+    {"dckr_pat_", "_-", false, 20},
+    {"pypi-", "_-", false, 50},
+    // A web token: three parts in base 64 joined by dots.
+    {"eyJ", "_-.", false, 30},
+}};
+
+// Characters the recogniser reads one for the other in a terminal's font.
+bool readAlike(char a, char b) {
+    static constexpr std::array<std::string_view, 6> alike = {"Il1|T", "O0o", "S5s",
+                                                              "Z2z",   "B8",  "Kk"};
+    return std::any_of(alike.begin(), alike.end(), [&](std::string_view group) {
+        return group.find(a) != std::string_view::npos && group.find(b) != std::string_view::npos;
+    });
+}
+
+bool inKeyAlphabet(const KeyShape& shape, char c) {
+    if (shape.upperCaseAndDigitsOnly) return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    return isASCIIAlphanumeric(c) || shape.symbols.find(c) != std::string_view::npos;
+}
+
+// Whether the word from byte `at` on reads like more of a random key (a digit, or both letter
+// cases, before its first character that no key holds) rather than the next word of the line
+// ("for", "CI").
+bool continuesKey(const KeyShape& shape, const JoinedWords& joined, std::size_t at) {
+    bool digit = false;
+    bool lower = false;
+    bool upper = false;
+    for (std::size_t k = at; k < joined.size() && (k == at || !joined.startsWord(k)); ++k) {
+        const char c = joined[k];
+        if (!inKeyAlphabet(shape, c)) break;
+        digit = digit || (c >= '0' && c <= '9');
+        lower = lower || (c >= 'a' && c <= 'z');
+        upper = upper || (c >= 'A' && c <= 'Z');
+    }
+    return digit || (lower && upper);
+}
+
+// A key of `shape` from byte `begin` of the joined words, read as the recogniser reads one: a
+// space may cut its prefix ("gh p_"), stand for the prefix's "_" or "-" ("sk live"), and cut the
+// rest anywhere. Its end: where its characters stop, its longest length, or a space before a word
+// that does not read like more of it.
+std::optional<std::pair<std::size_t, std::string>> keyAt(const KeyShape& shape,
+                                                         const JoinedWords& joined,
+                                                         std::size_t begin) {
+    std::size_t at = begin;
+    int spaces = 0;
+    // A prefix of four characters or more may hold one the recogniser confuses with another
+    // ("AIza" read "Alza", "sk-proj-" read "Sk-proj-").
+    int confusions = shape.prefix.size() >= 4 ? 1 : 0;
+    for (const char expected : shape.prefix) {
+        bool crossed = false;
+        if (at < joined.size() && at > begin && joined.startsWord(at)) {
+            if (++spaces > 2) return std::nullopt;
+            crossed = true;
+        }
+        if (at < joined.size() && joined[at] == expected) {
+            ++at;
+            continue;
+        }
+        if (crossed && (expected == '_' || expected == '-')) continue;
+        if (at < joined.size() && confusions > 0 && readAlike(expected, joined[at])) {
+            --confusions;
+            ++at;
+            continue;
+        }
+        return std::nullopt;
+    }
+    std::string key(shape.prefix);
+    const std::size_t bodyStart = at;
+    std::size_t length = 0;
+    while (at < joined.size() && inKeyAlphabet(shape, joined[at])) {
+        if (length == shape.longest) {
+            // A longer run of its characters is another kind of token.
+            if (!joined.startsWord(at) && shape.shortest == shape.longest) return std::nullopt;
+            break;
+        }
+        if (at > bodyStart && joined.startsWord(at) && length >= shape.shortest &&
+            !continuesKey(shape, joined, at))
+            break;
+        key += joined[at++];
+        ++length;
+    }
+    if (length < shape.shortest) return std::nullopt;
+    const std::string_view body = std::string_view(key).substr(shape.prefix.size());
+    const auto holds = [&](char from, char to) {
+        return std::any_of(body.begin(), body.end(), [&](char c) { return c >= from && c <= to; });
+    };
+    // Of a web token's dots, the recogniser may misread the first part and leave one.
+    if (shape.prefix == "eyJ" && std::count(body.begin(), body.end(), '.') < 1) return std::nullopt;
+    // A key id is sixteen letters and digits in base 32; every other shape carries a digit or
+    // both letter cases.
+    if (!(shape.upperCaseAndDigitsOnly || holds('0', '9') || (holds('a', 'z') && holds('A', 'Z'))))
+        return std::nullopt;
+    if (containsPlaceholderMarker(lowercasedText(key))) return std::nullopt;
+    return std::pair{at, std::move(key)};
+}
+
+// The password in a web address of the line ("postgres://app:S3cret@db"), read without the
+// spaces the recogniser put in.
+std::optional<TimelineApiKeyAnalyzer::SecretWords> addressPassword(const JoinedWords& joined) {
+    const std::string& text = joined.text();
+    for (std::size_t scheme = text.find("://"); scheme != std::string::npos;
+         scheme = text.find("://", scheme + 3)) {
+        if (scheme == 0 || !std::isalpha(static_cast<unsigned char>(text[scheme - 1]))) continue;
+        const std::size_t authority = scheme + 3;
+        const std::size_t at = text.find('@', authority);
+        const std::size_t slash = text.find('/', authority);
+        if (at == std::string::npos || (slash != std::string::npos && slash < at)) continue;
+        const std::size_t colon = text.find(':', authority);
+        if (colon == std::string::npos || colon > at || at - colon - 1 < 6) continue;
+        const std::optional<std::string> password =
+            valueWithoutMisreadings(std::string_view(text).substr(colon + 1, at - colon - 1));
+        if (!password || password->size() < 6 ||
+            containsPlaceholderMarker(lowercasedText(*password)))
+            continue;
+        const std::string lower = lowercasedText(*password);
+        if (lower == "password" || lower == "passwd" || lower == "secret") continue;
+        return joined.secret(colon + 1, at, *password);
+    }
+    return std::nullopt;
+}
+
+// Names whose value identifies something and hides nothing ("INVOCATION_ID", "GIT_COMMIT").
+bool namesAnIdentifier(std::string_view name) {
+    static constexpr std::array<std::string_view, 12> words = {
+        "id",     "ids",    "uuid",     "guid",    "sha",      "hash",
+        "digest", "commit", "checksum", "version", "revision", "rev"};
+    std::string last;
+    for (const char c : name) {
+        if (c == '_' || c == '-' || c == '.') {
+            last.clear();
+            continue;
+        }
+        last += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return std::find(words.begin(), words.end(), last) != words.end();
+}
+
+// A name made of words: lower-case words and short numbers between "-", "_" and "."
+// ("acme-staging-uploads-eu-west-1"), which a bucket, a host or a package has and a key has not.
+bool isNameOfWords(std::string_view value) {
+    std::size_t parts = 0;
+    std::string part;
+    const auto plain = [](const std::string& p) {
+        if (p.empty()) return true;
+        const bool letters =
+            std::all_of(p.begin(), p.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+        const bool number = p.size() <= 4 && std::all_of(p.begin(), p.end(), [](char c) {
+                                return c >= '0' && c <= '9';
+                            });
+        return letters || number;
+    };
+    for (const char c : value) {
+        if (c == '-' || c == '_' || c == '.') {
+            if (!plain(part)) return false;
+            ++parts;
+            part.clear();
+        } else {
+            part += c;
+        }
+    }
+    return plain(part) && parts >= 1;
+}
+
+// A file's name ("libEGL_mesa.so.0.0.0", "unity_1_cxx.cxx.o", a piece of a path cut off a row),
+// a version ("10.0.0~dfsg-11+deb12u9", "1:1.1.2-1") or a hash after its word ("commit_ef66e6b…",
+// a space read as an underscore): a key's characters in base 64 or 62, or in hexadecimal, make
+// none of these.
+bool looksLikeFileOrVersion(std::string_view value) {
+    static const SensitiveTextPattern extension("\\.[A-Za-z0-9]{1,4}$");
+    static const SensitiveTextPattern version("^[0-9]+[.:~][0-9]");
+    static const SensitiveTextPattern labelledHash("^[a-z]{3,}[_-][0-9A-Za-z#]{7,}$");
+    // No key in base 64 or 62 holds a dot.
+    if (extension.foundIn(value)) return true;
+    if (version.foundIn(value)) return true;
+    if (labelledHash.foundIn(value)) {
+        const std::size_t cut = value.find_first_of("_-");
+        const std::string_view hash = value.substr(cut + 1);
+        const std::size_t hex =
+            static_cast<std::size_t>(std::count_if(hash.begin(), hash.end(), [](char c) {
+                return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+            }));
+        return 20 * hex >= 17 * hash.size() && !namesASecret(value.substr(0, cut));
+    }
+    return false;
+}
+
+// Whether a text's letters run in words: three in five of them in words of letters (a capital
+// and two lower-case letters or more, or three lower-case letters or more, each with one past
+// "f", so no run of hexadecimal digits), as names in camel case and paths have
+// ("EditOutcomeWarningsTests") and random keys seldom do.
+bool runsInWords(std::string_view text) {
+    std::size_t letters = 0;
+    std::size_t inWords = 0;
+    for (std::size_t k = 0; k < text.size();) {
+        const char c = text[k];
+        const bool upper = c >= 'A' && c <= 'Z';
+        if (!upper && !(c >= 'a' && c <= 'z')) {
+            ++k;
+            continue;
+        }
+        std::size_t end = k + (upper ? 1 : 0);
+        bool pastHex = false;
+        while (end < text.size() && text[end] >= 'a' && text[end] <= 'z')
+            pastHex |= text[end++] > 'f';
+        const std::size_t lower = end - k - (upper ? 1 : 0);
+        letters += end - k;
+        if (pastHex && lower >= (upper ? 2u : 3u)) inWords += end - k;
+        k = end;
+    }
+    return letters > 0 && 5 * inWords >= 3 * letters;
+}
+
+// Whether a token's characters are as random as a key's: digits spread among its letters (a
+// tenth of it, in three runs or more), or letter cases that change between a quarter of its
+// neighbouring letters (half do at random) where its letters do not run in words. A name in
+// camel case, read with a misread digit or two ("JImage0perations/Image0perationsInternal"), or a
+// path with a count after it ("bench/PackageOpenStallBench.cpp159+444") is neither.
+bool looksRandom(std::string_view value) {
+    std::size_t digits = 0;
+    std::size_t digitRuns = 0;
+    std::size_t pairs = 0;
+    std::size_t changes = 0;
+    const auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    for (std::size_t k = 0; k < value.size(); ++k) {
+        const bool digit = value[k] >= '0' && value[k] <= '9';
+        digits += digit;
+        digitRuns += digit && (k == 0 || !(value[k - 1] >= '0' && value[k - 1] <= '9'));
+        if (k == 0 || !letter(value[k - 1]) || !letter(value[k])) continue;
+        ++pairs;
+        if ((value[k - 1] >= 'a') != (value[k] >= 'a')) ++changes;
+    }
+    if (digitRuns >= 3 && 10 * digits >= value.size()) return true;
+    return pairs > 0 && 4 * changes >= pairs && !runsInWords(value);
+}
+
+// What a line that is one word, `NAME=value` or a token alone, hides: the value, judged alone.
+// A token is made of a key's characters (letters, digits, "-_./+~" and "=" at its end); a path,
+// a list of paths, an address or a host name, a short word, a name of words or an identifier is
+// no token.
+std::optional<TimelineApiKeyAnalyzer::SecretWords> wholeWordSecret(const std::string& word) {
+    // An upper-case name's "=" is often read as "-".
+    static const SensitiveTextPattern assignment("^(?:[A-Za-z_][A-Za-z0-9_]*=|[A-Z][A-Z0-9_]*-)");
+    static const SensitiveTextPattern hostName("^[A-Za-z0-9-]+(?:\\.[A-Za-z0-9-]+)+$");
+    std::size_t begin = 0;
+    std::size_t end = word.size();
+    if (assignment.foundIn(word)) {
+        const std::size_t equals = word.find_first_of("=-");
+        if (namesAnIdentifier(std::string_view(word).substr(0, equals))) return std::nullopt;
+        begin = equals + 1;
+        if (begin < end && isQuote(word[begin])) ++begin;
+        while (end > begin && (isQuote(word[end - 1]) || word[end - 1] == ';')) --end;
+        if (end <= begin) return std::nullopt;
+    }
+    const std::string_view value = std::string_view(word).substr(begin, end - begin);
+    const bool tokenCharacters =
+        std::all_of(value.begin(), value.end(),
+                    [](char c) {
+                        return isASCIIAlphanumeric(c) ||
+                               std::string_view("-_./+=~").find(c) != std::string_view::npos;
+                    }) &&
+        value.find_first_not_of('=', value.find('=')) == std::string_view::npos;
+    if (!tokenCharacters || value.front() == '/' || value.front() == '~' || value.front() == '.' ||
+        hostName.foundIn(value) || isNameOfWords(value) || looksLikeFileOrVersion(value) ||
+        !looksRandom(value))
+        return std::nullopt;
+    if (!TimelineApiKeyAnalyzer::classifyCandidate(value)) return std::nullopt;
+    return TimelineApiKeyAnalyzer::SecretWords{0, 0, begin, end, std::string(value)};
+}
+
+// A token alone on its line as the recogniser may read it: a stray character at either end
+// ("(CwO52ANHKb…", "…XDAz8/a:") and one in sixteen inside, left out.
+std::optional<std::string> tokenWithoutMisreadings(std::string_view text) {
+    const auto tokenCharacter = [](char c) {
+        return isASCIIAlphanumeric(c) ||
+               std::string_view("-_./+=~").find(c) != std::string_view::npos;
+    };
+    while (!text.empty() && !tokenCharacter(text.front())) text.remove_prefix(1);
+    while (!text.empty() && !tokenCharacter(text.back())) text.remove_suffix(1);
+    std::string kept;
+    std::size_t misread = 0;
+    for (const char c : text) {
+        if (tokenCharacter(c))
+            kept += c;
+        else if ((static_cast<unsigned char>(c) & 0xc0) != 0x80)
+            ++misread;
+    }
+    if (kept.size() < 20 || misread > kept.size() / 16) return std::nullopt;
+    return kept;
+}
+
+// The box of bytes [begin, end) of the words (white space left out) in a reading's boxes: the
+// characters' own where the recogniser gave them, else the words' cut in proportion (a terminal's
+// characters are all as wide).
+std::optional<TimelineNormalizedRect> boxOfBytes(
+    const TimelineApiKeyAnalyzer::RecognizedTextCandidate& candidate,
+    const std::vector<std::string>& words, const JoinedWords& joined, std::size_t begin,
+    std::size_t end) {
+    if (end <= begin) return std::nullopt;
+    if (candidate.characterBoxes.size() == joined.size()) {
+        TimelineNormalizedRect box = candidate.characterBoxes[begin];
+        for (std::size_t k = begin + 1; k < end; ++k)
+            box = unitedBoxes(box, candidate.characterBoxes[k]);
+        return box;
+    }
+    if (candidate.wordBoxes.size() != words.size()) return std::nullopt;
+    std::optional<TimelineNormalizedRect> box;
+    for (std::size_t w = joined.wordAt(begin); w <= joined.wordAt(end - 1); ++w) {
+        TimelineNormalizedRect part = candidate.wordBoxes[w];
+        const double size = static_cast<double>(words[w].size());
+        const double from = static_cast<double>(std::max(begin, joined.start(w)) - joined.start(w));
+        const double to = static_cast<double>(std::min(end, joined.start(w + 1)) - joined.start(w));
+        part.x += part.width * from / size;
+        part.width *= (to - from) / size;
+        box = box ? unitedBoxes(*box, part) : part;
+    }
+    return box;
+}
+
+// Whether a word at the start of the line below a key that filled its line reads as more of it:
+// a key's characters (one misread, or one in sixteen of a long piece), no word of prose, no
+// label, no prompt. (A random piece often reads like words in camel case; what follows a wrapped
+// key on its last row is a prompt, a command's words or the next line.)
+bool continuesWrappedKey(std::string_view word) {
+    std::size_t characters = 0;
+    std::size_t misread = 0;
+    for (const char c : word) {
+        if ((static_cast<unsigned char>(c) & 0xc0) == 0x80) continue;
+        ++characters;
+        if (!isASCIIAlphanumeric(c) &&
+            std::string_view("-_./+=~").find(c) == std::string_view::npos)
+            ++misread;
+    }
+    if (characters == 0 || word.front() == '$' || word.front() == '#') return false;
+    if (misread > std::max<std::size_t>(1, characters / 16)) return false;
+    const std::size_t equals = word.find('=');
+    if (equals != std::string_view::npos &&
+        word.find_first_not_of('=', equals) != std::string_view::npos)
+        return false;
+    return !(isPlainLowerCaseWord(word) && word.size() >= 3 &&
+             std::any_of(word.begin(), word.end(), [](char c) { return c > 'f'; }));
+}
+
+// How many words at the start of a line read as more of a key that wrapped at the end of the
+// line above: the leading key pieces, before the first word of another kind.
+std::size_t leadingKeyPieces(const std::vector<std::string>& words) {
+    std::size_t k = 0;
+    // A short piece, even a misread one ("hoy"), where more of the key follows.
+    const auto shortBeforeMore = [&](std::size_t at) {
+        return words[at].size() <= 4 && at + 1 < words.size() && words[at + 1].size() > 4 &&
+               continuesWrappedKey(words[at + 1]);
+    };
+    while (k < words.size() && (continuesWrappedKey(words[k]) || shortBeforeMore(k))) ++k;
+    // The key filled the row up to a short piece at its end ("…hU3rnf lot").
+    if (k > 0 && k + 1 == words.size() && words[k].size() <= 4) ++k;
+    return k;
+}
+
+// One secret of one reading of a line.
+struct FoundSecret {
+    TimelineApiKeyAnalyzer::CredentialCandidate candidate;
+    std::size_t length = 0;
+};
+
+constexpr std::string_view secretSummary = "High-entropy secret value detected";
+
+// Every secret one reading holds, each with its box; a sign-in address is the whole line's.
+std::vector<FoundSecret> secretsOfReading(
+    const TimelineApiKeyAnalyzer::RecognizedTextCandidate& reading) {
+    std::vector<FoundSecret> found;
+    const std::string text = trimmedWhitespaceAndNewlines(reading.string);
+    if (text.empty()) return found;
+    if (looksLikeAuthenticationURL(text)) {
+        TimelineApiKeyAnalyzer::CredentialCandidate c{
+            text,
+            reading.confidence,
+            {TimelineRedactionKind::token, "Sensitive authentication URL detected", 0.9},
+            std::nullopt,
+            text,
+            0,
+            true};
+        found.push_back({std::move(c), userPerceivedCharacterCount(text)});
+        return found;
+    }
+    const std::vector<std::string> words = whiteSpaceSeparatedWords(text);
+    const JoinedWords joined(words);
+    // Where each word starts in the reading.
+    std::vector<std::size_t> wordStarts;
+    for (std::size_t at = 0, w = 0; w < words.size(); ++w) {
+        at = text.find(words[w], at);
+        wordStarts.push_back(at);
+        at += words[w].size();
+    }
+    std::vector<TimelineApiKeyAnalyzer::SecretWords> secrets =
+        TimelineApiKeyAnalyzer::secretWords(words);
+    // A token alone on its line that the recogniser cut into pieces with less than a cell between
+    // them ("Hj 4hmzvHh MO: pEucq…"); a space of the screen leaves a cell and the glyphs' sides.
+    if (secrets.empty() && words.size() >= 2 && words.size() <= 6 &&
+        reading.wordBoxes.size() == words.size() &&
+        std::none_of(words.begin(), words.end(), [](const std::string& w) {
+            return (isPlainLowerCaseWord(w) && w.size() >= 3) ||
+                   w.find_first_not_of('=', w.find('=')) != std::string::npos;
+        })) {
+        const TimelineNormalizedRect& first = reading.wordBoxes.front();
+        const TimelineNormalizedRect& last = reading.wordBoxes.back();
+        // A terminal's cell: the line's width over its characters, its spaces among them.
+        const double character = (last.x + last.width - first.x) / static_cast<double>(text.size());
+        bool close = true;
+        for (std::size_t k = 1; k < words.size(); ++k) {
+            const TimelineNormalizedRect& a = reading.wordBoxes[k - 1];
+            close = close && reading.wordBoxes[k].x - (a.x + a.width) < character;
+        }
+        if (close)
+            if (const std::optional<std::string> token = tokenWithoutMisreadings(joined.text()))
+                if (const std::optional<TimelineApiKeyAnalyzer::SecretWords> cleaned =
+                        wholeWordSecret(*token);
+                    cleaned && cleaned->firstOffset == 0)
+                    secrets.push_back({0, words.size() - 1, 0, words.back().size(), *token});
+    }
+    for (const TimelineApiKeyAnalyzer::SecretWords& secret : secrets) {
+        const std::size_t begin = joined.start(secret.first) + secret.firstOffset;
+        const std::size_t end = joined.start(secret.last) + secret.lastEnd;
+        TimelineApiKeyAnalyzer::CredentialCandidate c;
+        c.text = secret.text;
+        c.confidence = reading.confidence;
+        c.classification = {TimelineRedactionKind::credential, std::string(secretSummary), 0.8};
+        const bool wholeLine = begin == 0 && end == joined.size();
+        if (!wholeLine) c.box = boxOfBytes(reading, words, joined, begin, end);
+        c.line = text;
+        c.secretStart = wordStarts[secret.first] + secret.firstOffset;
+        const std::string_view rest =
+            std::string_view(text).substr(wordStarts[secret.last] + secret.lastEnd);
+        c.reachesLineEnd = rest.find_first_not_of("\"'`;, \t") == std::string_view::npos;
+        found.push_back({std::move(c), userPerceivedCharacterCount(secret.text)});
+    }
+    return found;
+}
+
+// The secrets of a line's longest reading that holds any (then of the more confident one).
+std::vector<FoundSecret> secretsOfLine(
+    const std::vector<TimelineApiKeyAnalyzer::RecognizedTextCandidate>& candidates) {
+    std::vector<FoundSecret> chosen;
+    std::size_t chosenLength = 0;
+    float chosenConfidence = 0;
+    for (const TimelineApiKeyAnalyzer::RecognizedTextCandidate& candidate : candidates) {
+        std::vector<FoundSecret> found = secretsOfReading(candidate);
+        if (found.empty()) continue;
+        std::size_t length = 0;
+        for (const FoundSecret& f : found) length += f.length;
+        if (chosen.empty() || length > chosenLength ||
+            (length == chosenLength && candidate.confidence > chosenConfidence)) {
+            chosen = std::move(found);
+            chosenLength = length;
+            chosenConfidence = candidate.confidence;
+        }
+    }
+    return chosen;
+}
+
+// A recognised box (origin at the bottom left) as the region a secret's match covers (origin at
+// the top left): as tall as its line, a quarter of a character wider on each side, kept on the
+// frame.
+TimelineNormalizedRect secretRegion(const TimelineNormalizedRect& box,
+                                    const TimelineNormalizedRect& lineBox, std::size_t characters) {
+    const double bottom = std::min(box.y, lineBox.y);
+    const double top = std::max(box.y + box.height, lineBox.y + lineBox.height);
+    const double padY = 0.1 * lineBox.height;
+    const double padX =
+        0.25 * box.width / static_cast<double>(std::max<std::size_t>(1, characters));
+    TimelineNormalizedRect region;
+    region.x = std::clamp(box.x - padX, 0.0, 1.0);
+    const double right = std::clamp(box.x + box.width + padX, region.x, 1.0);
+    region.width = right - region.x;
+    region.y = std::clamp(1 - top - padY, 0.0, 1.0);
+    const double lower = std::clamp(1 - bottom + padY, region.y, 1.0);
+    region.height = lower - region.y;
+    return region;
+}
+
+// A line's reading with its spaces left out.
+std::string unspacedText(std::string_view text) {
+    std::string kept;
+    for (const char c : text)
+        if (c != ' ' && c != '\t' && c != '\n' && c != '\r') kept += c;
+    return kept;
+}
+
+using RecognizedLine = TimelineApiKeyAnalyzer::RecognizedTextLine;
+using RecognizedCandidate = TimelineApiKeyAnalyzer::RecognizedTextCandidate;
+
+bool sameRow(const TimelineNormalizedRect& a, const TimelineNormalizedRect& b) {
+    const double shared = std::min(a.y + a.height, b.y + b.height) - std::max(a.y, b.y);
+    return shared >= 0.5 * std::min(a.height, b.height);
+}
+
+// The lines of a frame with the pieces of one row that the recogniser read as several lines (it
+// cuts a row where it sees a wider gap or a column: "DB_PASSWD:" | "sk-proj-…") put back into
+// one, left to right, when at most four characters and a half lie between them (a label, its
+// " = " and a quote). A label and its value are judged together then.
+std::vector<RecognizedLine> rowsOf(const std::vector<RecognizedLine>& lines) {
+    std::vector<std::size_t> order(lines.size());
+    for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return lines[a].boundingBox.x < lines[b].boundingBox.x;
+    });
+    std::vector<std::vector<std::size_t>> groups;
+    std::vector<std::size_t> groupOf(lines.size());
+    for (const std::size_t k : order) {
+        const RecognizedLine& line = lines[k];
+        // A reading of nothing (a lone "=" the recogniser dropped) stands between no pieces.
+        if (line.candidates.empty() ||
+            trimmedWhitespaceAndNewlines(line.candidates.front().string).empty()) {
+            groupOf[k] = groups.size();
+            groups.push_back({k});
+            continue;
+        }
+        bool joined = false;
+        for (std::size_t g = 0; g < groups.size() && !joined && !line.candidates.empty(); ++g) {
+            const RecognizedLine& last = lines[groups[g].back()];
+            if (last.candidates.empty() ||
+                trimmedWhitespaceAndNewlines(last.candidates.front().string).empty() ||
+                !sameRow(last.boundingBox, line.boundingBox))
+                continue;
+            const std::size_t characters =
+                userPerceivedCharacterCount(unspacedText(last.candidates.front().string));
+            if (characters == 0) continue;
+            const double character = last.boundingBox.width / static_cast<double>(characters);
+            const double gap = line.boundingBox.x - (last.boundingBox.x + last.boundingBox.width);
+            if (gap < -2 * character || gap > 4.5 * character) continue;
+            groups[g].push_back(k);
+            groupOf[k] = g;
+            joined = true;
+        }
+        if (!joined) {
+            groupOf[k] = groups.size();
+            groups.push_back({k});
+        }
+    }
+    std::vector<RecognizedLine> rows;
+    std::vector<bool> done(groups.size(), false);
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        const std::size_t g = groupOf[k];
+        if (done[g]) continue;
+        done[g] = true;
+        if (groups[g].size() == 1) {
+            rows.push_back(lines[groups[g].front()]);
+            continue;
+        }
+        RecognizedLine row;
+        row.boundingBox = lines[groups[g].front()].boundingBox;
+        // Two readings: each piece's first, and each piece's last (its reading joined at
+        // symbols, when it has one).
+        for (int variant = 0; variant < 2; ++variant) {
+            RecognizedCandidate candidate;
+            candidate.confidence = 1;
+            bool wordBoxes = true;
+            bool characterBoxes = true;
+            for (const std::size_t member : groups[g]) {
+                const RecognizedLine& piece = lines[member];
+                row.boundingBox = unitedBoxes(row.boundingBox, piece.boundingBox);
+                const RecognizedCandidate& c =
+                    variant == 0 ? piece.candidates.front() : piece.candidates.back();
+                const std::string text = trimmedWhitespaceAndNewlines(c.string);
+                if (!candidate.string.empty()) candidate.string += ' ';
+                candidate.string += text;
+                candidate.confidence = std::min(candidate.confidence, c.confidence);
+                wordBoxes = wordBoxes && !c.wordBoxes.empty();
+                characterBoxes = characterBoxes && !c.characterBoxes.empty();
+                candidate.wordBoxes.insert(candidate.wordBoxes.end(), c.wordBoxes.begin(),
+                                           c.wordBoxes.end());
+                candidate.characterBoxes.insert(candidate.characterBoxes.end(),
+                                                c.characterBoxes.begin(), c.characterBoxes.end());
+            }
+            if (!wordBoxes) candidate.wordBoxes.clear();
+            if (!characterBoxes) candidate.characterBoxes.clear();
+            if (variant == 1 && !row.candidates.empty() &&
+                candidate.string == row.candidates.front().string)
+                continue;
+            row.candidates.push_back(std::move(candidate));
+        }
+        rows.push_back(std::move(row));
+    }
+    return rows;
 }
 
 }  // namespace
@@ -347,49 +1114,111 @@ bool labelBefore(const std::vector<std::string>& words, std::size_t index, std::
 std::vector<TimelineApiKeyAnalyzer::SecretWords> TimelineApiKeyAnalyzer::secretWords(
     const std::vector<std::string>& words) {
     std::vector<SecretWords> found;
+    const JoinedWords joined(words);
+    const auto span = [&](const SecretWords& s) {
+        return std::pair{joined.start(s.first) + s.firstOffset, joined.start(s.last) + s.lastEnd};
+    };
+    // A secret found twice, or inside another, is one.
     const auto add = [&](SecretWords secret) {
-        for (SecretWords& other : found)
-            if (secret.first <= other.last && other.first <= secret.last) {
-                other.first = std::min(other.first, secret.first);
-                other.last = std::max(other.last, secret.last);
-                if (secret.text.size() > other.text.size()) other.text = std::move(secret.text);
+        const auto [begin, end] = span(secret);
+        for (SecretWords& other : found) {
+            const auto [b, e] = span(other);
+            if (begin < e && b < end) {
+                if (end - begin > e - b) other = std::move(secret);
                 return;
             }
+        }
         found.push_back(std::move(secret));
     };
+    if (words.size() == 1) {
+        std::optional<SecretWords> whole = wholeWordSecret(words.front());
+        // A token alone, with a misread character: the whole word (a `NAME=value` with one is
+        // judged by its label's rule).
+        if (!whole)
+            if (const std::optional<std::string> token = tokenWithoutMisreadings(words.front()))
+                if (const std::optional<SecretWords> cleaned = wholeWordSecret(*token);
+                    cleaned && cleaned->firstOffset == 0)
+                    whole = SecretWords{0, 0, 0, words.front().size(), *token};
+        if (whole) add(std::move(*whole));
+    }
     for (std::size_t i = 0; i < words.size(); ++i) {
-        // A value behind a label.
+        // A value after a label and its "=" or ":".
         for (std::optional<std::pair<std::size_t, std::size_t>> separator =
                  labelSeparator(words[i], 0);
              separator; separator = labelSeparator(words[i], separator->first + 1)) {
             const auto [at, length] = *separator;
             if (!labelBefore(words, i, at)) continue;
-            const std::size_t offset = at + length;
-            std::optional<SecretWords> value = offset < words[i].size()
-                                                   ? labelledValue(words, i, offset)
-                                                   : labelledValue(words, i + 1, 0);
-            if (value) {
+            if (std::optional<SecretWords> value =
+                    assignedValue(words, joined, joined.start(i) + at + length)) {
                 add(std::move(*value));
                 break;
             }
         }
+        // "NAME-value": an upper-case name's "=" as the recogniser often reads it.
+        if (const std::size_t dash = words[i].find('-');
+            dash != std::string::npos && dash + 1 < words[i].size() &&
+            isUpperCaseName(words[i].substr(0, dash)) && labelBefore(words, i, dash))
+            if (std::optional<SecretWords> value =
+                    assignedValue(words, joined, joined.start(i) + dash + 1))
+                add(std::move(*value));
+        const std::string word(withoutQuotes(words[i]));
+        const std::string lower = lowercasedText(word);
+        // "password S3cret", "--password S3cret", "-p S3cret", "-pS3cret".
+        if (lower == "password" || lower == "passwd" || lower == "--password" ||
+            lower == "--passwd" || word == "-p") {
+            if (std::optional<SecretWords> value = optionValue(joined, joined.start(i + 1), true))
+                add(std::move(*value));
+        } else if (word.size() > 2 && word.starts_with("-p") && words[i].starts_with("-p")) {
+            if (std::optional<SecretWords> value = optionValue(joined, joined.start(i) + 2, false))
+                add(std::move(*value));
+        }
+        // A label whose separator the recogniser lost ("const PGPASSWORD 1c88…", read without
+        // its " = "), or an option's ("--api-key 1c88…"): a long value after it.
+        if (i + 1 < words.size() && labelSeparator(words[i], 0) == std::nullopt &&
+            isName(withoutQuotes(words[i])) && labelBefore(words, i + 1, 0))
+            if (std::optional<SecretWords> value =
+                    assignedValue(words, joined, joined.start(i + 1));
+                value && value->text.size() >= 12 && looksRandom(value->text) &&
+                !looksLikeFileOrVersion(value->text) &&
+                value->text.find(':') == std::string::npos &&
+                value->text.find_first_not_of('=', value->text.find('=')) == std::string::npos)
+                add(std::move(*value));
         // "Bearer" followed by its token.
-        if (lowercasedText(withoutQuotes(words[i])) == "bearer")
-            if (std::optional<SecretWords> value = labelledValue(words, i + 1, 0))
+        if (lower == "bearer" && i + 1 < words.size())
+            if (std::optional<SecretWords> value =
+                    assignedValue(words, joined, joined.start(i + 1)))
                 add(std::move(*value));
     }
-    // Known shapes anywhere, over the words the recogniser cut at symbols.
-    for (std::size_t first = 0; first < words.size();) {
-        std::size_t last = first;
-        std::string token = words[first];
-        while (last + 1 < words.size() && continuesAtSymbol(words[last], words[last + 1]))
-            token += words[++last];
-        if (std::optional<std::string> key = knownKeyIn(token))
-            add(SecretWords{first, last, std::move(*key)});
-        first = last + 1;
+    if (std::optional<SecretWords> password = addressPassword(joined)) add(std::move(*password));
+    // Known keys anywhere a word or a stretch of letters and digits starts.
+    for (std::size_t begin = 0; begin < joined.size(); ++begin) {
+        if (begin > 0 && !joined.startsWord(begin) && isASCIIAlphanumeric(joined[begin - 1]))
+            continue;
+        for (const KeyShape& shape : keyShapes) {
+            if (joined[begin] != shape.prefix.front()) continue;
+            if (std::optional<std::pair<std::size_t, std::string>> key =
+                    keyAt(shape, joined, begin)) {
+                std::size_t from = begin;
+                // A web token's first part, misread so that its own start was missed, before
+                // the dot of its second.
+                if (shape.prefix == "eyJ" && from > 0 && joined[from - 1] == '.') {
+                    const KeyShape& token = keyShapes.back();
+                    std::size_t back = from - 1;
+                    while (back > 0 && inKeyAlphabet(token, joined[back - 1])) --back;
+                    if (from - 1 - back >= 16) {
+                        key->second = joined.text().substr(back, from - back) + key->second;
+                        from = back;
+                    }
+                }
+                add(joined.secret(from, key->first, std::move(key->second)));
+                begin = key->first - 1;
+                break;
+            }
+        }
     }
-    std::sort(found.begin(), found.end(),
-              [](const SecretWords& a, const SecretWords& b) { return a.first < b.first; });
+    std::sort(found.begin(), found.end(), [&](const SecretWords& a, const SecretWords& b) {
+        return span(a).first < span(b).first;
+    });
     return found;
 }
 
@@ -410,45 +1239,23 @@ TimelineApiKeyAnalyzer::classifyCandidate(std::string_view text) {
     if (containsPlaceholderMarker(lowercasedText(text))) return std::nullopt;
     if (characterClassCount(characters) < 2) return std::nullopt;
     if (shannonEntropy(text) < 3.0) return std::nullopt;
-    return CredentialClassification{TimelineRedactionKind::credential,
-                                    "High-entropy secret value detected", 0.8};
+    return CredentialClassification{TimelineRedactionKind::credential, std::string(secretSummary),
+                                    0.8};
 }
 
 std::optional<TimelineApiKeyAnalyzer::CredentialCandidate> TimelineApiKeyAnalyzer::bestCandidate(
     const std::vector<RecognizedTextCandidate>& candidates) {
-    std::optional<CredentialCandidate> chosen;
-    std::size_t chosenLength = 0;
-    for (const RecognizedTextCandidate& candidate : candidates) {
-        std::string text = trimmedWhitespaceAndNewlines(candidate.string);
-        if (text.empty()) continue;
-        std::optional<CredentialClassification> verdict = classifyCandidate(text);
-        std::optional<TimelineNormalizedRect> box;
-        // A key behind its label ("export API_KEY=sk-…") or of a known shape inside a line with
-        // white space: the line stands for those words, and their boxes alone are hidden.
-        if (!verdict) {
-            const std::vector<std::string> words = whiteSpaceSeparatedWords(text);
-            const std::vector<SecretWords> secrets = secretWords(words);
-            if (secrets.empty()) continue;
-            verdict = CredentialClassification{TimelineRedactionKind::credential,
-                                               "High-entropy secret value detected", 0.8};
-            text.clear();
-            for (const SecretWords& secret : secrets) {
-                if (!text.empty()) text += ' ';
-                text += secret.text;
-            }
-            if (candidate.wordBoxes.size() == words.size())
-                for (const SecretWords& secret : secrets)
-                    for (std::size_t k = secret.first; k <= secret.last; ++k)
-                        box = box ? unitedBoxes(*box, candidate.wordBoxes[k])
-                                  : candidate.wordBoxes[k];
-        }
-        const std::size_t length = userPerceivedCharacterCount(text);
-        if (!chosen || length > chosenLength ||
-            (length == chosenLength && candidate.confidence > chosen->confidence)) {
-            chosen = CredentialCandidate{std::move(text), candidate.confidence, std::move(*verdict),
-                                         box};
-            chosenLength = length;
-        }
+    std::vector<FoundSecret> found = secretsOfLine(candidates);
+    if (found.empty()) return std::nullopt;
+    CredentialCandidate chosen = std::move(found.front().candidate);
+    for (std::size_t k = 1; k < found.size(); ++k) {
+        const CredentialCandidate& next = found[k].candidate;
+        chosen.text += ' ' + next.text;
+        if (chosen.box && next.box)
+            chosen.box = unitedBoxes(*chosen.box, *next.box);
+        else
+            chosen.box.reset();
+        chosen.reachesLineEnd = next.reachesLineEnd;
     }
     return chosen;
 }
@@ -457,23 +1264,79 @@ TimelineApiKeyAnalyzer::FrameRecognition TimelineApiKeyAnalyzer::observeLines(
     const std::vector<RecognizedTextLine>& lines, double time) {
     static const SensitiveTextPattern whiteSpaceRun("\\s+");
     FrameRecognition recognition;
-    for (const RecognizedTextLine& line : lines) {
-        const std::optional<CredentialCandidate> candidate = bestCandidate(line.candidates);
-        if (!candidate) continue;
+    const auto observe = [&](const CredentialCandidate& candidate, const RecognizedTextLine& line) {
         DetectedMatch match;
-        match.kind = candidate->classification.kind;
-        match.summary = candidate->classification.summary;
+        match.kind = candidate.classification.kind;
+        match.summary = candidate.classification.summary;
         match.start = match.end = match.sampleTime = time;
-        match.region = recognizedTextRegion(candidate->box.value_or(line.boundingBox));
-        match.preview = maskedRedactionPreview(candidate->text, match.kind);
-        match.canonicalText = whiteSpaceRun.removedFrom(candidate->text);
+        match.region = secretRegion(
+            candidate.box.value_or(line.boundingBox), line.boundingBox,
+            userPerceivedCharacterCount(candidate.box ? candidate.text : candidate.line));
+        match.preview = maskedRedactionPreview(candidate.text, match.kind);
+        match.canonicalText = whiteSpaceRun.removedFrom(candidate.text);
         match.confidence = std::clamp(
-            static_cast<double>(candidate->confidence) * candidate->classification.confidenceBoost,
+            static_cast<double>(candidate.confidence) * candidate.classification.confidenceBoost,
             0.0, 1.0);
-        if (match.kind == TimelineRedactionKind::apiKey ||
-            match.kind == TimelineRedactionKind::token ||
-            match.kind == TimelineRedactionKind::credential)
-            recognition.observations.push_back({time, std::move(match)});
+        recognition.observations.push_back({time, std::move(match), candidate.line,
+                                            candidate.secretStart,
+                                            recognizedLineRegion(line.boundingBox)});
+    };
+
+    const std::vector<RecognizedTextLine> rows = rowsOf(lines);
+    // Where a key that runs to the end of a line as wide as the text beside it goes on: in the
+    // line below that starts where it starts, when that reads as more of a key (it wrapped).
+    const auto continuationOf = [&](const RecognizedTextLine& line) -> const RecognizedTextLine* {
+        const TimelineNormalizedRect& box = line.boundingBox;
+        const std::string text = trimmedWhitespaceAndNewlines(line.candidates.front().string);
+        const std::size_t characters = userPerceivedCharacterCount(unspacedText(text));
+        if (characters == 0) return nullptr;
+        const double character = box.width / static_cast<double>(characters);
+        if (characters < 60) return nullptr;
+        double right = 0;
+        for (const RecognizedTextLine& other : rows)
+            if (std::abs(other.boundingBox.x - box.x) <= 1.5 * character)
+                right = std::max(right, other.boundingBox.x + other.boundingBox.width);
+        if (box.x + box.width < right - 1.5 * character) return nullptr;
+        const RecognizedTextLine* below = nullptr;
+        for (const RecognizedTextLine& other : rows) {
+            const TimelineNormalizedRect& o = other.boundingBox;
+            // Bottom-left origin: the line below has the lower y.
+            const double gap = box.y - (o.y + o.height);
+            if (&other == &line || std::abs(o.x - box.x) > 1.5 * character ||
+                gap < -0.5 * box.height || gap > 0.8 * box.height || other.candidates.empty())
+                continue;
+            if (!below || o.y > below->boundingBox.y) below = &other;
+        }
+        return below;
+    };
+
+    for (const RecognizedTextLine& line : rows) {
+        const std::vector<FoundSecret> found = secretsOfLine(line.candidates);
+        for (const FoundSecret& secret : found) observe(secret.candidate, line);
+        if (found.empty() || !found.back().candidate.reachesLineEnd) continue;
+        // Each piece is hidden on its own line, and only as far as it reads as more of the key;
+        // a line the key filled may go on below it again.
+        const RecognizedTextLine* piece = &line;
+        for (int pieces = 0; pieces < 8; ++pieces) {
+            piece = continuationOf(*piece);
+            if (!piece) break;
+            const RecognizedTextCandidate& reading = piece->candidates.front();
+            const std::string text = trimmedWhitespaceAndNewlines(reading.string);
+            const std::vector<std::string> words = whiteSpaceSeparatedWords(text);
+            const std::size_t taken = leadingKeyPieces(words);
+            if (taken == 0) break;
+            CredentialCandidate more{
+                {}, reading.confidence,   found.back().candidate.classification, std::nullopt, text,
+                0,  taken == words.size()};
+            for (std::size_t k = 0; k < taken; ++k) more.text += words[k];
+            if (taken < words.size()) {
+                const JoinedWords joined(words);
+                more.box = boxOfBytes(reading, words, joined, 0, joined.start(taken));
+                if (!more.box) break;
+            }
+            observe(more, *piece);
+            if (!more.reachesLineEnd) break;
+        }
     }
 
     const std::size_t rawObservations = lines.size();
@@ -497,6 +1360,16 @@ TimelineApiKeyAnalyzer::FrameRecognition TimelineApiKeyAnalyzer::observeLines(
         time, rawObservations, recognition.observations.size(), longestLength, longest->confidence,
         longest->region.y, longest->preview);
     return recognition;
+}
+
+TimelineApiKeyAnalyzer::FrameText TimelineApiKeyAnalyzer::frameText(
+    const std::vector<RecognizedTextLine>& lines, double time, std::size_t movie) {
+    FrameText text{time, movie, {}};
+    for (const RecognizedTextLine& line : lines)
+        if (!line.candidates.empty())
+            text.lines.push_back({recognizedLineRegion(line.boundingBox),
+                                  trimmedWhitespaceAndNewlines(line.candidates.front().string)});
+    return text;
 }
 
 }  // namespace vexelo

@@ -1,6 +1,7 @@
 #include "Vexelo/Privacy/Scan/FrameTextRecognizer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -54,6 +55,50 @@ LineReading joinedAtTokenSymbols(const std::vector<VisionTextWord>& words, int l
             joined.wordBoxes.push_back(words[k].box);
     }
     return joined;
+}
+
+// The word's character boxes, each where it can stand: the recogniser now and then gives a run
+// of characters one sliver of a box, one box as wide as several, or boxes well away from their
+// characters' place in the word; those are spread evenly between the well placed ones around
+// them (or the word's edges).
+std::vector<VisionTextBox> placedCharacterBoxes(const VisionTextWord& word) {
+    std::vector<VisionTextBox> boxes;
+    for (const VisionTextSymbol& symbol : word.symbols) boxes.push_back(symbol.box);
+    if (boxes.empty()) return boxes;
+    const double typical =
+        static_cast<double>(word.box.right - word.box.left) / static_cast<double>(boxes.size());
+    std::vector<bool> placed(boxes.size());
+    int rightmost = word.box.left;
+    for (std::size_t k = 0; k < boxes.size(); ++k) {
+        const double width = boxes[k].right - boxes[k].left;
+        // In a terminal's font each character has its cell: a box three cells from it is
+        // misplaced (a cell or two is a character the recogniser dropped or added).
+        const double cell = word.box.left + typical * (static_cast<double>(k) + 0.5);
+        const double centre = (boxes[k].left + boxes[k].right) / 2.0;
+        placed[k] = width >= 0.35 * typical && width <= 2.2 * typical &&
+                    boxes[k].left >= rightmost - 0.5 * typical &&
+                    std::abs(centre - cell) <= 3 * typical;
+        if (placed[k]) rightmost = boxes[k].right;
+    }
+    for (std::size_t k = 0; k < boxes.size();) {
+        if (placed[k]) {
+            ++k;
+            continue;
+        }
+        std::size_t end = k;
+        while (end < boxes.size() && !placed[end]) ++end;
+        const int from = k > 0 ? boxes[k - 1].right : word.box.left;
+        const int to = end < boxes.size() ? boxes[end].left : word.box.right;
+        const double step =
+            static_cast<double>(std::max(0, to - from)) / static_cast<double>(end - k);
+        for (std::size_t j = k; j < end; ++j) {
+            boxes[j].left = from + static_cast<int>(std::lround(step * static_cast<double>(j - k)));
+            boxes[j].right =
+                from + static_cast<int>(std::lround(step * static_cast<double>(j - k + 1)));
+        }
+        k = end;
+    }
+    return boxes;
 }
 
 std::size_t whiteSpaceSeparatedWordCount(const std::string& text) {
@@ -132,8 +177,8 @@ std::vector<TimelineApiKeyAnalyzer::RecognizedTextLine> FrameTextRecognizer::rec
                               1 - (top + line.box.bottom) / static_cast<double>(height),
                               (line.box.right - line.box.left) / static_cast<double>(width),
                               lineHeight / static_cast<double>(height)};
-        // A word's box spans the line's height: the word's own box leaves out the ascenders
-        // and descenders its letters lack.
+        // A word's or a character's box spans the line's height: its own box leaves out the
+        // ascenders and descenders its letters lack.
         const auto wordBoxes = [&](const std::vector<VisionTextBox>& boxes) {
             std::vector<TimelineNormalizedRect> normalized;
             for (const VisionTextBox& box : boxes)
@@ -145,13 +190,30 @@ std::vector<TimelineApiKeyAnalyzer::RecognizedTextLine> FrameTextRecognizer::rec
         const float confidence = std::clamp(line.confidence / 100.0f, 0.0f, 1.0f);
         std::vector<VisionTextBox> recognisedBoxes;
         for (const VisionTextWord& word : line.words) recognisedBoxes.push_back(word.box);
-        result.candidates.push_back({line.text, confidence, {}});
+        // One box per byte of the words, when every word came with its characters and the words
+        // spell the line.
+        std::vector<VisionTextBox> byteBoxes;
+        std::size_t lineBytes = 0;
+        for (const char c : line.text)
+            if (c != ' ' && c != '\t' && c != '\n' && c != '\r') ++lineBytes;
+        for (const VisionTextWord& word : line.words) {
+            if (word.symbols.empty()) {
+                byteBoxes.clear();
+                break;
+            }
+            const std::vector<VisionTextBox> boxes = placedCharacterBoxes(word);
+            for (std::size_t k = 0; k < boxes.size(); ++k)
+                byteBoxes.insert(byteBoxes.end(), word.symbols[k].text.size(), boxes[k]);
+        }
+        if (byteBoxes.size() != lineBytes) byteBoxes.clear();
+        result.candidates.push_back({line.text, confidence, {}, wordBoxes(byteBoxes)});
         if (whiteSpaceSeparatedWordCount(line.text) == line.words.size())
             result.candidates.back().wordBoxes = wordBoxes(recognisedBoxes);
         const LineReading joined = joinedAtTokenSymbols(line.words, lineHeight);
         if (!joined.text.empty() && joined.text != result.candidates.front().string &&
             joined.text + "\n" != result.candidates.front().string)
-            result.candidates.push_back({joined.text, confidence, wordBoxes(joined.wordBoxes)});
+            result.candidates.push_back(
+                {joined.text, confidence, wordBoxes(joined.wordBoxes), wordBoxes(byteBoxes)});
         lines.push_back(std::move(result));
     }
     return lines;

@@ -192,12 +192,15 @@ std::pair<double, double> lineRows(const TimelineNormalizedRect& box, double hei
     return {(1 - box.y - box.height) * height, (1 - box.y) * height};
 }
 
-// The line moved up by `shift` rows of a frame `height` high, its word boxes with it.
+// The line moved up by `shift` rows of a frame `height` high, its word and character boxes
+// with it.
 RecognizedLine movedUp(const RecognizedLine& line, double shift, double height) {
     RecognizedLine moved = line;
     moved.boundingBox.y += shift / height;
-    for (TimelineApiKeyAnalyzer::RecognizedTextCandidate& candidate : moved.candidates)
+    for (TimelineApiKeyAnalyzer::RecognizedTextCandidate& candidate : moved.candidates) {
         for (TimelineNormalizedRect& box : candidate.wordBoxes) box.y += shift / height;
+        for (TimelineNormalizedRect& box : candidate.characterBoxes) box.y += shift / height;
+    }
     return moved;
 }
 

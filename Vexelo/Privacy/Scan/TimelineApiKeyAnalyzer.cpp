@@ -201,8 +201,10 @@ public:
 
     using Finish = std::function<void(const ScanJob&, std::vector<Analyzer::FrameRecognition>)>;
 
-    OrderedRecognition(RecognitionPool& pool, std::size_t limit, Finish finish)
-        : m_pool(pool), m_limit(limit), m_finish(std::move(finish)) {}
+    // What each frame read goes to `texts`.
+    OrderedRecognition(RecognitionPool& pool, std::size_t limit, Finish finish,
+                       std::vector<Analyzer::FrameText>& texts)
+        : m_pool(pool), m_limit(limit), m_finish(std::move(finish)), m_texts(texts) {}
 
     // `buffers` holds one picture per frame of the job.
     void add(ScanJob job, std::vector<PixelBuffer> buffers) {
@@ -251,6 +253,7 @@ private:
                 else
                     lines = std::move(reading->lines);
             }
+            m_texts.push_back(Analyzer::frameText(lines, info.time, info.movie));
             Analyzer::FrameRecognition recognition = Analyzer::observeLines(lines, info.time);
             for (Analyzer::CredentialObservation& o : recognition.observations)
                 o.match.sampleTime = info.sampleTime;
@@ -262,6 +265,7 @@ private:
     RecognitionPool& m_pool;
     std::size_t m_limit;
     Finish m_finish;
+    std::vector<Analyzer::FrameText>& m_texts;
     std::deque<ScanJob> m_pending;
     std::map<std::size_t, PixelBuffer> m_lastFrame;
     std::map<std::size_t, RecognizedLines> m_lastLines;
@@ -386,11 +390,13 @@ std::vector<TimelineRedactionDetection> TimelineApiKeyAnalyzer::analyze(
 
     // Main pass: twelve samples a second of the timeline, each movie read forward.
     std::vector<CredentialObservation> observations;
+    std::vector<FrameText> texts;
     std::size_t framesRead = 0;
     const std::size_t sampleCount = samples.size();
     {
         OrderedRecognition main(
-            pool, queueLimit, [&](const ScanJob& job, std::vector<FrameRecognition> recognitions) {
+            pool, queueLimit,
+            [&](const ScanJob& job, std::vector<FrameRecognition> recognitions) {
                 if (recognitions.empty()) return;
                 for (FrameRecognition& recognition : recognitions) {
                     ++framesRead;
@@ -402,7 +408,8 @@ std::vector<TimelineRedactionDetection> TimelineApiKeyAnalyzer::analyze(
                        fmt::format("Scanning frame {} of {}\u2026", job.index + 1, sampleCount),
                        0.01 + 0.79 * static_cast<double>(job.index + 1) /
                                   static_cast<double>(sampleCount));
-            });
+            },
+            texts);
         for (std::size_t i = 0; i < sampleCount; ++i) {
             const double t = samples[i];
             ScanJob job{i, {}, false};
@@ -424,7 +431,15 @@ std::vector<TimelineRedactionDetection> TimelineApiKeyAnalyzer::analyze(
     if (framesRead == 0) throw AnalysisError(AnalysisError::Kind::noRecognizableFrames);
 
     report(progress, "Checking movement between frames\u2026", 0.81);
-    const std::vector<ScrollWindow> windows = scrollWindows(observations);
+    // Where one text jumped between two of its own observations: consecutive observations of
+    // two texts on screen at once are of different texts, and two copies of one text are at two
+    // places at the same time.
+    std::vector<ScrollWindow> windows;
+    for (const Cluster& cluster : clusterObservations(observations))
+        for (const ScrollWindow& w : scrollWindows(cluster.observations)) windows.push_back(w);
+    std::sort(windows.begin(), windows.end(),
+              [](const ScrollWindow& a, const ScrollWindow& b) { return a.start < b.start; });
+    windows.erase(std::unique(windows.begin(), windows.end()), windows.end());
     if (observations.size() >= 2 && windows.empty())
         scanLog().info("scroll densify windows=0 (no large-\u0394 gaps detected)");
     if (!windows.empty()) {
@@ -439,7 +454,8 @@ std::vector<TimelineRedactionDetection> TimelineApiKeyAnalyzer::analyze(
         std::vector<CredentialObservation> added;
         const std::size_t windowCount = windows.size();
         OrderedRecognition fine(
-            pool, queueLimit, [&](const ScanJob& job, std::vector<FrameRecognition> recognitions) {
+            pool, queueLimit,
+            [&](const ScanJob& job, std::vector<FrameRecognition> recognitions) {
                 for (FrameRecognition& recognition : recognitions) {
                     scanLog().info("densify[{}] {}", job.index, recognition.logLine);
                     for (CredentialObservation& o : recognition.observations)
@@ -451,7 +467,8 @@ std::vector<TimelineRedactionDetection> TimelineApiKeyAnalyzer::analyze(
                            fmt::format("Re-sampling scroll {} of {}\u2026", job.index + 1,
                                        windowCount),
                            0.81 + 0.14 * static_cast<double>(steps) / estimate);
-            });
+            },
+            texts);
         for (std::size_t w = 0; w < windowCount; ++w) {
             std::map<std::size_t, double> lastRecognised;
             for (double t = windows[w].start + 1.0 / 60.0; t < windows[w].end - 0.0001;
@@ -493,7 +510,6 @@ std::vector<TimelineRedactionDetection> TimelineApiKeyAnalyzer::analyze(
     report(progress, "Reviewing results\u2026", 0.96);
     const ScanRange range{project.inPoint, project.outPoint, samples.back(), samplingInterval};
     const std::vector<Cluster> clusters = clusterObservations(observations);
-    std::vector<TimelineRedactionDetection> detections;
     for (std::size_t k = 0; k < clusters.size(); ++k) {
         const Cluster& cluster = clusters[k];
         const std::string representative = representativeText(cluster);
@@ -508,12 +524,13 @@ std::vector<TimelineRedactionDetection> TimelineApiKeyAnalyzer::analyze(
                        cluster.observations.back().time,
                        userPerceivedCharacterCount(representative),
                        maskedRedactionPreview(representative, kindSource->match.kind));
-        if (std::optional<TimelineRedactionDetection> detection = makeDetection(cluster, range))
-            detections.push_back(std::move(*detection));
     }
+    const std::size_t observationCount = observations.size();
+    const std::vector<TimelineRedactionDetection> detections =
+        makeDetections(std::move(observations), texts, range);
     report(progress, detections.empty() ? "No sensitive text found." : "Scan complete.", 1.0);
     scanLog().info("per-frame analyzer complete frames={} observations={} detections={}",
-                   framesRead, observations.size(), detections.size());
+                   framesRead, observationCount, detections.size());
     return detections;
 }
 

@@ -43,14 +43,21 @@ public:
 
     // The chosen reading of one recognised line.
     struct CredentialCandidate {
-        // Trimmed of white space and new lines at both ends; of a line with white space, the
-        // secret it holds.
+        // Trimmed of white space and new lines at both ends; of a line that holds a secret after
+        // a label or among other words, the secret alone.
         std::string text;
         float confidence = 0;
         CredentialClassification classification;
-        // The box of the words that hold the secret, for a secret inside a line with white space
-        // whose reading came with word boxes; none stands for the whole line.
+        // The box of the characters that hold the secret, placed as the reading's boxes are,
+        // when the reading came with boxes and the secret is not the whole line; none stands
+        // for the whole line.
         std::optional<TimelineNormalizedRect> box;
+        // The reading, trimmed, and where the secret starts in it (bytes): what comes before is
+        // its label or other text of the line.
+        std::string line;
+        std::size_t secretStart = 0;
+        // Whether the secret runs to the line's end, so that it may go on in the line below.
+        bool reachesLineEnd = false;
         bool operator==(const CredentialCandidate&) const = default;
     };
 
@@ -75,6 +82,12 @@ public:
         // Seconds on the project timeline.
         double time = 0;
         DetectedMatch match;
+        // The recognised line that holds the secret: its reading, where the secret starts in it,
+        // and its box (origin at the top left), for following the line through the frames
+        // before and after.
+        std::string line;
+        std::size_t secretStart = 0;
+        TimelineNormalizedRect lineRegion;
         bool operator==(const CredentialObservation&) const = default;
     };
 
@@ -90,6 +103,10 @@ public:
         // One box per white-space-separated word of `string`, placed as the line's box is;
         // empty when the recogniser gave none.
         std::vector<TimelineNormalizedRect> wordBoxes;
+        // One box per byte of `string` that is not white space, in order (a character of
+        // several bytes repeats its box), as tall as the line; empty when the recogniser gave
+        // none.
+        std::vector<TimelineNormalizedRect> characterBoxes;
     };
 
     // One line of text found on a frame.
@@ -104,6 +121,22 @@ public:
         // One line for the scan's log; it names found texts only masked.
         std::string logLine;
     };
+
+    // What one frame read, line by line, kept to follow a secret's line through the frames in
+    // which no secret was recognised on it (while it was typed, or misread).
+    struct FrameText {
+        struct Line {
+            // Origin at the top left, normalised to the frame.
+            TimelineNormalizedRect region;
+            std::string text;
+        };
+        // Seconds on the project timeline.
+        double time = 0;
+        std::size_t movie = 0;
+        std::vector<Line> lines;
+    };
+    static FrameText frameText(const std::vector<RecognizedTextLine>& lines, double time,
+                               std::size_t movie);
 
     // Pixels at which frames are read and recognised.
     struct FrameSize {
@@ -178,23 +211,37 @@ public:
     // Recognises the frame and classifies its lines; throws the recogniser's error.
     static FrameRecognition recognizeFrame(FrameTextRecognizer& recognizer,
                                            const PixelBuffer& frame, double time);
-    // The observations and the log line of a frame's recognised lines (`rawObservations` lines
-    // in all).
+    // The observations and the log line of a frame's recognised lines: one observation per
+    // secret a line holds, on the secret's characters and as tall as the line. A secret that
+    // runs to the end of a line as wide as the text beside it goes on in the lines below that
+    // start where it starts and read as pieces of a key (it wrapped): each is an observation of
+    // its own, on its own line.
     static FrameRecognition observeLines(const std::vector<RecognizedTextLine>& lines, double time);
-    // The longest reading that classifies whole, then the more confident; a reading with white
-    // space that does not stands for the secret words it holds (see `secretWords`).
+    // Of the readings that hold a secret (see `secretWords`), the one whose secrets are longest,
+    // then the more confident; its secrets in one text and one box.
     static std::optional<CredentialCandidate> bestCandidate(
         const std::vector<RecognizedTextCandidate>& candidates);
     // `text` trimmed and not empty; none when it does not look like a credential.
     static std::optional<CredentialClassification> classifyCandidate(std::string_view text);
 
-    // Words of a line that plainly hold a secret: the value after a label (a name that speaks of
-    // a key, token, secret, password or credential, before "=" or ":", also when the
-    // recogniser cut the name or the value at a space), or a token of a known key's shape.
+    // The secrets a line's reading plainly holds, in the words it was read as:
+    // - after a label that names a secret (a key, token, secret, password or credential, also
+    //   when the recogniser cut the name at a space, "PAYMENTS SECRET KEY") and its "=", ":" or
+    //   ":=", the value: every word to the line's end or its closing quote, joined across the
+    //   spaces the recogniser put in; after "password", "passwd" or a "-p" option, the next
+    //   argument;
+    // - a key of a known service's shape, also where the recogniser read a space inside its
+    //   prefix or for its "_" or "-" ("gh p_…", "sk live …", "AKIA 4QF7 …");
+    // - the password of a web address ("postgres://app:…@db");
+    // - a line that is one word, `NAME=value` or a token alone, by its value: a long random
+    //   token, not a path, a list of paths, an address, a host name or a short word.
     struct SecretWords {
-        // Indices into the line's white-space-separated words, `last` included.
+        // Indices into the line's white-space-separated words, `last` included, and the bytes
+        // of the first and last word that the secret takes: [firstOffset, lastEnd).
         std::size_t first = 0;
         std::size_t last = 0;
+        std::size_t firstOffset = 0;
+        std::size_t lastEnd = 0;
         // The secret, without its quotes and white space.
         std::string text;
         bool operator==(const SecretWords&) const = default;
@@ -204,6 +251,9 @@ public:
     // ---- Grouping ----------------------------------------------------------------------------
 
     // Groups of at least two observations of one text at one place, in the order they started.
+    // A group takes no second observation of one frame: the same text shown twice at once is
+    // two groups; of groups as similar, an observation joins the one whose last place is
+    // nearest.
     static std::vector<Cluster> clusterObservations(
         std::vector<CredentialObservation> observations);
     // The canonical text of the cluster's longest (then most confident, then earliest) reading.
@@ -216,6 +266,15 @@ public:
     // longer does costs nothing.
     static std::optional<TimelineRedactionDetection> makeDetection(const Cluster& cluster,
                                                                    const ScanRange& range);
+    // The scan's detections of its observations: one a group of one text and, where the text
+    // left its place for a while and came back elsewhere, one for each place. Each covers its
+    // text's line from the first frame (of `frames`, in time order) in which the line reads as
+    // the start of the text at that place (while it was typed) to the last that still reads it
+    // there, on the text's own line; every sample at one place covers what the longest reading
+    // there covered. A detection whose every sample another one covers at that time goes.
+    static std::vector<TimelineRedactionDetection> makeDetections(
+        std::vector<CredentialObservation> observations, const std::vector<FrameText>& frames,
+        const ScanRange& range);
 
 private:
     Options m_options;

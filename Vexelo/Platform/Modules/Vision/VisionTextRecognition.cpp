@@ -78,7 +78,22 @@ public:
                                       &word.box.right, &word.box.bottom);
                 std::unique_ptr<char[]> text(iterator->GetUTF8Text(tesseract::RIL_WORD));
                 word.text = text ? text.get() : "";
-                if (!word.text.empty()) lines.back().words.push_back(std::move(word));
+                if (word.text.empty()) continue;
+                // The characters' boxes, for a secret that is only part of a word ("KEY=value").
+                tesseract::LTRResultIterator symbols(*iterator);
+                std::string spelled;
+                do {
+                    VisionTextSymbol symbol;
+                    symbols.BoundingBox(tesseract::RIL_SYMBOL, &symbol.box.left, &symbol.box.top,
+                                        &symbol.box.right, &symbol.box.bottom);
+                    std::unique_ptr<char[]> glyph(symbols.GetUTF8Text(tesseract::RIL_SYMBOL));
+                    symbol.text = glyph ? glyph.get() : "";
+                    spelled += symbol.text;
+                    word.symbols.push_back(std::move(symbol));
+                } while (!symbols.IsAtFinalElement(tesseract::RIL_WORD, tesseract::RIL_SYMBOL) &&
+                         symbols.Next(tesseract::RIL_SYMBOL));
+                if (spelled != word.text) word.symbols.clear();
+                lines.back().words.push_back(std::move(word));
             } while (iterator->Next(tesseract::RIL_WORD));
         }
         m_api.Clear();
