@@ -1,305 +1,287 @@
-// How often the secret scan's line classifier fires, on lines as the recogniser would read them
-// off a screen (one reading per line): the share of innocent lines it takes for a secret (source
-// code, terminal output), and the share of secret lines it catches and covers (random keys
-// behind labels, labels the recogniser split with a space, known key shapes, tokens alone on a
-// line). The keys are made up here from a fixed seed; none is real.
+// How well the secret scan's line rules do on what the recogniser reads off a terminal: lines are
+// drawn as a terminal draws them (DejaVu Sans Mono at 13 and 16 px, dark on light, wrapped at
+// 100 columns), read by the scan's own recogniser with its settings, and the scan's rules run on
+// that reading. Underscores come back as spaces and long words in pieces there, as they do off a
+// screen, which rules judged on typed text never meet.
 //
-//     SecretLineRatesBench [--show N] [--each] file...   hits over every non-blank line of the
-//                                                         files ("-" reads file names from stdin)
-//     SecretLineRatesBench --positives [--show N]        catches over generated secret lines
+// Secret lines (made-up keys, tests/Privacy/Scan/SecretShapes.cpp) sit between innocent
+// neighbours; a line is caught whole when every ink pixel of its key lies under a box, and
+// readable where more than six of its key's characters in a row keep half their ink out of the
+// boxes; its label is hidden when half of one of its letters' ink lies under one. An innocent line
+// is hit when a box reaches more than two pixel rows into it; the neighbours of the secret lines
+// count among them.
+//
+//     SecretLineRatesBench [--sizes 13,16] [--threads N] [--show N] [--each] [file...]
+//
+// Files (or "-" for names on standard input) are innocent text: every non-blank line is read.
 
+#include <QGuiApplication>
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <map>
+#include <mutex>
 #include <optional>
-#include <random>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "ScanTestSupport.h"
+#include "SecretShapes.h"
+#include "TerminalPage.h"
+#include "Vexelo/Privacy/Scan/FrameTextRecognizer.h"
 #include "Vexelo/Privacy/Scan/TimelineApiKeyAnalyzer.h"
 
 using namespace vexelo;
+using namespace vexelo::scan_test_support;
 
 namespace {
 
 using Analyzer = TimelineApiKeyAnalyzer;
 
-std::optional<Analyzer::CredentialCandidate> verdictOn(const std::string& line) {
-    return Analyzer::bestCandidate({{line, 0.9f}});
-}
-
-std::string unspaced(const std::string& text) {
-    std::string kept;
-    for (const char c : text)
-        if (c != ' ' && c != '\t') kept += c;
-    return kept;
-}
-
-struct Tally {
-    std::size_t lines = 0;
-    std::size_t hits = 0;
-    // Hits of the rule on the whole line (no white space, or a sign-in address).
-    std::size_t wholeLineHits = 0;
-    double percent() const { return lines ? 100.0 * hits / lines : 0; }
+// Lines a terminal shows around a key.
+const std::vector<std::string> neighbours = {
+    "DB_USER=acme_app",
+    "LOG_LEVEL=info",
+    "EDITOR=vim",
+    "HOME=/home/demo",
+    "$ git status --short",
+    " M src/payments/client.py",
+    "commit 9fceb02d0ae598e95dc970b74767f19372d61af8",
+    "$ cat .env",
 };
 
-bool classifiesWhole(const std::string& line) {
-    std::size_t from = line.find_first_not_of(" \t\r\n");
-    std::size_t to = line.find_last_not_of(" \t\r\n");
-    return from != std::string::npos &&
-           Analyzer::classifyCandidate(std::string_view(line).substr(from, to - from + 1));
-}
+// One text to read: its lines, and what each is.
+struct Corpus {
+    std::string name;
+    std::vector<std::string> lines;
+    // Per line: the secret it holds, or none for an innocent line.
+    std::vector<std::optional<SecretLine>> secrets;
+};
 
-int innocentRates(const std::vector<std::string>& files, int show, bool each) {
-    Tally all;
-    int shown = 0;
-    for (const std::string& file : files) {
-        std::ifstream in(file);
-        if (!in) {
-            std::fprintf(stderr, "cannot read %s\n", file.c_str());
-            continue;
-        }
-        Tally tally;
-        std::string line;
-        while (std::getline(in, line)) {
-            if (unspaced(line).empty()) continue;
-            ++tally.lines;
-            if (!verdictOn(line)) continue;
-            ++tally.hits;
-            if (classifiesWhole(line)) ++tally.wholeLineHits;
-            if (shown < show) {
-                ++shown;
-                std::printf("  hit: %s\n", line.c_str());
+struct PageReading {
+    TerminalPage page;
+    std::vector<TimelineNormalizedRect> regions;
+    std::vector<Analyzer::RecognizedTextLine> lines;
+};
+
+// What the recogniser read on the rows of line `line`.
+std::string readingOf(const PageReading& reading, std::size_t line,
+                      const TerminalRenderer& renderer) {
+    const int height = renderer.look().height;
+    std::string text;
+    for (const TerminalRow& row : reading.page.rows) {
+        if (row.line != line) continue;
+        for (const Analyzer::RecognizedTextLine& l : reading.lines) {
+            const double top = (1 - l.boundingBox.y - l.boundingBox.height) * height;
+            const double bottom = (1 - l.boundingBox.y) * height;
+            const double middle = (top + bottom) / 2;
+            if (middle >= row.top && middle < row.top + renderer.pitch() && !l.candidates.empty()) {
+                if (!text.empty()) text += " | ";
+                std::string t = l.candidates.front().string;
+                while (!t.empty() && (t.back() == '\n' || t.back() == ' ')) t.pop_back();
+                text += t;
             }
         }
-        if (each)
-            std::printf("%6.2f %%  %zu of %zu  %s\n", tally.percent(), tally.hits, tally.lines,
-                        file.c_str());
-        all.lines += tally.lines;
-        all.hits += tally.hits;
-        all.wholeLineHits += tally.wholeLineHits;
     }
-    std::printf(
-        "innocent lines taken for a secret: %zu of %zu (%.2f %%) in %zu files; %zu of "
-        "them whole lines, %zu for words inside a line\n",
-        all.hits, all.lines, all.percent(), files.size(), all.wholeLineHits,
-        all.hits - all.wholeLineHits);
-    return 0;
+    return text;
 }
 
-class KeyMaker {
-public:
-    std::string of(std::string_view alphabet, int length) {
-        std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
-        std::string key;
-        for (int k = 0; k < length; ++k) key += alphabet[pick(m_random)];
-        return key;
+// Reads the corpus's pages on `threads` threads, one recogniser each.
+std::vector<PageReading> readPages(const TerminalRenderer& renderer, const Corpus& corpus,
+                                   int threads) {
+    std::vector<std::size_t> starts;
+    for (std::size_t first = 0; first < corpus.lines.size();) {
+        starts.push_back(first);
+        first = renderer.page(corpus.lines, first).endLine;
     }
-    std::string base62(int length) { return of(alnum, length); }
-    std::string upperDigits(int length) { return of("ABCDEFGHIJKLMNOPQRSTUVWXYZ234567", length); }
-    std::string hex(int length) { return of("0123456789abcdef", length); }
-    std::string base64(int length) {
-        return of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/", length) +
-               "==";
-    }
-    std::string base64url(int length) {
-        return of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_", length);
-    }
-    std::string password() {
-        return of("ABCDEFGHJKLMNPQRSTUVWXYZ", 1) + of("abcdefghijkmnopqrstuvwxyz", 5) +
-               of("0123456789", 3) + of("!@#%^&*", 1) + of("abcdefghijkmnopqrstuvwxyz", 3);
-    }
-    std::string jwt() {
-        return "eyJhbGciOiJIUzI1NiIsInR5cCI6IkpXVCJ9.eyJ" + base64url(40) + "." + base64url(43);
-    }
-    std::size_t below(std::size_t n) {
-        return std::uniform_int_distribution<std::size_t>(0, n - 1)(m_random);
-    }
+    std::vector<PageReading> readings(starts.size());
+    std::atomic<std::size_t> next{0};
+    std::vector<std::thread> workers;
+    std::mutex failure;
+    std::string error;
+    for (int t = 0; t < threads; ++t)
+        workers.emplace_back([&] {
+            try {
+                FrameTextRecognizer recognizer;
+                for (std::size_t k = next++; k < starts.size(); k = next++) {
+                    PageReading& reading = readings[k];
+                    reading.page = renderer.page(corpus.lines, starts[k]);
+                    reading.lines = recognizer.recognize(reading.page.frame);
+                    for (const Analyzer::CredentialObservation& o :
+                         Analyzer::observeLines(reading.lines, 0).observations)
+                        reading.regions.push_back(o.match.region);
+                }
+            } catch (const std::exception& e) {
+                std::lock_guard lock(failure);
+                error = e.what();
+            }
+        });
+    for (std::thread& worker : workers) worker.join();
+    if (!error.empty()) throw std::runtime_error(error);
+    return readings;
+}
 
-private:
-    static constexpr std::string_view alnum =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    std::mt19937 m_random{20261231};
+struct Figures {
+    std::size_t secrets = 0;
+    std::size_t caught = 0;
+    // Lines whose key keeps more than six characters in a row readable, and those that keep it
+    // all.
+    std::size_t readable = 0;
+    std::size_t missed = 0;
+    std::size_t labelHidden = 0;
+    std::size_t innocent = 0;
+    std::size_t hit = 0;
+    // Per family of secret lines: lines, caught whole, readable.
+    std::map<std::string, std::array<std::size_t, 3>> families;
 };
 
-struct SecretLine {
-    std::string family;
-    std::string line;
-    // What must be hidden, white space left out.
-    std::string value;
-};
+Figures measure(const TerminalRenderer& renderer, const Corpus& corpus, int threads, int& shown,
+                int show) {
+    Figures figures;
+    for (const PageReading& reading : readPages(renderer, corpus, threads)) {
+        for (std::size_t k = reading.page.firstLine; k < reading.page.endLine; ++k) {
+            const std::optional<SecretLine>& secret = corpus.secrets[k];
+            if (!secret) {
+                if (corpus.lines[k].find_first_not_of(" \t") == std::string::npos) continue;
+                ++figures.innocent;
+                if (!renderer.touched(reading.page, k, reading.regions)) continue;
+                ++figures.hit;
+                if (shown++ < show)
+                    std::printf("  hit (%s): %s\n    read: %s\n", corpus.name.c_str(),
+                                corpus.lines[k].c_str(), readingOf(reading, k, renderer).c_str());
+                continue;
+            }
+            ++figures.secrets;
+            const bool whole = renderer.covered(reading.page, k, secret->valueBegin,
+                                                secret->valueEnd, reading.regions);
+            const std::size_t hidden = renderer.hiddenCharacters(
+                reading.page, k, secret->valueBegin, secret->valueEnd, reading.regions);
+            const std::size_t run = renderer.longestReadableRun(reading.page, k, secret->valueBegin,
+                                                                secret->valueEnd, reading.regions);
+            const bool label = secret->labelEnd > secret->labelBegin &&
+                               renderer.hiddenCharacters(reading.page, k, secret->labelBegin,
+                                                         secret->labelEnd, reading.regions) > 0;
+            figures.caught += whole;
+            figures.readable += run > 6;
+            std::array<std::size_t, 3>& family = figures.families[secret->family];
+            ++family[0];
+            family[1] += whole;
+            family[2] += run > 6;
+            figures.missed += hidden == 0;
+            figures.labelHidden += label;
+            if ((!whole || label) && shown++ < show)
+                std::printf("  %s (%s, %zu in a row readable): %s\n    read: %s\n",
+                            whole        ? "label hidden"
+                            : hidden > 0 ? "in part"
+                                         : "missed",
+                            secret->family.c_str(), run, secret->line.c_str(),
+                            readingOf(reading, k, renderer).c_str());
+        }
+    }
+    return figures;
+}
 
-std::vector<SecretLine> secretLines() {
+// The secret lines, each after an innocent neighbour, and a neighbour after the last.
+Corpus secretCorpus() {
     KeyMaker keys;
-    std::vector<SecretLine> lines;
-    const char* names[] = {
-        "OPENAI_API_KEY",    "STRIPE_SECRET_KEY",  "GITHUB_TOKEN",    "AWS_SECRET_ACCESS_KEY",
-        "DATABASE_PASSWORD", "PGPASSWORD",         "api_key",         "apiKey",
-        "client_secret",     "auth_token",         "SLACK_BOT_TOKEN", "DB_PASSWD",
-        "ADMIN_PWD",         "GOOGLE_CREDENTIALS", "SECRET_KEY_BASE", "accessToken"};
-    for (int round = 0; round < 25; ++round) {
-        for (const char* name : names) {
-            std::string value;
-            switch (keys.below(5)) {
-                case 0:
-                    value = keys.base62(20 + static_cast<int>(keys.below(21)));
-                    break;
-                case 1:
-                    value = keys.hex(keys.below(2) ? 32 : 40);
-                    break;
-                case 2:
-                    value = keys.base64(30);
-                    break;
-                case 3:
-                    value = keys.password();
-                    break;
-                default:
-                    value = "sk-proj-" + keys.base62(32);
-                    break;
-            }
-            const std::string n = name;
-            const std::string forms[] = {
-                "export " + n + "=" + value,
-                n + "=" + value,
-                n + ": " + value,
-                "  \"" + n + "\": \"" + value + "\",",
-                "const " + n + " = \"" + value + "\";",
-                "  " + n + ": '" + value + "'",
-            };
-            lines.push_back({"labelled", forms[keys.below(6)], value});
-        }
+    std::vector<SecretLine> secrets = demoSecretLines(keys);
+    for (SecretLine& s : madeSecretLines(keys)) secrets.push_back(std::move(s));
+    Corpus corpus{"secrets", {}, {}};
+    for (std::size_t k = 0; k < secrets.size(); ++k) {
+        corpus.lines.push_back(neighbours[k % neighbours.size()]);
+        corpus.secrets.emplace_back();
+        corpus.lines.push_back(secrets[k].line);
+        corpus.secrets.emplace_back(secrets[k]);
     }
-    // Labels and keys as the recogniser splits them on a terminal: a space where the underscore
-    // was or inside a name, the key cut at its dashes.
-    for (int round = 0; round < 100; ++round) {
-        const std::string key = keys.base62(24);
-        switch (round % 6) {
-            case 0:
-                lines.push_back({"split", "API_ KEY = " + key, key});
-                break;
-            case 1:
-                lines.push_back({"split", "OPENAI API KEY=sk- proj -" + key, "sk-proj-" + key});
-                break;
-            case 2:
-                lines.push_back({"split", "GITHUB_TO KEN=" + key, key});
-                break;
-            case 3:
-                lines.push_back({"split", "export SECRET _KEY: " + key, key});
-                break;
-            case 4:
-                lines.push_back({"split", "DB_PASS WORD = " + key, key});
-                break;
-            default:
-                lines.push_back({"split", "$ export AUTH_TOKEN =" + key, key});
-                break;
-        }
-    }
-    // Known shapes, without a label, inside a line.
-    for (int round = 0; round < 40; ++round) {
-        const std::string shapes[] = {
-            "sk-proj-" + keys.base62(40),
-            "sk-ant-api03-" + keys.base64url(60),
-            "sk_live_" + keys.base62(24),
-            "ghp_" + keys.base62(36),
-            "github_pat_11" + keys.upperDigits(20) + "_" + keys.base62(59),
-            "xoxb-" + std::to_string(1000000000 + keys.below(999999999)) + "-" +
-                std::to_string(1000000000 + keys.below(999999999)) + "-" + keys.base62(24),
-            "AKIA" + keys.upperDigits(16),
-            "AIza" + keys.base64url(35),
-            "glpat-" + keys.base64url(20),
-            keys.jwt(),
-        };
-        for (const std::string& shape : shapes) {
-            const std::string forms[] = {
-                "curl -H \"Authorization: Bearer " + shape + "\" https://api.test/v1/models",
-                "token " + shape + " expires in 30 days",
-                "$ gh auth login --with-token " + shape,
-                "Using " + shape + " for CI",
-            };
-            lines.push_back({"shape", forms[keys.below(4)], shape});
-        }
-    }
-    // A key alone on a line.
-    for (int round = 0; round < 100; ++round) {
-        const std::string key =
-            round % 2 ? keys.base62(20 + static_cast<int>(keys.below(30))) : keys.base64(40);
-        lines.push_back({"alone", key, key});
-    }
-    return lines;
+    corpus.lines.push_back(neighbours.front());
+    corpus.secrets.emplace_back();
+    return corpus;
 }
 
-int positiveRates(int show) {
-    struct Family {
-        std::string name;
-        std::size_t lines = 0;
-        std::size_t flagged = 0;
-        std::size_t covered = 0;
-    };
-    std::vector<Family> families;
-    int shown = 0;
-    for (const SecretLine& secret : secretLines()) {
-        auto family = std::find_if(families.begin(), families.end(),
-                                   [&](const Family& f) { return f.name == secret.family; });
-        if (family == families.end()) {
-            families.push_back({secret.family});
-            family = families.end() - 1;
-        }
-        ++family->lines;
-        const std::optional<Analyzer::CredentialCandidate> verdict = verdictOn(secret.line);
-        if (!verdict) {
-            if (shown++ < show) std::printf("  missed: %s\n", secret.line.c_str());
-            continue;
-        }
-        ++family->flagged;
-        // The chosen reading holds the whole value: what its box hides.
-        if (unspaced(verdict->text).find(secret.value) != std::string::npos) ++family->covered;
-    }
-    Family all{"all"};
-    for (const Family& f : families) {
-        std::printf("%-9s %4zu lines  flagged %6.2f %%  value covered %6.2f %%\n", f.name.c_str(),
-                    f.lines, 100.0 * f.flagged / f.lines, 100.0 * f.covered / f.lines);
-        all.lines += f.lines;
-        all.flagged += f.flagged;
-        all.covered += f.covered;
-    }
-    std::printf(
-        "secret lines caught: %zu of %zu (%.2f %%), whole value in the reading %zu "
-        "(%.2f %%)\n",
-        all.flagged, all.lines, 100.0 * all.flagged / all.lines, all.covered,
-        100.0 * all.covered / all.lines);
-    return 0;
+std::string percent(std::size_t part, std::size_t whole) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f %%", whole ? 100.0 * part / whole : 0.0);
+    return text;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::string> files;
-    bool positives = false;
-    bool each = false;
+    std::vector<int> sizes = {13, 16};
+    int threads = 4;
     int show = 0;
+    bool each = false;
     for (int k = 1; k < argc; ++k) {
         const std::string argument = argv[k];
-        if (argument == "--positives") {
-            positives = true;
-        } else if (argument == "--each") {
+        if (argument == "--each") {
             each = true;
         } else if (argument == "--show" && k + 1 < argc) {
             show = std::atoi(argv[++k]);
+        } else if (argument == "--threads" && k + 1 < argc) {
+            threads = std::max(1, std::atoi(argv[++k]));
+        } else if (argument == "--sizes" && k + 1 < argc) {
+            sizes.clear();
+            std::stringstream list(argv[++k]);
+            for (std::string size; std::getline(list, size, ',');) sizes.push_back(std::stoi(size));
         } else if (argument == "-") {
-            std::string name;
-            while (std::getline(std::cin, name))
+            for (std::string name; std::getline(std::cin, name);)
                 if (!name.empty()) files.push_back(name);
         } else {
             files.push_back(argument);
         }
     }
-    if (positives) return positiveRates(show);
-    if (files.empty()) {
-        std::fprintf(stderr, "usage: %s [--show N] [--each] file... | --positives [--show N]\n",
-                     argv[0]);
-        return 2;
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    ensureScanTestApplication();
+
+    std::vector<Corpus> corpora = {secretCorpus()};
+    for (const std::string& file : files) {
+        std::ifstream in(file);
+        if (!in) {
+            std::fprintf(stderr, "cannot read %s\n", file.c_str());
+            return 2;
+        }
+        Corpus corpus{file, {}, {}};
+        for (std::string line; std::getline(in, line);) {
+            corpus.lines.push_back(line);
+            corpus.secrets.emplace_back();
+        }
+        corpora.push_back(std::move(corpus));
     }
-    return innocentRates(files, show, each);
+
+    for (const int size : sizes) {
+        const TerminalRenderer renderer(TerminalLook{size, 100, 1920, 1080, 8});
+        int shown = 0;
+        Figures secrets = measure(renderer, corpora.front(), threads, shown, show);
+        Figures innocent;
+        for (std::size_t c = 1; c < corpora.size(); ++c) {
+            const Figures f = measure(renderer, corpora[c], threads, shown, show);
+            if (each)
+                std::printf("%2d px  %-40s innocent lines hit %zu of %zu\n", size,
+                            corpora[c].name.c_str(), f.hit, f.innocent);
+            innocent.innocent += f.innocent;
+            innocent.hit += f.hit;
+        }
+        std::printf(
+            "%d px: secret lines caught whole %zu of %zu (%s); more than 6 characters in a row "
+            "readable on %zu, missed wholly %zu; label hidden with its key %zu; neighbours of a "
+            "secret hit %zu of %zu\n",
+            size, secrets.caught, secrets.secrets, percent(secrets.caught, secrets.secrets).c_str(),
+            secrets.readable, secrets.missed, secrets.labelHidden, secrets.hit, secrets.innocent);
+        for (const auto& [name, f] : secrets.families)
+            std::printf("%d px:   %-9s %3zu lines, caught whole %3zu, more than 6 readable %3zu\n",
+                        size, name.c_str(), f[0], f[1], f[2]);
+        if (!files.empty())
+            std::printf("%d px: innocent lines hit %zu of %zu (%s) in %zu files\n", size,
+                        innocent.hit, innocent.innocent,
+                        percent(innocent.hit, innocent.innocent).c_str(), files.size());
+        std::fflush(stdout);
+    }
+    return 0;
 }

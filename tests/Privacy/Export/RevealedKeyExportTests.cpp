@@ -7,15 +7,20 @@
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QTimer>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../../Automation/Import/ImportPackageFixture.h"
 #include "CodingDemoMovie.h"
 #include "RevealedKeyMovie.h"
+#include "TerminalTakeMovie.h"
 #include "Vexelo/Agent/Bridge/VexelAgentMethods.h"
 #include "Vexelo/Agent/Bridge/VexelAgentSessionManager.h"
 #include "Vexelo/Agent/Requests/MenuBarState.h"
@@ -26,12 +31,15 @@
 #include "Vexelo/Foundation/Coding.h"
 #include "Vexelo/Foundation/Log.h"
 #include "Vexelo/Privacy/Scan/FrameTextRecognizer.h"
+#include "Vexelo/Privacy/Scan/ScanFrameChange.h"
 #include "Vexelo/Privacy/Scan/TimelineApiKeyAnalyzer.h"
+#include "Vexelo/Privacy/Text/SensitiveText.h"
 #include "Vexelo/Privacy/Text/TextSimilarity.h"
 #include "Vexelo/Rendering/Frames/AssetFrameProvider.h"
 #include "Vexelo/TimelineEditor/Passes/TimelineAnalysisPasses.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 #include "Vexelo/TimelineEditor/Store/TimelineTaskExecutor.h"
+#include "ViewerReading.h"
 
 namespace vexelo::revealed_key_export_tests {
 
@@ -418,6 +426,208 @@ TEST_F(RevealedKeyExport, TheWindowsAutoDetectLeavesNoExportedFrameReadingTheKey
     const FrameReading reading = readExportedFrames(exported, exportFPS);
     EXPECT_GE(reading.shown.size(), 10u);
     EXPECT_TRUE(reading.leaked.empty()) << "the key reads at " << times(reading.leaked);
+}
+
+namespace take = terminal_take_movie;
+
+// Whether a reading holds more than six characters in a row of `key`, white space left out.
+bool readsPartOf(const std::vector<std::string>& readings, const std::string& key) {
+    for (const std::string& reading : readings) {
+        const std::string text = unspaced(reading);
+        for (std::size_t at = 0; at + 7 <= key.size(); ++at)
+            if (text.find(key.substr(at, 7)) != std::string::npos) return true;
+    }
+    return false;
+}
+
+// Whether a reading holds `line`: a reading of it that differs by a character in seven at most.
+bool readsLine(const std::vector<std::string>& readings, const std::string& line) {
+    return std::any_of(readings.begin(), readings.end(), [&](const std::string& reading) {
+        return textSimilarity(unspaced(reading), unspaced(line)) >= 0.85;
+    });
+}
+
+// Pixel rows [top, bottom) in which two frames differ, a text row around each: what a viewer
+// reads anew in the later one.
+std::vector<ScanRowBand> changedRows(const PixelBuffer& earlier, const PixelBuffer& later) {
+    std::vector<ScanRowBand> bands;
+    const int reach = 16;
+    for (int y = 0; y < later.height(); ++y) {
+        const std::uint8_t* a = earlier.row(y);
+        const std::uint8_t* b = later.row(y);
+        int differing = 0;
+        for (int x = 0; x < 4 * later.width(); ++x) differing += std::abs(a[x] - b[x]) > 24;
+        if (differing < 2) continue;
+        const int top = std::max(0, y - reach);
+        const int bottom = std::min(later.height(), y + 1 + reach);
+        if (!bands.empty() && top <= bands.back().bottom)
+            bands.back().bottom = bottom;
+        else
+            bands.push_back({top, bottom});
+    }
+    return bands;
+}
+
+// One frame of an export, beside the same frame of the same export without redaction: the rows
+// that changed since the frame before are read (a viewer reads them anew), and every frame whole
+// now and then and after each scroll, as a viewer reads the frame.
+struct TakeFrame {
+    int index = 0;
+    PixelBuffer plain;
+    PixelBuffer redacted;
+    std::vector<ScanRowBand> bands;
+    bool whole = false;
+};
+
+struct TakeFindings {
+    std::mutex mutex;
+    std::vector<std::string> leaks;
+    std::vector<std::string> lost;
+    // Frames without redaction that read each key: the check of the redacted ones can see one.
+    std::vector<int> keySeen = std::vector<int>(take::keys.size(), 0);
+    int framesRead = 0;
+    int framesReadWhole = 0;
+};
+
+void readTakeFrame(ViewerReading& viewer, const TakeFrame& frame, TakeFindings& findings) {
+    std::vector<std::string> redacted;
+    for (const ScanRowBand& band : frame.bands)
+        for (std::string& line : viewer.read(frame.redacted, band.top, band.bottom))
+            redacted.push_back(std::move(line));
+    std::vector<std::string> plain;
+    if (frame.whole) plain = viewer.read(frame.plain, 0, frame.plain.height());
+    std::lock_guard lock(findings.mutex);
+    ++findings.framesRead;
+    findings.framesReadWhole += frame.whole;
+    for (std::size_t k = 0; k < take::keys.size(); ++k) {
+        const std::string& key = take::keys[k];
+        if (readsPartOf(plain, key)) ++findings.keySeen[k];
+        if (readsPartOf(redacted, key))
+            findings.leaks.push_back(
+                "frame " + std::to_string(frame.index) + ": " +
+                maskedRedactionPreview(key, TimelineRedactionKind::credential));
+    }
+    // An innocent line that the frame without redaction reads reads with it too.
+    for (const std::string& line : take::innocentLines())
+        if (readsLine(plain, line) && !readsLine(redacted, line))
+            findings.lost.push_back("frame " + std::to_string(frame.index) + ": " + line);
+}
+
+// A terminal take of a coding demo: keys typed character by character at the prompt, one pasted
+// so that it wraps over three rows, a password option, then `printenv` listing the keys among a
+// desktop session's environment, between a git log, a digest and code. After the agent's scan
+// and an export, no exported frame reads more than six characters of a key in a row, and every
+// line that holds none reads as it did in the recording, the lines next to a box included.
+TEST_F(RevealedKeyExport,
+       TheAgentsScanOfATerminalTakeHidesEveryKeyFromItsFirstCharacterAndNothingElse) {
+    // The take's script lays its screens out with Qt: the application comes first.
+    application();
+    const fs::path recording = take::file(VEXELO_REVEALED_KEY_MEDIA);
+    ASSERT_TRUE(fs::exists(recording)) << "the build did not make " << recording;
+    TerminalPackage package({recording, take::width, take::height, take::fps, take::frameCount()});
+    AgentFixture agent;
+    const std::string target = agent.open(package);
+    ASSERT_FALSE(target.empty());
+    const auto seconds = [](std::chrono::steady_clock::time_point since) {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+    };
+    const auto scanStart = std::chrono::steady_clock::now();
+    const JSON scanned = agent.call("vexelo_run_redaction_ocr", {{"target", target}});
+    ASSERT_TRUE(scanned.is_object()) << scanned.dump();
+    const double scanSeconds = seconds(scanStart);
+    const auto exportStart = std::chrono::steady_clock::now();
+    const fs::path exported = agent.temporary / "terminal-take.mp4";
+    const JSON settings = {{"fps", take::fps}};
+    const JSON answer =
+        agent.call("vexelo_export_project",
+                   {{"target", target}, {"outputPath", exported.string()}, {"settings", settings}});
+    ASSERT_TRUE(answer.is_object()) << answer.dump();
+    // The same export without redaction: the same picture, in the same place on the canvas.
+    agent.sessions->resolveTarget(target).store->apply(
+        TimelineEditOperation::SetRedactionEnabled{false});
+    const fs::path plainMovie = agent.temporary / "terminal-take-plain.mp4";
+    const JSON plainAnswer = agent.call(
+        "vexelo_export_project",
+        {{"target", target}, {"outputPath", plainMovie.string()}, {"settings", settings}});
+    ASSERT_TRUE(plainAnswer.is_object()) << plainAnswer.dump();
+    const double exportSeconds = seconds(exportStart);
+    const auto readStart = std::chrono::steady_clock::now();
+
+    const FrameRenderSize size{take::width, take::height};
+    AssetFrameProvider plainFrames(plainMovie, take::fps, MovieTime::invalid(), false, size);
+    AssetFrameProvider redactedFrames(exported, take::fps, MovieTime::invalid(), false, size);
+    TakeFindings findings;
+    std::vector<TakeFrame> queue;
+    std::mutex queueMutex;
+    std::condition_variable queueChanged;
+    bool finished = false;
+    std::vector<std::thread> readers;
+    for (int k = 0; k < 3; ++k)
+        readers.emplace_back([&] {
+            ViewerReading viewer;
+            for (;;) {
+                TakeFrame frame;
+                {
+                    std::unique_lock lock(queueMutex);
+                    queueChanged.wait(lock, [&] { return finished || !queue.empty(); });
+                    if (queue.empty()) return;
+                    frame = std::move(queue.back());
+                    queue.pop_back();
+                }
+                queueChanged.notify_all();
+                readTakeFrame(viewer, frame, findings);
+            }
+        });
+    PixelBuffer previousPlain;
+    PixelBuffer previousRedacted;
+    for (int i = 0; i < take::frameCount(); ++i) {
+        const MovieTime at = MovieTime::fromSeconds(i / static_cast<double>(take::fps), 600);
+        AssetFrame p = plainFrames.frame(at);
+        AssetFrame r = redactedFrames.frame(at);
+        if (!p.buffer || !r.buffer) {
+            ADD_FAILURE() << "no exported frame " << i;
+            break;
+        }
+        const bool scrolled =
+            !previousPlain.isEmpty() && scanFrameChange(previousPlain, *p.buffer).shift != 0;
+        TakeFrame frame{i, *p.buffer, *r.buffer, {}, false};
+        frame.whole = i % 30 == 0 || i + 1 == take::frameCount() || scrolled;
+        if (frame.whole || previousPlain.isEmpty()) {
+            frame.bands = {{0, take::height}};
+        } else {
+            // The rows that changed in the picture or in its redaction (a box that came or went).
+            frame.bands = changedRows(previousPlain, frame.plain);
+            for (const ScanRowBand& band : changedRows(previousRedacted, frame.redacted))
+                frame.bands.push_back(band);
+        }
+        previousPlain = frame.plain;
+        previousRedacted = frame.redacted;
+        if (frame.bands.empty()) continue;
+        {
+            std::unique_lock lock(queueMutex);
+            queueChanged.wait(lock, [&] { return queue.size() < 6; });
+            queue.push_back(std::move(frame));
+        }
+        queueChanged.notify_all();
+    }
+    {
+        std::lock_guard lock(queueMutex);
+        finished = true;
+    }
+    queueChanged.notify_all();
+    for (std::thread& reader : readers) reader.join();
+
+    std::printf(
+        "terminal take: %d of %d exported frames read (%d whole), %zu leaks, %zu innocent "
+        "lines lost; %d detections; scan %.1f s, export %.1f s, reading %.1f s\n",
+        findings.framesRead, take::frameCount(), findings.framesReadWhole, findings.leaks.size(),
+        findings.lost.size(), scanned["count"].get<int>(), scanSeconds, exportSeconds,
+        seconds(readStart));
+    // Without redaction the frames read every key: a leak would show.
+    for (std::size_t k = 0; k < take::keys.size(); ++k)
+        EXPECT_GT(findings.keySeen[k], 0) << "no plain frame reads key " << k;
+    EXPECT_TRUE(findings.leaks.empty()) << listed(findings.leaks);
+    EXPECT_TRUE(findings.lost.empty()) << listed(findings.lost);
 }
 
 }  // namespace vexelo::revealed_key_export_tests

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -72,11 +73,15 @@ TEST(CredentialClassificationTests, BestCandidateTakesTheLongerThenTheMoreConfid
     EXPECT_EQ(confident->text, "q8Zr2LmX5tP0wK7nV3bZ");
 }
 
-// Lines that any coding demo shows on a terminal or in an editor: none holds a secret, although
-// many of their words are long, mixed and random enough to pass the token rules on their own.
+// Lines that any coding demo shows on a terminal or in an editor, several as the recogniser read
+// them off a terminal in DejaVu Sans Mono (underscores as spaces, "=" as "-", pieces of a row cut
+// off, misread characters): none holds a secret, although many of their words are long, mixed and
+// random enough to pass the token rules on their own.
 TEST(CredentialClassificationTests, InnocentLinesOfACodingDemoHoldNoSecret) {
     const char* lines[] = {
         "commit 9fceb02d0ae598e95dc970b74767f19372d61af8",
+        "commit_ed2fcf7e7519f3fd0fcbaa309d0a2d6fec2e002c",
+        "commit_F3fcf76dd9551927da2791364ed52#b8313e109b",
         "Merge: 1a2b3c4 5d6e7f8",
         "Merge branch 'feature/secret-scan-words' into main",
         "HEAD is now at 86a9ef2 The secret scan reads a recognised line word by word",
@@ -88,6 +93,8 @@ TEST(CredentialClassificationTests, InnocentLinesOfACodingDemoHoldNoSecret) {
         "auto observations = TimelineApiKeyAnalyzer::clusterObservations(std::move(found));",
         "const auto key = std::make_pair(clip.trackID, clip.sourceStart);",
         "#include \"Vexelo/Privacy/Scan/TimelineApiKeyAnalyzer.h\"",
+        "JImage0perations/Image0perationsInternal",
+        "tests/Agent/EditPlans/EditOutcomeWarningsTests.cpp | 88 +++",
         "./configure --enable-shared --enable-optimizations --with-openssl=/usr/local/ssl",
         "--with-pkgversion='Debian 12.2.0-14+deb12u1' --enable-languages=c,ada,c++,go",
         "payments-api-7d9f8b6c5d-x2k4q 1/1 Running 0 3d4h",
@@ -97,109 +104,233 @@ TEST(CredentialClassificationTests, InnocentLinesOfACodingDemoHoldNoSecret) {
         "Digest: sha256:e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855",
         "Status: Downloaded newer image for ghcr.io/acme/api-server:v1.4.2",
         "-rw-r--r-- 1 root root 4721896 Dec 31 10:02 libavcodec.so.59.37.100",
+        "LibEGL_mesa.so.0.0.0",
+        "Libgrpc++_unsecure.so.1.51.1",
+        "dz_sample_token. so .20220623.0.0",
+        "ty/unity_1_cxx.cxx.0",
+        "19.0.0-dfsg-11+deb12u9",
+        "disable-some-tests-on-32bit-platforms.",
+        "2025-06-24 status half-installed xauth:amd64 1:1.1.2-1",
         "root 4242 0.3 1.2 1234567 98765 ? Sl 20:01 0:12 /usr/bin/python3 -m http.server",
         "pip install torch==2.1.0+cu118 --index-url https://download.pytorch.org/whl/cu118",
+        "$ mkdir -p build/x86_64-linux-gnu && patch -p1 -i fix2.diff",
+        "$ ssh -p 2222 deploy@bastion.acme.test",
+        "$ docker run -p 8080:80 nginx:1.25",
+        "gcc -pthread -pedantic -O2 -o main main.c",
+        "passwd: password updated successfully",
+        "Password for 'https://github.com':",
+        "Key: value pairs in 2 maps are sorted",
         "export KEYBOARD_LAYOUT=en_US.UTF-8",
         "max_tokens: 4096",
         "  token: ${{ secrets.GITHUB_TOKEN }}",
         "DB_PASSWORD=$(cat /run/secrets/db_password)",
+        "SECRET=$(openssl rand -hex 32)",
         "api_key = os.environ[\"OPENAI_API_KEY\"]",
+        "const apiKey = process.env.API_KEY || \"\";",
         "password: ********",
         "export OPENAI_API_KEY=your-api-key-here",
         "keyFile: config/keys/server2048.pem",
+        "monkey: banana2024x",
         "gpg: key 3AA5C34371567BD2: public key \"Release Signing\" imported",
         "Auth: OK (scopes=repo,read:org)",
         "ok 17 - TimelineApiKeyAnalyzerTests.ScrollWindowsNeedSimilarTextAndMovement",
+        // A desktop session's environment, and a project's innocent settings.
+        "PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin:/usr/games",
+        "XDG_SESSION_TYPE=x11",
+        "DESKTOP_SESSION=openbox",
+        "XDG_RUNTIME_DIR=/run/user/1000",
+        "XDG_DATA_DIRS=/usr/share/openbox:/usr/local/share:/usr/share",
+        "SSH_AUTH_SOCK=/tmp/ssh-8ZUMTo6R45MB/agent.6852",
+        "XAUTHORITY=/home/demo/.Xauthority",
+        "PWD=/home/demo/projects/acme-api",
+        "DBUS_SESSION_BUS_ADDRESS=unix:path=/tmp/"
+        "dbus-HrdzgOa0w7,guid=6afa4577294600a7bf053b8d6b371403",
+        "LS_COLORS=rs=0:di=01;34:ln=01;36:mh=00:pi=40;33:so=01;35:do=01;35:bd=40;33;01",
+        "-rmvb=01;35:*.flc=01;35",
+        "wucf-dist=00;90:*.ucf-new=00;90:",
+        "XTERM_VERSION=XTerm(379)",
+        "INVOCATION_ID=0b5d6f9e3c3e4d8a9a6f1c2b3d4e5f60",
+        "GIT_COMMIT=9fceb02d0ae598e95dc970b74767f19372d61af8",
+        "DB_HOST=db.staging.internal",
+        "REDIS_URL=redis://cache.staging.internal:6379/0",
+        "S3_BUCKET=acme-staging-uploads-eu-west-1",
+        "KEY_PREFIX-uploads/2024",
+        "TOKEN TTL_SECONDS=3600",
+        "SECRET_NAME=acme/staging/db-credentials",
     };
     for (const char* line : lines) EXPECT_FALSE(Analyzer::bestCandidate({{line, 0.9f}})) << line;
 }
 
-// A key behind a label, or of a known shape, inside a line with white space: the line stands for
-// the words that hold it, and only their boxes are hidden.
-TEST(CredentialClassificationTests, ASecretInsideALineStandsForItsWordsAlone) {
+// A line's reading with one box per character (white space left out) at 0.01 apart.
+Analyzer::RecognizedTextCandidate readingWithCharacterBoxes(const std::string& text) {
+    Analyzer::RecognizedTextCandidate reading{text, 0.8f, {}, {}};
+    std::size_t k = 0;
+    for (const char c : text)
+        if (c != ' ')
+            reading.characterBoxes.push_back({0.01 * static_cast<double>(k++), 0.5, 0.008, 0.03});
+    return reading;
+}
+
+// What a secret is, in the readings the recogniser gives: after a label (also cut at a space,
+// its "=" read as "-" or lost) every piece to the line's end or its closing quote; after
+// "password" or "-p" the next argument; a known key also with a space in its prefix; a web
+// address's password; a `NAME=value` line's value. Its box lies on its characters alone, never
+// on the label.
+TEST(CredentialClassificationTests, ASecretIsItsValueAsTheRecogniserReadsItAndItsBoxLiesOnIt) {
     struct Case {
-        const char* name;
         std::string line;
         std::string secret;
-        // The words that hold it, the last included.
-        std::size_t first;
-        std::size_t last;
+        // Where the secret starts in the line, and the characters it ends with there.
+        std::size_t at;
+        std::string endsWith;
     };
     const std::string key = "sk-proj-9fQ2xT7mZp4LkW8vR3nB";
     const std::string jwt =
         "eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiIxMjM0NTY3ODkwIn0.dozjgNryP4J3jVmNHl0w5N_XgL0n3I9PlFU";
     const Case cases[] = {
-        {"exported", "export OPENAI_API_KEY=" + key, key, 1, 1},
-        {"label split with spaces, key cut at its dashes",
-         "OPENAI API KEY=sk- proj -9fQ2xT7mZp4LkW8vR3nB", key, 2, 4},
-        {"label cut at its underscore", "API_ KEY = q8Zr2LmX5tP0wK7nV3bY", "q8Zr2LmX5tP0wK7nV3bY",
-         3, 3},
-        {"label cut inside a word", "GITHUB_TO KEN=Zx81qLm0Pw2nRt5v", "Zx81qLm0Pw2nRt5v", 1, 1},
-        {"password behind a colon", "DB_PASS WORD: hunter2024!", "hunter2024!", 2, 2},
-        {"quoted in JSON", "  \"client_secret\": \"q8Zr2LmX5tP0wK7n\",", "q8Zr2LmX5tP0wK7n", 1, 1},
-        {"bearer token", "curl -H \"Authorization: Bearer " + jwt + "\" https://api.test/v1", jwt,
-         4, 4},
-        {"personal access token", "token ghp_4fT9kQ2mZx7LpW3vR8nB5cY1dH6jK0sA expires in 30 days",
-         "ghp_4fT9kQ2mZx7LpW3vR8nB5cY1dH6jK0sA", 1, 1},
-        {"cloud access key id", "aws configure set aws_access_key_id AKIA4QF7ZP2LMW8XR3TB",
-         "AKIA4QF7ZP2LMW8XR3TB", 4, 4},
-        {"chat bot token", "Using xoxb-2048-4096-q8Zr2LmX5tP0wK7nV3bY for the bot",
-         "xoxb-2048-4096-q8Zr2LmX5tP0wK7nV3bY", 1, 1},
+        {"export PAYMENTS SECRET KEY=sk_ live 9Rt2xT7mZp4LkW8vR3nBq8Zr",
+         "sk_live9Rt2xT7mZp4LkW8vR3nBq8Zr", 27, "q8Zr"},
+        {"OPENAI_API_KEY = sk-proj- Zx81qLm0Pw2nRt5vQ8s Rt5vKm2Lq9Xz",
+         "sk-proj-Zx81qLm0Pw2nRt5vQ8sRt5vKm2Lq9Xz", 17, "q9Xz"},
+        {"API_ KEY: q8Zr2L mX5tP0wK7nV3bY", "q8Zr2LmX5tP0wK7nV3bY", 10, "V3bY"},
+        {"DB_PASS WORD = hunter2024!", "hunter2024!", 15, "24!"},
+        {"GITHUB_TO KEN=Zx81qLm0Pw2nRt5v", "Zx81qLm0Pw2nRt5v", 14, "Rt5v"},
+        {"export OPENAI_API_KEY=" + key, key, 22, "R3nB"},
+        {"GITHUB_TOKEN=ghp_4fT9kQ2mZx7LpW3vR8nB5cY1dH6jK0sA",
+         "ghp_4fT9kQ2mZx7LpW3vR8nB5cY1dH6jK0sA", 13, "K0sA"},
+        {"GITHUB_TOKEN-8727cfd651e24f7e5bfd208c6ad4a926", "8727cfd651e24f7e5bfd208c6ad4a926", 13,
+         "a926"},
+        {"const PGPASSWORD 1c88d23e75b865e0952db5ded0255311f627dbd4\" ;",
+         "1c88d23e75b865e0952db5ded0255311f627dbd4", 17, "dbd4"},
+        {"RELEASE SIGNING_TOKEN=75YjP70MSVZDLgAMABF2 ji pc) LcJTZn6yEPZ05",
+         "75YjP70MSVZDLgAMABF2jipcLcJTZn6yEPZ05", 22, "PZ05"},
+        {"\"client_secret\": \"q8Zr2LmX5tP0wK7n\",", "q8Zr2LmX5tP0wK7n", 18, "wK7n"},
+        {"\xe2\x80\x9c"
+         "client_secret\": \"KnRTEW9zjjD6Ki9eTOFOXtLd6050r5S2\",",
+         "KnRTEW9zjjD6Ki9eTOFOXtLd6050r5S2", 20, "r5S2"},
+        {"//registry.npmjs.org/:_authToken=npm_sG7xkBLiFhgp3Eu4fUhy2YmSDGORATVLLPI",
+         "npm_sG7xkBLiFhgp3Eu4fUhy2YmSDGORATVLLPI", 33, "LLPI"},
+        {"curl -H \"Authorization: Bearer " + jwt + "\" https://api.test/v1", jwt, 31, "PlFU"},
+        {"machine api.acme.test login deploy password iV5R1mWiYRBOcDo3Im45", "iV5R1mWiYRBOcDo3Im45",
+         44, "Im45"},
+        {"$ mysql -u deploy -pKzkhvm064!pia acme_production", "Kzkhvm064!pia", 20, "!pia"},
+        {"$ ./deploy.sh --password Cevggd145%pwp --yes", "Cevggd145%pwp", 25, "%pwp"},
+        {"$ docker login -u deploy -p dckr_pat_2nn81Qu2B0BbfbErJEChUwiSU9 registry.acme.test",
+         "dckr_pat_2nn81Qu2B0BbfbErJEChUwiSU9", 28, "iSU9"},
+        {"token gh p_3KeSkv8R3a4pKkiCodgwQW1ouu5YXj9nnv8u expires in 30 days",
+         "ghp_3KeSkv8R3a4pKkiCodgwQW1ouu5YXj9nnv8u", 6, "nv8u"},
+        {"Access key AKIA 4QF7 ZP2L MW8X R3TB is active", "AKIA4QF7ZP2LMW8XR3TB", 11, "R3TB"},
+        {"export STRIPE_KEY=sk live 9Rt2xT7mZp4LkW8vR3nBq8Zr", "sklive9Rt2xT7mZp4LkW8vR3nBq8Zr", 18,
+         "q8Zr"},
+        {"token AlzaYSyUJotdjxWc5KBQ32s17V-6zshNJTGstoU expires in 30 days",
+         "AIzaYSyUJotdjxWc5KBQ32s17V-6zshNJTGstoU", 6, "stoU"},
+        {"Using xoxb-2048-4096-q8Zr2LmX5tP0wK7nV3bY for the bot",
+         "xoxb-2048-4096-q8Zr2LmX5tP0wK7nV3bY", 6, "V3bY"},
+        {"DATABASE_URL=postgres://app:Lbmgnk348~xvj@db.acme.test:5432/acme", "Lbmgnk348~xvj", 28,
+         "~xvj"},
+        {"aws configure set aws_access_key_id AKIA4QF7ZP2LMW8XR3TB", "AKIA4QF7ZP2LMW8XR3TB", 36,
+         "R3TB"},
+        {"W9ppAoTCW2GX7zqQ0chP2+ThNMyC6BM4XDAz8/a:", "W9ppAoTCW2GX7zqQ0chP2+ThNMyC6BM4XDAz8/a", 0,
+         "8/a:"},
     };
     for (const Case& c : cases) {
-        // Word k lies at x = 0.05 k.
-        std::vector<TimelineNormalizedRect> boxes;
-        std::size_t words = 0;
-        bool inWord = false;
-        for (const char ch : c.line) {
-            if (ch != ' ' && !inWord) ++words;
-            inWord = ch != ' ';
+        const Analyzer::RecognizedTextCandidate reading = readingWithCharacterBoxes(c.line);
+        const auto found = Analyzer::bestCandidate({reading});
+        ASSERT_TRUE(found) << c.line;
+        EXPECT_EQ(found->text, c.secret) << c.line;
+        EXPECT_EQ(found->classification.kind, Kind::credential) << c.line;
+        EXPECT_EQ(found->secretStart, c.at) << c.line;
+        EXPECT_EQ(found->line, c.line) << c.line;
+        // The box spans the secret's characters where the line shows them: character k (white
+        // space left out) lies at 0.01 k.
+        const std::size_t end = c.line.find(c.endsWith, c.at) + c.endsWith.size();
+        const auto boxIndex = [&](std::size_t at) {
+            return static_cast<double>(at - static_cast<std::size_t>(std::count(
+                                                c.line.begin(), c.line.begin() + at, ' ')));
+        };
+        if (c.at == 0 && end == c.line.size()) {
+            EXPECT_FALSE(found->box) << c.line;
+            continue;
         }
-        for (std::size_t k = 0; k < words; ++k) boxes.push_back({0.05 * k, 0.5, 0.04, 0.03});
-        const auto found = Analyzer::bestCandidate({{c.line, 0.8f, boxes}});
-        ASSERT_TRUE(found) << c.name;
-        EXPECT_EQ(found->text, c.secret) << c.name;
-        EXPECT_EQ(found->classification.kind, Kind::credential) << c.name;
-        ASSERT_TRUE(found->box) << c.name;
-        EXPECT_NEAR(found->box->x, 0.05 * c.first, 1e-9) << c.name;
-        EXPECT_NEAR(found->box->x + found->box->width, 0.05 * c.last + 0.04, 1e-9) << c.name;
-        // Without word boxes the line's own box stands.
-        const auto unboxed = Analyzer::bestCandidate({{c.line, 0.8f}});
-        ASSERT_TRUE(unboxed) << c.name;
-        EXPECT_FALSE(unboxed->box) << c.name;
+        ASSERT_TRUE(found->box) << c.line;
+        EXPECT_NEAR(found->box->x, 0.01 * boxIndex(c.at), 1e-9) << c.line;
+        EXPECT_NEAR(found->box->x + found->box->width, 0.01 * boxIndex(end - 1) + 0.008, 1e-9)
+            << c.line;
+        EXPECT_NEAR(found->box->y, 0.5, 1e-9) << c.line;
+        EXPECT_NEAR(found->box->height, 0.03, 1e-9) << c.line;
     }
 
-    // Two keys on one line: both are hidden, and what lies between them.
-    const auto both =
-        Analyzer::bestCandidate({{"AWS_ACCESS_KEY_ID=AKIA4QF7ZP2LMW8XR3TB "
-                                  "AWS_SECRET_ACCESS_KEY=wJalrXUtnFEMI/K7MDENG/q8Zr2",
-                                  0.8f,
-                                  {{0.1, 0.5, 0.3, 0.03}, {0.45, 0.5, 0.4, 0.03}}}});
-    ASSERT_TRUE(both);
-    EXPECT_EQ(both->text, "AKIA4QF7ZP2LMW8XR3TB wJalrXUtnFEMI/K7MDENG/q8Zr2");
-    ASSERT_TRUE(both->box);
-    EXPECT_NEAR(both->box->x, 0.1, 1e-9);
-    EXPECT_NEAR(both->box->width, 0.75, 1e-9);
-
-    // The observation is placed on the key's word, not on the line.
+    // Two keys on one line are two secrets, and the label between them stays readable.
     const std::vector<Analyzer::RecognizedTextLine> lines = {
-        {{0.1, 0.5, 0.6, 0.03},
-         {{"export OPENAI_API_KEY=" + key,
-           0.9f,
-           {{0.1, 0.5, 0.1, 0.03}, {0.22, 0.5, 0.48, 0.03}}}}}};
+        {{0.0, 0.5, 0.9, 0.03},
+         {readingWithCharacterBoxes("AWS_ACCESS_KEY_ID=AKIA4QF7ZP2LMW8XR3TB "
+                                    "AWS_SECRET_ACCESS_KEY=wJalrXUtnFEMI/K7MDENG/q8Zr2")}}};
+    const Analyzer::FrameRecognition two = Analyzer::observeLines(lines, 1.0);
+    ASSERT_EQ(two.observations.size(), 2u);
+    EXPECT_EQ(two.observations[0].match.canonicalText, "AKIA4QF7ZP2LMW8XR3TB");
+    EXPECT_EQ(two.observations[1].match.canonicalText, "wJalrXUtnFEMI/K7MDENG/q8Zr2");
+    const TimelineNormalizedRect& a = two.observations[0].match.region;
+    const TimelineNormalizedRect& b = two.observations[1].match.region;
+    // "AWS_SECRET_ACCESS_KEY=" takes characters 38 to 59.
+    EXPECT_LT(a.x + a.width, 0.385);
+    EXPECT_GT(b.x, 0.595);
+}
+
+// A key that wraps at the end of a terminal's row goes on at the start of the rows below: each
+// of its rows is hidden on its own, as far as the key goes, and the rows around it are not.
+TEST(CredentialClassificationTests, AKeyThatWrapsIsHiddenOnEachOfItsRows) {
+    // 190 characters after a label of 31, on a terminal of 100 columns: 69 on the first row, 100
+    // on the second (read in two pieces), 22 on the third, before the next prompt.
+    const std::string key =
+        "U8JZpDE0iGXlD6gNCFbaEPFjbD0kH8Oool8DklZDOCj2ISaJiHkTj0rLGlkoMXGjtEkDnNfribxUdl7dXTPyLsxPF"
+        "kThf4VucSmEHgaKwVJ7faC9qEwjky40UVsWmflzdE1F8ResqEDusTpkr0cStY4qWB8dWKnHfDNxSIvPZZ63fFKcZj"
+        "R4I0b3jRtaWr";
+    const std::string first = "$ export RELEASE_SIGNING_TOKEN=" + key.substr(0, 69);
+    const std::string second = key.substr(69, 49) + " " + key.substr(118, 50);
+    const std::string third = key.substr(168);
+    // Rows 0.02 high from y 0.7 down, characters 0.006 wide.
+    const auto row = [](const std::string& text, int index) {
+        Analyzer::RecognizedTextLine line;
+        line.boundingBox = {0.01, 0.7 - 0.025 * index, 0.006 * static_cast<double>(text.size()),
+                            0.02};
+        Analyzer::RecognizedTextCandidate reading{text, 0.8f, {}, {}};
+        double x = 0.01;
+        for (const char c : text) {
+            if (c != ' ') reading.characterBoxes.push_back({x, line.boundingBox.y, 0.005, 0.02});
+            x += 0.006;
+        }
+        line.candidates.push_back(reading);
+        return line;
+    };
+    const std::vector<Analyzer::RecognizedTextLine> lines = {
+        row("$ git log --oneline -1", 0), row(first, 1), row(second, 2),
+        row(third + " $ echo done", 3), row("DB_USER=acme_app", 4)};
     const Analyzer::FrameRecognition recognition = Analyzer::observeLines(lines, 1.0);
-    ASSERT_EQ(recognition.observations.size(), 1u);
-    const Analyzer::DetectedMatch& match = recognition.observations[0].match;
-    EXPECT_EQ(match.canonicalText, key);
-    EXPECT_NEAR(match.region.x, 0.21, 1e-9);
-    EXPECT_NEAR(match.region.width, 0.50, 1e-9);
+    ASSERT_EQ(recognition.observations.size(), 3u) << recognition.logLine;
+    for (std::size_t k = 0; k < 3; ++k) {
+        const TimelineNormalizedRect& region = recognition.observations[k].match.region;
+        const double top = 1 - (0.7 - 0.025 * static_cast<double>(k + 1)) - 0.02;
+        EXPECT_NEAR(region.y, top - 0.002, 1e-9) << k;
+        EXPECT_NEAR(region.height, 0.024, 1e-9) << k;
+    }
+    // The key on the first row starts after its label; the third row's key ends before the
+    // command that follows it.
+    EXPECT_GT(recognition.observations[0].match.region.x, 0.01 + 0.006 * 30);
+    const TimelineNormalizedRect& last = recognition.observations[2].match.region;
+    EXPECT_LT(last.x + last.width, 0.01 + 0.006 * (third.size() + 1));
+    EXPECT_EQ(recognition.observations[2].match.canonicalText, third);
+
+    // A short line's key does not go on into the line below.
+    const std::vector<Analyzer::RecognizedTextLine> shortKey = {
+        row("GITHUB_TOKEN=ghp_4fT9kQ2mZx7LpW3vR8nB5cY1dH6jK0sA", 1), row("q8Zr2LmX5tP0", 2)};
+    EXPECT_EQ(Analyzer::observeLines(shortKey, 1.0).observations.size(), 1u);
 }
 
 TEST(CredentialClassificationTests, ObservedLinesCarryPlaceConfidenceAndAMaskedLogLine) {
     const std::string key = "q8Zr2LmX5tP0wK7nV3bY";
     const std::vector<Analyzer::RecognizedTextLine> lines = {
         {{0.1, 0.8, 0.4, 0.03}, {{"Deploy log for staging", 0.95f}}},
-        {{0.005, 0.5, 0.3, 0.001}, {{key, 0.5f}}},
+        {{0.002, 0.5, 0.3, 0.001}, {{key, 0.5f}}},
         {{0.2, 0.96, 0.5, 0.04}, {{"see auth.test/login ?code=1", 1.0f}}},
     };
     const Analyzer::FrameRecognition recognition = Analyzer::observeLines(lines, 2.5);
@@ -213,8 +344,11 @@ TEST(CredentialClassificationTests, ObservedLinesCarryPlaceConfidenceAndAMaskedL
     EXPECT_NEAR(secret.match.confidence, 0.4, 1e-6);
     EXPECT_EQ(secret.match.canonicalText, key);
     EXPECT_EQ(secret.match.preview, "q8Zr...V3bY");
+    // A quarter of a character wider on each side (0.015 here), kept on the frame; as tall as
+    // its line and a tenth of it above and below, so no box reaches into the lines around it.
     EXPECT_EQ(secret.match.region.x, 0.0);
-    EXPECT_NEAR(secret.match.region.height, 0.02, 1e-12);
+    EXPECT_NEAR(secret.match.region.width, 0.3 + 0.002 + 0.00375, 1e-12);
+    EXPECT_NEAR(secret.match.region.height, 0.0012, 1e-12);
 
     const Analyzer::CredentialObservation& address = recognition.observations[1];
     EXPECT_EQ(address.match.kind, Kind::token);

@@ -14,9 +14,8 @@
 
 namespace vexelo::scan_test_support {
 
-namespace {
-
 void ensureScanTestApplication() {
+    if (QCoreApplication::instance()) return;
     // Never destroyed: tearing Qt down during static destruction is not safe.
     static QGuiApplication* application = [] {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -27,8 +26,6 @@ void ensureScanTestApplication() {
     }();
     (void)application;
 }
-
-}  // namespace
 
 PixelBuffer renderTextFrame(int width, int height, const std::vector<TextLine>& lines,
                             std::vector<QRect>* boxes) {
@@ -57,6 +54,12 @@ PixelBuffer renderTextFrame(int width, int height, const std::vector<TextLine>& 
 
 void writeTextMovie(const std::filesystem::path& path, int width, int height, int fps,
                     int frameCount, const std::function<std::vector<TextLine>(int)>& linesAt) {
+    writeMovie(path, width, height, fps, frameCount,
+               [&](int i) { return renderTextFrame(width, height, linesAt(i)); });
+}
+
+void writeMovie(const std::filesystem::path& path, int width, int height, int fps, int frameCount,
+                const std::function<PixelBuffer(int)>& frameAt) {
     MovieVideoTrackSettings video;
     video.width = width;
     video.height = height;
@@ -67,7 +70,7 @@ void writeTextMovie(const std::filesystem::path& path, int width, int height, in
     writer.startWriting();
     writer.startSession(0);
     for (int i = 0; i < frameCount; ++i) {
-        auto frame = std::make_shared<PixelBuffer>(renderTextFrame(width, height, linesAt(i)));
+        auto frame = std::make_shared<PixelBuffer>(frameAt(i));
         MovieVideoFrame sample;
         sample.format = MoviePixelFormat::bgra;
         sample.width = width;

@@ -167,4 +167,118 @@ TEST(SecretGroupingTests, ScannedSpanCoversTheFramesNoSampleRead) {
     }
 }
 
+// One key shown twice at once (its export line and, later, its line in `printenv`): each copy is
+// a group of its own, so no detection jumps between the two places from frame to frame.
+TEST(SecretGroupingTests, TheSameTextShownTwiceAtOnceIsTwoGroups) {
+    std::vector<Observation> observations;
+    for (int k = 0; k < 12; ++k) {
+        observations.push_back(seen(k / 12.0, twenty, 0.3, 0.2));
+        if (k >= 6) observations.push_back(seen(k / 12.0, twenty, 0.3, 0.5));
+    }
+    const std::vector<Analyzer::Cluster> clusters = Analyzer::clusterObservations(observations);
+    ASSERT_EQ(clusters.size(), 2u);
+    for (const Analyzer::Cluster& cluster : clusters) {
+        const double y = cluster.observations.front().match.region.y;
+        for (const Observation& o : cluster.observations) EXPECT_EQ(o.match.region.y, y);
+    }
+    EXPECT_EQ(clusters[0].observations.size(), 12u);
+    EXPECT_EQ(clusters[1].observations.size(), 6u);
+}
+
+// A terminal row at y 0.5 on which a key is typed after its label, four characters a frame (12
+// frames a second), then left on screen until the screen clears at 2.5 s; the scan's rules see
+// the key from its eighth character on, and not at all from 2.0 s (the recogniser misread the
+// label), although the row still shows it.
+struct TypedKey {
+    static constexpr const char* label = "$ export AWS_SECRET_ACCESS_KEY=";
+    static constexpr const char* key = "wJalrXUtnFEMIK7MDENGbPxRfiCYzQ81ab4Fq2Lm";
+    static constexpr std::size_t perFrame = 4;
+    static constexpr double character = 0.006;
+    static constexpr double left = 0.01;
+
+    std::vector<Analyzer::FrameText> frames;
+    std::vector<Observation> observations;
+
+    static std::size_t keyStart() { return std::string(label).size(); }
+    // The first frame that shows a character of the key.
+    static double keyFirstShown() {
+        return static_cast<double>((keyStart() + perFrame) / perFrame) / 12.0;
+    }
+
+    TypedKey() {
+        const std::string line = std::string(label) + key;
+        for (int k = 0; k <= 36; ++k) {
+            const double t = k / 12.0;
+            const std::size_t shown = std::min(line.size(), perFrame * static_cast<std::size_t>(k));
+            Analyzer::FrameText frame{t, 0, {}};
+            frame.lines.push_back({{left, 0.1, 0.2, 0.02}, "$ git status --short"});
+            if (t < 2.5 && shown > 0) {
+                std::string text = line.substr(0, shown);
+                if (t >= 2.0) text.replace(9, 21, "AWS SECRET ACCESS KEV");
+                frame.lines.push_back(
+                    {{left, 0.5, character * static_cast<double>(shown), 0.02}, text});
+            }
+            frames.push_back(frame);
+            if (t >= 2.0 || shown < keyStart() + 8) continue;
+            Observation o = seen(t, line.substr(keyStart(), shown - keyStart()));
+            const double from = left + character * static_cast<double>(keyStart());
+            o.match.region = {from, 0.498, character * static_cast<double>(shown - keyStart()),
+                              0.024};
+            o.line = line.substr(0, shown);
+            o.secretStart = keyStart();
+            o.lineRegion = {left, 0.5, character * static_cast<double>(shown), 0.02};
+            observations.push_back(o);
+        }
+    }
+};
+
+TEST(SecretGroupingTests, ADetectionCoversItsLineFromTheTypingOfItsKeyToTheLastFrameShowingIt) {
+    const TypedKey typed;
+    const Analyzer::ScanRange range{0, 3.0, 3.0};
+    const std::vector<TimelineRedactionDetection> detections =
+        Analyzer::makeDetections(typed.observations, typed.frames, range);
+    // The readings while it was typed join the detection of the whole key.
+    ASSERT_EQ(detections.size(), 1u);
+    const TimelineRedactionDetection& d = detections[0];
+    // Hidden from the frame before the first that showed a character of the key (that one
+    // showed the label, not yet whole).
+    EXPECT_LT(d.start, TypedKey::keyFirstShown());
+    EXPECT_GE(d.start, TypedKey::keyFirstShown() - 2.0 / 12.0);
+    // On to the frame that no longer showed it, though nothing was recognised after 2.0 s.
+    EXPECT_NEAR(d.end, 2.5, 1e-9);
+    // Every sample covers the whole key where it stands, also those read while it was typed,
+    // and neither its label nor the rows around it.
+    const double keyLeft = TypedKey::left + TypedKey::character * TypedKey::keyStart();
+    const double keyRight = keyLeft + TypedKey::character * std::string(TypedKey::key).size();
+    for (const TimelineRedactionSample& sample : d.samples) {
+        EXPECT_NEAR(sample.region.x, keyLeft, 1e-9) << sample.t;
+        EXPECT_NEAR(sample.region.x + sample.region.width, keyRight, 1e-9) << sample.t;
+        EXPECT_GE(sample.region.y, 0.49) << sample.t;
+        EXPECT_LE(sample.region.y + sample.region.height, 0.53) << sample.t;
+    }
+
+    // Without the frames' readings the span is a sampling step on each side of what was seen.
+    const std::vector<TimelineRedactionDetection> unread =
+        Analyzer::makeDetections(typed.observations, {}, range);
+    ASSERT_EQ(unread.size(), 1u);
+    EXPECT_GT(unread[0].start, d.start);
+    EXPECT_LT(unread[0].end, d.end);
+}
+
+// The same key at the top of the screen for a second, gone, then listed lower down: one detection
+// a place, none covering the rows between the two.
+TEST(SecretGroupingTests, ATextGoneAndBackElsewhereIsHiddenInEachPlaceAndNotBetween) {
+    std::vector<Observation> observations;
+    for (int k = 0; k <= 12; ++k) observations.push_back(seen(k / 12.0, twenty, 0.3, 0.2));
+    for (int k = 24; k <= 36; ++k) observations.push_back(seen(k / 12.0, twenty, 0.3, 0.7));
+    const std::vector<TimelineRedactionDetection> detections =
+        Analyzer::makeDetections(observations, {}, {0, 3.0, 3.0});
+    ASSERT_EQ(detections.size(), 2u);
+    for (const TimelineRedactionDetection& d : detections) {
+        const double top = d.samples.front().region.y;
+        for (const TimelineRedactionSample& s : d.samples) EXPECT_EQ(s.region.y, top);
+    }
+    EXPECT_LT(detections[0].end, detections[1].start);
+}
+
 }  // namespace vexelo::secret_grouping_tests

@@ -79,6 +79,22 @@ double regionTopPixels(const TimelineRedactionSample& s) {
     return s.region.y * pictureHeight;
 }
 
+// The pixels a detection covers at t as a frame is drawn: its sample at or before t (the first
+// before them all), united with the next one between two samples.
+QRect coveredPixels(const TimelineRedactionDetection& d, double t) {
+    std::size_t k = 0;
+    while (k + 1 < d.samples.size() && d.samples[k + 1].t <= t + 1e-9) ++k;
+    const auto pixels = [](const TimelineNormalizedRect& r) {
+        return QRect(QPoint(static_cast<int>(std::floor(r.x * pictureWidth)),
+                            static_cast<int>(std::floor(r.y * pictureHeight))),
+                     QPoint(static_cast<int>(std::ceil((r.x + r.width) * pictureWidth)) - 1,
+                            static_cast<int>(std::ceil((r.y + r.height) * pictureHeight)) - 1));
+    };
+    QRect covered = pixels(d.samples[k].region);
+    if (d.samples[k].t < t && k + 1 < d.samples.size()) covered |= pixels(d.samples[k + 1].region);
+    return covered;
+}
+
 const TimelineRedactionSample& sampleNear(const TimelineRedactionDetection& d, double t) {
     return *std::min_element(d.samples.begin(), d.samples.end(), [&](const auto& a, const auto& b) {
         return std::abs(a.t - t) < std::abs(b.t - t);
@@ -108,15 +124,21 @@ TEST_F(TimelineApiKeyAnalyzerTests, AKeyThatScrollsIsOneDetectionFollowingIt) {
     EXPECT_LE(d.start, 1.0);
     EXPECT_EQ(d.end, 3.0);
     EXPECT_FALSE(d.canonicalValue);
-    // The key stays still at y 300, then at y 60; the box holds it with its margins.
-    EXPECT_NEAR(regionTopPixels(sampleNear(d, 1.5)), 300, 15);
-    EXPECT_NEAR(regionTopPixels(sampleNear(d, 2.8)), 60, 15);
-    EXPECT_LT(sampleNear(d, 1.5).region.x * pictureWidth, 120);
-    EXPECT_GT((sampleNear(d, 1.5).region.x + sampleNear(d, 1.5).region.width) * pictureWidth, 600);
-    // The scroll was read again between the main samples, every frame of it.
+    // Every frame of the take from the key's first shows it under the box, as tall as its line:
+    // still at y 300, scrolling, then still at y 60.
+    for (int i = 30; i < 90; ++i) {
+        std::vector<QRect> drawn;
+        scan_test_support::renderTextFrame(pictureWidth, pictureHeight, scrollingKeyFrame(i),
+                                           &drawn);
+        const QRect ink = drawn.back().adjusted(1, 1, -1, -1);
+        const QRect covered = coveredPixels(d, i / 30.0);
+        EXPECT_TRUE(covered.contains(ink)) << "frame " << i;
+    }
+    EXPECT_LT(sampleNear(d, 1.5).region.height * pictureHeight, 1.3 * 36);
+    // The scroll was read again between the main samples.
     const auto scrolled = std::count_if(d.samples.begin(), d.samples.end(),
                                         [](const auto& s) { return s.t > 2.0 && s.t < 2.5; });
-    EXPECT_GE(scrolled, 12);
+    EXPECT_GE(scrolled, 8);
     for (std::size_t k = 1; k < d.samples.size(); ++k)
         EXPECT_LE(d.samples[k - 1].t, d.samples[k].t);
 

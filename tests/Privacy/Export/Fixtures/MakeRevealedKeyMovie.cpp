@@ -1,4 +1,5 @@
-// Writes the revealed-key and the coding-demo movies into the folder named by its argument.
+// Writes the revealed-key, the coding-demo and the terminal-take movies into the folder named by
+// its argument.
 
 #include <cstdio>
 #include <exception>
@@ -6,6 +7,7 @@
 
 #include "../CodingDemoMovie.h"
 #include "../RevealedKeyMovie.h"
+#include "../TerminalTakeMovie.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -24,6 +26,15 @@ int main(int argc, char** argv) {
         std::filesystem::remove(demo::file(folder));
         vexelo::scan_test_support::writeTextMovie(demo::file(folder), demo::width, demo::height,
                                                   demo::fps, demo::frameCount, demo::frameLines);
+        namespace take = vexelo::terminal_take_movie;
+        std::filesystem::remove(take::file(folder));
+        const vexelo::scan_test_support::TerminalRenderer renderer(take::look());
+        vexelo::scan_test_support::writeMovie(
+            take::file(folder), take::width, take::height, take::fps, take::frameCount(),
+            [&](int i) {
+                const take::Screen& screen = take::screens()[static_cast<std::size_t>(i)];
+                return renderer.page(screen.lines, 0, screen.cursor).frame;
+            });
     } catch (const std::exception& error) {
         std::fprintf(stderr, "the test movies could not be written: %s\n", error.what());
         return 1;

@@ -1,0 +1,188 @@
+// The scan's rules on what the recogniser reads off a terminal, not on the text that was typed:
+// lines are drawn as a terminal draws them (DejaVu Sans Mono at 13 and 16 px, dark on light, 100
+// columns), read by the scan's own recogniser, and judged on that reading, where underscores come
+// back as spaces, "=" as "-", and long words in pieces.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "SecretShapes.h"
+#include "TerminalPage.h"
+#include "Vexelo/Privacy/Scan/FrameTextRecognizer.h"
+#include "Vexelo/Privacy/Scan/TimelineApiKeyAnalyzer.h"
+
+namespace vexelo::recognised_terminal_lines_tests {
+
+using Analyzer = TimelineApiKeyAnalyzer;
+using namespace scan_test_support;
+
+struct Reading {
+    TerminalPage page;
+    std::vector<TimelineNormalizedRect> regions;
+    std::vector<Analyzer::RecognizedTextLine> lines;
+};
+
+// Every page of `lines`, read and judged as the scan does.
+std::vector<Reading> readPages(FrameTextRecognizer& recognizer, const TerminalRenderer& renderer,
+                               const std::vector<std::string>& lines) {
+    std::vector<Reading> readings;
+    for (std::size_t first = 0; first < lines.size();) {
+        Reading reading;
+        reading.page = renderer.page(lines, first);
+        reading.lines = recognizer.recognize(reading.page.frame);
+        for (const Analyzer::CredentialObservation& o :
+             Analyzer::observeLines(reading.lines, 0).observations)
+            reading.regions.push_back(o.match.region);
+        first = reading.page.endLine;
+        readings.push_back(std::move(reading));
+    }
+    return readings;
+}
+
+// What the recogniser read on the rows of line `line`, and the boxes on them, for a failure's
+// message.
+std::string readingOf(const Reading& reading, std::size_t line, const TerminalRenderer& renderer) {
+    std::string text;
+    for (const TimelineNormalizedRect& region : reading.regions) {
+        const QRect box = pixelRect(region, renderer.look().width, renderer.look().height);
+        for (const TerminalRow& row : reading.page.rows)
+            if (row.line == line && box.bottom() > row.top &&
+                box.top() < row.top + renderer.pitch())
+                text += "(box " + std::to_string(box.left()) + ".." + std::to_string(box.right()) +
+                        " x " + std::to_string(box.top()) + ".." + std::to_string(box.bottom()) +
+                        ")";
+    }
+    for (const TerminalRow& row : reading.page.rows) {
+        if (row.line != line) continue;
+        for (const Analyzer::RecognizedTextLine& l : reading.lines) {
+            const double middle =
+                (1 - l.boundingBox.y - l.boundingBox.height / 2) * renderer.look().height;
+            if (middle >= row.top && middle < row.top + renderer.pitch())
+                text += "[" + l.candidates.front().string + "]";
+        }
+    }
+    return text;
+}
+
+// Lines a terminal shows around a key.
+const std::vector<std::string> neighbours = {"DB_USER=acme_app",
+                                             "LOG_LEVEL=info",
+                                             "EDITOR=vim",
+                                             "HOME=/home/demo",
+                                             "$ git status --short",
+                                             " M src/payments/client.py",
+                                             "commit 9fceb02d0ae598e95dc970b74767f19372d61af8",
+                                             "$ cat .env"};
+
+class RecognisedTerminalLines : public ::testing::TestWithParam<int> {
+protected:
+    static void SetUpTestSuite() { s_recognizer = std::make_unique<FrameTextRecognizer>(); }
+    static void TearDownTestSuite() { s_recognizer.reset(); }
+    static inline std::unique_ptr<FrameTextRecognizer> s_recognizer;
+};
+
+// The shapes of keys a coding demo shows, each between two innocent lines: no box reaches into
+// the lines around them; of the keys, all but a few keep no more than six characters in a row
+// readable (the recogniser loses a few lines whole in one layout or another: a label dropped, a
+// wrapped row's characters misplaced; a take's other frames read them), and all but a few labels
+// keep every character.
+TEST_P(RecognisedTerminalLines, KeysAreHiddenAndTheirLabelsAndNeighboursStayReadable) {
+    const TerminalRenderer renderer({GetParam(), 100, 1920, 1080, 8});
+    KeyMaker keys;
+    const std::vector<SecretLine> secrets = demoSecretLines(keys);
+    std::vector<std::string> lines;
+    for (std::size_t k = 0; k < secrets.size(); ++k) {
+        lines.push_back(neighbours[k % neighbours.size()]);
+        lines.push_back(secrets[k].line);
+    }
+    lines.push_back(neighbours.front());
+
+    std::string readable;
+    std::string labelsHidden;
+    std::size_t hidden = 0;
+    std::size_t labelsKept = 0;
+    for (const Reading& reading : readPages(*s_recognizer, renderer, lines)) {
+        for (std::size_t k = reading.page.firstLine; k < reading.page.endLine; ++k) {
+            const std::string read = readingOf(reading, k, renderer);
+            if (k % 2 == 0) {
+                EXPECT_FALSE(renderer.touched(reading.page, k, reading.regions))
+                    << lines[k] << "\n  read: " << read;
+                continue;
+            }
+            const SecretLine& secret = secrets[k / 2];
+            const std::size_t run = renderer.longestReadableRun(reading.page, k, secret.valueBegin,
+                                                                secret.valueEnd, reading.regions);
+            if (run <= 6)
+                ++hidden;
+            else
+                readable += "\n  " + std::to_string(run) + " readable: " + secret.line +
+                            "\n    read: " + read;
+            if (renderer.hiddenCharacters(reading.page, k, secret.labelBegin, secret.labelEnd,
+                                          reading.regions) == 0)
+                ++labelsKept;
+            else
+                labelsHidden += "\n  " + secret.line + "\n    read: " + read;
+        }
+    }
+    std::printf("%d px: %zu of %zu keys hidden, %zu labels kept\n", GetParam(), hidden,
+                secrets.size(), labelsKept);
+    EXPECT_GE(hidden + 3, secrets.size()) << readable;
+    EXPECT_GE(labelsKept + 2, secrets.size()) << labelsHidden;
+}
+
+// Innocent text of a desktop and a coding demo: a real environment of a desktop session (its
+// paths, its session's names, its sockets and bus address), a project's innocent settings, a git
+// log, digests, code and listings. No box touches any of it.
+TEST_P(RecognisedTerminalLines, InnocentLinesOfADesktopAndACodingDemoAreLeftAlone) {
+    const TerminalRenderer renderer({GetParam(), 100, 1920, 1080, 8});
+    std::vector<std::string> lines;
+    std::ifstream env(std::string(VEXELO_TEST_FIXTURES) + "/desktop-env.txt");
+    for (std::string line; std::getline(env, line);) lines.push_back(line);
+    ASSERT_GE(lines.size(), 30u) << "no environment in " << VEXELO_TEST_FIXTURES;
+    for (
+        const char* line : {
+            "DB_HOST=db.staging.internal",
+            "DB_USER=acme_app",
+            "LOG_LEVEL=info",
+            "REDIS_URL=redis://cache.staging.internal:6379/0",
+            "S3_BUCKET=acme-staging-uploads-eu-west-1",
+            "KEY_PREFIX=uploads/2024",
+            "TOKEN_TTL_SECONDS=3600",
+            "SECRET_NAME=acme/staging/db-credentials",
+            "$ git log --stat -1",
+            "commit 9fceb02d0ae598e95dc970b74767f19372d61af8",
+            "Author: Ada Demo <ada@acme.test>",
+            "Date:   Thu Dec 31 20:38:34 2026 +0000",
+            "    The secret scan reads a recognised line word by word",
+            " Vexelo/Privacy/Scan/CredentialClassification.cpp | 334 ++++++++++++++++++++-",
+            " bench/SecretLineRatesBench.cpp                   | 305 +++++++++++++++++++",
+            " 2 files changed, 639 insertions(+), 14 deletions(-)",
+            "$ sha256sum build/vexelo.tar.gz",
+            "4f53cda18c2baa0c0354bb5f9a3ecbe5ed12ab4d8e11ba873c2f11161202b945  build/vexelo.tar.gz",
+            "[20:14:03.482] INFO bridge: session 3f2a9c4e-8b1d-4e5f-9a7c-2d6b8e1f0a3c opened",
+            "std::optional<CredentialCandidate> TimelineApiKeyAnalyzer::bestCandidateForLine(",
+            "    const auto key = std::make_pair(clip.trackID, clip.sourceStart);",
+            "-rw-r--r--  1 root root    288248 Mar 22  2023 libEGL_mesa.so.0.0.0",
+            "lrwxrwxrwx  1 root root        42 May 12  2025 libabsl_cordz_sample_token.so.20220623",
+            "ii  libgs10:amd64   10.0.0~dfsg-11+deb12u9   amd64   interpreter for PostScript",
+            "2025-06-24 14:36:52 status half-installed xauth:amd64 1:1.1.2-1",
+            "payments-api-7d9f8b6c5d-x2k4q   1/1     Running   0          3d4h",
+            "Digest: sha256:e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855",
+        })
+        lines.emplace_back(line);
+    for (const Reading& reading : readPages(*s_recognizer, renderer, lines))
+        for (std::size_t k = reading.page.firstLine; k < reading.page.endLine; ++k)
+            EXPECT_FALSE(renderer.touched(reading.page, k, reading.regions))
+                << lines[k] << "\n  read: " << readingOf(reading, k, renderer);
+}
+
+INSTANTIATE_TEST_SUITE_P(DejaVuSansMono, RecognisedTerminalLines, ::testing::Values(13, 16),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::to_string(info.param) + "px";
+                         });
+
+}  // namespace vexelo::recognised_terminal_lines_tests
