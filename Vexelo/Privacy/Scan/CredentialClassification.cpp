@@ -1284,25 +1284,37 @@ TimelineApiKeyAnalyzer::FrameRecognition TimelineApiKeyAnalyzer::observeLines(
 
     const std::vector<RecognizedTextLine> rows = rowsOf(lines);
     // Where a key that runs to the end of a line as wide as the text beside it goes on: in the
-    // line below that starts where it starts, when that reads as more of a key (it wrapped).
-    const auto continuationOf = [&](const RecognizedTextLine& line) -> const RecognizedTextLine* {
+    // line below that starts at the text's left margin, when that reads as more of a key (it
+    // wrapped).
+    const auto continuationOf = [&](const RecognizedTextLine& line,
+                                    bool fullWidth) -> const RecognizedTextLine* {
         const TimelineNormalizedRect& box = line.boundingBox;
         const std::string text = trimmedWhitespaceAndNewlines(line.candidates.front().string);
         const std::size_t characters = userPerceivedCharacterCount(unspacedText(text));
         if (characters == 0) return nullptr;
         const double character = box.width / static_cast<double>(characters);
         if (characters < 60) return nullptr;
+        // The text's left margin and right edge about this line (a dozen rows up and down): the
+        // recogniser may have left the start of the line itself unread (a prompt).
+        const auto near = [&](const TimelineNormalizedRect& o) {
+            return std::abs(o.y - box.y) <= 12 * box.height && o.x < box.x + box.width &&
+                   o.x + o.width > box.x;
+        };
+        double margin = box.x;
+        for (const RecognizedTextLine& other : rows)
+            if (near(other.boundingBox)) margin = std::min(margin, other.boundingBox.x);
         double right = 0;
         for (const RecognizedTextLine& other : rows)
-            if (std::abs(other.boundingBox.x - box.x) <= 1.5 * character)
+            if (near(other.boundingBox) &&
+                std::abs(other.boundingBox.x - margin) <= 1.5 * character)
                 right = std::max(right, other.boundingBox.x + other.boundingBox.width);
-        if (box.x + box.width < right - 1.5 * character) return nullptr;
+        if (fullWidth && box.x + box.width < right - 1.5 * character) return nullptr;
         const RecognizedTextLine* below = nullptr;
         for (const RecognizedTextLine& other : rows) {
             const TimelineNormalizedRect& o = other.boundingBox;
             // Bottom-left origin: the line below has the lower y.
             const double gap = box.y - (o.y + o.height);
-            if (&other == &line || std::abs(o.x - box.x) > 1.5 * character ||
+            if (&other == &line || std::abs(o.x - margin) > 1.5 * character ||
                 gap < -0.5 * box.height || gap > 0.8 * box.height || other.candidates.empty())
                 continue;
             if (!below || o.y > below->boundingBox.y) below = &other;
@@ -1315,10 +1327,11 @@ TimelineApiKeyAnalyzer::FrameRecognition TimelineApiKeyAnalyzer::observeLines(
         for (const FoundSecret& secret : found) observe(secret.candidate, line);
         if (found.empty() || !found.back().candidate.reachesLineEnd) continue;
         // Each piece is hidden on its own line, and only as far as it reads as more of the key;
-        // a line the key filled may go on below it again.
+        // a line the key filled may go on below it again (its own right edge is no guide when
+        // the recogniser read another window's text beside it).
         const RecognizedTextLine* piece = &line;
         for (int pieces = 0; pieces < 8; ++pieces) {
-            piece = continuationOf(*piece);
+            piece = continuationOf(*piece, pieces == 0);
             if (!piece) break;
             const RecognizedTextCandidate& reading = piece->candidates.front();
             const std::string text = trimmedWhitespaceAndNewlines(reading.string);

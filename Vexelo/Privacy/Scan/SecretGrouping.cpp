@@ -108,8 +108,8 @@ bool rowShows(const std::string& row, const std::string& line, std::size_t label
 using FrameTexts = std::vector<TimelineApiKeyAnalyzer::FrameText>;
 
 // Walks the frames from the one at `from` (an index into `order`, time order) by `step` while
-// the row of the observation still shows its line; the time of the first frame that does not,
-// or none when every frame does.
+// the row of the observation still shows its line; the time of the first frame that does not
+// (of two in a row), or none when every frame does.
 std::optional<double> lastFrameNotShowing(const FrameTexts& frames,
                                           const std::vector<std::size_t>& order,
                                           std::ptrdiff_t from, std::ptrdiff_t step,
@@ -117,6 +117,9 @@ std::optional<double> lastFrameNotShowing(const FrameTexts& frames,
     const std::string line = looseText(observation.line);
     const std::size_t label =
         looseText(std::string_view(observation.line).substr(0, observation.secretStart)).size();
+    // A frame the recogniser misread (its row cut otherwise, the cursor read as a character)
+    // between two that show the line does not end the walk; two in a row do.
+    std::optional<double> missed;
     for (std::ptrdiff_t k = from; k >= 0 && k < static_cast<std::ptrdiff_t>(order.size());) {
         // Frames of one time (several movies) show the line when one of them does.
         const double time = frames[order[k]].time;
@@ -127,10 +130,11 @@ std::optional<double> lastFrameNotShowing(const FrameTexts& frames,
              next += step)
             shows = shows ||
                     rowShows(rowText(frames[order[next]], observation.lineRegion), line, label);
-        if (!shows) return time;
+        if (!shows && missed) return missed;
+        missed = shows ? std::nullopt : std::optional<double>(time);
         k = next;
     }
-    return std::nullopt;
+    return missed;
 }
 
 TimelineNormalizedRect unitedRegions(const TimelineNormalizedRect& a,
