@@ -844,9 +844,9 @@ std::optional<TimelineNormalizedRect> boxOfBytes(
 }
 
 // Whether a word at the start of the line below a key that filled its line reads as more of it:
-// a key's characters (one misread, or one in sixteen of a long piece), no word of prose, no
-// label, no prompt. (A random piece often reads like words in camel case; what follows a wrapped
-// key on its last row is a prompt, a command's words or the next line.)
+// a key's characters (one misread, or one in sixteen of a long piece), no word, no label, no
+// prompt. (A random piece often reads like words in camel case; what follows a wrapped key on its
+// last row is a prompt, a command's words or the next line.)
 bool continuesWrappedKey(std::string_view word) {
     std::size_t characters = 0;
     std::size_t misread = 0;
@@ -863,12 +863,46 @@ bool continuesWrappedKey(std::string_view word) {
     if (equals != std::string_view::npos &&
         word.find_first_not_of('=', equals) != std::string_view::npos)
         return false;
-    return !(isPlainLowerCaseWord(word) && word.size() >= 3 &&
-             std::any_of(word.begin(), word.end(), [](char c) { return c > 'f'; }));
+    // A word of letters in one case, or a capital and lower-case letters, with vowels as a
+    // language has them ("expires", "Next", "SESSION"): no key's piece. A key's run of letters
+    // in one case has few ("IWFPFCGXI", "ybqwy"); hexadecimal digits are a key's.
+    std::size_t upper = 0;
+    std::size_t lower = 0;
+    std::size_t other = 0;
+    std::size_t vowels = 0;
+    for (const char c : word) {
+        if (c >= 'A' && c <= 'Z')
+            ++upper;
+        else if (c >= 'a' && c <= 'z')
+            ++lower;
+        else
+            ++other;
+        vowels += std::string_view("aeiouAEIOU").find(c) != std::string_view::npos;
+    }
+    const bool capitalised = upper == 1 && word.front() >= 'A' && word.front() <= 'Z';
+    const bool hexadecimal =
+        upper == 0 && std::none_of(word.begin(), word.end(), [](char c) { return c > 'f'; });
+    return !(other == 0 && word.size() >= 3 && (upper == 0 || lower == 0 || capitalised) &&
+             !hexadecimal && 4 * vowels >= word.size());
 }
 
 // How many words at the start of a line read as more of a key that wrapped at the end of the
 // line above: the leading key pieces, before the first word of another kind.
+// Whether the pieces at the start of the row below a key could be more of it: eight characters
+// or more, with a digit or letter cases that change as in a key.
+bool startsLikeAKey(std::string_view word) {
+    std::string letters;
+    bool digit = false;
+    for (const char c : word) {
+        digit = digit || (c >= '0' && c <= '9');
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) letters += c;
+    }
+    std::size_t changes = 0;
+    for (std::size_t k = 1; k < letters.size(); ++k)
+        changes += (letters[k - 1] >= 'a') != (letters[k] >= 'a');
+    return word.size() >= 8 && (digit || (letters.size() > 1 && 4 * changes >= letters.size() - 1));
+}
+
 std::size_t leadingKeyPieces(const std::vector<std::string>& words) {
     std::size_t k = 0;
     // A short piece, even a misread one ("hoy"), where more of the key follows.
@@ -1283,19 +1317,19 @@ TimelineApiKeyAnalyzer::FrameRecognition TimelineApiKeyAnalyzer::observeLines(
     };
 
     const std::vector<RecognizedTextLine> rows = rowsOf(lines);
-    // Where a key that runs to the end of a line as wide as the text beside it goes on: in the
-    // line below that starts at the text's left margin, when that reads as more of a key (it
-    // wrapped).
-    const auto continuationOf = [&](const RecognizedTextLine& line,
-                                    bool fullWidth) -> const RecognizedTextLine* {
+    // Where a key that runs to the end of a long line goes on: in the line below that starts at
+    // the text's left margin, when that reads as more of a key (it wrapped). The line's right
+    // edge is no guide: the recogniser reads another window's text beside a terminal into its
+    // rows.
+    const auto continuationOf = [&](const RecognizedTextLine& line) -> const RecognizedTextLine* {
         const TimelineNormalizedRect& box = line.boundingBox;
         const std::string text = trimmedWhitespaceAndNewlines(line.candidates.front().string);
         const std::size_t characters = userPerceivedCharacterCount(unspacedText(text));
         if (characters == 0) return nullptr;
         const double character = box.width / static_cast<double>(characters);
         if (characters < 60) return nullptr;
-        // The text's left margin and right edge about this line (a dozen rows up and down): the
-        // recogniser may have left the start of the line itself unread (a prompt).
+        // The text's left margin about this line (a dozen rows up and down): the recogniser may
+        // have left the start of the line itself unread (a prompt).
         const auto near = [&](const TimelineNormalizedRect& o) {
             return std::abs(o.y - box.y) <= 12 * box.height && o.x < box.x + box.width &&
                    o.x + o.width > box.x;
@@ -1303,12 +1337,6 @@ TimelineApiKeyAnalyzer::FrameRecognition TimelineApiKeyAnalyzer::observeLines(
         double margin = box.x;
         for (const RecognizedTextLine& other : rows)
             if (near(other.boundingBox)) margin = std::min(margin, other.boundingBox.x);
-        double right = 0;
-        for (const RecognizedTextLine& other : rows)
-            if (near(other.boundingBox) &&
-                std::abs(other.boundingBox.x - margin) <= 1.5 * character)
-                right = std::max(right, other.boundingBox.x + other.boundingBox.width);
-        if (fullWidth && box.x + box.width < right - 1.5 * character) return nullptr;
         const RecognizedTextLine* below = nullptr;
         for (const RecognizedTextLine& other : rows) {
             const TimelineNormalizedRect& o = other.boundingBox;
@@ -1327,11 +1355,11 @@ TimelineApiKeyAnalyzer::FrameRecognition TimelineApiKeyAnalyzer::observeLines(
         for (const FoundSecret& secret : found) observe(secret.candidate, line);
         if (found.empty() || !found.back().candidate.reachesLineEnd) continue;
         // Each piece is hidden on its own line, and only as far as it reads as more of the key;
-        // a line the key filled may go on below it again (its own right edge is no guide when
-        // the recogniser read another window's text beside it).
+        // a line the key filled may go on below it again. The line below a key's own line starts
+        // with a piece as random as a key's.
         const RecognizedTextLine* piece = &line;
         for (int pieces = 0; pieces < 8; ++pieces) {
-            piece = continuationOf(*piece, pieces == 0);
+            piece = continuationOf(*piece);
             if (!piece) break;
             const RecognizedTextCandidate& reading = piece->candidates.front();
             const std::string text = trimmedWhitespaceAndNewlines(reading.string);
@@ -1342,6 +1370,7 @@ TimelineApiKeyAnalyzer::FrameRecognition TimelineApiKeyAnalyzer::observeLines(
                 {}, reading.confidence,   found.back().candidate.classification, std::nullopt, text,
                 0,  taken == words.size()};
             for (std::size_t k = 0; k < taken; ++k) more.text += words[k];
+            if (pieces == 0 && !startsLikeAKey(more.text)) break;
             if (taken < words.size()) {
                 const JoinedWords joined(words);
                 more.box = boxOfBytes(reading, words, joined, 0, joined.start(taken));
