@@ -1376,7 +1376,16 @@ TimelineApiKeyAnalyzer::FrameRecognition TimelineApiKeyAnalyzer::observeLines(
                 more.box = boxOfBytes(reading, words, joined, 0, joined.start(taken));
                 if (!more.box) break;
             }
+            // A piece the recogniser read together with the row below it is a line as tall as
+            // two; its box starts below the row above, which holds the key's label.
+            const TimelineNormalizedRect above = recognition.observations.back().match.region;
             observe(more, *piece);
+            TimelineNormalizedRect& region = recognition.observations.back().match.region;
+            const double aboveBottom = above.y + above.height;
+            if (region.y < aboveBottom && region.y + region.height > aboveBottom) {
+                region.height -= aboveBottom - region.y;
+                region.y = aboveBottom;
+            }
             if (!more.reachesLineEnd) break;
         }
     }
