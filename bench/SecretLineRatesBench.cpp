@@ -44,18 +44,6 @@ namespace {
 
 using Analyzer = TimelineApiKeyAnalyzer;
 
-// Lines a terminal shows around a key.
-const std::vector<std::string> neighbours = {
-    "DB_USER=acme_app",
-    "LOG_LEVEL=info",
-    "EDITOR=vim",
-    "HOME=/home/demo",
-    "$ git status --short",
-    " M src/payments/client.py",
-    "commit 9fceb02d0ae598e95dc970b74767f19372d61af8",
-    "$ cat .env",
-};
-
 // One text to read: its lines, and what each is.
 struct Corpus {
     std::string name;
@@ -194,12 +182,12 @@ Corpus secretCorpus() {
     for (SecretLine& s : madeSecretLines(keys)) secrets.push_back(std::move(s));
     Corpus corpus{"secrets", {}, {}};
     for (std::size_t k = 0; k < secrets.size(); ++k) {
-        corpus.lines.push_back(neighbours[k % neighbours.size()]);
+        corpus.lines.push_back(secretNeighbours[k % secretNeighbours.size()]);
         corpus.secrets.emplace_back();
         corpus.lines.push_back(secrets[k].line);
         corpus.secrets.emplace_back(secrets[k]);
     }
-    corpus.lines.push_back(neighbours.front());
+    corpus.lines.push_back(secretNeighbours.front());
     corpus.secrets.emplace_back();
     return corpus;
 }

@@ -345,7 +345,8 @@ TEST(MovieRewrite, ASoundThatStartsLateKeepsItsPlaceAndHoldsNothingBack) {
     movie.settle(2);
     const fs::path early = scratch.path / "early.mov";
     fs::copy_file(file, early);
-    EXPECT_GE(testmedia::lastDecodedVideoSeconds(early), 0.5) << "what reached the disk before the late sound";
+    EXPECT_GE(testmedia::lastDecodedVideoSeconds(early), 0.5)
+        << "what reached the disk before the late sound";
     movie.append(2, 4, 2);
     ASSERT_TRUE(movie.finish().completed);
 
@@ -396,7 +397,8 @@ TEST(MovieRewrite, FragmentsFollowThePicturesWhateverTheSoundsPace) {
     movie.settle(2);
     const fs::path early = scratch.path / "early.mov";
     fs::copy_file(late, early);
-    EXPECT_GE(testmedia::lastDecodedVideoSeconds(early), 1.0) << "pictures on the disk before any sound";
+    EXPECT_GE(testmedia::lastDecodedVideoSeconds(early), 1.0)
+        << "pictures on the disk before any sound";
     // Then their sound at once, and the rest a second behind the pictures, in bursts.
     movie.appendSound(0, 2);
     movie.append(2, 4, 0);
@@ -637,7 +639,8 @@ TEST(MovieRewrite, ADiskThatFillsInTheTrailerKeepsTheLastFragment) {
                 EXPECT_GE(testmedia::lastDecodedVideoSeconds(file), playedBefore);
             } else {
                 EXPECT_EQ(std::int64_t(is.size()), fragmentsEnd) << "all but the trailer's index";
-                EXPECT_NEAR(testmedia::lastDecodedVideoSeconds(file), seconds - 1.0 / frameRate, 1e-6);
+                EXPECT_NEAR(testmedia::lastDecodedVideoSeconds(file), seconds - 1.0 / frameRate,
+                            1e-6);
             }
         }
     }

@@ -68,16 +68,6 @@ std::string readingOf(const Reading& reading, std::size_t line, const TerminalRe
     return text;
 }
 
-// Lines a terminal shows around a key.
-const std::vector<std::string> neighbours = {"DB_USER=acme_app",
-                                             "LOG_LEVEL=info",
-                                             "EDITOR=vim",
-                                             "HOME=/home/demo",
-                                             "$ git status --short",
-                                             " M src/payments/client.py",
-                                             "commit 9fceb02d0ae598e95dc970b74767f19372d61af8",
-                                             "$ cat .env"};
-
 class RecognisedTerminalLines : public ::testing::TestWithParam<int> {
 protected:
     static void SetUpTestSuite() { s_recognizer = std::make_unique<FrameTextRecognizer>(); }
@@ -96,10 +86,10 @@ TEST_P(RecognisedTerminalLines, KeysAreHiddenAndTheirLabelsAndNeighboursStayRead
     const std::vector<SecretLine> secrets = demoSecretLines(keys);
     std::vector<std::string> lines;
     for (std::size_t k = 0; k < secrets.size(); ++k) {
-        lines.push_back(neighbours[k % neighbours.size()]);
+        lines.push_back(secretNeighbours[k % secretNeighbours.size()]);
         lines.push_back(secrets[k].line);
     }
-    lines.push_back(neighbours.front());
+    lines.push_back(secretNeighbours.front());
 
     std::string readable;
     std::string labelsHidden;

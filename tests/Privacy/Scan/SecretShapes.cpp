@@ -208,4 +208,15 @@ std::vector<SecretLine> madeSecretLines(KeyMaker& keys) {
     return lines;
 }
 
+const std::vector<std::string> secretNeighbours = {
+    "DB_USER=acme_app",
+    "LOG_LEVEL=info",
+    "EDITOR=vim",
+    "HOME=/home/demo",
+    "$ git status --short",
+    " M src/payments/client.py",
+    "commit 9fceb02d0ae598e95dc970b74767f19372d61af8",
+    "$ cat .env",
+};
+
 }  // namespace vexelo::scan_test_support

@@ -55,4 +55,7 @@ std::vector<SecretLine> demoSecretLines(KeyMaker& keys);
 // six forms), known shapes in sentences, keys alone on a line.
 std::vector<SecretLine> madeSecretLines(KeyMaker& keys);
 
+// Innocent lines a terminal shows around a key.
+extern const std::vector<std::string> secretNeighbours;
+
 }  // namespace vexelo::scan_test_support

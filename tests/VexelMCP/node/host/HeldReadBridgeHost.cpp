@@ -24,7 +24,7 @@
 #include <thread>
 #include <vector>
 
-#include "../../../Support/TestMedia.h"
+#include "../../../Support/ReadablePackage.h"
 #include "Vexelo/Agent/Bridge/VexelAgentBridge.h"
 #include "Vexelo/Agent/Bridge/VexelAgentHeldCalls.h"
 #include "Vexelo/Agent/Bridge/VexelAgentMethods.h"
@@ -32,7 +32,6 @@
 #include "Vexelo/Agent/Requests/MenuBarState.h"
 #include "Vexelo/Agent/Sessions/VexelProjectWindowRegistry.h"
 #include "Vexelo/Automation/Import/SidecarResolver.h"
-#include "Vexelo/Capture/Telemetry/RecordingTelemetrySidecar.h"
 #include "Vexelo/Foundation/Coding.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 
@@ -47,20 +46,7 @@ void say(const JSON& line) {
 
 std::filesystem::path makePackage(const std::filesystem::path& folder) {
     const std::filesystem::path package = folder / "Held.vexelo";
-    std::filesystem::create_directories(package);
-    if (!testmedia::makeMovie(package / "recording.mov", 1, false, 64, 48))
-        throw std::runtime_error("ffmpeg made no movie");
-    RecordingTelemetrySidecar s;
-    s.createdAt = "2026-12-30T10:00:00.000Z";
-    s.sessionID = Uuid::random();
-    s.recordingFileName = "recording.mov";
-    s.recordingRelativePath = "./recording.mov";
-    s.frameRate = 10;
-    s.recordingDuration = 1;
-    s.captureSize = {64, 48};
-    s.captureSourceType = "display";
-    s.tracks = recordingTimelineTracks(s, RecordingTrackFacts{});
-    s.write(package / "session.vexelo.json");
+    if (!test::makeReadablePackage(package)) throw std::runtime_error("ffmpeg made no movie");
     return package;
 }
 
