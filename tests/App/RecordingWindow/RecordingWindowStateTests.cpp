@@ -268,9 +268,20 @@ TEST(RecordingWindowRequests, ACountdownShowsThreeTwoOneASecondApartAndRefusesAS
     RecordingWindowFixture fixture;
     RecordingWindowEnvironment environment = fixture.environment();
     std::vector<int> delays;
+    // The countdown's seconds pass when the test says: a timer of its own would let a loaded
+    // machine run two of them before the test looks.
+    std::vector<std::function<void()>> countdownSteps;
     environment.schedule = [&](int milliseconds, std::function<void()> work) {
         delays.push_back(milliseconds);
-        QTimer::singleShot(milliseconds / 20, std::move(work));
+        if (milliseconds == 1000)
+            countdownSteps.push_back(std::move(work));
+        else
+            QTimer::singleShot(milliseconds / 20, std::move(work));
+    };
+    const auto nextSecond = [&] {
+        std::function<void()> step = std::move(countdownSteps.front());
+        countdownSteps.erase(countdownSteps.begin());
+        step();
     };
     // The package is made after the countdown; here there is no folder to make it in.
     std::vector<std::optional<int>> countdownWhenFolderAsked;
@@ -294,12 +305,20 @@ TEST(RecordingWindowRequests, ACountdownShowsThreeTwoOneASecondApartAndRefusesAS
     delays.clear();
     int finished = 0;
     state.startRecording([&] { ++finished; });
-    ASSERT_TRUE(pump([&] { return state.recordingCountdownValue() == 2; }));
+    ASSERT_TRUE(pump([&] { return !countdownSteps.empty(); }));
+    EXPECT_EQ(state.recordingCountdownValue(), 3);
+    nextSecond();
+    ASSERT_TRUE(pump([&] { return !countdownSteps.empty(); }));
+    EXPECT_EQ(state.recordingCountdownValue(), 2);
     EXPECT_TRUE(state.isStartingRecording());
     EXPECT_FALSE(state.canUseRecordButton()) << "the record button waits for the start";
     // A second start while the first counts down is refused at once and starts nothing.
     state.startRecording([&] { ++finished; });
     EXPECT_EQ(finished, 1);
+    for (int second = 0; second < 4 && !state.errorMessage(); ++second) {
+        ASSERT_TRUE(pump([&] { return !countdownSteps.empty() || state.errorMessage(); }));
+        if (!countdownSteps.empty()) nextSecond();
+    }
     ASSERT_TRUE(pump([&] { return state.errorMessage().has_value(); }));
     EXPECT_EQ(*state.errorMessage(), noMoviesFolderMessage);
     EXPECT_EQ(shown, (std::vector<std::optional<int>>{std::nullopt, 3, 2, 1, std::nullopt}));
