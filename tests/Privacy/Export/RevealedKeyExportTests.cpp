@@ -200,7 +200,9 @@ struct AgentFixture {
                                 QTimer::singleShot(0, &loop, &QEventLoop::quit);
                             });
         if (!answer) {
-            QTimer::singleShot(std::chrono::minutes(3), &loop, &QEventLoop::quit);
+            // Only against a call that never answers: a scan takes minutes on a loaded machine,
+            // and the test's own time-out comes first.
+            QTimer::singleShot(std::chrono::minutes(10), &loop, &QEventLoop::quit);
             loop.exec();
         }
         if (!answer) ADD_FAILURE() << method << " gave no answer";
