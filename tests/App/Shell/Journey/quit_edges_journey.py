@@ -90,6 +90,16 @@ def ctrl_q():
     fail(f"no Vexelo window took the focus ({shown})")
 
 
+def launch_with_an_unsaveable_edit(program, package, name):
+    """Vexelo launched with the package, its project window edited where no save can reach."""
+    process = launch(program, package)
+    app = wait_for("the Vexelo application", lambda: application("Vexelo"), timeout=60)
+    project = project_window(app, name)
+    opened(project)
+    unsaveable_edit(app, project, package)
+    return process, app
+
+
 def quit_anyway(process, app, what):
     ctrl_q()
     confirm = wait_for("the question about the unsaved project",
@@ -136,20 +146,12 @@ def main():
     shutil.move(package + ".away", package)
 
     # Quit Anyway with the project window alone.
-    process = launch(program, package)
-    app = wait_for("the Vexelo application", lambda: application("Vexelo"), timeout=60)
-    project = project_window(app, name)
-    opened(project)
-    unsaveable_edit(app, project, package)
+    process, app = launch_with_an_unsaveable_edit(program, package, name)
     quit_anyway(process, app, "with the project window alone")
     shutil.move(package + ".away", package)
 
     # A quit in the middle of a take over that project, cancelled: the take opens.
-    process = launch(program, package)
-    app = wait_for("the Vexelo application", lambda: application("Vexelo"), timeout=60)
-    project = project_window(app, name)
-    opened(project)
-    unsaveable_edit(app, project, package)
+    process, app = launch_with_an_unsaveable_edit(program, package, name)
     # Vexelo started again brings up the recording window of the one that runs.
     again = launch(program)
     window = recording_window(app)
