@@ -57,6 +57,36 @@ LineReading joinedAtTokenSymbols(const std::vector<VisionTextWord>& words, int l
     return joined;
 }
 
+// The width of one character's cell in the word, and whether the word's box is off: the
+// recogniser now and then gives a word a box that stops short of its last characters (giving
+// them slivers at its edge) or runs on to the line's end. Most characters then still stand
+// evenly at a step other than the word's width shared among them, and that step holds.
+struct CharacterPitch {
+    double width = 0;
+    bool wordBoxOff = false;
+};
+
+CharacterPitch characterPitch(const VisionTextWord& word) {
+    const std::size_t count = word.symbols.size();
+    const double shared =
+        static_cast<double>(word.box.right - word.box.left) / static_cast<double>(count);
+    if (count < 4) return {shared, false};
+    std::vector<double> steps;
+    for (std::size_t k = 1; k < count; ++k) {
+        const VisionTextBox& a = word.symbols[k - 1].box;
+        const VisionTextBox& b = word.symbols[k].box;
+        steps.push_back((b.left + b.right - a.left - a.right) / 2.0);
+    }
+    std::vector<double> sorted = steps;
+    std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
+    const double step = sorted[sorted.size() / 2];
+    if (step < 2 || std::abs(step - shared) <= 0.25 * shared) return {shared, false};
+    const auto even = std::count_if(steps.begin(), steps.end(),
+                                    [&](double s) { return std::abs(s - step) <= 0.25 * step; });
+    if (3 * static_cast<std::size_t>(even) < 2 * steps.size()) return {shared, false};
+    return {step, true};
+}
+
 // The word's character boxes, each where it can stand: the recogniser now and then gives a run
 // of characters one sliver of a box, one box as wide as several, or boxes well away from their
 // characters' place in the word; those are spread evenly between the well placed ones around
@@ -65,8 +95,8 @@ std::vector<VisionTextBox> placedCharacterBoxes(const VisionTextWord& word) {
     std::vector<VisionTextBox> boxes;
     for (const VisionTextSymbol& symbol : word.symbols) boxes.push_back(symbol.box);
     if (boxes.empty()) return boxes;
-    const double typical =
-        static_cast<double>(word.box.right - word.box.left) / static_cast<double>(boxes.size());
+    const CharacterPitch pitch = characterPitch(word);
+    const double typical = pitch.width;
     std::vector<bool> placed(boxes.size());
     int rightmost = word.box.left;
     for (std::size_t k = 0; k < boxes.size(); ++k) {
@@ -88,7 +118,13 @@ std::vector<VisionTextBox> placedCharacterBoxes(const VisionTextWord& word) {
         std::size_t end = k;
         while (end < boxes.size() && !placed[end]) ++end;
         const int from = k > 0 ? boxes[k - 1].right : word.box.left;
-        const int to = end < boxes.size() ? boxes[end].left : word.box.right;
+        // The last characters reach the word's end, and take a cell each past it where the
+        // word's box stopped short of them; a box run on beyond them still hides what the
+        // recogniser read in pieces there.
+        int to = end < boxes.size() ? boxes[end].left : word.box.right;
+        if (end == boxes.size() && pitch.wordBoxOff)
+            to = std::max(
+                to, from + static_cast<int>(std::lround(typical * static_cast<double>(end - k))));
         const double step =
             static_cast<double>(std::max(0, to - from)) / static_cast<double>(end - k);
         for (std::size_t j = k; j < end; ++j) {

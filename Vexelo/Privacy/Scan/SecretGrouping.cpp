@@ -105,6 +105,16 @@ bool rowShows(const std::string& row, const std::string& line, std::size_t label
     return false;
 }
 
+// Whether a row shows `line` as `rowShows` has it, or with the start of a long label lost: read
+// alone, a row that changed comes back in pieces, and the first of them (a prompt) often reads as
+// nothing. The label's second half, and at least eight bytes of it, still stand.
+bool rowShowsLine(const std::string& row, const std::string& line, std::size_t label) {
+    if (rowShows(row, line, label)) return true;
+    const std::size_t kept = std::max<std::size_t>(8, label - label / 2);
+    if (label <= kept) return false;
+    return rowShows(row, line.substr(label - kept), kept);
+}
+
 using FrameTexts = std::vector<TimelineApiKeyAnalyzer::FrameText>;
 
 // Walks the frames from the one at `from` (an index into `order`, time order) by `step` while
@@ -129,7 +139,7 @@ std::optional<double> lastFrameNotShowing(const FrameTexts& frames,
                std::abs(frames[order[next]].time - time) < 1e-9;
              next += step)
             shows = shows ||
-                    rowShows(rowText(frames[order[next]], observation.lineRegion), line, label);
+                    rowShowsLine(rowText(frames[order[next]], observation.lineRegion), line, label);
         if (!shows && missed) return missed;
         missed = shows ? std::nullopt : std::optional<double>(time);
         k = next;

@@ -124,6 +124,42 @@ TEST_P(RecognisedTerminalLines, KeysAreHiddenAndTheirLabelsAndNeighboursStayRead
     EXPECT_GE(labelsKept + 2, secrets.size()) << labelsHidden;
 }
 
+// A 190-character key exported at the prompt of a window of a take (1214 px wide, the row as wide
+// as the window), wrapping over two rows and a piece, on a screen that scrolls up a row at a time
+// as output is printed below it: wherever its rows stand, the key is hidden from its first
+// character, and the prompt's label stays readable.
+TEST_P(RecognisedTerminalLines, AWrappedKeyStaysHiddenFromItsFirstCharacterWhereverItsRowsScroll) {
+    const TerminalRenderer renderer({GetParam(), 2000 / GetParam(), 1214, 1016, 2});
+    const std::string prompt = "dev@box:~/payments$ ";
+    const std::string label = "export LONG_API_TOKEN=";
+    const std::string key =
+        "Ixfdhj2D9efzMc2SGWAIjlAkxHuKiTHjuU60NcBizyoWUt6rVy5Rvvs8sP2G2988yhjaXP2mJ6uXF6yNIikiPHofro"
+        "x"
+        "LNIj1F4sVwyi7UoY1Xvywge0XbTlsam3rYqlnucmfotIVLmgggaBDNqnDtxz3mYGECnvIn0q0ZUBTpFdvdAGaXMTAl"
+        "A"
+        "0FuIgYbp";
+    std::vector<std::string> lines = {"SHELL=/bin/bash", "DESKTOP_SESSION=openbox",
+                                      "EDITOR=vim",      "XDG_SESSION_TYPE=x11",
+                                      "HOME=/home/demo", "LANG=C.UTF-8",
+                                      "TERM=xterm",      "USER=demo"};
+    const std::size_t line = lines.size();
+    lines.push_back(prompt + label + key);
+    lines.push_back(prompt + "printenv");
+    const std::size_t begin = prompt.size() + label.size();
+    for (std::size_t first = 0; first < line; ++first) {
+        const TerminalPage page = renderer.page(lines, first);
+        std::vector<TimelineNormalizedRect> regions;
+        const std::vector<Analyzer::RecognizedTextLine> read = s_recognizer->recognize(page.frame);
+        for (const Analyzer::CredentialObservation& o :
+             Analyzer::observeLines(read, 0).observations)
+            regions.push_back(o.match.region);
+        EXPECT_LE(renderer.longestReadableRun(page, line, begin, begin + key.size(), regions), 6u)
+            << "scrolled up " << first << " rows";
+        EXPECT_EQ(renderer.hiddenCharacters(page, line, 0, begin, regions), 0u)
+            << "scrolled up " << first << " rows";
+    }
+}
+
 // Innocent text of a desktop and a coding demo: a real environment of a desktop session (its
 // paths, its session's names, its sockets and bus address), a project's innocent settings, a git
 // log, digests, code and listings. No box touches any of it.

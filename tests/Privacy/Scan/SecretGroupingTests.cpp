@@ -265,6 +265,93 @@ TEST(SecretGroupingTests, ADetectionCoversItsLineFromTheTypingOfItsKeyToTheLastF
     EXPECT_LT(unread[0].end, d.end);
 }
 
+// What the scan's recogniser read, frame by frame, on the row of an xterm take (DejaVu Sans Mono
+// 13, 1214 x 1016) while a key of a known shape was typed behind a label that names no secret.
+// Every third frame is read whole; the others only on the rows that changed, where the recogniser
+// cut the row into pieces, read its prompt as nothing and lost the label's "D=". The key's first
+// character shows from 31.37 s on.
+struct TypedKnownShapeKey {
+    struct Piece {
+        double x;
+        double width;
+        std::string text;
+    };
+    struct Reading {
+        double time;
+        std::vector<Piece> pieces;
+    };
+    static constexpr double firstCharacterShown = 31.37;
+    static constexpr double top = 0.522;
+    static constexpr double tall = 0.022;
+
+    std::vector<Analyzer::FrameText> frames;
+    std::vector<Observation> observations;
+
+    TypedKnownShapeKey() {
+        const std::vector<Piece> cut = {{0.002, 0.080, ""},
+                                        {0.084, 0.306, "/payments$ export AWS ACCESS KEY I"},
+                                        {0.392, 0.007, ""}};
+        const auto inPieces = [&](double x, double width, std::string text) {
+            std::vector<Piece> pieces = cut;
+            pieces.push_back({x, width, std::move(text)});
+            return pieces;
+        };
+        const std::string whole = "dev@box:~/payments$ export AWS_ACCESS_KEY_ID=";
+        std::vector<Reading> readings = {
+            {31.023, {{0.002, 0.353, "dev@box:~/payments$ export AWS ACCESS \u00a7f"}}},
+            {31.123, {{0.002, 0.080, ""}, {0.084, 0.289, "/payments$ export AWS ACCESS KE"}}},
+            {31.190, {{0.002, 0.380, "dev@box:~/payments$ export AWS_ACCESS_KEY]"}}},
+            {31.290,
+             {{0.002, 0.080, ""}, {0.084, 0.316, "/payments$ export AWS ACCESS KEY I\u00c8"}}},
+            {31.357,
+             {{0.002, 0.080, ""}, {0.084, 0.325, "/payments$ export AWS ACCESS KEY ID\u00c8"}}},
+            {31.457, {{0.002, 0.416, "dev@box:~/payments$ export AWS _ACCESS_KEY_ID=j"}}},
+            {31.523, {{0.002, 0.428, ""}, {0.084, 0.306, "/payments$ export AWS ACCESS KEY I"}}},
+            {31.623, inPieces(0.409, 0.036, "AKI\u00c8")},
+            {31.690, {{0.002, 0.452, (whole + "AKIA\u00cf")}}},
+            {31.790, inPieces(0.409, 0.063, "-AKIAOC\u00c8")},
+            {31.857, inPieces(0.409, 0.072, ":AKIAOCVE")},
+            {31.957, {{0.002, 0.488, (whole + "AKIAOCVF")}}},
+            {32.023, inPieces(0.409, 0.091, "-AKIAOCVFC")},
+            {32.123, inPieces(0.409, 0.109, "-AKIAOCVFC61")},
+            {32.190, {{0.002, 0.525, (whole + "AKIAOCVFC61Y\u00c8")}}},
+            {32.290, inPieces(0.406, 0.139, "-AKIAOCVFC61YERE")},
+            {32.357, inPieces(0.406, 0.148, "-AKIAOCVFC61YERP")},
+            {32.423, {{0.002, 0.561, (whole + "AKIAOCVFC61YERPBI")}}},
+            {32.523, inPieces(0.406, 0.175, "-AKIAOCVFC61YERPBQGR")},
+            {32.623, inPieces(0.409, 0.181, "AKIAOCVFC61YERPBOGL")},
+        };
+        for (int k = 0; k < 8; ++k)
+            readings.push_back(
+                {32.69 + k / 12.0, {{0.002, 0.570, (whole + "AKIAOCVFC61YERPBQGLW")}}});
+        for (const Reading& reading : readings) {
+            std::vector<Analyzer::RecognizedTextLine> lines;
+            for (const Piece& piece : reading.pieces)
+                lines.push_back(
+                    {{piece.x, 1 - top - tall, piece.width, tall}, {{piece.text, 0.9f, {}, {}}}});
+            frames.push_back(Analyzer::frameText(lines, reading.time, 0));
+            for (Observation& o : Analyzer::observeLines(lines, reading.time).observations) {
+                o.match.sampleTime = reading.time;
+                observations.push_back(std::move(o));
+            }
+        }
+    }
+};
+
+TEST(SecretGroupingTests,
+     AKeyOfAKnownShapeIsHiddenFromItsFirstCharacterThoughItsRowWasReadInPieces) {
+    const TypedKnownShapeKey typed;
+    ASSERT_FALSE(typed.observations.empty());
+    const std::vector<TimelineRedactionDetection> detections =
+        Analyzer::makeDetections(typed.observations, typed.frames, {30.5, 33.5, 33.5});
+    ASSERT_EQ(detections.size(), 1u);
+    // Recognised as a key once it was whole, hidden from the frame before its first character.
+    EXPECT_GT(typed.observations.front().time, 32);
+    EXPECT_LE(detections[0].start, TypedKnownShapeKey::firstCharacterShown);
+    EXPECT_GE(detections[0].start, 30.9);
+    EXPECT_NEAR(detections[0].end, 33.5, 1e-9);
+}
+
 // The same key at the top of the screen for a second, gone, then listed lower down: one detection
 // a place, none covering the rows between the two.
 TEST(SecretGroupingTests, ATextGoneAndBackElsewhereIsHiddenInEachPlaceAndNotBetween) {
