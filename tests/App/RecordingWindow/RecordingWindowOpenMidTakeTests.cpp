@@ -208,6 +208,10 @@ TEST(RecordingWindowOpenMidTake, EveryRoadToTheTakesPackageLeavesItToTheTake) {
     EXPECT_TRUE(read.stillRecording) << read.failure;
     leftToTheTake("a second window's read", false);
 
+    // An alert left up goes with the take.
+    window->state().openProjectWindow(package, true);
+    ASSERT_TRUE(test::pumpEventsUntil([] { return stillRecordingAlert() != nullptr; }));
+
     const double take = engine.recordingDuration();
     auto* record = window->findChild<NativeToolbarActionButton*>("record-button");
     ASSERT_TRUE(record);

@@ -761,6 +761,15 @@ void KelvarApp::tellStillRecording(const QString& packagePath) {
     alert->setAttribute(Qt::WA_DeleteOnClose);
     // Not modal: the take and an agent's work go on.
     alert->setWindowModality(Qt::NonModal);
+    if (ours) {
+        // It goes with the take, whose stop opens the project in its place.
+        auto* watch = new QTimer(alert);
+        const std::filesystem::path package = packagePath.toStdString();
+        QObject::connect(watch, &QTimer::timeout, alert, [alert, package] {
+            if (!isRecordedInThisProcess(package)) alert->close();
+        });
+        watch->start(250);
+    }
     alert->show();
 }
 
