@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -20,6 +21,7 @@
 #include "Vexelo/Capture/X11InputEventTapProvider.h"
 #include "Vexelo/Capture/X11PointerMonitorPlatform.h"
 #include "Vexelo/Capture/X11WorkspacePlatform.h"
+#include "Vexelo/Platform/Encoding/MovieFileWriter.h"
 #include "XvfbServer.h"
 
 namespace vexelo::test {
@@ -84,7 +86,9 @@ struct ManualEngine {
     CaptureEngine engine;
 };
 
-// A folder removed with the test.
+// A folder removed with the test, once the movies' rewrites that a stop left running are done:
+// the last of them lets go of the take's lock and removes its file, which would otherwise go
+// from under the removal.
 struct ScratchFolder {
     ScratchFolder() {
         path = std::filesystem::temp_directory_path() /
@@ -92,7 +96,11 @@ struct ScratchFolder {
         std::filesystem::remove_all(path);
         std::filesystem::create_directories(path);
     }
-    ~ScratchFolder() { std::filesystem::remove_all(path); }
+    ~ScratchFolder() {
+        waitForBackgroundMovieRewrites(std::chrono::seconds(60));
+        std::error_code left;
+        std::filesystem::remove_all(path, left);
+    }
     static int& counter() {
         static int n = 0;
         return n;
