@@ -11,7 +11,11 @@
 // is hit when a box reaches more than two pixel rows into it; the neighbours of the secret lines
 // count among them.
 //
-//     SecretLineRatesBench [--sizes 13,16] [--threads N] [--show N] [--each] [file...]
+//     SecretLineRatesBench [--sizes 13,16] [--xterm-font] [--light-on-dark] [--threads N]
+//                          [--show N] [--each] [file...]
+//
+// --xterm-font draws xterm's own bitmap font (6x13, whatever the sizes say) in place of DejaVu
+// Sans Mono; --light-on-dark draws as `xterm -rv` does.
 //
 // Files (or "-" for names on standard input) are innocent text: every non-blank line is read.
 
@@ -206,9 +210,15 @@ int main(int argc, char** argv) {
     int threads = 4;
     int show = 0;
     bool each = false;
+    TerminalFont font = TerminalFont::dejaVuSansMono;
+    TerminalColours colours = TerminalColours::darkOnLight;
     for (int k = 1; k < argc; ++k) {
         const std::string argument = argv[k];
-        if (argument == "--each") {
+        if (argument == "--xterm-font") {
+            font = TerminalFont::xtermFixed;
+        } else if (argument == "--light-on-dark") {
+            colours = TerminalColours::lightOnDark;
+        } else if (argument == "--each") {
             each = true;
         } else if (argument == "--show" && k + 1 < argc) {
             show = std::atoi(argv[++k]);
@@ -244,7 +254,7 @@ int main(int argc, char** argv) {
     }
 
     for (const int size : sizes) {
-        const TerminalRenderer renderer(TerminalLook{size, 100, 1920, 1080, 8});
+        const TerminalRenderer renderer(TerminalLook{size, 100, 1920, 1080, 8, font, colours});
         int shown = 0;
         Figures secrets = measure(renderer, corpora.front(), threads, shown, show);
         Figures innocent;

@@ -56,14 +56,26 @@ struct VisionTextLine {
     std::vector<VisionTextWord> words;
 };
 
+// How small text is read: the recogniser reads text best when its lines stand about
+// `readingLineHeight` pixels high, and a screen's terminal fonts (11 to 14 pixels, or a bitmap
+// font's one-pixel strokes) misread at their own size. A block of text whose lines are no higher
+// than half that is read enlarged, by the whole factor (at most `largestScale`: three times
+// reads xterm's font worse than twice) that brings them nearest; 0 reads everything at its own
+// size.
+struct VisionTextScaling {
+    int readingLineHeight = 28;
+    int largestScale = 2;
+};
+
 // French and English text recognition, one thread at a time.
 class VisionTextRecognizer {
 public:
     enum class Outcome { recognized, cancelled, failed };
     virtual ~VisionTextRecognizer() = default;
-    // Lines of an 8-bit grey picture in reading order; stops early once `cancelled` is true.
+    // Lines of an 8-bit grey picture in reading order, their boxes on the picture's own pixels
+    // also where they were read enlarged; stops early once `cancelled` is true.
     virtual Outcome recognize(const std::uint8_t* grey, int width, int height,
-                              const std::atomic<bool>* cancelled,
+                              const VisionTextScaling& scaling, const std::atomic<bool>* cancelled,
                               std::vector<VisionTextLine>& lines) = 0;
 };
 

@@ -71,12 +71,16 @@ CharacterPitch characterPitch(const VisionTextWord& word) {
     const double shared =
         static_cast<double>(word.box.right - word.box.left) / static_cast<double>(count);
     if (count < 4) return {shared, false};
+    // Between characters that have a box of their own: slivers piled at the word's edge say
+    // nothing of the step.
     std::vector<double> steps;
     for (std::size_t k = 1; k < count; ++k) {
         const VisionTextBox& a = word.symbols[k - 1].box;
         const VisionTextBox& b = word.symbols[k].box;
+        if (a.right - a.left < 2 || b.right - b.left < 2) continue;
         steps.push_back((b.left + b.right - a.left - a.right) / 2.0);
     }
+    if (steps.size() < 3) return {shared, false};
     std::vector<double> sorted = steps;
     std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
     const double step = sorted[sorted.size() / 2];
@@ -152,10 +156,13 @@ std::size_t whiteSpaceSeparatedWordCount(const std::string& text) {
 
 struct FrameTextRecognizer::Engine {
     std::unique_ptr<VisionTextRecognizer> recognizer;
+    VisionTextScaling scaling;
     std::vector<std::uint8_t> grey;
 };
 
-FrameTextRecognizer::FrameTextRecognizer() : m_engine(std::make_unique<Engine>()) {
+FrameTextRecognizer::FrameTextRecognizer(SmallTextReading smallText)
+    : m_engine(std::make_unique<Engine>()) {
+    if (smallText == SmallTextReading::asDrawn) m_engine->scaling.readingLineHeight = 0;
     const VisionModule* vision = visionModule();
     if (!vision)
         throw FrameTextRecognitionError("Text recognition is unavailable: " + visionModuleError());
@@ -197,7 +204,8 @@ std::vector<TimelineApiKeyAnalyzer::RecognizedTextLine> FrameTextRecognizer::rec
     }
 
     std::vector<VisionTextLine> found;
-    switch (m_engine->recognizer->recognize(grey.data(), width, bandHeight, cancelled, found)) {
+    switch (m_engine->recognizer->recognize(grey.data(), width, bandHeight, m_engine->scaling,
+                                            cancelled, found)) {
         case VisionTextRecognizer::Outcome::cancelled:
             return lines;
         case VisionTextRecognizer::Outcome::failed:

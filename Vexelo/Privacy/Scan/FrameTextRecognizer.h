@@ -2,7 +2,10 @@
 
 // Text recognition of one frame: the lines of text on a BGRA frame with their boxes and
 // readings, read exactly as shown (no dictionary pulls a token towards a word), in French and
-// English. One recogniser serves one thread at a time; make one per thread.
+// English. Small text (a terminal's 11 to 14 pixel fonts, xterm's bitmap font) is read enlarged
+// to a size at which it reads well, the scale found from its lines' height, and its boxes put
+// back on the frame's own pixels. One recogniser serves one thread at a time; make one per
+// thread.
 
 #include <atomic>
 #include <memory>
@@ -20,10 +23,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Whether small text is read enlarged or at the size it is drawn.
+enum class SmallTextReading { enlarged, asDrawn };
+
 class FrameTextRecognizer {
 public:
     // Throws FrameTextRecognitionError when the recognition data cannot be loaded.
-    FrameTextRecognizer();
+    explicit FrameTextRecognizer(SmallTextReading smallText = SmallTextReading::enlarged);
     ~FrameTextRecognizer();
     FrameTextRecognizer(const FrameTextRecognizer&) = delete;
     FrameTextRecognizer& operator=(const FrameTextRecognizer&) = delete;

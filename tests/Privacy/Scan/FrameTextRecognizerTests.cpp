@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "ScanTestSupport.h"
+#include "TerminalPage.h"
 #include "Vexelo/Privacy/Scan/FrameTextRecognizer.h"
 #include "Vexelo/Privacy/Text/TextSimilarity.h"
 
@@ -86,6 +88,89 @@ TEST(FrameTextRecognizerTests, AKeyInsideALineIsPlacedOnItsWord) {
         << boxes[1].left() << " " << boxes[1].width();
     // "$ export" stays out of it.
     EXPECT_GT(secret.region.x * width, command[0].right() - 2);
+}
+
+// A plain xterm (its bitmap font, 6x13) on the left of the screen beside an editor's 20 px code
+// on the right: the terminal's lines are read enlarged, each as drawn, the editor's at its size,
+// and every box, line and character, lies on the frame's own pixels where its text is drawn.
+TEST(FrameTextRecognizerTests, SmallTextIsReadEnlargedWithItsBoxesOnTheFramesPixels) {
+    using namespace scan_test_support;
+    const int width = 1280;
+    const int height = 720;
+    const TerminalRenderer terminal(
+        {13, 80, 640, height, 8, TerminalFont::xtermFixed, TerminalColours::darkOnLight});
+    const std::vector<std::string> shell = {
+        "commit 9fceb02d0ae598e95dc970b74767f19372d61af8",
+        "Author: Ada Demo <ada@acme.test>",
+        "Date:   Thu Dec 31 20:38:34 2026 +0000",
+    };
+    const TerminalPage page = terminal.page(shell, 0);
+    std::vector<QRect> code;
+    PixelBuffer frame = renderTextFrame(
+        width, height, {{"let total = sum(items);", 700, 100, 20}, {"return total;", 700, 140, 20}},
+        &code);
+    for (int y = 0; y < height; ++y)
+        std::memcpy(frame.row(y), page.frame.row(y), static_cast<std::size_t>(640) * 4);
+
+    const auto read = [&](FrameTextRecognizer& recognizer) {
+        std::vector<std::string> texts;
+        for (const Analyzer::RecognizedTextLine& line : recognizer.recognize(frame)) {
+            std::string text = line.candidates.at(0).string;
+            while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+            texts.push_back(text);
+        }
+        return texts;
+    };
+    // How like the drawn lines the terminal's readings are, the least of them.
+    const auto likeness = [&](const std::vector<std::string>& texts) {
+        double least = 1;
+        for (std::size_t k = 0; k < shell.size(); ++k)
+            least = std::min(least, k < texts.size() ? textSimilarity(texts[k], shell[k]) : 0.0);
+        return least;
+    };
+    FrameTextRecognizer asDrawn(SmallTextReading::asDrawn);
+    // At its own size the recogniser misreads the bitmap font ("connit. 9FcehO2d…").
+    EXPECT_LT(likeness(read(asDrawn)), 0.85) << ::testing::PrintToString(read(asDrawn));
+
+    FrameTextRecognizer recognizer;
+    const std::vector<Analyzer::RecognizedTextLine> lines = recognizer.recognize(frame);
+    std::vector<std::string> texts = read(recognizer);
+    ASSERT_EQ(texts.size(), 5u) << ::testing::PrintToString(texts);
+    EXPECT_GE(likeness(texts), 0.9) << ::testing::PrintToString(texts);
+    EXPECT_GE(textSimilarity(texts[3], "let total = sum(items);"), 0.9) << texts[3];
+    EXPECT_EQ(texts[4], "return total;");
+
+    const auto pixels = [&](const TimelineNormalizedRect& r, bool bottomUp) {
+        const double top = bottomUp ? 1 - r.y - r.height : r.y;
+        return QRect(QPoint(static_cast<int>(std::lround(r.x * width)),
+                            static_cast<int>(std::lround(top * height))),
+                     QPoint(static_cast<int>(std::lround((r.x + r.width) * width)) - 1,
+                            static_cast<int>(std::lround((top + r.height) * height)) - 1));
+    };
+    // The commit line: its box around the row's ink, each character's box on its own cell.
+    const Analyzer::RecognizedTextLine& commit = lines[0];
+    const QRect row = pixels(commit.boundingBox, true);
+    const QRect first = terminal.ink(page, 0, 0);
+    const QRect last = terminal.ink(page, 0, shell[0].size() - 1);
+    EXPECT_NEAR(row.left(), first.left(), 2);
+    EXPECT_NEAR(row.right(), last.right(), 2);
+    EXPECT_GE(row.top(), page.rows[0].top - 1);
+    EXPECT_LE(row.bottom(), page.rows[0].top + terminal.pitch());
+    const std::vector<TimelineNormalizedRect>& characters = commit.candidates.at(0).characterBoxes;
+    std::size_t column = 0;
+    for (const TimelineNormalizedRect& box : characters) {
+        while (shell[0][column] == ' ') ++column;
+        const QRect cell = pixels(box, false);
+        const QRect ink = terminal.ink(page, 0, column);
+        EXPECT_LE(std::abs(cell.center().x() - ink.center().x()), 2)
+            << "character " << column << " '" << shell[0][column] << "'";
+        ++column;
+    }
+    EXPECT_EQ(column, shell[0].size());
+    // The editor's lines where they are drawn.
+    const QRect total = pixels(lines[3].boundingBox, true);
+    EXPECT_NEAR(total.left(), code[0].left(), 3);
+    EXPECT_NEAR(total.top(), code[0].top(), 4);
 }
 
 TEST(FrameTextRecognizerTests, ABlankFrameHasNoLines) {

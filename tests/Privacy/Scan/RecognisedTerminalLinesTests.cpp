@@ -1,10 +1,13 @@
 // The scan's rules on what the recogniser reads off a terminal, not on the text that was typed:
 // lines are drawn as a terminal draws them (DejaVu Sans Mono at 13 and 16 px, dark on light, 100
-// columns), read by the scan's own recogniser, and judged on that reading, where underscores come
-// back as spaces, "=" as "-", and long words in pieces.
+// columns; xterm's bitmap font and light on dark below), read by the scan's own recogniser, and
+// judged on that reading, where underscores come back as spaces, "=" as "-", and long words in
+// pieces.
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -210,5 +213,118 @@ INSTANTIATE_TEST_SUITE_P(DejaVuSansMono, RecognisedTerminalLines, ::testing::Val
                          [](const ::testing::TestParamInfo<int>& info) {
                              return std::to_string(info.param) + "px";
                          });
+
+// The same reading in the looks a demo's terminals take beside DejaVu Sans Mono dark on light:
+// xterm's own bitmap font (a plain `xterm`), and light on dark; with the most keys each look may
+// leave readable, for the recogniser still misreads a few (xterm's font's "l", "W" and ":").
+struct LookCase {
+    TerminalLook look;
+    std::size_t mostReadable = 0;
+};
+
+class RecognisedTerminalLooks : public ::testing::TestWithParam<LookCase> {
+protected:
+    static void SetUpTestSuite() { s_recognizer = std::make_unique<FrameTextRecognizer>(); }
+    static void TearDownTestSuite() { s_recognizer.reset(); }
+    static inline std::unique_ptr<FrameTextRecognizer> s_recognizer;
+};
+
+// The demo's keys and those a plain xterm's take showed readable (a token behind its variable,
+// a database address's password, a key printed from a JSON file, a token option, a quoted key),
+// each between innocent neighbours, then more innocent lines: no box touches an innocent line,
+// no label loses a character, and all but a few keys keep no run of more than six characters
+// readable.
+TEST_P(RecognisedTerminalLooks, KeysAreHiddenAndInnocentLinesLeftAlone) {
+    const TerminalRenderer renderer(GetParam().look);
+    KeyMaker keys;
+    std::vector<SecretLine> secrets = demoSecretLines(keys);
+    std::string v = "glpat-" + keys.base64url(20);
+    secrets.push_back(secretLine("demo", "$ export GITLAB_TOKEN=" + v, v, "GITLAB_TOKEN"));
+    v = keys.password();
+    secrets.push_back(
+        secretLine("demo", "$ psql postgres://app:" + v + "@db.acme.test:5432/shop", v, ""));
+    v = "AIza" + keys.base64url(35);
+    secrets.push_back(secretLine("demo", "  \"apiKey\": \"" + v + "\",", v, "apiKey"));
+    v = keys.base62(32);
+    secrets.push_back(
+        secretLine("demo", "$ ./deploy.sh --region eu-west-1 --token=" + v, v, "--token"));
+    v = "rk_live_" + keys.base62(32);
+    secrets.push_back(secretLine("demo", "const stripe = \"" + v + "\";", v, "stripe"));
+    std::vector<std::string> lines;
+    std::vector<const SecretLine*> secretOf;
+    for (std::size_t k = 0; k < secrets.size(); ++k) {
+        lines.push_back(secretNeighbours[k % secretNeighbours.size()]);
+        secretOf.push_back(nullptr);
+        lines.push_back(secrets[k].line);
+        secretOf.push_back(&secrets[k]);
+    }
+    for (const char* line : {
+             "$ git log --oneline -2",
+             "9fceb02 The payment client retries a declined charge once",
+             "commit 9fceb02d0ae598e95dc970b74767f19372d61af8",
+             "Author: Ada Demo <ada@acme.test>",
+             "drwxr-xr-x  2 demo demo  4096 Mar 22 10:14 src",
+             "-rw-r--r--  1 demo demo  1873 Mar 22 10:14 README.md",
+             "    def __init__(self, base_url: str) -> None:",
+             "DB_HOST=db.staging.internal",
+             "[20:14:03.482] INFO bridge: session opened on port 8443",
+         }) {
+        lines.emplace_back(line);
+        secretOf.push_back(nullptr);
+    }
+
+    std::string readable;
+    std::string labelsHidden;
+    std::size_t readableCount = 0;
+    std::size_t labelsHiddenCount = 0;
+    for (const Reading& reading : readPages(*s_recognizer, renderer, lines)) {
+        for (std::size_t k = reading.page.firstLine; k < reading.page.endLine; ++k) {
+            const std::string read = readingOf(reading, k, renderer);
+            const SecretLine* secret = secretOf[k];
+            if (!secret) {
+                EXPECT_FALSE(renderer.touched(reading.page, k, reading.regions))
+                    << lines[k] << "\n  read: " << read;
+                continue;
+            }
+            const std::size_t run = renderer.longestReadableRun(reading.page, k, secret->valueBegin,
+                                                                secret->valueEnd, reading.regions);
+            if (run > 6) {
+                ++readableCount;
+                readable += "\n  " + std::to_string(run) + " readable: " + secret->line +
+                            "\n    read: " + read;
+            }
+            if (renderer.hiddenCharacters(reading.page, k, secret->labelBegin, secret->labelEnd,
+                                          reading.regions) > 0) {
+                ++labelsHiddenCount;
+                labelsHidden += "\n  " + secret->line + "\n    read: " + read;
+            }
+        }
+    }
+    std::printf("%s: %zu of %zu keys readable\n", terminalLookName(GetParam().look).c_str(),
+                readableCount, secrets.size());
+    EXPECT_LE(readableCount, GetParam().mostReadable) << readable;
+    // A box may reach a character into a label right before its value ("-p…").
+    EXPECT_LE(labelsHiddenCount, 2u) << labelsHidden;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TerminalLooks, RecognisedTerminalLooks,
+    ::testing::Values(
+        LookCase{{13, 100, 1280, 720, 8, TerminalFont::xtermFixed}, 7},
+        LookCase{{13, 100, 1280, 720, 8, TerminalFont::xtermFixed, TerminalColours::lightOnDark},
+                 7},
+        LookCase{
+            {11, 100, 1280, 720, 8, TerminalFont::dejaVuSansMono, TerminalColours::lightOnDark}, 5},
+        LookCase{
+            {13, 100, 1280, 720, 8, TerminalFont::dejaVuSansMono, TerminalColours::lightOnDark}, 2},
+        LookCase{
+            {16, 100, 1280, 720, 8, TerminalFont::dejaVuSansMono, TerminalColours::lightOnDark},
+            2}),
+    [](const ::testing::TestParamInfo<LookCase>& info) {
+        std::string name;
+        for (const char c : terminalLookName(info.param.look))
+            if (std::isalnum(static_cast<unsigned char>(c))) name += c;
+        return name;
+    });
 
 }  // namespace vexelo::recognised_terminal_lines_tests

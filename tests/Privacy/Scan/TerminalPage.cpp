@@ -1,12 +1,15 @@
 #include "TerminalPage.h"
 
 #include <QFont>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <stdexcept>
 
 #include "ScanTestSupport.h"
 
@@ -14,9 +17,36 @@ namespace vexelo::scan_test_support {
 
 namespace {
 
-QFont terminalFont(int pixelSize) {
+// Debian's xfonts-base: the file behind the X server's "fixed" alias.
+constexpr const char* fixedFontFile = "/usr/share/fonts/X11/misc/6x13-ISO8859-1.pcf.gz";
+
+// The family of xterm's bitmap font, loaded once (on the thread that makes the first renderer).
+QString fixedFontFamily() {
+    static const QString family = [] {
+        const int id = QFontDatabase::addApplicationFont(fixedFontFile);
+        const QStringList families =
+            id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
+        if (families.isEmpty())
+            throw std::runtime_error(std::string("cannot load xterm's font from ") + fixedFontFile +
+                                     " (Debian's xfonts-base)");
+        return families.front();
+    }();
+    return family;
+}
+
+QFont terminalFont(const TerminalLook& look) {
+    if (look.font == TerminalFont::xtermFixed) {
+        QFont font(fixedFontFamily());
+        font.setPixelSize(13);
+        font.setStyleStrategy(QFont::PreferBitmap);
+        // Another family of that name would draw other pixels.
+        if (QFontInfo(font).family() != fixedFontFamily() ||
+            QFontMetrics(font).horizontalAdvance(QLatin1Char('M')) != 6)
+            throw std::runtime_error("xterm's font does not draw 6x13 cells here");
+        return font;
+    }
     QFont font("DejaVu Sans Mono");
-    font.setPixelSize(pixelSize);
+    font.setPixelSize(look.pixelSize);
     font.setStyleHint(QFont::Monospace);
     return font;
 }
@@ -40,6 +70,13 @@ std::string tabsExpanded(const std::string& line) {
 
 }  // namespace
 
+std::string terminalLookName(const TerminalLook& look) {
+    const std::string font = look.font == TerminalFont::xtermFixed
+                                 ? "xterm fixed 6x13"
+                                 : "DejaVu Sans Mono " + std::to_string(look.pixelSize) + " px";
+    return font + (look.colours == TerminalColours::lightOnDark ? ", light on dark" : "");
+}
+
 QRect pixelRect(const TimelineNormalizedRect& region, int width, int height) {
     const int left = static_cast<int>(std::floor(region.x * width));
     const int top = static_cast<int>(std::floor(region.y * height));
@@ -50,10 +87,11 @@ QRect pixelRect(const TimelineNormalizedRect& region, int width, int height) {
 
 TerminalRenderer::TerminalRenderer(TerminalLook look) : m_look(look) {
     ensureScanTestApplication();
-    const QFontMetrics metrics(terminalFont(look.pixelSize));
+    const QFont font = terminalFont(look);
+    const QFontMetrics metrics(font);
     m_pitch = metrics.height();
     m_ascent = metrics.ascent();
-    m_advance = QFontMetricsF(terminalFont(look.pixelSize)).horizontalAdvance(QLatin1Char('M'));
+    m_advance = QFontMetricsF(font).horizontalAdvance(QLatin1Char('M'));
     for (int c = 0; c < 128; ++c)
         m_glyphInk.push_back(c > 0x20 && c < 0x7f ? metrics.boundingRect(QLatin1Char(char(c)))
                                                   : QRect());
@@ -89,12 +127,16 @@ TerminalPage TerminalRenderer::page(const std::vector<std::string>& lines, std::
     }
     page.endLine = k;
 
+    // xterm's colours, or those it takes with -rv.
+    const bool dark = m_look.colours == TerminalColours::lightOnDark;
+    const QColor background = dark ? QColor(0, 0, 0) : QColor(255, 255, 255);
+    const QColor foreground = dark ? QColor(255, 255, 255) : QColor(0, 0, 0);
     QImage image(m_look.width, m_look.height, QImage::Format_ARGB32_Premultiplied);
-    image.fill(QColor(255, 255, 255));
+    image.fill(background);
     {
         QPainter painter(&image);
-        painter.setFont(terminalFont(m_look.pixelSize));
-        painter.setPen(QColor(0, 0, 0));
+        painter.setFont(terminalFont(m_look));
+        painter.setPen(foreground);
         // Every character in its own cell, as a terminal places them.
         for (const TerminalRow& r : page.rows)
             for (std::size_t c = 0; c < r.text.size(); ++c)
@@ -108,7 +150,7 @@ TerminalPage TerminalRenderer::page(const std::vector<std::string>& lines, std::
             if (column < static_cast<std::size_t>(m_look.columns))
                 painter.fillRect(QRectF(m_look.margin + m_advance * static_cast<double>(column),
                                         last.top, m_advance, m_pitch),
-                                 QColor(0, 0, 0));
+                                 foreground);
         }
     }
     page.frame = PixelBuffer(m_look.width, m_look.height);

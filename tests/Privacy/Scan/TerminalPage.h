@@ -1,9 +1,11 @@
 #pragma once
 
-// Pages of a terminal as a coding demo shows one: DejaVu Sans Mono at a demo's pixel size, dark
-// on light as xterm draws by default, lines wrapped at the terminal's last column. The secret
-// scan's rules are judged on what the recogniser reads off such pages, where an underscore comes
-// back as a space and a long word in pieces, not on the text that was typed.
+// Pages of a terminal as a coding demo shows one: DejaVu Sans Mono at a demo's pixel size, or
+// xterm's own core bitmap font (misc-fixed 6x13, from the font file the X server serves it
+// from, so every pixel is xterm's), dark on light as xterm draws by default or light on dark,
+// lines wrapped at the terminal's last column. The secret scan's rules are judged on what the
+// recogniser reads off such pages, where an underscore comes back as a space and a long word in
+// pieces, not on the text that was typed.
 
 #include <QRect>
 #include <cstddef>
@@ -15,13 +17,26 @@
 
 namespace vexelo::scan_test_support {
 
+enum class TerminalFont {
+    dejaVuSansMono,
+    // xterm's default font, "fixed": 6 pixels a cell, 13 a row, whatever `pixelSize` says.
+    xtermFixed,
+};
+
+enum class TerminalColours { darkOnLight, lightOnDark };
+
 struct TerminalLook {
     int pixelSize = 13;
     int columns = 120;
     int width = 1920;
     int height = 1080;
     int margin = 8;
+    TerminalFont font = TerminalFont::dejaVuSansMono;
+    TerminalColours colours = TerminalColours::darkOnLight;
 };
+
+// The look's name for a test's or a figure's label ("DejaVu Sans Mono 13 px, light on dark").
+std::string terminalLookName(const TerminalLook& look);
 
 // One screen row: a piece of a logical line, from its column `firstColumn` on.
 struct TerminalRow {

@@ -4,7 +4,11 @@
 #include <tesseract/ocrclass.h>
 #include <tesseract/resultiterator.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
 #include <string>
 #include <vector>
 
@@ -17,6 +21,66 @@ namespace {
 bool recognitionCancelled(void* flag, int) {
     return static_cast<const std::atomic<bool>*>(flag)->load(std::memory_order_relaxed);
 }
+
+// Where a picture read enlarged lies on the picture itself: its pixel (x, y) shows
+// (left + x / scale, top + y / scale).
+struct ReadingPlace {
+    int left = 0;
+    int top = 0;
+    int scale = 1;
+};
+
+// A box of the picture read at `place` on the picture's own pixels, grown outwards to whole
+// pixels and kept inside it.
+void placeBox(VisionTextBox& box, const ReadingPlace& place, int width, int height) {
+    if (place.scale == 1 && place.left == 0 && place.top == 0) return;
+    const auto outer = [&](int value, bool up, int offset, int limit) {
+        const int scaled = up ? (value + place.scale - 1) / place.scale : value / place.scale;
+        return std::clamp(offset + scaled, 0, limit);
+    };
+    box.left = outer(box.left, false, place.left, width);
+    box.top = outer(box.top, false, place.top, height);
+    box.right = std::max(box.left, outer(box.right, true, place.left, width));
+    box.bottom = std::max(box.top, outer(box.bottom, true, place.top, height));
+}
+
+bool centreInside(const VisionTextBox& line, const VisionTextBox& area) {
+    const int x = (line.left + line.right) / 2;
+    const int y = (line.top + line.bottom) / 2;
+    return x >= area.left && x < area.right && y >= area.top && y < area.bottom;
+}
+
+VisionTextBox unitedBoxes(const VisionTextBox& a, const VisionTextBox& b) {
+    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+            std::max(a.bottom, b.bottom)};
+}
+
+bool overlapping(const VisionTextBox& a, const VisionTextBox& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+// A block of text the layout found, and the scale it is read at.
+struct TextBlock {
+    VisionTextBox box;
+    int scale = 1;
+};
+
+// The scale a block is read at: lines whose typical height (the upper quartile, as lines
+// without ascenders or descenders are lower than the font) is no more than half the reading
+// height are enlarged by the whole factor that brings them nearest to it.
+int blockScale(std::vector<int> lineHeights, const VisionTextScaling& scaling) {
+    if (lineHeights.empty() || scaling.readingLineHeight <= 0) return 1;
+    std::sort(lineHeights.begin(), lineHeights.end());
+    const int height = std::max(1, lineHeights[(3 * lineHeights.size()) / 4]);
+    return std::clamp(scaling.readingLineHeight / height, 1, std::max(1, scaling.largestScale));
+}
+
+// One picture read enlarged, of one or more blocks.
+struct EnlargedReading {
+    VisionTextBox area;
+    int scale = 1;
+    std::vector<VisionTextBox> blocks;
+};
 
 class TesseractTextRecognizer final : public VisionTextRecognizer {
 public:
@@ -37,31 +101,149 @@ public:
                        false) != 0)
             return false;
         m_api.SetPageSegMode(tesseract::PSM_AUTO);
-        // Screens carry no resolution; this is what a screen's pixels amount to.
-        m_api.SetVariable("user_defined_dpi", "96");
         m_api.SetVariable("debug_file", "/dev/null");
         return true;
     }
 
     Outcome recognize(const std::uint8_t* grey, int width, int height,
-                      const std::atomic<bool>* cancelled,
+                      const VisionTextScaling& scaling, const std::atomic<bool>* cancelled,
                       std::vector<VisionTextLine>& lines) override {
         // The recogniser would start a team of threads for every line; frames are already
         // recognised in parallel, and nested teams on busy cores spin each other to a crawl.
         omp_set_max_active_levels(0);
-        m_api.SetImage(grey, width, height, 1, width);
-        m_api.SetSourceResolution(96);
         tesseract::ETEXT_DESC monitor;
         if (cancelled) {
             monitor.cancel = &recognitionCancelled;
             monitor.cancel_this = const_cast<std::atomic<bool>*>(cancelled);
         }
-        if (m_api.Recognize(&monitor) != 0) {
-            m_api.Clear();
-            return cancelled && cancelled->load() ? Outcome::cancelled : Outcome::failed;
+        setPicture(grey, width, height, width, 1);
+        // The layout first, at the picture's own size: its lines' heights say which blocks
+        // are read enlarged. Reading at that size then goes on from the same layout.
+        const std::vector<TextBlock> blocks = layoutBlocks(scaling);
+        std::vector<EnlargedReading> enlarged;
+        bool anyOwnSize = blocks.empty();
+        for (const TextBlock& block : blocks) {
+            if (block.scale == 1) {
+                anyOwnSize = true;
+                continue;
+            }
+            const int margin = std::max(4, (block.box.bottom - block.box.top) / 4);
+            EnlargedReading reading{
+                {std::max(0, block.box.left - margin), std::max(0, block.box.top - margin),
+                 std::min(width, block.box.right + margin),
+                 std::min(height, block.box.bottom + margin)},
+                block.scale,
+                {block.box}};
+            // Blocks whose surroundings overlap are read together, at the larger scale.
+            for (bool merged = true; merged;) {
+                merged = false;
+                for (auto other = enlarged.begin(); other != enlarged.end(); ++other)
+                    if (overlapping(other->area, reading.area)) {
+                        reading.area = unitedBoxes(reading.area, other->area);
+                        reading.scale = std::max(reading.scale, other->scale);
+                        reading.blocks.insert(reading.blocks.end(), other->blocks.begin(),
+                                              other->blocks.end());
+                        enlarged.erase(other);
+                        merged = true;
+                        break;
+                    }
+            }
+            enlarged.push_back(std::move(reading));
         }
+
+        std::vector<VisionTextLine> read;
+        if (anyOwnSize) {
+            if (m_api.Recognize(&monitor) != 0) return failure(cancelled);
+            collectLines({}, width, height, read);
+            // Lines of the enlarged blocks are read again below.
+            std::erase_if(read, [&](const VisionTextLine& line) {
+                return std::any_of(enlarged.begin(), enlarged.end(), [&](const auto& reading) {
+                    return std::any_of(
+                        reading.blocks.begin(), reading.blocks.end(),
+                        [&](const VisionTextBox& b) { return centreInside(line.box, b); });
+                });
+            });
+        }
+        for (const EnlargedReading& reading : enlarged) {
+            const cv::Mat picture(height, width, CV_8UC1, const_cast<std::uint8_t*>(grey));
+            const cv::Rect area(reading.area.left, reading.area.top,
+                                reading.area.right - reading.area.left,
+                                reading.area.bottom - reading.area.top);
+            // Smooth enlargement: a bitmap font's one-pixel strokes become strokes the
+            // recogniser knows; copies of its pixels at a larger size read no better.
+            cv::resize(picture(area), m_enlarged, cv::Size(), reading.scale, reading.scale,
+                       cv::INTER_LINEAR);
+            setPicture(m_enlarged.data, m_enlarged.cols, m_enlarged.rows,
+                       static_cast<int>(m_enlarged.step), reading.scale);
+            if (m_api.Recognize(&monitor) != 0) return failure(cancelled);
+            std::vector<VisionTextLine> found;
+            collectLines({reading.area.left, reading.area.top, reading.scale}, width, height,
+                         found);
+            // The margin around the blocks shows pieces of their neighbours: those are read
+            // where they are whole.
+            for (VisionTextLine& line : found)
+                if (std::any_of(reading.blocks.begin(), reading.blocks.end(),
+                                [&](const VisionTextBox& b) { return centreInside(line.box, b); }))
+                    read.push_back(std::move(line));
+        }
+        m_api.Clear();
+        if (!enlarged.empty())
+            std::stable_sort(read.begin(), read.end(), [](const auto& a, const auto& b) {
+                if (a.box.bottom <= b.box.top) return true;
+                if (b.box.bottom <= a.box.top) return false;
+                return a.box.left < b.box.left;
+            });
+        for (VisionTextLine& line : read) lines.push_back(std::move(line));
+        return Outcome::recognized;
+    }
+
+private:
+    // `scale` times a screen's pixels: the text's physical size stays what it is.
+    void setPicture(const std::uint8_t* grey, int width, int height, int bytesPerRow, int scale) {
+        m_api.SetImage(grey, width, height, 1, bytesPerRow);
+        const std::string resolution = std::to_string(96 * scale);
+        m_api.SetVariable("user_defined_dpi", resolution.c_str());
+        m_api.SetSourceResolution(96 * scale);
+    }
+
+    Outcome failure(const std::atomic<bool>* cancelled) {
+        m_api.Clear();
+        return cancelled && cancelled->load() ? Outcome::cancelled : Outcome::failed;
+    }
+
+    std::vector<TextBlock> layoutBlocks(const VisionTextScaling& scaling) {
+        std::vector<TextBlock> blocks;
+        std::unique_ptr<tesseract::PageIterator> layout(m_api.AnalyseLayout());
+        if (!layout || layout->Empty(tesseract::RIL_TEXTLINE)) return blocks;
+        std::vector<int> heights;
+        const auto finish = [&] {
+            if (!blocks.empty()) blocks.back().scale = blockScale(heights, scaling);
+            heights.clear();
+        };
+        do {
+            if (blocks.empty() || layout->IsAtBeginningOf(tesseract::RIL_BLOCK)) {
+                finish();
+                TextBlock block;
+                layout->BoundingBox(tesseract::RIL_BLOCK, &block.box.left, &block.box.top,
+                                    &block.box.right, &block.box.bottom);
+                blocks.push_back(block);
+            }
+            VisionTextBox line;
+            if (layout->BoundingBox(tesseract::RIL_TEXTLINE, &line.left, &line.top, &line.right,
+                                    &line.bottom))
+                heights.push_back(line.bottom - line.top);
+        } while (layout->Next(tesseract::RIL_TEXTLINE));
+        finish();
+        return blocks;
+    }
+
+    // The recognised lines with their words and characters, placed on the picture.
+    void collectLines(const ReadingPlace& place, int width, int height,
+                      std::vector<VisionTextLine>& lines) {
+        const std::size_t first = lines.size();
         std::unique_ptr<tesseract::ResultIterator> iterator(m_api.GetIterator());
         if (iterator && !iterator->Empty(tesseract::RIL_WORD)) {
+            bool lineOpen = false;
             do {
                 if (iterator->IsAtBeginningOf(tesseract::RIL_TEXTLINE)) {
                     VisionTextLine line;
@@ -71,8 +253,9 @@ public:
                     line.text = text ? text.get() : "";
                     line.confidence = iterator->Confidence(tesseract::RIL_TEXTLINE);
                     lines.push_back(std::move(line));
+                    lineOpen = true;
                 }
-                if (lines.empty()) continue;
+                if (!lineOpen) continue;
                 VisionTextWord word;
                 iterator->BoundingBox(tesseract::RIL_WORD, &word.box.left, &word.box.top,
                                       &word.box.right, &word.box.bottom);
@@ -96,12 +279,19 @@ public:
                 lines.back().words.push_back(std::move(word));
             } while (iterator->Next(tesseract::RIL_WORD));
         }
-        m_api.Clear();
-        return Outcome::recognized;
+        for (std::size_t k = first; k < lines.size(); ++k) {
+            VisionTextLine& line = lines[k];
+            placeBox(line.box, place, width, height);
+            for (VisionTextWord& word : line.words) {
+                placeBox(word.box, place, width, height);
+                for (VisionTextSymbol& symbol : word.symbols)
+                    placeBox(symbol.box, place, width, height);
+            }
+        }
     }
 
-private:
     tesseract::TessBaseAPI m_api;
+    cv::Mat m_enlarged;
 };
 
 }  // namespace
