@@ -4,7 +4,15 @@
 // kind (a code editor of 40 lines scrolling a line a second, one fake key among them) stands in
 // and the figure is per second of recording, which is how the scan's cost grows.
 //
+// Below those figures, what the scan costs as the screen changes less or the take grows: the same
+// editor standing still, standing still while a line is typed at a prompt, and scrolling for
+// twice as long, each against the scrolling take (the named baseline), with the time of each of
+// the scan's phases (reading the samples, re-sampling scrolls, reviewing the findings).
+//
 //     SecretScanBench [seconds of movie, default 20] [seconds for the baseline, default 3]
+//
+// Pin it to the cores it may use (`taskset -c 0-7`): the scan runs one recogniser per core of
+// its affinity.
 
 #include <sys/resource.h>
 
@@ -20,6 +28,7 @@
 #include <future>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -27,12 +36,23 @@
 #include "Vexelo/Foundation/Log.h"
 #include "Vexelo/Model/TimelineProject.h"
 #include "Vexelo/Platform/Encoding/MovieFileWriter.h"
+#include "Vexelo/Privacy/Scan/ScanFrameChange.h"
 #include "Vexelo/Privacy/Scan/TimelineApiKeyAnalyzer.h"
+#include "Vexelo/Rendering/Frames/AssetFrameProvider.h"
 
 using namespace vexelo;
 using namespace vexelo::bench;
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Seconds from the scan's start to each phase's first report, and to its end.
+struct PhaseTimes {
+    double reading = 0;
+    double resampling = 0;
+    double reviewing = 0;
+};
 
 struct ScanFigures {
     double seconds = 0;
@@ -40,6 +60,8 @@ struct ScanFigures {
     // the wall time.
     double cpuSeconds = 0;
     std::vector<TimelineRedactionDetection> detections;
+    PhaseTimes phases;
+    TimelineApiKeyAnalyzer::ScanCost cost;
 };
 
 double processCPUSeconds() {
@@ -54,11 +76,116 @@ ScanFigures scan(const std::filesystem::path& movie, double outPoint, int thread
     project.mediaURL = movie;
     project.outPoint = outPoint;
     TimelineApiKeyAnalyzer analyzer(TimelineApiKeyAnalyzer::Options{threads});
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = Clock::now();
     const double cpuStart = processCPUSeconds();
-    std::vector<TimelineRedactionDetection> found = analyzer.analyze(project, nullptr);
-    return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
-            processCPUSeconds() - cpuStart, std::move(found)};
+    // The phase a report belongs to, by its words, and when each began.
+    enum Phase { preparing, reading, checking, resampling, reviewing, done };
+    Phase phase = preparing;
+    double began[done + 1] = {};
+    const auto since = [&] { return std::chrono::duration<double>(Clock::now() - start).count(); };
+    const auto progress = [&](const std::string& message, double) {
+        const std::string_view text = message;
+        Phase now = phase;
+        if (text.starts_with("Scanning frame"))
+            now = reading;
+        else if (text.starts_with("Checking movement"))
+            now = checking;
+        else if (text.starts_with("Re-sampling"))
+            now = resampling;
+        else if (text.starts_with("Reviewing"))
+            now = reviewing;
+        else if (text.starts_with("Scan complete") || text.starts_with("No sensitive"))
+            now = done;
+        for (int p = phase + 1; p <= now; ++p) began[p] = since();
+        phase = now;
+    };
+    std::vector<TimelineRedactionDetection> found = analyzer.analyze(project, progress);
+    ScanFigures figures{
+        since(), processCPUSeconds() - cpuStart, std::move(found), {}, analyzer.lastScanCost()};
+    figures.phases.reading = began[checking] - began[reading];
+    // A scan without scroll windows goes from checking to reviewing at once.
+    figures.phases.resampling = began[reviewing] - began[checking];
+    figures.phases.reviewing = began[done] - began[reviewing];
+    return figures;
+}
+
+// A key every 37 lines, each its own (two alike would read as one key that jumped between them).
+QString keyLine(int k) {
+    if (k % 37 != 12) return QString();
+    QString key = "9fQ2xT7mZp4LkW8vR3nB";
+    if (k != 12) {
+        const char* alphabet = "ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz23456789";
+        unsigned state = static_cast<unsigned>(k) * 2654435761u;
+        for (QChar& c : key) {
+            state = state * 1664525u + 1013904223u;
+            c = QLatin1Char(alphabet[(state >> 16) % 57]);
+        }
+    }
+    return QString("    const apiKey = \"sk-proj-%1%2\";").arg(key).arg(k);
+}
+
+void printRegions(const TimelineRedactionDetection& d) {
+    std::printf("    regions at first, middle and last sample:");
+    for (const std::size_t k : {std::size_t{0}, d.samples.size() / 2, d.samples.size() - 1}) {
+        if (k >= d.samples.size()) break;
+        const TimelineNormalizedRect& r = d.samples[k].region;
+        std::printf(" (%.3f s: %.0f,%.0f %.0fx%.0f)", d.samples[k].t, r.x * pictureWidth,
+                    r.y * pictureHeight, r.width * pictureWidth, r.height * pictureHeight);
+    }
+    std::printf("\n");
+}
+
+// One movie's scan against the scrolling take's, per recorded second.
+void printAgainst(const char* name, const ScanFigures& figures, double seconds,
+                  const ScanFigures& scrolling, double scrollingSeconds) {
+    const double perSecond = figures.seconds / seconds;
+    const double cpuPerSecond = figures.cpuSeconds / seconds;
+    std::printf(
+        "  %-22s: %.3f s per recorded second (%.1fx real time), %.2f CPU-s per recorded second, "
+        "%.3f of the scrolling take's time and %.3f of its processor time; %zu detections\n",
+        name, perSecond, 1 / perSecond, cpuPerSecond,
+        perSecond / (scrolling.seconds / scrollingSeconds),
+        cpuPerSecond / (scrolling.cpuSeconds / scrollingSeconds), figures.detections.size());
+    std::printf("  %-22s  phases: reading %.2f s, re-sampling scrolls %.2f s, reviewing %.2f s\n",
+                "", figures.phases.reading, figures.phases.resampling, figures.phases.reviewing);
+    const TimelineApiKeyAnalyzer::ScanCost& c = figures.cost;
+    const double frames = static_cast<double>(std::max<std::size_t>(1, c.frames));
+    std::printf(
+        "  %-22s  read: %zu frames (%zu re-sampled), %zu the same as the one before, %zu with "
+        "nothing new, %zu whole; %.2f recogniser calls and %.1f pixel rows a frame\n",
+        "", c.frames, c.resampledFrames, c.repeated, c.unchanged, c.readWhole,
+        static_cast<double>(c.recognitions) / frames, static_cast<double>(c.rowsRead) / frames);
+}
+
+// What the change detection lets through between two samples of the scrolling take (a scroll of
+// two or three pixels and a sliver of a new line at the bottom), and what it costs.
+struct ChangeFigures {
+    ScanFrameChange change;
+    // The comparison, and the later frame's signature it needs (made once a frame).
+    double milliseconds = 0;
+    double signatureMilliseconds = 0;
+};
+
+ChangeFigures changeBetweenSamples(const std::filesystem::path& movie, double at) {
+    AssetFrameProvider frames(movie, framesPerSecond, MovieTime::invalid(), false,
+                              {pictureWidth, pictureHeight});
+    const PixelBuffer earlier = *frames.frame(MovieTime::fromSeconds(at, 600)).buffer;
+    const PixelBuffer later = *frames.frame(MovieTime::fromSeconds(at + 1.0 / 12, 600)).buffer;
+    ChangeFigures figures;
+    constexpr int repeats = 20;
+    const ScanFrameSignature before = scanFrameSignature(earlier);
+    double signatures = 0;
+    const auto start = Clock::now();
+    for (int k = 0; k < repeats; ++k) {
+        const auto signing = Clock::now();
+        const ScanFrameSignature after = scanFrameSignature(later);
+        signatures += std::chrono::duration<double, std::milli>(Clock::now() - signing).count();
+        figures.change = scanFrameChange(before, after);
+    }
+    figures.milliseconds =
+        std::chrono::duration<double, std::milli>(Clock::now() - start).count() / repeats;
+    figures.signatureMilliseconds = signatures / repeats;
+    return figures;
 }
 
 }  // namespace
@@ -74,15 +201,24 @@ int main(int argc, char** argv) {
     if (!mkdtemp(pattern)) return 1;
     const std::filesystem::path folder = pattern;
     const std::filesystem::path movie = folder / "recording.mov";
-    writeScrollingCodeMovie(movie, seconds, [](int k) {
-        return k % 37 == 12
-                   ? QString("    const apiKey = \"sk-proj-9fQ2xT7mZp4LkW8vR3nB%1\";").arg(k)
-                   : QString();
-    });
+    const std::filesystem::path longer = folder / "longer.mov";
+    const std::filesystem::path still = folder / "still.mov";
+    const std::filesystem::path typed = folder / "typed.mov";
+    writeScrollingCodeMovie(movie, seconds, keyLine);
+    writeScrollingCodeMovie(longer, 2 * seconds, keyLine);
+    writeStillCodeMovie(still, seconds, keyLine);
+    writeTypedLineMovie(typed, seconds, keyLine,
+                        "export OPENAI_API_KEY=sk-proj-Xw3Lm9Kd2vRt7YpQ1zNbX8cF4hJ6gT0s && git "
+                        "commit -m 'The payment client retries a declined charge once' && ");
 
-    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    const int cores =
+        TimelineApiKeyAnalyzer::recognitionThreadCount(TimelineApiKeyAnalyzer::Options{});
     const ScanFigures baseline = scan(movie, baselineSeconds, 1);
-    const ScanFigures all = scan(movie, seconds, cores);
+    const ScanFigures all = scan(movie, seconds, 0);
+    const ScanFigures twice = scan(longer, 2 * seconds, 0);
+    const ScanFigures unmoving = scan(still, seconds, 0);
+    const ScanFigures typing = scan(typed, seconds, 0);
+    const ChangeFigures change = changeBetweenSamples(movie, seconds / 2.0);
     std::filesystem::remove_all(folder);
 
     const double baselinePerSecond = baseline.seconds / baselineSeconds;
@@ -105,5 +241,23 @@ int main(int argc, char** argv) {
     std::printf("  speed-up over one recogniser: %.2fx\n", baselinePerSecond / allPerSecond);
     std::printf("  a 10-minute recording, extrapolated: %.1f minutes on %d cores\n",
                 allPerSecond * 600 / 60, cores);
+
+    std::printf("what the scan costs as the screen changes, against the scrolling take:\n");
+    for (const TimelineRedactionDetection& d : all.detections) printRegions(d);
+    printAgainst("scrolling", all, seconds, all, seconds);
+    printAgainst("scrolling, twice as long", twice, 2 * seconds, all, seconds);
+    std::printf("  %-22s  %.2fx the scrolling take's time, %.2fx its processor time\n", "",
+                twice.seconds / all.seconds, twice.cpuSeconds / all.cpuSeconds);
+    printAgainst("still screen", unmoving, seconds, all, seconds);
+    printAgainst("one line typed", typing, seconds, all, seconds);
+    for (const TimelineRedactionDetection& d : typing.detections)
+        std::printf("  typed: detection %.3f..%.3f s, %zu samples, %s\n", d.start, d.end,
+                    d.samples.size(), d.preview.c_str());
+    std::printf("  change between two samples of the scroll: shift %d px, rows to read:",
+                change.change.shift);
+    for (const ScanRowBand& band : change.change.bands)
+        std::printf(" %d..%d", band.top, band.bottom);
+    std::printf("; %.1f ms to find a frame (%.1f of them its signature)\n", change.milliseconds,
+                change.signatureMilliseconds);
     return 0;
 }

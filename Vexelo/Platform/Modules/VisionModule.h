@@ -65,6 +65,10 @@ struct VisionTextLine {
 struct VisionTextScaling {
     int readingLineHeight = 28;
     int largestScale = 2;
+    // The picture is a band of a frame's rows around what changed there: blocks of about one
+    // height side by side on its rows are pieces of one line (a prompt and the key typed after
+    // it), read at one scale.
+    bool band = false;
 };
 
 // French and English text recognition, one thread at a time.

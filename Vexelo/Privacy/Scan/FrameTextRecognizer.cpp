@@ -1,6 +1,7 @@
 #include "Vexelo/Privacy/Scan/FrameTextRecognizer.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -16,6 +17,8 @@ namespace {
 
 // Lines lower than this fraction of the frame height are noise at screen sizes.
 constexpr double minimumTextHeight = 0.008;
+// Pixels of background around a band read alone.
+constexpr int bandMargin = 8;
 
 bool isTokenSymbol(char c) {
     return std::string_view("-_./+=:").find(c) != std::string_view::npos;
@@ -191,20 +194,44 @@ std::vector<TimelineApiKeyAnalyzer::RecognizedTextLine> FrameTextRecognizer::rec
     const int bandHeight = bottom - top;
     if (frame.isEmpty() || width <= 0 || height <= 0 || bandHeight <= 0) return lines;
 
+    // A band of the frame is read with a margin of its background around it: text that touches
+    // the edge of the picture misreads (a row's ascenders cut by the band's first row).
+    const int margin = bandHeight < height ? bandMargin : 0;
+    const int paddedWidth = width + 2 * margin;
+    const int paddedHeight = bandHeight + 2 * margin;
     // Grey from premultiplied BGRA; screens are opaque, so the premultiplication changes nothing.
     std::vector<std::uint8_t>& grey = m_engine->grey;
-    grey.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(bandHeight));
+    grey.resize(static_cast<std::size_t>(paddedWidth) * static_cast<std::size_t>(paddedHeight));
+    std::array<std::size_t, 256> histogram{};
     for (int y = 0; y < bandHeight; ++y) {
         const std::uint8_t* source = frame.row(top + y);
-        std::uint8_t* target = grey.data() + static_cast<std::size_t>(y) * width;
+        std::uint8_t* target =
+            grey.data() + static_cast<std::size_t>(y + margin) * paddedWidth + margin;
         for (int x = 0; x < width; ++x) {
             const std::uint8_t* p = source + 4 * x;
             target[x] = static_cast<std::uint8_t>((29 * p[0] + 150 * p[1] + 77 * p[2]) >> 8);
+            if (margin > 0) ++histogram[target[x]];
+        }
+    }
+    if (margin > 0) {
+        // The band's most common grey: text stands on its background.
+        const auto background = static_cast<std::uint8_t>(
+            std::max_element(histogram.begin(), histogram.end()) - histogram.begin());
+        for (int y = 0; y < paddedHeight; ++y) {
+            std::uint8_t* row = grey.data() + static_cast<std::size_t>(y) * paddedWidth;
+            if (y < margin || y >= margin + bandHeight) {
+                std::fill(row, row + paddedWidth, background);
+            } else {
+                std::fill(row, row + margin, background);
+                std::fill(row + margin + width, row + paddedWidth, background);
+            }
         }
     }
 
     std::vector<VisionTextLine> found;
-    switch (m_engine->recognizer->recognize(grey.data(), width, bandHeight, m_engine->scaling,
+    VisionTextScaling scaling = m_engine->scaling;
+    scaling.band = bandHeight < height;
+    switch (m_engine->recognizer->recognize(grey.data(), paddedWidth, paddedHeight, scaling,
                                             cancelled, found)) {
         case VisionTextRecognizer::Outcome::cancelled:
             return lines;
@@ -212,6 +239,21 @@ std::vector<TimelineApiKeyAnalyzer::RecognizedTextLine> FrameTextRecognizer::rec
             throw FrameTextRecognitionError("Text recognition failed on a frame.");
         case VisionTextRecognizer::Outcome::recognized:
             break;
+    }
+    if (margin > 0) {
+        const auto unpadded = [&](VisionTextBox& box) {
+            box.left = std::clamp(box.left - margin, 0, width);
+            box.right = std::clamp(box.right - margin, box.left, width);
+            box.top = std::clamp(box.top - margin, 0, bandHeight);
+            box.bottom = std::clamp(box.bottom - margin, box.top, bandHeight);
+        };
+        for (VisionTextLine& line : found) {
+            unpadded(line.box);
+            for (VisionTextWord& word : line.words) {
+                unpadded(word.box);
+                for (VisionTextSymbol& symbol : word.symbols) unpadded(symbol.box);
+            }
+        }
     }
     for (const VisionTextLine& line : found) {
         const int lineHeight = line.box.bottom - line.box.top;

@@ -31,55 +31,18 @@ constexpr double samePlaceAcross = 0.003;
 // Above this share of the frame a band reading costs about as much as reading the frame.
 constexpr double wholeFrameShare = 0.6;
 
-struct GreyFrame {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint8_t> pixels;
-    const std::uint8_t* row(int y) const {
-        return pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
-    }
-};
-
-GreyFrame greyFrame(const PixelBuffer& frame) {
-    GreyFrame grey{frame.width(), frame.height(), {}};
-    grey.pixels.resize(static_cast<std::size_t>(grey.width) *
-                       static_cast<std::size_t>(grey.height));
-    for (int y = 0; y < grey.height; ++y) {
-        const std::uint8_t* source = frame.row(y);
-        std::uint8_t* target = grey.pixels.data() + static_cast<std::size_t>(y) * grey.width;
-        for (int x = 0; x < grey.width; ++x) {
-            const std::uint8_t* p = source + 4 * x;
-            target[x] = static_cast<std::uint8_t>((29 * p[0] + 150 * p[1] + 77 * p[2]) >> 8);
-        }
-    }
-    return grey;
-}
-
 int segmentCount(int width) {
     return (width + segmentWidth - 1) / segmentWidth;
 }
 
-// Per row, the sum of each segment: a cheap signature to find the scroll with.
-std::vector<int> segmentSums(const GreyFrame& grey) {
-    const int segments = segmentCount(grey.width);
-    std::vector<int> sums(static_cast<std::size_t>(segments) * grey.height, 0);
-    for (int y = 0; y < grey.height; ++y) {
-        const std::uint8_t* row = grey.row(y);
-        int* target = sums.data() + static_cast<std::size_t>(y) * segments;
-        for (int x = 0; x < grey.width; ++x) target[x / segmentWidth] += row[x];
-    }
-    return sums;
+const std::uint8_t* greyRow(const ScanFrameSignature& frame, int y) {
+    return frame.grey.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(frame.width);
 }
 
-bool isBlankRow(const GreyFrame& grey, int y) {
-    const std::uint8_t* row = grey.row(y);
-    const auto [low, high] = std::minmax_element(row, row + grey.width);
-    return *high - *low <= blankRowContrast;
-}
-
-bool sameRow(const GreyFrame& earlier, int earlierY, const GreyFrame& later, int laterY) {
-    const std::uint8_t* a = earlier.row(earlierY);
-    const std::uint8_t* b = later.row(laterY);
+bool sameRow(const ScanFrameSignature& earlier, int earlierY, const ScanFrameSignature& later,
+             int laterY) {
+    const std::uint8_t* a = greyRow(earlier, earlierY);
+    const std::uint8_t* b = greyRow(later, laterY);
     for (int start = 0; start < later.width; start += segmentWidth) {
         const int end = std::min(later.width, start + segmentWidth);
         int difference = 0;
@@ -90,28 +53,45 @@ bool sameRow(const GreyFrame& earlier, int earlierY, const GreyFrame& later, int
 }
 
 // The scroll under which the most rows with text match by their signatures; no scroll on a tie.
-int bestShift(const GreyFrame& earlier, const GreyFrame& later, const std::vector<bool>& blank) {
-    const std::vector<int> a = segmentSums(earlier);
-    const std::vector<int> b = segmentSums(later);
+// Scrolls are tried from the smallest, and one that can no longer match more rows than the best
+// so far is left at its first misses: a still screen or a small scroll costs a few passes.
+int bestShift(const ScanFrameSignature& earlier, const ScanFrameSignature& later) {
+    const std::vector<int>& a = earlier.segmentSums;
+    const std::vector<int>& b = later.segmentSums;
+    const std::vector<bool>& blank = later.blankRows;
     const int segments = segmentCount(later.width);
     const int height = later.height;
     const int limit = height / 3;
+    const int tolerance = sameSegmentDifference * segmentWidth;
+    // Rows with text above each row.
+    std::vector<int> textRows(static_cast<std::size_t>(height) + 1, 0);
+    for (int y = 0; y < height; ++y) textRows[y + 1] = textRows[y] + (blank[y] ? 0 : 1);
     int best = 0;
     int bestScore = -1;
     for (int magnitude = 0; magnitude <= limit; ++magnitude) {
         for (int shift : {magnitude, -magnitude}) {
             if (magnitude == 0 && shift < 0) continue;
+            const int from = std::max(0, -shift);
+            const int to = std::min(height, height - shift);
+            const int possible = textRows[to] - textRows[from];
+            // A later scroll wins only with more rows.
+            if (possible <= bestScore) continue;
+            const int allowedMisses = possible - bestScore - 1;
             int score = 0;
-            for (int y = std::max(0, -shift); y < std::min(height, height - shift); ++y) {
+            int misses = 0;
+            for (int y = from; y < to && misses <= allowedMisses; ++y) {
                 if (blank[y]) continue;
                 const int* rowA = a.data() + static_cast<std::size_t>(y + shift) * segments;
                 const int* rowB = b.data() + static_cast<std::size_t>(y) * segments;
                 bool same = true;
                 for (int s = 0; s < segments && same; ++s)
-                    same = std::abs(rowA[s] - rowB[s]) <= sameSegmentDifference * segmentWidth;
-                if (same) ++score;
+                    same = std::abs(rowA[s] - rowB[s]) <= tolerance;
+                if (same)
+                    ++score;
+                else
+                    ++misses;
             }
-            if (score > bestScore) {
+            if (misses <= allowedMisses && score > bestScore) {
                 bestScore = score;
                 best = shift;
             }
@@ -132,20 +112,55 @@ bool sameFramePixels(const PixelBuffer& a, const PixelBuffer& b) {
     return true;
 }
 
+ScanFrameSignature scanFrameSignature(const PixelBuffer& frame) {
+    ScanFrameSignature signature;
+    if (frame.isEmpty()) return signature;
+    signature.width = frame.width();
+    signature.height = frame.height();
+    const int width = signature.width;
+    const int segments = segmentCount(width);
+    signature.grey.resize(static_cast<std::size_t>(width) *
+                          static_cast<std::size_t>(signature.height));
+    signature.segmentSums.resize(static_cast<std::size_t>(segments) * signature.height);
+    signature.blankRows.resize(static_cast<std::size_t>(signature.height));
+    for (int y = 0; y < signature.height; ++y) {
+        const std::uint8_t* source = frame.row(y);
+        std::uint8_t* grey = signature.grey.data() + static_cast<std::size_t>(y) * width;
+        for (int x = 0; x < width; ++x) {
+            const std::uint8_t* p = source + 4 * x;
+            grey[x] = static_cast<std::uint8_t>((29 * p[0] + 150 * p[1] + 77 * p[2]) >> 8);
+        }
+        int* sums = signature.segmentSums.data() + static_cast<std::size_t>(y) * segments;
+        for (int s = 0; s < segments; ++s) {
+            const int end = std::min(width, (s + 1) * segmentWidth);
+            int sum = 0;
+            for (int x = s * segmentWidth; x < end; ++x) sum += grey[x];
+            sums[s] = sum;
+        }
+        const auto [low, high] = std::minmax_element(grey, grey + width);
+        signature.blankRows[y] = *high - *low <= blankRowContrast;
+    }
+    return signature;
+}
+
 ScanFrameChange scanFrameChange(const PixelBuffer& earlier, const PixelBuffer& later) {
-    const int width = later.width();
-    const int height = later.height();
+    if (later.isEmpty() || later.height() <= 0) return {};
+    if (earlier.isEmpty() || earlier.width() != later.width() || earlier.height() != later.height())
+        return {0, {{0, later.height()}}};
+    return scanFrameChange(scanFrameSignature(earlier), scanFrameSignature(later));
+}
+
+ScanFrameChange scanFrameChange(const ScanFrameSignature& a, const ScanFrameSignature& b) {
+    const int width = b.width;
+    const int height = b.height;
     ScanFrameChange change;
-    if (later.isEmpty() || height <= 0) return change;
-    if (earlier.isEmpty() || earlier.width() != width || earlier.height() != height) {
+    if (height <= 0 || width <= 0) return change;
+    if (a.width != width || a.height != height) {
         change.bands.push_back({0, height});
         return change;
     }
-    const GreyFrame a = greyFrame(earlier);
-    const GreyFrame b = greyFrame(later);
-    std::vector<bool> blank(static_cast<std::size_t>(height));
-    for (int y = 0; y < height; ++y) blank[y] = isBlankRow(b, y);
-    change.shift = bestShift(a, b, blank);
+    const std::vector<bool>& blank = b.blankRows;
+    change.shift = bestShift(a, b);
 
     std::vector<bool> changed(static_cast<std::size_t>(height), false);
     for (int y = 0; y < height; ++y) {
@@ -181,6 +196,45 @@ ScanFrameChange scanFrameChange(const PixelBuffer& earlier, const PixelBuffer& l
     }
     change.bands = std::move(bands);
     return change;
+}
+
+std::vector<ScanRowBand> readingPieces(const PixelBuffer& frame,
+                                       const std::vector<ScanRowBand>& bands, int pieceRows) {
+    std::vector<ScanRowBand> pieces;
+    pieceRows = std::max(1, pieceRows);
+    const int width = frame.width();
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(std::max(0, width)));
+    const auto blank = [&](int y) {
+        const std::uint8_t* source = frame.row(y);
+        for (int x = 0; x < width; ++x) {
+            const std::uint8_t* p = source + 4 * x;
+            row[x] = static_cast<std::uint8_t>((29 * p[0] + 150 * p[1] + 77 * p[2]) >> 8);
+        }
+        const auto [low, high] = std::minmax_element(row.begin(), row.end());
+        return *high - *low <= blankRowContrast;
+    };
+    for (const ScanRowBand& band : bands) {
+        int top = band.top;
+        while (band.bottom - top > pieceRows + pieceRows / 2) {
+            // The blank row nearest the piece's height, within half a piece of it; else the first
+            // blank row after that.
+            const int target = top + pieceRows;
+            int cut = -1;
+            for (int offset = 0; offset <= pieceRows / 2 && cut < 0; ++offset)
+                for (const int y : {target - offset, target + offset})
+                    if (y > top && y < band.bottom && blank(y)) {
+                        cut = y;
+                        break;
+                    }
+            for (int y = target + pieceRows / 2 + 1; cut < 0 && y < band.bottom; ++y)
+                if (blank(y)) cut = y;
+            if (cut < 0) break;
+            pieces.push_back({top, cut});
+            top = cut;
+        }
+        pieces.push_back({top, band.bottom});
+    }
+    return pieces;
 }
 
 namespace {

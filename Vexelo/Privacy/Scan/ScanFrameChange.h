@@ -5,6 +5,7 @@
 // moved by the scroll that best explains it, tolerant of codec noise, and only the bands of rows
 // that no longer match are read again; the other lines keep their reading, moved by the scroll.
 
+#include <cstdint>
 #include <vector>
 
 #include "Vexelo/Privacy/Scan/TimelineApiKeyAnalyzer.h"
@@ -32,9 +33,28 @@ struct ScanFrameChange {
 // Whether two frames hold the same pixels (a still screen).
 bool sameFramePixels(const PixelBuffer& a, const PixelBuffer& b);
 
+// What the change detection compares of a frame: its grey, each row's sums over segments of it,
+// and which rows hold no text. Made once per frame, it serves the comparisons with the frames
+// before and after.
+struct ScanFrameSignature {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> grey;
+    std::vector<int> segmentSums;
+    std::vector<bool> blankRows;
+};
+ScanFrameSignature scanFrameSignature(const PixelBuffer& frame);
+
 // The change from `earlier` to `later`; the whole frame is one band when they differ in size,
 // or when so much changed that reading bands would cost as much as reading the frame.
 ScanFrameChange scanFrameChange(const PixelBuffer& earlier, const PixelBuffer& later);
+ScanFrameChange scanFrameChange(const ScanFrameSignature& earlier, const ScanFrameSignature& later);
+
+// `bands` of `frame` cut at blank rows into pieces about `pieceRows` high, to be read one by one
+// on several cores: a frame read whole is read in pieces. A band no more than half as high again
+// stays whole, and a piece ends only at a blank row or its band's edge, so no line is cut.
+std::vector<ScanRowBand> readingPieces(const PixelBuffer& frame,
+                                       const std::vector<ScanRowBand>& bands, int pieceRows);
 
 // The later frame's lines, top to bottom: the lines read again (inside the bands, or all over a
 // frame read whole), and the earlier frame's lines outside every band, moved by the scroll and

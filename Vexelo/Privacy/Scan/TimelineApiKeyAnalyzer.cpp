@@ -1,5 +1,7 @@
 #include "Vexelo/Privacy/Scan/TimelineApiKeyAnalyzer.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -7,7 +9,10 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <optional>
+#include <semaphore>
 #include <thread>
 
 #include "Vexelo/Foundation/Log.h"
@@ -33,18 +38,56 @@ const Logger& scanLog() {
 
 using RecognizedLines = std::vector<Analyzer::RecognizedTextLine>;
 
+// What the change detection compares of one frame, made once by whichever worker first needs it:
+// the frame's own comparison with the one before, or the next frame's with it.
+class LazySignature {
+public:
+    explicit LazySignature(PixelBuffer frame) : m_frame(std::move(frame)) {}
+    const ScanFrameSignature& get() {
+        std::call_once(m_made, [&] {
+            m_signature = scanFrameSignature(m_frame);
+            m_frame = PixelBuffer();
+        });
+        return m_signature;
+    }
+
+private:
+    PixelBuffer m_frame;
+    std::once_flag m_made;
+    ScanFrameSignature m_signature;
+};
+
 // A frame to read; one whose pixels equal the movie's previous frame is not read again, and of
 // one that follows another frame of its movie only the rows that changed are read.
 struct ScanFrame {
     PixelBuffer buffer;
     bool repeatsPrevious = false;
-    // The movie's frame before, when there is one.
-    PixelBuffer previous;
-    // Read all of the frame even though it follows another.
-    bool readWhole = false;
+    std::shared_ptr<LazySignature> signature;
+    // The movie's frame before's, when there is one.
+    std::shared_ptr<LazySignature> previous;
 };
 
-// What a worker read of one frame.
+// At most as many threads of the scan work at once as it has cores: the recognisers, and the
+// thread that decodes the frames and classifies what was read.
+class WorkPermits {
+public:
+    explicit WorkPermits(int count) : m_permits(count) {}
+    class Held {
+    public:
+        explicit Held(WorkPermits& permits) : m_permits(permits) { m_permits.m_permits.acquire(); }
+        ~Held() { m_permits.m_permits.release(); }
+        Held(const Held&) = delete;
+        Held& operator=(const Held&) = delete;
+
+    private:
+        WorkPermits& m_permits;
+    };
+
+private:
+    std::counting_semaphore<> m_permits;
+};
+
+// What the workers read of one frame.
 struct ScanFrameReading {
     RecognizedLines lines;
     // When the frame follows another of its movie: what changed since, for the lines read before
@@ -77,10 +120,14 @@ struct ScanJobResult {
 };
 
 // Recognises the frames of queued jobs on worker threads, one recogniser each, and hands the
-// results back in the order the jobs were queued. Destroying it cancels what is still running.
+// results back in the order the jobs were queued. A frame is looked at first (what changed since
+// the one before it), then its rows to read are read in pieces, each by whichever worker is free,
+// before the frames of later jobs: a frame read whole takes every core, not one. Destroying it
+// cancels what is still running.
 class RecognitionPool {
 public:
-    explicit RecognitionPool(int threadCount) {
+    RecognitionPool(int threadCount, WorkPermits& permits)
+        : m_permits(permits), m_threadCount(threadCount) {
         for (int k = 0; k < threadCount; ++k) m_threads.emplace_back([this] { work(); });
     }
     ~RecognitionPool() {
@@ -89,18 +136,36 @@ public:
             m_stopping = true;
             m_cancelled = true;
         }
-        m_jobsChanged.notify_all();
+        m_tasksChanged.notify_all();
         for (std::thread& thread : m_threads) thread.join();
     }
     RecognitionPool(const RecognitionPool&) = delete;
     RecognitionPool& operator=(const RecognitionPool&) = delete;
 
+    // What was read so far.
+    Analyzer::ScanCost cost() const {
+        Analyzer::ScanCost cost;
+        cost.repeated = m_repeated;
+        cost.unchanged = m_unchanged;
+        cost.readWhole = m_readWhole;
+        cost.recognitions = m_recognitions;
+        cost.rowsRead = m_rowsRead;
+        return cost;
+    }
+
     void submit(std::vector<ScanFrame> frames) {
         {
             std::lock_guard lock(m_mutex);
-            m_queue.emplace_back(m_nextSubmitted++, std::move(frames));
+            const std::size_t index = m_nextSubmitted++;
+            Job& job = m_jobs[index];
+            job.frames = std::move(frames);
+            job.pieces.resize(job.frames.size());
+            job.result.lines.resize(job.frames.size());
+            job.tasksLeft = job.frames.size();
+            for (std::size_t k = 0; k < job.frames.size(); ++k)
+                m_tasks.push_back({index, k, std::nullopt, 0});
         }
-        m_jobsChanged.notify_one();
+        m_tasksChanged.notify_all();
     }
     std::size_t inFlight() const {
         std::lock_guard lock(m_mutex);
@@ -108,125 +173,202 @@ public:
     }
     bool nextIsReady() const {
         std::lock_guard lock(m_mutex);
-        return m_done.contains(m_nextTaken);
+        const auto found = m_jobs.find(m_nextTaken);
+        return found != m_jobs.end() && found->second.tasksLeft == 0;
     }
     // The result of the oldest job not yet taken; waits for it.
     ScanJobResult takeNext() {
         std::unique_lock lock(m_mutex);
-        m_resultsChanged.wait(lock, [&] { return m_done.contains(m_nextTaken); });
-        auto found = m_done.find(m_nextTaken);
-        ScanJobResult result = std::move(found->second);
-        m_done.erase(found);
+        m_resultsChanged.wait(lock, [&] {
+            const auto found = m_jobs.find(m_nextTaken);
+            return found != m_jobs.end() && found->second.tasksLeft == 0;
+        });
+        auto found = m_jobs.find(m_nextTaken);
+        Job job = std::move(found->second);
+        m_jobs.erase(found);
         ++m_nextTaken;
-        return result;
+        lock.unlock();
+        // The pieces' lines in the order of the pieces, whichever worker read which.
+        for (std::size_t k = 0; k < job.pieces.size(); ++k)
+            if (job.result.lines[k])
+                for (RecognizedLines& piece : job.pieces[k])
+                    for (Analyzer::RecognizedTextLine& line : piece)
+                        job.result.lines[k]->lines.push_back(std::move(line));
+        return std::move(job.result);
     }
 
 private:
-    ScanFrameReading read(FrameTextRecognizer& recognizer, const ScanFrame& frame) {
+    struct Job {
+        std::vector<ScanFrame> frames;
+        // Per frame, the lines of each of its pieces.
+        std::vector<std::vector<RecognizedLines>> pieces;
+        ScanJobResult result;
+        std::size_t tasksLeft = 0;
+    };
+    // A frame to look at (no piece), or one of its pieces to read.
+    struct Task {
+        std::size_t job = 0;
+        std::size_t frame = 0;
+        std::optional<ScanRowBand> piece;
+        std::size_t pieceIndex = 0;
+    };
+
+    // Pixel rows a piece of a frame read whole holds: a frame is shared among the workers, and a
+    // piece no lower than a few lines reads as the page does.
+    int pieceRows(int frameHeight) const {
+        return std::max(96, frameHeight / std::max(1, m_threadCount));
+    }
+
+    // What changed in the frame, and the pieces to read; the first is read here.
+    void examine(const Task& task, const ScanFrame& frame,
+                 std::unique_ptr<FrameTextRecognizer>& recognizer) {
         ScanFrameReading reading;
         reading.frameHeight = frame.buffer.height();
-        if (frame.previous.isEmpty()) {
-            reading.lines = recognizer.recognize(frame.buffer, &m_cancelled);
-            return reading;
+        std::vector<ScanRowBand> bands = {{0, frame.buffer.height()}};
+        if (frame.previous) {
+            reading.change = scanFrameChange(frame.previous->get(), frame.signature->get());
+            bands = reading.change->bands;
         }
-        ScanFrameChange change = scanFrameChange(frame.previous, frame.buffer);
-        if (frame.readWhole) {
-            reading.lines = recognizer.recognize(frame.buffer, &m_cancelled);
-            reading.change = std::move(change);
-            return reading;
+        const std::vector<ScanRowBand> pieces =
+            readingPieces(frame.buffer, bands, pieceRows(frame.buffer.height()));
+        if (bands.empty()) ++m_unchanged;
+        if (bands.size() == 1 && bands.front().top == 0 &&
+            bands.front().bottom == frame.buffer.height())
+            ++m_readWhole;
+        {
+            std::lock_guard lock(m_mutex);
+            Job& job = m_jobs.at(task.job);
+            job.result.lines[task.frame] = std::move(reading);
+            job.pieces[task.frame].resize(pieces.size());
+            job.tasksLeft += pieces.size();
+            // Before the frames of later jobs, in order.
+            for (std::size_t k = pieces.size(); k-- > 1;)
+                m_tasks.push_front({task.job, task.frame, pieces[k], k});
         }
-        for (const ScanRowBand& band : change.bands) {
-            RecognizedLines lines =
-                recognizer.recognizeRows(frame.buffer, band.top, band.bottom, &m_cancelled);
-            for (Analyzer::RecognizedTextLine& line : lines)
-                reading.lines.push_back(std::move(line));
+        if (pieces.size() > 2) m_tasksChanged.notify_all();
+        if (pieces.size() == 2) m_tasksChanged.notify_one();
+        if (!pieces.empty()) read({task.job, task.frame, pieces.front(), 0}, frame, recognizer);
+    }
+
+    // Reads the piece; a failure becomes the job's.
+    void read(const Task& task, const ScanFrame& frame,
+              std::unique_ptr<FrameTextRecognizer>& recognizer) {
+        RecognizedLines lines;
+        std::exception_ptr error;
+        try {
+            if (!recognizer) recognizer = std::make_unique<FrameTextRecognizer>();
+            ++m_recognitions;
+            m_rowsRead += static_cast<std::size_t>(task.piece->bottom - task.piece->top);
+            lines = recognizer->recognizeRows(frame.buffer, task.piece->top, task.piece->bottom,
+                                              &m_cancelled);
+        } catch (...) {
+            error = std::current_exception();
         }
-        reading.change = std::move(change);
-        return reading;
+        std::lock_guard lock(m_mutex);
+        Job& job = m_jobs.at(task.job);
+        job.pieces[task.frame][task.pieceIndex] = std::move(lines);
+        if (error && !job.result.error) job.result.error = error;
+        finishTask(task.job);
+    }
+
+    // Under the lock.
+    void finishTask(std::size_t index) {
+        if (--m_jobs.at(index).tasksLeft == 0) m_resultsChanged.notify_all();
     }
 
     void work() {
         std::unique_ptr<FrameTextRecognizer> recognizer;
         for (;;) {
-            std::pair<std::size_t, std::vector<ScanFrame>> job;
+            Task task;
+            const ScanFrame* frame = nullptr;
             {
                 std::unique_lock lock(m_mutex);
-                m_jobsChanged.wait(lock, [&] { return m_stopping || !m_queue.empty(); });
+                m_tasksChanged.wait(lock, [&] { return m_stopping || !m_tasks.empty(); });
                 if (m_stopping) return;
-                job = std::move(m_queue.front());
-                m_queue.pop_front();
+                task = m_tasks.front();
+                m_tasks.pop_front();
+                // The job's frames stay where they are until the job is taken, after its tasks.
+                frame = &m_jobs.at(task.job).frames[task.frame];
             }
-            ScanJobResult result;
             try {
-                for (const ScanFrame& frame : job.second) {
-                    if (m_cancelled) break;
-                    if (frame.repeatsPrevious) {
-                        result.lines.emplace_back();
-                        continue;
-                    }
-                    if (!recognizer) recognizer = std::make_unique<FrameTextRecognizer>();
-                    result.lines.emplace_back(read(*recognizer, frame));
+                const WorkPermits::Held working(m_permits);
+                if (task.piece && !m_cancelled) {
+                    read(task, *frame, recognizer);
+                    continue;
                 }
-            } catch (...) {
-                result.error = std::current_exception();
-            }
-            {
+                if (!task.piece && frame->repeatsPrevious) ++m_repeated;
+                if (!task.piece && !frame->repeatsPrevious && !m_cancelled)
+                    examine(task, *frame, recognizer);
                 std::lock_guard lock(m_mutex);
-                m_done.emplace(job.first, std::move(result));
+                finishTask(task.job);
+            } catch (...) {
+                std::lock_guard lock(m_mutex);
+                Job& job = m_jobs.at(task.job);
+                if (!job.result.error) job.result.error = std::current_exception();
+                finishTask(task.job);
             }
-            m_resultsChanged.notify_all();
         }
     }
 
+    WorkPermits& m_permits;
+    int m_threadCount = 1;
     mutable std::mutex m_mutex;
-    std::condition_variable m_jobsChanged;
+    std::condition_variable m_tasksChanged;
     std::condition_variable m_resultsChanged;
-    std::deque<std::pair<std::size_t, std::vector<ScanFrame>>> m_queue;
-    std::map<std::size_t, ScanJobResult> m_done;
+    std::deque<Task> m_tasks;
+    std::map<std::size_t, Job> m_jobs;
     std::size_t m_nextSubmitted = 0;
     std::size_t m_nextTaken = 0;
     bool m_stopping = false;
     std::atomic<bool> m_cancelled = false;
+    std::atomic<std::size_t> m_repeated = 0;
+    std::atomic<std::size_t> m_unchanged = 0;
+    std::atomic<std::size_t> m_readWhole = 0;
+    std::atomic<std::size_t> m_recognitions = 0;
+    std::atomic<std::size_t> m_rowsRead = 0;
     std::vector<std::thread> m_threads;
 };
 
 // Queues jobs while it holds fewer than its limit and hands finished ones, classified, to
 // `finish` in order on the calling thread, so reports stay in order and decoding runs ahead of
 // recognition. A frame whose pixels equal its movie's previous frame (a still screen) takes that
-// frame's lines instead of being read again.
+// frame's lines instead of being read again; of a frame that follows another, only the rows that
+// changed are read, the other lines carried where their pixels went. What is read costs what
+// changed on screen: a still screen nothing, a line typed that line, a scroll the rows it brings.
 class OrderedRecognition {
 public:
-    // One changed frame in this many is read whole.
-    static constexpr std::size_t wholeReadingEvery = 3;
-
     using Finish = std::function<void(const ScanJob&, std::vector<Analyzer::FrameRecognition>)>;
 
-    // What each frame read goes to `texts`.
-    OrderedRecognition(RecognitionPool& pool, std::size_t limit, Finish finish,
-                       std::vector<Analyzer::FrameText>& texts)
-        : m_pool(pool), m_limit(limit), m_finish(std::move(finish)), m_texts(texts) {}
+    // What each frame read goes to `texts`; the calling thread's work holds one of `permits`.
+    OrderedRecognition(RecognitionPool& pool, WorkPermits& permits, std::size_t limit,
+                       Finish finish, std::vector<Analyzer::FrameText>& texts)
+        : m_pool(pool),
+          m_permits(permits),
+          m_limit(limit),
+          m_finish(std::move(finish)),
+          m_texts(texts) {}
 
     // `buffers` holds one picture per frame of the job.
     void add(ScanJob job, std::vector<PixelBuffer> buffers) {
         std::vector<ScanFrame> frames;
+        std::optional<WorkPermits::Held> comparing(std::in_place, m_permits);
         for (std::size_t k = 0; k < job.frames.size(); ++k) {
             ScanFrameInfo& info = job.frames[k];
             const auto last = m_lastFrame.find(info.movie);
             info.repeatsPrevious =
                 last != m_lastFrame.end() && sameFramePixels(last->second, buffers[k]);
-            // Now and then a frame is read whole: the recogniser cuts a page into lines and columns
-            // differently from one layout to the next, and a token it splits off a code line on
-            // one frame is found there and then carried beside the lines of later readings.
-            std::size_t& sinceWhole = m_changedSinceWholeReading[info.movie];
-            const bool readWhole = sinceWhole + 1 >= wholeReadingEvery;
-            PixelBuffer previous = last != m_lastFrame.end() ? last->second : PixelBuffer();
-            if (!info.repeatsPrevious) sinceWhole = readWhole ? 0 : sinceWhole + 1;
             m_lastFrame[info.movie] = buffers[k];
-            if (info.repeatsPrevious)
-                frames.push_back({PixelBuffer(), true, PixelBuffer(), false});
-            else
-                frames.push_back({std::move(buffers[k]), false, std::move(previous), readWhole});
+            if (info.repeatsPrevious) {
+                // The same pixels keep the same signature.
+                frames.push_back({PixelBuffer(), true, nullptr, nullptr});
+                continue;
+            }
+            std::shared_ptr<LazySignature>& signature = m_lastSignature[info.movie];
+            std::shared_ptr<LazySignature> previous = std::move(signature);
+            signature = std::make_shared<LazySignature>(buffers[k]);
+            frames.push_back({std::move(buffers[k]), false, signature, std::move(previous)});
         }
+        comparing.reset();
         m_pending.push_back(std::move(job));
         m_pool.submit(std::move(frames));
         while (m_pool.inFlight() >= m_limit || (m_pool.inFlight() > 0 && m_pool.nextIsReady()))
@@ -239,6 +381,7 @@ public:
 private:
     void finishNext() {
         ScanJobResult result = m_pool.takeNext();
+        const WorkPermits::Held working(m_permits);
         const ScanJob job = std::move(m_pending.front());
         m_pending.pop_front();
         if (result.error) std::rethrow_exception(result.error);
@@ -263,24 +406,38 @@ private:
     }
 
     RecognitionPool& m_pool;
+    WorkPermits& m_permits;
     std::size_t m_limit;
     Finish m_finish;
     std::vector<Analyzer::FrameText>& m_texts;
     std::deque<ScanJob> m_pending;
     std::map<std::size_t, PixelBuffer> m_lastFrame;
+    std::map<std::size_t, std::shared_ptr<LazySignature>> m_lastSignature;
     std::map<std::size_t, RecognizedLines> m_lastLines;
-    std::map<std::size_t, std::size_t> m_changedSinceWholeReading;
 };
 
+// The cores the process may run on: its affinity, which `taskset` or a container's limits set
+// below the machine's count.
+int usableCores() {
+    cpu_set_t cores;
+    CPU_ZERO(&cores);
+    if (sched_getaffinity(0, sizeof cores, &cores) == 0) return std::max(1, CPU_COUNT(&cores));
+    return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+}
+
+// A movie's frames, decoded on the calling thread alone: the scan's other threads are busy
+// reading, and a decoder's own team would work beside them.
 std::unique_ptr<AssetFrameProvider> openScanReader(const TimelineProject& project,
                                                    const SecretScanMovie& movie, int fps,
                                                    const Analyzer::FrameSize& size) {
     const FrameRenderSize renderSize{size.width, size.height};
+    constexpr int decoderThreads = 1;
     if (movie.mediaRelativePath)
         return AssetFrameProvider::openPackageMedia(project.packageURL, *movie.mediaRelativePath,
-                                                    fps, MovieTime::invalid(), false, renderSize);
+                                                    fps, MovieTime::invalid(), false, renderSize,
+                                                    decoderThreads);
     return std::make_unique<AssetFrameProvider>(movie.url, fps, MovieTime::invalid(), false,
-                                                renderSize);
+                                                renderSize, decoderThreads);
 }
 
 void report(const TimelineSecretScanning::Progress& progress, const std::string& message,
@@ -296,6 +453,10 @@ TimelineApiKeyAnalyzer::AnalysisError::AnalysisError(Kind kind)
 TimelineApiKeyAnalyzer::TimelineApiKeyAnalyzer() : TimelineApiKeyAnalyzer(Options{}) {}
 TimelineApiKeyAnalyzer::TimelineApiKeyAnalyzer(Options options) : m_options(options) {}
 TimelineApiKeyAnalyzer::~TimelineApiKeyAnalyzer() = default;
+
+int TimelineApiKeyAnalyzer::recognitionThreadCount(const Options& options) {
+    return options.recognitionThreads > 0 ? options.recognitionThreads : usableCores();
+}
 
 TimelineApiKeyAnalyzer::FrameSize TimelineApiKeyAnalyzer::analysisFrameSize(
     const TimelineProject& project) {
@@ -381,21 +542,20 @@ std::vector<TimelineRedactionDetection> TimelineApiKeyAnalyzer::analyze(
     if (samples.empty()) throw AnalysisError(AnalysisError::Kind::noRecognizableFrames);
     report(progress, "Preparing scan\u2026", 0.01);
 
-    const int threadCount =
-        m_options.recognitionThreads > 0
-            ? m_options.recognitionThreads
-            : std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+    const int threadCount = recognitionThreadCount(m_options);
     const std::size_t queueLimit = static_cast<std::size_t>(threadCount) * 2;
-    RecognitionPool pool(threadCount);
+    WorkPermits permits(threadCount);
+    RecognitionPool pool(threadCount, permits);
 
     // Main pass: twelve samples a second of the timeline, each movie read forward.
     std::vector<CredentialObservation> observations;
     std::vector<FrameText> texts;
     std::size_t framesRead = 0;
+    std::size_t framesResampled = 0;
     const std::size_t sampleCount = samples.size();
     {
         OrderedRecognition main(
-            pool, queueLimit,
+            pool, permits, queueLimit,
             [&](const ScanJob& job, std::vector<FrameRecognition> recognitions) {
                 if (recognitions.empty()) return;
                 for (FrameRecognition& recognition : recognitions) {
@@ -414,13 +574,16 @@ std::vector<TimelineRedactionDetection> TimelineApiKeyAnalyzer::analyze(
             const double t = samples[i];
             ScanJob job{i, {}, false};
             std::vector<PixelBuffer> buffers;
-            for (const SecretScanFrameRequest& request : plan.framesAt(t)) {
-                AssetFrame frame =
-                    readers[request.movie]->frame(MovieTime::fromSeconds(request.sourceTime, 600));
-                if (!frame.buffer) continue;
-                job.frames.push_back(
-                    {plan.timelineTime(request, frame.time.seconds(), t), request.movie, false, t});
-                buffers.push_back(std::move(*frame.buffer));
+            {
+                const WorkPermits::Held decoding(permits);
+                for (const SecretScanFrameRequest& request : plan.framesAt(t)) {
+                    AssetFrame frame = readers[request.movie]->frame(
+                        MovieTime::fromSeconds(request.sourceTime, 600));
+                    if (!frame.buffer) continue;
+                    job.frames.push_back({plan.timelineTime(request, frame.time.seconds(), t),
+                                          request.movie, false, t});
+                    buffers.push_back(std::move(*frame.buffer));
+                }
             }
             if (job.frames.empty()) scanLog().info("frame skip t={:.3f} reason=no-buffer", t);
             main.add(std::move(job), std::move(buffers));
@@ -454,9 +617,10 @@ std::vector<TimelineRedactionDetection> TimelineApiKeyAnalyzer::analyze(
         std::vector<CredentialObservation> added;
         const std::size_t windowCount = windows.size();
         OrderedRecognition fine(
-            pool, queueLimit,
+            pool, permits, queueLimit,
             [&](const ScanJob& job, std::vector<FrameRecognition> recognitions) {
                 for (FrameRecognition& recognition : recognitions) {
+                    ++framesResampled;
                     scanLog().info("densify[{}] {}", job.index, recognition.logLine);
                     for (CredentialObservation& o : recognition.observations)
                         added.push_back(std::move(o));
@@ -480,24 +644,29 @@ std::vector<TimelineRedactionDetection> TimelineApiKeyAnalyzer::analyze(
                     scanLog().info("densify[{}] frame skip t={:.3f} reason=no-buffer", w, t);
                     job.isStep = true;
                 }
-                for (const SecretScanFrameRequest& request : requests) {
-                    AssetFrame frame = fineReaders[request.movie]->frame(
-                        MovieTime::fromSeconds(request.sourceTime, 600));
-                    if (!frame.buffer) {
-                        scanLog().info("densify[{}] frame skip t={:.3f} reason=no-buffer", w, t);
+                {
+                    const WorkPermits::Held decoding(permits);
+                    for (const SecretScanFrameRequest& request : requests) {
+                        AssetFrame frame = fineReaders[request.movie]->frame(
+                            MovieTime::fromSeconds(request.sourceTime, 600));
+                        if (!frame.buffer) {
+                            scanLog().info("densify[{}] frame skip t={:.3f} reason=no-buffer", w,
+                                           t);
+                            job.isStep = true;
+                            continue;
+                        }
+                        const double presented = frame.time.seconds();
+                        const auto last = lastRecognised.find(request.movie);
+                        // The same frame delivered again is not read twice.
+                        if (last != lastRecognised.end() &&
+                            std::abs(presented - last->second) <= 0.001)
+                            continue;
+                        lastRecognised[request.movie] = presented;
+                        job.frames.push_back(
+                            {plan.timelineTime(request, presented, t), request.movie, false, t});
+                        buffers.push_back(std::move(*frame.buffer));
                         job.isStep = true;
-                        continue;
                     }
-                    const double presented = frame.time.seconds();
-                    const auto last = lastRecognised.find(request.movie);
-                    // The same frame delivered again is not read twice.
-                    if (last != lastRecognised.end() && std::abs(presented - last->second) <= 0.001)
-                        continue;
-                    lastRecognised[request.movie] = presented;
-                    job.frames.push_back(
-                        {plan.timelineTime(request, presented, t), request.movie, false, t});
-                    buffers.push_back(std::move(*frame.buffer));
-                    job.isStep = true;
                 }
                 if (job.isStep) fine.add(std::move(job), std::move(buffers));
             }
@@ -507,6 +676,14 @@ std::vector<TimelineRedactionDetection> TimelineApiKeyAnalyzer::analyze(
         for (CredentialObservation& o : added) observations.push_back(std::move(o));
     }
 
+    m_lastScanCost = pool.cost();
+    m_lastScanCost.frames = framesRead + framesResampled;
+    m_lastScanCost.resampledFrames = framesResampled;
+    scanLog().info(
+        "read frames={} resampled={} repeated={} unchanged={} whole={} recognitions={} rows={}",
+        m_lastScanCost.frames, m_lastScanCost.resampledFrames, m_lastScanCost.repeated,
+        m_lastScanCost.unchanged, m_lastScanCost.readWhole, m_lastScanCost.recognitions,
+        m_lastScanCost.rowsRead);
     report(progress, "Reviewing results\u2026", 0.96);
     const ScanRange range{project.inPoint, project.outPoint, samples.back(), samplingInterval};
     const std::vector<Cluster> clusters = clusterObservations(observations);

@@ -164,9 +164,31 @@ public:
     };
 
     struct Options {
-        // Recognisers working at once; 0 takes one per core.
+        // Recognisers working at once; 0 takes one per core the process may use.
         int recognitionThreads = 0;
     };
+    // The recognisers a scan with `options` runs: one per core of the process's affinity (not
+    // the machine's count) unless the options name a number. No more of the scan's threads work
+    // at once, the one that decodes included.
+    static int recognitionThreadCount(const Options& options);
+
+    // What a scan read, for its log and the benchmarks.
+    struct ScanCost {
+        // Frames of both passes, and those re-sampled in scroll windows among them.
+        std::size_t frames = 0;
+        std::size_t resampledFrames = 0;
+        // Frames of the same pixels as their movie's frame before, and frames with nothing to
+        // read (what changed was the codec's noise).
+        std::size_t repeated = 0;
+        std::size_t unchanged = 0;
+        // Frames read whole: the first of a movie, or one most of which changed.
+        std::size_t readWhole = 0;
+        // Recogniser calls, and the pixel rows of the frame they were handed.
+        std::size_t recognitions = 0;
+        std::size_t rowsRead = 0;
+    };
+    // The last scan's, once it returned.
+    const ScanCost& lastScanCost() const { return m_lastScanCost; }
 
     // Seconds between two samples of the main pass.
     static constexpr double samplingInterval = 1.0 / 12.0;
@@ -278,6 +300,7 @@ public:
 
 private:
     Options m_options;
+    ScanCost m_lastScanCost;
 };
 
 }  // namespace vexelo

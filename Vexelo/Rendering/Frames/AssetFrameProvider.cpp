@@ -546,7 +546,7 @@ void AssetFrameProvider::setFrameGrid(int fps) {
 
 std::unique_ptr<AssetFrameProvider> AssetFrameProvider::openPackageMedia(
     const std::filesystem::path& packageURL, std::string_view mediaRelativePath, int fps,
-    MovieTime startTime, bool readFromStart, FrameRenderSize renderSize) {
+    MovieTime startTime, bool readFromStart, FrameRenderSize renderSize, int decoderThreads) {
     std::filesystem::path url;
     try {
         url = resolvePackagePath(packageURL, mediaRelativePath);
@@ -554,7 +554,8 @@ std::unique_ptr<AssetFrameProvider> AssetFrameProvider::openPackageMedia(
         assetFrameProviderLog().error("Refused media path {}: {}", mediaRelativePath, error.what());
         throw;
     }
-    return std::make_unique<AssetFrameProvider>(url, fps, startTime, readFromStart, renderSize);
+    return std::make_unique<AssetFrameProvider>(url, fps, startTime, readFromStart, renderSize,
+                                                decoderThreads);
 }
 
 AssetFrameProvider::~AssetFrameProvider() = default;

@@ -76,7 +76,8 @@ public:
     // would leave the package is refused with PackagePathError and logged.
     static std::unique_ptr<AssetFrameProvider> openPackageMedia(
         const std::filesystem::path& packageURL, std::string_view mediaRelativePath, int fps,
-        MovieTime startTime, bool readFromStart, FrameRenderSize renderSize);
+        MovieTime startTime, bool readFromStart, FrameRenderSize renderSize,
+        int decoderThreads = 0);
 
     ~AssetFrameProvider();
     AssetFrameProvider(const AssetFrameProvider&) = delete;

@@ -173,6 +173,45 @@ TEST(FrameTextRecognizerTests, SmallTextIsReadEnlargedWithItsBoxesOnTheFramesPix
     EXPECT_NEAR(total.top(), code[0].top(), 4);
 }
 
+// A terminal's rows as a scan reads them when one changed: the band of the rows around it, cut at
+// the first and last rows of ink, reads as the whole page does (text touching the picture's edge
+// misreads), and a key typed after its prompt reads as one line with it at every length, not as
+// a prompt and a key read at two sizes.
+TEST(FrameTextRecognizerTests, ARowReadInItsBandReadsAsOnTheWholePage) {
+    using namespace scan_test_support;
+    const TerminalRenderer terminal({13, 100, 1280, 720, 8});
+    const std::string key = "Q/DRBKjYFYNujxvTWXyrWygUOMu8nBDvsmvZ3wPQ";
+    const std::string prompt = "$ export AWS_SECRET_ACCESS_KEY=";
+    FrameTextRecognizer recognizer;
+    const auto unspaced = [](std::string text) {
+        std::erase_if(text, [](char c) { return c == ' ' || c == '\n'; });
+        return text;
+    };
+    for (const std::size_t typed : {std::size_t{4}, std::size_t{13}, std::size_t{27}, key.size()}) {
+        const std::vector<std::string> rows = {
+            "        self.key = os.environ[\"PAYMENTS_SECRET_KEY\"]",
+            prompt + key.substr(0, typed)};
+        const TerminalPage page = terminal.page(rows, 0);
+        // The band a change of the second row gives: from the first row's ink to the second's.
+        int top = page.rows[1].top;
+        for (std::size_t c = 0; c < rows[0].size(); ++c)
+            if (!terminal.ink(page, 0, c).isEmpty())
+                top = std::min(top, terminal.ink(page, 0, c).top());
+        const int bottom = page.rows[1].top + terminal.pitch();
+        std::vector<std::string> banded;
+        for (const Analyzer::RecognizedTextLine& line :
+             recognizer.recognizeRows(page.frame, top, bottom))
+            banded.push_back(unspaced(line.candidates.at(0).string));
+        std::vector<std::string> whole;
+        for (const Analyzer::RecognizedTextLine& line : recognizer.recognize(page.frame))
+            whole.push_back(unspaced(line.candidates.at(0).string));
+        ASSERT_EQ(banded.size(), 2u) << typed << ": " << ::testing::PrintToString(banded);
+        ASSERT_EQ(whole.size(), 2u) << typed << ": " << ::testing::PrintToString(whole);
+        EXPECT_GE(textSimilarity(banded[0], whole[0]), 0.95) << banded[0] << " / " << whole[0];
+        EXPECT_GE(textSimilarity(banded[1], unspaced(rows[1])), 0.9) << banded[1];
+    }
+}
+
 TEST(FrameTextRecognizerTests, ABlankFrameHasNoLines) {
     const PixelBuffer frame = scan_test_support::renderTextFrame(640, 360, {});
     FrameTextRecognizer recognizer;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -232,6 +233,35 @@ TEST(ScanFrameChangeTests, BandReadingOfAScrolledFrameMatchesAWholeReading) {
     const TimelineNormalizedRect& wanted = expected.observations[0].match.region;
     EXPECT_NEAR(found.y * height, wanted.y * height, 2);
     EXPECT_NEAR(found.height * height, wanted.height * height, 2);
+}
+
+// A frame read whole is read in pieces on several cores: the pieces follow each other over the
+// band, each ends at a row with no text (no line is cut) and stands near the height asked for;
+// a low band, or one with no blank row to cut at, stays whole.
+TEST(ScanFrameChangeTests, PiecesOfAWholeReadingEndBetweenLines) {
+    const PixelBuffer page = scan_test_support::renderTextFrame(width, height, editorLines(20, 17));
+    // Whether any pixel of the row differs from the page's background.
+    const auto inked = [&](int y) {
+        for (int x = 0; x < width; ++x)
+            if (std::memcmp(page.row(y) + 4 * x, page.row(0), 4) != 0) return true;
+        return false;
+    };
+    const std::vector<ScanRowBand> pieces = readingPieces(page, {{0, height}}, 100);
+    ASSERT_GE(pieces.size(), 5u);
+    EXPECT_EQ(pieces.front().top, 0);
+    EXPECT_EQ(pieces.back().bottom, height);
+    for (std::size_t k = 0; k < pieces.size(); ++k) {
+        if (k > 0) {
+            EXPECT_EQ(pieces[k].top, pieces[k - 1].bottom);
+            EXPECT_FALSE(inked(pieces[k].top)) << "piece " << k << " starts inside a line";
+        }
+        EXPECT_LE(pieces[k].bottom - pieces[k].top, 150) << k;
+    }
+    EXPECT_EQ(readingPieces(page, {{100, 240}}, 100), (std::vector<ScanRowBand>{{100, 240}}));
+    PixelBuffer solid = page;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) solid.row(y)[4 * x] = static_cast<std::uint8_t>(x % 256);
+    EXPECT_EQ(readingPieces(solid, {{0, height}}, 100), (std::vector<ScanRowBand>{{0, height}}));
 }
 
 }  // namespace vexelo::scan_frame_change_tests

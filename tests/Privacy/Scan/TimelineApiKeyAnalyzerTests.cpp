@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <cmath>
@@ -299,6 +300,28 @@ TEST_F(TimelineApiKeyAnalyzerTests, FrameSizeIsTheUprightMovieSizeOrTheFallback)
     };
     for (const Case& c : cases)
         EXPECT_EQ(Analyzer::analysisFrameSize(c.movie, c.aspect), c.size) << c.name;
+}
+
+// A process pinned to two cores (`taskset -c 0-1`, a container's limit) runs two recognisers,
+// whatever the machine has; a number the options name stands.
+TEST(TimelineApiKeyAnalyzerThreadsTests, OneRecogniserPerCoreTheProcessMayUse) {
+    cpu_set_t allowed;
+    ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+    cpu_set_t two;
+    CPU_ZERO(&two);
+    for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < 2; ++cpu)
+        if (CPU_ISSET(cpu, &allowed)) {
+            CPU_SET(cpu, &two);
+            ++taken;
+        }
+    if (CPU_COUNT(&two) < 2) GTEST_SKIP() << "this process may use one core only";
+    ASSERT_EQ(sched_setaffinity(0, sizeof two, &two), 0);
+    const int pinned = Analyzer::recognitionThreadCount(Analyzer::Options{});
+    const int named = Analyzer::recognitionThreadCount(Analyzer::Options{5});
+    ASSERT_EQ(sched_setaffinity(0, sizeof allowed, &allowed), 0);
+    EXPECT_EQ(pinned, 2);
+    EXPECT_EQ(named, 5);
+    EXPECT_EQ(Analyzer::recognitionThreadCount(Analyzer::Options{}), CPU_COUNT(&allowed));
 }
 
 TEST(TimelineApiKeyAnalyzerSamplingTests, SampleTimesTwelveASecondAndTheOutPoint) {

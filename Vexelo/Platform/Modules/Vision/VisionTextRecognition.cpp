@@ -44,10 +44,17 @@ void placeBox(VisionTextBox& box, const ReadingPlace& place, int width, int heig
     box.bottom = std::max(box.top, outer(box.bottom, true, place.top, height));
 }
 
-bool centreInside(const VisionTextBox& line, const VisionTextBox& area) {
-    const int x = (line.left + line.right) / 2;
-    const int y = (line.top + line.bottom) / 2;
-    return x >= area.left && x < area.right && y >= area.top && y < area.bottom;
+// Whether a line read belongs to blocks: at least half of it lies in them (a line may stand
+// in pieces in several blocks, and a large line beside a small piece of one does not).
+bool lineOfBlocks(const VisionTextBox& line, const std::vector<VisionTextBox>& blocks) {
+    const long area = static_cast<long>(line.right - line.left) * (line.bottom - line.top);
+    long inside = 0;
+    for (const VisionTextBox& block : blocks) {
+        const long across = std::min(line.right, block.right) - std::max(line.left, block.left);
+        const long down = std::min(line.bottom, block.bottom) - std::max(line.top, block.top);
+        if (across > 0 && down > 0) inside += across * down;
+    }
+    return area > 0 && 2 * inside >= area;
 }
 
 VisionTextBox unitedBoxes(const VisionTextBox& a, const VisionTextBox& b) {
@@ -59,20 +66,33 @@ bool overlapping(const VisionTextBox& a, const VisionTextBox& b) {
     return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
 
-// A block of text the layout found, and the scale it is read at.
+// Whether `a` shares rows with `b` (half the lower one's height) and stands next to it across,
+// as two blocks the layout cut out of one line.
+bool besideOnItsRows(const VisionTextBox& a, const VisionTextBox& b) {
+    const int shared = std::min(a.bottom, b.bottom) - std::max(a.top, b.top);
+    const int lower = std::min(a.bottom - a.top, b.bottom - b.top);
+    const int gap = std::max(a.left, b.left) - std::min(a.right, b.right);
+    return lower > 0 && 2 * shared >= lower && gap <= 2 * lower;
+}
+
+// A block of text the layout found, and the heights of its lines.
 struct TextBlock {
     VisionTextBox box;
-    int scale = 1;
+    std::vector<int> lineHeights;
 };
 
 // The scale a block is read at: lines whose typical height (the upper quartile, as lines
 // without ascenders or descenders are lower than the font) is no more than half the reading
 // height are enlarged by the whole factor that brings them nearest to it.
-int blockScale(std::vector<int> lineHeights, const VisionTextScaling& scaling) {
-    if (lineHeights.empty() || scaling.readingLineHeight <= 0) return 1;
+int typicalLineHeight(std::vector<int> lineHeights) {
+    if (lineHeights.empty()) return 0;
     std::sort(lineHeights.begin(), lineHeights.end());
-    const int height = std::max(1, lineHeights[(3 * lineHeights.size()) / 4]);
-    return std::clamp(scaling.readingLineHeight / height, 1, std::max(1, scaling.largestScale));
+    return lineHeights[(3 * lineHeights.size()) / 4];
+}
+
+int blockScale(int lineHeight, const VisionTextScaling& scaling) {
+    if (lineHeight <= 0 || scaling.readingLineHeight <= 0) return 1;
+    return std::clamp(scaling.readingLineHeight / lineHeight, 1, std::max(1, scaling.largestScale));
 }
 
 // One picture read enlarged, of one or more blocks.
@@ -119,22 +139,47 @@ public:
         setPicture(grey, width, height, width, 1);
         // The layout first, at the picture's own size: its lines' heights say which blocks
         // are read enlarged. Reading at that size then goes on from the same layout.
-        const std::vector<TextBlock> blocks = layoutBlocks(scaling);
+        const std::vector<TextBlock> blocks = layoutBlocks();
+        // In a band, a block read at its size beside a block read enlarged on their rows, its
+        // lines of about the same height (a prompt's "$" or a bracket stands a pixel or two
+        // taller), is a piece of the same line: it is enlarged with it, and a prompt and the key
+        // typed after it read as one line. Larger text beside a small piece of a line stays at
+        // its size.
+        std::vector<int> scales(blocks.size());
+        std::vector<int> heights(blocks.size());
+        for (std::size_t k = 0; k < blocks.size(); ++k) {
+            heights[k] = typicalLineHeight(blocks[k].lineHeights);
+            scales[k] = blockScale(heights[k], scaling);
+        }
+        for (bool grown = scaling.band; grown;) {
+            grown = false;
+            for (std::size_t k = 0; k < blocks.size(); ++k) {
+                if (scales[k] > 1) continue;
+                for (std::size_t e = 0; e < blocks.size(); ++e)
+                    if (scales[e] > 1 && 5 * heights[e] >= 4 * heights[k] &&
+                        besideOnItsRows(blocks[k].box, blocks[e].box)) {
+                        scales[k] = scales[e];
+                        grown = true;
+                        break;
+                    }
+            }
+        }
+
+        // Blocks read enlarged whose surroundings overlap are read together.
+        const auto surroundings = [&](const VisionTextBox& box) {
+            const int margin = std::max(4, (box.bottom - box.top) / 4);
+            return VisionTextBox{std::max(0, box.left - margin), std::max(0, box.top - margin),
+                                 std::min(width, box.right + margin),
+                                 std::min(height, box.bottom + margin)};
+        };
         std::vector<EnlargedReading> enlarged;
-        bool anyOwnSize = blocks.empty();
-        for (const TextBlock& block : blocks) {
-            if (block.scale == 1) {
-                anyOwnSize = true;
+        bool ownSizeBlocks = blocks.empty();
+        for (std::size_t k = 0; k < blocks.size(); ++k) {
+            if (scales[k] == 1) {
+                ownSizeBlocks = true;
                 continue;
             }
-            const int margin = std::max(4, (block.box.bottom - block.box.top) / 4);
-            EnlargedReading reading{
-                {std::max(0, block.box.left - margin), std::max(0, block.box.top - margin),
-                 std::min(width, block.box.right + margin),
-                 std::min(height, block.box.bottom + margin)},
-                block.scale,
-                {block.box}};
-            // Blocks whose surroundings overlap are read together, at the larger scale.
+            EnlargedReading reading{surroundings(blocks[k].box), scales[k], {blocks[k].box}};
             for (bool merged = true; merged;) {
                 merged = false;
                 for (auto other = enlarged.begin(); other != enlarged.end(); ++other)
@@ -150,6 +195,7 @@ public:
             }
             enlarged.push_back(std::move(reading));
         }
+        const bool anyOwnSize = ownSizeBlocks;
 
         std::vector<VisionTextLine> read;
         if (anyOwnSize) {
@@ -158,9 +204,7 @@ public:
             // Lines of the enlarged blocks are read again below.
             std::erase_if(read, [&](const VisionTextLine& line) {
                 return std::any_of(enlarged.begin(), enlarged.end(), [&](const auto& reading) {
-                    return std::any_of(
-                        reading.blocks.begin(), reading.blocks.end(),
-                        [&](const VisionTextBox& b) { return centreInside(line.box, b); });
+                    return lineOfBlocks(line.box, reading.blocks);
                 });
             });
         }
@@ -182,9 +226,7 @@ public:
             // The margin around the blocks shows pieces of their neighbours: those are read
             // where they are whole.
             for (VisionTextLine& line : found)
-                if (std::any_of(reading.blocks.begin(), reading.blocks.end(),
-                                [&](const VisionTextBox& b) { return centreInside(line.box, b); }))
-                    read.push_back(std::move(line));
+                if (lineOfBlocks(line.box, reading.blocks)) read.push_back(std::move(line));
         }
         m_api.Clear();
         if (!enlarged.empty())
@@ -211,13 +253,13 @@ private:
         return cancelled && cancelled->load() ? Outcome::cancelled : Outcome::failed;
     }
 
-    std::vector<TextBlock> layoutBlocks(const VisionTextScaling& scaling) {
+    std::vector<TextBlock> layoutBlocks() {
         std::vector<TextBlock> blocks;
         std::unique_ptr<tesseract::PageIterator> layout(m_api.AnalyseLayout());
         if (!layout || layout->Empty(tesseract::RIL_TEXTLINE)) return blocks;
         std::vector<int> heights;
         const auto finish = [&] {
-            if (!blocks.empty()) blocks.back().scale = blockScale(heights, scaling);
+            if (!blocks.empty()) blocks.back().lineHeights = heights;
             heights.clear();
         };
         do {
