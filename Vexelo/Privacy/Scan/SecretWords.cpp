@@ -927,14 +927,75 @@ std::vector<SecretWords> addressCredentials(const std::vector<std::string>& word
 
 bool isIdentifier(std::string_view value);
 
+// Where a cookie list from byte `from` ends: at its closing quote (one that opens with a quote),
+// at the first quote, or before a word of the line that is an option, an operator, a path or an
+// address.
+std::size_t cookiesEnd(const std::vector<std::string>& words, const JoinedWords& joined,
+                       std::size_t& from) {
+    const std::string& text = joined.text();
+    std::size_t to = joined.size();
+    if (isQuote(text[from])) {
+        const std::size_t closing = text.find(text[from], from + 1);
+        ++from;
+        if (closing != std::string::npos) to = closing;
+    } else if (const std::size_t quote = text.find_first_of("\"'`", from);
+               quote != std::string::npos) {
+        to = quote;
+    }
+    for (std::size_t w = joined.wordAt(std::min(from, joined.size() - 1)) + 1;
+         w < words.size() && joined.start(w) < to; ++w)
+        if (startsArgument(words[w])) return joined.start(w);
+    return to;
+}
+
+// The session keys of the "name=value" pairs of bytes [from, to): a pair's value when its name is
+// a session's or a secret's, or the value is random enough to be a key; attributes and plain
+// settings ("theme=dark") are none. With `sessionsOnly`, only sessions' values as random as a
+// key that are no identifier. A session's "=" may be read as "-" or lost at a space.
+void cookiePairs(const JoinedWords& joined, std::size_t from, std::size_t to, bool sessionsOnly,
+                 std::vector<SecretWords>& found) {
+    const std::string& text = joined.text();
+    for (std::size_t pair = from; pair < to;) {
+        std::size_t pairEnd = text.find(';', pair);
+        if (pairEnd == std::string::npos || pairEnd > to) pairEnd = to;
+        std::size_t nameEnd = text.find('=', pair);
+        std::size_t valueBegin = nameEnd + 1;
+        for (const ListedWord& row : sessionCookieNames) {
+            const std::size_t after = pair + row.word.size();
+            if ((nameEnd != std::string::npos && nameEnd < pairEnd) || after >= pairEnd ||
+                comparableName(std::string_view(text).substr(pair, row.word.size())) !=
+                    comparableName(row.word))
+                continue;
+            if (text[after] == '-') {
+                nameEnd = after;
+                valueBegin = after + 1;
+            } else if (joined.startsWord(after)) {
+                nameEnd = valueBegin = after;
+            }
+        }
+        if (nameEnd != std::string::npos && nameEnd < pairEnd) {
+            const std::string_view name = std::string_view(text).substr(pair, nameEnd - pair);
+            const std::string_view value =
+                std::string_view(text).substr(valueBegin, pairEnd - valueBegin);
+            const bool sessionName = listedAsComparable(sessionCookieNames, name);
+            const bool random = value.size() >= 16 && isPlainSecretValue(value);
+            const bool secret = sessionsOnly ? sessionName && random && !isIdentifier(value)
+                                             : !listedAsComparable(cookieAttributes, name) &&
+                                                   looksLikeCarriedCredential(value) &&
+                                                   (sessionName || secretNamed(name) || random);
+            if (secret) found.push_back(joined.secret(valueBegin, pairEnd, std::string(value)));
+        }
+        pair = pairEnd + 1;
+    }
+}
+
 // The session keys a line's cookies carry: after a "Cookie:" or "Set-Cookie:" header, or a
-// cookie option of curl, each "name=value" pair's value when its name is a session's or a
-// secret's, or the value is random enough to be a key. Attributes and plain settings
-// ("theme=dark") are not.
+// cookie option of curl; and a session's cookie whose header the recogniser lost (":
+// session=8cwE…").
 std::vector<SecretWords> cookieValues(const std::vector<std::string>& words,
                                       const JoinedWords& joined) {
     std::vector<SecretWords> found;
-    const std::string& text = joined.text();
+    bool headers = false;
     for (std::size_t i = 0; i < words.size(); ++i) {
         const std::string lower = lowercasedText(withoutQuotes(words[i]));
         std::size_t from = std::string::npos;
@@ -946,63 +1007,26 @@ std::vector<SecretWords> cookieValues(const std::vector<std::string>& words,
         else if (lower.starts_with("--cookie="))
             from = joined.start(i) + static_cast<std::size_t>(words[i].find('=')) + 1;
         if (from == std::string::npos || from >= joined.size()) continue;
-        std::size_t to = joined.size();
-        if (isQuote(text[from])) {
-            const std::size_t closing = text.find(text[from], from + 1);
-            ++from;
-            if (closing != std::string::npos) to = closing;
-        } else if (const std::size_t quote = text.find_first_of("\"'`", from);
-                   quote != std::string::npos) {
-            to = quote;
-        }
-        for (std::size_t w = joined.wordAt(from) + 1; w < words.size() && joined.start(w) < to; ++w)
-            if (startsArgument(words[w])) {
-                to = joined.start(w);
-                break;
-            }
-        for (std::size_t pair = from; pair < to;) {
-            std::size_t pairEnd = text.find(';', pair);
-            if (pairEnd == std::string::npos || pairEnd > to) pairEnd = to;
-            std::size_t equals = text.find('=', pair);
-            // A session cookie's "=" read as "-" ("sessionid-o6nf…").
-            for (const ListedWord& row : sessionCookieNames)
-                if ((equals == std::string::npos || equals >= pairEnd) &&
-                    pair + row.word.size() < pairEnd &&
-                    comparableName(std::string_view(text).substr(pair, row.word.size())) ==
-                        comparableName(row.word) &&
-                    text[pair + row.word.size()] == '-')
-                    equals = pair + row.word.size();
-            if (equals != std::string::npos && equals < pairEnd) {
-                const std::string_view name = std::string_view(text).substr(pair, equals - pair);
-                const std::string_view value =
-                    std::string_view(text).substr(equals + 1, pairEnd - equals - 1);
-                const bool session =
-                    listedAsComparable(sessionCookieNames, name) || secretNamed(name);
-                if (!listedAsComparable(cookieAttributes, name) &&
-                    looksLikeCarriedCredential(value) &&
-                    (session || (value.size() >= 16 && isPlainSecretValue(value))))
-                    found.push_back(joined.secret(equals + 1, pairEnd, std::string(value)));
-            }
-            pair = pairEnd + 1;
-        }
+        headers = true;
+        const std::size_t to = cookiesEnd(words, joined, from);
+        cookiePairs(joined, from, to, false, found);
     }
-    // A session's cookie whose header the recogniser lost (": session=8cwE…"), when its value is
-    // as random as a key and no identifier.
-    if (found.empty())
-        for (std::size_t i = 0; i < words.size(); ++i) {
-            const std::string_view word = withoutQuotes(words[i]);
-            const std::size_t equals = word.find('=');
-            if (equals == std::string_view::npos ||
-                !listedAsComparable(sessionCookieNames, word.substr(0, equals)))
-                continue;
-            const std::string_view value = word.substr(equals + 1);
-            if (value.size() >= 16 && isPlainSecretValue(value) && !isIdentifier(value)) {
-                const std::size_t begin = joined.start(i) +
-                                          static_cast<std::size_t>(word.data() - words[i].data()) +
-                                          equals + 1;
-                found.push_back(joined.secret(begin, begin + value.size(), std::string(value)));
-            }
-        }
+    if (headers) return found;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const std::string_view word = withoutQuotes(words[i]);
+        if (!std::any_of(sessionCookieNames.begin(), sessionCookieNames.end(),
+                         [&](const ListedWord& row) {
+                             return word.size() > row.word.size() &&
+                                    comparableName(word.substr(0, row.word.size())) ==
+                                        comparableName(row.word) &&
+                                    (word[row.word.size()] == '=' || word[row.word.size()] == '-');
+                         }))
+            continue;
+        std::size_t from =
+            joined.start(i) + static_cast<std::size_t>(word.data() - words[i].data());
+        const std::size_t to = cookiesEnd(words, joined, from);
+        cookiePairs(joined, from, to, true, found);
+    }
     return found;
 }
 
