@@ -51,6 +51,16 @@ protected:
         return view;
     }
 
+    // A window shown on the package, and a second editor that has read it too.
+    std::unique_ptr<EditorWindowController> showBesideAnotherEditor(const fs::path& package) {
+        show(EditorWindowRoute{package.string()}, harness->environment());
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(view));
+        auto other = std::make_unique<EditorWindowController>(EditorWindowRoute{package.string()},
+                                                              harness->environment());
+        other->loadProject();
+        return other;
+    }
+
     void TearDown() override {
         if (view) {
             view->controller().discardAndCloseProject();
@@ -227,15 +237,12 @@ TEST_F(EditorWindowViewTest, SaveWritesTheProjectNowAndSaysSo) {
 // besides; Keep My Version saves this window's project over the other's.
 TEST_F(EditorWindowViewTest, AnotherEditorsSaveAsksOnceWhichVersionToKeep) {
     const fs::path package = makePackage(folder.path);
-    show(EditorWindowRoute{package.string()}, harness->environment());
+    const std::unique_ptr<EditorWindowController> other = showBesideAnotherEditor(package);
     TimelineEditorStore* store = view->controller().timelineEditorStore();
     ASSERT_NE(store, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
-    EditorWindowController other(EditorWindowRoute{package.string()}, harness->environment());
-    other.loadProject();
-    other.timelineEditorStore()->apply(TimelineEditOperation::SetMasterVolume{0.75});
-    other.persistSession();
-    settleSaves(other);
+    other->timelineEditorStore()->apply(TimelineEditOperation::SetMasterVolume{0.75});
+    other->persistSession();
+    settleSaves(*other);
 
     store->apply(TimelineEditOperation::SetMasterVolume{0.5});
     view->saveNow();
@@ -269,7 +276,7 @@ TEST_F(EditorWindowViewTest, AnotherEditorsSaveAsksOnceWhichVersionToKeep) {
     EXPECT_EQ(saved.project->masterVolume, 0.25);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(view->sessionConflictAlert(), nullptr);
-    other.discardAndCloseProject();
+    other->discardAndCloseProject();
 }
 
 // A package that cannot be written: its first failed save alerts, the later ones for the same
@@ -278,12 +285,9 @@ TEST_F(EditorWindowViewTest, AnotherEditorsSaveAsksOnceWhichVersionToKeep) {
 // no alert over it: the strip tells the one, and the other is asked once the question is gone.
 TEST_F(EditorWindowViewTest, ASaveThatKeepsFailingAlertsOnceAndNeverOverAQuestion) {
     const fs::path package = makePackage(folder.path);
-    show(EditorWindowRoute{package.string()}, harness->environment());
+    const std::unique_ptr<EditorWindowController> other = showBesideAnotherEditor(package);
     TimelineEditorStore* store = view->controller().timelineEditorStore();
     ASSERT_NE(store, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
-    EditorWindowController other(EditorWindowRoute{package.string()}, harness->environment());
-    other.loadProject();
     QLabel* banner = view->saveFailureBanner();
     ASSERT_NE(banner, nullptr);
     EXPECT_FALSE(banner->isVisible());
@@ -327,9 +331,9 @@ TEST_F(EditorWindowViewTest, ASaveThatKeepsFailingAlertsOnceAndNeverOverAQuestio
     // The package is back, and another editor saved it meanwhile.
     fs::remove(package);
     fs::rename(away, package);
-    other.timelineEditorStore()->apply(TimelineEditOperation::SetMasterVolume{0.75});
-    other.persistSession();
-    settleSaves(other);
+    other->timelineEditorStore()->apply(TimelineEditOperation::SetMasterVolume{0.75});
+    other->persistSession();
+    settleSaves(*other);
     editAndAutosave();
     ASSERT_TRUE(view->controller().sessionConflict());
     EXPECT_FALSE(banner->isVisible()) << "the save reached the package";
@@ -344,7 +348,7 @@ TEST_F(EditorWindowViewTest, ASaveThatKeepsFailingAlertsOnceAndNeverOverAQuestio
         [&] { return view->sessionConflictAlert() && view->sessionConflictAlert()->isVisible(); },
         5000));
     EXPECT_EQ(alerts, 1) << "the failure the strip told is not alerted later";
-    other.discardAndCloseProject();
+    other->discardAndCloseProject();
 }
 
 TEST_F(EditorWindowViewTest, AnOpenProjectShowsTheEditorAndTheTitleRenamesIt) {
