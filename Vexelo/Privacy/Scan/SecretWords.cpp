@@ -450,9 +450,12 @@ bool startsArgument(std::string_view word) {
          word[1] == '-'))
         return true;
     if (std::find(operators.begin(), operators.end(), word) != operators.end()) return true;
-    for (std::string_view prefix : {"/", "./", "../", "~/"})
+    for (std::string_view prefix : {"./", "../", "~/"})
         if (word.starts_with(prefix)) return true;
-    return word.find("://") != std::string_view::npos;
+    // A path from the root starts with a folder's name in lower case ("/usr", "/tmp"); a piece of
+    // a key in base 64 may start with a slash too ("/ydbSEOM…").
+    static const SensitiveTextPattern rootedPath("^/[a-z0-9._-]{2,}(?:/|$)");
+    return rootedPath.foundIn(word) || word.find("://") != std::string_view::npos;
 }
 
 // A program's name as a command line starts with one: a word in lower case, with "-", "." or "_"

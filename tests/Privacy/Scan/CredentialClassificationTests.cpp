@@ -397,6 +397,8 @@ TEST(CredentialClassificationTests, ASecretIsItsValueAsTheRecogniserReadsItAndIt
         {"$ MYSQL_PwD=staplel mysql -u root acme", "staplel", 12, "lel"},
         {"$ API_TOKEN=PO67qekj dxS188IYF3MtAvxKnReKvFo2 node scripts/sync.js --since 2024-03-01",
          "PO67qekjdxS188IYF3MtAvxKnReKvFo2", 12, "vFo2"},
+        {"AWS_SECRET_ACCESS_KEY=PwsgGE1zJ48SVI2j ZmGE5d8pJ /ydbSEOMxHdviWm aws s3 ls s3://x",
+         "PwsgGE1zJ48SVI2jZmGE5d8pJ/ydbSEOMxHdviWm", 22, "viWm"},
         // A password is whatever a person chose: short, a word, symbols, a passphrase in quotes.
         {"DB_PASSWORD=hunter2", "hunter2", 12, "er2"},
         {"POSTGRES_PASSWORD=postgres", "postgres", 18, "gres"},
