@@ -92,6 +92,8 @@ constexpr std::uint16_t returnKeyCode = 36;
 constexpr std::uint16_t keypadEnterKeyCode = 76;
 // The longest pause inside one stretch of typing, as a typing run's gap at most is.
 constexpr double typingPause = 0.8;
+// The longest a secret's line is typed for: typing a minute after its first key is another's.
+constexpr double longestSecretTyping = 60;
 // How far from a Return a secret that the command printed starts: its output follows within a
 // frame or two, and the scan starts a detection at the last frame it read without it.
 constexpr double printedOutputLag = 0.15;
@@ -141,24 +143,50 @@ private:
     bool m_indexed = false;
 };
 
-// The times the front application or window changed, in order.
-std::vector<double> frontWindowChanges(const TimelineProject& project) {
-    std::vector<double> times;
-    const auto& events = project.contextEvents;
-    times.reserve(events.size());
-    for (std::size_t i = 0; i < events.size(); ++i)
-        if (std::isfinite(events.timeAt(i))) times.push_back(events.timeAt(i));
-    std::sort(times.begin(), times.end());
-    return times;
-}
+// When the front application or window changed: the window of a key is the one in front at its
+// time.
+class FrontWindowChanges {
+public:
+    explicit FrontWindowChanges(const RecordedLane<TimelineContextEvent>& lane) : m_lane(lane) {
+        if (lane.isSortedByTime()) return;
+        for (std::size_t i = 0; i < lane.size(); ++i)
+            if (std::isfinite(lane.timeAt(i))) m_times.push_back(lane.timeAt(i));
+        std::sort(m_times.begin(), m_times.end());
+        m_indexed = true;
+    }
+
+    // The first change after `t`, or infinity.
+    double after(double t) const {
+        if (m_indexed) {
+            const auto at = std::upper_bound(m_times.begin(), m_times.end(), t);
+            return at == m_times.end() ? HUGE_VAL : *at;
+        }
+        const std::size_t at = m_lane.upperBoundTime(t);
+        return at == m_lane.size() ? HUGE_VAL : m_lane.timeAt(at);
+    }
+    // The last change at or before `t`, or minus infinity.
+    double atOrBefore(double t) const {
+        if (m_indexed) {
+            const auto at = std::upper_bound(m_times.begin(), m_times.end(), t);
+            return at == m_times.begin() ? -HUGE_VAL : *(at - 1);
+        }
+        const std::size_t at = m_lane.upperBoundTime(t);
+        return at == 0 ? -HUGE_VAL : m_lane.timeAt(at - 1);
+    }
+
+private:
+    const RecordedLane<TimelineContextEvent>& m_lane;
+    std::vector<double> m_times;
+    bool m_indexed = false;
+};
 
 // The key presses that typed a secret the scan found, among those of lo…hi: the typing of the
 // line the secret appeared on, while the redaction hides it. The scan starts a secret's detection
 // at the last frame without it, so a key typed then (within a typing pause) is the secret's
 // first, or was typed just before it; that key's line, from the typing that ran into it up to the
-// line's end (Return, Enter, or another front window), is the secret's typing. Shortcuts and
-// named keys are never part of it, and a detection with no typing at its start, or one that
-// starts at a Return (a secret the command printed), hides no key.
+// line's end (Return, Enter, another front window, or a minute on), is the secret's typing.
+// Shortcuts and named keys are never part of it, and a detection with no typing at its start, or
+// one that starts at a Return (a secret the command printed), hides no key.
 class SecretTyping {
 public:
     SecretTyping(const TimelineProject& project, double lo, double hi) {
@@ -167,41 +195,30 @@ public:
         if (!settings.isEnabled || detections.empty() || project.keystrokeEvents.empty()) return;
         if (!std::isfinite(lo) || !std::isfinite(hi)) return;
         const KeysInTimeOrder keys(project.keystrokeEvents);
-        const std::vector<double> windows = frontWindowChanges(project);
-        const auto windowChangeAfter = [&](double t) {
-            const auto at = std::upper_bound(windows.begin(), windows.end(), t);
-            return at == windows.end() ? HUGE_VAL : *at;
-        };
-        const auto windowChangeAtOrBefore = [&](double t) {
-            const auto at = std::upper_bound(windows.begin(), windows.end(), t);
-            return at == windows.begin() ? -HUGE_VAL : *(at - 1);
-        };
-
-        // Only a detection that starts on a line typed within lo…hi can hide a key of it.
-        double lineStart = windowChangeAtOrBefore(lo);
-        for (std::size_t p = keys.firstFrom(lo); p-- > 0 && keys.time(p) >= lineStart;)
-            if (keys.endsLine(p)) {
-                lineStart = keys.time(p);
-                break;
-            }
-        double lineEnd = windowChangeAfter(hi);
-        for (std::size_t p = keys.firstFrom(hi); p < keys.size() && keys.time(p) < lineEnd; ++p)
-            if (keys.time(p) > hi && keys.endsLine(p)) {
-                lineEnd = keys.time(p);
-                break;
-            }
-
+        const FrontWindowChanges windows(project.contextEvents);
+        // Only a detection that starts near lo…hi can hide a key pressed in it: one that starts
+        // later hides a key before its start only when the secret's first characters came
+        // before the frame it starts at, a moment before at most.
+        const double earliest = lo - longestSecretTyping - typingPause;
+        const double latest = hi + typingPause;
+        std::size_t first = 0;
+        std::size_t last = detections.size();
+        if (detections.isSortedByTime()) {
+            first = detections.lowerBoundTime(earliest);
+            last = detections.upperBoundTime(latest);
+        }
+        m_searchedDownTo = keys.firstFrom(lo);
         const auto& dismissed = settings.dismissedDetectionIDs;
-        for (std::size_t i = 0; i < detections.size(); ++i) {
+        for (std::size_t i = first; i < last; ++i) {
             const auto [stored, map] = detections.storedAt(i);
             if (stored.origin != TimelineRedactionOrigin::ocr) continue;
             const double start = map(stored.start);
             const double end = map(stored.end);
-            if (!(lineStart <= start && start <= lineEnd && end >= lo)) continue;
+            if (!(earliest <= start && start <= latest && end >= lo)) continue;
             if (std::find(dismissed.begin(), dismissed.end(), stored.id) != dismissed.end())
                 continue;
-            hideTypingAt(keys, start, std::min(end, hi), lo, windowChangeAtOrBefore(start),
-                         windowChangeAfter(start));
+            hideTypingAt(keys, start, std::min(end, hi), lo, windows.atOrBefore(start),
+                         windows.after(start));
         }
     }
 
@@ -210,8 +227,8 @@ public:
     }
 
 private:
-    // Hides the typing of the line on which a secret showed from `start`, as far as lo…until;
-    // `windowFrom` and `windowUntil` bound the front window at `start`.
+    // Hides the typing of the line on which a secret showed from `start`, as far as it lies in
+    // lo…until; `windowFrom` and `windowUntil` bound the front window at `start`.
     void hideTypingAt(const KeysInTimeOrder& keys, double start, double until, double lo,
                       double windowFrom, double windowUntil) {
         for (std::size_t p = keys.firstFrom(start - printedOutputLag);
@@ -235,23 +252,42 @@ private:
         }
         if (!anchor) return;
 
-        double next = keys.time(*anchor);
+        const double anchorTime = keys.time(*anchor);
+        const double from = std::max({windowFrom, lo, anchorTime - longestSecretTyping});
+        const double to = std::min(until, anchorTime + longestSecretTyping);
+        double next = anchorTime;
         for (std::size_t p = *anchor; p-- > 0;) {
             const double t = keys.time(p);
-            if (keys.endsLine(p) || t < windowFrom || t < lo) break;
+            if (keys.endsLine(p) || t < from) break;
             if (!typesText(keys.key(p))) continue;
             if (next - t > typingPause) break;
             m_hidden.push_back(keys.key(p).id);
             next = t;
         }
-        for (std::size_t p = *anchor; p < keys.size(); ++p) {
+        // A line that ended before lo hides nothing of it.
+        if (anchorTime < lo && lineEndedBeforeWindowAfter(keys, anchorTime)) return;
+        for (std::size_t p = anchorTime < lo ? keys.firstFrom(lo) : *anchor; p < keys.size(); ++p) {
             const double t = keys.time(p);
-            if (keys.endsLine(p) || t >= windowUntil || t > until) break;
-            if (t >= lo && typesText(keys.key(p))) m_hidden.push_back(keys.key(p).id);
+            if (keys.endsLine(p) || t >= windowUntil || t > to) break;
+            if (typesText(keys.key(p))) m_hidden.push_back(keys.key(p).id);
         }
     }
 
+    // Whether a line ended after `t` and before the window, looked for back from the window once
+    // for every detection.
+    bool lineEndedBeforeWindowAfter(const KeysInTimeOrder& keys, double t) {
+        if (m_lineEndBeforeWindow) return *m_lineEndBeforeWindow > t;
+        for (; m_searchedDownTo > 0 && keys.time(m_searchedDownTo - 1) > t; --m_searchedDownTo)
+            if (keys.endsLine(m_searchedDownTo - 1)) {
+                m_lineEndBeforeWindow = keys.time(m_searchedDownTo - 1);
+                return true;
+            }
+        return false;
+    }
+
     std::vector<Uuid> m_hidden;
+    std::optional<double> m_lineEndBeforeWindow;
+    std::size_t m_searchedDownTo = 0;
 };
 
 std::optional<std::string> runLabelEndingWith(const TimelineProject& project,
