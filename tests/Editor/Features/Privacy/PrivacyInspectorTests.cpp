@@ -8,6 +8,7 @@
 
 #include "EditorFixtures.h"
 #include "Vexelo/Editor/Features/Privacy/PrivacyInspector.h"
+#include "Vexelo/Editor/Features/Privacy/PrivacyTab.h"
 #include "Vexelo/Foundation/Log.h"
 #include "Vexelo/TimelineEditor/Passes/TimelineAnalysisPasses.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
@@ -140,6 +141,33 @@ TEST_F(PrivacyInspectorTest, ASuccessfulScanShowsItsProgressInstallsAndLogsItsDu
     const TimelineProject& p = store->project();
     EXPECT_EQ(p.selectedRedactionDetectionID, scanner->answer.front().id);
     EXPECT_EQ(p.playhead, 9);
+}
+
+// The time left follows the scan's reports on the inspector's clock, and each scan starts its
+// own count.
+TEST_F(PrivacyInspectorTest, TheScansTimeLeftFollowsItsReports) {
+    const auto timeLeft = [this] { return privacyScanStatus(state(), now).timeLeftText; };
+    inspector->startRedactionScan();
+    EXPECT_EQ(timeLeft(), "Estimating time left…");
+    inspector->reportRedactionScanProgress(0.01, "Preparing scan…");
+    now = 110;
+    inspector->reportRedactionScanProgress(0.21, "Scanning frame 50 of 600…");
+    EXPECT_EQ(timeLeft(), "About 40 seconds left");
+    // A step that reports nothing for a while: the pace drops.
+    now = 190;
+    EXPECT_EQ(timeLeft(), "About 6 minutes left");
+    now = 200;
+    inspector->reportRedactionScanProgress(0.99, "Reviewing results…");
+    EXPECT_EQ(timeLeft(), "A few seconds left");
+    executor->runUntilIdle();
+    EXPECT_EQ(privacyScanStatus(state(), now).kind, PrivacyScanStatusKind::finished);
+
+    inspector->startRedactionScan();
+    now = 210;
+    inspector->reportRedactionScanProgress(0.01, "Preparing scan…");
+    now = 220;
+    EXPECT_EQ(timeLeft(), "Estimating time left…");
+    executor->runUntilIdle();
 }
 
 TEST_F(PrivacyInspectorTest, AScanThatFindsNothingStillRecordsItsDuration) {

@@ -1,0 +1,35 @@
+#pragma once
+
+// How long a task that reports the fraction it has done still has to go, and the words that say
+// it: the time its work so far took, for the work left. Times are seconds on a steady clock, given
+// by the caller, so that a test can give its own.
+
+#include <optional>
+#include <string>
+
+namespace vexelo {
+
+class ProgressTimeLeft {
+public:
+    // `fraction` of the task (0…1) done at `now`. The first report starts the count: what was
+    // done before it (opening files, say) is no part of the pace. A fraction below the last one
+    // counts as the last.
+    void report(double fraction, double now);
+
+    // The seconds left at `now`, the wait since the last report counting as time without
+    // progress; none until the task has run for a few seconds and moved in them.
+    std::optional<double> secondsLeft(double now) const;
+
+    bool operator==(const ProgressTimeLeft&) const = default;
+
+private:
+    std::optional<double> m_startTime;
+    double m_startFraction = 0;
+    double m_fraction = 0;
+};
+
+// "About 3 minutes left", "About 1 minute left", "About 25 seconds left", "A few seconds left";
+// "Estimating time left…" while there is no estimate.
+std::string timeLeftText(std::optional<double> seconds);
+
+}  // namespace vexelo
