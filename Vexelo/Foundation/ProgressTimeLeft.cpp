@@ -18,13 +18,16 @@ constexpr double settlingSeconds = 3;
 void ProgressTimeLeft::report(double fraction, double now) {
     if (!std::isfinite(fraction) || !std::isfinite(now)) return;
     fraction = std::clamp(fraction, 0.0, 1.0);
-    if (!m_startTime) {
-        m_startTime = now;
-        m_startFraction = fraction;
+    if (!m_firstFraction) {
+        m_firstFraction = fraction;
         m_fraction = fraction;
         return;
     }
     m_fraction = std::max(m_fraction, fraction);
+    if (!m_startTime && m_fraction > *m_firstFraction) {
+        m_startTime = now;
+        m_startFraction = m_fraction;
+    }
 }
 
 std::optional<double> ProgressTimeLeft::secondsLeft(double now) const {

@@ -11,9 +11,10 @@ namespace vexelo {
 
 class ProgressTimeLeft {
 public:
-    // `fraction` of the task (0…1) done at `now`. The first report starts the count: what was
-    // done before it (opening files, say) is no part of the pace. A fraction below the last one
-    // counts as the last.
+    // `fraction` of the task (0…1) done at `now`. The count starts at the first report that
+    // moves on from the first one: what the task does before its work runs (opening files,
+    // loading its engines) is no part of its pace. A fraction below the last one counts as the
+    // last.
     void report(double fraction, double now);
 
     // The seconds left at `now`, the wait since the last report counting as time without
@@ -23,6 +24,7 @@ public:
     bool operator==(const ProgressTimeLeft&) const = default;
 
 private:
+    std::optional<double> m_firstFraction;
     std::optional<double> m_startTime;
     double m_startFraction = 0;
     double m_fraction = 0;

@@ -14,29 +14,35 @@ struct Report {
     double at;
 };
 
-TEST(ProgressTimeLeft, TheTimeLeftIsThePaceSinceTheFirstReportForWhatIsLeft) {
+TEST(ProgressTimeLeft, TheTimeLeftIsThePaceSinceTheWorkBeganForWhatIsLeft) {
     struct Case {
         const char* name;
         std::vector<Report> reports;
         double now;
         std::optional<double> left;
     };
+    // Each task first says it is preparing (0.01), then its work begins.
     const Case cases[] = {
         {"no report yet", {}, 10, std::nullopt},
-        {"too soon after the first report", {{0.01, 100}, {0.2, 102}}, 102, std::nullopt},
+        {"only the first report", {{0.01, 100}}, 110, std::nullopt},
+        {"too soon after the work began", {{0.01, 99}, {0.1, 100}, {0.2, 102}}, 102, std::nullopt},
         {"no progress since the first report", {{0.3, 100}, {0.3, 110}}, 110, std::nullopt},
-        // 0.2 of the task in 10 s after the start's 0.1: 0.7 left at that pace.
-        {"a steady pace", {{0.1, 100}, {0.3, 110}}, 110, 35.0},
-        {"what came before the first report is not counted", {{0.5, 100}, {0.75, 105}}, 105, 5.0},
-        // The same 0.2 has now taken 20 s.
-        {"a wait without progress slows the pace", {{0.1, 100}, {0.3, 110}}, 120, 70.0},
-        {"a fraction going back counts as the last one",
-         {{0.1, 100}, {0.3, 110}, {0.2, 110}},
+        // 0.2 of the task in 10 s after the work began at 0.1: 0.7 left at that pace.
+        {"a steady pace", {{0.01, 99}, {0.1, 100}, {0.3, 110}}, 110, 35.0},
+        // Loading took 8 s; it is not counted.
+        {"the wait before the work began is not counted",
+         {{0.01, 92}, {0.1, 100}, {0.3, 110}},
          110,
          35.0},
-        {"done", {{0.1, 100}, {1.0, 101}}, 101, 0.0},
+        // The same 0.2 has now taken 20 s.
+        {"a wait without progress slows the pace", {{0.01, 99}, {0.1, 100}, {0.3, 110}}, 120, 70.0},
+        {"a fraction going back counts as the last one",
+         {{0.01, 99}, {0.1, 100}, {0.3, 110}, {0.2, 110}},
+         110,
+         35.0},
+        {"done", {{0.01, 99}, {1.0, 101}}, 101, 0.0},
         {"numbers that are not finite are no reports",
-         {{0.1, 100}, {NAN, 104}, {0.3, INFINITY}},
+         {{0.01, 99}, {0.1, 100}, {NAN, 104}, {0.3, INFINITY}},
          110,
          std::nullopt},
     };

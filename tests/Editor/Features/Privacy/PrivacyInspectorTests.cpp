@@ -149,9 +149,12 @@ TEST_F(PrivacyInspectorTest, TheScansTimeLeftFollowsItsReports) {
     const auto timeLeft = [this] { return privacyScanStatus(state(), now).timeLeftText; };
     inspector->startRedactionScan();
     EXPECT_EQ(timeLeft(), "Estimating time left…");
+    now = 95;
     inspector->reportRedactionScanProgress(0.01, "Preparing scan…");
+    now = 100;
+    inspector->reportRedactionScanProgress(0.05, "Scanning frame 1 of 600…");
     now = 110;
-    inspector->reportRedactionScanProgress(0.21, "Scanning frame 50 of 600…");
+    inspector->reportRedactionScanProgress(0.25, "Scanning frame 150 of 600…");
     EXPECT_EQ(timeLeft(), "About 40 seconds left");
     // A step that reports nothing for a while: the pace drops.
     now = 190;
@@ -165,6 +168,7 @@ TEST_F(PrivacyInspectorTest, TheScansTimeLeftFollowsItsReports) {
     inspector->startRedactionScan();
     now = 210;
     inspector->reportRedactionScanProgress(0.01, "Preparing scan…");
+    inspector->reportRedactionScanProgress(0.05, "Scanning frame 1 of 600…");
     now = 220;
     EXPECT_EQ(timeLeft(), "Estimating time left…");
     executor->runUntilIdle();

@@ -125,8 +125,9 @@ TEST(PrivacyTabTextTest, ScanStateTakesPrecedenceInSummaryAndStatus) {
               (PrivacyScanStatus{PrivacyScanStatusKind::running, 0.005, "1%",
                                  "Scanning frame 3 of 600", "Estimating time left\u2026"}));
     // The pace so far, read at the time asked for.
-    s.redactionAnalysisTimeLeft.report(0.01, 100);
-    s.redactionAnalysisTimeLeft.report(0.21, 110);
+    s.redactionAnalysisTimeLeft.report(0.01, 95);
+    s.redactionAnalysisTimeLeft.report(0.05, 100);
+    s.redactionAnalysisTimeLeft.report(0.25, 110);
     EXPECT_EQ(privacyScanStatus(s, 110).timeLeftText, "About 40 seconds left");
     EXPECT_EQ(privacyScanStatus(s, 130).timeLeftText, "About 2 minutes left");
 

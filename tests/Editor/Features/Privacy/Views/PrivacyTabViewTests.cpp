@@ -305,18 +305,20 @@ TEST_F(PrivacyTabViewTest, AScanShowsItsFigureAndTimeLeftUnderAutoDetectAndCance
         EXPECT_FALSE(control->accessibleName().isEmpty()) << control->metaObject()->className();
 
     inspector->reportRedactionScanProgress(0.01, "Preparing scan\u2026");
-    now = 110;
-    inspector->reportRedactionScanProgress(0.21, "Scanning frame 126 of 600\u2026");
-    EXPECT_EQ(view->scanPercentLabel()->text(), "21%");
-    EXPECT_EQ(view->scanStatusLabel()->text(), "Scanning frame 126 of 600\u2026");
-    EXPECT_EQ(view->scanProgressBar()->accessibleDescription(), "21%");
+    now = 105;
+    inspector->reportRedactionScanProgress(0.05, "Scanning frame 1 of 600\u2026");
+    now = 115;
+    inspector->reportRedactionScanProgress(0.25, "Scanning frame 150 of 600\u2026");
+    EXPECT_EQ(view->scanPercentLabel()->text(), "25%");
+    EXPECT_EQ(view->scanStatusLabel()->text(), "Scanning frame 150 of 600\u2026");
+    EXPECT_EQ(view->scanProgressBar()->accessibleDescription(), "25%");
     EXPECT_EQ(view->scanTimeLeftLabel()->text(), "About 40 seconds left");
 
     // No report for a while: the tab's own tick says the scan is slower than it was.
     auto* ticker = view->findChild<QTimer*>(QStringLiteral("scanTimeLeftTicker"));
     ASSERT_TRUE(ticker && ticker->isActive());
     EXPECT_LE(ticker->interval(), 1000);
-    now = 190;
+    now = 195;
     ASSERT_TRUE(QMetaObject::invokeMethod(ticker, "timeout"));
     EXPECT_EQ(view->scanTimeLeftLabel()->text(), "About 6 minutes left");
 
