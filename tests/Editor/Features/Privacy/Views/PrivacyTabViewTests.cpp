@@ -332,6 +332,48 @@ TEST_F(PrivacyTabViewTest, AScanShowsItsFigureAndTimeLeftUnderAutoDetectAndCance
     EXPECT_EQ(view->autoDetectButton()->text(), "Auto Detect");
 }
 
+// At the inspector's narrowest widths a running scan's line keeps every word and the button
+// whole: the step wraps, the percent, the time left and Cancel Scan stay inside the card.
+TEST_F(PrivacyTabViewTest, ARunningScanFitsTheNarrowestInspector) {
+    view->autoDetectButton()->click();
+    inspector->reportRedactionScanProgress(0.01, "Preparing scan\u2026");
+    now = 105;
+    inspector->reportRedactionScanProgress(0.05, "Checking movement between frames\u2026");
+    now = 300;
+    inspector->reportRedactionScanProgress(0.5, "Checking movement between frames\u2026");
+    ASSERT_EQ(view->scanTimeLeftLabel()->text().toStdString(), "About 4 minutes left");
+    for (int width : {264, 286, 324}) {
+        view->resize(width, 1600);
+        for (int round = 0; round < 4; ++round) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QApplication::processEvents();
+        }
+        const QWidget* block = view->scanProgressBlock();
+        for (const QWidget* part : std::initializer_list<const QWidget*>{
+                 view->scanStatusLabel(), view->scanPercentLabel(), view->scanTimeLeftLabel(),
+                 view->cancelScanButton(), view->scanProgressBar()}) {
+            const QRect where(part->mapTo(block, QPoint()), part->size());
+            EXPECT_TRUE(block->rect().contains(where))
+                << part->metaObject()->className() << " outside the block at " << width;
+            EXPECT_TRUE(view->privacyCard()->rect().contains(
+                QRect(part->mapTo(view->privacyCard(), QPoint()), part->size())))
+                << part->metaObject()->className() << " outside the card at " << width;
+        }
+        for (const QLabel* label :
+             {view->scanStatusLabel(), view->scanPercentLabel(), view->scanTimeLeftLabel()}) {
+            const int owed = label->wordWrap() ? label->heightForWidth(label->width())
+                                               : label->sizeHint().height();
+            EXPECT_GE(label->height(), owed) << label->text().toStdString() << " at " << width;
+            if (!label->wordWrap())
+                EXPECT_GE(label->width(), label->sizeHint().width())
+                    << label->text().toStdString() << " at " << width;
+        }
+        EXPECT_GE(view->cancelScanButton()->width(), view->cancelScanButton()->sizeHint().width())
+            << width;
+    }
+    finishScan();
+}
+
 TEST_F(PrivacyTabViewTest, SelectedReplacementGetsItsEditorAboveTheList) {
     TimelineTextReplacementOverlay early = fixture.project.textReplacementOverlays[0];
     early.id = Uuid::random();
