@@ -12,6 +12,8 @@ namespace {
 
 // A pace read off less than this is mostly the start's own cost.
 constexpr double settlingSeconds = 3;
+// Longer without a move, the pace so far says nothing of the step under way.
+constexpr double stalledSeconds = 10;
 
 }  // namespace
 
@@ -23,7 +25,10 @@ void ProgressTimeLeft::report(double fraction, double now) {
         m_fraction = fraction;
         return;
     }
-    m_fraction = std::max(m_fraction, fraction);
+    if (fraction > m_fraction) {
+        m_fraction = fraction;
+        m_movedAt = now;
+    }
     if (!m_startTime && m_fraction > *m_firstFraction) {
         m_startTime = now;
         m_startFraction = m_fraction;
@@ -36,6 +41,7 @@ std::optional<double> ProgressTimeLeft::secondsLeft(double now) const {
     const double elapsed = now - *m_startTime;
     const double done = m_fraction - m_startFraction;
     if (!(elapsed >= settlingSeconds) || !(done > 0)) return std::nullopt;
+    if (now - m_movedAt > stalledSeconds) return std::nullopt;
     return (1 - m_fraction) * elapsed / done;
 }
 

@@ -18,7 +18,8 @@ public:
     void report(double fraction, double now);
 
     // The seconds left at `now`, the wait since the last report counting as time without
-    // progress; none until the task has run for a few seconds and moved in them.
+    // progress; none until the task has run for a few seconds and moved in them, and none while
+    // it has not moved for a while (a step that says nothing of how far it is).
     std::optional<double> secondsLeft(double now) const;
 
     bool operator==(const ProgressTimeLeft&) const = default;
@@ -28,6 +29,7 @@ private:
     std::optional<double> m_startTime;
     double m_startFraction = 0;
     double m_fraction = 0;
+    double m_movedAt = 0;
 };
 
 // "About 3 minutes left", "About 1 minute left", "About 25 seconds left", "A few seconds left";

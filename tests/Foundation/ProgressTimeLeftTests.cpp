@@ -34,8 +34,13 @@ TEST(ProgressTimeLeft, TheTimeLeftIsThePaceSinceTheWorkBeganForWhatIsLeft) {
          {{0.01, 92}, {0.1, 100}, {0.3, 110}},
          110,
          35.0},
-        // The same 0.2 has now taken 20 s.
-        {"a wait without progress slows the pace", {{0.01, 99}, {0.1, 100}, {0.3, 110}}, 120, 70.0},
+        // The same 0.2 has now taken 18 s.
+        {"a wait without progress slows the pace", {{0.01, 99}, {0.1, 100}, {0.3, 110}}, 118, 63.0},
+        {"a longer one gives no figure", {{0.01, 99}, {0.1, 100}, {0.3, 110}}, 120.5, std::nullopt},
+        {"a move after it gives one again",
+         {{0.01, 99}, {0.1, 100}, {0.3, 110}, {0.32, 125}},
+         125,
+         0.68 * 25 / 0.22},
         {"a fraction going back counts as the last one",
          {{0.01, 99}, {0.1, 100}, {0.3, 110}, {0.2, 110}},
          110,

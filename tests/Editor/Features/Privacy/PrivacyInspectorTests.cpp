@@ -156,9 +156,12 @@ TEST_F(PrivacyInspectorTest, TheScansTimeLeftFollowsItsReports) {
     now = 110;
     inspector->reportRedactionScanProgress(0.25, "Scanning frame 150 of 600…");
     EXPECT_EQ(timeLeft(), "About 40 seconds left");
-    // A step that reports nothing for a while: the pace drops.
+    // A wait without a report slows the pace; a step that says nothing for long leaves no
+    // figure to trust.
+    now = 118;
+    EXPECT_EQ(timeLeft(), "About 1 minute left");
     now = 190;
-    EXPECT_EQ(timeLeft(), "About 6 minutes left");
+    EXPECT_EQ(timeLeft(), "Estimating time left…");
     now = 200;
     inspector->reportRedactionScanProgress(0.99, "Reviewing results…");
     EXPECT_EQ(timeLeft(), "A few seconds left");

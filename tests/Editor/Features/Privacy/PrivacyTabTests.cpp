@@ -129,7 +129,7 @@ TEST(PrivacyTabTextTest, ScanStateTakesPrecedenceInSummaryAndStatus) {
     s.redactionAnalysisTimeLeft.report(0.05, 100);
     s.redactionAnalysisTimeLeft.report(0.25, 110);
     EXPECT_EQ(privacyScanStatus(s, 110).timeLeftText, "About 40 seconds left");
-    EXPECT_EQ(privacyScanStatus(s, 130).timeLeftText, "About 2 minutes left");
+    EXPECT_EQ(privacyScanStatus(s, 118).timeLeftText, "About 1 minute left");
 
     EXPECT_EQ(privacyScanStatus(TimelinePrivacyInspectorState{}, 0).kind,
               PrivacyScanStatusKind::none);

@@ -318,9 +318,9 @@ TEST_F(PrivacyTabViewTest, AScanShowsItsFigureAndTimeLeftUnderAutoDetectAndCance
     auto* ticker = view->findChild<QTimer*>(QStringLiteral("scanTimeLeftTicker"));
     ASSERT_TRUE(ticker && ticker->isActive());
     EXPECT_LE(ticker->interval(), 1000);
-    now = 195;
+    now = 123;
     ASSERT_TRUE(QMetaObject::invokeMethod(ticker, "timeout"));
-    EXPECT_EQ(view->scanTimeLeftLabel()->text(), "About 6 minutes left");
+    EXPECT_EQ(view->scanTimeLeftLabel()->text(), "About 1 minute left");
 
     view->cancelScanButton()->click();
     EXPECT_EQ(view->cancelScanButton()->text(), "Cancelling\u2026");
