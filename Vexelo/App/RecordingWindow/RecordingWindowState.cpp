@@ -1291,11 +1291,11 @@ void RecordingWindowState::abandonStart(std::optional<std::string> message,
     if (!reason)
         reason = !m_quitWaiters.empty() ? std::string(startGivenUpForQuitMessage)
                                         : m_errorMessage.value_or(startGivenUpMessage);
-    endStart(std::move(reason));
     // The engine stops the setup preview for a start; one that failed there brings it back.
     if (!captureEngine().previewStream()) refreshLivePreview();
     syncMenuBarState();
     notifyChanged();
+    endStart(std::move(reason));
     done();
 }
 
@@ -1412,10 +1412,10 @@ void RecordingWindowState::continueStartAfterCountdown(CaptureSourceItem source,
                                           std::move(done), stateErrorText(error));
             }
             state.m_isStartingRecording = false;
-            // An agent-paced take is held paused by now: the calls that waited act on it.
-            state.endStart(std::nullopt);
             state.sendUsageEvent("recording_started", {{"source_kind", state.sourceKindName()}});
             state.notifyChanged();
+            // An agent-paced take is held paused by now: the calls that waited act on it.
+            state.endStart(std::nullopt);
             done();
         });
 }

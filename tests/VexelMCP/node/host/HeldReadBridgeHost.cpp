@@ -126,7 +126,10 @@ int main(int argc, char** argv) {
     VexelAgentBridge bridge(std::move(options));
     bridge.start();
     if (!bridge.listenerReady()) return 1;
-    say({{"ready", true}, {"package", package.string()}, {"window", target}, {"port", bridge.port()}});
+    say({{"ready", true},
+         {"package", package.string()},
+         {"window", target},
+         {"port", bridge.port()}});
 
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
     std::string pending;
