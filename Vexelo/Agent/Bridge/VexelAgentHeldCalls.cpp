@@ -30,7 +30,8 @@ struct VexelAgentHeldCalls::State {
         VexelAgentCallTurn turn;
         VexelAgentDispatchCompletion completion;
         Run run;
-        // Its window has its store, or it came behind a call whose window has: it runs in turn.
+        // What it waited for has come (its window's store, its take's end), or it came behind a
+        // call for which it has: it runs in turn.
         bool released = false;
         // What it is told when its wait is up.
         std::string expiredMessage;
@@ -93,6 +94,27 @@ struct VexelAgentHeldCalls::State {
                                             entry.expiredMessage))});
     }
 
+    // Holds the call until it is released, or told `expiredMessage` once its wait is up (at once
+    // when it is up already). False when nothing is held: its caller has gone, or it was told.
+    bool hold(const std::weak_ptr<State>& self, const VexelAgentCallTurn& turn,
+              VexelAgentDispatchCompletion completion, Run run, std::string expiredMessage) {
+        if (completion.callerHasGone()) return false;
+        const Clock::time_point now = Clock::now();
+        if (now >= turn.deadline) {
+            completion({std::nullopt,
+                        std::make_exception_ptr(VexelAgentError::invalidRequest(expiredMessage))});
+            return false;
+        }
+        entries[turn.number] = {turn, std::move(completion), std::move(run), false,
+                                std::move(expiredMessage)};
+        QTimer::singleShot(std::chrono::ceil<std::chrono::milliseconds>(turn.deadline - now),
+                           &context, [self, number = turn.number] {
+                               if (const std::shared_ptr<State> state = self.lock())
+                                   state->expire(number);
+                           });
+        return true;
+    }
+
     // Until the call is released, expired or dropped.
     void lookForFinishedTake(const std::weak_ptr<State>& self, std::uint64_t number,
                              std::filesystem::path package) {
@@ -132,22 +154,11 @@ void VexelAgentHeldCalls::holdUntilOpened(VexelProjectWindowRegistry& windows,
                                           const std::string& targetID,
                                           const VexelAgentCallTurn& turn,
                                           VexelAgentDispatchCompletion completion, Run run) {
-    if (completion.callerHasGone()) return;
-    const Clock::time_point now = Clock::now();
-    if (now >= turn.deadline)
-        return completion({std::nullopt, std::make_exception_ptr(VexelAgentError::invalidRequest(
-                                             stillOpeningMessage))});
-    m_state->entries[turn.number] = {turn, std::move(completion), std::move(run), false,
-                                     stillOpeningMessage};
+    if (!m_state->hold(m_state, turn, std::move(completion), std::move(run), stillOpeningMessage))
+        return;
     const std::weak_ptr<State> self = m_state;
-    const std::uint64_t number = turn.number;
-    QTimer::singleShot(std::chrono::ceil<std::chrono::milliseconds>(turn.deadline - now),
-                       &m_state->context, [self, number] {
-                           if (const std::shared_ptr<State> state = self.lock())
-                               state->expire(number);
-                       });
     // Last: it runs at once when the window has its store by now.
-    windows.whenWindowOpened(targetID, [self, number] {
+    windows.whenWindowOpened(targetID, [self, number = turn.number] {
         if (const std::shared_ptr<State> state = self.lock()) state->release(self, number);
     });
 }
@@ -155,21 +166,9 @@ void VexelAgentHeldCalls::holdUntilOpened(VexelProjectWindowRegistry& windows,
 void VexelAgentHeldCalls::holdUntilTakeFinished(const std::filesystem::path& package,
                                                 const VexelAgentCallTurn& turn,
                                                 VexelAgentDispatchCompletion completion, Run run) {
-    if (completion.callerHasGone()) return;
-    const Clock::time_point now = Clock::now();
-    if (now >= turn.deadline)
-        return completion({std::nullopt, std::make_exception_ptr(VexelAgentError::invalidRequest(
-                                             stillFinishingMessage(package)))});
-    m_state->entries[turn.number] = {turn, std::move(completion), std::move(run), false,
-                                     stillFinishingMessage(package)};
-    const std::weak_ptr<State> self = m_state;
-    const std::uint64_t number = turn.number;
-    QTimer::singleShot(std::chrono::ceil<std::chrono::milliseconds>(turn.deadline - now),
-                       &m_state->context, [self, number] {
-                           if (const std::shared_ptr<State> state = self.lock())
-                               state->expire(number);
-                       });
-    m_state->lookForFinishedTake(self, number, package);
+    if (m_state->hold(m_state, turn, std::move(completion), std::move(run),
+                      stillFinishingMessage(package)))
+        m_state->lookForFinishedTake(m_state, turn.number, package);
 }
 
 std::size_t VexelAgentHeldCalls::count() const {
