@@ -496,6 +496,7 @@ TEST_F(EditorWindowViewTest, TheProcessingCardFollowsItsJobAndGoesOnceTheJobHasE
         QCoreApplication::processEvents();
         EXPECT_EQ(cards(), std::vector<std::string>{"Processing Claude Code session: Importing "
                                                     "Claude Code session\u2026 50%"});
+        saveScreenshot(*view, (std::string("processing-card-running-") + row.name).c_str());
 
         job.status = row.end;
         job.stage = row.end == PostRecordingJobStatus::completed ? PostRecordingStage::completed
@@ -507,6 +508,7 @@ TEST_F(EditorWindowViewTest, TheProcessingCardFollowsItsJobAndGoesOnceTheJobHasE
         MenuBarState::shared().bus().postPostRecordingJobChanged({package, job});
         QCoreApplication::processEvents();
         EXPECT_EQ(cards(), row.cardsAfter);
+        saveScreenshot(*view, (std::string("processing-card-ended-") + row.name).c_str());
         // A job of another package changes nothing.
         job.status = PostRecordingJobStatus::running;
         MenuBarState::shared().bus().postPostRecordingJobChanged({place / "Other.vexelo", job});
