@@ -1205,7 +1205,10 @@ std::optional<SecretWords> wholeWordSecret(const std::string& word) {
     static const SensitiveTextPattern hostName("^[A-Za-z0-9-]+(?:\\.[A-Za-z0-9-]+)+$");
     std::size_t begin = 0;
     std::size_t end = word.size();
-    if (assignment.foundIn(word)) {
+    // A token in base 64 ends in its padding ("…Tv1v=="), which is no assignment.
+    const bool padded = word.find('=') != std::string::npos &&
+                        word.find_first_not_of('=', word.find('=')) == std::string::npos;
+    if (!padded && assignment.foundIn(word)) {
         const std::size_t equals = word.find_first_of("=-");
         if (namesAnIdentifier(std::string_view(word).substr(0, equals))) return std::nullopt;
         begin = equals + 1;

@@ -391,6 +391,9 @@ TEST(CredentialClassificationTests, ASecretIsItsValueAsTheRecogniserReadsItAndIt
          "R3TB"},
         {"W9ppAoTCW2GX7zqQ0chP2+ThNMyC6BM4XDAz8/a:", "W9ppAoTCW2GX7zqQ0chP2+ThNMyC6BM4XDAz8/a", 0,
          "8/a:"},
+        // A token in base 64 alone, its padding and all.
+        {"WI1a7BfMjCy5TGSkTOXYVm8Nqk8XneAeethTNv1v==", "WI1a7BfMjCy5TGSkTOXYVm8Nqk8XneAeethTNv1v==",
+         0, "1v=="},
         // A value with more of its command after it ends at its word.
         {"$ PGPASSWORD=S3cr3tPassw0rd psql -h db -U app", "S3cr3tPassw0rd", 13, "w0rd"},
         {"$ MYSQL_PWD=hunter2 mysql -u root app", "hunter2", 12, "er2"},
