@@ -280,6 +280,13 @@ RecordingTakeLock::RecordingTakeLock(std::filesystem::path package, FileDescript
       m_places{m_package} {}
 
 std::optional<std::filesystem::path> RecordingTakeLock::packageNow() const {
+    // Where it was last found, most often where it still is.
+    std::filesystem::path last;
+    {
+        const std::lock_guard lock(m_placesMutex);
+        last = m_places.back();
+    }
+    if (fileIdentity(last) == m_identity) return last;
     const std::string self = "/proc/self/fd/" + std::to_string(m_folder.get());
     char target[PATH_MAX];
     const ssize_t length = ::readlink(self.c_str(), target, sizeof target);
@@ -288,8 +295,12 @@ std::optional<std::filesystem::path> RecordingTakeLock::packageNow() const {
     // A removed folder's link names its old path with " (deleted)", and another folder may
     // stand there by now: only the path that leads to this folder is where it went.
     if (fileIdentity(now) != m_identity) return std::nullopt;
+    // Kept with the others, last: paths written at any of them still lead here.
     const std::lock_guard lock(m_placesMutex);
-    if (std::find(m_places.begin(), m_places.end(), now) == m_places.end()) m_places.push_back(now);
+    if (const auto known = std::find(m_places.begin(), m_places.end(), now);
+        known != m_places.end())
+        m_places.erase(known);
+    m_places.push_back(now);
     return now;
 }
 

@@ -34,7 +34,6 @@
 #include "Vexelo/Capture/Sources/X11CaptureSourcePlatform.h"
 #include "Vexelo/Capture/Telemetry/RecordingTakeLock.h"
 #include "Vexelo/Capture/Telemetry/RecordingTelemetrySidecar.h"
-#include "Vexelo/Editor/Playback/Media/PreviewAudioOutput.h"
 #include "Vexelo/Editor/Window/Views/EditorWindowView.h"
 #include "Vexelo/Platform/Encoding/MovieFileWriter.h"
 #include "Vexelo/UI/Theme/KelvarThemeStore.h"
@@ -77,17 +76,7 @@ TEST(RecordingWindowOpenMidTake, EveryRoadToTheTakesPackageLeavesItToTheTake) {
     if (!test::PulseAudioServer::isInstalled()) GTEST_SKIP() << "PulseAudio is not installed";
     auto pulse = test::PulseAudioServer::start(true);
     ASSERT_TRUE(pulse);
-    // The project window the stop opens plays through the preview's sound output, which the
-    // application's end would close; this program's application never ends. Closed on its
-    // thread once the sound server is held still, before the server goes: a sink left feeding
-    // crashed the program's exit in Qt's audio engine once in six runs.
-    struct SoundOutputClosed {
-        test::PulseAudioServer* server;
-        ~SoundOutputClosed() {
-            EXPECT_TRUE(server->hold()) << "the sound server's last words were never read";
-            PreviewAudioOutput::shared().shutDown();
-        }
-    } soundOutputClosed{pulse.get()};
+    const test::SoundOutputClosedBeforeServer soundOutputClosed{pulse.get()};
     test::RecordingWindowFixture fixture;
     QtCaptureRunLoop runLoop;
     test::EngineWorld world(server->display(), runLoop, qtCaptureMainQueue());

@@ -34,7 +34,6 @@
 #include "Vexelo/Automation/Import/SidecarResolver.h"
 #include "Vexelo/Capture/Sources/X11CaptureSourcePlatform.h"
 #include "Vexelo/Capture/Telemetry/RecordingTelemetrySidecar.h"
-#include "Vexelo/Editor/Playback/Media/PreviewAudioOutput.h"
 #include "Vexelo/Editor/Window/Views/EditorWindowView.h"
 #include "Vexelo/Foundation/FileURL.h"
 #include "Vexelo/Platform/Encoding/MovieFileWriter.h"
@@ -406,14 +405,7 @@ TEST(RecordingWindowQuit, ATakeStoppedAndQuitAtOnceHeadsTheRecentProjects) {
     if (!test::PulseAudioServer::isInstalled()) GTEST_SKIP() << "PulseAudio is not installed";
     auto pulse = test::PulseAudioServer::start(true);
     ASSERT_TRUE(pulse);
-    // The project window plays through the preview's sound output, closed before the server goes.
-    struct SoundOutputClosed {
-        test::PulseAudioServer* server;
-        ~SoundOutputClosed() {
-            EXPECT_TRUE(server->hold()) << "the sound server's last words were never read";
-            PreviewAudioOutput::shared().shutDown();
-        }
-    } soundOutputClosed{pulse.get()};
+    const test::SoundOutputClosedBeforeServer soundOutputClosed{pulse.get()};
     test::RecordingWindowFixture fixture;
     QtCaptureRunLoop runLoop;
     test::EngineWorld world(server->display(), runLoop, qtCaptureMainQueue());

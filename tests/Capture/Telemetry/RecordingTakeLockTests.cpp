@@ -147,6 +147,51 @@ TEST(RecordingTakeLock, WhatIsNoRegularFileIsNoTake) {
     EXPECT_EQ(recordingTakeState(folder / "Missing.vexelo"), RecordingTakeState::none);
 }
 
+// The hold keeps its folder: renamed, moved to another folder and even moved back, the package
+// is found where it went, paths written beneath any of its places lead there, and this process
+// knows it as its own take there and nowhere else, not at a new folder of its old name. Removed,
+// it is found nowhere.
+TEST(RecordingTakeLock, TheHoldFollowsItsPackageAndLosesItOnceRemoved) {
+    TemporaryFolder folder;
+    const fs::path first = makePackage(folder, "Take.vexelo");
+    const fs::path second = folder / "Take renamed.vexelo";
+    const fs::path third = folder / "Elsewhere" / "Take.vexelo";
+    fs::create_directories(third.parent_path());
+    const auto lock = RecordingTakeLock::acquire(first);
+    EXPECT_EQ(lock->packageNow(), first);
+
+    fs::rename(first, second);
+    fs::create_directories(first);
+    EXPECT_EQ(lock->packageNow(), second);
+    EXPECT_EQ(lock->whereNow(first / "recording.mov"), second / "recording.mov");
+    EXPECT_TRUE(isRecordedInThisProcess(second));
+    EXPECT_FALSE(isRecordedInThisProcess(first)) << "a new folder of the old name";
+    EXPECT_EQ(recordingTakeState(second), RecordingTakeState::recording);
+    EXPECT_EQ(recordingTakeState(first), RecordingTakeState::none);
+    fs::remove(first);
+
+    fs::rename(second, third);
+    struct Case {
+        fs::path written;
+        fs::path now;
+    };
+    for (const Case& c :
+         {Case{first / "recording.mov", third / "recording.mov"},
+          Case{second / "assets" / "a.png", third / "assets" / "a.png"}, Case{second, third},
+          Case{folder / "Other.vexelo" / "x", folder / "Other.vexelo" / "x"}}) {
+        SCOPED_TRACE(c.written.string());
+        EXPECT_EQ(lock->whereNow(c.written), c.now);
+    }
+    fs::rename(third, second);
+    EXPECT_EQ(lock->whereNow(third / "recording.mov"), second / "recording.mov");
+    EXPECT_TRUE(isRecordedInThisProcess(second));
+
+    fs::remove_all(second);
+    EXPECT_EQ(lock->packageNow(), std::nullopt);
+    EXPECT_EQ(lock->whereNow(first / "recording.mov"), std::nullopt);
+    EXPECT_FALSE(isRecordedInThisProcess(second));
+}
+
 // Runs `scenario` in a process of its own that the kernel refuses open file description locks,
 // as a file system without them does (with EINVAL), and whole-file locks too with `noLocksAtAll`
 // (ENOLCK). What the scenario returns is the list of its failed checks; "skip" when the kernel
