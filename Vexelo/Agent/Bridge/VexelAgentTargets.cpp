@@ -673,18 +673,21 @@ VexelProjectSummary VexelAgentSessionManager::copyPackage(const std::filesystem:
     refuseWhileRecorded(source);
     refuseWhileRecorded(destination);
     if (m_environment.windows) m_environment.windows->refuseWhileOpening(destination);
+    std::vector<std::string> told;
     if (fs::symlink_status(destination, error).type() != fs::file_type::not_found) {
         if (!overwrite)
             throw VexelAgentError::fileConflict(
                 "Destination project already exists. Pass overwrite: true to replace it.");
-        fs::remove_all(destination);
+        told = removeReplacedPackage(destination);
     }
     const fs::path parent = destination.parent_path();
     if (!fs::is_directory(parent, error))
         throw VexelAgentError::invalidTarget("Destination directory does not exist at '" +
                                              parent.string() + "'.");
     fs::copy(source, destination, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
-    return openProject(destination.string());
+    VexelProjectSummary copied = openProject(destination.string());
+    copied.warnings.insert(copied.warnings.end(), told.begin(), told.end());
+    return copied;
 }
 
 VexelDuplicateProjectResult VexelAgentSessionManager::duplicateProject(
@@ -703,6 +706,26 @@ void VexelAgentSessionManager::dropSession(const std::filesystem::path& package)
     if (found == m_sessionIDsByPackagePath.end()) return;
     m_sessionsByID.erase(found->second);
     m_sessionIDsByPackagePath.erase(found);
+}
+
+std::vector<std::string> VexelAgentSessionManager::removeReplacedPackage(
+    const std::filesystem::path& package) {
+    // Left open, the package's window and session would write their project into what takes its
+    // place: each goes first, unsaved, and its save under way with it.
+    std::vector<std::string> told;
+    std::error_code error;
+    if (fs::symlink_status(package, error).type() == fs::file_type::directory) {
+        const fs::path standardized = standardizedFileURL(package);
+        dropSession(standardized);
+        std::erase_if(m_handedOverSessions,
+                      [&](const auto& handed) { return handed.second == standardized; });
+        if (closeWindowsOfPackage && closeWindowsOfPackage(package))
+            told.push_back("The project window that showed '" + standardized.string() +
+                           "' was closed without saving, because the project it showed was "
+                           "replaced.");
+    }
+    fs::remove_all(package);
+    return told;
 }
 
 VexelProjectLifecycleResult VexelAgentSessionManager::renameProject(
@@ -739,7 +762,8 @@ VexelProjectLifecycleResult VexelAgentSessionManager::renameProject(
     if (window && m_environment.windows)
         if (TimelineEditorStore* store = m_environment.windows->storeForTarget(*window))
             shown = store->project();
-    if (destinationTaken) fs::remove_all(to);
+    std::vector<std::string> told;
+    if (destinationTaken) told = removeReplacedPackage(to);
     fs::rename(from, to);
     dropSession(from);
     VexelProjectLifecycleResult result;
@@ -750,11 +774,12 @@ VexelProjectLifecycleResult VexelAgentSessionManager::renameProject(
     if (window && followPackageWindow) followed = followPackageWindow(from, to);
     if (followed && followed == window && shown) {
         shown->packageURL = to;
-        result.summary = summaryOf(*shown, *window, "window", false);
+        result.summary = summaryOf(*shown, *window, "window", false, std::move(told));
         return result;
     }
     try {
         result.summary = openProject(to.string());
+        result.summary->warnings.insert(result.summary->warnings.end(), told.begin(), told.end());
     } catch (const VexelProjectWindowOpening&) {
         // A window opened the moved package meanwhile: the agent finds it in the listing.
     }

@@ -512,6 +512,50 @@ TEST(VexelAgentMethods, NamesWorkingCopiesAndKeepsTheSourceOfCopiesOntoOrIntoIts
               "!Vexelo disk session target '" + session + "' was not found.");
 }
 
+// A copy or move with overwrite onto a package held open as a disk session with an unsaved edit:
+// that session goes unsaved, its target with it, and the answer's target holds what replaced the
+// package; nothing of the old session reaches the new files.
+TEST(VexelAgentMethods, ACopyOrMoveOverAPackageHeldAsASessionDropsThatSession) {
+    for (const bool renames : {true, false}) {
+        SCOPED_TRACE(renames ? "rename" : "duplicate");
+        PackageFixture from("A.vexelo");
+        PackageFixture onto("B.vexelo");
+        PackageFixture::fill(from);
+        PackageFixture::fill(onto);
+        MethodsFixture f;
+        const std::string held =
+            f.callJSON("vexelo_open_project", pathParams("path", onto.package()))["targetID"];
+        const JSON plan = {
+            {"version", 2},
+            {"operations", {{{"type", "addChapter"}, {"time", 1.0}, {"title", "Held"}}}}};
+        f.callJSON("vexelo_apply_edit_plan",
+                   JSON{{"target", held}, {"dryRun", false}, {"plan", plan}}.dump());
+
+        const JSON params = renames ? JSON{{"source", from.package().string()},
+                                           {"destinationPath", onto.package().string()},
+                                           {"overwrite", true}}
+                                    : JSON{{"sourcePath", from.package().string()},
+                                           {"destinationPath", onto.package().string()},
+                                           {"overwrite", true}};
+        const JSON answer = f.callJSON(
+            renames ? "vexelo_rename_project" : "vexelo_duplicate_project", params.dump());
+        const std::string target = answer["summary"]["targetID"];
+        EXPECT_NE(target, held);
+        EXPECT_TRUE(target.starts_with("session:")) << target;
+        EXPECT_EQ(answer["summary"]["hasUnsavedChanges"], false);
+        EXPECT_TRUE(
+            f.callJSON("vexelo_get_timeline", JSON{{"target", target}}.dump())["chapters"].empty());
+        const std::string gone = "!Vexelo disk session target '" + held + "' was not found.";
+        EXPECT_EQ(f.call("vexelo_get_project_summary", JSON{{"target", held}}.dump()), gone);
+        EXPECT_EQ(f.call("vexelo_save_project", JSON{{"target", held}}.dump()), gone);
+        for (const auto& entry : fs::recursive_directory_iterator(onto.package()))
+            if (entry.is_regular_file() && entry.path().extension() == ".json")
+                EXPECT_EQ(readFileText(entry.path()).find("Held"), std::string::npos)
+                    << entry.path();
+        EXPECT_EQ(fs::exists(from.package()), !renames);
+    }
+}
+
 // The agent's open shows the package in a window and answers the window's target once that
 // window has its store, handing the session it made meanwhile over to it; a window that never
 // comes leaves the agent its session after the wait.

@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <fstream>
 #include <future>
 
 #include "EditorWindowTestSupport.h"
@@ -48,6 +49,16 @@ protected:
         view = new EditorWindowView(std::move(route), std::move(environment));
         view->show();
         return view;
+    }
+
+    // A window shown on the package, and a second editor that has read it too.
+    std::unique_ptr<EditorWindowController> showBesideAnotherEditor(const fs::path& package) {
+        show(EditorWindowRoute{package.string()}, harness->environment());
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(view));
+        auto other = std::make_unique<EditorWindowController>(EditorWindowRoute{package.string()},
+                                                              harness->environment());
+        other->loadProject();
+        return other;
     }
 
     void TearDown() override {
@@ -226,15 +237,12 @@ TEST_F(EditorWindowViewTest, SaveWritesTheProjectNowAndSaysSo) {
 // besides; Keep My Version saves this window's project over the other's.
 TEST_F(EditorWindowViewTest, AnotherEditorsSaveAsksOnceWhichVersionToKeep) {
     const fs::path package = makePackage(folder.path);
-    show(EditorWindowRoute{package.string()}, harness->environment());
+    const std::unique_ptr<EditorWindowController> other = showBesideAnotherEditor(package);
     TimelineEditorStore* store = view->controller().timelineEditorStore();
     ASSERT_NE(store, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
-    EditorWindowController other(EditorWindowRoute{package.string()}, harness->environment());
-    other.loadProject();
-    other.timelineEditorStore()->apply(TimelineEditOperation::SetMasterVolume{0.75});
-    other.persistSession();
-    settleSaves(other);
+    other->timelineEditorStore()->apply(TimelineEditOperation::SetMasterVolume{0.75});
+    other->persistSession();
+    settleSaves(*other);
 
     store->apply(TimelineEditOperation::SetMasterVolume{0.5});
     view->saveNow();
@@ -268,7 +276,79 @@ TEST_F(EditorWindowViewTest, AnotherEditorsSaveAsksOnceWhichVersionToKeep) {
     EXPECT_EQ(saved.project->masterVolume, 0.25);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(view->sessionConflictAlert(), nullptr);
-    other.discardAndCloseProject();
+    other->discardAndCloseProject();
+}
+
+// A package that cannot be written: its first failed save alerts, the later ones for the same
+// reason do not, and the strip above the editor shows why until a save succeeds. While a question
+// is up (the quit's, say), a failure, even for a new reason, and another editor's save bring up
+// no alert over it: the strip tells the one, and the other is asked once the question is gone.
+TEST_F(EditorWindowViewTest, ASaveThatKeepsFailingAlertsOnceAndNeverOverAQuestion) {
+    const fs::path package = makePackage(folder.path);
+    const std::unique_ptr<EditorWindowController> other = showBesideAnotherEditor(package);
+    TimelineEditorStore* store = view->controller().timelineEditorStore();
+    ASSERT_NE(store, nullptr);
+    QLabel* banner = view->saveFailureBanner();
+    ASSERT_NE(banner, nullptr);
+    EXPECT_FALSE(banner->isVisible());
+    int alerts = 0;
+    QObject::connect(&view->controller(), &EditorWindowController::errorMessageChanged, [&] {
+        QCoreApplication::processEvents();
+        if (view->errorAlert() && view->errorAlert()->isVisible()) ++alerts;
+    });
+    double volume = 0.5;
+    const auto editAndAutosave = [&] {
+        store->apply(TimelineEditOperation::SetMasterVolume{volume /= 2});
+        harness->autosave->advance(30);
+        settleSaves(view->controller());
+    };
+
+    const fs::path away = folder.path / "moved-away";
+    fs::rename(package, away);
+    editAndAutosave();
+    ASSERT_TRUE(view->errorAlert() && view->errorAlert()->isVisible());
+    EXPECT_TRUE(view->errorAlert()->text().startsWith("Failed to save timeline session: "));
+    ASSERT_TRUE(banner->isVisible());
+    EXPECT_TRUE(banner->text().startsWith(view->errorAlert()->text()));
+    EXPECT_EQ(banner->accessibleName(), banner->text());
+    saveScreenshot(*view, "save-failure-banner");
+    view->errorAlert()->button(QMessageBox::Ok)->click();
+    for (int i = 0; i < 3; ++i) editAndAutosave();
+    EXPECT_EQ(alerts, 1);
+    EXPECT_FALSE(view->errorAlert() && view->errorAlert()->isVisible());
+    EXPECT_TRUE(banner->isVisible());
+
+    QMessageBox question(QMessageBox::Warning, "Quit Vexelo", "Some projects could not be saved.",
+                         QMessageBox::Cancel);
+    question.setWindowModality(Qt::ApplicationModal);
+    question.show();
+    // A new reason while the question is up: the package's path names a file.
+    { std::ofstream(package) << "not a folder"; }
+    const QString before = banner->text();
+    editAndAutosave();
+    EXPECT_NE(banner->text(), before);
+    EXPECT_TRUE(banner->isVisible());
+    // The package is back, and another editor saved it meanwhile.
+    fs::remove(package);
+    fs::rename(away, package);
+    other->timelineEditorStore()->apply(TimelineEditOperation::SetMasterVolume{0.75});
+    other->persistSession();
+    settleSaves(*other);
+    editAndAutosave();
+    ASSERT_TRUE(view->controller().sessionConflict());
+    EXPECT_FALSE(banner->isVisible()) << "the save reached the package";
+    EXPECT_FALSE(view->sessionConflictAlert()) << "asked over the question";
+    EXPECT_FALSE(view->errorAlert() && view->errorAlert()->isVisible());
+    EXPECT_EQ(alerts, 1);
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::activeModalWidget(), &question) << "nothing came up over it";
+
+    question.done(QMessageBox::Cancel);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return view->sessionConflictAlert() && view->sessionConflictAlert()->isVisible(); },
+        5000));
+    EXPECT_EQ(alerts, 1) << "the failure the strip told is not alerted later";
+    other->discardAndCloseProject();
 }
 
 TEST_F(EditorWindowViewTest, AnOpenProjectShowsTheEditorAndTheTitleRenamesIt) {

@@ -516,6 +516,13 @@ std::optional<std::string> KelvarApp::saveProjectWindowBeforeMove(const QString&
     return window->controller().agentWindowTargetID();
 }
 
+bool KelvarApp::closeProjectWindowWithoutSaving(const QString& packagePath) {
+    EditorWindowView* window = projectWindow(packagePath);
+    if (!window) return false;
+    window->closeWithoutSaving();
+    return true;
+}
+
 std::optional<std::string> KelvarApp::followMovedPackage(const QString& from, const QString& to) {
     const QString path = standardizedPackagePath(to);
     // The moved folder keeps its identity, so its window is found under its new path.

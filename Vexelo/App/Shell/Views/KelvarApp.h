@@ -124,6 +124,9 @@ public:
     // `from`.
     std::optional<std::string> saveProjectWindowBeforeMove(const QString& packagePath);
     std::optional<std::string> followMovedPackage(const QString& from, const QString& to);
+    // The package goes (an agent deletes it, or replaces it by a copy or a move): its window
+    // closes as it stands, saving nothing and writing nothing more. Whether one was open.
+    bool closeProjectWindowWithoutSaving(const QString& packagePath);
     // Whether the package is being read for its window, which comes up raised when it is.
     bool isOpeningProjectWindow(const QString& packagePath) const;
     QSystemTrayIcon* statusItem() const { return m_statusItem.get(); }
