@@ -32,6 +32,7 @@ namespace vexelo {
 
 class MenuBarState;
 class TimelineEditorStore;
+class VexelAgentCaller;
 class VexelAgentHeldCalls;
 class VexelProjectWindowRegistry;
 struct VexelDemoScript;
@@ -130,9 +131,11 @@ public:
     // The same for the bridge: a long plan compiles in slices with the event loop's other work
     // between them, and is applied in one step at the end. Plans run one at a time; one whose
     // target is edited meanwhile is compiled again. `completion` runs once, at once for a plan
-    // that compiles within one slice.
+    // that compiles within one slice; never for one whose `caller` has gone before it is applied,
+    // which is dropped.
     void runEditPlan(const std::string& target, VexelEditPlan plan, bool dryRun,
-                     VexelAgentCompletion<VexelEditPlanPreview> completion);
+                     VexelAgentCompletion<VexelEditPlanPreview> completion,
+                     std::shared_ptr<const VexelAgentCaller> caller = {});
     VexelMutationResult undo(const std::string& target);
     VexelMutationResult redo(const std::string& target);
     // Answers once the project is written, on the worker of the window or disk session that

@@ -60,11 +60,20 @@ std::string maskedSourceText(std::string_view text) {
 // A package a take still writes into is its take's alone until it stops: copied, it would open
 // as a take that was never stopped; moved, replaced or removed, the take's stop would write into
 // a package that is not there.
-void refuseWhileRecorded(const fs::path& package) {
-    if (recordingTakeState(package) != RecordingTakeState::none)
+void refuseWhileRecording(const fs::path& package, RecordingTakeState state) {
+    if (state == RecordingTakeState::recording)
         throw VexelAgentError::fileConflict("\"" + package.stem().string() +
                                             "\" is still being recorded: stop its recording "
                                             "first.");
+}
+
+// Once the take has stopped, only its movies' rewrite goes on, which follows the package folder
+// wherever it is moved: a copy or a removal waits for it (a copy would keep the movie without its
+// index, a removal would meet the rewrite's new file), a move need not.
+void refuseWhileRecorded(const fs::path& package) {
+    const RecordingTakeState state = recordingTakeState(package);
+    refuseWhileRecording(package, state);
+    if (state == RecordingTakeState::finishing) throw VexelPackageTakeFinishing(package);
 }
 
 // A copy or move onto its source, into it, or over a folder that holds it would replace, grow or
@@ -509,6 +518,7 @@ struct VexelAgentSessionManager::EditPlanJob {
     VexelEditPlan plan;
     bool dryRun = true;
     VexelAgentCompletion<VexelEditPlanPreview> completion;
+    std::shared_ptr<const VexelAgentCaller> caller;
     std::unique_ptr<EditPlanRun> run;
     TimelineEditorStore* store = nullptr;
     std::weak_ptr<TimelineEditorStore*> storeLifetime;
@@ -517,18 +527,34 @@ struct VexelAgentSessionManager::EditPlanJob {
 
 void VexelAgentSessionManager::runEditPlan(const std::string& target, VexelEditPlan plan,
                                            bool dryRun,
-                                           VexelAgentCompletion<VexelEditPlanPreview> completion) {
+                                           VexelAgentCompletion<VexelEditPlanPreview> completion,
+                                           std::shared_ptr<const VexelAgentCaller> caller) {
     auto job = std::make_shared<EditPlanJob>();
     job->target = target;
     job->plan = std::move(plan);
     job->dryRun = dryRun;
     job->completion = std::move(completion);
+    job->caller = std::move(caller);
     m_editPlans.push_back(std::move(job));
     if (m_editPlans.size() == 1) stepEditPlan();
 }
 
 void VexelAgentSessionManager::stepEditPlan() {
     const std::shared_ptr<EditPlanJob> job = m_editPlans.front();
+    const auto next = [alive = std::weak_ptr<bool>(m_lifetime), this] {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [alive, this] {
+                if (!alive.expired()) stepEditPlan();
+            },
+            Qt::QueuedConnection);
+    };
+    // Its client gave it up, waiting its turn or while it compiled: nothing of it is applied.
+    if (job->caller && job->caller->hasGone()) {
+        m_editPlans.pop_front();
+        if (!m_editPlans.empty()) next();
+        return;
+    }
     std::optional<VexelEditPlanPreview> answer;
     std::exception_ptr error;
     try {
@@ -555,14 +581,6 @@ void VexelAgentSessionManager::stepEditPlan() {
     } catch (...) {
         error = std::current_exception();
     }
-    const auto next = [alive = std::weak_ptr<bool>(m_lifetime), this] {
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [alive, this] {
-                if (!alive.expired()) stepEditPlan();
-            },
-            Qt::QueuedConnection);
-    };
     if (!answer && !error) return next();
     m_editPlans.pop_front();
     if (!m_editPlans.empty()) next();
@@ -738,7 +756,7 @@ VexelProjectLifecycleResult VexelAgentSessionManager::renameProject(
         m_environment.windows->refuseWhileOpening(to);
     }
     refuseOverlappingPackages(from, to);
-    refuseWhileRecorded(from);
+    refuseWhileRecording(from, recordingTakeState(from));
     refuseWhileRecorded(to);
     std::error_code error;
     const bool destinationTaken = fs::symlink_status(to, error).type() != fs::file_type::not_found;

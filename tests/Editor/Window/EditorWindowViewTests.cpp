@@ -16,12 +16,18 @@
 #include <future>
 
 #include "EditorWindowTestSupport.h"
+#include "Vexelo/Agent/Requests/MenuBarState.h"
+#include "Vexelo/Agent/Requests/VexelRequestBus.h"
+#include "Vexelo/Editor/Assistant/Views/TimelineAssistantConversationList.h"
+#include "Vexelo/Editor/Assistant/Views/TimelineAssistantPanel.h"
+#include "Vexelo/Editor/Shell/Views/TimelineEditorView.h"
 #include "Vexelo/Editor/Window/Views/EditorExportOptionsSheet.h"
 #include "Vexelo/Editor/Window/Views/EditorWindowView.h"
 #include "Vexelo/Editor/Window/Views/ExportProgressHUDView.h"
 #include "Vexelo/Editor/Window/Views/FrostedSheetBackground.h"
 #include "Vexelo/Model/ExportCancellationToken.h"
 #include "Vexelo/Model/TimelineExportError.h"
+#include "Vexelo/Protocol/PostRecording/PostRecordingJob.h"
 #include "Vexelo/TimelineEditor/Store/TimelineAutosaveScheduler.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 
@@ -511,6 +517,88 @@ TEST_F(EditorWindowViewTest, TheRatioMenuOpensAndPicksThroughTheAccessibilityTre
     ASSERT_TRUE(QTest::qWaitFor([&] { return pressed && !ratio->menu()->isVisible(); }, 5000));
     QCoreApplication::processEvents();
     EXPECT_EQ(ratio->text(), "Ratio: 1:1");
+}
+
+// The processing card of an agent's take follows its job as the job is announced: its step and
+// percentage as they come, and once the job has ended the card goes (a failure says so instead).
+TEST_F(EditorWindowViewTest, TheProcessingCardFollowsItsJobAndGoesOnceTheJobHasEnded) {
+    struct Row {
+        const char* name;
+        PostRecordingJobStatus end;
+        std::vector<std::string> cardsAfter;
+    };
+    const std::vector<Row> rows = {
+        {"done", PostRecordingJobStatus::completed, {}},
+        {"failed",
+         PostRecordingJobStatus::failed,
+         {"Session processing failed: The transcript could not be read."}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const fs::path place = folder.path / row.name;
+        fs::create_directories(place);
+        const fs::path package = makePackage(place);
+        PostRecordingJob job;
+        job.id = Uuid::random();
+        job.status = PostRecordingJobStatus::pending;
+        job.stage = PostRecordingStage::preparing;
+        job.progress = 0.05;
+        job.message = "Preparing agent session processing\u2026";
+        job.createdAt = Date::now();
+        job.updatedAt = job.createdAt;
+        PostRecordingJob::save(job, package);
+        show(EditorWindowRoute{package.string()}, harness->environment());
+        ASSERT_EQ(view->editorView()->objectName(), "timeline-editor-view");
+        // The cards shown, each as its title, its detail and its percentage.
+        auto* editor = dynamic_cast<TimelineEditorView*>(view->editorView());
+        ASSERT_TRUE(editor);
+        auto* panel = dynamic_cast<TimelineAssistantPanel*>(editor->assistantPanel());
+        ASSERT_TRUE(panel);
+        const auto cards = [&] {
+            std::vector<std::string> shown;
+            for (TimelineAssistantStatusCard* card : panel->conversation()->statusCards())
+                shown.push_back(card->content().title.toStdString() + ": " +
+                                card->content().detail.toStdString() +
+                                (card->percentText()->isHidden()
+                                     ? std::string()
+                                     : " " + card->percentText()->text().toStdString()));
+            return shown;
+        };
+        EXPECT_EQ(cards(), std::vector<std::string>{
+                               "Processing Claude Code session: Preparing agent session "
+                               "processing\u2026 5%"});
+
+        job.status = PostRecordingJobStatus::running;
+        job.stage = PostRecordingStage::importingSession;
+        job.progress = 0.5;
+        job.message = "Importing Claude Code session\u2026";
+        MenuBarState::shared().bus().postPostRecordingJobChanged({package, job});
+        QCoreApplication::processEvents();
+        EXPECT_EQ(cards(), std::vector<std::string>{"Processing Claude Code session: Importing "
+                                                    "Claude Code session\u2026 50%"});
+        saveScreenshot(*view, (std::string("processing-card-running-") + row.name).c_str());
+
+        job.status = row.end;
+        job.stage = row.end == PostRecordingJobStatus::completed ? PostRecordingStage::completed
+                                                                 : PostRecordingStage::failed;
+        job.progress = 1;
+        job.message = "Processed the recorded beats: nothing to add.";
+        if (row.end == PostRecordingJobStatus::failed)
+            job.errorMessage = "The transcript could not be read.";
+        MenuBarState::shared().bus().postPostRecordingJobChanged({package, job});
+        QCoreApplication::processEvents();
+        EXPECT_EQ(cards(), row.cardsAfter);
+        saveScreenshot(*view, (std::string("processing-card-ended-") + row.name).c_str());
+        // A job of another package changes nothing.
+        job.status = PostRecordingJobStatus::running;
+        MenuBarState::shared().bus().postPostRecordingJobChanged({place / "Other.vexelo", job});
+        QCoreApplication::processEvents();
+        EXPECT_EQ(cards(), row.cardsAfter);
+
+        view->controller().discardAndCloseProject();
+        delete view;
+        view = nullptr;
+    }
 }
 
 TEST(FrostedSheetBackground, StaysDarkWhateverTheSystemTheme) {

@@ -183,6 +183,11 @@ EditorWindowView::EditorWindowView(std::optional<EditorWindowRoute> route,
     EditorWindowController* c = m_controller.get();
     connect(c, &EditorWindowController::storeWillChange, this, &EditorWindowView::dropEditorView);
     connect(c, &EditorWindowController::projectChanged, this, &EditorWindowView::refresh);
+    // The editor was made with the job as it was then; it hears of every later state.
+    connect(c, &EditorWindowController::postRecordingJobChanged, this, [this, c] {
+        if (auto* editor = dynamic_cast<TimelineEditorView*>(m_editor))
+            editor->setPostRecordingJob(c->postRecordingJob());
+    });
     // A save the user asked for says that it happened.
     connect(c, &EditorWindowController::sessionSaved, this, [this](bool succeeded) {
         if (!m_saveAsked) return;
