@@ -496,8 +496,62 @@ constexpr std::array tokenPathRows = std::to_array<TokenPath>({
     {"api.telegram.org/bot", 0, "a Telegram bot's token, right after \"bot\""},
 });
 
+// In xterm's fixed font a few glyphs are one or two pixels from others: its "W" has the middle
+// stroke of a "U" only, its ":" is two dots that grow into "?" or "+" at twice its size, and
+// its "j" has a descender that the recogniser reads as a comma before it.
+constexpr std::array readAlikeRows = std::to_array<ReadAlike>({
+    {"u", "w", ReadAlikePlace::labelLetter,
+     "the fixed font's W read as U: PASSUORD, ADMIN_PUD, --passuord, DB_PASSUD"},
+    {"?", ":", ReadAlikePlace::labelSeparator,
+     "the fixed font's colon after a label read as a question mark: api_key?"},
+    {"+", ":", ReadAlikePlace::labelSeparator,
+     "the fixed font's colon after a quoted label read as a plus: \"auth_token\"+"},
+    {"t", ":", ReadAlikePlace::labelSeparator,
+     "the fixed font's colon read as a t against the label's last letter: apiKeyt"},
+    {"?", "7", ReadAlikePlace::valueCharacter, "the fixed font's 7 read as a question mark"},
+    {"]", "l", ReadAlikePlace::valueCharacter,
+     "the fixed font's l read as a bracket: sk_]ive_, b]uebird"},
+    {",j", "j", ReadAlikePlace::valueCharacter,
+     "the descender of the fixed font's j read as a comma before it"},
+    {";j", "j", ReadAlikePlace::valueCharacter,
+     "the descender of the fixed font's j read as a semicolon before it"},
+    {",", ".", ReadAlikePlace::valueCharacter,
+     "the fixed font's full stop read as a comma: a web token's dots, SG,_, hvs,"},
+    {"\u00a5", "Y", ReadAlikePlace::valueCharacter,
+     "the fixed font's Y (and V) read as a yen sign"},
+    {"?//", "://", ReadAlikePlace::address,
+     "the colon of a web address's scheme read as a question mark: https?//"},
+    {"t//", "://", ReadAlikePlace::address,
+     "the colon of a web address's scheme read as a t: httpst//"},
+    {",", ".", ReadAlikePlace::address,
+     "the fixed font's full stop read as a comma between a host's names: hooks,slack,com"},
+});
+
+// The letter pairs of both fonts that keep a known prefix's shape ("AIza" read "Alza").
+constexpr std::array prefixReadAlikeRows = std::to_array<ListedWord>({
+    {"Il1|T", "a stroke: I, l, 1, | and a T with a short bar"},
+    {"O0o", "a ring: O, 0 and o"},
+    {"S5s", "S and 5"},
+    {"Z2z", "Z and 2"},
+    {"B8", "B and 8"},
+    {"Kk", "a letter whose lower case is its upper case, smaller"},
+    {"Ll", "a letter whose lower case is its upper case, smaller"},
+    {"Cc", "a letter whose lower case is its upper case, smaller"},
+    {"Uu", "a letter whose lower case is its upper case, smaller"},
+    {"Vv", "a letter whose lower case is its upper case, smaller"},
+    {"Ww", "a letter whose lower case is its upper case, smaller"},
+    {"Xx", "a letter whose lower case is its upper case, smaller"},
+    {"Pp", "a letter whose lower case is its upper case, smaller"},
+    {"Yy", "a letter whose lower case is its upper case, smaller"},
+    {"mn", "m and n, whose arches run together"},
+    {"ce", "the fixed font's c and e, whose bar is one pixel: dekr_pat_"},
+    {"MH", "the fixed font's M, whose middle strokes are one pixel: PHAK-"},
+});
+
 }  // namespace
 
+const std::span<const ReadAlike> readAlikes = readAlikeRows;
+const std::span<const ListedWord> prefixReadAlikes = prefixReadAlikeRows;
 const std::span<const LabelWord> labelWords = labelWordRows;
 const std::span<const ListedWord> labelQualifiers = labelQualifierRows;
 const std::span<const ListedWord> secretNameEndings = secretNameEndingRows;

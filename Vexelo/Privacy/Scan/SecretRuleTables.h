@@ -137,4 +137,32 @@ struct TokenPath {
 };
 extern const std::span<const TokenPath> tokenPaths;
 
+// Where the recogniser's reading of one character for another is taken back. A terminal's bitmap
+// font (xterm's 6x13) draws some characters so that they read as others, and DejaVu Sans Mono a
+// few; each place takes back only what it can hold there.
+enum class ReadAlikePlace {
+    // A letter of a label's word ("PASSUORD" read for "PASSWORD").
+    labelLetter,
+    // The ":" after a label, read as another character at the end of its word ("api_key?").
+    labelSeparator,
+    // A character of a key, a password or a credential's value, or a symbol of a key's prefix
+    // ("7" read as "?").
+    valueCharacter,
+    // A web address's "://" or the dots of its host ("https?//hooks,slack,com").
+    address,
+};
+
+struct ReadAlike {
+    // The bytes the recogniser gave, and what was drawn.
+    std::string_view read;
+    std::string_view drawn;
+    ReadAlikePlace place = ReadAlikePlace::valueCharacter;
+    std::string_view why;
+};
+extern const std::span<const ReadAlike> readAlikes;
+
+// Letters of a known key's prefix that the recogniser reads one for another: each row a group
+// whose letters stand for each other; a prefix takes one such letter.
+extern const std::span<const ListedWord> prefixReadAlikes;
+
 }  // namespace vexelo::secret_rules

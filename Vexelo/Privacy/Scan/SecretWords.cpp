@@ -101,7 +101,28 @@ bool containsPlaceholderMarker(const std::string& lower) {
     return false;
 }
 
-std::optional<std::string> tokenWithoutMisreadings(std::string_view text) {
+std::string withReadAlikesTakenBack(std::string_view text, secret_rules::ReadAlikePlace place) {
+    using secret_rules::readAlikes;
+    std::string taken;
+    for (std::size_t at = 0; at < text.size();) {
+        const auto row = std::find_if(
+            readAlikes.begin(), readAlikes.end(), [&](const secret_rules::ReadAlike& r) {
+                return r.place == place && text.substr(at).starts_with(r.read);
+            });
+        if (row == readAlikes.end()) {
+            taken += text[at++];
+            continue;
+        }
+        taken += row->drawn;
+        at += row->read.size();
+    }
+    return taken;
+}
+
+std::optional<std::string> tokenWithoutMisreadings(std::string_view read) {
+    const std::string takenBack =
+        withReadAlikesTakenBack(read, secret_rules::ReadAlikePlace::valueCharacter);
+    std::string_view text = takenBack;
     const auto tokenCharacter = [](char c) {
         return isASCIIAlphanumeric(c) ||
                std::string_view("-_./+=~").find(c) != std::string_view::npos;
@@ -178,6 +199,20 @@ std::vector<std::string> nameParts(std::string_view name) {
     return parts;
 }
 
+// Whether a part of a name (in lower case) reads as a label's word: the word itself, or with
+// letters the recogniser read for the word's own ("passuord").
+bool readsAsLabelWord(std::string_view part, std::string_view word) {
+    if (part.size() != word.size()) return false;
+    for (std::size_t k = 0; k < part.size(); ++k)
+        if (part[k] != word[k] &&
+            std::none_of(readAlikes.begin(), readAlikes.end(), [&](const ReadAlike& r) {
+                return r.place == ReadAlikePlace::labelLetter && r.read.size() == 1 &&
+                       r.drawn.size() == 1 && r.read[0] == part[k] && r.drawn[0] == word[k];
+            }))
+            return false;
+    return true;
+}
+
 // What secret a name labels: its last part names one ("PGPASSWORD", "oauth"), or only words that
 // tell one such secret from another follow that part ("SECRET_KEY_BASE"). A name that speaks of
 // a key first and of something else after ("keyColor", "GPG_KEY_ID") labels none.
@@ -197,9 +232,11 @@ std::optional<SecretKind> secretNamed(std::string_view name) {
         for (const LabelWord& row : labelWords) {
             const bool matches =
                 row.match == WordMatch::wholePart
-                    ? part == row.word
+                    ? readsAsLabelWord(part, row.word)
                     : part.size() >= row.word.size() &&
-                          std::string_view(part).substr(part.size() - row.word.size()) == row.word;
+                          readsAsLabelWord(
+                              std::string_view(part).substr(part.size() - row.word.size()),
+                              row.word);
             if (matches && (row.place == WordPlace::anywhere || k > 0)) return row.kind;
         }
         if (!listed(labelQualifiers, part)) return std::nullopt;
@@ -354,6 +391,23 @@ std::optional<std::pair<std::size_t, std::size_t>> labelSeparator(const std::str
     return std::nullopt;
 }
 
+// Where a label's ":" that the recogniser read as another character ends `word` ("api_key?",
+// "\"auth_token\"+", "apiKeyt"): after a letter or a quote, in a word with no separator of its
+// own; the name before it must still name a secret.
+std::optional<std::size_t> readAlikeSeparator(const std::string& word) {
+    if (labelSeparator(word, 0)) return std::nullopt;
+    for (const ReadAlike& row : readAlikes) {
+        if (row.place != ReadAlikePlace::labelSeparator || word.size() <= row.read.size() + 1 ||
+            !word.ends_with(row.read))
+            continue;
+        const char before = word[word.size() - row.read.size() - 1];
+        if ((before >= 'a' && before <= 'z') || (before >= 'A' && before <= 'Z') ||
+            isQuote(before) || (static_cast<unsigned char>(before) & 0x80) != 0)
+            return word.size() - row.read.size();
+    }
+    return std::nullopt;
+}
+
 // What a label whose name ends at `end` in `words[index]` (or, when `end` is 0, with the word
 // before) names: the name alone, or with one or two words before it where the recogniser cut it
 // ("GITHUB_TO KEN", "OPENAI API KEY").
@@ -402,16 +456,18 @@ std::optional<SecretKind> labelBefore(const std::vector<std::string>& words, std
 // A value without the characters the recogniser misread into it: those outside a key's
 // characters at its end (a quote read as "}" or "|"), and one in sixteen inside a long one ("#"
 // read as "¢"); none for a reference to another value (a shell expansion, a template, a call).
-std::optional<std::string> valueWithoutMisreadings(std::string_view value) {
+std::optional<std::string> valueWithoutMisreadings(std::string_view read) {
     static const SensitiveTextPattern call("[A-Za-z0-9_]\\([^)]*\\)");
     const auto isKeyCharacter = [](char c) {
         return isASCIIAlphanumeric(c) ||
                std::string_view("-_./+=:~!@#%^&*").find(c) != std::string_view::npos;
     };
-    if (value.empty() || std::string_view("$%<{([").find(value.front()) != std::string_view::npos ||
-        value.find("${") != std::string_view::npos || value.find("$(") != std::string_view::npos ||
-        value.find("()") != std::string_view::npos || call.foundIn(value))
+    if (read.empty() || std::string_view("$%<{([").find(read.front()) != std::string_view::npos ||
+        read.find("${") != std::string_view::npos || read.find("$(") != std::string_view::npos ||
+        read.find("()") != std::string_view::npos || call.foundIn(read))
         return std::nullopt;
+    const std::string takenBack = withReadAlikesTakenBack(read, ReadAlikePlace::valueCharacter);
+    std::string_view value = takenBack;
     while (!value.empty() && !isKeyCharacter(value.back())) value.remove_suffix(1);
     // A quote read as "*" or as a curly one before the value.
     while (!value.empty() &&
@@ -505,9 +561,11 @@ std::optional<SecretWords> assignedValue(const std::vector<std::string>& words,
     }
     if (begin >= end) return std::nullopt;
     // Nor does it run into the next assignment ("A_KEY=… B_SECRET=…").
+    // A piece of a key in base 64 that ends in its padding ("YoBZHOa004k4y==") is none.
     static const SensitiveTextPattern assignment("^[A-Za-z_][A-Za-z0-9_.-]{2,}[=:]");
+    static const SensitiveTextPattern padding("^[A-Za-z0-9+/]+={1,2}[^A-Za-z0-9=]*$");
     for (std::size_t w = joined.wordAt(begin) + 1; w < words.size() && joined.start(w) < end; ++w)
-        if (assignment.foundIn(words[w])) {
+        if (assignment.foundIn(words[w]) && !padding.foundIn(words[w])) {
             end = joined.start(w);
             break;
         }
@@ -540,12 +598,21 @@ std::optional<SecretWords> assignedValue(const std::vector<std::string>& words,
     // the recogniser cut is one word.
     if (kind == SecretKind::password && quoted && isPasswordValue(pieces, true))
         return joined.secret(begin, end, std::string(raw));
+    // A key in hexadecimal that the recogniser cut between its letters ("…c94f abaf dbf f366…")
+    // is no prose; one digit in eight may be misread.
+    const bool hexadecimal =
+        raw.size() >= 16 &&
+        8 * static_cast<std::size_t>(std::count_if(
+                raw.begin(), raw.end(),
+                [](char c) { return !((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')); })) <=
+            raw.size();
     std::size_t proseWords = 0;
-    for (std::size_t w = joined.wordAt(begin); w <= joined.wordAt(end - 1); ++w)
+    for (std::size_t w = joined.wordAt(begin); w <= joined.wordAt(end - 1) && !hexadecimal; ++w)
         if (isPlainLowerCaseWord(withoutQuotes(words[w]))) ++proseWords;
     if (proseWords >= 2) return std::nullopt;
-    if (kind == SecretKind::password && !quoted && isPasswordValue({raw}, false))
-        return joined.secret(begin, end, std::string(raw));
+    if (const std::string password = withReadAlikesTakenBack(raw, ReadAlikePlace::valueCharacter);
+        kind == SecretKind::password && !quoted && isPasswordValue({password}, false))
+        return joined.secret(begin, end, password);
     const std::optional<std::string> value = valueWithoutMisreadings(raw);
     if (!value || !isPlainSecretValue(*value)) return std::nullopt;
     return joined.secret(begin, end, *value);
@@ -598,9 +665,10 @@ std::optional<SecretWords> optionValue(const JoinedWords& joined, std::size_t be
     const bool plainWord =
         !ownWord && raw.size() < 6 &&
         std::all_of(raw.begin(), raw.end(), [](char c) { return c >= 'a' && c <= 'z'; });
-    if (kind == SecretKind::password && !startsArgument(raw) && !plainWord &&
-        isPasswordValue({raw}, false))
-        return joined.secret(begin, end, std::string(raw));
+    if (const std::string password = withReadAlikesTakenBack(raw, ReadAlikePlace::valueCharacter);
+        kind == SecretKind::password && !startsArgument(raw) && !plainWord &&
+        isPasswordValue({password}, false))
+        return joined.secret(begin, end, password);
     const std::optional<std::string> value = valueWithoutMisreadings(raw);
     if (!value || !isPlainSecretValue(*value)) return std::nullopt;
     return joined.secret(begin, end, *value);
@@ -629,12 +697,23 @@ bool optionOfProgram(const std::vector<std::string>& words, std::size_t option,
 
 // Characters the recogniser reads one for the other in a terminal's font.
 bool readAlike(char a, char b) {
-    static constexpr std::array<std::string_view, 15> alike = {"Il1|T", "O0o", "S5s", "Z2z", "B8",
-                                                               "Kk",    "Ll",  "Cc",  "Uu",  "Vv",
-                                                               "Ww",    "Xx",  "Pp",  "Yy",  "mn"};
-    return std::any_of(alike.begin(), alike.end(), [&](std::string_view group) {
-        return group.find(a) != std::string_view::npos && group.find(b) != std::string_view::npos;
-    });
+    return std::any_of(prefixReadAlikes.begin(), prefixReadAlikes.end(),
+                       [&](const ListedWord& row) {
+                           return row.word.find(a) != std::string_view::npos &&
+                                  row.word.find(b) != std::string_view::npos;
+                       });
+}
+
+// The value character the recogniser read as the bytes at `at` ("?" for "7"), if it is one
+// `accepts` takes.
+template <typename Accepts>
+const ReadAlike* valueReadAlikeAt(const JoinedWords& joined, std::size_t at, Accepts accepts) {
+    const std::string_view text = std::string_view(joined.text()).substr(at);
+    for (const ReadAlike& row : readAlikes)
+        if (row.place == ReadAlikePlace::valueCharacter && text.starts_with(row.read) &&
+            row.drawn.size() == 1 && accepts(row.drawn[0]))
+            return &row;
+    return nullptr;
 }
 
 bool isHexDigit(char c) {
@@ -728,6 +807,11 @@ std::optional<std::pair<std::size_t, std::string>> keyAt(const KeyShape& shape,
             ++at;
             continue;
         }
+        if (const ReadAlike* alike =
+                valueReadAlikeAt(joined, at, [&](char drawn) { return drawn == expected; })) {
+            at += alike->read.size();
+            continue;
+        }
         if (crossed && (expected == '_' || expected == '-')) continue;
         if (at < joined.size() && confusions > 0 && readAlike(expected, joined[at])) {
             --confusions;
@@ -739,9 +823,25 @@ std::optional<std::pair<std::size_t, std::string>> keyAt(const KeyShape& shape,
     std::string key(shape.prefix);
     const std::size_t bodyStart = at;
     std::size_t length = 0;
-    // Characters misread into the body, left out of it: one in sixteen, one at least.
+    // Characters misread into the body, left out of it: one in sixteen, one at least; and those
+    // read as others of a font's, taken back: one in eight, two at least.
     std::size_t misread = 0;
+    std::size_t readAlike = 0;
     while (at < joined.size()) {
+        // A character the recogniser read as another: the key's own.
+        if (const ReadAlike* alike = valueReadAlikeAt(
+                joined, at, [&](char drawn) { return inKeyAlphabet(shape, drawn); });
+            alike && !inKeyAlphabet(shape, joined[at]) && length < shape.longest &&
+            at + alike->read.size() < joined.size() &&
+            (!joined.startsWord(at + alike->read.size()) ||
+             continuesKey(shape, joined, at + alike->read.size())) &&
+            readAlike + 1 <= std::max<std::size_t>(2, (length + 1) / 8)) {
+            ++readAlike;
+            ++length;
+            key += alike->drawn;
+            at += alike->read.size();
+            continue;
+        }
         if (!inKeyAlphabet(shape, joined[at])) {
             std::size_t next = at;
             while (next < joined.size() && misreadInKey(joined[next]) &&
@@ -802,12 +902,35 @@ std::optional<std::pair<std::size_t, std::string>> keyAt(const KeyShape& shape,
 
 // ---- Web addresses and cookies ----------------------------------------------------------------
 
+// Where the first web address's "://" from byte `from` on starts, also as the recogniser may read
+// it ("https?//"); every reading of it is as long.
+std::size_t schemeSeparator(const std::string& text, std::size_t from) {
+    std::size_t first = text.find("://", from);
+    for (const ReadAlike& row : readAlikes)
+        if (row.place == ReadAlikePlace::address && row.drawn == "://" && row.read.size() == 3)
+            first = std::min(first, text.find(row.read, from));
+    return first;
+}
+
+// A web address as the recogniser read it, in lower case, with the dots of its host and its
+// "://" put back where it read others for them; as long as it.
+std::string addressTakenBack(const std::string& text) {
+    std::string lower = text;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const ReadAlike& row : readAlikes)
+        if (row.place == ReadAlikePlace::address && row.read.size() == row.drawn.size())
+            for (std::size_t at = lower.find(row.read); at != std::string::npos;
+                 at = lower.find(row.read, at + row.read.size()))
+                lower.replace(at, row.read.size(), row.drawn);
+    return lower;
+}
+
 // The password in a web address of the line ("postgres://app:S3cret@db"), read without the
 // spaces the recogniser put in.
 std::optional<SecretWords> addressPassword(const JoinedWords& joined) {
     const std::string& text = joined.text();
-    for (std::size_t scheme = text.find("://"); scheme != std::string::npos;
-         scheme = text.find("://", scheme + 3)) {
+    for (std::size_t scheme = schemeSeparator(text, 0); scheme != std::string::npos;
+         scheme = schemeSeparator(text, scheme + 3)) {
         if (scheme == 0 || !std::isalpha(static_cast<unsigned char>(text[scheme - 1]))) continue;
         const std::size_t authority = scheme + 3;
         const std::size_t at = text.find('@', authority);
@@ -844,7 +967,9 @@ bool listedAsComparable(std::span<const ListedWord> table, std::string_view name
 
 // What a credential a web address or a cookie carries looks like: a token of eight characters or
 // more with a digit or both letter cases, not a placeholder or a template ("{token}", "<key>").
-bool looksLikeCarriedCredential(std::string_view value) {
+bool looksLikeCarriedCredential(std::string_view read) {
+    const std::string takenBack = withReadAlikesTakenBack(read, ReadAlikePlace::valueCharacter);
+    const std::string_view value = takenBack;
     // One character in sixteen of a long one misread ("0" read as "@"), a character of several
     // bytes once.
     const std::size_t misread =
@@ -883,10 +1008,9 @@ std::vector<SecretWords> addressCredentials(const std::vector<std::string>& word
                                             const JoinedWords& joined) {
     std::vector<SecretWords> found;
     const std::string& text = joined.text();
-    std::string lower = text;
-    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    for (std::size_t scheme = text.find("://"); scheme != std::string::npos;
-         scheme = text.find("://", scheme + 3)) {
+    const std::string lower = addressTakenBack(text);
+    for (std::size_t scheme = schemeSeparator(text, 0); scheme != std::string::npos;
+         scheme = schemeSeparator(text, scheme + 3)) {
         const std::size_t end = addressEnd(words, joined, scheme);
         // A parameter's name is the letters before its "=": the "?" or "&" before it may be
         // misread ("r.csv7Expires=1710238078 6Signature=").
@@ -937,6 +1061,9 @@ std::size_t cookiesEnd(const std::vector<std::string>& words, const JoinedWords&
                        std::size_t& from) {
     const std::string& text = joined.text();
     std::size_t to = joined.size();
+    // A quote read as a curly one: the list ends at the first plain quote.
+    while (from < text.size() && (static_cast<unsigned char>(text[from]) & 0x80) != 0) ++from;
+    if (from >= text.size()) return from;
     if (isQuote(text[from])) {
         const std::size_t closing = text.find(text[from], from + 1);
         ++from;
@@ -1283,6 +1410,13 @@ std::vector<TimelineApiKeyAnalyzer::SecretWords> TimelineApiKeyAnalyzer::secretW
                 break;
             }
         }
+        // A label's ":" read as another character, its value the next word on.
+        if (const std::optional<std::size_t> at = readAlikeSeparator(words[i]);
+            at && i + 1 < words.size())
+            if (const std::optional<SecretKind> kind = labelBefore(words, i, *at))
+                if (std::optional<SecretWords> value =
+                        assignedValue(words, joined, joined.start(i + 1), *kind, Separator::colon))
+                    add(std::move(*value));
         // "NAME-value": an upper-case name's "=" as the recogniser often reads it.
         if (const std::size_t dash = words[i].find('-'); dash != std::string::npos &&
                                                          dash + 1 < words[i].size() &&
@@ -1295,14 +1429,15 @@ std::vector<TimelineApiKeyAnalyzer::SecretWords> TimelineApiKeyAnalyzer::secretW
         const std::string lower = lowercasedText(word);
         // "--password S3cret"; "password S3cret" in a ".netrc", strictly elsewhere ("password
         // authentication failed").
-        if (lower == "--password" || lower == "--passwd") {
+        if (readsAsLabelWord(lower, "--password") || readsAsLabelWord(lower, "--passwd")) {
             if (std::optional<SecretWords> value =
                     optionValue(joined, joined.start(i + 1), true, SecretKind::password))
                 add(std::move(*value));
-        } else if (lower == "password" || lower == "passwd") {
-            if (std::optional<SecretWords> value = optionValue(
-                    joined, joined.start(i + 1), true,
-                    netrc && lower == "password" ? SecretKind::password : SecretKind::key))
+        } else if (readsAsLabelWord(lower, "password") || readsAsLabelWord(lower, "passwd")) {
+            if (std::optional<SecretWords> value =
+                    optionValue(joined, joined.start(i + 1), true,
+                                netrc && readsAsLabelWord(lower, "password") ? SecretKind::password
+                                                                             : SecretKind::key))
                 add(std::move(*value));
         }
         // A program's password option ("mysql -pS3cret", "docker login -p S3cret").

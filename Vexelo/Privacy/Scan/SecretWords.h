@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Vexelo/Privacy/Scan/SecretRuleTables.h"
 #include "Vexelo/Privacy/Scan/TimelineApiKeyAnalyzer.h"
 
 namespace vexelo::secret_words {
@@ -47,6 +48,10 @@ bool isPlainLowerCaseWord(std::string_view word);
 bool looksLikeDateOrTime(std::string_view text);
 // `lower` holds a placeholder's or a mask's marker ("your-", "example", "****").
 bool containsPlaceholderMarker(const std::string& lower);
+
+// `text` with what the recogniser reads for other characters at `place` put back ("?" read for
+// "7" in a value).
+std::string withReadAlikesTakenBack(std::string_view text, secret_rules::ReadAlikePlace place);
 
 // A token alone on its line as the recogniser may read it: a stray character at either end and
 // one in sixteen inside left out; none below 20 characters.
