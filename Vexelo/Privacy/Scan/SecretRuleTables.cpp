@@ -515,7 +515,7 @@ constexpr std::array readAlikeRows = std::to_array<ReadAlike>({
      "the descender of the fixed font's j read as a comma before it"},
     {";j", "j", ReadAlikePlace::valueCharacter,
      "the descender of the fixed font's j read as a semicolon before it"},
-    {",", ".", ReadAlikePlace::valueCharacter,
+    {",", ".", ReadAlikePlace::keySymbol,
      "the fixed font's full stop read as a comma: a web token's dots, SG,_, hvs,"},
     {"\u00a5", "Y", ReadAlikePlace::valueCharacter,
      "the fixed font's Y (and V) read as a yen sign"},

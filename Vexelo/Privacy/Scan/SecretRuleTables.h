@@ -145,9 +145,12 @@ enum class ReadAlikePlace {
     labelLetter,
     // The ":" after a label, read as another character at the end of its word ("api_key?").
     labelSeparator,
-    // A character of a key, a password or a credential's value, or a symbol of a key's prefix
+    // A character of a key, a password or a credential's value, or of a known key's prefix
     // ("7" read as "?").
     valueCharacter,
+    // A symbol of a known key's prefix or body only ("SG,_"): elsewhere a full stop would make a
+    // token a host's name.
+    keySymbol,
     // A web address's "://" or the dots of its host ("https?//hooks,slack,com").
     address,
 };

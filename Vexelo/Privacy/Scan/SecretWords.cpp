@@ -704,14 +704,15 @@ bool readAlike(char a, char b) {
                        });
 }
 
-// The value character the recogniser read as the bytes at `at` ("?" for "7"), if it is one
+// The character of a key the recogniser read as the bytes at `at` ("?" for "7"), if it is one
 // `accepts` takes.
 template <typename Accepts>
-const ReadAlike* valueReadAlikeAt(const JoinedWords& joined, std::size_t at, Accepts accepts) {
+const ReadAlike* keyReadAlikeAt(const JoinedWords& joined, std::size_t at, Accepts accepts) {
     const std::string_view text = std::string_view(joined.text()).substr(at);
     for (const ReadAlike& row : readAlikes)
-        if (row.place == ReadAlikePlace::valueCharacter && text.starts_with(row.read) &&
-            row.drawn.size() == 1 && accepts(row.drawn[0]))
+        if ((row.place == ReadAlikePlace::valueCharacter ||
+             row.place == ReadAlikePlace::keySymbol) &&
+            text.starts_with(row.read) && row.drawn.size() == 1 && accepts(row.drawn[0]))
             return &row;
     return nullptr;
 }
@@ -808,7 +809,7 @@ std::optional<std::pair<std::size_t, std::string>> keyAt(const KeyShape& shape,
             continue;
         }
         if (const ReadAlike* alike =
-                valueReadAlikeAt(joined, at, [&](char drawn) { return drawn == expected; })) {
+                keyReadAlikeAt(joined, at, [&](char drawn) { return drawn == expected; })) {
             at += alike->read.size();
             continue;
         }
@@ -829,8 +830,8 @@ std::optional<std::pair<std::size_t, std::string>> keyAt(const KeyShape& shape,
     std::size_t readAlike = 0;
     while (at < joined.size()) {
         // A character the recogniser read as another: the key's own.
-        if (const ReadAlike* alike = valueReadAlikeAt(
-                joined, at, [&](char drawn) { return inKeyAlphabet(shape, drawn); });
+        if (const ReadAlike* alike =
+                keyReadAlikeAt(joined, at, [&](char drawn) { return inKeyAlphabet(shape, drawn); });
             alike && !inKeyAlphabet(shape, joined[at]) && length < shape.longest &&
             at + alike->read.size() < joined.size() &&
             (!joined.startsWord(at + alike->read.size()) ||
