@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <optional>
 #include <random>
 #include <string>
@@ -201,6 +205,12 @@ TEST(CredentialClassificationTests, InnocentLinesOfACodingDemoHoldNoSecret) {
         "  - Token: gho_************************************",
         "access key  +*#+###+#4+*#4#+702M shared-credentials-file",
         "212 | const auto key = key0f (observation);",
+        // Read-alikes where they are the text's own: a "t" that ends a label's word, a question
+        // after a label, an address whose query carries no credential.
+        "  client_secret rotated at 2024-03-01T10:00:00Z",
+        "Where is the token? It expired yesterday",
+        "Rotate the key? [y/N]",
+        "$ curl https?//docs,acme,test/guides/install?lang=en",
         // A sign-in page's bare address, and a page about sign-in.
         "$ curl -sI https://acme.test/login",
         "https://docs.docker.com/engine/reference/commandline/login/#credential-stores",
@@ -317,6 +327,74 @@ TEST(CredentialClassificationTests, IdentifiersAloneAreReadableAndSecretsBehindA
         const auto found = Analyzer::bestCandidate({{"API_SECRET=" + body, 0.9f}});
         ASSERT_TRUE(found) << body;
         EXPECT_EQ(found->text, body);
+    }
+}
+
+// Every read-alike of the table stands for what was drawn where the table puts it: in a label's
+// word, as a label's ":", in a value and in a known key, in a web address; the value found is
+// the one drawn, not the one read with a character dropped.
+TEST(CredentialClassificationTests, EveryReadAlikeStandsForWhatWasDrawnWhereItIsRead) {
+    using secret_rules::ReadAlikePlace;
+    const auto replaced = [](std::string text, std::string_view from, std::string_view to) {
+        for (std::size_t at = text.find(from); at != std::string::npos;
+             at = text.find(from, at + to.size()))
+            text.replace(at, from.size(), to);
+        return text;
+    };
+    const auto upper = [](std::string text) {
+        for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        return text;
+    };
+    for (const secret_rules::ReadAlike& row : secret_rules::readAlikes) {
+        const std::string read(row.read);
+        const std::string drawn(row.drawn);
+        switch (row.place) {
+            case ReadAlikePlace::labelLetter:
+                for (const secret_rules::LabelWord& word : secret_rules::labelWords) {
+                    if (word.word.find(drawn) == std::string_view::npos) continue;
+                    const std::string name =
+                        "DB_" + upper(replaced(std::string(word.word), drawn, read));
+                    EXPECT_EQ(secretOf(name + "=Zx81qLm0Pw2nRt5v"), "Zx81qLm0Pw2nRt5v") << name;
+                    EXPECT_EQ(secretOf(name + ": Zx81qLm0Pw2nRt5v"), "Zx81qLm0Pw2nRt5v") << name;
+                }
+                break;
+            case ReadAlikePlace::labelSeparator:
+                EXPECT_EQ(secretOf("api_key" + read + " q8Zr2LmX5tP0wK7nV3bY"),
+                          "q8Zr2LmX5tP0wK7nV3bY")
+                    << read;
+                EXPECT_EQ(secretOf("\"clientSecret\"" + read + " \"q8Zr2LmX5tP0wK7nV3bY\","),
+                          "q8Zr2LmX5tP0wK7nV3bY")
+                    << read;
+                break;
+            case ReadAlikePlace::valueCharacter:
+                EXPECT_EQ(secretOf("API_KEY=q8Zr2LmX" + read + "5tP0wK7nV3bY"),
+                          "q8Zr2LmX" + drawn + "5tP0wK7nV3bY")
+                    << read;
+                EXPECT_EQ(secretOf("Using sk_live_9Rt2xT" + read + "mZp4LkW8vR3nBq8Zr for CI"),
+                          "sk_live_9Rt2xT" + drawn + "mZp4LkW8vR3nBq8Zr")
+                    << read;
+                break;
+            case ReadAlikePlace::keySymbol:
+                EXPECT_EQ(secretOf("Using eyJhbGciOiJIUzI1NiJ9" + read +
+                                   "eyJzdWIiOiIxMjM0NTY3ODkwIn0" + read + "dozjgNryP4J3jVmNHl0w5N"),
+                          "eyJhbGciOiJIUzI1NiJ9" + drawn + "eyJzdWIiOiIxMjM0NTY3ODkwIn0" + drawn +
+                              "dozjgNryP4J3jVmNHl0w5N")
+                    << read;
+                break;
+            case ReadAlikePlace::address:
+                EXPECT_EQ(secretOf(replaced("$ curl https://api.acme.test/v1/me?access_token="
+                                            "q8Zr2LmX5tP0wK7nV3bY",
+                                            drawn, read)),
+                          "q8Zr2LmX5tP0wK7nV3bY")
+                    << read;
+                EXPECT_EQ(secretOf("$ curl -d @msg.json " +
+                                   replaced("https://hooks.slack.com/services/T0123ABCD/B0456EFGH/"
+                                            "xN3igGnaE1KvZdv4eNWOwu0H",
+                                            drawn, read)),
+                          "xN3igGnaE1KvZdv4eNWOwu0H")
+                    << read;
+                break;
+        }
     }
 }
 
@@ -442,6 +520,59 @@ TEST(CredentialClassificationTests, ASecretIsItsValueAsTheRecogniserReadsItAndIt
         {"Using SG.b4Zr2LmX5tP0wK7nV3bY9q.Xk8Zr2LmX5tP0wK7nV3bY9qLm4Zr2LmX5tP0wK7nV3b for CI",
          "SG.b4Zr2LmX5tP0wK7nV3bY9q.Xk8Zr2LmX5tP0wK7nV3bY9qLm4Zr2LmX5tP0wK7nV3b", 6,
          "Lm4Zr2LmX5tP0wK7nV3b"},
+        // As the recogniser reads xterm's fixed font: a label's W as U, its ":" as "?", "+" or
+        // "t"; in values "7" as "?", "l" as "]", "j" as ",j" or ";j", "Y" as a yen sign, a full
+        // stop as a comma; a web address's "://" as "?//" or "t//"; a prefix's c as e, M as H.
+        {"api_key? FesdrtlmB3a00hEzhogrzXR2NV32VB16", "FesdrtlmB3a00hEzhogrzXR2NV32VB16", 9,
+         "VB16"},
+        {"\xe2\x80\x9c"
+         "auth_token\"+ \"?XpgBOMuxYvKloG2RdZM6KSMLnmMqTOs9\" ,",
+         "7XpgBOMuxYvKloG2RdZM6KSMLnmMqTOs9", 17, "TOs9"},
+        {"accessTokent LEHHOGFEaUusZ7Ht3v2V4", "LEHHOGFEaUusZ7Ht3v2V4", 13, "2V4"},
+        {"ADMIN_PUD=CNUI7bFLOAXYhHK gu? fSm8zESBhGLEWPX", "CNUI7bFLOAXYhHKgu7fSm8zESBhGLEWPX", 10,
+         "EWPX"},
+        {"DB_PASSUD: Jefa/8ede39af 2cfc0dbe7367045baf", "Jefa/8ede39af2cfc0dbe7367045baf", 11,
+         "5baf"},
+        {"$ ./deploy,sh --passuord Cevggd145%pup --yes", "Cevggd145%pup", 25, "%pup"},
+        {"PASSUORD=\"staple battery staple sunshine\"", "staplebatterystaplesunshine", 10, "shine"},
+        {"DB_PASSWORD=b]uebirdd", "bluebirdd", 12, "rdd"},
+        {"$ export PAYMENTS_SECRET_KEY=sk_] ive_9jO08kF aDCsm] 7W356NrQcVOR",
+         "sk_live_9jO08kFaDCsml7W356NrQcVOR", 29, "cVOR"},
+        {"Using dekr_pat_EypiwD]TAakb\xc2\xa5hiMy83VXhWFkIJpE for CI",
+         "dckr_pat_EypiwDlTAakbYhiMy83VXhWFkIJpE", 6, "IJpE"},
+        {"Using PHAK-chce847876a684b049ca8d08-ed031ac751f799eb8ccb219f6ca9460ba2 for CI",
+         "PMAK-chce847876a684b049ca8d08-ed031ac751f799eb8ccb219f6ca9460ba2", 6, "60ba2"},
+        {"Using SG,_6ub]0svMmMSofFgBXSR1gE .SxoX-gMlitGXba24rMuBsuviMR1p2ZDbocR3SZ0gmS1E for CI",
+         "SG._6ubl0svMmMSofFgBXSR1gE.SxoX-gMlitGXba24rMuBsuviMR1p2ZDbocR3SZ0gmS1E", 6, "gmS1E"},
+        {"Using sk-ant-api03-sulonluGclddu2;jizYull-H29bPlCRybOeAdsXP1aluVNY-BatTa\xc3\x9c"
+         "nnxex0 for CI",
+         "sk-ant-api03-sulonluGclddu2jizYull-H29bPlCRybOeAdsXP1aluVNY-BatTannxex0", 6, "nxex0"},
+        {"Using eyJhbGci0i JIUZIINiIsInRScCI6IkpxYCIS, eyInOHeBY_GaC-3ov3SJF11U4DvThC2cDOxMd_w"
+         "\xc2\xa5"
+         "Fal ,_hwu9zIB5SaGD0",
+         "eyJhbGci0iJIUZIINiIsInRScCI6IkpxYCIS.eyInOHeBY_GaC-3ov3SJF11U4DvThC2cDOxMd_wYFal._"
+         "hwu9zIB5SaGD0",
+         6, "SaGD0"},
+        {"pCMCCSRChJBLiM?tqpjR", "pCMCCSRChJBLiM7tqpjR", 0, "qpjR"},
+        {"Cookie: session=B8cwErOnX08VreCX061tR3] ak\xc2\xa5\xc2\xa5LmrP0i",
+         "B8cwErOnX08VreCX061tR3]ak\xc2\xa5\xc2\xa5LmrP0i", 16, "rP0i"},
+        {"$ curl --cookie \xe2\x80\x9cPHPSESSID-2pcad6td7urxpbbzuuxf9lcps9\" "
+         "https://shop,acme,test/cart",
+         "2pcad6td7urxpbbzuuxf9lcps9", 29, "cps9"},
+        {"$ curl \"https?//api,acme,test/v1/export?format=csv\xc3\xa9token=DwStBdkOJBsinS\xc2\xa5 "
+         "lebCacEQVILMa81 iP\"",
+         "DwStBdkOJBsinSYlebCacEQVILMa81iP", 58, "1 iP"},
+        {"httpst//api,acme,test/v1/me?access_token=UETPKOPUYoHyvONSOMhHS8 Jw? tOAp/hsSs0fnxhJF",
+         "UETPKOPUYoHyvONSOMhHS8Jw7tOAp/hsSs0fnxhJF", 41, "xhJF"},
+        // A key's pieces: a hexadecimal one cut between its letters, which read like words, and a
+        // base-64 one whose last piece, its padding, reads like an assignment.
+        {"$ export SLACK_BOT_TOKEN=Sabaae3d69c94f abaf dbf f366f3624f02ac2c441",
+         "Sabaae3d69c94fabafdbff366f3624f02ac2c441", 25, "c441"},
+        {"const ADMIN_PWD = \"\xe2\x80\x9c"
+         "fvQyUBSGLFx37HhOVSY thlwPUSKGnjT==\"+",
+         "\xe2\x80\x9c"
+         "fvQyUBSGLFx37HhOVSYthlwPUSKGnjT==",
+         19, "jT=="},
     };
     for (const Case& c : cases) {
         const Analyzer::RecognizedTextCandidate reading = readingWithCharacterBoxes(c.line);

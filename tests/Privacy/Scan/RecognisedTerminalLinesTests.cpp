@@ -376,3 +376,98 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 }  // namespace vexelo::recognised_terminal_lines_tests
+
+namespace vexelo::recognised_terminal_lines_tests {
+
+// Secret lines that xterm's fixed font makes the recogniser misread around the key (a label's W
+// read as U, its ":" as "?", "+" or "t"; "l" as "]", "7" as "?", a full stop as a comma, a
+// prefix's c as e and M as H; a key cut between its letters), each between innocent neighbours,
+// in both themes: all keys but one keep no run of more than six characters readable (the
+// recogniser leaves a few rows of a page unread, whatever they hold), and no box touches a
+// neighbour or a label.
+class FixedFontReadAlikes : public ::testing::TestWithParam<TerminalColours> {
+protected:
+    static void SetUpTestSuite() { s_recognizer = std::make_unique<FrameTextRecognizer>(); }
+    static void TearDownTestSuite() { s_recognizer.reset(); }
+    static inline std::unique_ptr<FrameTextRecognizer> s_recognizer;
+};
+
+TEST_P(FixedFontReadAlikes, KeysBehindMisreadLabelsAreHiddenAndNeighboursLeftAlone) {
+    const TerminalRenderer renderer({13, 100, 1920, 1080, 8, TerminalFont::xtermFixed, GetParam()});
+    struct Row {
+        const char* label;
+        const char* value;
+        const char* after;
+    };
+    const Row rows[] = {
+        {"  api_key: ", "FcsdrtWmB3a0OhEzhogrzXR2NV32VB16", ""},
+        {"apiKey: ", "yFVW4LTK5PxHk7IXRzpPzOeDL7", ""},
+        {"accessToken: ", "L6HHQ6FEaUwsZ7Ht3v2V4", ""},
+        {"  \"client_secret\": \"", "Zzphuh749#pvj", "\","},
+        {"$ ./deploy.sh --password ", "Cevggd145%pwp", " --yes"},
+        {"ADMIN_PWD: ", "3092f579e3cf6a089e70399634ff02f00934d24f", ""},
+        {"DB_PASSWD: ", "9efa78e4e39af92cfc0dbe7367045baf", ""},
+        {"const PGPASSWORD = \"", "Ewkrvf674^jvi", "\";"},
+        {"PASSWORD=\"", "staple battery staple sunshine", "\""},
+        {"$ export PAYMENTS_SECRET_KEY=", "sk_live_9j08KFaDCsmI7W356NrQcV0R", ""},
+        {"Cookie: session=", "8cwEr0nXO8VreCXQ6ltR3IakYVLmrP0i", ""},
+        {"Using ", "dckr_pat_EypiwDTAakbVh1My83VXhWFkJpE", " for CI"},
+        {"Using ", "PMAK-cbce847875a684b049ca8d08-ed031ac751f799eb8ccb219f6ca9460ba2", " for CI"},
+        {"$ export SLACK_BOT_TOKEN=", "5abaae3d69c94fabafdbff366f3624f02ac2c441", ""},
+        {"AWS_SECRET_ACCESS_KEY: ", "byQ/FY84mKXkOa9akYoBZHQaO04k4y==", ""},
+        {"token ", "sk-proj-9Vx9tLu3AyrTc7rm4D54UpUbZV4ldlAwqt27lj7I", " expires in 30 days"},
+        {"Using ", "glpat-37mdHDV-hSVvoYWtP6xw", " for CI"},
+    };
+    std::vector<SecretLine> secrets;
+    for (const Row& row : rows) {
+        std::string label = row.label;
+        while (!label.empty() && std::string_view(" =:\"").find(label.back()) != std::string::npos)
+            label.pop_back();
+        label.erase(0, label.find_first_not_of(" \"$"));
+        secrets.push_back(
+            secretLine("fixed", std::string(row.label) + row.value + row.after, row.value, label));
+    }
+    std::vector<std::string> lines;
+    for (std::size_t k = 0; k < secrets.size(); ++k) {
+        lines.push_back(secretNeighbours[k % secretNeighbours.size()]);
+        lines.push_back(secrets[k].line);
+    }
+    lines.push_back(secretNeighbours.front());
+
+    std::size_t readableCount = 0;
+    std::string readable;
+    std::string labelsHidden;
+    for (const Reading& reading : readPages(*s_recognizer, renderer, lines)) {
+        for (std::size_t k = reading.page.firstLine; k < reading.page.endLine; ++k) {
+            const std::string read = readingOf(reading, k, renderer);
+            if (k % 2 == 0) {
+                EXPECT_FALSE(renderer.touched(reading.page, k, reading.regions))
+                    << lines[k] << "\n  read: " << read;
+                continue;
+            }
+            const SecretLine& secret = secrets[k / 2];
+            const std::size_t run = renderer.longestReadableRun(reading.page, k, secret.valueBegin,
+                                                                secret.valueEnd, reading.regions);
+            if (run > 6) {
+                ++readableCount;
+                readable += "\n  " + std::to_string(run) + " readable: " + secret.line +
+                            "\n    read: " + read;
+            }
+            if (renderer.hiddenCharacters(reading.page, k, secret.labelBegin, secret.labelEnd,
+                                          reading.regions) > 0)
+                labelsHidden += "\n  " + secret.line + "\n    read: " + read;
+        }
+    }
+    EXPECT_LE(readableCount, 1u) << readable;
+    EXPECT_TRUE(labelsHidden.empty()) << labelsHidden;
+}
+
+INSTANTIATE_TEST_SUITE_P(XtermFixed, FixedFontReadAlikes,
+                         ::testing::Values(TerminalColours::darkOnLight,
+                                           TerminalColours::lightOnDark),
+                         [](const ::testing::TestParamInfo<TerminalColours>& info) {
+                             return info.param == TerminalColours::darkOnLight ? "DarkOnLight"
+                                                                               : "LightOnDark";
+                         });
+
+}  // namespace vexelo::recognised_terminal_lines_tests
