@@ -1030,9 +1030,15 @@ std::vector<SecretWords> addressCredentials(const std::vector<std::string>& word
                 --valueEnd;
             const std::string_view value =
                 std::string_view(text).substr(equals + 1, valueEnd - equals - 1);
-            if (listedAsComparable(addressCredentialParameters,
-                                   std::string_view(text).substr(name, equals - name)) &&
-                looksLikeCarriedCredential(value))
+            const std::string_view parameter = std::string_view(text).substr(name, equals - name);
+            bool credential = listedAsComparable(addressCredentialParameters, parameter);
+            // Right after another parameter's "=", the "&" between them was misread as a letter
+            // ("format=csvitoken="): the name is a listed one at the end of the letters.
+            for (std::size_t cut = 1; !credential && name > query && text[name - 1] == '=' &&
+                                      cut + 4 <= parameter.size();
+                 ++cut)
+                credential = listedAsComparable(addressCredentialParameters, parameter.substr(cut));
+            if (credential && looksLikeCarriedCredential(value))
                 found.push_back(joined.secret(equals + 1, valueEnd, std::string(value)));
         }
         for (const TokenPath& path : tokenPaths) {

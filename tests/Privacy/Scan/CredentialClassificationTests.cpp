@@ -562,6 +562,9 @@ TEST(CredentialClassificationTests, ASecretIsItsValueAsTheRecogniserReadsItAndIt
         {"$ curl \"https?//api,acme,test/v1/export?format=csv\xc3\xa9token=DwStBdkOJBsinS\xc2\xa5 "
          "lebCacEQVILMa81 iP\"",
          "DwStBdkOJBsinSYlebCacEQVILMa81iP", 58, "1 iP"},
+        {"$ curl \"https?//api,acme,test/v1/export?format=csvitoken=szwU0c "
+         "IUGRPCYACGLRKY4UNb4ETdO7bP\"",
+         "szwU0cIUGRPCYACGLRKY4UNb4ETdO7bP", 57, "O7bP"},
         {"httpst//api,acme,test/v1/me?access_token=UETPKOPUYoHyvONSOMhHS8 Jw? tOAp/hsSs0fnxhJF",
          "UETPKOPUYoHyvONSOMhHS8Jw7tOAp/hsSs0fnxhJF", 41, "xhJF"},
         // A key's pieces: a hexadecimal one cut between its letters, which read like words, and a
