@@ -10,6 +10,8 @@ extern "C" {
 #include <QCoreApplication>
 #include <chrono>
 #include <fstream>
+#include <future>
+#include <memory>
 #include <thread>
 
 #include "EditorWindowTestSupport.h"
@@ -21,6 +23,7 @@ extern "C" {
 #include "Vexelo/Editor/Window/EditorWindowRules.h"
 #include "Vexelo/Foundation/FileURL.h"
 #include "Vexelo/Foundation/PackageFile.h"
+#include "Vexelo/Model/AgentSession.h"
 #include "Vexelo/Model/ExportCancellationToken.h"
 #include "Vexelo/Model/TimelineExportError.h"
 #include "Vexelo/Model/TimelineSessionWorker.h"
@@ -468,6 +471,45 @@ TEST_F(EditorWindowLife, PostRecordingUpdatesActOnlyOnThisPackageAndCompletedOne
     EXPECT_TRUE(window->errorMessage()->starts_with(
         "Session processing finished, but the editor could not refresh: "));
     EXPECT_EQ(window->timelineEditorStore()->project().revision, revision);
+}
+
+// A package moved by another program while its refresh waits to read it (the window stays where
+// it was) is read where it went, and no error is told.
+TEST_F(EditorWindowLife, ARefreshOfAPackageMovedBeforeItsReadReadsItWhereItWent) {
+    auto release = std::make_shared<std::promise<void>>();
+    EditorWindowEnvironment environment = harness->environment();
+    environment.recordingCoordinator = &coordinator;
+    environment.beforeRefreshRead = [held = release->get_future().share()] { held.wait(); };
+    window =
+        std::make_unique<EditorWindowController>(EditorWindowRoute{package.string()}, environment);
+    window->loadProject();
+    ASSERT_TRUE(window->timelineEditorStore());
+
+    // What the processing brought into the package, which the refresh takes in.
+    AgentSessionEnvelope session;
+    session.tool = "test";
+    session.sessionID = "s";
+    session.recordingStartedAt = "2026-12-30T10:00:00.000Z";
+    AgentSessionEvent beat;
+    beat.id = Uuid::random();
+    beat.t = 0.5;
+    beat.kind = AgentSessionEventKind::beat;
+    beat.label = "Open the menu";
+    beat.sourceUUID = "beat-1";
+    session.events = {beat};
+    writeAgentSessionFile(package, session);
+    PostRecordingJob job;
+    job.status = PostRecordingJobStatus::completed;
+    MenuBarState::shared().bus().postPostRecordingJobChanged({package, job});
+    fs::rename(package, folder.path / "Renamed.vexelo");
+    release->set_value();
+    const auto hasBeat = [&] {
+        return window->timelineEditorStore()->project().agentEvents.toVector().size() == 1;
+    };
+    EXPECT_TRUE(waitUntil(*window, [&] { return hasBeat() || window->errorMessage(); }))
+        << "the refresh never came back";
+    EXPECT_FALSE(window->errorMessage()) << *window->errorMessage();
+    EXPECT_TRUE(hasBeat());
 }
 
 struct ExportOptionCase {
