@@ -649,10 +649,9 @@ void EditorWindowController::refreshAfterPostProcessing() {
     auto folder = std::make_shared<const HeldFolder>(m_store->project().packageURL);
     const fs::path package = m_store->project().packageURL;
     auto catalog = m_env.musicCatalog;
-    std::function<void()> beforeRead = m_env.beforeRefreshRead;
+    std::function<void(const fs::path&)> beforeRead = m_env.beforeRefreshRead;
     // A long take's sidecar takes seconds to read: off the GUI thread.
     std::thread([self, store, folder, package, catalog, beforeRead] {
-        if (beforeRead) beforeRead();
         std::optional<TimelineProject> resolved;
         std::string failure;
         // The read failed because the package moved while it was read: it is read again where
@@ -660,6 +659,7 @@ void EditorWindowController::refreshAfterPostProcessing() {
         bool movedDuringRead = false;
         for (int attempt = 0; attempt < 3 && !resolved; ++attempt) {
             const fs::path from = folder->pathNow().value_or(package);
+            if (beforeRead) beforeRead(from);
             try {
                 resolved = SidecarResolver::resolve(from, catalog.get());
             } catch (...) {

@@ -473,13 +473,21 @@ TEST_F(EditorWindowLife, PostRecordingUpdatesActOnlyOnThisPackageAndCompletedOne
     EXPECT_EQ(window->timelineEditorStore()->project().revision, revision);
 }
 
-// A package moved by another program while its refresh waits to read it (the window stays where
-// it was) is read where it went, and no error is told.
-TEST_F(EditorWindowLife, ARefreshOfAPackageMovedBeforeItsReadReadsItWhereItWent) {
+// A package moved by another program while its refresh reads it (the window stays where it was)
+// is read again where it went, and no error is told.
+TEST_F(EditorWindowLife, ARefreshOfAPackageMovedWhileItIsReadReadsItWhereItWent) {
+    auto began = std::make_shared<std::promise<void>>();
     auto release = std::make_shared<std::promise<void>>();
+    auto read = std::make_shared<std::vector<fs::path>>();
     EditorWindowEnvironment environment = harness->environment();
     environment.recordingCoordinator = &coordinator;
-    environment.beforeRefreshRead = [held = release->get_future().share()] { held.wait(); };
+    // Each read is told of as it begins, and the first waits until the package has moved.
+    environment.beforeRefreshRead = [began, held = release->get_future().share(),
+                                     read](const fs::path& reading) {
+        read->push_back(reading);
+        if (read->size() == 1) began->set_value();
+        held.wait();
+    };
     window =
         std::make_unique<EditorWindowController>(EditorWindowRoute{package.string()}, environment);
     window->loadProject();
@@ -501,7 +509,9 @@ TEST_F(EditorWindowLife, ARefreshOfAPackageMovedBeforeItsReadReadsItWhereItWent)
     PostRecordingJob job;
     job.status = PostRecordingJobStatus::completed;
     MenuBarState::shared().bus().postPostRecordingJobChanged({package, job});
-    fs::rename(package, folder.path / "Renamed.vexelo");
+    ASSERT_EQ(began->get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    const fs::path moved = folder.path / "Renamed.vexelo";
+    fs::rename(package, moved);
     release->set_value();
     const auto hasBeat = [&] {
         return window->timelineEditorStore()->project().agentEvents.toVector().size() == 1;
@@ -510,6 +520,8 @@ TEST_F(EditorWindowLife, ARefreshOfAPackageMovedBeforeItsReadReadsItWhereItWent)
         << "the refresh never came back";
     EXPECT_FALSE(window->errorMessage()) << *window->errorMessage();
     EXPECT_TRUE(hasBeat());
+    // The first read met the package gone from where it began; the next read it where it went.
+    EXPECT_EQ(*read, (std::vector<fs::path>{package, moved}));
 }
 
 struct ExportOptionCase {
