@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -272,9 +273,12 @@ public:
     // the start of the text at that place (while it was typed) to the last that still reads it
     // there, on the text's own line; every sample at one place covers what the longest reading
     // there covered. A detection whose every sample another one covers at that time goes.
+    // `progress`, when given, hears how far the work has gone (0 to 1, rising), now and then;
+    // whatever it throws passes to the caller. The cost grows with the observations and frames,
+    // as the take's length does.
     static std::vector<TimelineRedactionDetection> makeDetections(
         std::vector<CredentialObservation> observations, const std::vector<FrameText>& frames,
-        const ScanRange& range);
+        const ScanRange& range, const std::function<void(double fraction)>& progress = {});
 
 private:
     Options m_options;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,46 @@ TEST(SecretGroupingTests, AnObservationJoinsTheMostSimilarGroupAndTheFirstOfEqua
     // 0.95 to both groups: the group started first wins.
     EXPECT_EQ(clusters[0].observations.size(), 3u);
     EXPECT_EQ(clusters[1].observations.size(), 2u);
+}
+
+// A reading that differs from its text's by a few misread, added or dropped characters finds the
+// group of that text however long ago and far away it was seen, and the most alike group wins
+// over one seen just before.
+TEST(SecretGroupingTests, AMisreadingJoinsItsTextsGroupWhereverAndWheneverItWasSeen) {
+    const std::string key = "q8Zr2LmX5tP0wK7nV3bYa9Cd4Ef6Gh1Jk2Lm3Np4";
+    std::string substituted = key;
+    substituted[3] = 'X';
+    substituted[30] = 'x';
+    // A character read twice near the start, one lost near the end: every later piece moves.
+    const std::string shifted = key.substr(0, 2) + "88" + key.substr(3, 33) + key.substr(37);
+    std::string other = key;
+    for (std::size_t at = 0; at < other.size(); at += 3) other[at] = '_';
+    std::string misread = key;
+    misread[0] = 'W';
+    std::string near = misread;
+    near.replace(10, 6, "______");
+    struct Case {
+        const char* name;
+        std::vector<Observation> observations;
+        std::vector<std::size_t> sizes;
+    };
+    const Case cases[] = {
+        {"two characters misread, 5 s later, across the screen",
+         {seen(0, key, 0.2, 0.2), seen(0.1, key, 0.2, 0.2), seen(5.0, substituted, 0.8, 0.8)},
+         {3}},
+        {"a character added and one dropped",
+         {seen(0, key, 0.2, 0.2), seen(0.1, key, 0.2, 0.2), seen(5.0, shifted, 0.8, 0.8)},
+         {3}},
+        {"a third of it misread is another text",
+         {seen(0, key, 0.2, 0.2), seen(0.1, key, 0.2, 0.2), seen(5.0, other, 0.8, 0.8)},
+         {2}},
+        // The group of the last second holds a text 0.85 alike; the one of 5 s before, 0.975.
+        {"the most alike group, not the latest",
+         {seen(0, key, 0.2, 0.2), seen(0.1, key, 0.2, 0.2), seen(4.9, near, 0.5, 0.5),
+          seen(5.0, near, 0.5, 0.5), seen(5.1, misread, 0.5, 0.5)},
+         {3, 2}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(clusterSizes(c.observations), c.sizes) << c.name;
 }
 
 TEST(SecretGroupingTests, DetectionTakesItsSpanFromTheTimesAndItsTextFromTheLongestReading) {
@@ -350,6 +391,30 @@ TEST(SecretGroupingTests,
     EXPECT_LE(detections[0].start, TypedKnownShapeKey::firstCharacterShown);
     EXPECT_GE(detections[0].start, 30.9);
     EXPECT_NEAR(detections[0].end, 33.5, 1e-9);
+}
+
+// The grouping tells how far it has gone, rising to the end, and a report that throws stops it.
+TEST(SecretGroupingTests, TheDetectionsReportTheirProgressAndStopWhenAReportThrows) {
+    const TypedKey typed;
+    std::vector<double> fractions;
+    const std::vector<TimelineRedactionDetection> detections =
+        Analyzer::makeDetections(typed.observations, typed.frames, {0, 3.0, 3.0},
+                                 [&](double fraction) { fractions.push_back(fraction); });
+    EXPECT_EQ(detections.size(), 1u);
+    ASSERT_GE(fractions.size(), 3u);
+    EXPECT_TRUE(std::is_sorted(fractions.begin(), fractions.end()));
+    EXPECT_GT(fractions.front(), 0.0);
+    EXPECT_EQ(fractions.back(), 1.0);
+
+    struct Stop {};
+    int reports = 0;
+    EXPECT_THROW(Analyzer::makeDetections(typed.observations, typed.frames, {0, 3.0, 3.0},
+                                          [&](double) {
+                                              ++reports;
+                                              throw Stop{};
+                                          }),
+                 Stop);
+    EXPECT_EQ(reports, 1);
 }
 
 // The same key at the top of the screen for a second, gone, then listed lower down: one detection
