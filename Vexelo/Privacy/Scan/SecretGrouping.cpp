@@ -367,6 +367,18 @@ std::optional<double> lastFrameNotShowing(const FrameTexts& frames,
     const std::string line = looseText(observation.line);
     const std::size_t label =
         looseText(std::string_view(observation.line).substr(0, observation.secretStart)).size();
+    const auto& keyRow = observation.wrappedFrom;
+    const std::string keyLine = keyRow ? looseText(keyRow->line) : std::string();
+    const std::size_t keyLabel =
+        keyRow ? looseText(std::string_view(keyRow->line).substr(0, keyRow->secretStart)).size()
+               : 0;
+    // A wrapped row shows its value where it reads nothing while its key's row shows the key.
+    const auto showsAt = [&](const TimelineApiKeyAnalyzer::FrameText& frame) {
+        const std::string row = rowText(frame, observation.lineRegion);
+        if (rowShowsLine(row, line, label)) return true;
+        return keyRow && row.empty() &&
+               rowShowsLine(rowText(frame, keyRow->lineRegion), keyLine, keyLabel);
+    };
     // A frame the recogniser misread (its row cut otherwise, the cursor read as a character)
     // between two that show the line does not end the walk; two in a row do.
     std::optional<double> missed;
@@ -378,8 +390,7 @@ std::optional<double> lastFrameNotShowing(const FrameTexts& frames,
         for (; next >= 0 && next < static_cast<std::ptrdiff_t>(order.size()) &&
                std::abs(frames[order[next]].time - time) < 1e-9;
              next += step)
-            shows = shows ||
-                    rowShowsLine(rowText(frames[order[next]], observation.lineRegion), line, label);
+            shows = shows || showsAt(frames[order[next]]);
         if (!shows && missed) return missed;
         missed = shows ? std::nullopt : std::optional<double>(time);
         k = next;
@@ -412,11 +423,13 @@ bool holds(const TimelineNormalizedRect& outer, const TimelineNormalizedRect& in
 }
 
 // The region a detection covers at t, as it is drawn: its sample at or before t (its first
-// before them), with the next one between two samples.
+// before them), with the next one between two samples. Its samples are in time order.
 TimelineNormalizedRect coveredAt(const TimelineRedactionDetection& d, double t) {
     const auto& samples = d.samples;
-    std::size_t k = 0;
-    while (k + 1 < samples.size() && samples[k + 1].t <= t + 1e-9) ++k;
+    const auto after =
+        std::upper_bound(samples.begin() + 1, samples.end(), t + 1e-9,
+                         [](double time, const TimelineRedactionSample& s) { return time < s.t; });
+    const std::size_t k = static_cast<std::size_t>(after - samples.begin()) - 1;
     TimelineNormalizedRect region = samples[k].region;
     if (samples[k].t < t && k + 1 < samples.size())
         region = unitedRegions(region, samples[k + 1].region);
@@ -430,6 +443,45 @@ bool coveredBy(const TimelineRedactionDetection& d, const TimelineRedactionDetec
     return std::all_of(d.samples.begin(), d.samples.end(), [&](const TimelineRedactionSample& s) {
         return holds(coveredAt(other, s.t), s.region);
     });
+}
+
+// Below this confidence a reading of a line is a guess.
+constexpr double unsureReading = 0.2;
+
+// Two regions on one row that share most of the narrower one's width.
+bool samePlace(const TimelineNormalizedRect& a, const TimelineNormalizedRect& b) {
+    const double across = std::min(a.x + a.width, b.x + b.width) - std::max(a.x, b.x);
+    const double down = std::min(a.y + a.height, b.y + b.height) - std::max(a.y, b.y);
+    return across >= 0.5 * std::min(a.width, b.width) && down >= 0.5 * std::min(a.height, b.height);
+}
+
+// Where one detection ends and another at its place starts a moment later (the same text read
+// two ways, or a frame between misread), the first holds on until the second starts: no frame
+// between them shows the text uncovered.
+void bridgeGaps(std::vector<TimelineRedactionDetection>& detections) {
+    constexpr double longestGap = 0.5;
+    std::vector<std::size_t> byStart(detections.size());
+    for (std::size_t k = 0; k < byStart.size(); ++k) byStart[k] = k;
+    std::sort(byStart.begin(), byStart.end(), [&](std::size_t a, std::size_t b) {
+        return detections[a].start < detections[b].start;
+    });
+    std::vector<double> starts;
+    for (const std::size_t k : byStart) starts.push_back(detections[k].start);
+    for (TimelineRedactionDetection& d : detections) {
+        if (d.samples.empty()) continue;
+        const TimelineNormalizedRect& last = d.samples[d.samples.size() - 1].region;
+        std::optional<double> next;
+        for (auto at = std::upper_bound(starts.begin(), starts.end(), d.end + 1e-9);
+             at != starts.end() && *at <= d.end + longestGap; ++at) {
+            const TimelineRedactionDetection& other =
+                detections[byStart[static_cast<std::size_t>(at - starts.begin())]];
+            if (!other.samples.empty() && samePlace(last, other.samples[0].region)) {
+                next = *at;
+                break;
+            }
+        }
+        if (next) d.end = *next;
+    }
 }
 
 }  // namespace
@@ -663,6 +715,12 @@ std::vector<TimelineRedactionDetection> TimelineApiKeyAnalyzer::makeDetections(
         }
         for (std::vector<Observation>& run : runs) {
             if (run.empty()) continue;
+            // Readings this unsure of every letter (a digest's line read as a token) make no
+            // detection on their own; a key's rows below it read as sure as the key.
+            if (std::none_of(run.begin(), run.end(), [](const Observation& o) {
+                    return o.match.confidence >= unsureReading;
+                }))
+                continue;
             std::optional<TimelineRedactionDetection> detection = makeDetection(Cluster{run});
             if (!detection) continue;
             // Each stretch of samples at one place covers the text as far as its longest reading
@@ -743,6 +801,7 @@ std::vector<TimelineRedactionDetection> TimelineApiKeyAnalyzer::makeDetections(
     std::vector<TimelineRedactionDetection> kept;
     for (std::size_t k = 0; k < detections.size(); ++k)
         if (!redundant[k]) kept.push_back(std::move(detections[k]));
+    bridgeGaps(kept);
     advance(1.0);
     return kept;
 }
