@@ -829,7 +829,7 @@ std::optional<TimelineNormalizedRect> boxOfBytes(
         for (std::size_t k = begin + 1; k < end; ++k)
             box = unitedBoxes(box, candidate.characterBoxes[k]);
         // Top and bottom from the row's type, not from each box: most characters stand on the
-        // baseline and a quarter reach the height of capitals; ascenders rise a fifth of that
+        // baseline and a quarter reach the height of capitals; ascenders rise a sixth of that
         // higher and descenders go a third below, whether the characters read so far have them
         // or not. The recogniser now and then gives a character a box over two rows (beside a
         // cursor's block) or a few pixels too high.
@@ -854,7 +854,7 @@ std::optional<TimelineNormalizedRect> boxOfBytes(
             std::nth_element(tops.begin(), quarter, tops.end(), std::greater<>());
             const double size = std::max(0.0, *quarter - baseline);
             box.y = baseline - 0.35 * size;
-            box.height = 1.55 * size;
+            box.height = 1.52 * size;
         }
         return box;
     }
@@ -880,6 +880,8 @@ struct WordPlaces {
     // The furthest right any word before each reaches: the recogniser now and then boxes a word
     // inside the one before it.
     std::vector<double> reach;
+    // Words that are a window's edge or a scroll bar read as a bar or two ("|", "||", "[").
+    std::vector<bool> edge;
     double cell = 0;
 };
 
@@ -895,6 +897,8 @@ std::optional<WordPlaces> wordPlaces(const TimelineApiKeyAnalyzer::RecognizedTex
         if (!box) return std::nullopt;
         places.reach.push_back(
             places.right.empty() ? box->x : std::max(places.reach.back(), places.right.back()));
+        places.edge.push_back(words[w].size() <= 2 &&
+                              words[w].find_first_not_of("|[]!") == std::string::npos);
         places.left.push_back(box->x);
         places.right.push_back(box->x + box->width);
         inked += box->width;
@@ -913,7 +917,14 @@ constexpr double columnGap = 1.8;
 constexpr double quotedColumnGap = 2.5;
 
 bool columnBreakBefore(const WordPlaces& places, std::size_t word, double cells = columnGap) {
-    return word > 0 && places.left[word] - places.reach[word] >= cells * places.cell;
+    if (word == 0 || word >= places.left.size()) return false;
+    // A window's edge read as a bar stands in the blank between two columns: the blank runs
+    // from the text before it to the text after it, and the column breaks before the edge.
+    if (places.edge[word - 1]) return false;
+    std::size_t next = word;
+    while (next < places.left.size() && places.edge[next]) ++next;
+    if (next == places.left.size()) next = word;
+    return places.left[next] - places.reach[word] >= cells * places.cell;
 }
 
 bool isQuoteByte(std::string_view text, std::size_t at) {
@@ -941,8 +952,12 @@ bool continuesWrappedKey(std::string_view word) {
             ++misread;
     }
     if (characters == 0 || word.front() == '$' || word.front() == '#') return false;
-    // An address is the command's next argument, never a key's rest.
-    if (word.find("://") != std::string_view::npos) return false;
+    // An address is the command's next argument, never a key's rest, also where the recogniser
+    // cut it after its scheme ("https: //api…").
+    if (word.find("://") != std::string_view::npos || word.starts_with("//") ||
+        ((word.starts_with("http") || word.starts_with("ftp")) &&
+         word.find(':') != std::string_view::npos))
+        return false;
     if (misread > std::max<std::size_t>(1, characters / 16)) return false;
     const std::size_t equals = word.find('=');
     if (equals != std::string_view::npos &&
@@ -1166,12 +1181,15 @@ std::vector<FoundSecret> secretsOfLine(
 
 // A recognised box (origin at the bottom left) as the region a secret's match covers (origin at
 // the top left): as tall as its characters' row (of one row, where the recogniser read a line
-// over two) and a tenth more on each side, but never a tenth of the line's height beyond
-// it; a quarter of a character wider on each side; kept on the frame.
+// over two), never further than a tenth of the line's height beyond the line; a quarter of a
+// character wider on each side; kept on the frame.
 TimelineNormalizedRect secretRegion(const TimelineNormalizedRect& box,
                                     const TimelineNormalizedRect& lineBox, std::size_t characters) {
-    // Never further than a tenth of its line's height beyond the line.
-    const double padY = 0.1 * box.height;
+    // A box from the characters' own row has room for ascenders and descenders; one as tall as
+    // the line's ink gets a tenth of it on each side. Never further than that beyond the line.
+    const bool lineHigh =
+        std::abs(box.y - lineBox.y) < 1e-12 && std::abs(box.height - lineBox.height) < 1e-12;
+    const double padY = lineHigh ? 0.1 * box.height : 0.0;
     const double reach = 0.1 * lineBox.height;
     const double bottom = std::max(box.y - padY, lineBox.y - reach);
     const double top =
@@ -1616,94 +1634,112 @@ TimelineApiKeyAnalyzer::FrameRecognition TimelineApiKeyAnalyzer::observeLines(
     }
 
     for (std::size_t r = 0; r < rows.size(); ++r) {
-        for (const FoundSecret& secret : found[r]) observe(secret.candidate, rows[r]);
-        if (found[r].empty() || !found[r].back().candidate.reachesLineEnd) continue;
-        const CredentialObservation& head = recognition.observations.back();
-        const CredentialObservation::KeyRow keyRow{head.line, head.secretStart, head.lineRegion};
-        // Where a key that runs to the end of its column goes on: in the row below, in the
-        // column that starts at the text's left margin, as far as that reads as more of a key
-        // (it wrapped). Each piece is hidden on its own row; a row the key filled may go on
-        // below it again. The row below a key's own row starts with a piece as random as a
-        // key's, or is the key's short rest alone on its row.
-        const CredentialCandidate& key = found[r].back().candidate;
-        std::size_t row = r;
-        std::optional<Column> column;
-        if (placed[r].places) {
-            const double x = key.column ? key.column->x : rows[r].boundingBox.x;
-            for (const Column& c : placed[r].columns)
-                if (std::abs(c.left - x) <= 0.5 * placed[r].places->cell) column = c;
-        }
-        if (!column) {
-            const TimelineNormalizedRect& box = rows[r].boundingBox;
-            column = Column{0, 0, box.x, box.x + box.width};
-        }
-        const std::size_t characters = userPerceivedCharacterCount(unspacedText(key.line));
-        if (characters < 60) continue;
-        double cell = placed[r].places
-                          ? placed[r].places->cell
-                          : rows[r].boundingBox.width / static_cast<double>(characters);
-        for (int pieces = 0; pieces < 8; ++pieces) {
-            const Edges edges = edgesAbout(row, *column, cell);
-            const double margin = edges.margin;
-            // The row reaches the right edge other rows of its column share: it is full.
-            const bool full = edges.right && column->right >= *edges.right - 0.6 * cell;
-            const auto below = rowBelow(row, margin, cell);
-            if (!below) break;
-            const RecognizedTextLine& next = rows[below->first];
-            const PlacedRow& at = placed[below->first];
-            const Column& into = at.columns[below->second];
-            const std::vector<std::string> words(
-                at.words.begin() + static_cast<long>(into.first),
-                at.words.begin() + static_cast<long>(into.last) + 1);
-            std::size_t taken = leadingKeyPieces(words);
-            if (taken == 0) break;
-            // What follows the pieces alone: the cursor's block read as a symbol or two.
-            std::size_t rest = taken;
-            while (rest < words.size() && words[rest].size() <= 2 &&
-                   std::none_of(words[rest].begin(), words[rest].end(), isASCIIAlphanumeric))
-                ++rest;
-            const bool alone = rest == words.size();
-            const RecognizedTextCandidate& reading = next.candidates.front();
-            CredentialCandidate more;
-            more.confidence = std::max(reading.confidence, key.confidence);
-            more.classification = key.classification;
-            for (std::size_t k = 0; k < taken; ++k) more.text += words[k];
-            more.reachesLineEnd = taken == words.size();
-            if (pieces == 0 && !startsLikeAKey(more.text) &&
-                !(alone && full && restLooksLikeAKey(more.text)))
-                break;
-            std::string columnText;
-            for (const std::string& w : words) columnText += (columnText.empty() ? "" : " ") + w;
-            more.line = columnText;
-            if (at.places) {
-                const JoinedWords joined(at.words);
-                more.box = boxOfBytes(reading, at.words, joined, joined.start(into.first),
-                                      joined.start(into.first + taken));
-                more.column = boxOfBytes(reading, at.words, joined, joined.start(into.first),
-                                         joined.start(into.last) + at.words[into.last].size());
-                if (!more.box) break;
-            } else if (taken < words.size()) {
-                const JoinedWords joined(words);
-                more.box = boxOfBytes(reading, words, joined, 0, joined.start(taken));
-                if (!more.box) break;
+        for (const FoundSecret& secret : found[r]) {
+            observe(secret.candidate, rows[r]);
+            if (!secret.candidate.reachesLineEnd) continue;
+            const CredentialObservation& head = recognition.observations.back();
+            const CredentialObservation::KeyRow keyRow{head.line, head.secretStart,
+                                                       head.lineRegion};
+            // Where a key that runs to the end of its column goes on: in the row below, in the
+            // column that starts at the text's left margin, as far as that reads as more of a key
+            // (it wrapped). Each piece is hidden on its own row; a row the key filled may go on
+            // below it again. The row below a key's own row starts with a piece as random as a
+            // key's, or is the key's short rest alone on its row.
+            const CredentialCandidate& key = secret.candidate;
+            std::size_t row = r;
+            std::optional<Column> column;
+            if (placed[r].places) {
+                const double x = key.column ? key.column->x : rows[r].boundingBox.x;
+                for (const Column& c : placed[r].columns)
+                    if (std::abs(c.left - x) <= 0.5 * placed[r].places->cell) column = c;
             }
-            // A piece the recogniser read together with the row below it is a line as tall as
-            // two; its box starts below the row above, which holds the key's label.
-            const TimelineNormalizedRect above = recognition.observations.back().match.region;
-            observe(more, next);
-            recognition.observations.back().wrappedFrom = keyRow;
-            TimelineNormalizedRect& region = recognition.observations.back().match.region;
-            const double aboveBottom = above.y + above.height;
-            if (region.y < aboveBottom && region.y + region.height > aboveBottom) {
-                region.height -= aboveBottom - region.y;
-                region.y = aboveBottom;
+            if (!column) {
+                const TimelineNormalizedRect& box = rows[r].boundingBox;
+                column = Column{0, 0, box.x, box.x + box.width};
             }
-            // Only a row the key filled goes on below.
-            if (!more.reachesLineEnd || userPerceivedCharacterCount(unspacedText(more.line)) < 60)
-                break;
-            row = below->first;
-            column = into;
-            if (at.places) cell = at.places->cell;
+            const std::size_t characters = userPerceivedCharacterCount(unspacedText(key.line));
+            if (characters < 60) continue;
+            double cell = placed[r].places
+                              ? placed[r].places->cell
+                              : rows[r].boundingBox.width / static_cast<double>(characters);
+            for (int pieces = 0; pieces < 8; ++pieces) {
+                const Edges edges = edgesAbout(row, *column, cell);
+                const double margin = edges.margin;
+                // The row reaches the right edge other rows of its column share: it is full.
+                const bool full = edges.right && column->right >= *edges.right - 0.6 * cell;
+                const auto below = rowBelow(row, margin, cell);
+                if (!below) break;
+                const RecognizedTextLine& next = rows[below->first];
+                const PlacedRow& at = placed[below->first];
+                const Column& into = at.columns[below->second];
+                const std::vector<std::string> words(
+                    at.words.begin() + static_cast<long>(into.first),
+                    at.words.begin() + static_cast<long>(into.last) + 1);
+                std::size_t taken = leadingKeyPieces(words);
+                // What follows the key's words alone on the row: the cursor's block read as a
+                // symbol or two.
+                std::size_t text = words.size();
+                while (text > 0 && words[text - 1].size() <= 2 &&
+                       std::none_of(words[text - 1].begin(), words[text - 1].end(),
+                                    isASCIIAlphanumeric))
+                    --text;
+                // A short rest alone below a full row is the key's, however the recogniser cut it
+                // ("vedz UF").
+                std::size_t restLength = 0;
+                std::string rest;
+                for (std::size_t k = 0; k < text; ++k) rest += words[k];
+                restLength = rest.size();
+                if (pieces == 0 && full && taken < text && restLength <= 16 &&
+                    restLooksLikeAKey(rest))
+                    taken = text;
+                if (taken == 0) break;
+                const bool alone = taken >= text;
+                const RecognizedTextCandidate& reading = next.candidates.front();
+                CredentialCandidate more;
+                more.confidence = std::max(reading.confidence, key.confidence);
+                more.classification = key.classification;
+                for (std::size_t k = 0; k < taken; ++k) more.text += words[k];
+                // A closing quote ends the value there.
+                more.reachesLineEnd = taken == words.size() &&
+                                      !isQuoteByte(words[taken - 1], words[taken - 1].size() - 1);
+                if (pieces == 0 && !startsLikeAKey(more.text) &&
+                    !(alone && full && restLooksLikeAKey(more.text)))
+                    break;
+                std::string columnText;
+                for (const std::string& w : words)
+                    columnText += (columnText.empty() ? "" : " ") + w;
+                more.line = columnText;
+                if (at.places) {
+                    const JoinedWords joined(at.words);
+                    more.box = boxOfBytes(reading, at.words, joined, joined.start(into.first),
+                                          joined.start(into.first + taken));
+                    more.column = boxOfBytes(reading, at.words, joined, joined.start(into.first),
+                                             joined.start(into.last) + at.words[into.last].size());
+                    if (!more.box) break;
+                } else if (taken < words.size()) {
+                    const JoinedWords joined(words);
+                    more.box = boxOfBytes(reading, words, joined, 0, joined.start(taken));
+                    if (!more.box) break;
+                }
+                // A piece the recogniser read together with the row below it is a line as tall as
+                // two; its box starts below the row above, which holds the key's label.
+                const TimelineNormalizedRect above = recognition.observations.back().match.region;
+                observe(more, next);
+                recognition.observations.back().wrappedFrom = keyRow;
+                TimelineNormalizedRect& region = recognition.observations.back().match.region;
+                const double aboveBottom = above.y + above.height;
+                if (region.y < aboveBottom && region.y + region.height > aboveBottom) {
+                    region.height -= aboveBottom - region.y;
+                    region.y = aboveBottom;
+                }
+                // Only a row the key filled goes on below.
+                if (!more.reachesLineEnd ||
+                    userPerceivedCharacterCount(unspacedText(more.line)) < 60)
+                    break;
+                row = below->first;
+                column = into;
+                if (at.places) cell = at.places->cell;
+            }
         }
     }
 

@@ -1,7 +1,8 @@
 #pragma once
 
 // Pages of a terminal as a coding demo shows one: DejaVu Sans Mono at a demo's pixel size, dark
-// on light as xterm draws by default, lines wrapped at the terminal's last column. The secret
+// on light as xterm draws by default or light on dark, lines wrapped at the terminal's last
+// column, alone on the frame or beside another window. The secret
 // scan's rules are judged on what the recogniser reads off such pages, where an underscore comes
 // back as a space and a long word in pieces, not on the text that was typed.
 
@@ -15,12 +16,19 @@
 
 namespace vexelo::scan_test_support {
 
+enum class TerminalColours { darkOnLight, lightOnDark };
+
 struct TerminalLook {
     int pixelSize = 13;
     int columns = 120;
     int width = 1920;
     int height = 1080;
     int margin = 8;
+    TerminalColours colours = TerminalColours::darkOnLight;
+    // The window's left edge on the frame and its width (none: to the frame's right edge); the
+    // desktop shows around it, and another window may stand beside it (`placeBeside`).
+    int left = 0;
+    int windowWidth = 0;
 };
 
 // One screen row: a piece of a logical line, from its column `firstColumn` on.
@@ -93,6 +101,10 @@ private:
     // Ink of each printable ASCII character from its origin on the baseline.
     std::vector<QRect> m_glyphInk;
 };
+
+// Puts the window of `page` (drawn by `renderer`) onto `onto`'s frame, beside the window there: two
+// terminals side by side, as a demo shows them. Each renderer still answers for its own rows.
+void placeBeside(TerminalPage& onto, const TerminalRenderer& renderer, const TerminalPage& page);
 
 // The pixel rectangle a normalised region (top-left origin) touches, edges rounded outwards.
 QRect pixelRect(const TimelineNormalizedRect& region, int width, int height);
