@@ -417,6 +417,117 @@ TEST(SecretGroupingTests, TheDetectionsReportTheirProgressAndStopWhenAReportThro
     EXPECT_EQ(reports, 1);
 }
 
+// Frames of a terminal at 12 a second, each reading the rows it shows: a row is its text and
+// where it stands.
+struct RowsOnScreen {
+    struct Row {
+        double y;
+        std::string text;
+        double from;
+        double to;
+        // Times at which the recogniser read nothing there though the row showed.
+        std::vector<std::pair<double, double>> unread;
+    };
+    std::vector<Row> rows;
+
+    std::vector<Analyzer::FrameText> frames(double end) const {
+        std::vector<Analyzer::FrameText> all;
+        for (int k = 0; k / 12.0 <= end + 1e-9; ++k) {
+            const double t = k / 12.0;
+            Analyzer::FrameText frame{t, 0, {}};
+            for (const Row& row : rows) {
+                const bool shown = t >= row.from - 1e-9 && t < row.to - 1e-9;
+                const bool unread = std::any_of(row.unread.begin(), row.unread.end(), [&](auto u) {
+                    return t >= u.first - 1e-9 && t < u.second - 1e-9;
+                });
+                if (shown && !unread)
+                    frame.lines.push_back(
+                        {{0.01, row.y, 0.006 * static_cast<double>(row.text.size()), 0.02},
+                         row.text});
+            }
+            all.push_back(std::move(frame));
+        }
+        return all;
+    }
+};
+
+// A key that wraps leaves a short rest on the row below, which the recogniser reads now and then
+// only: that row is hidden from the moment its key's row is (before the rest's first character
+// comes) for as long as the key's row shows, also where it read nothing.
+TEST(SecretGroupingTests, AWrappedKeysRestIsHiddenWhileItsKeysRowShows) {
+    const std::string label = "$ ./deploy --token=";
+    const std::string key = "z4u2eQKnK6SeR6F4GuY0bq8deOfOGncai3aO3PX";
+    const std::string rest = "aO3PXt";
+    RowsOnScreen screen;
+    screen.rows.push_back({0.5, label + key, 0.5, 3.0, {}});
+    screen.rows.push_back({0.52, rest, 1.0, 3.0, {{1.5, 2.2}, {2.5, 3.0}}});
+    const std::vector<Analyzer::FrameText> frames = screen.frames(3.0);
+    const Analyzer::CredentialObservation::KeyRow keyRow{
+        label + key, label.size(), {0.01, 0.5, 0.006 * 58, 0.02}};
+    std::vector<Observation> observations;
+    for (const Analyzer::FrameText& frame : frames)
+        for (const Analyzer::FrameText::Line& line : frame.lines) {
+            Observation o =
+                seen(frame.time, line.text == rest ? rest : key, 0.2, line.region.y + 0.01);
+            o.line = line.text;
+            o.secretStart = line.text == rest ? 0 : label.size();
+            o.lineRegion = line.region;
+            if (line.text == rest) o.wrappedFrom = keyRow;
+            observations.push_back(o);
+        }
+    const std::vector<TimelineRedactionDetection> detections =
+        Analyzer::makeDetections(observations, frames, {0, 3.0, 3.0});
+    // The rest's own detection, on its row.
+    const auto onRest = std::find_if(detections.begin(), detections.end(), [](const auto& d) {
+        return std::abs(d.samples[0].region.y - 0.51) < 0.005;
+    });
+    ASSERT_NE(onRest, detections.end());
+    EXPECT_LE(onRest->start, 1.0);
+    EXPECT_GE(onRest->start, 0.5 - 1.0 / 12.0);
+    EXPECT_NEAR(onRest->end, 3.0, 1e-9);
+}
+
+// Two detections of one row (a key read two ways, too unlike to be one group) with frames
+// between them that the recogniser misread: no frame between them is left uncovered.
+TEST(SecretGroupingTests, DetectionsOfOneRowLeaveNoFrameBetweenThemUncovered) {
+    const std::string first = "eyJhbGciOiJIUzI1NiJ9abcdefghijklmnop";
+    const std::string second = "Q8Zr2LmX5tP0wK7nV3bYa9Cd4Ef6Gh1Jk2Lm";
+    RowsOnScreen screen;
+    screen.rows.push_back({0.5, first, 0.0, 1.1, {}});
+    screen.rows.push_back({0.5, "%%%%%%%%%%%%", 1.1, 1.45, {}});
+    screen.rows.push_back({0.5, second, 1.45, 2.5, {}});
+    const std::vector<Analyzer::FrameText> frames = screen.frames(2.5);
+    std::vector<Observation> observations;
+    for (const Analyzer::FrameText& frame : frames)
+        for (const Analyzer::FrameText::Line& line : frame.lines) {
+            if (line.text.front() == '%') continue;
+            Observation o = seen(frame.time, line.text, 0.2, 0.51);
+            o.line = line.text;
+            o.lineRegion = line.region;
+            observations.push_back(o);
+        }
+    const std::vector<TimelineRedactionDetection> detections =
+        Analyzer::makeDetections(observations, frames, {0, 2.5, 2.5});
+    ASSERT_EQ(detections.size(), 2u);
+    for (const Analyzer::FrameText& frame : frames)
+        EXPECT_TRUE(std::any_of(detections.begin(), detections.end(), [&](const auto& d) {
+            return d.start <= frame.time + 1e-9 && frame.time <= d.end + 1e-9;
+        })) << frame.time;
+}
+
+// A reading as unsure as a guess makes no detection on its own (a digest's line once read as a
+// token at confidence 0.12 or 0.16); a sure one of the same text does.
+TEST(SecretGroupingTests, UnsureReadingsMakeNoDetectionOnTheirOwn) {
+    for (const double confidence : {0.12, 0.16, 0.5}) {
+        std::vector<Observation> observations;
+        for (int k = 0; k < 13; ++k)
+            observations.push_back(seen(k / 12.0, twenty, 0.5, 0.5, confidence));
+        EXPECT_EQ(Analyzer::makeDetections(observations, {}, {0, 2.0, 2.0}).size(),
+                  confidence < 0.2 ? 0u : 1u)
+            << confidence;
+    }
+}
+
 // The same key at the top of the screen for a second, gone, then listed lower down: one detection
 // a place, none covering the rows between the two.
 TEST(SecretGroupingTests, ATextGoneAndBackElsewhereIsHiddenInEachPlaceAndNotBetween) {
