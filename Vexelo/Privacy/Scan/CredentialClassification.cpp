@@ -872,6 +872,8 @@ std::optional<TimelineNormalizedRect> boxOfBytes(
     return box;
 }
 
+bool continuesWrappedKey(std::string_view word);
+
 // Where each word of a reading stands across the line, from its characters' boxes or the word
 // boxes, and the width of a character cell; none without boxes.
 struct WordPlaces {
@@ -882,13 +884,19 @@ struct WordPlaces {
     std::vector<double> reach;
     // Words that are a window's edge or a scroll bar read as a bar or two ("|", "||", "[").
     std::vector<bool> edge;
+    // Words that read as pieces of a key.
+    std::vector<bool> keyLike;
+    // Where columns of text start on the frame: a word that starts at one starts a column.
+    const std::vector<double>* columnStarts = nullptr;
     double cell = 0;
 };
 
 std::optional<WordPlaces> wordPlaces(const TimelineApiKeyAnalyzer::RecognizedTextCandidate& reading,
                                      const std::vector<std::string>& words,
-                                     const JoinedWords& joined) {
+                                     const JoinedWords& joined,
+                                     const std::vector<double>* columnStarts = nullptr) {
     WordPlaces places;
+    places.columnStarts = columnStarts;
     double inked = 0;
     std::size_t characters = 0;
     for (std::size_t w = 0; w < words.size(); ++w) {
@@ -899,6 +907,10 @@ std::optional<WordPlaces> wordPlaces(const TimelineApiKeyAnalyzer::RecognizedTex
             places.right.empty() ? box->x : std::max(places.reach.back(), places.right.back()));
         places.edge.push_back(words[w].size() <= 2 &&
                               words[w].find_first_not_of("|[]!") == std::string::npos);
+        // Of a word with a label, the value after its "=" or ":".
+        const std::string_view value = std::string_view(words[w]).substr(
+            words[w].find_last_of("=:") == std::string::npos ? 0 : words[w].find_last_of("=:") + 1);
+        places.keyLike.push_back(value.size() >= 3 && continuesWrappedKey(value));
         places.left.push_back(box->x);
         places.right.push_back(box->x + box->width);
         inked += box->width;
@@ -924,7 +936,48 @@ bool columnBreakBefore(const WordPlaces& places, std::size_t word, double cells 
     std::size_t next = word;
     while (next < places.left.size() && places.edge[next]) ++next;
     if (next == places.left.size()) next = word;
-    return places.left[next] - places.reach[word] >= cells * places.cell;
+    if (places.left[next] - places.reach[word] < cells * places.cell) return false;
+    // Between two pieces of a key the blank is more likely characters the recogniser did not
+    // read, unless the next piece starts where other columns of the frame start.
+    if (!places.keyLike[word - 1] || !places.keyLike[next]) return true;
+    return places.columnStarts &&
+           std::any_of(places.columnStarts->begin(), places.columnStarts->end(),
+                       [&](double x) { return std::abs(x - places.left[next]) <= places.cell; });
+}
+
+// Where columns of text start on a frame: where three lines or more start, or words after a
+// column's blank.
+std::vector<double> columnStartsOf(
+    const std::vector<TimelineApiKeyAnalyzer::RecognizedTextLine>& lines) {
+    std::vector<double> lefts;
+    double cells = 0;
+    std::size_t counted = 0;
+    for (const TimelineApiKeyAnalyzer::RecognizedTextLine& line : lines) {
+        if (line.candidates.empty()) continue;
+        const std::vector<std::string> words =
+            whiteSpaceSeparatedWords(trimmedWhitespaceAndNewlines(line.candidates.front().string));
+        if (words.empty()) continue;
+        lefts.push_back(line.boundingBox.x);
+        const std::optional<WordPlaces> places =
+            wordPlaces(line.candidates.front(), words, JoinedWords(words));
+        if (!places) continue;
+        cells += places->cell;
+        ++counted;
+        for (std::size_t w = 1; w < words.size(); ++w)
+            if (places->left[w] - places->reach[w] >= columnGap * places->cell)
+                lefts.push_back(places->left[w]);
+    }
+    std::vector<double> starts;
+    if (counted == 0) return starts;
+    const double cell = cells / static_cast<double>(counted);
+    std::sort(lefts.begin(), lefts.end());
+    for (std::size_t k = 0; k < lefts.size();) {
+        std::size_t end = k;
+        while (end < lefts.size() && lefts[end] - lefts[k] <= cell) ++end;
+        if (end - k >= 3) starts.push_back(lefts[k + (end - k) / 2]);
+        k = end;
+    }
+    return starts;
 }
 
 bool isQuoteByte(std::string_view text, std::size_t at) {
@@ -1046,7 +1099,8 @@ constexpr std::string_view secretSummary = "High-entropy secret value detected";
 
 // Every secret one reading holds, each with its box; a sign-in address is the whole line's.
 std::vector<FoundSecret> secretsOfReading(
-    const TimelineApiKeyAnalyzer::RecognizedTextCandidate& reading) {
+    const TimelineApiKeyAnalyzer::RecognizedTextCandidate& reading,
+    const std::vector<double>* columnStarts = nullptr) {
     std::vector<FoundSecret> found;
     const std::string text = trimmedWhitespaceAndNewlines(reading.string);
     if (text.empty()) return found;
@@ -1098,7 +1152,7 @@ std::vector<FoundSecret> secretsOfReading(
                     cleaned && cleaned->firstOffset == 0)
                     secrets.push_back({0, words.size() - 1, 0, words.back().size(), *token});
     }
-    const std::optional<WordPlaces> places = wordPlaces(reading, words, joined);
+    const std::optional<WordPlaces> places = wordPlaces(reading, words, joined, columnStarts);
     for (TimelineApiKeyAnalyzer::SecretWords secret : secrets) {
         const std::size_t start = wordStarts[secret.first] + secret.firstOffset;
         // A value ends at the column's blank: what the recogniser read beyond it is another
@@ -1160,12 +1214,13 @@ std::vector<FoundSecret> secretsOfReading(
 
 // The secrets of a line's longest reading that holds any (then of the more confident one).
 std::vector<FoundSecret> secretsOfLine(
-    const std::vector<TimelineApiKeyAnalyzer::RecognizedTextCandidate>& candidates) {
+    const std::vector<TimelineApiKeyAnalyzer::RecognizedTextCandidate>& candidates,
+    const std::vector<double>* columnStarts = nullptr) {
     std::vector<FoundSecret> chosen;
     std::size_t chosenLength = 0;
     float chosenConfidence = 0;
     for (const TimelineApiKeyAnalyzer::RecognizedTextCandidate& candidate : candidates) {
-        std::vector<FoundSecret> found = secretsOfReading(candidate);
+        std::vector<FoundSecret> found = secretsOfReading(candidate, columnStarts);
         if (found.empty()) continue;
         std::size_t length = 0;
         for (const FoundSecret& f : found) length += f.length;
@@ -1517,6 +1572,7 @@ TimelineApiKeyAnalyzer::FrameRecognition TimelineApiKeyAnalyzer::observeLines(
     };
 
     const std::vector<RecognizedTextLine> rows = rowsOf(lines);
+    const std::vector<double> columnStarts = columnStartsOf(rows);
     // Each row's words as its first reading has them, where they stand, and the columns the wide
     // blanks part them into (one column without boxes).
     struct Column {
@@ -1537,7 +1593,8 @@ TimelineApiKeyAnalyzer::FrameRecognition TimelineApiKeyAnalyzer::observeLines(
             p.words = whiteSpaceSeparatedWords(
                 trimmedWhitespaceAndNewlines(row.candidates.front().string));
         if (!p.words.empty())
-            p.places = wordPlaces(row.candidates.front(), p.words, JoinedWords(p.words));
+            p.places =
+                wordPlaces(row.candidates.front(), p.words, JoinedWords(p.words), &columnStarts);
         const TimelineNormalizedRect& box = row.boundingBox;
         if (!p.places) {
             if (!p.words.empty())
@@ -1598,7 +1655,8 @@ TimelineApiKeyAnalyzer::FrameRecognition TimelineApiKeyAnalyzer::observeLines(
     };
 
     std::vector<std::vector<FoundSecret>> found;
-    for (const RecognizedTextLine& row : rows) found.push_back(secretsOfLine(row.candidates));
+    for (const RecognizedTextLine& row : rows)
+        found.push_back(secretsOfLine(row.candidates, &columnStarts));
 
     // A row that goes on from a full row above it (a line that wrapped) whose last word holds no
     // secret: its first word is the rest of that word, and is not judged as a token alone.
@@ -1657,8 +1715,7 @@ TimelineApiKeyAnalyzer::FrameRecognition TimelineApiKeyAnalyzer::observeLines(
                 const TimelineNormalizedRect& box = rows[r].boundingBox;
                 column = Column{0, 0, box.x, box.x + box.width};
             }
-            const std::size_t characters = userPerceivedCharacterCount(unspacedText(key.line));
-            if (characters < 60) continue;
+            std::size_t characters = userPerceivedCharacterCount(unspacedText(key.line));
             double cell = placed[r].places
                               ? placed[r].places->cell
                               : rows[r].boundingBox.width / static_cast<double>(characters);
@@ -1667,6 +1724,9 @@ TimelineApiKeyAnalyzer::FrameRecognition TimelineApiKeyAnalyzer::observeLines(
                 const double margin = edges.margin;
                 // The row reaches the right edge other rows of its column share: it is full.
                 const bool full = edges.right && column->right >= *edges.right - 0.6 * cell;
+                // Only a row the key filled goes on below: one that reaches that edge, or a long
+                // one where no other row shows the edge.
+                if (!full && characters < 60) break;
                 const auto below = rowBelow(row, margin, cell);
                 if (!below) break;
                 const RecognizedTextLine& next = rows[below->first];
@@ -1732,10 +1792,8 @@ TimelineApiKeyAnalyzer::FrameRecognition TimelineApiKeyAnalyzer::observeLines(
                     region.height -= aboveBottom - region.y;
                     region.y = aboveBottom;
                 }
-                // Only a row the key filled goes on below.
-                if (!more.reachesLineEnd ||
-                    userPerceivedCharacterCount(unspacedText(more.line)) < 60)
-                    break;
+                if (!more.reachesLineEnd) break;
+                characters = userPerceivedCharacterCount(unspacedText(more.line));
                 row = below->first;
                 column = into;
                 if (at.places) cell = at.places->cell;
@@ -1769,10 +1827,27 @@ TimelineApiKeyAnalyzer::FrameRecognition TimelineApiKeyAnalyzer::observeLines(
 TimelineApiKeyAnalyzer::FrameText TimelineApiKeyAnalyzer::frameText(
     const std::vector<RecognizedTextLine>& lines, double time, std::size_t movie) {
     FrameText text{time, movie, {}};
-    for (const RecognizedTextLine& line : lines)
-        if (!line.candidates.empty())
-            text.lines.push_back({recognizedLineRegion(line.boundingBox),
-                                  trimmedWhitespaceAndNewlines(line.candidates.front().string)});
+    for (const RecognizedTextLine& line : lines) {
+        if (line.candidates.empty()) continue;
+        const RecognizedTextCandidate& reading = line.candidates.front();
+        std::string read = trimmedWhitespaceAndNewlines(reading.string);
+        // On the row its characters stand on: the recogniser now and then reads a line over two
+        // rows, and a row followed through the frames would take the other's text for its own.
+        TimelineNormalizedRect box = line.boundingBox;
+        const std::vector<std::string> words = whiteSpaceSeparatedWords(read);
+        const JoinedWords joined(words);
+        if (reading.characterBoxes.size() == joined.size() && joined.size() > 0)
+            if (const std::optional<TimelineNormalizedRect> row =
+                    boxOfBytes(reading, words, joined, 0, joined.size())) {
+                const double bottom = std::max(row->y, box.y);
+                const double top = std::min(row->y + row->height, box.y + box.height);
+                if (top > bottom) {
+                    box.y = bottom;
+                    box.height = top - bottom;
+                }
+            }
+        text.lines.push_back({recognizedLineRegion(box), std::move(read)});
+    }
     return text;
 }
 
