@@ -1695,6 +1695,7 @@ TimelineApiKeyAnalyzer::FrameRecognition TimelineApiKeyAnalyzer::observeLines(
         for (const FoundSecret& secret : found[r]) {
             observe(secret.candidate, rows[r]);
             if (!secret.candidate.reachesLineEnd) continue;
+            const std::size_t headIndex = recognition.observations.size() - 1;
             const CredentialObservation& head = recognition.observations.back();
             const CredentialObservation::KeyRow keyRow{head.line, head.secretStart,
                                                        head.lineRegion};
@@ -1793,6 +1794,17 @@ TimelineApiKeyAnalyzer::FrameRecognition TimelineApiKeyAnalyzer::observeLines(
                     region.y = aboveBottom;
                 }
                 if (!more.reachesLineEnd) break;
+                // A key's row that wrapped ends where the full row below it does: what the
+                // recogniser read beyond that edge belongs to the window beside it.
+                if (pieces == 0) {
+                    // Only a row below that is full itself shows where the column ends.
+                    const Edges edgesBelow = edgesAbout(below->first, into, cell);
+                    TimelineNormalizedRect& key = recognition.observations[headIndex].match.region;
+                    const double edge = region.x + region.width + 0.3 * cell;
+                    if (edgesBelow.right && into.right >= *edgesBelow.right - 0.6 * cell &&
+                        key.x < edge && key.x + key.width > edge)
+                        key.width = edge - key.x;
+                }
                 characters = userPerceivedCharacterCount(unspacedText(more.line));
                 row = below->first;
                 column = into;

@@ -723,7 +723,7 @@ std::vector<TimelineRedactionDetection> TimelineApiKeyAnalyzer::makeDetections(
                 continue;
             std::optional<TimelineRedactionDetection> detection = makeDetection(Cluster{run});
             if (!detection) continue;
-            // Each stretch of samples at one place covers the text as far as its longest reading
+            // Each stretch of samples at one place covers the text as far as its longest readings
             // reached: a frame that read it in part (misread, or still being typed) hides all of
             // it. Where it starts, and its top and bottom, are those most readings agree on: one
             // reading that took a piece of the label for the text moves none of them.
@@ -735,14 +735,20 @@ std::vector<TimelineRedactionDetection> TimelineApiKeyAnalyzer::makeDetections(
                 std::vector<double> lefts;
                 std::vector<double> tops;
                 std::vector<double> bottoms;
-                double right = 0;
+                std::vector<double> rights;
                 for (std::size_t k = first; k < end; ++k) {
                     const TimelineNormalizedRect& r = samples[k].region;
                     lefts.push_back(r.x);
                     tops.push_back(r.y);
                     bottoms.push_back(r.y + r.height);
-                    right = std::max(right, r.x + r.width);
+                    rights.push_back(r.x + r.width);
                 }
+                // As far as a quarter of the readings reach: those that took another window's
+                // text beside the key for more of it widen their own samples, not every other.
+                const std::size_t agreeing = rights.size() / 4;
+                std::nth_element(rights.begin(), rights.begin() + static_cast<long>(agreeing),
+                                 rights.end(), std::greater<>());
+                const double reach = rights[agreeing];
                 const auto median = [](std::vector<double>& values) {
                     std::nth_element(values.begin(), values.begin() + values.size() / 2,
                                      values.end());
@@ -751,9 +757,12 @@ std::vector<TimelineRedactionDetection> TimelineApiKeyAnalyzer::makeDetections(
                 const double left = median(lefts);
                 const double top = median(tops);
                 const double bottom = median(bottoms);
-                for (std::size_t k = first; k < end; ++k)
+                for (std::size_t k = first; k < end; ++k) {
+                    const double right =
+                        std::max(reach, samples[k].region.x + samples[k].region.width);
                     samples[k].region = {left, top, std::max(0.0, right - left),
                                          std::max(0.0, bottom - top)};
+                }
                 first = end;
             }
             detection->region = samples[samples.size() / 2].region;
