@@ -1,6 +1,6 @@
 // What the export's own drawing adds to one 1080p frame: a burnt-in caption (plain, and with
 // outline and shadow), the keystroke overlay on a fresh overlay buffer, the watermark, and the
-// keystroke lookup late in an hour of typing.
+// keystroke lookup late in an hour of typing, alone and beside secrets the scan found.
 
 #include <benchmark/benchmark.h>
 
@@ -79,6 +79,29 @@ void BM_KeystrokeLookupLateInAnHour(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_KeystrokeLookupLateInAnHour)->Unit(benchmark::kMicrosecond);
+
+// The same hour with a secret found every half minute and shown for twenty seconds, the
+// redaction on: each lookup also finds which of the keys typed a secret.
+void BM_KeystrokeLookupLateInAnHourBesideSecrets(benchmark::State& state) {
+    TimelineProject project = hourOfTyping();
+    std::vector<TimelineRedactionDetection> detections;
+    for (int k = 0; k < 120; ++k) {
+        TimelineRedactionDetection detection;
+        detection.id = Uuid::random();
+        detection.start = 30.0 * k + 3;
+        detection.end = detection.start + 20;
+        detection.region = {0.1, 0.4, 0.3, 0.02};
+        detections.push_back(std::move(detection));
+    }
+    project.redactionDetections = TimelineRedactionLane(std::move(detections));
+    project.redactionSettings.isEnabled = true;
+    int frame = 0;
+    for (auto _ : state) {
+        const double t = 3000 + (frame++ % 18000) / 30.0;
+        benchmark::DoNotOptimize(TimelineKeyboardOverlayPresentation::evaluate(project, t));
+    }
+}
+BENCHMARK(BM_KeystrokeLookupLateInAnHourBesideSecrets)->Unit(benchmark::kMicrosecond);
 
 void BM_KeystrokeOverlayBuffer(benchmark::State& state) {
     const TimelineProject project = hourOfTyping();

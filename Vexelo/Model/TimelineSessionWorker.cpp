@@ -1,6 +1,7 @@
 #include "Vexelo/Model/TimelineSessionWorker.h"
 
 #include <exception>
+#include <utility>
 
 #include "Vexelo/Model/TimelineSessionWriter.h"
 
@@ -22,8 +23,8 @@ void TimelineSessionWorker::setSessionFileVersion(const TimelineSessionFileVersi
     std::lock_guard guard(m_lock);
     m_version = version;
     m_keptAs.reset();
-    m_keepsOwnVersion = false;
-    ++m_read;
+    m_toldOf.reset();
+    ++m_generation;
 }
 
 void TimelineSessionWorker::setChangedOnDiskHandler(ChangedOnDisk handler) {
@@ -31,47 +32,81 @@ void TimelineSessionWorker::setChangedOnDiskHandler(ChangedOnDisk handler) {
     m_changedOnDisk = std::move(handler);
 }
 
+void TimelineSessionWorker::setOutcomeHandler(Outcome handler) {
+    std::lock_guard guard(m_lock);
+    m_outcome = std::move(handler);
+}
+
 void TimelineSessionWorker::keepOwnVersion() {
     std::lock_guard guard(m_lock);
-    m_keepsOwnVersion = true;
+    // Only the save the owner was asked about: one that came after the question is asked again.
+    if (m_toldOf) m_version = *m_toldOf;
+    m_toldOf.reset();
+    ++m_generation;
+}
+
+void TimelineSessionWorker::discardKeptCopy(std::filesystem::path copy) {
+    {
+        std::lock_guard guard(m_lock);
+        m_discardedCopy = std::move(copy);
+    }
+    m_wake.notify_one();
+}
+
+void TimelineSessionWorker::dropQueued() {
+    std::vector<Reported> dropped;
+    {
+        std::unique_lock guard(m_lock);
+        if (m_pending) dropped = std::move(m_pending->done);
+        m_pending.reset();
+        m_idle.wait(guard, [&] { return !m_busy && !m_discardedCopy; });
+    }
+    const std::optional<std::string> why(
+        "The project's window was closed without saving, so this save was not written.");
+    for (const Reported& done : dropped) done(why, false);
 }
 
 TimelineSessionWorker::Written TimelineSessionWorker::write(
     const TimelineProject& project, const TimelineBackgroundMusicCatalogIndex* musicCatalog) {
     std::optional<TimelineSessionFileVersion> expected;
     std::optional<std::filesystem::path> keptAs;
-    bool replaces = false;
-    std::uint64_t read = 0;
+    std::uint64_t generation = 0;
     {
         std::lock_guard guard(m_lock);
         expected = m_version;
         keptAs = m_keptAs;
-        replaces = m_keepsOwnVersion;
-        read = m_read;
+        generation = m_generation;
     }
     if (!expected) return {writeTimelineSession(project, musicCatalog)};
     try {
         const TimelineSessionFileVersion written =
-            replaces ? saveTimelineSessionReplacing(project, musicCatalog)
-                     : saveTimelineSessionOver(project, musicCatalog, *expected, keptAs);
-        std::lock_guard guard(m_lock);
-        if (read != m_read) return {};
-        m_version = written;
-        if (replaces && m_keptAs) {
-            // The file now holds what the copy held, or newer.
+            saveTimelineSessionOver(project, musicCatalog, *expected, keptAs);
+        std::optional<std::filesystem::path> copy;
+        {
+            std::lock_guard guard(m_lock);
+            if (generation != m_generation) return {};
+            m_version = written;
+            m_toldOf.reset();
+            copy = std::exchange(m_keptAs, std::nullopt);
+        }
+        // The file now holds what the copy held, or newer.
+        if (copy) {
             std::error_code ignored;
-            std::filesystem::remove(*m_keptAs, ignored);
-            m_keptAs.reset();
+            std::filesystem::remove(*copy, ignored);
         }
         return {};
     } catch (const TimelineSessionChangedOnDisk& changed) {
-        // Later saves go on into the same copy, and keep saying why, until the owner chooses.
+        // Later saves go on into the same copy, and the owner is told once of each other save:
+        // again only after it answered.
         ChangedOnDisk tell;
         {
             std::lock_guard guard(m_lock);
-            if (read == m_read && !m_keptAs) {
+            if (generation == m_generation) {
                 m_keptAs = changed.keptAs();
-                tell = m_changedOnDisk;
+                if (!m_toldOf) {
+                    m_toldOf = changed.found();
+                    tell = m_changedOnDisk;
+                }
             }
         }
         if (tell) tell(changed.keptAs());
@@ -79,6 +114,16 @@ TimelineSessionWorker::Written TimelineSessionWorker::write(
     } catch (const std::exception& error) {
         return {std::string(error.what())};
     }
+}
+
+void TimelineSessionWorker::report(const Written& written) {
+    Outcome outcome;
+    {
+        std::lock_guard guard(m_lock);
+        if (!written.error) ++m_written;
+        outcome = m_outcome;
+    }
+    if (outcome) outcome(written.error, written.changedOnDisk);
 }
 
 TimelineSessionWorker::~TimelineSessionWorker() {
@@ -120,15 +165,14 @@ void TimelineSessionWorker::saveReporting(
 
 void TimelineSessionWorker::waitUntilIdle() {
     std::unique_lock guard(m_lock);
-    m_idle.wait(guard, [&] { return !m_pending && !m_busy; });
+    m_idle.wait(guard, [&] { return !m_pending && !m_busy && !m_discardedCopy; });
 }
 
 std::optional<std::string> TimelineSessionWorker::saveNow(
     const TimelineProject& project, const TimelineBackgroundMusicCatalogIndex* musicCatalog) {
     waitUntilIdle();
     Written written = write(project, musicCatalog);
-    std::lock_guard guard(m_lock);
-    if (!written.error) ++m_written;
+    report(written);
     return std::move(written.error);
 }
 
@@ -140,16 +184,28 @@ std::size_t TimelineSessionWorker::writtenCount() const {
 void TimelineSessionWorker::run() {
     std::unique_lock guard(m_lock);
     while (true) {
-        m_wake.wait(guard, [&] { return m_stopping || m_pending; });
+        m_wake.wait(guard, [&] { return m_stopping || m_pending || m_discardedCopy; });
+        if (m_discardedCopy) {
+            const std::filesystem::path copy = std::move(*m_discardedCopy);
+            m_discardedCopy.reset();
+            m_busy = true;
+            guard.unlock();
+            std::error_code ignored;
+            std::filesystem::remove(copy, ignored);
+            guard.lock();
+            m_busy = false;
+            m_idle.notify_all();
+            continue;
+        }
         if (!m_pending) return;  // stopping with nothing left
         Job job = std::move(*m_pending);
         m_pending.reset();
         m_busy = true;
         guard.unlock();
         const Written written = write(job.project, job.musicCatalog.get());
+        report(written);
         for (const Reported& done : job.done) done(written.error, written.changedOnDisk);
         guard.lock();
-        if (!written.error) ++m_written;
         m_busy = false;
         m_idle.notify_all();
     }

@@ -6,7 +6,7 @@
 // replaces it, so a burst of edits writes once. The result comes back on the worker; the caller
 // hops to its own thread. Once told what the session file was when its owner read it, the writer
 // replaces only those bytes or the ones it wrote itself: another editor's save is never written
-// over unless the owner chooses its own version over it.
+// over unless the owner, asked about that very save, chose its own version over it.
 
 #include <condition_variable>
 #include <cstdint>
@@ -35,6 +35,8 @@ public:
     // editor's save since the owner read or wrote the file; the saves after it are refused too,
     // without telling again, until the owner chooses.
     using ChangedOnDisk = std::function<void(const std::filesystem::path& keptAs)>;
+    // Told on the saving thread after every save, whoever asked for it (none on success).
+    using Outcome = Reported;
 
     TimelineSessionWorker();
     // Finishes what is queued.
@@ -58,9 +60,18 @@ public:
     // nothing of what was set here.
     void setSessionFileVersion(const TimelineSessionFileVersion& version);
     void setChangedOnDiskHandler(ChangedOnDisk handler);
-    // The owner chose its version over another editor's: from now on every save replaces the
-    // file, and the copy kept beside it goes once one has.
+    void setOutcomeHandler(Outcome handler);
+    // The owner chose its version over the other editor's save it was told of: the next save
+    // replaces that save, if the file still holds it, and the copy kept beside the file goes.
+    // From then on saves replace only what this writer wrote, as before: a later save of
+    // another editor is told again, and a change since the owner was told is too.
     void keepOwnVersion();
+    // The copy kept beside the file is the owner's no longer (it read the file again): removed
+    // on the worker, before any later save can keep a new copy under that name.
+    void discardKeptCopy(std::filesystem::path copy);
+    // For a close without saving: the save that waits is dropped (its callers are told it was
+    // not written) and the one being written finishes; then nothing is queued.
+    void dropQueued();
 
     // How many files the writer has written (tests and benchmarks).
     std::size_t writtenCount() const;
@@ -78,6 +89,8 @@ private:
     void run();
     Written write(const TimelineProject& project,
                   const TimelineBackgroundMusicCatalogIndex* musicCatalog);
+    // Counts a written file and tells the outcome handler.
+    void report(const Written& written);
 
     mutable std::mutex m_lock;
     std::condition_variable m_wake;
@@ -90,10 +103,14 @@ private:
     std::optional<TimelineSessionFileVersion> m_version;
     // Where the owner's version went when another editor's save was found.
     std::optional<std::filesystem::path> m_keptAs;
-    bool m_keepsOwnVersion = false;
-    // Counts the reads set: a save that began before the last one leaves the state alone.
-    std::uint64_t m_read = 0;
+    // The other editor's save the owner was told of, until it answers.
+    std::optional<TimelineSessionFileVersion> m_toldOf;
+    // Counts the reads set and the answers given: a save that began before the last of them
+    // leaves the state alone.
+    std::uint64_t m_generation = 0;
+    std::optional<std::filesystem::path> m_discardedCopy;
     ChangedOnDisk m_changedOnDisk;
+    Outcome m_outcome;
     std::thread m_thread;
 };
 

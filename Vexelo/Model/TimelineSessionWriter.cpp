@@ -303,6 +303,19 @@ TimelineSessionFileVersion versionIn(int folder, bool readBytes = true) {
     return version;
 }
 
+// versionIn, or for a file that cannot be read now a version that matches no file, so that the
+// next save compares again.
+TimelineSessionFileVersion readVersionIn(int folder) {
+    try {
+        return versionIn(folder);
+    } catch (const FileError&) {
+        TimelineSessionFileVersion version = versionIn(folder, false);
+        version.settled = false;
+        version.digest = ~std::uint64_t{0};
+        return version;
+    }
+}
+
 // Whether the file in `folder` still holds the bytes of `expected`: stat first, the bytes only
 // when stat cannot tell.
 bool holdsExpectedBytes(int folder, const TimelineSessionFileVersion& expected) {
@@ -376,15 +389,7 @@ TimelineSessionFileVersion writeSessionIn(int folder, const std::filesystem::pat
 TimelineSessionFileVersion timelineSessionFileVersion(const std::filesystem::path& packageFolder) {
     const FileDescriptor folder(::open(packageFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!folder.valid()) return {};
-    try {
-        return versionIn(folder.get());
-    } catch (const FileError&) {
-        // Unreadable now: a version that matches no file, so the next save compares again.
-        TimelineSessionFileVersion version = versionIn(folder.get(), false);
-        version.settled = false;
-        version.digest = ~std::uint64_t{0};
-        return version;
-    }
+    return readVersionIn(folder.get());
 }
 
 bool sameTimelineSessionContent(const TimelineSessionFileVersion& a,
@@ -393,13 +398,15 @@ bool sameTimelineSessionContent(const TimelineSessionFileVersion& a,
     return !a.exists || (a.size == b.size && a.digest == b.digest);
 }
 
-TimelineSessionChangedOnDisk::TimelineSessionChangedOnDisk(std::filesystem::path keptAs)
+TimelineSessionChangedOnDisk::TimelineSessionChangedOnDisk(std::filesystem::path keptAs,
+                                                           TimelineSessionFileVersion found)
     : std::runtime_error(fmt::format(
           "the project changed on disk: another editor saved \"{}\" after this window read "
           "it. That file was left as it is, and this window's version was kept beside it as "
           "\"{}\".",
           timelineSessionFileName, keptAs.filename().string())),
-      m_keptAs(std::move(keptAs)) {}
+      m_keptAs(std::move(keptAs)),
+      m_found(found) {}
 
 TimelineSessionFileVersion saveTimelineSessionOver(
     const TimelineProject& project, const TimelineBackgroundMusicCatalogIndex* musicCatalog,
@@ -413,16 +420,10 @@ TimelineSessionFileVersion saveTimelineSessionOver(
         const std::filesystem::path copy =
             keptAs ? *keptAs : freshConflictCopy(folder.get(), package);
         writePackageJSONOf(copy, document, sessionFileOptions());
-        throw TimelineSessionChangedOnDisk(copy);
+        // Read under the lock: no other save can have come between the check and this.
+        throw TimelineSessionChangedOnDisk(copy, readVersionIn(folder.get()));
     }
     return writeSessionIn(folder.get(), package, document);
-}
-
-TimelineSessionFileVersion saveTimelineSessionReplacing(
-    const TimelineProject& project, const TimelineBackgroundMusicCatalogIndex* musicCatalog) {
-    const TimelineProject normalized = project.normalized(musicCatalog);
-    const FileDescriptor folder = lockedPackageFolder(normalized.packageURL);
-    return writeSessionIn(folder.get(), normalized.packageURL, timelineSessionDocument(normalized));
 }
 
 }  // namespace vexelo

@@ -57,13 +57,17 @@ bool sameTimelineSessionContent(const TimelineSessionFileVersion& a,
 
 // A save found that another editor had saved other bytes since the editor read or wrote the
 // file: the file was left as it is, and the editor's project was written beside it, to `keptAs`.
+// `found` is the file as the save found it: what the editor's user is asked about, and what a
+// later save may replace once the user chose the editor's own version over it.
 class TimelineSessionChangedOnDisk : public std::runtime_error {
 public:
-    explicit TimelineSessionChangedOnDisk(std::filesystem::path keptAs);
+    TimelineSessionChangedOnDisk(std::filesystem::path keptAs, TimelineSessionFileVersion found);
     const std::filesystem::path& keptAs() const { return m_keptAs; }
+    const TimelineSessionFileVersion& found() const { return m_found; }
 
 private:
     std::filesystem::path m_keptAs;
+    TimelineSessionFileVersion m_found;
 };
 
 // Saves as saveTimelineSession does, but only over the bytes the editor last read or wrote
@@ -76,10 +80,5 @@ TimelineSessionFileVersion saveTimelineSessionOver(
     const TimelineProject& project, const TimelineBackgroundMusicCatalogIndex* musicCatalog,
     const TimelineSessionFileVersion& expected,
     const std::optional<std::filesystem::path>& keptAs = std::nullopt);
-
-// Saves whatever the file holds now, taking turns as saveTimelineSessionOver does: for an editor
-// whose user chose its own version over another editor's. Returns the version it wrote.
-TimelineSessionFileVersion saveTimelineSessionReplacing(
-    const TimelineProject& project, const TimelineBackgroundMusicCatalogIndex* musicCatalog);
 
 }  // namespace vexelo

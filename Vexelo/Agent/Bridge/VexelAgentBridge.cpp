@@ -464,6 +464,8 @@ void VexelAgentBridge::start() {
 
 void VexelAgentBridge::handleLine(std::uint64_t connection, const std::string& line,
                                   const std::shared_ptr<const VexelAgentCaller>& caller) {
+    // Its client gave up while the line waited for the main thread: nothing of it runs.
+    if (caller && caller->hasGone()) return;
     const auto send = [loop = m_loop.get(), connection](std::string answer, bool verified) {
         loop->post({connection, std::move(answer), verified});
     };

@@ -5,8 +5,8 @@
 // and written on the bridge's own thread with poll(); decoding, the token check and the methods
 // run on the main thread, one queued task per line, so a method that waits holds up only its
 // own request and answers may leave in another order than their requests (clients match ids). A
-// connection that closes marks its caller gone: a call of it still held for a window reading its
-// package is then dropped unrun.
+// connection that closes marks its caller gone: a call of it still waiting, for the main thread,
+// a window reading its package or a take that is starting, is then dropped unrun.
 //
 // At most 64 connections are open at once, and at most 64 requests in flight per connection
 // (reading pauses beyond), one for a peer that has not shown the token. A newcomer has a second to

@@ -42,9 +42,10 @@ private:
     std::atomic<bool> m_gone{false};
 };
 
-// How a request's answer gets back, and whether anyone still waits for it. A call held back
-// (see VexelAgentHeldCalls) that finds its caller gone is dropped before it runs again. Without a
-// caller (a test's, a benchmark's own call) someone always waits.
+// How a request's answer gets back, and whether anyone still waits for it. A call that finds its
+// caller gone before it runs (queued for the main thread, held back by VexelAgentHeldCalls,
+// waiting for a start or behind another edit plan) is dropped. Without a caller (a test's, a
+// benchmark's own call) someone always waits.
 class VexelAgentDispatchCompletion {
 public:
     VexelAgentDispatchCompletion() = default;

@@ -5,19 +5,36 @@
 #include <map>
 
 #include "Vexelo/Agent/Sessions/VexelProjectWindowRegistry.h"
+#include "Vexelo/Capture/Telemetry/RecordingTakeLock.h"
 #include "Vexelo/Protocol/Agent/VexelAgentError.h"
 
 namespace vexelo {
 
 using Clock = std::chrono::steady_clock;
 
+namespace {
+
+std::string stillFinishingMessage(const std::filesystem::path& package) {
+    return "\"" + package.stem().string() +
+           "\" has stopped recording and its movie is still being finished; ask again in a "
+           "moment.";
+}
+
+}  // namespace
+
+VexelPackageTakeFinishing::VexelPackageTakeFinishing(std::filesystem::path package)
+    : std::runtime_error(stillFinishingMessage(package)), m_package(std::move(package)) {}
+
 struct VexelAgentHeldCalls::State {
     struct Entry {
         VexelAgentCallTurn turn;
         VexelAgentDispatchCompletion completion;
         Run run;
-        // Its window has its store, or it came behind a call whose window has: it runs in turn.
+        // What it waited for has come (its window's store, its take's end), or it came behind a
+        // call for which it has: it runs in turn.
         bool released = false;
+        // What it is told when its wait is up.
+        std::string expiredMessage;
     };
 
     std::chrono::milliseconds wait;
@@ -73,8 +90,44 @@ struct VexelAgentHeldCalls::State {
         Entry entry = std::move(found->second);
         entries.erase(found);
         if (entry.completion.callerHasGone()) return;
-        entry.completion({std::nullopt, std::make_exception_ptr(
-                                            VexelAgentError::invalidRequest(stillOpeningMessage))});
+        entry.completion({std::nullopt, std::make_exception_ptr(VexelAgentError::invalidRequest(
+                                            entry.expiredMessage))});
+    }
+
+    // Holds the call until it is released, or told `expiredMessage` once its wait is up (at once
+    // when it is up already). False when nothing is held: its caller has gone, or it was told.
+    bool hold(const std::weak_ptr<State>& self, const VexelAgentCallTurn& turn,
+              VexelAgentDispatchCompletion completion, Run run, std::string expiredMessage) {
+        if (completion.callerHasGone()) return false;
+        const Clock::time_point now = Clock::now();
+        if (now >= turn.deadline) {
+            completion({std::nullopt,
+                        std::make_exception_ptr(VexelAgentError::invalidRequest(expiredMessage))});
+            return false;
+        }
+        entries[turn.number] = {turn, std::move(completion), std::move(run), false,
+                                std::move(expiredMessage)};
+        QTimer::singleShot(std::chrono::ceil<std::chrono::milliseconds>(turn.deadline - now),
+                           &context, [self, number = turn.number] {
+                               if (const std::shared_ptr<State> state = self.lock())
+                                   state->expire(number);
+                           });
+        return true;
+    }
+
+    // Until the call is released, expired or dropped.
+    void lookForFinishedTake(const std::weak_ptr<State>& self, std::uint64_t number,
+                             std::filesystem::path package) {
+        QTimer::singleShot(takeFinishedLook, &context, [self, number, package] {
+            const std::shared_ptr<State> state = self.lock();
+            if (!state) return;
+            const auto found = state->entries.find(number);
+            if (found == state->entries.end() || found->second.released) return;
+            if (found->second.completion.callerHasGone()) return (void)state->entries.erase(found);
+            if (recordingTakeState(package) == RecordingTakeState::finishing)
+                return state->lookForFinishedTake(self, number, package);
+            state->release(self, number);
+        });
     }
 };
 
@@ -92,7 +145,7 @@ VexelAgentCallTurn VexelAgentHeldCalls::arrive() {
 bool VexelAgentHeldCalls::queueBehindReleased(const VexelAgentCallTurn& turn,
                                               VexelAgentDispatchCompletion completion, Run run) {
     if (!m_state->anyReleased()) return false;
-    m_state->entries[turn.number] = {turn, std::move(completion), std::move(run), true};
+    m_state->entries[turn.number] = {turn, std::move(completion), std::move(run), true, {}};
     m_state->scheduleDrain(m_state);
     return true;
 }
@@ -101,23 +154,21 @@ void VexelAgentHeldCalls::holdUntilOpened(VexelProjectWindowRegistry& windows,
                                           const std::string& targetID,
                                           const VexelAgentCallTurn& turn,
                                           VexelAgentDispatchCompletion completion, Run run) {
-    if (completion.callerHasGone()) return;
-    const Clock::time_point now = Clock::now();
-    if (now >= turn.deadline)
-        return completion({std::nullopt, std::make_exception_ptr(VexelAgentError::invalidRequest(
-                                             stillOpeningMessage))});
-    m_state->entries[turn.number] = {turn, std::move(completion), std::move(run), false};
+    if (!m_state->hold(m_state, turn, std::move(completion), std::move(run), stillOpeningMessage))
+        return;
     const std::weak_ptr<State> self = m_state;
-    const std::uint64_t number = turn.number;
-    QTimer::singleShot(std::chrono::ceil<std::chrono::milliseconds>(turn.deadline - now),
-                       &m_state->context, [self, number] {
-                           if (const std::shared_ptr<State> state = self.lock())
-                               state->expire(number);
-                       });
     // Last: it runs at once when the window has its store by now.
-    windows.whenWindowOpened(targetID, [self, number] {
+    windows.whenWindowOpened(targetID, [self, number = turn.number] {
         if (const std::shared_ptr<State> state = self.lock()) state->release(self, number);
     });
+}
+
+void VexelAgentHeldCalls::holdUntilTakeFinished(const std::filesystem::path& package,
+                                                const VexelAgentCallTurn& turn,
+                                                VexelAgentDispatchCompletion completion, Run run) {
+    if (m_state->hold(m_state, turn, std::move(completion), std::move(run),
+                      stillFinishingMessage(package)))
+        m_state->lookForFinishedTake(m_state, turn.number, package);
 }
 
 std::size_t VexelAgentHeldCalls::count() const {

@@ -1,7 +1,9 @@
 #pragma once
 
-// Agent calls that met a window still reading its package. Each waits, without holding the event
-// loop, until that window has its store, and then runs again from its start. They run in the
+// Agent calls that met a window still reading its package, or a package whose take has stopped
+// while its movies are still being given their index at the end. Each waits, without holding the
+// event loop, until that window has its store or that take has finished, and then runs again
+// from its start. They run in the
 // order the calls came: once a held call may run, no call that came after it runs first, so a
 // call that comes while the window's waiting calls are about to run waits behind them. A call
 // whose caller has gone by its turn is dropped without running; one still waiting when its wait
@@ -9,8 +11,10 @@
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "Vexelo/Agent/Bridge/VexelAgentDispatchTypes.h"
@@ -18,6 +22,17 @@
 namespace vexelo {
 
 class VexelProjectWindowRegistry;
+
+// A call met a package whose take has stopped and is being finished: it runs again once the
+// take has finished (VexelAgentHeldCalls::holdUntilTakeFinished).
+class VexelPackageTakeFinishing : public std::runtime_error {
+public:
+    explicit VexelPackageTakeFinishing(std::filesystem::path package);
+    const std::filesystem::path& package() const { return m_package; }
+
+private:
+    std::filesystem::path m_package;
+};
 
 // A call's place in line and the end of its wait, both from when it came.
 struct VexelAgentCallTurn {
@@ -50,6 +65,11 @@ public:
     void holdUntilOpened(VexelProjectWindowRegistry& windows, const std::string& targetID,
                          const VexelAgentCallTurn& turn, VexelAgentDispatchCompletion completion,
                          Run run);
+    // Holds a call that met `package` while its stopped take is being finished, until the take
+    // has finished: looked at every `takeFinishedLook`.
+    void holdUntilTakeFinished(const std::filesystem::path& package, const VexelAgentCallTurn& turn,
+                               VexelAgentDispatchCompletion completion, Run run);
+    static constexpr std::chrono::milliseconds takeFinishedLook{100};
     // Calls held or queued, for tests.
     std::size_t count() const;
 

@@ -1,6 +1,8 @@
 #include "Vexelo/Agent/Bridge/VexelAgentMethods.h"
 
+#include <QTimer>
 #include <map>
+#include <set>
 
 #include "Vexelo/Agent/Bridge/VexelAgentHeldCalls.h"
 #include "Vexelo/Agent/Bridge/VexelAgentSessionManager.h"
@@ -230,7 +232,8 @@ const std::vector<std::pair<std::string, Method>>& methodTable() {
              VexelEditPlan plan = planOf(call);
              const std::string target = call.string("target");
              call.sessions().runEditPlan(target, std::move(plan), true,
-                                         answering<VexelEditPlanPreview>(call));
+                                         answering<VexelEditPlanPreview>(call),
+                                         call.completion.caller());
          }},
         {"vexelo_apply_edit_plan",
          [](MethodCall& call) {
@@ -238,7 +241,8 @@ const std::vector<std::pair<std::string, Method>>& methodTable() {
              const std::string target = call.string("target");
              const bool dryRun = call.flag("dryRun", true);
              call.sessions().runEditPlan(target, std::move(plan), dryRun,
-                                         answering<VexelEditPlanPreview>(call));
+                                         answering<VexelEditPlanPreview>(call),
+                                         call.completion.caller());
          }},
         {"vexelo_create_working_copy",
          [](MethodCall& call) {
@@ -542,6 +546,18 @@ std::optional<std::string> openingWindowMet(const std::exception_ptr& error) {
     }
 }
 
+// The package a failed call met while its stopped take was being finished.
+std::optional<std::filesystem::path> finishingTakeMet(const std::exception_ptr& error) {
+    if (!error) return std::nullopt;
+    try {
+        std::rethrow_exception(error);
+    } catch (const VexelPackageTakeFinishing& finishing) {
+        return finishing.package();
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
 VexelAgentHeldCalls* heldCallsOf(const VexelAgentMethodServices& services) {
     return services.sessions && services.windows ? &services.sessions->heldCalls() : nullptr;
 }
@@ -559,20 +575,70 @@ VexelAgentHeldCalls::Run rerunOf(const VexelAgentMethodServices& services,
     };
 }
 
+// The calls about the take and its setup: one that comes while a start is under way acts on
+// the take that start makes, so it waits for it.
+bool waitsForTheStart(const std::string& method) {
+    static const std::set<std::string> methods = {
+        "vexelo_start_recording",    "vexelo_pause_recording",
+        "vexelo_resume_recording",   "vexelo_stop_recording",
+        "vexelo_bind_viewport",      "vexelo_mark_beat",
+        "vexelo_record_interaction", "vexelo_record_browser_interaction",
+        "vexelo_activate_window",    "vexelo_stage_window",
+        "vexelo_stage_layout",       "vexelo_configure_recording",
+    };
+    return methods.count(method) > 0;
+}
+
+// Runs the call once the start under way has its take, within the call's wait; a start that
+// gave up is the call's answer. A call whose client has gone by then is dropped.
+void runAfterTheStart(const VexelAgentMethodServices& services, const std::string& method,
+                      const std::optional<VexelJSONValue>& params, const VexelAgentCallTurn& turn,
+                      VexelAgentDispatchCompletion completion) {
+    auto waiting = std::make_shared<VexelAgentDispatchCompletion>(std::move(completion));
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+        turn.deadline - std::chrono::steady_clock::now());
+    // Without a turn (a call that came with no held calls) the wait has no bound of its own.
+    if (turn.number != 0)
+        QTimer::singleShot(std::max(left, std::chrono::milliseconds(0)), [waiting] {
+            const VexelAgentDispatchCompletion answer = std::exchange(*waiting, {});
+            if (!answer || answer.callerHasGone()) return;
+            answer({std::nullopt, std::make_exception_ptr(VexelAgentError::invalidRequest(
+                                      "Vexelo is still starting the recording; ask again."))});
+        });
+    services.menuBar->whenStartEnds(
+        [services, method, params, turn, waiting](std::exception_ptr failure) {
+            VexelAgentDispatchCompletion answer = std::exchange(*waiting, {});
+            if (!answer || answer.callerHasGone()) return;
+            if (failure)
+                return answer({std::nullopt,
+                               std::make_exception_ptr(VexelAgentError::invalidRequest(
+                                   "The recording did not start: " + agentErrorMessage(failure)))});
+            runAgentMethod(services, method, params, turn, std::move(answer));
+        });
+}
+
 void runAgentMethod(const VexelAgentMethodServices& services, const std::string& method,
                     const std::optional<VexelJSONValue>& params, const VexelAgentCallTurn& turn,
                     VexelAgentDispatchCompletion completion) {
+    if (completion.callerHasGone()) return;
+    if (services.menuBar && services.menuBar->isStartingRecording() && waitsForTheStart(method))
+        return runAfterTheStart(services, method, params, turn, std::move(completion));
     // A call that met a window still reading its package runs again once the window has its
-    // store: the read is waited for on the event loop, never on it. Only a call that did nothing
-    // yet meets one; one that changed something answers for itself.
+    // store, and one that met a stopped take still being finished once it has finished: both are
+    // waited for on the event loop, never on it. Only a call that did nothing yet meets one; one
+    // that changed something answers for itself.
     if (heldCallsOf(services)) {
         const VexelAgentDispatchCompletion answer = completion;
         completion = VexelAgentDispatchCompletion(
             [services, method, params, turn, answer](VexelAgentDispatchOutcome outcome) {
-                const std::optional<std::string> opening = openingWindowMet(outcome.error);
-                if (!opening) return answer(std::move(outcome));
-                heldCallsOf(services)->holdUntilOpened(*services.windows, *opening, turn, answer,
-                                                       rerunOf(services, method, params));
+                VexelAgentHeldCalls& held = *heldCallsOf(services);
+                if (const std::optional<std::string> opening = openingWindowMet(outcome.error))
+                    return held.holdUntilOpened(*services.windows, *opening, turn, answer,
+                                                rerunOf(services, method, params));
+                if (const auto finishing = finishingTakeMet(outcome.error))
+                    return held.holdUntilTakeFinished(*finishing, turn, answer,
+                                                      rerunOf(services, method, params));
+                answer(std::move(outcome));
             },
             answer.caller());
     }

@@ -32,6 +32,7 @@ namespace vexelo {
 
 class MenuBarState;
 class TimelineEditorStore;
+class VexelAgentCaller;
 class VexelAgentHeldCalls;
 class VexelProjectWindowRegistry;
 struct VexelDemoScript;
@@ -130,9 +131,11 @@ public:
     // The same for the bridge: a long plan compiles in slices with the event loop's other work
     // between them, and is applied in one step at the end. Plans run one at a time; one whose
     // target is edited meanwhile is compiled again. `completion` runs once, at once for a plan
-    // that compiles within one slice.
+    // that compiles within one slice; never for one whose `caller` has gone before it is applied,
+    // which is dropped.
     void runEditPlan(const std::string& target, VexelEditPlan plan, bool dryRun,
-                     VexelAgentCompletion<VexelEditPlanPreview> completion);
+                     VexelAgentCompletion<VexelEditPlanPreview> completion,
+                     std::shared_ptr<const VexelAgentCaller> caller = {});
     VexelMutationResult undo(const std::string& target);
     VexelMutationResult redo(const std::string& target);
     // Answers once the project is written, on the worker of the window or disk session that
@@ -153,11 +156,13 @@ public:
                                               const std::string& destinationPath, bool overwrite);
     VexelProjectLifecycleResult deleteProject(const std::string& source);
     // The windows of the application for a package: delete closes its window without saving (the
-    // package goes). Rename first saves the window's edits (`saveWindowOfPackage`: the window's
-    // target, none without a window; throws with why it could not save, and the rename is
-    // refused), and after the move the window follows the package to its new path
-    // (`followPackageWindow`: the window's target, which it keeps; none when it has gone).
-    std::function<void(const std::filesystem::path& package)> closeWindowsOfPackage;
+    // package goes), as a copy or rename does the window of a package it replaces
+    // (`closeWindowsOfPackage`: whether a window was closed). Rename first saves the window's
+    // edits (`saveWindowOfPackage`: the window's target, none without a window; throws with why
+    // it could not save, and the rename is refused), and after the move the window follows the
+    // package to its new path (`followPackageWindow`: the window's target, which it keeps; none
+    // when it has gone).
+    std::function<bool(const std::filesystem::path& package)> closeWindowsOfPackage;
     std::function<std::optional<std::string>(const std::filesystem::path& package)>
         saveWindowOfPackage;
     std::function<std::optional<std::string>(const std::filesystem::path& from,
@@ -259,6 +264,9 @@ private:
     std::shared_ptr<TimelineAnalysisEngines> m_engines;
     void saveAndAnnounce(const PostRecordingJob& job, const std::filesystem::path& package);
     void dropSession(const std::filesystem::path& package);
+    // Removes a package that a copy or move replaces, its window and disk session first; what
+    // the answer tells of them.
+    std::vector<std::string> removeReplacedPackage(const std::filesystem::path& package);
     void saveProjectFile(const TimelineEditorStore& store) const;
     // The writer of the disk session holding `store`; none for a window's.
     TimelineSessionWorker* sessionWriter(const TimelineEditorStore& store) const;

@@ -60,11 +60,20 @@ std::string maskedSourceText(std::string_view text) {
 // A package a take still writes into is its take's alone until it stops: copied, it would open
 // as a take that was never stopped; moved, replaced or removed, the take's stop would write into
 // a package that is not there.
-void refuseWhileRecorded(const fs::path& package) {
-    if (recordingTakeState(package) != RecordingTakeState::none)
+void refuseWhileRecording(const fs::path& package, RecordingTakeState state) {
+    if (state == RecordingTakeState::recording)
         throw VexelAgentError::fileConflict("\"" + package.stem().string() +
                                             "\" is still being recorded: stop its recording "
                                             "first.");
+}
+
+// Once the take has stopped, only its movies' rewrite goes on, which follows the package folder
+// wherever it is moved: a copy or a removal waits for it (a copy would keep the movie without its
+// index, a removal would meet the rewrite's new file), a move need not.
+void refuseWhileRecorded(const fs::path& package) {
+    const RecordingTakeState state = recordingTakeState(package);
+    refuseWhileRecording(package, state);
+    if (state == RecordingTakeState::finishing) throw VexelPackageTakeFinishing(package);
 }
 
 // A copy or move onto its source, into it, or over a folder that holds it would replace, grow or
@@ -509,6 +518,7 @@ struct VexelAgentSessionManager::EditPlanJob {
     VexelEditPlan plan;
     bool dryRun = true;
     VexelAgentCompletion<VexelEditPlanPreview> completion;
+    std::shared_ptr<const VexelAgentCaller> caller;
     std::unique_ptr<EditPlanRun> run;
     TimelineEditorStore* store = nullptr;
     std::weak_ptr<TimelineEditorStore*> storeLifetime;
@@ -517,18 +527,34 @@ struct VexelAgentSessionManager::EditPlanJob {
 
 void VexelAgentSessionManager::runEditPlan(const std::string& target, VexelEditPlan plan,
                                            bool dryRun,
-                                           VexelAgentCompletion<VexelEditPlanPreview> completion) {
+                                           VexelAgentCompletion<VexelEditPlanPreview> completion,
+                                           std::shared_ptr<const VexelAgentCaller> caller) {
     auto job = std::make_shared<EditPlanJob>();
     job->target = target;
     job->plan = std::move(plan);
     job->dryRun = dryRun;
     job->completion = std::move(completion);
+    job->caller = std::move(caller);
     m_editPlans.push_back(std::move(job));
     if (m_editPlans.size() == 1) stepEditPlan();
 }
 
 void VexelAgentSessionManager::stepEditPlan() {
     const std::shared_ptr<EditPlanJob> job = m_editPlans.front();
+    const auto next = [alive = std::weak_ptr<bool>(m_lifetime), this] {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [alive, this] {
+                if (!alive.expired()) stepEditPlan();
+            },
+            Qt::QueuedConnection);
+    };
+    // Its client gave it up, waiting its turn or while it compiled: nothing of it is applied.
+    if (job->caller && job->caller->hasGone()) {
+        m_editPlans.pop_front();
+        if (!m_editPlans.empty()) next();
+        return;
+    }
     std::optional<VexelEditPlanPreview> answer;
     std::exception_ptr error;
     try {
@@ -555,14 +581,6 @@ void VexelAgentSessionManager::stepEditPlan() {
     } catch (...) {
         error = std::current_exception();
     }
-    const auto next = [alive = std::weak_ptr<bool>(m_lifetime), this] {
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [alive, this] {
-                if (!alive.expired()) stepEditPlan();
-            },
-            Qt::QueuedConnection);
-    };
     if (!answer && !error) return next();
     m_editPlans.pop_front();
     if (!m_editPlans.empty()) next();
@@ -673,18 +691,21 @@ VexelProjectSummary VexelAgentSessionManager::copyPackage(const std::filesystem:
     refuseWhileRecorded(source);
     refuseWhileRecorded(destination);
     if (m_environment.windows) m_environment.windows->refuseWhileOpening(destination);
+    std::vector<std::string> told;
     if (fs::symlink_status(destination, error).type() != fs::file_type::not_found) {
         if (!overwrite)
             throw VexelAgentError::fileConflict(
                 "Destination project already exists. Pass overwrite: true to replace it.");
-        fs::remove_all(destination);
+        told = removeReplacedPackage(destination);
     }
     const fs::path parent = destination.parent_path();
     if (!fs::is_directory(parent, error))
         throw VexelAgentError::invalidTarget("Destination directory does not exist at '" +
                                              parent.string() + "'.");
     fs::copy(source, destination, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
-    return openProject(destination.string());
+    VexelProjectSummary copied = openProject(destination.string());
+    copied.warnings.insert(copied.warnings.end(), told.begin(), told.end());
+    return copied;
 }
 
 VexelDuplicateProjectResult VexelAgentSessionManager::duplicateProject(
@@ -705,6 +726,26 @@ void VexelAgentSessionManager::dropSession(const std::filesystem::path& package)
     m_sessionIDsByPackagePath.erase(found);
 }
 
+std::vector<std::string> VexelAgentSessionManager::removeReplacedPackage(
+    const std::filesystem::path& package) {
+    // Left open, the package's window and session would write their project into what takes its
+    // place: each goes first, unsaved, and its save under way with it.
+    std::vector<std::string> told;
+    std::error_code error;
+    if (fs::symlink_status(package, error).type() == fs::file_type::directory) {
+        const fs::path standardized = standardizedFileURL(package);
+        dropSession(standardized);
+        std::erase_if(m_handedOverSessions,
+                      [&](const auto& handed) { return handed.second == standardized; });
+        if (closeWindowsOfPackage && closeWindowsOfPackage(package))
+            told.push_back("The project window that showed '" + standardized.string() +
+                           "' was closed without saving, because the project it showed was "
+                           "replaced.");
+    }
+    fs::remove_all(package);
+    return told;
+}
+
 VexelProjectLifecycleResult VexelAgentSessionManager::renameProject(
     const std::string& source, const std::string& destinationPath, bool overwrite) {
     const fs::path from = packageURL(source);
@@ -715,7 +756,7 @@ VexelProjectLifecycleResult VexelAgentSessionManager::renameProject(
         m_environment.windows->refuseWhileOpening(to);
     }
     refuseOverlappingPackages(from, to);
-    refuseWhileRecorded(from);
+    refuseWhileRecording(from, recordingTakeState(from));
     refuseWhileRecorded(to);
     std::error_code error;
     const bool destinationTaken = fs::symlink_status(to, error).type() != fs::file_type::not_found;
@@ -739,7 +780,8 @@ VexelProjectLifecycleResult VexelAgentSessionManager::renameProject(
     if (window && m_environment.windows)
         if (TimelineEditorStore* store = m_environment.windows->storeForTarget(*window))
             shown = store->project();
-    if (destinationTaken) fs::remove_all(to);
+    std::vector<std::string> told;
+    if (destinationTaken) told = removeReplacedPackage(to);
     fs::rename(from, to);
     dropSession(from);
     VexelProjectLifecycleResult result;
@@ -750,11 +792,12 @@ VexelProjectLifecycleResult VexelAgentSessionManager::renameProject(
     if (window && followPackageWindow) followed = followPackageWindow(from, to);
     if (followed && followed == window && shown) {
         shown->packageURL = to;
-        result.summary = summaryOf(*shown, *window, "window", false);
+        result.summary = summaryOf(*shown, *window, "window", false, std::move(told));
         return result;
     }
     try {
         result.summary = openProject(to.string());
+        result.summary->warnings.insert(result.summary->warnings.end(), told.begin(), told.end());
     } catch (const VexelProjectWindowOpening&) {
         // A window opened the moved package meanwhile: the agent finds it in the listing.
     }

@@ -32,9 +32,11 @@ MenuBarState& MenuBarState::shared() {
 MenuBarState::MenuBarState(VexelRequestBus& bus, QObject* parent) : QObject(parent), m_bus(bus) {}
 
 MenuBarState::~MenuBarState() {
-    // A stop still waiting would otherwise never be answered.
-    failAgentStop(std::make_exception_ptr(
-        VexelAgentError::invalidRequest(std::string(vexelUnansweredRequestMessage))));
+    // A stop still waiting would otherwise never be answered, nor the calls waiting for a start.
+    const auto unanswered = std::make_exception_ptr(
+        VexelAgentError::invalidRequest(std::string(vexelUnansweredRequestMessage)));
+    failAgentStop(unanswered);
+    if (m_isStartingRecording) endStartingRecording(unanswered);
 }
 
 void MenuBarState::setIsRecording(bool value) {
@@ -53,6 +55,26 @@ void MenuBarState::setCanStartRecording(bool value) {
     if (m_canStartRecording == value) return;
     m_canStartRecording = value;
     Q_EMIT canStartRecordingChanged(value);
+}
+
+void MenuBarState::beginStartingRecording() {
+    if (m_isStartingRecording) return;
+    m_isStartingRecording = true;
+    Q_EMIT isStartingRecordingChanged(true);
+}
+
+void MenuBarState::endStartingRecording(std::exception_ptr failure) {
+    if (!m_isStartingRecording) return;
+    m_isStartingRecording = false;
+    // Taken first: a waiter may begin the next start, whose own waiters wait for that one.
+    auto waiters = std::exchange(m_startWaiters, {});
+    Q_EMIT isStartingRecordingChanged(false);
+    for (const auto& waiter : waiters) waiter(failure);
+}
+
+void MenuBarState::whenStartEnds(std::function<void(std::exception_ptr failure)> then) {
+    if (!m_isStartingRecording) return then(nullptr);
+    m_startWaiters.push_back(std::move(then));
 }
 
 void MenuBarState::setHasConfirmedAgentRecordingConfiguration(bool value) {

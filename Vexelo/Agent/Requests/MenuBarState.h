@@ -11,6 +11,7 @@
 #include <QObject>
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <vector>
 
 #include "Vexelo/Agent/Requests/VexelBusRequest.h"
@@ -52,6 +53,16 @@ public:
     void setIsPaused(bool value);
     bool canStartRecording() const { return m_canStartRecording; }
     void setCanStartRecording(bool value);
+
+    // A start between its arrival at the recording window and its take's first frame, or its
+    // giving up. Begun and ended only by the recording window.
+    bool isStartingRecording() const { return m_isStartingRecording; }
+    void beginStartingRecording();
+    // `failure` says why the start gave up; none once its take records. The waiters then run.
+    void endStartingRecording(std::exception_ptr failure);
+    // Runs `then` once no start is under way, waiters in the order they came: at once (with no
+    // failure) when none is, else as the start ends, with why it gave up.
+    void whenStartEnds(std::function<void(std::exception_ptr failure)> then);
 
     bool hasAgentStopContinuation() const { return static_cast<bool>(m_agentStopContinuation); }
 
@@ -98,6 +109,7 @@ Q_SIGNALS:
     void isRecordingChanged(bool value);
     void isPausedChanged(bool value);
     void canStartRecordingChanged(bool value);
+    void isStartingRecordingChanged(bool value);
     // Every set, pending or cleared.
     void agentStopContinuationChanged();
     void hasConfirmedAgentRecordingConfigurationChanged(bool value);
@@ -112,6 +124,8 @@ private:
     bool m_isRecording = false;
     bool m_isPaused = false;
     bool m_canStartRecording = false;
+    bool m_isStartingRecording = false;
+    std::vector<std::function<void(std::exception_ptr)>> m_startWaiters;
     VexelRequestCompletion<std::filesystem::path> m_agentStopContinuation;
     bool m_hasConfirmedAgentRecordingConfiguration = false;
     std::vector<std::filesystem::path> m_pendingProjectURLs;

@@ -431,13 +431,11 @@ int runShell(QApplication& application, const KelvarProgramOptions& options) {
                              shell.openURLs(handed);
                      });
 
-    // An agent's delete closes the package's window first; its rename takes the window along.
+    // An agent's delete closes the package's window first, as a copy or move does the window of
+    // the package it replaces; its rename takes the window along.
     VexelAgentSessionManager& agentSessions = VexelAgentSessionManager::shared();
     agentSessions.closeWindowsOfPackage = [&app](const std::filesystem::path& package) {
-        if (EditorWindowView* window =
-                app->projectWindow(QString::fromStdString(package.string()))) {
-            window->closeWithoutSaving();
-        }
+        return app->closeProjectWindowWithoutSaving(QString::fromStdString(package.string()));
     };
     agentSessions.saveWindowOfPackage = [&app](const std::filesystem::path& package) {
         return app->saveProjectWindowBeforeMove(QString::fromStdString(package.string()));

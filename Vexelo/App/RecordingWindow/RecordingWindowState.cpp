@@ -207,6 +207,8 @@ RecordingWindowState::RecordingWindowState(RecordingWindowEnvironment environmen
 }
 
 RecordingWindowState::~RecordingWindowState() {
+    // Calls waiting for a start of this window learn that it will not come.
+    endStart(std::string(startWindowClosedMessage));
     m_subscriptions.clear();
     m_setupPreview.reset();
     // Work still queued finds the state gone.
@@ -1241,6 +1243,10 @@ void RecordingWindowState::startRecording(std::function<void()> done) {
     // starts while a quit waits for the take to end.
     if (captureEngine().isRecording() || m_isStartingRecording || !m_selectedSource ||
         !m_quitWaiters.empty()) {
+        // A start that joins none under way has given up.
+        if (!captureEngine().isRecording() && !m_isStartingRecording)
+            endStart(std::string(m_quitWaiters.empty() ? selectSourceBeforeStartingMessage
+                                                       : startGivenUpForQuitMessage));
         done();
         return;
     }
@@ -1253,6 +1259,7 @@ void RecordingWindowState::startRecording(std::function<void()> done) {
     // The source is read once; a selection changed while the start waits does not move it.
     CaptureSourceItem source = *m_selectedSource;
     m_isStartingRecording = true;
+    menuBarState().beginStartingRecording();
     notifyChanged();
     applyPerformancePolicy();
     std::weak_ptr<RecordingWindowState*> weak = m_self;
@@ -1274,14 +1281,21 @@ void RecordingWindowState::startRecording(std::function<void()> done) {
 }
 
 void RecordingWindowState::abandonStart(std::optional<std::string> message,
-                                        std::function<void()> done) {
+                                        std::function<void()> done,
+                                        std::optional<std::string> reason) {
     m_isStartingRecording = false;
     m_pauseWhenRecordingStarts = false;
+    if (!reason) reason = message;
     if (message) m_errorMessage = std::move(message);
+    // Without a message of its own the start gave up for a quit, or for what the window says.
+    if (!reason)
+        reason = !m_quitWaiters.empty() ? std::string(startGivenUpForQuitMessage)
+                                        : m_errorMessage.value_or(startGivenUpMessage);
     // The engine stops the setup preview for a start; one that failed there brings it back.
     if (!captureEngine().previewStream()) refreshLivePreview();
     syncMenuBarState();
     notifyChanged();
+    endStart(std::move(reason));
     done();
 }
 
@@ -1369,7 +1383,7 @@ void RecordingWindowState::continueStartAfterCountdown(CaptureSourceItem source,
     } catch (const std::exception& error) {
         updateMicrophoneLevelMonitor();
         return abandonStart("Failed to start recording: " + std::string(error.what()),
-                            std::move(done));
+                            std::move(done), std::string(error.what()));
     }
     if (!outputs) return abandonStart(std::string(noMoviesFolderMessage), std::move(done));
 
@@ -1395,13 +1409,22 @@ void RecordingWindowState::continueStartAfterCountdown(CaptureSourceItem source,
             if (error) {
                 state.updateMicrophoneLevelMonitor();
                 return state.abandonStart("Failed to start recording: " + stateErrorText(error),
-                                          std::move(done));
+                                          std::move(done), stateErrorText(error));
             }
             state.m_isStartingRecording = false;
             state.sendUsageEvent("recording_started", {{"source_kind", state.sourceKindName()}});
             state.notifyChanged();
+            // An agent-paced take is held paused by now: the calls that waited act on it.
+            state.endStart(std::nullopt);
             done();
         });
+}
+
+void RecordingWindowState::endStart(std::optional<std::string> reason) {
+    MenuBarState* menu = m_environment.menuBarState;
+    if (!menu || !menu->isStartingRecording()) return;
+    menu->endStartingRecording(
+        reason ? std::make_exception_ptr(VexelAgentError::invalidRequest(*reason)) : nullptr);
 }
 
 void RecordingWindowState::runCountdown(int remaining, std::function<void()> then) {
@@ -1644,12 +1667,20 @@ void RecordingWindowState::bringProjectWindowToFront(const std::filesystem::path
 void RecordingWindowState::handleStartRequest(std::optional<bool> startPaused) {
     m_environment.launchCoordinator->clearIfPending(RecordingWindowLaunchIntent::startRecording);
     if (captureEngine().isRecording()) return;
+    // Under way from here: a call that comes meanwhile waits for the take, not told of none.
+    menuBarState().beginStartingRecording();
     const bool paused = startPaused.value_or(false);
     std::weak_ptr<RecordingWindowState*> weak = m_self;
     enterRecordingSetup([weak, paused](bool granted) {
         auto self = weak.lock();
-        if (!self || !granted) return;
+        if (!self) return;
         RecordingWindowState& state = **self;
+        if (!granted) {
+            // Another start under way goes on; the setup shows what the screen needs.
+            if (!state.m_isStartingRecording)
+                state.endStart(std::string(screenRecordingRefusedMessage));
+            return;
+        }
         // Checked after the setup step was entered: a start that came first already runs.
         if (state.captureEngine().isRecording() || state.m_isStartingRecording) {
             if (paused && state.m_isStartingRecording) state.m_pauseWhenRecordingStarts = true;
@@ -1657,6 +1688,7 @@ void RecordingWindowState::handleStartRequest(std::optional<bool> startPaused) {
         }
         if (!state.hasRecordableSource()) {
             state.setErrorMessage(std::string(selectSourceBeforeStartingMessage));
+            state.endStart(std::string(selectSourceBeforeStartingMessage));
             return;
         }
         if (paused) state.m_pauseWhenRecordingStarts = true;

@@ -154,6 +154,13 @@ inline constexpr const char* noCaptureFilterMessage =
 inline constexpr const char* noMoviesFolderMessage = "Could not locate the Movies directory.";
 inline constexpr const char* noSupportedVideosDroppedMessage =
     "No supported video files were dropped.";
+// Why a start gave up, for the calls that waited for its take.
+inline constexpr const char* startGivenUpForQuitMessage = "Vexelo is quitting.";
+inline constexpr const char* startGivenUpMessage = "The start was given up.";
+inline constexpr const char* startWindowClosedMessage =
+    "The recording window closed before the recording began.";
+inline constexpr const char* screenRecordingRefusedMessage =
+    "Vexelo may not record the screen. Allow screen recording, then start again.";
 inline constexpr const char* finishingBeforeQuitMessage =
     "Finishing the recording before Vexelo quits…";
 
@@ -431,7 +438,12 @@ private:
                                  std::function<void()> done);
     void continueStartAfterCountdown(CaptureSourceItem source, CaptureContentFilter filter,
                                      RecordingConfig config, std::function<void()> done);
-    void abandonStart(std::optional<std::string> message, std::function<void()> done);
+    // `reason`, for the calls that wait for the take: `message` when none is given.
+    void abandonStart(std::optional<std::string> message, std::function<void()> done,
+                      std::optional<std::string> reason = std::nullopt);
+    // Ends the start the menu bar state knows as under way: its take records (no reason), or
+    // the reason it gave up.
+    void endStart(std::optional<std::string> reason);
     void bindMicrophoneLevelCallbacks();
     void bringProjectWindowToFront(const std::filesystem::path& packageURL, int attempt);
     void runCountdown(int remaining, std::function<void()> then);

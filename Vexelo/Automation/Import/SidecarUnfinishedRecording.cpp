@@ -162,6 +162,11 @@ bool completeUnfinishedRecording(const fs::path& packageURL, const fs::path& sid
     if (fs::exists(movieStatus) && !fs::is_regular_file(movieStatus))
         throw SidecarResolverError(SidecarResolverError::Kind::recordingNotRegularFile, movie);
     if (!fs::exists(movieStatus)) return false;
+    // Read before its lock file goes: whether the take recorded into this folder (it was cut
+    // off) or into another (this is a copy made while it recorded).
+    const std::optional<AbandonedTakeOrigin> origin =
+        take == RecordingTakeState::none ? abandonedTakeOrigin(packageURL) : std::nullopt;
+    const bool copied = origin && !origin->isThisFolder;
     // What a stop that was killed was writing: the movie's rewrite, the sidecar's temporary, and
     // the take's lock file; none while the take's own process still finishes it.
     if (take == RecordingTakeState::none) {
@@ -207,7 +212,16 @@ bool completeUnfinishedRecording(const fs::path& packageURL, const fs::path& sid
 
     const std::string length = clockText(duration);
     std::string message =
-        hadSidecar
+        hadSidecar && copied
+            ? fmt::format(
+                  "This recording was never stopped in this package: it is a copy of "
+                  "\u201c{}\u201d "
+                  "made while that take recorded (or after it was cut short). It opened with the "
+                  "{} of movie that the copy holds; the pointer, clicks, keys, scrolling and "
+                  "window changes recorded with it are not in the copy, so it has no automatic "
+                  "zooms and no cursor.",
+                  origin->package.string(), length)
+        : hadSidecar
             ? fmt::format(
                   "This recording was never stopped: Vexelo or the computer quit while it ran. "
                   "It opened with the {} of movie that reached the disk; the pointer, clicks, "

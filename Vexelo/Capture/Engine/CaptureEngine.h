@@ -573,6 +573,13 @@ private:
     void finishWebcamMovie(std::shared_ptr<StopState> state);
     void collectAndWriteDocuments(std::shared_ptr<StopState> state);
     void resetAfterStop();
+    // Finds the take's package where it is now, renamed or moved on its disk while it records,
+    // and moves the paths beneath it along (the movies'); false once its folder is gone. A take
+    // that holds no package (a segment) stays where it is.
+    bool followTakePackage();
+    // Where a path beneath the take's package is now, from any thread; none once it is gone.
+    std::function<std::optional<std::filesystem::path>(const std::filesystem::path&)>
+    takePackageLocator() const;
 
     bool m_starting = false;
     bool m_stopping = false;
@@ -581,6 +588,8 @@ private:
     // The take's hold on its package, from its start until its session file is written; the
     // movies' rewrites keep it until they end.
     std::shared_ptr<RecordingTakeLock> m_takeLock;
+    // Where the take's package was last found.
+    std::filesystem::path m_takePackage;
     std::shared_ptr<CaptureEngine*> m_self;
 };
 

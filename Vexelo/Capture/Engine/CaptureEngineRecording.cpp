@@ -92,6 +92,7 @@ void CaptureEngine::startRecording(const CaptureContentFilter& filter, Recording
         try {
             std::filesystem::create_directories(package);
             m_takeLock = RecordingTakeLock::acquire(package);
+            m_takePackage = m_takeLock->package();
         } catch (const std::exception& error) {
             return refuse(CaptureError::writerStartFailed(error.what()));
         }
@@ -374,7 +375,8 @@ void CaptureEngine::handleWebcamSample(const CaptureSampleBuffer& sample) {
 // The writer object comes with the first frame; its movie file is made by the first frame that
 // passes the pause test, which the writer itself decides.
 void CaptureEngine::setupWebcamWriter(const CaptureSampleBuffer&) {
-    if (!activeWebcamOutputURL()) return;
+    // The camera's movie goes where the package is by now.
+    if (!followTakePackage() || !activeWebcamOutputURL()) return;
     webcamWriter.set(
         std::make_shared<WebcamMovieWriter>(*activeWebcamOutputURL(), sharedPauseClock()));
 }
@@ -490,7 +492,7 @@ void CaptureEngine::finishScreenMovie(std::shared_ptr<StopState> state) {
     CaptureMainQueue& mainQueue = *m_environment.mainQueue;
     MovieFinishLimits limits{m_environment.writerFinishStallSeconds,
                              m_environment.writerFinishTotalSeconds, m_environment.holdWriterFinish,
-                             m_takeLock};
+                             m_takeLock, takePackageLocator()};
     writer->finish(std::move(limits), [&mainQueue, weak = weakSelf(), state,
                                        writer](CaptureFinishOutcome outcome) {
         onMainQueue(mainQueue, weak, [state, writer, outcome](CaptureEngine& engine) {
@@ -549,7 +551,7 @@ void CaptureEngine::finishWebcamMovie(std::shared_ptr<StopState> state) {
                 engine.collectAndWriteDocuments(state);
             });
         },
-        m_takeLock);
+        m_takeLock, takePackageLocator());
 }
 
 void CaptureEngine::collectAndWriteDocuments(std::shared_ptr<StopState> state) {
@@ -567,6 +569,17 @@ void CaptureEngine::collectAndWriteDocuments(std::shared_ptr<StopState> state) {
         onRecordingClock(browserEvents, pauseClock(), start,
                          [](const BrowserRecordedEventPayload& e) { return e.t; }));
 
+    // The session file goes where the package is now; one whose folder is gone gets none, and
+    // nothing is made at its old place.
+    if (!followTakePackage()) {
+        captureEngineLog().error("The recording's package {} is gone: no session file is written",
+                                 m_takePackage.string());
+        state->failure = captureFailure(CaptureError::packageRemoved(m_takePackage.string()));
+        state->movieFinished = false;
+        state->movieOnDisk = false;
+    } else if (state->resultURL && activeOutputURL()) {
+        state->resultURL = activeOutputURL();
+    }
     if (state->resultURL && (state->movieFinished || state->movieOnDisk)) {
         // The writer's own length: reading a movie of fragments back takes longer the longer
         // the take, while the stop's wait must not.
@@ -614,6 +627,35 @@ void CaptureEngine::collectAndWriteDocuments(std::shared_ptr<StopState> state) {
     const std::optional<std::filesystem::path> result =
         state->movieFinished || state->movieOnDisk ? state->resultURL : std::nullopt;
     state->completion(result, state->failure);
+}
+
+bool CaptureEngine::followTakePackage() {
+    if (!m_takeLock) return true;
+    const std::optional<std::filesystem::path> now = m_takeLock->packageNow();
+    if (!now) return false;
+    if (*now == m_takePackage) return true;
+    const auto moved = [&](const std::optional<std::filesystem::path>& path) {
+        const std::optional<std::filesystem::path> there =
+            path ? m_takeLock->whereNow(*path) : std::nullopt;
+        return there ? there : path;
+    };
+    captureEngineLog().info("The recording's package moved from {} to {}", m_takePackage.string(),
+                            now->string());
+    activeOutputURL.set(moved(activeOutputURL()));
+    activeWebcamOutputURL.set(moved(activeWebcamOutputURL()));
+    m_takePackage = *now;
+    return true;
+}
+
+std::function<std::optional<std::filesystem::path>(const std::filesystem::path&)>
+CaptureEngine::takePackageLocator() const {
+    if (!m_takeLock) return nullptr;
+    // Weakly: the hold ends with the last rewrite, not with a finish's callback.
+    return [weak = std::weak_ptr<RecordingTakeLock>(m_takeLock)](
+               const std::filesystem::path& written) -> std::optional<std::filesystem::path> {
+        if (const auto lock = weak.lock()) return lock->whereNow(written);
+        return written;
+    };
 }
 
 void CaptureEngine::resetAfterStop() {

@@ -101,8 +101,14 @@ void CaptureEngine::writeFirstTelemetrySidecar(const std::filesystem::path& movi
     if (!first) return;
     // On the writer's queue, where the movie's file was made: the stop's finish is queued there
     // after it, so the stop's sidecar always replaces this one, never the other way round.
-    writer->queue().async([first = std::move(*first)]() mutable {
+    writer->queue().async([first = std::move(*first), locator = takePackageLocator()]() mutable {
         try {
+            // Where the package is by now; one whose folder is gone is not made again.
+            if (locator) {
+                const std::optional<std::filesystem::path> now = locator(first.url);
+                if (!now) return;
+                first.url = *now;
+            }
             writeRecordingFirstSidecar(first);
             captureEngineLog().info("First telemetry sidecar written: {}", first.url.string());
         } catch (const std::exception& error) {

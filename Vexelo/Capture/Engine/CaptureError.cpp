@@ -1,5 +1,7 @@
 #include "Vexelo/Capture/Engine/CaptureError.h"
 
+#include <filesystem>
+
 namespace vexelo {
 
 CaptureError::CaptureError(Case kind, std::string payload, const std::string& text)
@@ -59,6 +61,15 @@ CaptureError CaptureError::noFramesRecorded() {
 CaptureError CaptureError::webcamFinishTimedOut() {
     return CaptureError(Case::webcamFinishTimedOut, {},
                         "Timed out while finalizing the webcam file.");
+}
+
+CaptureError CaptureError::packageRemoved(std::string packagePath) {
+    const std::string name = std::filesystem::path(packagePath).filename().string();
+    const std::string text = "The project package \u201c" + name +
+                             "\u201d was deleted or moved to another disk while it recorded, so "
+                             "the rest of the take could not be saved into it. A package moved "
+                             "to another disk holds the take up to the move.";
+    return CaptureError(Case::packageRemoved, std::move(packagePath), text);
 }
 
 }  // namespace vexelo

@@ -24,6 +24,8 @@ public:
         streamFailed,
         noFramesRecorded,
         webcamFinishTimedOut,
+        // The take's package folder was removed while it recorded.
+        packageRemoved,
     };
 
     static CaptureError writerStartFailed(std::string description);
@@ -39,6 +41,7 @@ public:
     static CaptureError streamFailed(std::string reason);
     static CaptureError noFramesRecorded();
     static CaptureError webcamFinishTimedOut();
+    static CaptureError packageRemoved(std::string packagePath);
 
     Case kind() const { return m_case; }
     // The description or reason a case carries; empty for the others.

@@ -68,8 +68,8 @@ void finishMovieWithinLimit(const std::shared_ptr<MovieFileWriter>& movie,
     auto box = std::make_shared<CaptureTimeoutBox<CaptureFinishOutcome>>(std::move(completion));
     auto deadline = std::make_shared<FinishDeadline>();
     const bool fragmented = movie->layout() == MovieLayout::fragmented;
-    auto finished = [box, deadline, url, fragmented,
-                     held = std::move(limits.heldWhileIndexed)](MovieFinishStatus status) {
+    auto finished = [box, deadline, url, fragmented, held = std::move(limits.heldWhileIndexed),
+                     movieNow = std::move(limits.movieNow)](MovieFinishStatus status) {
         bool late = false;
         {
             std::lock_guard lock(deadline->mutex);
@@ -88,13 +88,21 @@ void finishMovieWithinLimit(const std::shared_ptr<MovieFileWriter>& movie,
         // background: the copy grows with the take, and the fragments play meanwhile. It takes
         // the movie's place whole, so a reader never meets half of it. A rewrite that fails or
         // is cut short leaves the fragments, which play as they are.
+        // Written again where its package is now, which a rename while it recorded changed.
+        const std::optional<std::filesystem::path> now = movieNow ? movieNow(url) : url;
+        if (!now) {
+            captureEngineLog().error("The movie {} is not written again: its folder is gone",
+                                     url.string());
+            box->resumeOnce(url);
+            return;
+        }
         if (fragmented)
-            rewriteMovieIndexedAtEndInBackground(url, [url, held](const std::string& failure) {
+            rewriteMovieIndexedAtEndInBackground(*now, [now, held](const std::string& failure) {
                 if (!failure.empty())
-                    captureEngineLog().error("The movie {} keeps its fragments: {}", url.string(),
+                    captureEngineLog().error("The movie {} keeps its fragments: {}", now->string(),
                                              failure);
             });
-        box->resumeOnce(url);
+        box->resumeOnce(*now);
     };
     const auto seconds = [](double value) {
         return std::chrono::duration<double>(std::isfinite(value) ? std::max(0.0, value) : 0.0);

@@ -64,6 +64,11 @@ struct CaptureEncoderStatistics {
     std::int64_t audioBuffersDropped = 0;
 };
 
+// Where a movie written at a path is now: a package renamed or moved on its disk meanwhile
+// takes it along. None when its folder is gone.
+using MovieLocator =
+    std::function<std::optional<std::filesystem::path>(const std::filesystem::path& written)>;
+
 // How long a movie's finish may take. A busy take drains seconds of queued frames: the finish is
 // cut off only once it stops making progress (frames encoded, samples written) for
 // `stallSeconds`, or when `totalSeconds` pass in all.
@@ -75,6 +80,9 @@ struct MovieFinishLimits {
     std::function<void()> hold;
     // Kept until the finished movie's rewrite ends (the take's hold on its package).
     std::shared_ptr<const void> heldWhileIndexed;
+    // Where the finished movie is, for its rewrite and the outcome; the path it was written at
+    // when not given.
+    MovieLocator movieNow;
 };
 
 // Finishes `movie` within `limits`: `completion` runs once, with `url` when the movie was
@@ -82,7 +90,8 @@ struct MovieFinishLimits {
 // background, past the limit), writerFinishFailed with the reason when it was not, or
 // CaptureUnfinishedMovie when a limit passed first (the writer is then cancelled, and what it had
 // written is closed as a movie). `limits.heldWhileIndexed` is let go of once the rewrite ends, or
-// at once when none starts. Used by the screen and the webcam movie writers.
+// at once when none starts. A movie whose folder is gone is not written again. Used by the screen
+// and the webcam movie writers.
 void finishMovieWithinLimit(const std::shared_ptr<MovieFileWriter>& movie,
                             std::filesystem::path url, MovieFinishLimits limits,
                             std::function<void(CaptureFinishOutcome)> completion);

@@ -86,14 +86,16 @@ WebcamMovieWriter::SampleOutcome WebcamMovieWriter::handleWebcamSample(
 
 void WebcamMovieWriter::finish(double timeoutSeconds,
                                std::function<void(CaptureFinishOutcome)> completion,
-                               std::shared_ptr<const void> heldWhileIndexed) {
+                               std::shared_ptr<const void> heldWhileIndexed,
+                               MovieLocator movieNow) {
     if (!m_writer) {
         completion(CaptureError::writerFinishFailed("The camera recorded no frames."));
         return;
     }
-    finishMovieWithinLimit(m_writer, m_outputURL,
-                           {timeoutSeconds, timeoutSeconds, nullptr, std::move(heldWhileIndexed)},
-                           std::move(completion));
+    finishMovieWithinLimit(
+        m_writer, m_outputURL,
+        {timeoutSeconds, timeoutSeconds, nullptr, std::move(heldWhileIndexed), std::move(movieNow)},
+        std::move(completion));
 }
 
 }  // namespace vexelo

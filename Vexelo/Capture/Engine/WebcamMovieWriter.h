@@ -50,9 +50,11 @@ public:
     std::int64_t framesAppended() const { return m_framesAppended; }
     // Ends the movie within the limit, like the screen movie's finish; a writer that never got
     // a frame finishes with writerFinishFailed and writes nothing.
-    // `heldWhileIndexed` is kept until the movie's rewrite ends.
+    // `heldWhileIndexed` is kept until the movie's rewrite ends; `movieNow` tells where the movie
+    // is by then.
     void finish(double timeoutSeconds, std::function<void(CaptureFinishOutcome)> completion,
-                std::shared_ptr<const void> heldWhileIndexed = nullptr);
+                std::shared_ptr<const void> heldWhileIndexed = nullptr,
+                MovieLocator movieNow = nullptr);
 
 private:
     std::optional<std::string> setupWebcamWriter(const CaptureSampleBuffer& first);

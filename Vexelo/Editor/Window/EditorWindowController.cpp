@@ -144,8 +144,13 @@ EditorWindowController::EditorWindowController(std::optional<EditorWindowRoute> 
     QPointer<EditorWindowController> self(this);
     m_writer->setChangedOnDiskHandler([self](const fs::path& keptAs) {
         backOnGuiThread([self, keptAs] {
-            if (self && self->m_store && !self->m_sessionConflict)
+            if (self && self->m_store && !self->m_sessionConflict && !self->m_closedWithoutSaving)
                 self->setSessionConflict(EditorSessionConflict{keptAs});
+        });
+    });
+    m_writer->setOutcomeHandler([self](const std::optional<std::string>& error, bool changed) {
+        backOnGuiThread([self, error, changed] {
+            if (self) self->noteSaveOutcome(error, changed);
         });
     });
 }
@@ -202,6 +207,25 @@ void EditorWindowController::setSessionConflict(std::optional<EditorSessionConfl
     Q_EMIT sessionConflictChanged();
 }
 
+void EditorWindowController::setSaveFailure(std::optional<std::string> failure) {
+    if (m_saveFailure == failure) return;
+    m_saveFailure = std::move(failure);
+    Q_EMIT saveFailureChanged();
+}
+
+void EditorWindowController::noteSaveOutcome(const std::optional<std::string>& error,
+                                             bool changedOnDisk) {
+    if (!m_store || m_closedWithoutSaving) return;
+    // A save that reached the package, written or refused over another editor's, ends the
+    // failure: the conflict's question speaks for the latter.
+    if (!error || changedOnDisk) return setSaveFailure(std::nullopt);
+    std::string failure = "Failed to save timeline session: " + *error;
+    // Told already, and shown in the window: every edit and autosave would say it again.
+    if (failure == m_saveFailure) return;
+    setSaveFailure(failure);
+    setErrorMessage(std::move(failure));
+}
+
 void EditorWindowController::trackUsage(const QString& event, const QVariantMap& properties) {
     if (m_env.trackUsageEvent) m_env.trackUsageEvent(event, properties);
 }
@@ -218,6 +242,7 @@ void EditorWindowController::clearProject() {
     m_postRecordingJob.reset();
     setOpenNotice(std::nullopt);
     setSessionConflict(std::nullopt);
+    setSaveFailure(std::nullopt);
     Q_EMIT projectChanged();
     Q_EMIT postRecordingJobChanged();
 }
@@ -314,6 +339,7 @@ void EditorWindowController::loadProject(EditorPackageRead read) {
     m_analysisPasses = std::make_unique<TimelineAnalysisPasses>(*m_store, m_env.analysisEngines,
                                                                 m_env.taskExecutor);
     m_store->markSaved();
+    m_closedWithoutSaving = false;
     m_writer->setSessionFileVersion(read.sessionFileVersion);
     setSessionConflict(std::nullopt);
     startAutosave();
@@ -342,24 +368,19 @@ void EditorWindowController::startAutosave() {
 }
 
 void EditorWindowController::persistSession() {
-    if (!m_store) return;
+    if (!m_store || m_closedWithoutSaving) return;
     TimelineProject snapshot = m_store->project();
     const int revision = snapshot.revision;
     std::weak_ptr<TimelineEditorStore*> lifetime = m_store->lifetime();
     QPointer<EditorWindowController> self(this);
     m_writer->saveReporting(
         snapshot, m_env.musicCatalog,
-        [self, lifetime, revision, snapshot](const std::optional<std::string>& error,
-                                             bool changedOnDisk) {
-            backOnGuiThread([self, lifetime, revision, snapshot, error, changedOnDisk] {
+        [self, lifetime, revision, snapshot](const std::optional<std::string>& error, bool) {
+            backOnGuiThread([self, lifetime, revision, snapshot, error] {
                 if (!self) return;
-                // Another editor's save: the window's question says so, once, not each save.
-                if (error && changedOnDisk) {
-                    Q_EMIT self->sessionSaved(false);
-                    return;
-                }
+                // Told by the save's outcome (noteSaveOutcome), or by the question about
+                // another editor's save: once, not each save.
                 if (error) {
-                    self->setErrorMessage("Failed to save timeline session: " + *error);
                     Q_EMIT self->sessionSaved(false);
                     return;
                 }
@@ -382,30 +403,38 @@ void EditorWindowController::keepOwnSessionVersion() {
 
 void EditorWindowController::reloadSessionFromDisk() {
     if (!m_sessionConflict || !m_store || !m_route) return;
+    const fs::path keptAs = m_sessionConflict->keptAs;
     setSessionConflict(std::nullopt);
     // Nothing more of this version is saved while the package is read again.
     m_store->stopAutoSave();
     const fs::path package = *packageURL();
     QPointer<EditorWindowController> self(this);
-    std::thread([self, package, catalog = m_env.musicCatalog, now = m_env.now()] {
+    std::thread([self, package, keptAs, catalog = m_env.musicCatalog, now = m_env.now()] {
         auto read =
             std::make_shared<EditorPackageRead>(readEditorPackage(package, catalog.get(), now));
-        backOnGuiThread([self, package, read] {
+        backOnGuiThread([self, package, keptAs, read] {
             // A window that moved on to another package meanwhile keeps it.
             if (!self || self->packageURL() != package) return;
             // A save of the dropped version still queued must not meet the new read's file.
             self->m_writer->waitUntilIdle();
             self->loadProject(std::move(*read));
+            // The dropped version goes with its copy; one that could not be read again keeps it.
+            if (self->hasProject()) self->m_writer->discardKeptCopy(keptAs);
         });
     }).detach();
 }
 
 std::optional<std::string> EditorWindowController::saveBeforeLeaving() {
     m_writer->waitUntilIdle();
-    if (!m_store || m_store->project().revision == m_store->lastSavedRevision())
+    if (!m_store || m_closedWithoutSaving ||
+        m_store->project().revision == m_store->lastSavedRevision())
         return std::nullopt;
     const TimelineProject snapshot = m_store->project();
-    if (auto error = m_writer->saveNow(snapshot, m_env.musicCatalog.get())) return error;
+    if (auto error = m_writer->saveNow(snapshot, m_env.musicCatalog.get())) {
+        // The caller tells it in its own words; the window need not alert it again.
+        setSaveFailure("Failed to save timeline session: " + *error);
+        return error;
+    }
     m_store->markSaved();
     m_project = snapshot;
     return std::nullopt;
@@ -427,6 +456,9 @@ std::optional<std::string> EditorWindowController::closeProject() {
 
 void EditorWindowController::discardAndCloseProject() {
     closingSteps();
+    m_closedWithoutSaving = true;
+    // Written later, it would land in whatever then stands at the package's path.
+    m_writer->dropQueued();
 }
 
 std::optional<std::string> EditorWindowController::saveBeforeMove() {

@@ -157,12 +157,16 @@ public:
     const std::optional<EditorSessionConflict>& sessionConflict() const {
         return m_sessionConflict;
     }
-    // This window's version replaces the other editor's now, and its later saves replace the
-    // file whatever is there, until the project is read again.
+    // This window's version replaces the other editor's save it was asked about, once; a later
+    // save of another editor is asked about again.
     void keepOwnSessionVersion();
     // The project is read again as it is on disk (off the GUI thread), and this window's unsaved
-    // edits are dropped; its version stays in the copy beside the file.
+    // edits are dropped, the copy of them kept beside the file too.
     void reloadSessionFromDisk();
+    // Why this window's project could not be saved, from the first save that failed until one
+    // succeeds, whoever asked for them (the window, its autosave, an agent, the quit). Only the
+    // first failure of each reason is told (as the error message); the rest are not again.
+    const std::optional<std::string>& saveFailure() const { return m_saveFailure; }
     EditorExportState& exportState() { return m_exportState; }
     const EditorExportState& exportState() const { return m_exportState; }
     const std::optional<PostRecordingJob>& postRecordingJob() const { return m_postRecordingJob; }
@@ -187,7 +191,9 @@ public:
     // target of this package, stops the autosave and leaves the registry. Returns the save's
     // failure, if any; the project is then still registered and open, so the caller can ask.
     std::optional<std::string> closeProject();
-    // The closing steps without saving: the user chose to close without the edits.
+    // The closing steps without saving: the user chose to close without the edits, or the
+    // package goes. The save that waits is dropped, and nothing of this window is written
+    // after it.
     void discardAndCloseProject();
     // Before the package moves under the window (an agent renames it): writes unsaved edits now,
     // after what the writer still has queued. Returns the failure, if any.
@@ -248,6 +254,7 @@ Q_SIGNALS:
     void exportNoticeChanged();
     void openNoticeChanged();
     void sessionConflictChanged();
+    void saveFailureChanged();
     void postRecordingJobChanged();
     void replaceConfirmationNeeded(QString outputPath);
     void exportFinished(bool completed);
@@ -262,6 +269,9 @@ private:
     void closingSteps();
     void startAutosave();
     void setSessionConflict(std::optional<EditorSessionConflict> conflict);
+    void setSaveFailure(std::optional<std::string> failure);
+    // A save of the writer ended, with its failure if any.
+    void noteSaveOutcome(const std::optional<std::string>& error, bool changedOnDisk);
     void trackUsage(const QString& event, const QVariantMap& properties = {});
     void runExport(EditorExportState::PendingExportRequest request);
     void finishExport(std::optional<std::string> failure, bool cancelled,
@@ -280,6 +290,9 @@ private:
     std::optional<std::string> m_exportNotice;
     std::optional<EditorOpenNotice> m_openNotice;
     std::optional<EditorSessionConflict> m_sessionConflict;
+    std::optional<std::string> m_saveFailure;
+    // Closed without saving: nothing more is saved.
+    bool m_closedWithoutSaving = false;
     EditorExportState m_exportState;
     std::optional<PostRecordingJob> m_postRecordingJob;
     std::optional<TimelineFrameReadersAhead> m_previewReaders;

@@ -2,7 +2,10 @@
 
 // What the keystroke overlay shows at one time of the timeline: the key caps of the newest key
 // pressed within the display duration, or the word a run of typed characters spells. The export
-// draws it into every frame; the editor preview shows it over the canvas.
+// draws it into every frame; the editor preview shows it over the canvas. The typing of a secret
+// the scan found is never shown while the redaction hides the secret (its line's characters and
+// spaces; its shortcuts and named keys still are), so the overlay cannot spell what the frame
+// hides.
 
 #include <cstdint>
 #include <optional>
@@ -37,8 +40,9 @@ struct TimelineKeyboardOverlayPresentation {
     static std::vector<std::string> keyLabels(const TimelineKeystrokeEvent& event);
 
     // The text typed by the run of plain or shifted characters and spaces that ends with
-    // `event`, letters as typed, or nothing when the event is no such character or space or the
-    // run spells nothing (a space on its own).
+    // `event`, letters as typed, or nothing when the event is no such character or space, typed
+    // a secret, or the run spells nothing (a space on its own). The run starts after the last
+    // key that typed a secret.
     static std::optional<std::string> typingRunLabel(const TimelineProject& project,
                                                      const TimelineKeystrokeEvent& event,
                                                      double time, double displayDuration);

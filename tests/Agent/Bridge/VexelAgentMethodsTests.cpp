@@ -24,9 +24,11 @@
 #include "Vexelo/Agent/Sessions/VexelProjectWindowRegistry.h"
 #include "Vexelo/Audio/Processing/AudioProcessor.h"
 #include "Vexelo/Automation/Import/SidecarResolver.h"
+#include "Vexelo/Capture/Telemetry/RecordingTakeLock.h"
 #include "Vexelo/Foundation/Coding.h"
 #include "Vexelo/Foundation/LargestPicture.h"
 #include "Vexelo/Foundation/PackageFile.h"
+#include "Vexelo/Protocol/Agent/VexelAgentError.h"
 #include "Vexelo/TimelineEditor/Passes/TimelineAnalysisPasses.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 
@@ -512,6 +514,50 @@ TEST(VexelAgentMethods, NamesWorkingCopiesAndKeepsTheSourceOfCopiesOntoOrIntoIts
               "!Vexelo disk session target '" + session + "' was not found.");
 }
 
+// A copy or move with overwrite onto a package held open as a disk session with an unsaved edit:
+// that session goes unsaved, its target with it, and the answer's target holds what replaced the
+// package; nothing of the old session reaches the new files.
+TEST(VexelAgentMethods, ACopyOrMoveOverAPackageHeldAsASessionDropsThatSession) {
+    for (const bool renames : {true, false}) {
+        SCOPED_TRACE(renames ? "rename" : "duplicate");
+        PackageFixture from("A.vexelo");
+        PackageFixture onto("B.vexelo");
+        PackageFixture::fill(from);
+        PackageFixture::fill(onto);
+        MethodsFixture f;
+        const std::string held =
+            f.callJSON("vexelo_open_project", pathParams("path", onto.package()))["targetID"];
+        const JSON plan = {
+            {"version", 2},
+            {"operations", {{{"type", "addChapter"}, {"time", 1.0}, {"title", "Held"}}}}};
+        f.callJSON("vexelo_apply_edit_plan",
+                   JSON{{"target", held}, {"dryRun", false}, {"plan", plan}}.dump());
+
+        const JSON params = renames ? JSON{{"source", from.package().string()},
+                                           {"destinationPath", onto.package().string()},
+                                           {"overwrite", true}}
+                                    : JSON{{"sourcePath", from.package().string()},
+                                           {"destinationPath", onto.package().string()},
+                                           {"overwrite", true}};
+        const JSON answer = f.callJSON(
+            renames ? "vexelo_rename_project" : "vexelo_duplicate_project", params.dump());
+        const std::string target = answer["summary"]["targetID"];
+        EXPECT_NE(target, held);
+        EXPECT_TRUE(target.starts_with("session:")) << target;
+        EXPECT_EQ(answer["summary"]["hasUnsavedChanges"], false);
+        EXPECT_TRUE(
+            f.callJSON("vexelo_get_timeline", JSON{{"target", target}}.dump())["chapters"].empty());
+        const std::string gone = "!Vexelo disk session target '" + held + "' was not found.";
+        EXPECT_EQ(f.call("vexelo_get_project_summary", JSON{{"target", held}}.dump()), gone);
+        EXPECT_EQ(f.call("vexelo_save_project", JSON{{"target", held}}.dump()), gone);
+        for (const auto& entry : fs::recursive_directory_iterator(onto.package()))
+            if (entry.is_regular_file() && entry.path().extension() == ".json")
+                EXPECT_EQ(readFileText(entry.path()).find("Held"), std::string::npos)
+                    << entry.path();
+        EXPECT_EQ(fs::exists(from.package()), !renames);
+    }
+}
+
 // The agent's open shows the package in a window and answers the window's target once that
 // window has its store, handing the session it made meanwhile over to it; a window that never
 // comes leaves the agent its session after the wait.
@@ -777,6 +823,289 @@ TEST(VexelAgentMethods, AHeldCallWaitsForEachWindowStillReadingItsPackage) {
     ASSERT_TRUE(bridgetest::pumpUntil([&] { return summary.has_value(); }));
     ASSERT_NE(summary->front(), '!') << *summary;
     EXPECT_EQ(parseJSONText(*summary)["targetID"], "window:first");
+}
+
+// A stopped take whose movie is still being given its index (the finishing lock a stop leaves
+// held): a copy or a removal of its package waits until the movie is finished and then runs, a
+// move goes through at once (the rewrite follows the folder), and none is told to stop a take
+// that no longer records. A take that still records refuses them all.
+TEST(VexelAgentMethods, AStoppedTakesPackageIsCopiedOrRemovedOnceFinishedAndMovedAtOnce) {
+    MethodsFixture f;
+    struct Case {
+        const char* method;
+        std::function<JSON(const fs::path& package)> params;
+        bool waits;
+        // What the call left, from its answer.
+        std::function<void(const fs::path& package, const JSON& answer)> check;
+    };
+    const auto sibling = [](const fs::path& package) {
+        return (package.parent_path() / "Elsewhere.vexelo").string();
+    };
+    const std::vector<Case> cases = {
+        {"vexelo_create_working_copy",
+         [](const fs::path& package) {
+             return JSON{{"source", package.string()}};
+         },
+         true,
+         [](const fs::path& package, const JSON& answer) {
+             const fs::path copy = std::string(answer["workingCopyPath"]);
+             EXPECT_TRUE(fs::exists(copy / "recording.mov"));
+             EXPECT_FALSE(fs::exists(copy / recordingTakeLockFileName));
+             EXPECT_TRUE(fs::exists(package));
+         }},
+        {"vexelo_duplicate_project",
+         [&](const fs::path& package) {
+             return JSON{{"sourcePath", package.string()}, {"destinationPath", sibling(package)}};
+         },
+         true,
+         [&](const fs::path& package, const JSON&) {
+             EXPECT_TRUE(fs::exists(fs::path(sibling(package)) / "recording.mov"));
+             EXPECT_FALSE(fs::exists(fs::path(sibling(package)) / recordingTakeLockFileName));
+             EXPECT_TRUE(fs::exists(package));
+         }},
+        {"vexelo_rename_project",
+         [&](const fs::path& package) {
+             return JSON{{"source", package.string()}, {"destinationPath", sibling(package)}};
+         },
+         false,
+         [&](const fs::path& package, const JSON& answer) {
+             EXPECT_EQ(answer["path"], sibling(package));
+             EXPECT_FALSE(fs::exists(package));
+             // The take's hold went with the folder.
+             EXPECT_EQ(recordingTakeState(sibling(package)), RecordingTakeState::finishing);
+         }},
+        {"vexelo_delete_project",
+         [](const fs::path& package) {
+             return JSON{{"source", package.string()}};
+         },
+         true, [](const fs::path& package, const JSON&) { EXPECT_FALSE(fs::exists(package)); }},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.method);
+        PackageFixture package("Stopped.vexelo");
+        PackageFixture::fill(package);
+        std::shared_ptr<RecordingTakeLock> take = RecordingTakeLock::acquire(package.package());
+        const std::string params = row.params(package.package()).dump();
+        EXPECT_EQ(f.call(row.method, params),
+                  "!\"Stopped\" is still being recorded: stop its "
+                  "recording first.");
+        take->endRecording();
+        ASSERT_EQ(recordingTakeState(package.package()), RecordingTakeState::finishing);
+
+        std::optional<std::string> answer;
+        dispatchAgentMethod(f.services, row.method,
+                            VexelJSONValue::fromJSON(JSONReader(parseJSONText(params))),
+                            [&answer](VexelAgentDispatchOutcome outcome) {
+                                answer = outcome.error ? "!" + agentErrorMessage(outcome.error)
+                                                       : outcome.resultValue().toJSON().dump();
+                            });
+        if (row.waits) {
+            EXPECT_FALSE(answer) << *answer;
+            EXPECT_EQ(f.sessions->heldCalls().count(), 1u);
+            bridgetest::pumpUntil([] { return false; }, std::chrono::milliseconds(300));
+            EXPECT_FALSE(answer) << *answer;
+            EXPECT_TRUE(fs::exists(package.package() / "recording.mov"));
+            // The movie has its index: the take lets go of the package.
+            take.reset();
+        }
+        ASSERT_TRUE(bridgetest::pumpUntil([&] { return answer.has_value(); }));
+        ASSERT_NE(answer->front(), '!') << *answer;
+        row.check(package.package(), parseJSONText(*answer));
+        EXPECT_EQ(f.sessions->heldCalls().count(), 0u);
+        take.reset();
+    }
+}
+
+// A finishing that outlasts the call's wait is told as what it is, and leaves the package.
+TEST(VexelAgentMethods, ACallWaitingForAFinishingTakeWaitsNoLongerThanItsBound) {
+    PackageFixture package("Long.vexelo");
+    PackageFixture::fill(package);
+    MethodsFixture f({}, {}, [](VexelAgentSessionManager::Environment& environment) {
+        environment.openingWindowWait = std::chrono::milliseconds(400);
+    });
+    const std::shared_ptr<RecordingTakeLock> take = RecordingTakeLock::acquire(package.package());
+    take->endRecording();
+    EXPECT_EQ(f.call("vexelo_delete_project", pathParams("source", package.package())),
+              "!\"Long\" has stopped recording and its movie is still being finished; ask again "
+              "in a moment.");
+    EXPECT_TRUE(fs::exists(package.package()));
+    EXPECT_EQ(f.sessions->heldCalls().count(), 0u);
+}
+
+// The calls about the take that come while a start is under way wait for it: they then act on
+// its take in the order they came, or are told why it did not start. One past its wait is told
+// that the start goes on, and one whose client has gone is dropped.
+TEST(VexelAgentMethods, RecordingCallsDuringAStartActOnItsTakeOrAreToldWhyThereIsNone) {
+    MethodsFixture f({}, {}, [](VexelAgentSessionManager::Environment& environment) {
+        environment.openingWindowWait = std::chrono::milliseconds(400);
+    });
+    // The recording window's part: the engine's pause and resume.
+    QObject::connect(&f.bus, &VexelRequestBus::pauseRecordingRequested,
+                     [&] { f.menuBar.setIsPaused(true); });
+    QObject::connect(&f.bus, &VexelRequestBus::resumeRecordingRequested,
+                     [&] { f.menuBar.setIsPaused(false); });
+    std::vector<std::optional<std::string>> answers(4);
+    const auto send = [&](std::size_t slot, const std::string& method,
+                          std::shared_ptr<const VexelAgentCaller> caller = {}) {
+        dispatchAgentMethod(f.services, method, std::nullopt,
+                            VexelAgentDispatchCompletion(
+                                [&answers, slot](VexelAgentDispatchOutcome outcome) {
+                                    answers[slot] = outcome.error
+                                                        ? "!" + agentErrorMessage(outcome.error)
+                                                        : outcome.resultValue().toJSON().dump();
+                                },
+                                std::move(caller)));
+    };
+
+    f.menuBar.beginStartingRecording();
+    send(0, "vexelo_resume_recording");
+    send(1, "vexelo_pause_recording");
+    auto gone = std::make_shared<VexelAgentCaller>();
+    send(2, "vexelo_resume_recording", gone);
+    gone->markGone();
+    bridgetest::pumpUntil([] { return false; }, std::chrono::milliseconds(100));
+    for (const auto& answer : answers) EXPECT_FALSE(answer) << *answer;
+    // The take records, held paused from its first frame.
+    f.menuBar.setIsRecording(true);
+    f.menuBar.setIsPaused(true);
+    f.menuBar.endStartingRecording(nullptr);
+    bridgetest::pumpUntil([] { return false; }, std::chrono::milliseconds(100));
+    EXPECT_EQ(answers[0], R"({"message":"Recording resume requested.","supported":true})");
+    EXPECT_EQ(answers[1], R"({"message":"Recording pause requested.","supported":true})");
+    EXPECT_FALSE(answers[2]) << "answered after its client had gone";
+    EXPECT_TRUE(f.menuBar.isPaused());
+
+    f.menuBar.setIsRecording(false);
+    answers.assign(4, std::nullopt);
+    f.menuBar.beginStartingRecording();
+    send(0, "vexelo_stop_recording");
+    f.menuBar.endStartingRecording(std::make_exception_ptr(
+        VexelAgentError::invalidRequest("Select a source before starting recording.")));
+    EXPECT_EQ(answers[0],
+              "!The recording did not start: Select a source before starting recording.");
+
+    f.menuBar.beginStartingRecording();
+    const auto sentAt = std::chrono::steady_clock::now();
+    EXPECT_EQ(f.call("vexelo_mark_beat", R"({"label":"Intro"})"),
+              "!Vexelo is still starting the recording; ask again.");
+    EXPECT_GE(std::chrono::steady_clock::now() - sentAt, std::chrono::milliseconds(400));
+    f.menuBar.endStartingRecording(nullptr);
+    // Calls that do not act on the take never wait for it.
+    f.menuBar.beginStartingRecording();
+    EXPECT_NE(f.call("vexelo_ping").find(R"("ok":true)"), std::string::npos);
+    f.menuBar.endStartingRecording(nullptr);
+}
+
+// A call that waits in the main thread's queue while the main thread is busy, and whose client
+// gives it up meanwhile, never runs: the package it would delete is still there, and nothing is
+// answered.
+TEST(VexelAgentMethods, ACallGivenUpWhileTheMainThreadIsBusyIsDroppedUnrun) {
+    bridgetest::application();
+    testmedia::TemporaryFolder home;
+    PackageFixture package("Kept.vexelo");
+    PackageFixture::fill(package);
+    MethodsFixture f;
+    std::vector<std::string> dispatched;
+    VexelAgentBridge::Options options;
+    options.home = home.path();
+    options.dispatch = [&](const std::string& method, const std::optional<VexelJSONValue>& params,
+                           VexelAgentDispatchCompletion completion) {
+        dispatched.push_back(method);
+        dispatchAgentMethod(f.services, method, params, std::move(completion));
+    };
+    VexelAgentBridge bridge(std::move(options));
+    bridge.start();
+    ASSERT_TRUE(bridge.listenerReady());
+    const std::string line = JSON{{"id", "delete"},
+                                  {"token", bridge.token()},
+                                  {"method", "vexelo_delete_project"},
+                                  {"params", {{"source", package.package().string()}}}}
+                                 .dump() +
+                             "\n";
+
+    // The client sends the delete while the main thread is busy, gives up (its half of the
+    // connection closed) and reads until the bridge has closed its end: by then the bridge knows
+    // it has gone. Only then does the main thread come back.
+    std::string heard;
+    bool closedByBridge = false;
+    QTimer::singleShot(0, [&] {
+        std::thread client([&] {
+            const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in address{};
+            address.sin_family = AF_INET;
+            address.sin_port = htons(bridge.port());
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                ::send(fd, line.data(), line.size(), MSG_NOSIGNAL) == ssize_t(line.size())) {
+                ::shutdown(fd, SHUT_WR);
+                pollfd entry{fd, POLLIN, 0};
+                char buffer[4096];
+                while (::poll(&entry, 1, 10000) > 0) {
+                    const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+                    if (n <= 0) {
+                        closedByBridge = n == 0;
+                        break;
+                    }
+                    heard.append(buffer, std::size_t(n));
+                }
+            }
+            ::close(fd);
+        });
+        client.join();
+    });
+    bridgetest::pumpUntil([] { return false; }, std::chrono::milliseconds(300));
+    EXPECT_TRUE(closedByBridge);
+    EXPECT_EQ(heard, "");
+    EXPECT_TRUE(dispatched.empty()) << dispatched.front();
+    EXPECT_TRUE(fs::exists(package.package() / "recording.mov"));
+    // The bridge goes on answering the next client.
+    bridgetest::BridgeClient next(bridge.port());
+    next.send(JSON{{"id", "ping"}, {"token", bridge.token()}, {"method", "vexelo_ping"}}.dump() +
+              "\n");
+    const std::vector<std::string> answered = next.readLines(1);
+    ASSERT_EQ(answered.size(), 1u);
+    EXPECT_NE(answered[0].find(R"("ok":true)"), std::string::npos) << answered[0];
+}
+
+// An edit plan whose client gives it up while it compiles, or while it waits behind another
+// plan, is dropped before it is applied.
+TEST(VexelAgentMethods, APlanGivenUpBeforeItIsAppliedChangesNothing) {
+    PackageFixture package;
+    PackageFixture::fill(package);
+    // Every operation its own slice, so that the event loop turns between any two.
+    MethodsFixture f({}, std::chrono::steady_clock::duration::zero());
+    const std::string target =
+        f.callJSON("vexelo_open_project", pathParams("path", package.package()))["targetID"];
+    TimelineEditorStore& store = *f.sessions->resolveTarget(target).store;
+    const TimelineProject start = store.project();
+    const std::string params = R"({"target":")" + target +
+                               R"(","dryRun":false,"plan":{"version":2,"operations":[)"
+                               R"({"type":"addTitleCard","text":"One","start":0.5,"end":1},)"
+                               R"({"type":"addTitleCard","text":"Two","start":1,"end":1.5}]}})";
+    std::vector<std::optional<std::string>> answers(3);
+    std::vector<std::shared_ptr<VexelAgentCaller>> clients;
+    for (std::size_t i = 0; i < answers.size(); ++i) {
+        clients.push_back(std::make_shared<VexelAgentCaller>());
+        dispatchAgentMethod(f.services, "vexelo_apply_edit_plan",
+                            VexelJSONValue::fromJSON(JSONReader(parseJSONText(params))),
+                            VexelAgentDispatchCompletion(
+                                [&answers, i](VexelAgentDispatchOutcome outcome) {
+                                    answers[i] = outcome.error
+                                                     ? "!" + agentErrorMessage(outcome.error)
+                                                     : outcome.resultValue().toJSON().dump();
+                                },
+                                clients[i]));
+    }
+    // The first is compiling, the second waits its turn, the third goes on.
+    clients[0]->markGone();
+    clients[1]->markGone();
+    ASSERT_TRUE(bridgetest::pumpUntil([&] { return answers[2].has_value(); }));
+    bridgetest::pumpUntil([] { return false; }, std::chrono::milliseconds(100));
+    EXPECT_FALSE(answers[0]);
+    EXPECT_FALSE(answers[1]);
+    ASSERT_NE(answers[2]->front(), '!') << *answers[2];
+    EXPECT_EQ(store.project().annotations.size(), start.annotations.size() + 2);
+    EXPECT_EQ(store.undoStack().size(), 2u);
 }
 
 TEST(VexelAgentMethods, AWorkingCopysTargetEditsTheStoreOfTheWindowThatShowsIt) {

@@ -3,6 +3,8 @@
 // Takes on the real capture engine with a busy picture, and what their movies are as a reader
 // finds them.
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -16,13 +18,27 @@
 #include <vector>
 
 #include "../../Support/TestMedia.h"
+#include "PulseAudioServer.h"
 #include "RecordingWindowTestSupport.h"
 #include "Vexelo/App/RecordingWindow/Views/RecordingWindow.h"
 #include "Vexelo/App/RecordingWindow/Views/RecordingWindowScene.h"
 #include "Vexelo/Capture/Sources/X11CaptureSourcePlatform.h"
+#include "Vexelo/Editor/Playback/Media/PreviewAudioOutput.h"
 #include "Vexelo/Platform/X11/X11Connection.h"
 
 namespace vexelo::test {
+
+// A project window the stop opens plays through the preview's sound output, which the
+// application's end would close; a test program's application never ends. Closed on its thread
+// once the sound server is held still, before the server goes: a sink left feeding crashed the
+// program's exit in Qt's audio engine once in six runs.
+struct SoundOutputClosedBeforeServer {
+    PulseAudioServer* server;
+    ~SoundOutputClosedBeforeServer() {
+        EXPECT_TRUE(server->hold()) << "the sound server's last words were never read";
+        PreviewAudioOutput::shared().shutDown();
+    }
+};
 
 // A window over the whole screen showing new noise 20 times a second while it lives: every
 // picture it shows differs everywhere from the last, and costs the encoder what a busy one does.

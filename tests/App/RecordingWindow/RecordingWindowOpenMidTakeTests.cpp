@@ -34,7 +34,6 @@
 #include "Vexelo/Capture/Sources/X11CaptureSourcePlatform.h"
 #include "Vexelo/Capture/Telemetry/RecordingTakeLock.h"
 #include "Vexelo/Capture/Telemetry/RecordingTelemetrySidecar.h"
-#include "Vexelo/Editor/Playback/Media/PreviewAudioOutput.h"
 #include "Vexelo/Editor/Window/Views/EditorWindowView.h"
 #include "Vexelo/Platform/Encoding/MovieFileWriter.h"
 #include "Vexelo/UI/Theme/KelvarThemeStore.h"
@@ -44,12 +43,19 @@ namespace recordingwindowopenmidtaketests {
 
 namespace fs = std::filesystem;
 
-// The "Still Recording" alert shown, or none.
-QMessageBox* stillRecordingAlert() {
+// The "Still Recording" alerts shown.
+std::vector<QMessageBox*> stillRecordingAlerts() {
+    std::vector<QMessageBox*> shown;
     for (QWidget* widget : QApplication::topLevelWidgets())
         if (widget->objectName() == "stillRecordingAlert" && widget->isVisible())
-            return qobject_cast<QMessageBox*>(widget);
-    return nullptr;
+            shown.push_back(qobject_cast<QMessageBox*>(widget));
+    return shown;
+}
+
+// The "Still Recording" alert shown, or none.
+QMessageBox* stillRecordingAlert() {
+    const std::vector<QMessageBox*> shown = stillRecordingAlerts();
+    return shown.empty() ? nullptr : shown.front();
 }
 
 ino_t inodeOf(const fs::path& file) {
@@ -61,7 +67,8 @@ ino_t inodeOf(const fs::path& file) {
 // list and a second window's read, each in the middle of a take: none opens a project window or
 // changes the package, each says the take still records, and the recording window is up. Once
 // stopped, the take opens as a stopped one, and its movie, given its index at the end, lasts as
-// long as the take and its session file and decodes to its end.
+// long as the take and its session file and decodes to its end, where a file manager's rename
+// put it meanwhile.
 TEST(RecordingWindowOpenMidTake, EveryRoadToTheTakesPackageLeavesItToTheTake) {
     test::recordingWindowApplication();
     test::XvfbServer* server = test::engineTestDisplay();
@@ -69,17 +76,7 @@ TEST(RecordingWindowOpenMidTake, EveryRoadToTheTakesPackageLeavesItToTheTake) {
     if (!test::PulseAudioServer::isInstalled()) GTEST_SKIP() << "PulseAudio is not installed";
     auto pulse = test::PulseAudioServer::start(true);
     ASSERT_TRUE(pulse);
-    // The project window the stop opens plays through the preview's sound output, which the
-    // application's end would close; this program's application never ends. Closed on its
-    // thread once the sound server is held still, before the server goes: a sink left feeding
-    // crashed the program's exit in Qt's audio engine once in six runs.
-    struct SoundOutputClosed {
-        test::PulseAudioServer* server;
-        ~SoundOutputClosed() {
-            EXPECT_TRUE(server->hold()) << "the sound server's last words were never read";
-            PreviewAudioOutput::shared().shutDown();
-        }
-    } soundOutputClosed{pulse.get()};
+    const test::SoundOutputClosedBeforeServer soundOutputClosed{pulse.get()};
     test::RecordingWindowFixture fixture;
     QtCaptureRunLoop runLoop;
     test::EngineWorld world(server->display(), runLoop, qtCaptureMainQueue());
@@ -208,9 +205,24 @@ TEST(RecordingWindowOpenMidTake, EveryRoadToTheTakesPackageLeavesItToTheTake) {
     EXPECT_TRUE(read.stillRecording) << read.failure;
     leftToTheTake("a second window's read", false);
 
-    // An alert left up goes with the take.
-    window->state().openProjectWindow(package, true);
-    ASSERT_TRUE(test::pumpEventsUntil([] { return stillRecordingAlert() != nullptr; }));
+    // A file manager's rename while it records: the package is still this Vexelo's take, and two
+    // roads to it at once (a second launch's hand-over, the Open dialog) show one alert, which
+    // says that its project opens at the stop.
+    const fs::path renamed = package.parent_path() / (package.stem().string() + " renamed.vexelo");
+    fs::rename(package, renamed);
+    const QString renamedPath = QString::fromStdString(renamed.string());
+    app.openURLs({renamedPath});
+    chosen = renamedPath;
+    app.perform(open);
+    test::pumpEventsUntil([] { return false; }, std::chrono::milliseconds(800));
+    ASSERT_EQ(stillRecordingAlerts().size(), 1u) << "an alert for each road";
+    EXPECT_EQ(stillRecordingAlert()->informativeText().toStdString(),
+              "Its project opens when you stop the recording.");
+    EXPECT_TRUE(alive && alive->isVisible()) << "the recording window is down";
+    EXPECT_EQ(app.projectWindow(renamedPath), nullptr) << "a project window opened";
+    EXPECT_TRUE(noted.empty()) << "noted as recent";
+    const fs::path takeMovie = renamed / movie.filename();
+    const fs::path takeSidecar = RecordingTelemetrySidecar::resolveURL(renamed);
 
     const double take = engine.recordingDuration();
     auto* record = window->findChild<NativeToolbarActionButton*>("record-button");
@@ -220,22 +232,23 @@ TEST(RecordingWindowOpenMidTake, EveryRoadToTheTakesPackageLeavesItToTheTake) {
     // The stop opens its own take's project: as a stopped recording, with nothing to tell.
     ASSERT_TRUE(test::pumpEventsUntil(
         [&] {
-            EditorWindowView* opened = app.projectWindow(packagePath);
+            EditorWindowView* opened = app.projectWindow(renamedPath);
             return opened && opened->controller().hasProject();
         },
         std::chrono::seconds(60)))
         << window->state().errorMessage().value_or("");
-    EditorWindowView* opened = app.projectWindow(packagePath);
+    EditorWindowView* opened = app.projectWindow(renamedPath);
     if (const auto& notice = opened->controller().openNotice())
         ADD_FAILURE() << notice->title << ": " << notice->text;
     EXPECT_FALSE(stillRecordingAlert());
     ASSERT_TRUE(waitForBackgroundMovieRewrites(std::chrono::seconds(60)));
-    EXPECT_EQ(recordingTakeState(package), RecordingTakeState::none);
-    EXPECT_FALSE(fs::exists(package / recordingTakeLockFileName));
+    EXPECT_EQ(recordingTakeState(renamed), RecordingTakeState::none);
+    EXPECT_FALSE(fs::exists(renamed / recordingTakeLockFileName));
+    EXPECT_FALSE(fs::exists(package)) << "the stop made something at the old path";
 
-    const test::MovieShape shape = test::movieShape(movie);
-    const RecordingTelemetrySidecar sidecar = RecordingTelemetrySidecar::read(sidecarURL);
-    const double last = testmedia::lastDecodedVideoSeconds(movie);
+    const test::MovieShape shape = test::movieShape(takeMovie);
+    const RecordingTelemetrySidecar sidecar = RecordingTelemetrySidecar::read(takeSidecar);
+    const double last = testmedia::lastDecodedVideoSeconds(takeMovie);
     std::printf("take %.2f s: movie %.2f s, session file %.2f s, last picture at %.2f s\n", take,
                 shape.seconds, sidecar.recordingDuration.value_or(0), last);
     EXPECT_TRUE(shape.indexed);

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <optional>
 #include <string>
 #include <thread>
@@ -33,6 +34,7 @@
 #include "Vexelo/Automation/Import/SidecarResolver.h"
 #include "Vexelo/Capture/Sources/X11CaptureSourcePlatform.h"
 #include "Vexelo/Capture/Telemetry/RecordingTelemetrySidecar.h"
+#include "Vexelo/Editor/Window/Views/EditorWindowView.h"
 #include "Vexelo/Foundation/FileURL.h"
 #include "Vexelo/Platform/Encoding/MovieFileWriter.h"
 #include "Vexelo/Platform/MediaFileProbe.h"
@@ -370,6 +372,116 @@ TEST(RecordingWindowQuit, AQuitWithoutTheRecordingWindowWaitsForAMoviesRewrite) 
     EXPECT_TRUE(movieShape(movie).indexed);
     EXPECT_FALSE(movieShape(movie).fragmented);
     KelvarBundleInfo::setLookup({});
+}
+
+// A package read for its window as a long take's is, for a second or more: until the test lets
+// it go on.
+struct HeldPackageReads {
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    bool let = false;
+    ~HeldPackageReads() { letGo(); }
+    void letGo() {
+        if (!std::exchange(let, true)) release.set_value();
+    }
+    std::function<EditorPackageRead(const fs::path&, const TimelineBackgroundMusicCatalogIndex*,
+                                    Date)>
+    reader() {
+        return [released = released](const fs::path& package,
+                                     const TimelineBackgroundMusicCatalogIndex* catalog, Date now) {
+            released.wait();
+            return readEditorPackage(package, catalog, now);
+        };
+    }
+};
+
+// Stopped and quit at once, while the stop's project window still reads its package: the quit
+// waits for the read, and the take heads the recent projects at the next launch. A read that never
+// ends holds the quit no longer than its bound, and its package is not noted.
+TEST(RecordingWindowQuit, ATakeStoppedAndQuitAtOnceHeadsTheRecentProjects) {
+    test::recordingWindowApplication();
+    test::XvfbServer* server = test::engineTestDisplay();
+    if (!server) GTEST_SKIP() << "Xvfb is not installed";
+    if (!test::PulseAudioServer::isInstalled()) GTEST_SKIP() << "PulseAudio is not installed";
+    auto pulse = test::PulseAudioServer::start(true);
+    ASSERT_TRUE(pulse);
+    const test::SoundOutputClosedBeforeServer soundOutputClosed{pulse.get()};
+    test::RecordingWindowFixture fixture;
+    QtCaptureRunLoop runLoop;
+    test::EngineWorld world(server->display(), runLoop, qtCaptureMainQueue());
+    KelvarBundleInfo::setLookup([](const QString&) { return QVariant(); });
+    AppUpdater updater;
+    KelvarThemeStore themeStore{false, KelvarThemeID::graphiteLime};
+    RecentProjectsEnvironment recent;
+    recent.settings = fixture.settings.get();
+    recent.bus = &fixture.bus;
+    const auto shellServices = [&](HeldPackageReads& reads) {
+        KelvarApp::Services services;
+        services.finishRecording = &finishRecordingBeforeQuit;
+        services.recordRecentProject = [&recent](const QString& path) {
+            recordRecentProject(path.toStdString(), recent);
+        };
+        services.readPackage = reads.reader();
+        return services;
+    };
+
+    HeldPackageReads reads;
+    KelvarApp app(shellServices(reads), updater, themeStore);
+    bool quit = false;
+    QObject::connect(&app, &KelvarApp::quitRequested, [&] { quit = true; });
+    RecordingWindowServices windowServices;
+    windowServices.openProjectWindow = [&app](const fs::path& package) {
+        app.openProjectWindowNotedOnceRead(QString::fromStdString(package.string()));
+    };
+    QPointer<RecordingWindow> window =
+        test::openRealTakeWindow(fixture, server->display(), world.environment, windowServices);
+    ASSERT_TRUE(window);
+    CaptureEngine& engine = window->state().captureEngine();
+    fixture.bus.postStartRecording(false);
+    ASSERT_TRUE(
+        test::pumpEventsUntil([&] { return engine.isRecording(); }, std::chrono::seconds(15)))
+        << window->state().errorMessage().value_or("");
+    const fs::path package = standardizedFileURL(engine.activeOutputURL()->parent_path());
+    const QString packagePath = QString::fromStdString(package.string());
+    test::pumpEventsUntil([] { return false; }, std::chrono::milliseconds(1500));
+
+    auto* record = window->findChild<NativeToolbarActionButton*>("record-button");
+    ASSERT_TRUE(record);
+    record->click();
+    ASSERT_TRUE(test::pumpEventsUntil([&] { return app.isOpeningProjectWindow(packagePath); },
+                                      std::chrono::seconds(30)))
+        << window->state().errorMessage().value_or("");
+    EXPECT_TRUE(app.quit());
+    test::pumpEventsUntil([] { return false; }, std::chrono::milliseconds(300));
+    EXPECT_FALSE(quit) << "the quit went ahead while the take was being read";
+    reads.letGo();
+    ASSERT_TRUE(test::pumpEventsUntil([&] { return quit; }, std::chrono::seconds(30)));
+    const std::vector<fs::path> listed = storedRecentProjectURLs(recent);
+    ASSERT_FALSE(listed.empty()) << "the take is not among the recent projects";
+    EXPECT_EQ(listed.front(), package);
+    delete window.data();
+    EXPECT_TRUE(waitForBackgroundMovieRewrites(std::chrono::seconds(60)));
+
+    // A read that never ends: the quit goes on at its bound, noting nothing.
+    HeldPackageReads stuck;
+    KelvarApp::Services bounded = shellServices(stuck);
+    bounded.recentNoteLimit = std::chrono::milliseconds(300);
+    {
+        KelvarApp second(std::move(bounded), updater, themeStore);
+        bool secondQuit = false;
+        QObject::connect(&second, &KelvarApp::quitRequested, [&] { secondQuit = true; });
+        const fs::path other = package.parent_path() / "Never Read.vexelo";
+        fs::create_directories(other);
+        const QString otherPath = QString::fromStdString(other.string());
+        second.openProjectWindowNotedOnceRead(otherPath);
+        ASSERT_TRUE(second.isOpeningProjectWindow(otherPath));
+        EXPECT_TRUE(second.quit());
+        EXPECT_TRUE(test::pumpEventsUntil([&] { return secondQuit; }, std::chrono::seconds(10)));
+        stuck.letGo();
+    }
+    EXPECT_EQ(storedRecentProjectURLs(recent), listed) << "a package never read was noted";
+    KelvarBundleInfo::setLookup({});
+    world.webcam->stop();
 }
 
 }  // namespace recordingwindowquittests

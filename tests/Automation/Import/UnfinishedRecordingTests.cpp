@@ -438,6 +438,52 @@ TEST(UnfinishedRecording, APackageWhoseTakeStillRecordsIsNeitherReadNorChanged) 
         << "the killed take's movie keeps its fragments";
 }
 
+// A take's lock file says which folder it recorded into. A copy of the package made while the
+// take recorded (as `cp -a` or a move to another disk makes it) holds another folder's, and says
+// that it is a copy rather than blaming a quit that never happened; a take that was cut off holds
+// its own, and a rename after the kill keeps it so.
+TEST(UnfinishedRecording, ACopyMadeWhileTheTakeRecordedSaysItIsACopy) {
+    PackageFixture f;
+    f.writeSidecar(firstSidecar(false));
+    movieWithTwoSounds(f / "recording.mov", "testsrc=size=160x90:rate=25:duration=3", "3", true);
+    const fs::path copy = f.package().parent_path() / "demo copy.vexelo";
+    std::string leftByAKill;
+    {
+        const auto take = RecordingTakeLock::acquire(f.package());
+        ASSERT_EQ(
+            std::system(("cp -a '" + f.package().string() + "' '" + copy.string() + "'").c_str()),
+            0);
+        leftByAKill = testmedia::readBytes(f / recordingTakeLockFileName);
+    }
+    // What a kill leaves: the lock file as the take wrote it, with no lock on it.
+    testmedia::writeBytes(f / recordingTakeLockFileName, leftByAKill);
+    const fs::path renamed = f.package().parent_path() / "demo renamed.vexelo";
+    fs::rename(f.package(), renamed);
+
+    struct Case {
+        const char* name;
+        fs::path package;
+        bool copied;
+    };
+    for (const Case& c :
+         {Case{"a copy", copy, true}, Case{"cut off, then renamed", renamed, false}}) {
+        SCOPED_TRACE(c.name);
+        std::vector<SidecarResolverNotice> notices;
+        EXPECT_NEAR(SidecarResolver::resolve(c.package, nullptr, notices).duration, 3.0, 0.1);
+        ASSERT_EQ(notices.size(), 1u);
+        const std::string& message = notices[0].message;
+        EXPECT_EQ(notices[0].kind, SidecarResolverNotice::Kind::unfinishedRecording);
+        EXPECT_NE(message.find("never stopped"), std::string::npos) << message;
+        EXPECT_NE(message.find("0:03"), std::string::npos) << message;
+        EXPECT_EQ(message.find("it is a copy of \u201c" + f.package().string() + "\u201d") !=
+                      std::string::npos,
+                  c.copied)
+            << message;
+        EXPECT_EQ(message.find("quit while it ran") != std::string::npos, !c.copied) << message;
+        EXPECT_FALSE(fs::exists(c.package / recordingTakeLockFileName));
+    }
+}
+
 // A camera movie that is a FIFO, or a link leading out of the package, is no camera: the package
 // opens without waiting on it and shows no webcam lane, whether the recording stopped or not.
 TEST(UnfinishedRecording, ACameraMovieThatIsNoRegularFileInsideThePackageIsLeftOut) {

@@ -34,8 +34,10 @@
 #include "Vexelo/Capture/Engine/CaptureStream.h"
 #include "Vexelo/Capture/Engine/StreamHandler.h"
 #include "Vexelo/Capture/Sources/CaptureSourcePlatform.h"
+#include "Vexelo/Capture/Telemetry/RecordingTakeLock.h"
 #include "Vexelo/Capture/Telemetry/RecordingTelemetrySidecar.h"
 #include "Vexelo/Export/Pipeline/TimelineFrameComposer.h"
+#include "Vexelo/Foundation/FileIdentity.h"
 #include "Vexelo/Model/TimelineSessionWriter.h"
 #include "Vexelo/Platform/Encoding/MovieFileWriter.h"
 #include "Vexelo/Platform/X11/X11Connection.h"
@@ -975,6 +977,171 @@ TEST_F(CaptureEngineRecording, APreviewStartedOverOneWhoseStreamFailedToOpenShow
     bool stopped = false;
     engine->stopSetupPreview(true, [&](std::exception_ptr) { stopped = true; });
     ASSERT_TRUE(test::pumpEventsUntil([&] { return stopped; }));
+}
+
+}  // namespace
+}  // namespace vexelo
+
+namespace vexelo {
+namespace {
+
+// The types of a movie file's top-level boxes, in file order: a movie given its one index at the
+// end holds a "moov" and no "moof" (a fragment's).
+std::vector<std::string> topLevelMovieBoxes(const std::filesystem::path& movie) {
+    std::vector<std::string> types;
+    std::ifstream file(movie, std::ios::binary);
+    const auto fileSize = static_cast<std::uint64_t>(std::filesystem::file_size(movie));
+    std::uint64_t at = 0;
+    while (at + 8 <= fileSize) {
+        unsigned char header[16] = {};
+        file.seekg(static_cast<std::streamoff>(at));
+        if (!file.read(reinterpret_cast<char*>(header), 8)) break;
+        std::uint64_t size = (std::uint64_t(header[0]) << 24) | (std::uint64_t(header[1]) << 16) |
+                             (std::uint64_t(header[2]) << 8) | header[3];
+        types.emplace_back(reinterpret_cast<const char*>(header + 4), 4);
+        if (size == 1) {
+            if (!file.read(reinterpret_cast<char*>(header + 8), 8)) break;
+            size = 0;
+            for (int i = 8; i < 16; ++i) size = (size << 8) | header[i];
+        } else if (size == 0) {
+            size = fileSize - at;
+        }
+        if (size < 8) break;
+        at += size;
+    }
+    return types;
+}
+
+// A package renamed in its folder, as a file manager renames it, or moved to another folder on
+// its disk while it records: the take follows it. This process knows the take as its own at its
+// new path; the stop writes the session file, with the pointer and clicks of the whole take, and
+// the movies' index where the package went, and makes nothing at its old path; the package opens
+// as a stopped take there.
+TEST_F(CaptureEngineRecording, APackageRenamedOrMovedWhileItRecordsKeepsItsTakeWhereItWent) {
+    struct Move {
+        const char* name;
+        std::filesystem::path to;
+    };
+    const Move moves[] = {
+        {"renamed in its folder", folder.path / "Demo (renamed).vexelo"},
+        {"moved to another folder", folder.path / "Elsewhere" / "Demo.vexelo"},
+    };
+    ColouredWindow window(server->display(), 100, 200, 600, 300, 0x3070c0);
+    for (const Move& move : moves) {
+        SCOPED_TRACE(move.name);
+        package = folder.path / "Demo.vexelo";
+        std::filesystem::create_directories(package);
+        std::filesystem::create_directories(move.to.parent_path());
+        xdotool("mousemove 200 300");
+        RecordingConfig config;
+        config.frameRate = 30;
+        config.audioMode = RecordingAudioInputMode::off;
+        config.capturesWebcam = true;
+        config.webcamDeviceID = "cam";
+        ASSERT_FALSE(
+            start(displayFilter(), config, {0, 0, 1280, 800}, CaptureSourceType::display(0)));
+        wait(1.0);
+        xdotool("click 1");
+        wait(0.3);
+
+        std::filesystem::rename(package, move.to);
+        EXPECT_TRUE(isRecordedInThisProcess(move.to));
+        EXPECT_FALSE(isRecordedInThisProcess(package));
+        EXPECT_EQ(recordingTakeState(move.to), RecordingTakeState::recording);
+        // The pointer's moves and a click after the rename are the take's too.
+        for (int step = 0; step < 4; ++step) {
+            wait(0.3);
+            xdotool("mousemove_relative 100 0");
+        }
+        xdotool("click 1");
+        wait(0.8);
+
+        const auto [url, error] = stop();
+        ASSERT_FALSE(error) << errorText(error);
+        ASSERT_TRUE(url);
+        EXPECT_EQ(*url, move.to / "recording.mov");
+        EXPECT_FALSE(std::filesystem::exists(package)) << "something was made at the old path";
+        EXPECT_FALSE(isRecordedInThisProcess(move.to));
+        EXPECT_EQ(recordingTakeState(move.to), RecordingTakeState::none);
+
+        const auto sidecarURL = RecordingTelemetrySidecar::resolveURL(move.to);
+        const RecordingTelemetrySidecar document = RecordingTelemetrySidecar::read(sidecarURL);
+        EXPECT_FALSE(document.isFirstOfTake());
+        const double played = movieDuration(*url);
+        EXPECT_GT(played, 2.5);
+        ASSERT_TRUE(document.recordingDuration);
+        EXPECT_NEAR(*document.recordingDuration, played, 0.3);
+        EXPECT_GE(document.clickEvents.size(), 2u);
+        ASSERT_FALSE(document.cursorSamples.empty());
+        EXPECT_NEAR(document.cursorSamples.back().position.x, 600.0 / 1280, 0.03);
+        const std::vector<std::string> boxes = topLevelMovieBoxes(*url);
+        EXPECT_NE(std::find(boxes.begin(), boxes.end(), "moov"), boxes.end());
+        EXPECT_EQ(std::find(boxes.begin(), boxes.end(), "moof"), boxes.end())
+            << "the movie kept its fragments";
+        const auto camera = decodedStreams(move.to / "webcam.mov");
+        ASSERT_EQ(camera.size(), 1u);
+        EXPECT_GT(camera[0].frames, 10);
+
+        std::vector<SidecarResolverNotice> notices;
+        const TimelineProject opened = SidecarResolver::resolve(move.to, nullptr, notices);
+        for (const SidecarResolverNotice& notice : notices)
+            EXPECT_NE(notice.kind, SidecarResolverNotice::Kind::unfinishedRecording)
+                << notice.message;
+        EXPECT_NEAR(opened.duration, *document.recordingDuration, 0.05);
+        EXPECT_GE(opened.clickEvents.size(), 2u);
+    }
+}
+
+// A package removed while it records, deleted or moved to another disk (which copies it and
+// removes it): the stop says so, hands out no take and makes nothing at the old path. The copy on
+// the other disk opens with what it holds and says it is a copy made while the take recorded.
+TEST_F(CaptureEngineRecording, APackageRemovedWhileItRecordsIsNotMadeAgainAndTheStopSaysSo) {
+    const std::filesystem::path otherDisk = "/dev/shm";
+    const std::optional<FileIdentity> here = fileIdentity(folder.path);
+    const std::optional<FileIdentity> there = fileIdentity(otherDisk);
+    const bool canMoveAcross = here && there && here->device != there->device;
+    const std::filesystem::path moved =
+        otherDisk / ("vexelo-moved-" + std::to_string(::getpid()) + ".vexelo");
+    ColouredWindow window(server->display(), 100, 200, 300, 200, 0x40a040);
+    for (const bool acrossDisks : {false, true}) {
+        if (acrossDisks && !canMoveAcross) continue;
+        SCOPED_TRACE(acrossDisks ? "moved to another disk" : "deleted");
+        std::filesystem::create_directories(package);
+        RecordingConfig config;
+        config.frameRate = 30;
+        config.audioMode = RecordingAudioInputMode::off;
+        ASSERT_FALSE(
+            start(displayFilter(), config, {0, 0, 1280, 800}, CaptureSourceType::display(0)));
+        wait(1.5);
+        if (acrossDisks)
+            ASSERT_EQ(
+                std::system(("mv '" + package.string() + "' '" + moved.string() + "'").c_str()), 0);
+        else
+            std::filesystem::remove_all(package);
+        ASSERT_FALSE(std::filesystem::exists(package));
+        wait(0.8);
+
+        const auto [url, error] = stop();
+        ASSERT_TRUE(error);
+        EXPECT_NE(errorText(error).find("was deleted or moved to another disk while it recorded"),
+                  std::string::npos)
+            << errorText(error);
+        EXPECT_FALSE(url);
+        EXPECT_FALSE(std::filesystem::exists(package)) << "the old package was made again";
+        if (!acrossDisks) continue;
+
+        std::vector<SidecarResolverNotice> notices;
+        const TimelineProject copy = SidecarResolver::resolve(moved, nullptr, notices);
+        std::error_code ignored;
+        std::filesystem::remove_all(moved, ignored);
+        EXPECT_GT(copy.duration, 0.5);
+        ASSERT_EQ(notices.size(), 1u);
+        EXPECT_EQ(notices[0].kind, SidecarResolverNotice::Kind::unfinishedRecording);
+        EXPECT_NE(notices[0].message.find("it is a copy of \u201c" + package.string()),
+                  std::string::npos)
+            << notices[0].message;
+        EXPECT_EQ(notices[0].message.find("quit"), std::string::npos) << notices[0].message;
+    }
 }
 
 }  // namespace

@@ -228,6 +228,62 @@ TEST_F(EditorWindowLife, AFailedSaveKeepsTheEditsUnsavedAndClosingAsks) {
     EXPECT_FALSE(window->closeProject()) << "saved once the folder is back";
 }
 
+// While the package cannot be written, every edit, autosave and agent's save fails again: each
+// reason is told once, the failure stays until a save succeeds, and after that a failure is told
+// again.
+TEST_F(EditorWindowLife, ASaveThatKeepsFailingIsToldOnceForEachReasonUntilOneSucceeds) {
+    window = open(package);
+    TimelineEditorStore& store = *window->timelineEditorStore();
+    std::vector<std::string> told;
+    QObject::connect(window.get(), &EditorWindowController::errorMessageChanged, [&] {
+        if (window->errorMessage()) told.push_back(*window->errorMessage());
+    });
+    double volume = 0.5;
+    const auto failAgain = [&] {
+        store.apply(TimelineEditOperation::SetMasterVolume{volume /= 2});
+        window->persistSession();
+        store.apply(TimelineEditOperation::SetMasterVolume{volume /= 2});
+        harness->autosave->advance(30);
+        settleSaves(*window);
+        store.apply(TimelineEditOperation::SetMasterVolume{volume /= 2});
+        std::optional<std::string> agentHeard;
+        ASSERT_TRUE(VexelProjectWindowRegistry::shared().saveSessionThroughWindow(
+            store, [&](const std::optional<std::string>& error) { agentHeard = error; }));
+        settleSaves(*window);
+        EXPECT_TRUE(agentHeard) << "the agent hears of each failure";
+    };
+    const fs::path away = folder.path / "moved-away";
+    fs::rename(package, away);
+    failAgain();
+    failAgain();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_TRUE(
+        told[0].starts_with("Failed to save timeline session: Could not open the project "
+                            "folder"))
+        << told[0];
+    EXPECT_EQ(window->saveFailure(), told[0]);
+
+    // Another reason: told once more.
+    { std::ofstream(package) << "not a folder"; }
+    failAgain();
+    failAgain();
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_NE(told[1], told[0]);
+    EXPECT_EQ(window->saveFailure(), told[1]);
+    EXPECT_NE(store.lastSavedRevision(), store.project().revision);
+
+    fs::remove(package);
+    fs::rename(away, package);
+    window->persistSession();
+    settleSaves(*window);
+    EXPECT_FALSE(window->saveFailure());
+    EXPECT_EQ(store.lastSavedRevision(), store.project().revision);
+    fs::rename(package, away);
+    failAgain();
+    EXPECT_EQ(told.size(), 3u) << "a failure after a save that succeeded is news again";
+    fs::rename(away, package);
+}
+
 TEST_F(EditorWindowLife, ARouteChangeSavesTheOldPackageAndKeepsTheTargetID) {
     TemporaryFolder other;
     const fs::path second = makePackage(other.path);
@@ -597,10 +653,12 @@ TEST_F(EditorWindowLife, AChangeOfTheSessionFilesAttributesSendsNoSaveAside) {
 }
 
 // Another editor saved other bytes since this window read the file: the window's saves, its own
-// and an agent's through it, go beside the file, and its user is asked once; the answer holds for
-// every save after it. Keeping this window's version writes the project file, now and after the
-// other's next save; reloading takes the other's version and saves over it from then on.
-TEST_F(EditorWindowLife, AnotherEditorsSaveIsAskedAboutOnceAndTheAnswerHolds) {
+// and an agent's through it, go beside the file, and its user is asked once. Keeping this
+// window's version writes the project file once; each later save of another writer is asked about
+// again, and a change of the file's attributes is not. Reloading takes the other's version, drops
+// the copy beside it, and saves over the reloaded file from then on.
+TEST_F(EditorWindowLife, EachOtherEditorsSaveIsAskedAboutOnceAndNoneIsReplacedUnasked) {
+    using attributes::changeAttributesOf;
     using attributes::holdsVolume;
     for (const bool keepsOwn : {true, false}) {
         SCOPED_TRACE(keepsOwn ? "keep my version" : "reload from disk");
@@ -622,9 +680,12 @@ TEST_F(EditorWindowLife, AnotherEditorsSaveIsAskedAboutOnceAndTheAnswerHolds) {
         ASSERT_TRUE(holdsVolume(session, "0.75"));
 
         TimelineEditorStore* store = mine->timelineEditorStore();
-        store->apply(TimelineEditOperation::SetMasterVolume{0.5});
-        mine->persistSession();
-        settleSaves(*mine);
+        const auto edit = [&](double volume) {
+            store->apply(TimelineEditOperation::SetMasterVolume{volume});
+            mine->persistSession();
+            settleSaves(*mine);
+        };
+        edit(0.5);
         EXPECT_EQ(readFile(session), theirs);
         ASSERT_TRUE(mine->sessionConflict());
         EXPECT_EQ(mine->sessionConflict()->keptAs, copy);
@@ -650,12 +711,35 @@ TEST_F(EditorWindowLife, AnotherEditorsSaveIsAskedAboutOnceAndTheAnswerHolds) {
             EXPECT_TRUE(holdsVolume(session, "0.25"));
             EXPECT_FALSE(fs::exists(copy)) << "the project file holds what the copy held";
             EXPECT_EQ(store->lastSavedRevision(), store->project().revision);
-            // Another program puts the other's version back: this window still saves over it.
+            // The file's attributes change: no question, the next save reaches the file.
+            changeAttributesOf(session);
+            edit(0.2);
+            EXPECT_TRUE(holdsVolume(session, "0.2"));
+            EXPECT_EQ(asked, 1);
+
+            // A sync tool puts the other's version back: asked again, and the file keeps it.
             writeFileAtomically(session, theirs);
-            store->apply(TimelineEditOperation::SetMasterVolume{0.125});
-            mine->persistSession();
+            edit(0.125);
+            EXPECT_EQ(readFile(session), theirs);
+            EXPECT_TRUE(holdsVolume(copy, "0.125"));
+            ASSERT_TRUE(mine->sessionConflict());
+            EXPECT_EQ(asked, 2);
+            // Saved over by another writer again while the question is up: keeping this
+            // window's version over the save it was asked about asks about the newer one.
+            other->timelineEditorStore()->apply(TimelineEditOperation::SetMasterVolume{0.9});
+            other->persistSession();
+            settleSaves(*other);
+            const std::string newer = readFile(session);
+            mine->keepOwnSessionVersion();
+            settleSaves(*mine);
+            EXPECT_EQ(readFile(session), newer);
+            EXPECT_TRUE(holdsVolume(copy, "0.125"));
+            EXPECT_EQ(asked, 3);
+            mine->keepOwnSessionVersion();
             settleSaves(*mine);
             EXPECT_TRUE(holdsVolume(session, "0.125"));
+            EXPECT_FALSE(fs::exists(copy));
+            EXPECT_EQ(asked, 3);
         } else {
             mine->reloadSessionFromDisk();
             ASSERT_TRUE(waitUntil(
@@ -663,15 +747,14 @@ TEST_F(EditorWindowLife, AnotherEditorsSaveIsAskedAboutOnceAndTheAnswerHolds) {
             store = mine->timelineEditorStore();
             EXPECT_EQ(store->project().masterVolume, 0.75);
             EXPECT_EQ(store->lastSavedRevision(), store->project().revision);
-            EXPECT_TRUE(holdsVolume(copy, "0.25")) << "this window's version stays beside it";
-            store->apply(TimelineEditOperation::SetMasterVolume{0.125});
-            mine->persistSession();
             settleSaves(*mine);
+            EXPECT_FALSE(fs::exists(copy)) << "the dropped version goes with its copy";
+            edit(0.125);
             EXPECT_TRUE(holdsVolume(session, "0.125"));
         }
         EXPECT_FALSE(mine->sessionConflict());
         EXPECT_FALSE(mine->errorMessage()) << *mine->errorMessage();
-        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(store->lastSavedRevision(), store->project().revision);
         EXPECT_FALSE(fs::exists(at / "timeline.session.conflict-2.json"));
         other->discardAndCloseProject();
         mine->discardAndCloseProject();

@@ -12,15 +12,22 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <fstream>
 #include <future>
 
 #include "EditorWindowTestSupport.h"
+#include "Vexelo/Agent/Requests/MenuBarState.h"
+#include "Vexelo/Agent/Requests/VexelRequestBus.h"
+#include "Vexelo/Editor/Assistant/Views/TimelineAssistantConversationList.h"
+#include "Vexelo/Editor/Assistant/Views/TimelineAssistantPanel.h"
+#include "Vexelo/Editor/Shell/Views/TimelineEditorView.h"
 #include "Vexelo/Editor/Window/Views/EditorExportOptionsSheet.h"
 #include "Vexelo/Editor/Window/Views/EditorWindowView.h"
 #include "Vexelo/Editor/Window/Views/ExportProgressHUDView.h"
 #include "Vexelo/Editor/Window/Views/FrostedSheetBackground.h"
 #include "Vexelo/Model/ExportCancellationToken.h"
 #include "Vexelo/Model/TimelineExportError.h"
+#include "Vexelo/Protocol/PostRecording/PostRecordingJob.h"
 #include "Vexelo/TimelineEditor/Store/TimelineAutosaveScheduler.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 
@@ -48,6 +55,16 @@ protected:
         view = new EditorWindowView(std::move(route), std::move(environment));
         view->show();
         return view;
+    }
+
+    // A window shown on the package, and a second editor that has read it too.
+    std::unique_ptr<EditorWindowController> showBesideAnotherEditor(const fs::path& package) {
+        show(EditorWindowRoute{package.string()}, harness->environment());
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(view));
+        auto other = std::make_unique<EditorWindowController>(EditorWindowRoute{package.string()},
+                                                              harness->environment());
+        other->loadProject();
+        return other;
     }
 
     void TearDown() override {
@@ -226,15 +243,12 @@ TEST_F(EditorWindowViewTest, SaveWritesTheProjectNowAndSaysSo) {
 // besides; Keep My Version saves this window's project over the other's.
 TEST_F(EditorWindowViewTest, AnotherEditorsSaveAsksOnceWhichVersionToKeep) {
     const fs::path package = makePackage(folder.path);
-    show(EditorWindowRoute{package.string()}, harness->environment());
+    const std::unique_ptr<EditorWindowController> other = showBesideAnotherEditor(package);
     TimelineEditorStore* store = view->controller().timelineEditorStore();
     ASSERT_NE(store, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
-    EditorWindowController other(EditorWindowRoute{package.string()}, harness->environment());
-    other.loadProject();
-    other.timelineEditorStore()->apply(TimelineEditOperation::SetMasterVolume{0.75});
-    other.persistSession();
-    settleSaves(other);
+    other->timelineEditorStore()->apply(TimelineEditOperation::SetMasterVolume{0.75});
+    other->persistSession();
+    settleSaves(*other);
 
     store->apply(TimelineEditOperation::SetMasterVolume{0.5});
     view->saveNow();
@@ -268,7 +282,79 @@ TEST_F(EditorWindowViewTest, AnotherEditorsSaveAsksOnceWhichVersionToKeep) {
     EXPECT_EQ(saved.project->masterVolume, 0.25);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(view->sessionConflictAlert(), nullptr);
-    other.discardAndCloseProject();
+    other->discardAndCloseProject();
+}
+
+// A package that cannot be written: its first failed save alerts, the later ones for the same
+// reason do not, and the strip above the editor shows why until a save succeeds. While a question
+// is up (the quit's, say), a failure, even for a new reason, and another editor's save bring up
+// no alert over it: the strip tells the one, and the other is asked once the question is gone.
+TEST_F(EditorWindowViewTest, ASaveThatKeepsFailingAlertsOnceAndNeverOverAQuestion) {
+    const fs::path package = makePackage(folder.path);
+    const std::unique_ptr<EditorWindowController> other = showBesideAnotherEditor(package);
+    TimelineEditorStore* store = view->controller().timelineEditorStore();
+    ASSERT_NE(store, nullptr);
+    QLabel* banner = view->saveFailureBanner();
+    ASSERT_NE(banner, nullptr);
+    EXPECT_FALSE(banner->isVisible());
+    int alerts = 0;
+    QObject::connect(&view->controller(), &EditorWindowController::errorMessageChanged, [&] {
+        QCoreApplication::processEvents();
+        if (view->errorAlert() && view->errorAlert()->isVisible()) ++alerts;
+    });
+    double volume = 0.5;
+    const auto editAndAutosave = [&] {
+        store->apply(TimelineEditOperation::SetMasterVolume{volume /= 2});
+        harness->autosave->advance(30);
+        settleSaves(view->controller());
+    };
+
+    const fs::path away = folder.path / "moved-away";
+    fs::rename(package, away);
+    editAndAutosave();
+    ASSERT_TRUE(view->errorAlert() && view->errorAlert()->isVisible());
+    EXPECT_TRUE(view->errorAlert()->text().startsWith("Failed to save timeline session: "));
+    ASSERT_TRUE(banner->isVisible());
+    EXPECT_TRUE(banner->text().startsWith(view->errorAlert()->text()));
+    EXPECT_EQ(banner->accessibleName(), banner->text());
+    saveScreenshot(*view, "save-failure-banner");
+    view->errorAlert()->button(QMessageBox::Ok)->click();
+    for (int i = 0; i < 3; ++i) editAndAutosave();
+    EXPECT_EQ(alerts, 1);
+    EXPECT_FALSE(view->errorAlert() && view->errorAlert()->isVisible());
+    EXPECT_TRUE(banner->isVisible());
+
+    QMessageBox question(QMessageBox::Warning, "Quit Vexelo", "Some projects could not be saved.",
+                         QMessageBox::Cancel);
+    question.setWindowModality(Qt::ApplicationModal);
+    question.show();
+    // A new reason while the question is up: the package's path names a file.
+    { std::ofstream(package) << "not a folder"; }
+    const QString before = banner->text();
+    editAndAutosave();
+    EXPECT_NE(banner->text(), before);
+    EXPECT_TRUE(banner->isVisible());
+    // The package is back, and another editor saved it meanwhile.
+    fs::remove(package);
+    fs::rename(away, package);
+    other->timelineEditorStore()->apply(TimelineEditOperation::SetMasterVolume{0.75});
+    other->persistSession();
+    settleSaves(*other);
+    editAndAutosave();
+    ASSERT_TRUE(view->controller().sessionConflict());
+    EXPECT_FALSE(banner->isVisible()) << "the save reached the package";
+    EXPECT_FALSE(view->sessionConflictAlert()) << "asked over the question";
+    EXPECT_FALSE(view->errorAlert() && view->errorAlert()->isVisible());
+    EXPECT_EQ(alerts, 1);
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::activeModalWidget(), &question) << "nothing came up over it";
+
+    question.done(QMessageBox::Cancel);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return view->sessionConflictAlert() && view->sessionConflictAlert()->isVisible(); },
+        5000));
+    EXPECT_EQ(alerts, 1) << "the failure the strip told is not alerted later";
+    other->discardAndCloseProject();
 }
 
 TEST_F(EditorWindowViewTest, AnOpenProjectShowsTheEditorAndTheTitleRenamesIt) {
@@ -431,6 +517,88 @@ TEST_F(EditorWindowViewTest, TheRatioMenuOpensAndPicksThroughTheAccessibilityTre
     ASSERT_TRUE(QTest::qWaitFor([&] { return pressed && !ratio->menu()->isVisible(); }, 5000));
     QCoreApplication::processEvents();
     EXPECT_EQ(ratio->text(), "Ratio: 1:1");
+}
+
+// The processing card of an agent's take follows its job as the job is announced: its step and
+// percentage as they come, and once the job has ended the card goes (a failure says so instead).
+TEST_F(EditorWindowViewTest, TheProcessingCardFollowsItsJobAndGoesOnceTheJobHasEnded) {
+    struct Row {
+        const char* name;
+        PostRecordingJobStatus end;
+        std::vector<std::string> cardsAfter;
+    };
+    const std::vector<Row> rows = {
+        {"done", PostRecordingJobStatus::completed, {}},
+        {"failed",
+         PostRecordingJobStatus::failed,
+         {"Session processing failed: The transcript could not be read."}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const fs::path place = folder.path / row.name;
+        fs::create_directories(place);
+        const fs::path package = makePackage(place);
+        PostRecordingJob job;
+        job.id = Uuid::random();
+        job.status = PostRecordingJobStatus::pending;
+        job.stage = PostRecordingStage::preparing;
+        job.progress = 0.05;
+        job.message = "Preparing agent session processing\u2026";
+        job.createdAt = Date::now();
+        job.updatedAt = job.createdAt;
+        PostRecordingJob::save(job, package);
+        show(EditorWindowRoute{package.string()}, harness->environment());
+        ASSERT_EQ(view->editorView()->objectName(), "timeline-editor-view");
+        // The cards shown, each as its title, its detail and its percentage.
+        auto* editor = dynamic_cast<TimelineEditorView*>(view->editorView());
+        ASSERT_TRUE(editor);
+        auto* panel = dynamic_cast<TimelineAssistantPanel*>(editor->assistantPanel());
+        ASSERT_TRUE(panel);
+        const auto cards = [&] {
+            std::vector<std::string> shown;
+            for (TimelineAssistantStatusCard* card : panel->conversation()->statusCards())
+                shown.push_back(card->content().title.toStdString() + ": " +
+                                card->content().detail.toStdString() +
+                                (card->percentText()->isHidden()
+                                     ? std::string()
+                                     : " " + card->percentText()->text().toStdString()));
+            return shown;
+        };
+        EXPECT_EQ(cards(), std::vector<std::string>{
+                               "Processing Claude Code session: Preparing agent session "
+                               "processing\u2026 5%"});
+
+        job.status = PostRecordingJobStatus::running;
+        job.stage = PostRecordingStage::importingSession;
+        job.progress = 0.5;
+        job.message = "Importing Claude Code session\u2026";
+        MenuBarState::shared().bus().postPostRecordingJobChanged({package, job});
+        QCoreApplication::processEvents();
+        EXPECT_EQ(cards(), std::vector<std::string>{"Processing Claude Code session: Importing "
+                                                    "Claude Code session\u2026 50%"});
+        saveScreenshot(*view, (std::string("processing-card-running-") + row.name).c_str());
+
+        job.status = row.end;
+        job.stage = row.end == PostRecordingJobStatus::completed ? PostRecordingStage::completed
+                                                                 : PostRecordingStage::failed;
+        job.progress = 1;
+        job.message = "Processed the recorded beats: nothing to add.";
+        if (row.end == PostRecordingJobStatus::failed)
+            job.errorMessage = "The transcript could not be read.";
+        MenuBarState::shared().bus().postPostRecordingJobChanged({package, job});
+        QCoreApplication::processEvents();
+        EXPECT_EQ(cards(), row.cardsAfter);
+        saveScreenshot(*view, (std::string("processing-card-ended-") + row.name).c_str());
+        // A job of another package changes nothing.
+        job.status = PostRecordingJobStatus::running;
+        MenuBarState::shared().bus().postPostRecordingJobChanged({place / "Other.vexelo", job});
+        QCoreApplication::processEvents();
+        EXPECT_EQ(cards(), row.cardsAfter);
+
+        view->controller().discardAndCloseProject();
+        delete view;
+        view = nullptr;
+    }
 }
 
 TEST(FrostedSheetBackground, StaysDarkWhateverTheSystemTheme) {

@@ -7,9 +7,11 @@
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QTimer>
+#include <cctype>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -27,6 +29,7 @@
 #include "Vexelo/Agent/Sessions/VexelProjectWindowRegistry.h"
 #include "Vexelo/Editor/Features/Privacy/PrivacyInspector.h"
 #include "Vexelo/Editor/Features/Privacy/PrivacyTab.h"
+#include "Vexelo/Export/Overlays/TimelineKeyboardOverlayLayout.h"
 #include "Vexelo/Export/Pipeline/TimelineExporter.h"
 #include "Vexelo/Foundation/Coding.h"
 #include "Vexelo/Foundation/Log.h"
@@ -36,6 +39,7 @@
 #include "Vexelo/Privacy/Text/SensitiveText.h"
 #include "Vexelo/Privacy/Text/TextSimilarity.h"
 #include "Vexelo/Rendering/Frames/AssetFrameProvider.h"
+#include "Vexelo/Rendering/States/TimelineKeyboardOverlayPresentation.h"
 #include "Vexelo/TimelineEditor/Passes/TimelineAnalysisPasses.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 #include "Vexelo/TimelineEditor/Store/TimelineTaskExecutor.h"
@@ -78,7 +82,7 @@ struct Recording {
 
 // A package of a recording: its sidecar and the movie as recording.mov.
 struct TerminalPackage : importtest::PackageFixture {
-    explicit TerminalPackage(const Recording& recording) {
+    explicit TerminalPackage(const Recording& recording, std::vector<KeyEventPayload> keys = {}) {
         RecordingTelemetrySidecar s;
         s.createdAt = "2026-01-01T10:00:00Z";
         s.appVersion = "1.0";
@@ -90,6 +94,7 @@ struct TerminalPackage : importtest::PackageFixture {
         s.captureSize = {recording.width, recording.height};
         s.captureSourceType = "display";
         s.captureSourceTitle = "Terminal";
+        s.keyEvents = std::move(keys);
         s.tracks = recordingTimelineTracks(s, RecordingTrackFacts{});
         writeSidecar(s);
         fs::copy_file(recording.movie, *this / "recording.mov");
@@ -667,6 +672,144 @@ TEST_F(RevealedKeyExport,
         EXPECT_GT(findings.keySeen[k], 0) << "no plain frame reads key " << k;
     EXPECT_TRUE(findings.leaks.empty()) << listed(findings.leaks);
     EXPECT_TRUE(findings.lost.empty()) << listed(findings.lost);
+}
+
+// The key presses of the take's typing as the recorder writes them: each character a moment before
+// the frame that first shows it (upper case and the shifted symbols with shift), Return two frames
+// before the next prompt, and a paste's shortcut where a whole key came at once.
+std::vector<KeyEventPayload> takeKeyPresses() {
+    const std::string shifted = "~!@#$%^&*()_+{}|:\"<>?";
+    std::vector<KeyEventPayload> keys;
+    const auto& screens = take::screens();
+    for (std::size_t i = 1; i < screens.size(); ++i) {
+        const std::string& before = screens[i - 1].lines.back();
+        const std::string& now = screens[i].lines.back();
+        const double t = static_cast<double>(i) / take::fps - 0.004;
+        if (now == "$ " && before != "$ ") {
+            keys.push_back({static_cast<double>(i - 2) / take::fps, 36, "\n", false});
+        } else if (now.size() == before.size() + 1 && now.starts_with(before)) {
+            const char c = now.back();
+            if (c == ' ')
+                keys.push_back({t, 49, " ", false});
+            else if ((c >= 'A' && c <= 'Z') || shifted.find(c) != std::string::npos)
+                keys.push_back({t, 0, "\u21E7" + std::string(1, c), true});
+            else
+                keys.push_back({t, 0, std::string(1, static_cast<char>(std::toupper(c))), false});
+        } else if (now.size() > before.size() + 1 && now.starts_with(before)) {
+            keys.push_back({t - 0.05, 9, "\u2303\u21E7V", true});
+        }
+    }
+    return keys;
+}
+
+// Whether a label holds more than six characters in a row of a key, in either case.
+bool spellsPartOfAKey(const std::vector<std::string>& labels) {
+    const auto lower = [](std::string text) {
+        for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return text;
+    };
+    std::vector<std::string> lowered;
+    for (const std::string& label : labels) lowered.push_back(lower(label));
+    return std::any_of(take::keys.begin(), take::keys.end(),
+                       [&](const std::string& key) { return readsPartOf(lowered, lower(key)); });
+}
+
+// The keystroke overlay's box of a frame, cut out of it, as the overlay lays it out at `t`.
+PixelBuffer overlayBox(const TimelineProject& project, const PixelBuffer& frame, double t) {
+    const auto shown = keyboardOverlayFrameAt(project, t, false, frame.width(), frame.height());
+    if (!shown) return {};
+    const CanvasRect& box = shown->layout.containerRect;
+    const int left = std::clamp(static_cast<int>(box.x), 0, frame.width() - 1);
+    const int top =
+        std::clamp(static_cast<int>(frame.height() - box.y - box.height), 0, frame.height() - 1);
+    const int width = std::min(static_cast<int>(std::ceil(box.width)), frame.width() - left);
+    const int height = std::min(static_cast<int>(std::ceil(box.height)), frame.height() - top);
+    PixelBuffer cut(width, height);
+    for (int y = 0; y < height; ++y)
+        std::memcpy(cut.row(y), frame.row(top + y) + 4 * left, 4 * static_cast<std::size_t>(width));
+    return cut;
+}
+
+// The terminal take typed key by key with the keystroke overlay on, all keys: after the agent's
+// scan, no exported frame's overlay spells a key that the redaction hides, while the paste's
+// shortcut and a command typed on a line without a key still show.
+TEST_F(RevealedKeyExport, TheKeystrokeOverlaySpellsNoKeyTheScanHid) {
+    application();
+    const fs::path recording = take::file(VEXELO_REVEALED_KEY_MEDIA);
+    ASSERT_TRUE(fs::exists(recording)) << "the build did not make " << recording;
+    TerminalPackage package({recording, take::width, take::height, take::fps, take::frameCount()},
+                            takeKeyPresses());
+    AgentFixture agent;
+    const std::string target = agent.open(package);
+    ASSERT_FALSE(target.empty());
+    const JSON scanned = agent.call("vexelo_run_redaction_ocr", {{"target", target}});
+    ASSERT_TRUE(scanned.is_object()) << scanned.dump();
+    TimelineEditorStore& store = *agent.sessions->resolveTarget(target).store;
+    TimelineKeyboardOverlaySettings overlay = store.project().keyboardOverlaySettings;
+    overlay.isEnabled = true;
+    overlay.displayMode = TimelineKeyboardOverlayDisplayMode::allKeys;
+    store.apply(TimelineEditOperation::SetKeyboardOverlaySettings{overlay});
+    const TimelineProject redacted = store.project();
+    ASSERT_TRUE(redacted.redactionSettings.isEnabled);
+    TimelineProject plain = redacted;
+    plain.redactionSettings.isEnabled = false;
+
+    // What the overlay shows at each frame, and the frames where it would spell a key with the
+    // redaction off.
+    std::vector<int> spelling;
+    int spelled = 0;
+    bool pasteShown = false;
+    bool commandShown = false;
+    for (int i = 0; i < take::frameCount(); ++i) {
+        const double t = static_cast<double>(i) / take::fps;
+        if (const auto open = TimelineKeyboardOverlayPresentation::evaluate(plain, t))
+            if (spellsPartOfAKey(open->labels)) spelling.push_back(i);
+        const auto shown = TimelineKeyboardOverlayPresentation::evaluate(redacted, t);
+        if (!shown) continue;
+        spelled += spellsPartOfAKey(shown->labels);
+        pasteShown =
+            pasteShown || shown->labels == std::vector<std::string>{"\u2303", "\u21E7", "V"};
+        commandShown = commandShown || shown->labels == std::vector<std::string>{"printenv"};
+    }
+    ASSERT_GE(spelling.size(), 40u) << "the overlay never spells a key with the redaction off";
+    EXPECT_EQ(spelled, 0) << "frames whose overlay spells a key";
+    EXPECT_TRUE(pasteShown) << "the paste's shortcut is not shown";
+    EXPECT_TRUE(commandShown) << "the command typed after the keys is not shown";
+
+    // The exports draw what the overlay shows: read where it spelled a key, the frames of the
+    // export without redaction read the key there, those with it read none.
+    TimelineExportSettings settings = redacted.exportSettings;
+    settings.fps = TimelineExportFPS::fps30;
+    const fs::path redactedMovie = agent.temporary / "overlay-redacted.mp4";
+    const fs::path plainMovie = agent.temporary / "overlay-plain.mp4";
+    TimelineExporter::exportMovie(redacted, settings, redactedMovie);
+    TimelineExporter::exportMovie(plain, settings, plainMovie);
+    const FrameRenderSize size{take::width, take::height};
+    AssetFrameProvider redactedFrames(redactedMovie, take::fps, MovieTime::invalid(), false, size);
+    AssetFrameProvider plainFrames(plainMovie, take::fps, MovieTime::invalid(), false, size);
+    ViewerReading viewer;
+    int plainReadsKey = 0;
+    std::vector<std::string> leaks;
+    for (std::size_t k = 0; k < spelling.size(); k += 4) {
+        const double t = static_cast<double>(spelling[k]) / take::fps;
+        const MovieTime at = MovieTime::fromSeconds(t, 600);
+        const AssetFrame withRedaction = redactedFrames.frame(at);
+        const AssetFrame without = plainFrames.frame(at);
+        ASSERT_TRUE(withRedaction.buffer && without.buffer) << "no exported frame at " << t;
+        // Both read in the box the overlay drew without redaction.
+        const PixelBuffer openBox = overlayBox(plain, *without.buffer, t);
+        const PixelBuffer hiddenBox = overlayBox(plain, *withRedaction.buffer, t);
+        ASSERT_FALSE(openBox.isEmpty());
+        plainReadsKey += spellsPartOfAKey(viewer.read(openBox, 0, openBox.height()));
+        if (spellsPartOfAKey(viewer.read(hiddenBox, 0, hiddenBox.height())))
+            leaks.push_back("frame " + std::to_string(spelling[k]));
+    }
+    std::printf(
+        "keystroke overlay: %zu frames spell a key without redaction, %d with it; of %zu "
+        "read, %d read a key without redaction, %zu with it\n",
+        spelling.size(), spelled, (spelling.size() + 3) / 4, plainReadsKey, leaks.size());
+    EXPECT_GE(plainReadsKey, 3) << "the reading of the overlay sees no key";
+    EXPECT_TRUE(leaks.empty()) << listed(leaks);
 }
 
 }  // namespace vexelo::revealed_key_export_tests

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <utility>
@@ -241,6 +243,150 @@ TEST(KeyboardOverlayPresentationTest, OnlyTheTenNamedKeysHaveNames) {
     for (const auto& [code, name] : named) EXPECT_EQ(Presentation::keyName(code), name);
     for (const std::uint16_t code : {0, 35, 50, 76, 122, 127, 65535})
         EXPECT_FALSE(Presentation::keyName(code)) << code;
+}
+
+// Keys typing `text` from `start`, one every `pace` seconds, as the recorder writes them: capitals
+// and shifted symbols with shift, other letters upper-cased.
+std::vector<TimelineKeystrokeEvent> typing(double start, const std::string& text,
+                                           double pace = 0.1) {
+    std::vector<TimelineKeystrokeEvent> keys;
+    for (const char c : text) {
+        const double t = start + pace * static_cast<double>(keys.size());
+        if (c == ' ')
+            keys.push_back(keystroke(t, " ", 49));
+        else if ((c >= 'A' && c <= 'Z') || std::string("_!$&").find(c) != std::string::npos)
+            keys.push_back(keystroke(t, shift + c, 0, true));
+        else
+            keys.push_back(
+                keystroke(t, std::string(1, static_cast<char>(std::toupper(c))), 0, false));
+    }
+    return keys;
+}
+
+std::vector<TimelineKeystrokeEvent> keysOf(
+    std::initializer_list<std::vector<TimelineKeystrokeEvent>> parts) {
+    std::vector<TimelineKeystrokeEvent> all;
+    for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+TimelineRedactionDetection scannedSecret(double start, double end) {
+    TimelineRedactionDetection detection;
+    detection.id = Uuid::random();
+    detection.kind = TimelineRedactionKind::apiKey;
+    detection.start = start;
+    detection.end = end;
+    detection.region = {0.1, 0.4, 0.3, 0.02};
+    detection.origin = TimelineRedactionOrigin::ocr;
+    return detection;
+}
+
+struct SecretCase {
+    const char* name;
+    std::vector<TimelineKeystrokeEvent> keys;
+    TimelineRedactionDetection detection;
+    double time;
+    // None: the overlay shows nothing.
+    std::optional<Labels> labels;
+    Mode mode = Mode::allKeys;
+    std::vector<TimelineContextEvent> windows = {};
+};
+
+const std::string control = "\u2303";
+const TimelineKeystrokeEvent returnAt(double t) {
+    return keystroke(t, "\r", 36);
+}
+
+// A secret typed at a prompt: `ls`, Return, then `export K=sk9Xq2Lm` from 1.2 s (the scan's
+// detection starts at 1.95 s, the last frame before the key's first character), a shortcut,
+// Return at 3 s and `cd src` after it.
+std::vector<TimelineKeystrokeEvent> typedSecretLine() {
+    return keysOf({typing(0.1, "ls"),
+                   {returnAt(0.4)},
+                   typing(1.2, "export K=sk9Xq2Lm"),
+                   {keystroke(2.95, command + "K", 40, true), returnAt(3.0)},
+                   typing(3.3, "cd src")});
+}
+
+TEST(KeyboardOverlayPresentationTest, TheTypingOfASecretTheScanFoundIsNotShown) {
+    const TimelineRedactionDetection typed = scannedSecret(1.95, 9);
+    const SecretCase cases[] = {
+        {"an earlier line shows", typedSecretLine(), typed, 0.35, Labels{"ls"}},
+        {"the secret's line shows nothing as it is typed", typedSecretLine(), typed, 2.6,
+         std::nullopt},
+        {"its start shows nothing either", typedSecretLine(), typed, 1.8, std::nullopt},
+        {"a shortcut on its line shows", typedSecretLine(), typed, 2.97, Labels{command, "K"}},
+        {"its Return shows", typedSecretLine(), typed, 3.05, Labels{"Return"}},
+        {"the next line shows whole", typedSecretLine(), typed, 3.85, Labels{"cd src"}},
+        {"shifted characters of it show in neither mode", typedSecretLine(), typed, 2.2,
+         std::nullopt, Mode::shortcutsOnly},
+        {"a pause in its typing still hides the rest of its line",
+         keysOf({typing(1.0, "K=ab12"), typing(4.0, "cd34ef"), {returnAt(5.0)}}),
+         scannedSecret(1.15, 9), 4.6, std::nullopt},
+        {"a secret read only once its typing stopped hides that typing",
+         keysOf({typing(1.0, "K=ab12cd34"), {returnAt(3.0)}}), scannedSecret(2.3, 9), 2.0,
+         std::nullopt},
+        {"typing in another window after it shows",
+         keysOf({typing(1.0, "K=ab12cd34"), typing(3.0, "note")}),
+         scannedSecret(1.15, 9),
+         3.35,
+         Labels{"note"},
+         Mode::allKeys,
+         {{Uuid::random(), 2.5, std::nullopt, "Editor", "ide", std::nullopt}}},
+        {"a secret a command printed leaves the next command shown",
+         keysOf({typing(0.2, "cat .env"), {returnAt(1.8)}, typing(2.0, "ls")}),
+         scannedSecret(1.85, 9), 2.15, Labels{"ls"}},
+        {"a secret shown while nothing is typed hides nothing",
+         keysOf({typing(1.0, "tail -f log"), typing(5.0, "q")}), scannedSecret(3.0, 9), 5.05,
+         Labels{"q"}},
+    };
+    for (const SecretCase& c : cases) {
+        TimelineProject project = projectWithKeystrokes(c.keys, c.mode, 1.0);
+        project.redactionSettings.isEnabled = true;
+        project.redactionDetections = TimelineRedactionLane({c.detection});
+        project.contextEvents = RecordedLane<TimelineContextEvent>(c.windows);
+        const auto shown = Presentation::evaluate(project, c.time);
+        if (!c.labels) {
+            EXPECT_FALSE(shown) << c.name << ": " << (shown ? shown->labels.front() : "");
+            continue;
+        }
+        ASSERT_TRUE(shown) << c.name;
+        EXPECT_EQ(shown->labels, *c.labels) << c.name;
+    }
+}
+
+// The overlay hides only what the redaction hides: a detection dismissed, drawn by hand, or with
+// redaction off leaves the typing to be spelled.
+TEST(KeyboardOverlayPresentationTest, TypingShowsWhereTheRedactionHidesNoSecret) {
+    TimelineProject project = projectWithKeystrokes(typedSecretLine(), Mode::allKeys, 1.0);
+    TimelineRedactionDetection detection = scannedSecret(1.95, 9);
+    project.redactionSettings.isEnabled = true;
+    project.redactionDetections = TimelineRedactionLane({detection});
+    ASSERT_FALSE(Presentation::evaluate(project, 2.65));
+    // What the run typed within the second before.
+    const Labels spelled{"K=sk9Xq2Lm"};
+
+    TimelineProject off = project;
+    off.redactionSettings.isEnabled = false;
+    ASSERT_TRUE(Presentation::evaluate(off, 2.65));
+    EXPECT_EQ(Presentation::evaluate(off, 2.65)->labels, Labels{"t K=sk9Xq2"});
+
+    TimelineProject dismissed = project;
+    dismissed.redactionSettings.dismissedDetectionIDs = {detection.id};
+    ASSERT_TRUE(Presentation::evaluate(dismissed, 2.85));
+    EXPECT_EQ(Presentation::evaluate(dismissed, 2.85)->labels, spelled);
+
+    TimelineProject drawn = project;
+    detection.origin = TimelineRedactionOrigin::manual;
+    drawn.redactionDetections = TimelineRedactionLane({detection});
+    ASSERT_TRUE(Presentation::evaluate(drawn, 2.85));
+    EXPECT_EQ(Presentation::evaluate(drawn, 2.85)->labels, spelled);
+
+    // The run's label itself never holds the secret's keys, asked for directly.
+    const TimelineKeystrokeEvent last = project.keystrokeEvents[project.keystrokeEvents.size() - 9];
+    ASSERT_EQ(last.combo, "M");
+    EXPECT_FALSE(Presentation::typingRunLabel(project, last, last.t + 0.05, 1.0));
+    EXPECT_TRUE(Presentation::typingRunLabel(off, last, last.t + 0.05, 1.0));
 }
 
 TEST(KeyboardOverlayEdgePadding, FollowsPositionSubtitleAndHeight) {

@@ -2,10 +2,11 @@
 // VexelMCP, against the application's bridge and methods in a host program of their own whose
 // window's read waits until the test lets it go: a call the client gives up (its AbortSignal, its
 // time-out) is dropped without running, calls sent in order run in order, and a call waits no
-// longer than its bound.
+// longer than its bound. So is a call given up while it waits for a main thread the host keeps
+// busy.
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
 import { existsSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -60,8 +61,13 @@ async function startHost(waitMilliseconds) {
     home,
     package: ready.package,
     window: ready.window,
+    port: ready.port,
     next,
+    // Whether a line not yet taken that `what` accepts has come.
+    wrote: (what) => lines.some(what),
     release: () => child.stdin.write('release\n'),
+    busy: () => child.stdin.write('busy\n'),
+    free: () => child.stdin.write('free\n'),
     stop: async () => {
       child.stdin.end();
       const status = await exited;
@@ -78,6 +84,19 @@ async function connectedClient(home) {
   const client = new Client({ name: 'vexelo-held-calls', version: '1.0.0' }, { capabilities: {} });
   await client.connect(transport);
   return client;
+}
+
+// The bridge's own ends of its connections (not its listener), as the system lists them.
+const bridgeConnections = (port) =>
+  execFileSync('ss', ['-Htn', 'state', 'all', `( sport = :${port} )`]).toString()
+    .split('\n').filter((line) => line.trim() && !line.startsWith('LISTEN'));
+
+async function until(condition, what, limit = 30000) {
+  const deadline = Date.now() + limit;
+  while (!condition()) {
+    if (Date.now() > deadline) throw new Error(`waited in vain for ${what}`);
+    await new Promise((resolve) => setTimeout(resolve, 20));
+  }
 }
 
 const answerOf = (result) => {
@@ -147,6 +166,47 @@ test('a call that waits on a window still reading longer than its bound is told 
     assert.ok(Date.now() - started >= 1500, `answered after ${Date.now() - started} ms`);
     assert.equal(answer.isError, true);
     assert.deepEqual(answer.content, [{ type: 'text', text: 'The project is still opening; ask again.' }]);
+  } finally {
+    await client.close();
+    await host.stop();
+  }
+});
+
+test('a delete given up while it waits for a busy main thread never runs', async () => {
+  const host = await startHost(60000);
+  const client = await connectedClient(host.home);
+  try {
+    // The window has its store: nothing of the delete waits but the main thread.
+    host.release();
+    await host.next((line) => line.released);
+    const ways = [
+      ['its AbortSignal', (call) => {
+        const giveUp = new AbortController();
+        const sent = call({ signal: giveUp.signal });
+        return { sent, giveUp: () => giveUp.abort('given up'), failure: /given up/ };
+      }],
+      ['its own time-out', (call) => ({ sent: call({ timeout: 1500 }), giveUp: () => {}, failure: (error) => error.code === -32001 })],
+    ];
+    for (const [way, send] of ways) {
+      host.busy();
+      await host.next((line) => line.busy);
+      const call = send((options) => client.callTool(
+        { name: 'vexelo_delete_project', arguments: { source: host.package } }, undefined, options));
+      // VexelMCP's connection is there and its line on its way while the main thread is busy.
+      await until(() => bridgeConnections(host.port).some((line) => line.startsWith('ESTAB')),
+        `VexelMCP's connection (${way})`);
+      await new Promise((resolve) => setTimeout(resolve, 300));
+      call.giveUp();
+      await assert.rejects(call.sent, call.failure, way);
+      // The bridge has closed its end: it knows the client has gone.
+      await until(() => bridgeConnections(host.port).length === 0, `the bridge's close (${way})`);
+      host.free();
+      // Answered once the main thread is back, after the delete would have run.
+      const summary = answerOf(await client.callTool({ name: 'vexelo_get_project_summary', arguments: { target: host.window } }));
+      assert.equal(summary.packagePath, host.package);
+      assert.ok(existsSync(host.package), `a delete given up by ${way} ran`);
+      assert.ok(!host.wrote((line) => line.dispatched === 'vexelo_delete_project'), `a delete given up by ${way} was dispatched`);
+    }
   } finally {
     await client.close();
     await host.stop();

@@ -324,7 +324,8 @@ bool KelvarApp::isAnyShellWindowShown() {
 
 void KelvarApp::quitIfNoWindowIsLeft() {
     // Windows closing while the application ends ask nothing more of it.
-    if (m_quitting || m_quitAwaitsRecording || isSystemTrayAvailable()) return;
+    if (m_quitting || m_quitAwaitsRecording || m_quitAwaitsNotedReads || isSystemTrayAvailable())
+        return;
     if (isAnyShellWindowShown()) return;
     // A recording window closed while it records only hides; without the status icon it would
     // be out of reach, so it stays in the taskbar instead.
@@ -515,6 +516,13 @@ std::optional<std::string> KelvarApp::saveProjectWindowBeforeMove(const QString&
     return window->controller().agentWindowTargetID();
 }
 
+bool KelvarApp::closeProjectWindowWithoutSaving(const QString& packagePath) {
+    EditorWindowView* window = projectWindow(packagePath);
+    if (!window) return false;
+    window->closeWithoutSaving();
+    return true;
+}
+
 std::optional<std::string> KelvarApp::followMovedPackage(const QString& from, const QString& to) {
     const QString path = standardizedPackagePath(to);
     // The moved folder keeps its identity, so its window is found under its new path.
@@ -568,6 +576,9 @@ void KelvarApp::finishProjectWindow(QString key) {
     if (found == m_pendingProjectWindows.end()) return;
     const std::shared_ptr<PendingProjectWindow> pending = found->second;
     m_pendingProjectWindows.erase(found);
+    // A quit waits for it to be noted: the last one lets it go on, once this one is.
+    if (m_quitAwaitsNotedReads && !awaitsNotedRead())
+        QTimer::singleShot(0, this, [this] { quitAfterNotedReads(); });
     // Handed over by the worker before it asked for this: ready, never waited for.
     EditorPackageRead read = pending->read.get();
     VexelProjectWindowRegistry& registry = registryOf(pending->environment);
@@ -746,6 +757,17 @@ void KelvarApp::tellStillRecording(const QString& packagePath) {
     // Its Stop is there; a take of another Vexelo leaves the window nothing else shows.
     if (!recording && (ours || !isAnyShellWindowShown())) recording = openRecordingWindow();
     if (recording && ours) activateApplication(recording);
+    const QString key = packageKey(packagePath);
+    // A closed one may wait for its deletion yet.
+    std::erase_if(m_stillRecordingAlerts,
+                  [](const auto& entry) { return !entry.second || !entry.second->isVisible(); });
+    // One is enough, however many roads led to the take.
+    if (const auto shown = m_stillRecordingAlerts.find(key);
+        shown != m_stillRecordingAlerts.end()) {
+        shown->second->raise();
+        shown->second->activateWindow();
+        return;
+    }
     const QString name = QFileInfo(packagePath).completeBaseName();
     auto* alert =
         new QMessageBox(QMessageBox::Information, QStringLiteral("Still Recording"),
@@ -770,6 +792,7 @@ void KelvarApp::tellStillRecording(const QString& packagePath) {
         });
         watch->start(250);
     }
+    m_stillRecordingAlerts[key] = alert;
     alert->show();
 }
 
@@ -785,7 +808,7 @@ void KelvarApp::requestRecordingWindow(RecordingWindowLaunchIntent intent, Vexel
 }
 
 bool KelvarApp::quit() {
-    if (m_quitAwaitsRecording) return true;
+    if (m_quitAwaitsRecording || m_quitAwaitsNotedReads) return true;
     if (m_services.finishRecording) {
         QPointer<KelvarApp> self(this);
         // The take's end and the limit both come back; the first goes on with the quit.
@@ -803,7 +826,7 @@ bool KelvarApp::quit() {
         }
         m_quitAwaitsRecording = false;
     }
-    return saveEditorsAndQuit();
+    return quitOnceNotedAsRecent();
 }
 
 void KelvarApp::quitOnceRecordingFinished(bool late) {
@@ -819,6 +842,33 @@ void KelvarApp::quitOnceRecordingFinished(bool late) {
             "Vexelo quits though a finished movie was still being given its index after {} s: it "
             "keeps its fragments, which play, and its next open writes it again.",
             limit);
+    // Refused (an editor that could not be saved, kept): a window to come back to.
+    if (!quitOnceNotedAsRecent() && !isSystemTrayAvailable() && !isAnyShellWindowShown())
+        openRecordingWindow();
+}
+
+bool KelvarApp::awaitsNotedRead() const {
+    return std::any_of(m_pendingProjectWindows.begin(), m_pendingProjectWindows.end(),
+                       [](const auto& entry) { return entry.second->noteAsRecent; });
+}
+
+bool KelvarApp::quitOnceNotedAsRecent() {
+    if (!awaitsNotedRead()) return saveEditorsAndQuit();
+    m_quitAwaitsNotedReads = true;
+    const int wait = ++m_quitNotedReadsWait;
+    QTimer::singleShot(m_services.recentNoteLimit, this, [this, wait] {
+        if (wait != m_quitNotedReadsWait || !m_quitAwaitsNotedReads) return;
+        Logger("App").error(
+            "Vexelo quits though a package it opened was still being read after {} s: it is not "
+            "noted among the recent projects.",
+            std::chrono::duration<double>(m_services.recentNoteLimit).count());
+        quitAfterNotedReads();
+    });
+    return true;
+}
+
+void KelvarApp::quitAfterNotedReads() {
+    if (!std::exchange(m_quitAwaitsNotedReads, false)) return;
     // Refused (an editor that could not be saved, kept): a window to come back to.
     if (!saveEditorsAndQuit() && !isSystemTrayAvailable() && !isAnyShellWindowShown())
         openRecordingWindow();

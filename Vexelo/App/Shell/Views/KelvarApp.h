@@ -27,6 +27,7 @@ class QMainWindow;
 class QMenu;
 class QMenuBar;
 class QSystemTrayIcon;
+class QMessageBox;
 class QWidget;
 
 namespace vexelo {
@@ -75,6 +76,10 @@ public:
         // How long a quit waits for that at most: a stop that never ends keeps no Vexelo alive.
         // The take's own stop gives up on its stream and writers well within this.
         std::chrono::milliseconds recordingFinishLimit{60'000};
+        // How long a quit then waits at most for the packages being read for their windows that
+        // are noted as recent once read (a take just stopped among them): a read that never ends
+        // keeps no Vexelo alive.
+        std::chrono::milliseconds recentNoteLimit{10'000};
         // What a "Project" window works with; the defaults without one.
         std::function<EditorWindowEnvironment()> editorWindowEnvironment;
         // The desktop's reduce-motion setting, which stills the tour's coach marks; none: off.
@@ -119,6 +124,9 @@ public:
     // `from`.
     std::optional<std::string> saveProjectWindowBeforeMove(const QString& packagePath);
     std::optional<std::string> followMovedPackage(const QString& from, const QString& to);
+    // The package goes (an agent deletes it, or replaces it by a copy or a move): its window
+    // closes as it stands, saving nothing and writing nothing more. Whether one was open.
+    bool closeProjectWindowWithoutSaving(const QString& packagePath);
     // Whether the package is being read for its window, which comes up raised when it is.
     bool isOpeningProjectWindow(const QString& packagePath) const;
     QSystemTrayIcon* statusItem() const { return m_statusItem.get(); }
@@ -166,6 +174,14 @@ private:
     bool saveEditorsAndQuit();
     void quitOnceRecordingFinished(bool late);
     bool m_quitAwaitsRecording = false;
+    // Then the reads of packages noted as recent once read, so that the next launch lists them
+    // (a take stopped a moment before the quit heads the list); a read that ends goes on with
+    // the quit once it was the last. False when the quit was refused at once.
+    bool quitOnceNotedAsRecent();
+    void quitAfterNotedReads();
+    bool awaitsNotedRead() const;
+    bool m_quitAwaitsNotedReads = false;
+    int m_quitNotedReadsWait = 0;
     // After a window of the shell has closed: the recording window if none was opened yet,
     // else a quit when nothing could show Vexelo again.
     void lookAfterClosedWindow();
@@ -196,6 +212,8 @@ private:
     // An open of a package a take still records into: the recording window, and why no project
     // window came up.
     void tellStillRecording(const QString& packagePath);
+    // The alert shown for each such package: another road to it raises that one again.
+    std::map<QString, QPointer<QMessageBox>> m_stillRecordingAlerts;
     std::vector<KelvarMenu> commandMenus() const;
 
     Services m_services;

@@ -27,7 +27,7 @@ public:
                            QWidget* parent = nullptr);
     ~TimelineAssistantPanel() override;
 
-    // The job of the open project, given when the editor is made.
+    // The job of the open project: given when the editor is made, and again at each change.
     void setPostRecordingJob(std::optional<PostRecordingJob> job);
     void refresh();
 

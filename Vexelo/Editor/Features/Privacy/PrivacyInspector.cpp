@@ -96,6 +96,7 @@ void PrivacyInspector::startRedactionScan(RedactionDuringScan redaction) {
     m_state.redactionAnalysisProgress = 0.0;
     m_state.redactionAnalysisStatus = "Preparing scan…";
     m_state.redactionScanCancelRequested = false;
+    m_state.redactionAnalysisTimeLeft = {};
     changed();
     runRedactionScan(redaction);
 }
@@ -104,6 +105,7 @@ void PrivacyInspector::runRedactionScan(RedactionDuringScan redaction) {
     if (m_scan || m_passes.isDetectingRedactions()) throw TimelineRedactionScanRefused();
     auto run = std::make_shared<ScanRun>();
     run->startTime = m_clock();
+    m_state.redactionAnalysisTimeLeft = {};
     if (redaction == RedactionDuringScan::turnedOn &&
         !m_store.project().redactionSettings.isEnabled) {
         m_store.apply(PrivacyOp::SetRedactionEnabled{true});
@@ -161,6 +163,7 @@ void PrivacyInspector::cancelRedactionScan() {
 void PrivacyInspector::reportRedactionScanProgress(double fraction, const std::string& status) {
     m_state.redactionAnalysisProgress = fraction;
     m_state.redactionAnalysisStatus = status;
+    m_state.redactionAnalysisTimeLeft.report(fraction, m_clock());
     changed();
 }
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "Vexelo/Foundation/Observation.h"
+#include "Vexelo/Foundation/ProgressTimeLeft.h"
 #include "Vexelo/Foundation/Uuid.h"
 #include "Vexelo/Model/TimelineRedaction.h"
 #include "Vexelo/Model/TimelineTextReplacement.h"
@@ -34,6 +35,8 @@ struct TimelinePrivacyInspectorState {
     std::optional<std::string> redactionAnalysisStatus;
     std::optional<std::string> redactionAnalysisError;
     std::optional<double> lastRedactionAnalysisDurationMs;
+    // The running scan's pace, from its reports on the inspector's clock.
+    ProgressTimeLeft redactionAnalysisTimeLeft;
     // Asked while a scan runs; the scan stops at its next progress report.
     bool redactionScanCancelRequested = false;
     // The drawn redaction whose label is being edited.
@@ -69,6 +72,8 @@ public:
     PrivacyInspector& operator=(const PrivacyInspector&) = delete;
 
     const TimelinePrivacyInspectorState& state() const { return m_state; }
+    // The inspector's clock now: the time the scan's time left is read at.
+    double now() const { return m_clock(); }
     TimelineEditorStore& store() const { return m_store; }
     // Listeners hear of every change of the state, with the state as it now is.
     [[nodiscard]] Subscription subscribe(

@@ -7,6 +7,7 @@
 
 #include "Vexelo/Editor/Features/Privacy/PrivacyInspector.h"
 #include "Vexelo/Editor/Inspector/InspectorValueText.h"
+#include "Vexelo/Foundation/ProgressTimeLeft.h"
 #include "Vexelo/Model/TimelineEditOperation.h"
 #include "Vexelo/Model/TimelineProject.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
@@ -92,7 +93,7 @@ std::string redactionBleedValueText(double bleed) {
     return inspectorPercentText(bleed);
 }
 
-PrivacyScanStatus privacyScanStatus(const TimelinePrivacyInspectorState& state) {
+PrivacyScanStatus privacyScanStatus(const TimelinePrivacyInspectorState& state, double now) {
     PrivacyScanStatus status;
     if (state.redactionIsAnalyzing) {
         status.kind = PrivacyScanStatusKind::running;
@@ -101,6 +102,7 @@ PrivacyScanStatus privacyScanStatus(const TimelinePrivacyInspectorState& state) 
         status.percentText = inspectorPercentText(status.progress);
         status.text = state.redactionAnalysisStatus.value_or(
             "Scanning the recording for sensitive text\u2026");
+        status.timeLeftText = timeLeftText(state.redactionAnalysisTimeLeft.secondsLeft(now));
     } else if (hasPrivacyErrorText(state.redactionAnalysisError)) {
         status.kind = PrivacyScanStatusKind::failed;
         status.text = *state.redactionAnalysisError;

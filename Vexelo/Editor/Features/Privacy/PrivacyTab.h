@@ -72,11 +72,14 @@ struct PrivacyScanStatus {
     double progress = 0;
     std::string percentText;
     std::string text;
+    // Running: how long the scan still has to go at its pace so far ("About 2 minutes left").
+    std::string timeLeftText;
 
     bool operator==(const PrivacyScanStatus&) const = default;
 };
 
-PrivacyScanStatus privacyScanStatus(const TimelinePrivacyInspectorState& state);
+// `now` is the inspector's clock (PrivacyInspector::now), which the time left is read at.
+PrivacyScanStatus privacyScanStatus(const TimelinePrivacyInspectorState& state, double now);
 
 enum class PrivacyActionButton { drawRect, autoDetect, drawAndReplace };
 

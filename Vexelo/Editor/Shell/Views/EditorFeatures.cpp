@@ -370,8 +370,8 @@ TimelineAssistantController& EditorFeatures::assistant() {
     return *m->assistant;
 }
 
-QWidget* EditorFeatures::makeAssistantPanel(QWidget* parent,
-                                            const std::optional<PostRecordingJob>& job) {
+TimelineAssistantPanel* EditorFeatures::makeAssistantPanel(
+    QWidget* parent, const std::optional<PostRecordingJob>& job) {
     auto* panel = new TimelineAssistantPanel(m->context, *m->assistant, parent);
     panel->setPostRecordingJob(job);
     return panel;

@@ -17,6 +17,7 @@ namespace vexelo {
 
 class PreviewCanvasView;
 class TimelineAssistantController;
+class TimelineAssistantPanel;
 class TimelineCanvasView;
 struct EditorKeyContext;
 struct PerformanceOverlayFigures;
@@ -59,7 +60,8 @@ public:
         std::function<void(const std::string& event, const std::string& reason)> sendUsageEvent);
     TimelineAssistantController& assistant();
     // The assistant's panel, after makeAssistant, for a recording made by `job` when given.
-    QWidget* makeAssistantPanel(QWidget* parent, const std::optional<PostRecordingJob>& job);
+    TimelineAssistantPanel* makeAssistantPanel(QWidget* parent,
+                                               const std::optional<PostRecordingJob>& job);
 
 private:
     void placeCanvasLayers(PreviewCanvasView& preview, double previewTime);

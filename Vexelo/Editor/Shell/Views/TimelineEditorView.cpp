@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Vexelo/Editor/Assistant/Views/TimelineAssistantPanel.h"
 #include "Vexelo/Editor/Inspector/Views/InspectorColumn.h"
 #include "Vexelo/Editor/Playback/Media/EditorPlaybackSession.h"
 #include "Vexelo/Editor/Preview/Views/PreviewCanvasView.h"
@@ -94,7 +95,7 @@ struct TimelineEditorView::Impl {
     PreviewCanvasView* preview = nullptr;
     QWidget* sidebar = nullptr;
     InspectorColumn* inspector = nullptr;
-    QWidget* assistantPanel = nullptr;
+    TimelineAssistantPanel* assistantPanel = nullptr;
     EditorSplitHandle* splitHandle = nullptr;
     EditorTimelinePane* timelinePane = nullptr;
     TimelineTransportToolbar* toolbar = nullptr;
@@ -414,6 +415,9 @@ QWidget* TimelineEditorView::inspectorContent(InspectorTab tab) const {
 }
 QWidget* TimelineEditorView::assistantPanel() const {
     return m_impl->assistantPanel;
+}
+void TimelineEditorView::setPostRecordingJob(std::optional<PostRecordingJob> job) {
+    m_impl->assistantPanel->setPostRecordingJob(std::move(job));
 }
 QWidget* TimelineEditorView::splitHandle() const {
     return m_impl->splitHandle;

@@ -76,6 +76,9 @@ public:
     QWidget* inspectorPanel() const;
     QWidget* inspectorContent(InspectorTab tab) const;
     QWidget* assistantPanel() const;
+    // The project's post-recording job as the window last heard of it: the assistant's cards
+    // follow it until it has ended.
+    void setPostRecordingJob(std::optional<PostRecordingJob> job);
     QWidget* splitHandle() const;
     QWidget* timelinePane() const;
     QWidget* timelineToolbarRow() const;

@@ -1,5 +1,6 @@
 #include "Vexelo/Editor/Window/Views/EditorWindowView.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDialog>
@@ -12,6 +13,7 @@
 #include <QMessageBox>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPen>
 #include <QPushButton>
 #include <QShortcut>
 #include <QStackedWidget>
@@ -23,6 +25,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <functional>
 #include <utility>
 
 #include "Vexelo/Capture/Sources/UsageEvents.h"
@@ -94,6 +97,63 @@ protected:
     }
 };
 
+// The strip above the editor that says the project is not saved: a tinted card behind the text.
+class EditorSaveFailureBanner : public QLabel {
+public:
+    EditorSaveFailureBanner() {
+        setObjectName(QStringLiteral("save-failure-banner"));
+        setWordWrap(true);
+        setMargin(10);
+        setTextInteractionFlags(Qt::TextSelectableByMouse);
+        bindKelvarLabelColor(this, &KelvarPalette::textPrimary);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        const KelvarPalette& theme = kelvarTheme(this);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF card = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        painter.setPen(QPen(kelvarColorAtOpacity(theme.warning, 0.7), 1));
+        painter.setBrush(kelvarColorAtOpacity(theme.warning, 0.16));
+        painter.drawRoundedRect(card, 10, 10);
+        painter.end();
+        QLabel::paintEvent(event);
+    }
+};
+
+// The question (the quit's, a close's, another editor's save, a sheet) on screen, other than
+// `besides`: an alert opened over it would take the clicks meant for it.
+QWidget* questionUp(const QWidget* besides) {
+    QWidget* modal = QApplication::activeModalWidget();
+    return modal != besides ? modal : nullptr;
+}
+
+// Runs `then` on the event loop once `question` has left the screen, or gone.
+class EditorQuestionWatch : public QObject {
+public:
+    EditorQuestionWatch(QWidget* question, QObject* owner, std::function<void()> then)
+        : QObject(owner), m_then(std::move(then)) {
+        question->installEventFilter(this);
+        connect(question, &QObject::destroyed, this, &EditorQuestionWatch::finish);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Hide) finish();
+        return false;
+    }
+
+private:
+    void finish() {
+        if (!m_then) return;
+        QTimer::singleShot(0, parent(), std::exchange(m_then, {}));
+        deleteLater();
+    }
+
+    std::function<void()> m_then;
+};
+
 }  // namespace
 
 EditorWindowView::EditorWindowView(std::optional<EditorWindowRoute> route,
@@ -123,6 +183,11 @@ EditorWindowView::EditorWindowView(std::optional<EditorWindowRoute> route,
     EditorWindowController* c = m_controller.get();
     connect(c, &EditorWindowController::storeWillChange, this, &EditorWindowView::dropEditorView);
     connect(c, &EditorWindowController::projectChanged, this, &EditorWindowView::refresh);
+    // The editor was made with the job as it was then; it hears of every later state.
+    connect(c, &EditorWindowController::postRecordingJobChanged, this, [this, c] {
+        if (auto* editor = dynamic_cast<TimelineEditorView*>(m_editor))
+            editor->setPostRecordingJob(c->postRecordingJob());
+    });
     // A save the user asked for says that it happened.
     connect(c, &EditorWindowController::sessionSaved, this, [this](bool succeeded) {
         if (!m_saveAsked) return;
@@ -153,6 +218,8 @@ EditorWindowView::EditorWindowView(std::optional<EditorWindowRoute> route,
             &EditorWindowView::showOpenNoticeIfAny);
     connect(c, &EditorWindowController::sessionConflictChanged, this,
             &EditorWindowView::askAboutSessionConflictIfAny);
+    connect(c, &EditorWindowController::saveFailureChanged, this,
+            &EditorWindowView::refreshSaveFailure);
     connect(c, &EditorWindowController::replaceConfirmationNeeded, this,
             &EditorWindowView::askToReplace);
     connect(c, &EditorWindowController::customRatioApplied, this,
@@ -357,6 +424,9 @@ void EditorWindowView::buildContent() {
     auto* column = new QVBoxLayout(m_editorColumn);
     column->setContentsMargins(14, 10, 14, 10);
     column->setSpacing(10);
+    m_saveFailureBanner = new EditorSaveFailureBanner;
+    m_saveFailureBanner->hide();
+    column->addWidget(m_saveFailureBanner);
     m_progress = new ExportProgressHUDView(m_controller->exportState());
     m_progress->hide();
     column->addWidget(m_progress);
@@ -585,10 +655,31 @@ void EditorWindowView::refreshExportControl() {
     m_progress->setVisible(state.isExporting());
 }
 
+void EditorWindowView::refreshSaveFailure() {
+    const std::optional<std::string>& failure = m_controller->saveFailure();
+    if (!failure) {
+        m_saveFailureBanner->hide();
+        return;
+    }
+    const std::string& why = *failure;
+    const QString text =
+        QString::fromStdString(why.empty() || why.back() == '.' ? why : why + ".") +
+        QStringLiteral(" The changes stay in this window, and each later save tries again.");
+    m_saveFailureBanner->setText(text);
+    m_saveFailureBanner->setAccessibleName(text);
+    m_saveFailureBanner->show();
+}
+
 void EditorWindowView::showErrorIfAny() {
     const std::optional<std::string>& message = m_controller->errorMessage();
     if (!message) {
         if (m_errorAlert) m_errorAlert->close();
+        return;
+    }
+    // A save that failed while a question is up is told by the strip above the editor alone.
+    if (message == m_controller->saveFailure() && questionUp(m_errorAlert)) {
+        m_errorAwaitsExposure = false;
+        m_controller->setErrorMessage(std::nullopt);
         return;
     }
     if (!windowHandle() || !windowHandle()->isExposed()) {
@@ -667,6 +758,15 @@ void EditorWindowView::askAboutSessionConflictIfAny() {
         return;
     }
     if (m_sessionConflictAlert) return;
+    // Asked once the question on screen is answered, not over it.
+    if (QWidget* question = questionUp(nullptr)) {
+        if (!m_questionWatch)
+            m_questionWatch = new EditorQuestionWatch(question, this, [this] {
+                m_questionWatch = nullptr;
+                askAboutSessionConflictIfAny();
+            });
+        return;
+    }
     const QString kept = QString::fromStdString(conflict->keptAs.filename().string());
     auto* alert = new QMessageBox(
         QMessageBox::Warning, QStringLiteral("Project Changed on Disk"),
@@ -674,10 +774,11 @@ void EditorWindowView::askAboutSessionConflictIfAny() {
                        "window did not save over it."),
         QMessageBox::NoButton, this);
     alert->setInformativeText(
-        QStringLiteral("Keep My Version saves this window's project over the other editor's, now "
-                       "and at every later save. Reload from Disk opens the project as the other "
-                       "editor saved it, without this window's unsaved changes. Until you "
-                       "choose, this window's version is kept beside the project as “%1”.")
+        QStringLiteral("Keep My Version saves this window's project over the other editor's "
+                       "save; a later save by another editor is asked about again. Reload from "
+                       "Disk opens the project as the other editor saved it, without this "
+                       "window's unsaved changes. Until you choose, this window's version is "
+                       "kept beside the project as “%1”.")
             .arg(kept));
     alert->setObjectName(QStringLiteral("session-conflict-alert"));
     alert->setAccessibleName(QStringLiteral("Project Changed on Disk"));

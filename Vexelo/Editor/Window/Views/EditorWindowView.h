@@ -77,6 +77,8 @@ public:
     void saveNow();
     // The notice a save asked for shows ("Saved", or why it failed); null before the first.
     QLabel* saveNotice() const { return m_saveNotice; }
+    // The strip above the editor that shows why the project cannot be saved, until it can.
+    QLabel* saveFailureBanner() const { return m_saveFailureBanner; }
     // Closes the window as it stands, asking nothing and saving nothing: its edits were saved,
     // or given up, by whoever closes it (a quit).
     void closeWithoutSaving();
@@ -96,6 +98,7 @@ private:
     void showExportNoticeIfAny();
     void showOpenNoticeIfAny();
     void askAboutSessionConflictIfAny();
+    void refreshSaveFailure();
     void showExportSheet(bool shown);
     void askToReplace(const QString& outputPath);
     void endTitleEditing();
@@ -109,6 +112,7 @@ private:
     bool m_saveAsked = false;
     bool m_closesWithoutSaving = false;
     QLabel* m_saveNotice = nullptr;
+    QLabel* m_saveFailureBanner = nullptr;
     std::optional<EditorPackageRead> m_read;
     QStackedWidget* m_pages = nullptr;
     QWidget* m_editorColumn = nullptr;
@@ -131,6 +135,8 @@ private:
     // The close's own question is up: the conflict's waits for the window to stay.
     bool m_closing = false;
     bool m_sessionConflictAwaits = false;
+    // Set while the conflict's question waits for another question to be answered.
+    QPointer<QObject> m_questionWatch;
     // An error or notice came before the window was on screen: its alert opens once the window
     // is, so that the window manager stacks it above the window rather than under it.
     bool m_errorAwaitsExposure = false;

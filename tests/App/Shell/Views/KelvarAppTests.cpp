@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <functional>
 #include <future>
+#include <map>
 #include <thread>
 
 #include "../ShellTestApplication.h"
@@ -35,6 +36,7 @@
 #include "Vexelo/App/Shell/Views/TimelineKeyboardShortcutsView.h"
 #include "Vexelo/Editor/Window/Views/EditorWindowView.h"
 #include "Vexelo/Foundation/Coding.h"
+#include "Vexelo/Model/TimelineSessionWorker.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 #include "Vexelo/UI/Theme/KelvarThemeStore.h"
 
@@ -544,6 +546,133 @@ TEST_F(KelvarAppTest, AnAgentsRenameTakesThePackagesWindowAlongAndAnswersItsTarg
     for (const char* name : {"Moved.vexelo", "Renamed.vexelo"})
         delete heldApp.projectWindow(QString::fromStdString(path(name)));
     std::filesystem::remove_all(folder);
+}
+
+// An agent's rename or copy with overwrite onto a package shown in a window with an unsaved edit:
+// that window closes without saving, its target goes, and the answer says so; whatever the old
+// window still does, its save and its Keep My Version, leaves the project that replaced its
+// package as the agent put it there.
+TEST_F(KelvarAppTest, AnAgentsCopyOrMoveOverAPackageShownInAWindowClosesThatWindowUnsaved) {
+    const QString made = shellTestReadablePackage("Demo");
+    ASSERT_FALSE(made.isEmpty()) << "ffmpeg made no movie";
+    VexelProjectWindowRegistry& registry = VexelProjectWindowRegistry::shared();
+    VexelAgentSessionManager::Environment environment;
+    environment.windows = &registry;
+    VexelAgentSessionManager sessions(std::move(environment));
+    sessions.closeWindowsOfPackage = [this](const std::filesystem::path& package) {
+        return app->closeProjectWindowWithoutSaving(QString::fromStdString(package.string()));
+    };
+    sessions.saveWindowOfPackage = [this](const std::filesystem::path& package) {
+        return app->saveProjectWindowBeforeMove(QString::fromStdString(package.string()));
+    };
+    sessions.followPackageWindow = [this](const std::filesystem::path& from,
+                                          const std::filesystem::path& to) {
+        return app->followMovedPackage(QString::fromStdString(from.string()),
+                                       QString::fromStdString(to.string()));
+    };
+    VexelAgentMethodServices bridge;
+    bridge.sessions = &sessions;
+    bridge.windows = &registry;
+    const auto call = [&](const std::string& method, const JSON& params) {
+        std::optional<std::string> answer;
+        dispatchAgentMethod(bridge, method, VexelJSONValue::fromJSON(JSONReader(params)),
+                            [&answer](VexelAgentDispatchOutcome outcome) {
+                                answer = outcome.error ? "!" + agentErrorMessage(outcome.error)
+                                                       : outcome.resultValue().toJSON().dump();
+                            });
+        EXPECT_TRUE(processEventsUntil([&] { return answer.has_value(); })) << method;
+        return answer.value_or("!(no answer)");
+    };
+    // The files of a package and their bytes.
+    const auto contents = [](const std::filesystem::path& package) {
+        std::map<std::string, std::string> files;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(package))
+            if (entry.is_regular_file()) {
+                QFile file(QString::fromStdString(entry.path().string()));
+                file.open(QIODevice::ReadOnly);
+                files[std::filesystem::relative(entry.path(), package).string()] =
+                    file.readAll().toStdString();
+            }
+        return files;
+    };
+
+    for (const char* method : {"vexelo_rename_project", "vexelo_duplicate_project"}) {
+        SCOPED_TRACE(method);
+        const std::filesystem::path folder = shellTestFolder("agent-overwrite").toStdString();
+        const std::filesystem::path from = folder / "A.vexelo", onto = folder / "B.vexelo";
+        for (const auto& package : {from, onto})
+            std::filesystem::copy(made.toStdString(), package,
+                                  std::filesystem::copy_options::recursive);
+        // A's own edit, saved: the project that replaces B's.
+        const std::string sessionA =
+            parseJSONText(call("vexelo_open_project", {{"path", from.string()}}))["targetID"];
+        const JSON plan = {
+            {"version", 2},
+            {"operations", {{{"type", "addChapter"}, {"time", 0.5}, {"title", "A"}}}}};
+        ASSERT_NE(call("vexelo_apply_edit_plan",
+                       {{"target", sessionA}, {"dryRun", false}, {"plan", plan}})
+                      .front(),
+                  '!');
+        ASSERT_NE(call("vexelo_save_project", {{"target", sessionA}}).front(), '!');
+
+        EXPECT_EQ(app->openProjectWindow(QString::fromStdString(onto.string())), nullptr);
+        ASSERT_TRUE(processEventsUntil([&] {
+            EditorWindowView* shown = app->projectWindow(QString::fromStdString(onto.string()));
+            return shown && shown->controller().hasProject();
+        }));
+        const QPointer<EditorWindowView> old =
+            app->projectWindow(QString::fromStdString(onto.string()));
+        const std::string oldTarget = old->controller().agentWindowTargetID();
+        old->controller().timelineEditorStore()->apply(TimelineEditOperation::SetMasterVolume{0.3});
+
+        const bool renames = std::string(method) == "vexelo_rename_project";
+        const JSON params = renames ? JSON{{"source", from.string()},
+                                           {"destinationPath", onto.string()},
+                                           {"overwrite", true}}
+                                    : JSON{{"sourcePath", from.string()},
+                                           {"destinationPath", onto.string()},
+                                           {"overwrite", true}};
+        const std::string answer = call(method, params);
+        ASSERT_NE(answer.front(), '!') << answer;
+        const std::map<std::string, std::string> placed = contents(onto);
+        ASSERT_TRUE(placed.contains("timeline.session.json"));
+        EXPECT_NE(placed.at("timeline.session.json").find("\"A\""), std::string::npos);
+        // What the old window would still do, before it is deleted.
+        if (old) {
+            EXPECT_FALSE(old->isVisible());
+            old->controller().persistSession();
+            old->controller().sessionWriter().waitUntilIdle();
+            // The event loop brings the save's outcome, and deletes a closed window.
+            QCoreApplication::processEvents();
+        }
+        if (old && old->controller().sessionConflict()) {
+            old->controller().keepOwnSessionVersion();
+            old->controller().sessionWriter().waitUntilIdle();
+        }
+        EXPECT_EQ(contents(onto), placed) << "the replaced window wrote into what replaced it";
+
+        const JSON summary = parseJSONText(answer)["summary"];
+        EXPECT_NE(summary["targetID"], oldTarget) << answer;
+        EXPECT_EQ(summary["targetKind"], "session") << answer;
+        EXPECT_EQ(summary["hasUnsavedChanges"], false);
+        const std::vector<std::string> warnings = summary["warnings"];
+        EXPECT_NE(std::find(warnings.begin(), warnings.end(),
+                            "The project window that showed '" + onto.string() +
+                                "' was closed without saving, because the project it showed "
+                                "was replaced."),
+                  warnings.end())
+            << answer;
+        EXPECT_EQ(app->projectWindow(QString::fromStdString(onto.string())), nullptr);
+        EXPECT_TRUE(call("vexelo_get_project_summary", {{"target", oldTarget}}).starts_with("!"));
+        const JSON timeline =
+            parseJSONText(call("vexelo_get_timeline", {{"target", summary["targetID"]}}));
+        ASSERT_EQ(timeline["chapters"].size(), 1u) << timeline.dump();
+        EXPECT_EQ(timeline["chapters"][0]["title"], "A");
+        EXPECT_EQ(std::filesystem::exists(from), !renames);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(old) << "closed, and deleted as a closed window is";
+        std::filesystem::remove_all(folder);
+    }
 }
 
 // The alert that says which handed packages are not there, or none.

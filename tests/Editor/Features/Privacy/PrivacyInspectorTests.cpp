@@ -8,6 +8,7 @@
 
 #include "EditorFixtures.h"
 #include "Vexelo/Editor/Features/Privacy/PrivacyInspector.h"
+#include "Vexelo/Editor/Features/Privacy/PrivacyTab.h"
 #include "Vexelo/Foundation/Log.h"
 #include "Vexelo/TimelineEditor/Passes/TimelineAnalysisPasses.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
@@ -140,6 +141,40 @@ TEST_F(PrivacyInspectorTest, ASuccessfulScanShowsItsProgressInstallsAndLogsItsDu
     const TimelineProject& p = store->project();
     EXPECT_EQ(p.selectedRedactionDetectionID, scanner->answer.front().id);
     EXPECT_EQ(p.playhead, 9);
+}
+
+// The time left follows the scan's reports on the inspector's clock, and each scan starts its
+// own count.
+TEST_F(PrivacyInspectorTest, TheScansTimeLeftFollowsItsReports) {
+    const auto timeLeft = [this] { return privacyScanStatus(state(), now).timeLeftText; };
+    inspector->startRedactionScan();
+    EXPECT_EQ(timeLeft(), "Estimating time left…");
+    now = 95;
+    inspector->reportRedactionScanProgress(0.01, "Preparing scan…");
+    now = 100;
+    inspector->reportRedactionScanProgress(0.05, "Scanning frame 1 of 600…");
+    now = 110;
+    inspector->reportRedactionScanProgress(0.25, "Scanning frame 150 of 600…");
+    EXPECT_EQ(timeLeft(), "About 40 seconds left");
+    // A wait without a report slows the pace; a step that says nothing for long leaves no
+    // figure to trust.
+    now = 118;
+    EXPECT_EQ(timeLeft(), "About 1 minute left");
+    now = 190;
+    EXPECT_EQ(timeLeft(), "Estimating time left…");
+    now = 200;
+    inspector->reportRedactionScanProgress(0.99, "Reviewing results…");
+    EXPECT_EQ(timeLeft(), "A few seconds left");
+    executor->runUntilIdle();
+    EXPECT_EQ(privacyScanStatus(state(), now).kind, PrivacyScanStatusKind::finished);
+
+    inspector->startRedactionScan();
+    now = 210;
+    inspector->reportRedactionScanProgress(0.01, "Preparing scan…");
+    inspector->reportRedactionScanProgress(0.05, "Scanning frame 1 of 600…");
+    now = 220;
+    EXPECT_EQ(timeLeft(), "Estimating time left…");
+    executor->runUntilIdle();
 }
 
 TEST_F(PrivacyInspectorTest, AScanThatFindsNothingStillRecordsItsDuration) {

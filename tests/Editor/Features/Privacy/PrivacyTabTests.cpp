@@ -99,31 +99,40 @@ TEST(PrivacyTabTextTest, ScanStateTakesPrecedenceInSummaryAndStatus) {
     s.lastRedactionAnalysisDurationMs = 1200;
     EXPECT_EQ(privacyDetectionSummary(s, counts),
               "3 active \u00B7 1 manual \u00B7 2 auto \u00B7 2 removed");
-    EXPECT_EQ(privacyScanStatus(s),
+    EXPECT_EQ(privacyScanStatus(s, 0),
               (PrivacyScanStatus{PrivacyScanStatusKind::finished, 0, "", "Scan finished."}));
 
     // An empty error is no error.
     s.redactionAnalysisError = "";
-    EXPECT_EQ(privacyScanStatus(s).kind, PrivacyScanStatusKind::finished);
+    EXPECT_EQ(privacyScanStatus(s, 0).kind, PrivacyScanStatusKind::finished);
 
     // A failure after an earlier success: the error wins over the duration.
     s.redactionAnalysisError = "The recording could not be read.";
     EXPECT_EQ(privacyDetectionSummary(s, counts),
               "The last scan couldn't finish. Open details to review the issue.");
-    EXPECT_EQ(privacyScanStatus(s), (PrivacyScanStatus{PrivacyScanStatusKind::failed, 0, "",
-                                                       "The recording could not be read."}));
+    EXPECT_EQ(privacyScanStatus(s, 0), (PrivacyScanStatus{PrivacyScanStatusKind::failed, 0, "",
+                                                          "The recording could not be read."}));
 
     s.redactionIsAnalyzing = true;
     EXPECT_EQ(privacyDetectionSummary(s, counts), "Sensitive text scan in progress.");
-    EXPECT_EQ(privacyScanStatus(s),
+    EXPECT_EQ(privacyScanStatus(s, 0),
               (PrivacyScanStatus{PrivacyScanStatusKind::running, 0, "0%",
-                                 "Scanning the recording for sensitive text\u2026"}));
+                                 "Scanning the recording for sensitive text\u2026",
+                                 "Estimating time left\u2026"}));
     s.redactionAnalysisProgress = 0.005;
     s.redactionAnalysisStatus = "Scanning frame 3 of 600";
-    EXPECT_EQ(privacyScanStatus(s), (PrivacyScanStatus{PrivacyScanStatusKind::running, 0.005, "1%",
-                                                       "Scanning frame 3 of 600"}));
+    EXPECT_EQ(privacyScanStatus(s, 0),
+              (PrivacyScanStatus{PrivacyScanStatusKind::running, 0.005, "1%",
+                                 "Scanning frame 3 of 600", "Estimating time left\u2026"}));
+    // The pace so far, read at the time asked for.
+    s.redactionAnalysisTimeLeft.report(0.01, 95);
+    s.redactionAnalysisTimeLeft.report(0.05, 100);
+    s.redactionAnalysisTimeLeft.report(0.25, 110);
+    EXPECT_EQ(privacyScanStatus(s, 110).timeLeftText, "About 40 seconds left");
+    EXPECT_EQ(privacyScanStatus(s, 118).timeLeftText, "About 1 minute left");
 
-    EXPECT_EQ(privacyScanStatus(TimelinePrivacyInspectorState{}).kind, PrivacyScanStatusKind::none);
+    EXPECT_EQ(privacyScanStatus(TimelinePrivacyInspectorState{}, 0).kind,
+              PrivacyScanStatusKind::none);
 }
 
 TEST(PrivacyTabTextTest, IntensityTruncatesWhilePaddingRounds) {

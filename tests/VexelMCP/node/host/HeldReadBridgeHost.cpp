@@ -6,11 +6,14 @@
 //
 // It makes <folder>/Held.vexelo (a one-second movie and its sidecar), publishes the bridge's
 // endpoint under <home> and writes one JSON line on standard output for each of:
-//   {"ready":true,"package":...,"window":"window:held"}   the bridge listens
+//   {"ready":true,"package":...,"window":"window:held","port":n}   the bridge listens
 //   {"dispatched":method,"held":n}   a call came in; n calls are held now
 //   {"gone":method}                  the client of a call closed its connection
 //   {"released":true}                the window has its store
-// A line "release" on standard input lets the read go; the end of input ends the program.
+//   {"busy":true}                    the main thread is busy until the line "free"
+// A line "release" on standard input lets the read go, a line "busy" holds the main thread (the
+// bridge's own thread goes on reading and closing connections) until a line "free" comes; the
+// end of input ends the program.
 
 #include <unistd.h>
 
@@ -123,7 +126,10 @@ int main(int argc, char** argv) {
     VexelAgentBridge bridge(std::move(options));
     bridge.start();
     if (!bridge.listenerReady()) return 1;
-    say({{"ready", true}, {"package", package.string()}, {"window", target}});
+    say({{"ready", true},
+         {"package", package.string()},
+         {"window", target},
+         {"port", bridge.port()}});
 
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
     std::string pending;
@@ -137,9 +143,24 @@ int main(int argc, char** argv) {
         }
         pending.append(buffer, static_cast<std::size_t>(n));
         for (std::size_t end; (end = pending.find('\n')) != std::string::npos;) {
-            if (pending.substr(0, end) == "release" && !std::exchange(released, true))
-                release.set_value();
+            const std::string line = pending.substr(0, end);
             pending.erase(0, end + 1);
+            if (line == "release" && !std::exchange(released, true)) release.set_value();
+            if (line != "busy") continue;
+            // Busy: nothing the bridge queued for the main thread runs until "free".
+            say({{"busy", true}});
+            for (;;) {
+                const std::size_t feed = pending.find('\n');
+                if (feed != std::string::npos) {
+                    const bool free = pending.substr(0, feed) == "free";
+                    pending.erase(0, feed + 1);
+                    if (free) break;
+                    continue;
+                }
+                const ssize_t more = ::read(STDIN_FILENO, buffer, sizeof buffer);
+                if (more <= 0) break;
+                pending.append(buffer, static_cast<std::size_t>(more));
+            }
         }
     });
     const int status = QCoreApplication::exec();

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -163,6 +164,8 @@ void PrivacyTabView::buildPrivacyCard() {
     buttonColumn->addWidget(m_drawRect);
     buttonColumn->addWidget(m_autoDetect);
     content->addWidget(buttons);
+    buildScanProgress(m_privacyCard);
+    content->addWidget(m_progressBlock);
     connect(m_drawRect, &QPushButton::clicked, this, [this] {
         m_tab.toggleRedactionDrawing();
         refresh();
@@ -200,6 +203,64 @@ void PrivacyTabView::buildPrivacyCard() {
             [this](double value) { m_tab.setRedactionIntensity(value); });
     content->addWidget(m_styleBlock);
     m_column->addWidget(m_privacyCard);
+}
+
+// Under the scan's button, where it is seen whether Detection Details is open or not: the bar,
+// the scan's own word for its step with the percent done, and the time left with a cancel.
+void PrivacyTabView::buildScanProgress(QWidget* parent) {
+    m_progressBlock = new QWidget(parent);
+    QVBoxLayout* progressColumn = privacyTabColumn(m_progressBlock, 8);
+    progressColumn->setContentsMargins(0, 2, 0, 0);
+    m_progressBar = new QProgressBar(m_progressBlock);
+    m_progressBar->setRange(0, privacyTabProgressSteps);
+    m_progressBar->setTextVisible(false);
+    m_progressBar->setFixedHeight(5);
+    m_progressBar->setAccessibleName(QStringLiteral("Scan progress"));
+    QPalette barPalette = m_progressBar->palette();
+    barPalette.setColor(QPalette::Highlight, m_theme.focusRing);
+    m_progressBar->setPalette(barPalette);
+    progressColumn->addWidget(m_progressBar);
+
+    auto* statusLine = new QHBoxLayout;
+    statusLine->setSpacing(8);
+    // The step's words wrap rather than lose their end on a narrow inspector.
+    m_statusText = privacyTabCaption({}, m_theme.textSecondary, m_progressBlock);
+    m_statusText->setMinimumWidth(0);
+    m_percentText = privacyTabCaption({}, m_theme.textMuted, m_progressBlock);
+    QFont digits = kelvarCaptionFont();
+    digits.setStyleHint(QFont::Monospace);
+    digits.setFamily(QStringLiteral("monospace"));
+    m_percentText->setFont(digits);
+    m_percentText->setWordWrap(false);
+    statusLine->addWidget(m_statusText, 1, Qt::AlignTop);
+    statusLine->addWidget(m_percentText, 0, Qt::AlignTop);
+    progressColumn->addLayout(statusLine);
+
+    auto* timeLine = new QHBoxLayout;
+    timeLine->setSpacing(8);
+    m_timeLeftText = privacyTabCaption({}, m_theme.textMuted, m_progressBlock);
+    m_timeLeftText->setMinimumWidth(0);
+    // A scan of a long recording takes minutes; it can be stopped from here.
+    m_cancelScan = new QPushButton(QStringLiteral("Cancel Scan"), m_progressBlock);
+    m_cancelScan->setAccessibleName(QStringLiteral("Cancel Scan"));
+    applyKelvarSecondaryButtonLook(m_cancelScan);
+    m_cancelScan->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    connect(m_cancelScan, &QPushButton::clicked, this,
+            [this] { m_tab.inspector().cancelRedactionScan(); });
+    timeLine->addWidget(m_timeLeftText, 1, Qt::AlignVCenter);
+    timeLine->addWidget(m_cancelScan, 0, Qt::AlignVCenter);
+    progressColumn->addLayout(timeLine);
+
+    // The time left moves on between the scan's reports, and through a step that reports
+    // nothing for a while.
+    m_timeLeftTicker = new QTimer(this);
+    m_timeLeftTicker->setObjectName(QStringLiteral("scanTimeLeftTicker"));
+    m_timeLeftTicker->setInterval(1000);
+    connect(m_timeLeftTicker, &QTimer::timeout, this, [this] {
+        const PrivacyInspector& inspector = m_tab.inspector();
+        m_timeLeftText->setText(QString::fromStdString(
+            privacyScanStatus(inspector.state(), inspector.now()).timeLeftText));
+    });
 }
 
 void PrivacyTabView::buildDetailsCards() {
@@ -256,39 +317,6 @@ void PrivacyTabView::buildDetailsCards() {
     counts->addWidget(m_clearAll, 0, Qt::AlignVCenter);
     connect(m_clearAll, &QPushButton::clicked, this, [this] { m_tab.clearAllRedactions(); });
     bodyColumn->addWidget(m_countsRow);
-
-    m_progressBlock = new QWidget(body);
-    QVBoxLayout* progressColumn = privacyTabColumn(m_progressBlock, 8);
-    m_progressBar = new QProgressBar(m_progressBlock);
-    m_progressBar->setRange(0, privacyTabProgressSteps);
-    m_progressBar->setTextVisible(false);
-    m_progressBar->setFixedHeight(5);
-    QPalette barPalette = m_progressBar->palette();
-    barPalette.setColor(QPalette::Highlight, m_theme.focusRing);
-    m_progressBar->setPalette(barPalette);
-    progressColumn->addWidget(m_progressBar);
-    auto* statusLine = new QHBoxLayout;
-    statusLine->setSpacing(8);
-    m_statusText = privacyTabCaption({}, m_theme.textSecondary, m_progressBlock);
-    m_statusText->setWordWrap(false);
-    m_statusText->setMinimumWidth(0);
-    m_statusText->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    m_percentText = privacyTabCaption({}, m_theme.textMuted, m_progressBlock);
-    QFont digits = kelvarCaptionFont();
-    digits.setStyleHint(QFont::Monospace);
-    digits.setFamily(QStringLiteral("monospace"));
-    m_percentText->setFont(digits);
-    m_percentText->setWordWrap(false);
-    // A scan of a long recording takes minutes; it can be stopped from here.
-    m_cancelScan = new QPushButton(QStringLiteral("Cancel Scan"), m_progressBlock);
-    applyKelvarSecondaryButtonLook(m_cancelScan);
-    connect(m_cancelScan, &QPushButton::clicked, this,
-            [this] { m_tab.inspector().cancelRedactionScan(); });
-    statusLine->addWidget(m_statusText, 1);
-    statusLine->addWidget(m_percentText, 0);
-    statusLine->addWidget(m_cancelScan, 0);
-    progressColumn->addLayout(statusLine);
-    bodyColumn->addWidget(m_progressBlock);
 
     m_scanError = privacyTabCaption({}, privacyTabErrorColor(), body);
     bodyColumn->addWidget(m_scanError);
@@ -395,6 +423,24 @@ void PrivacyTabView::refreshPrivacyCard() {
     m_intensity->setDisplayedValue(
         settings.intensity,
         QString::fromStdString(redactionIntensityValueText(settings.intensity)));
+
+    const PrivacyScanStatus status = privacyScanStatus(state, m_tab.inspector().now());
+    const bool running = status.kind == PrivacyScanStatusKind::running;
+    m_progressBlock->setVisible(running);
+    if (running && !m_timeLeftTicker->isActive()) m_timeLeftTicker->start();
+    if (!running) m_timeLeftTicker->stop();
+    if (!running) return;
+    const double fraction = std::clamp(status.progress, 0.0, 1.0);
+    m_progressBar->setValue(static_cast<int>(std::lround(fraction * privacyTabProgressSteps)));
+    m_statusText->setText(QString::fromStdString(status.text));
+    m_percentText->setText(QString::fromStdString(status.percentText));
+    m_progressBar->setAccessibleDescription(m_percentText->text());
+    m_timeLeftText->setText(QString::fromStdString(status.timeLeftText));
+    const bool cancelling = state.redactionScanCancelRequested;
+    m_cancelScan->setText(cancelling ? QStringLiteral("Cancelling…")
+                                     : QStringLiteral("Cancel Scan"));
+    m_cancelScan->setAccessibleName(m_cancelScan->text());
+    m_cancelScan->setEnabled(!cancelling);
 }
 
 void PrivacyTabView::refreshDetails() {
@@ -424,19 +470,7 @@ void PrivacyTabView::refreshDetails() {
         m_clearAll->setEnabled(counts->clearAllEnabled);
     }
 
-    const PrivacyScanStatus status = privacyScanStatus(state);
-    const bool running = status.kind == PrivacyScanStatusKind::running;
-    m_progressBlock->setVisible(running);
-    if (running) {
-        const double fraction = std::clamp(status.progress, 0.0, 1.0);
-        m_progressBar->setValue(static_cast<int>(std::lround(fraction * privacyTabProgressSteps)));
-        m_statusText->setText(QString::fromStdString(status.text));
-        m_percentText->setText(QString::fromStdString(status.percentText));
-        const bool cancelling = state.redactionScanCancelRequested;
-        m_cancelScan->setText(cancelling ? QStringLiteral("Cancelling…")
-                                         : QStringLiteral("Cancel Scan"));
-        m_cancelScan->setEnabled(!cancelling);
-    }
+    const PrivacyScanStatus status = privacyScanStatus(state, inspector.now());
     m_scanError->setVisible(status.kind == PrivacyScanStatusKind::failed);
     m_scanError->setText(status.kind == PrivacyScanStatusKind::failed
                              ? QString::fromStdString(status.text)

@@ -1,10 +1,10 @@
 #pragma once
 
-// The privacy tab of the inspector: the Privacy card with the drawing and scan buttons and the
-// redaction look, the Detection Details disclosure card, the Redactions card with its rows and the
-// Text Replace card with the selected replacement's style editor and its rows. It reads the
-// store's project, the scan state and the editor's interaction mode and expanded sections on every
-// change, and keeps no copy of them.
+// The privacy tab of the inspector: the Privacy card with the drawing and scan buttons, a running
+// scan's progress, time left and cancel, and the redaction look, the Detection Details disclosure
+// card, the Redactions card with its rows and the Text Replace card with the selected replacement's
+// style editor and its rows. It reads the store's project, the scan state and the editor's
+// interaction mode and expanded sections on every change, and keeps no copy of them.
 
 #include <QWidget>
 #include <vector>
@@ -17,6 +17,7 @@
 class QLabel;
 class QProgressBar;
 class QPushButton;
+class QTimer;
 class QVBoxLayout;
 
 namespace vexelo {
@@ -70,6 +71,7 @@ public:
     QProgressBar* scanProgressBar() const { return m_progressBar; }
     QLabel* scanStatusLabel() const { return m_statusText; }
     QLabel* scanPercentLabel() const { return m_percentText; }
+    QLabel* scanTimeLeftLabel() const { return m_timeLeftText; }
     QPushButton* cancelScanButton() const { return m_cancelScan; }
     QLabel* scanErrorLabel() const { return m_scanError; }
     QLabel* scanFinishedLabel() const { return m_scanFinished; }
@@ -90,6 +92,7 @@ public:
 
 private:
     void buildPrivacyCard();
+    void buildScanProgress(QWidget* parent);
     void buildDetailsCards();
     void buildRedactionsCard();
     void buildTextReplaceCard();
@@ -121,6 +124,8 @@ private:
     QProgressBar* m_progressBar = nullptr;
     QLabel* m_statusText = nullptr;
     QLabel* m_percentText = nullptr;
+    QLabel* m_timeLeftText = nullptr;
+    QTimer* m_timeLeftTicker = nullptr;
     QPushButton* m_cancelScan = nullptr;
     QLabel* m_scanError = nullptr;
     QLabel* m_scanFinished = nullptr;

@@ -6,6 +6,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
+#include <QTimer>
+#include <initializer_list>
 #include <memory>
 #include <stdexcept>
 
@@ -77,7 +79,8 @@ protected:
         store = std::make_unique<TimelineEditorStore>(fixture.project);
         passes = std::make_unique<TimelineAnalysisPasses>(
             *store, TimelineAnalysisEngines{nullptr, scanner, nullptr}, executor);
-        inspector = std::make_unique<PrivacyInspector>(*store, *passes, executor);
+        inspector = std::make_unique<PrivacyInspector>(*store, *passes, executor, nullptr,
+                                                       [this] { return now; });
         view = std::make_unique<PrivacyTabView>(*inspector, mode, expanded);
         view->resize(360, 1600);
         view->show();
@@ -102,6 +105,7 @@ protected:
     std::unique_ptr<PrivacyInspector> inspector;
     TimelineInteractionMode mode = TimelineInteractionMode::select;
     InspectorDisclosureSectionSet expanded;
+    double now = 100;
     std::unique_ptr<PrivacyTabView> view;
 };
 
@@ -284,6 +288,90 @@ TEST_F(PrivacyTabViewTest, ARunningScanCanBeCancelledAndInstallsNothing) {
     EXPECT_FALSE(view->scanErrorLabel()->isVisible()) << "a cancel is not an error";
     EXPECT_EQ(project().redactionDetections, before);
     EXPECT_TRUE(view->autoDetectButton()->isEnabled());
+}
+
+// With Detection Details closed, as it opens: the scan's figure, its step in its own words and
+// the time left under Auto Detect, moving on between reports; Cancel Scan stops it, and the
+// redaction that Auto Detect turned on is off again.
+TEST_F(PrivacyTabViewTest, AScanShowsItsFigureAndTimeLeftUnderAutoDetectAndCancelsFromThere) {
+    const TimelineProject before = project();
+    view->autoDetectButton()->click();
+    ASSERT_FALSE(view->expandedDetailsCard()->isVisible());
+    ASSERT_TRUE(view->scanProgressBlock()->isVisible());
+    EXPECT_TRUE(view->privacyCard()->isAncestorOf(view->scanProgressBlock()));
+    EXPECT_EQ(view->scanTimeLeftLabel()->text(), "Estimating time left\u2026");
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{view->scanProgressBar(), view->cancelScanButton()})
+        EXPECT_FALSE(control->accessibleName().isEmpty()) << control->metaObject()->className();
+
+    inspector->reportRedactionScanProgress(0.01, "Preparing scan\u2026");
+    now = 105;
+    inspector->reportRedactionScanProgress(0.05, "Scanning frame 1 of 600\u2026");
+    now = 115;
+    inspector->reportRedactionScanProgress(0.25, "Scanning frame 150 of 600\u2026");
+    EXPECT_EQ(view->scanPercentLabel()->text(), "25%");
+    EXPECT_EQ(view->scanStatusLabel()->text(), "Scanning frame 150 of 600\u2026");
+    EXPECT_EQ(view->scanProgressBar()->accessibleDescription(), "25%");
+    EXPECT_EQ(view->scanTimeLeftLabel()->text(), "About 40 seconds left");
+
+    // No report for a while: the tab's own tick says the scan is slower than it was.
+    auto* ticker = view->findChild<QTimer*>(QStringLiteral("scanTimeLeftTicker"));
+    ASSERT_TRUE(ticker && ticker->isActive());
+    EXPECT_LE(ticker->interval(), 1000);
+    now = 123;
+    ASSERT_TRUE(QMetaObject::invokeMethod(ticker, "timeout"));
+    EXPECT_EQ(view->scanTimeLeftLabel()->text(), "About 1 minute left");
+
+    view->cancelScanButton()->click();
+    EXPECT_EQ(view->cancelScanButton()->text(), "Cancelling\u2026");
+    finishScan();
+    EXPECT_FALSE(view->scanProgressBlock()->isVisible());
+    EXPECT_FALSE(ticker->isActive());
+    EXPECT_EQ(project().redactionSettings, before.redactionSettings);
+    EXPECT_EQ(project().redactionDetections, before.redactionDetections);
+    EXPECT_EQ(view->autoDetectButton()->text(), "Auto Detect");
+}
+
+// At the inspector's narrowest widths a running scan's line keeps every word and the button
+// whole: the step wraps, the percent, the time left and Cancel Scan stay inside the card.
+TEST_F(PrivacyTabViewTest, ARunningScanFitsTheNarrowestInspector) {
+    view->autoDetectButton()->click();
+    inspector->reportRedactionScanProgress(0.01, "Preparing scan\u2026");
+    now = 105;
+    inspector->reportRedactionScanProgress(0.05, "Checking movement between frames\u2026");
+    now = 300;
+    inspector->reportRedactionScanProgress(0.5, "Checking movement between frames\u2026");
+    ASSERT_EQ(view->scanTimeLeftLabel()->text().toStdString(), "About 4 minutes left");
+    for (int width : {264, 286, 324}) {
+        view->resize(width, 1600);
+        for (int round = 0; round < 4; ++round) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QApplication::processEvents();
+        }
+        const QWidget* block = view->scanProgressBlock();
+        for (const QWidget* part : std::initializer_list<const QWidget*>{
+                 view->scanStatusLabel(), view->scanPercentLabel(), view->scanTimeLeftLabel(),
+                 view->cancelScanButton(), view->scanProgressBar()}) {
+            const QRect where(part->mapTo(block, QPoint()), part->size());
+            EXPECT_TRUE(block->rect().contains(where))
+                << part->metaObject()->className() << " outside the block at " << width;
+            EXPECT_TRUE(view->privacyCard()->rect().contains(
+                QRect(part->mapTo(view->privacyCard(), QPoint()), part->size())))
+                << part->metaObject()->className() << " outside the card at " << width;
+        }
+        for (const QLabel* label :
+             {view->scanStatusLabel(), view->scanPercentLabel(), view->scanTimeLeftLabel()}) {
+            const int owed = label->wordWrap() ? label->heightForWidth(label->width())
+                                               : label->sizeHint().height();
+            EXPECT_GE(label->height(), owed) << label->text().toStdString() << " at " << width;
+            if (!label->wordWrap())
+                EXPECT_GE(label->width(), label->sizeHint().width())
+                    << label->text().toStdString() << " at " << width;
+        }
+        EXPECT_GE(view->cancelScanButton()->width(), view->cancelScanButton()->sizeHint().width())
+            << width;
+    }
+    finishScan();
 }
 
 TEST_F(PrivacyTabViewTest, SelectedReplacementGetsItsEditorAboveTheList) {
