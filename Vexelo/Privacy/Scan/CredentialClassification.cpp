@@ -1797,12 +1797,25 @@ TimelineApiKeyAnalyzer::FrameRecognition TimelineApiKeyAnalyzer::observeLines(
                 // A key's row that wrapped ends where the full row below it does: what the
                 // recogniser read beyond that edge belongs to the window beside it.
                 if (pieces == 0) {
-                    // Only a row below that is full itself shows where the column ends.
+                    // Where the row below is full itself, or what the key's row holds past its
+                    // edge reads as words, not as more of the key.
                     const Edges edgesBelow = edgesAbout(below->first, into, cell);
                     TimelineNormalizedRect& key = recognition.observations[headIndex].match.region;
                     const double edge = region.x + region.width + 0.3 * cell;
-                    if (edgesBelow.right && into.right >= *edgesBelow.right - 0.6 * cell &&
-                        key.x < edge && key.x + key.width > edge)
+                    bool wordsPast = false;
+                    bool keyPast = false;
+                    if (placed[r].places)
+                        for (std::size_t w = 0; w < placed[r].words.size(); ++w)
+                            if (placed[r].places->left[w] > edge &&
+                                placed[r].places->left[w] < key.x + key.width) {
+                                if (placed[r].words[w].size() >= 3)
+                                    (continuesWrappedKey(placed[r].words[w]) ? keyPast
+                                                                             : wordsPast) = true;
+                            }
+                    const bool fullBelow =
+                        edgesBelow.right && into.right >= *edgesBelow.right - 0.6 * cell;
+                    if ((fullBelow || (wordsPast && !keyPast)) && key.x < edge &&
+                        key.x + key.width > edge)
                         key.width = edge - key.x;
                 }
                 characters = userPerceivedCharacterCount(unspacedText(more.line));
