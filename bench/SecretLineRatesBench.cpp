@@ -11,16 +11,24 @@
 // is hit when a box reaches more than two pixel rows into it; the neighbours of the secret lines
 // count among them.
 //
-//     SecretLineRatesBench [--sizes 13,16] [--threads N] [--show N] [--each] [file...]
+//     SecretLineRatesBench [--sizes 13,16] [--threads N] [--show N] [--hits N] [--each]
+//                          [--corpus FOLDER | file...]
 //
-// Files (or "-" for names on standard input) are innocent text: every non-blank line is read.
+// The innocent text is the corpus that bench/SecretLineCorpus/make-corpus writes (made afresh in
+// a temporary folder unless --corpus names one it wrote), or the files given (or "-" for names
+// on standard input): every non-blank line is read. Each innocent line hit is listed (at most
+// --hits, 60 by default); --show lists as many secret lines not caught whole.
 
+#include <QDir>
 #include <QGuiApplication>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -130,7 +138,7 @@ struct Figures {
 };
 
 Figures measure(const TerminalRenderer& renderer, const Corpus& corpus, int threads, int& shown,
-                int show) {
+                int show, int& hitsShown, int hits) {
     Figures figures;
     for (const PageReading& reading : readPages(renderer, corpus, threads)) {
         for (std::size_t k = reading.page.firstLine; k < reading.page.endLine; ++k) {
@@ -140,7 +148,7 @@ Figures measure(const TerminalRenderer& renderer, const Corpus& corpus, int thre
                 ++figures.innocent;
                 if (!renderer.touched(reading.page, k, reading.regions)) continue;
                 ++figures.hit;
-                if (shown++ < show)
+                if (hitsShown++ < hits)
                     std::printf("  hit (%s): %s\n    read: %s\n", corpus.name.c_str(),
                                 corpus.lines[k].c_str(), readingOf(reading, k, renderer).c_str());
                 continue;
@@ -180,6 +188,9 @@ Corpus secretCorpus() {
     KeyMaker keys;
     std::vector<SecretLine> secrets = demoSecretLines(keys);
     for (SecretLine& s : madeSecretLines(keys)) secrets.push_back(std::move(s));
+    // Keys of their own, so that the families above keep theirs.
+    KeyMaker plainSightKeys(20240312);
+    for (SecretLine& s : plainSightSecretLines(plainSightKeys)) secrets.push_back(std::move(s));
     Corpus corpus{"secrets", {}, {}};
     for (std::size_t k = 0; k < secrets.size(); ++k) {
         corpus.lines.push_back(secretNeighbours[k % secretNeighbours.size()]);
@@ -205,13 +216,19 @@ int main(int argc, char** argv) {
     std::vector<int> sizes = {13, 16};
     int threads = 4;
     int show = 0;
+    int hits = 60;
     bool each = false;
+    std::string corpusFolder;
     for (int k = 1; k < argc; ++k) {
         const std::string argument = argv[k];
         if (argument == "--each") {
             each = true;
         } else if (argument == "--show" && k + 1 < argc) {
             show = std::atoi(argv[++k]);
+        } else if (argument == "--hits" && k + 1 < argc) {
+            hits = std::atoi(argv[++k]);
+        } else if (argument == "--corpus" && k + 1 < argc) {
+            corpusFolder = argv[++k];
         } else if (argument == "--threads" && k + 1 < argc) {
             threads = std::max(1, std::atoi(argv[++k]));
         } else if (argument == "--sizes" && k + 1 < argc) {
@@ -228,6 +245,29 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     ensureScanTestApplication();
 
+    QTemporaryDir made;
+    if (files.empty()) {
+        if (corpusFolder.empty()) {
+            corpusFolder = made.path().toStdString();
+            QProcess script;
+            script.setProcessChannelMode(QProcess::ForwardedChannels);
+            script.start(QStringLiteral(VEXELO_SECRET_LINE_CORPUS "/make-corpus"),
+                         {QString::fromStdString(corpusFolder)});
+            if (!script.waitForFinished(-1) || script.exitStatus() != QProcess::NormalExit ||
+                script.exitCode() != 0) {
+                std::fprintf(stderr, "make-corpus failed\n");
+                return 2;
+            }
+        }
+        const QDir folder(QString::fromStdString(corpusFolder));
+        for (const QString& name : folder.entryList({"*.txt"}, QDir::Files, QDir::Name))
+            files.push_back(folder.filePath(name).toStdString());
+        if (files.empty()) {
+            std::fprintf(stderr, "no corpus in %s\n", corpusFolder.c_str());
+            return 2;
+        }
+    }
+
     std::vector<Corpus> corpora = {secretCorpus()};
     for (const std::string& file : files) {
         std::ifstream in(file);
@@ -235,7 +275,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "cannot read %s\n", file.c_str());
             return 2;
         }
-        Corpus corpus{file, {}, {}};
+        Corpus corpus{std::filesystem::path(file).filename().string(), {}, {}};
         for (std::string line; std::getline(in, line);) {
             corpus.lines.push_back(line);
             corpus.secrets.emplace_back();
@@ -246,10 +286,11 @@ int main(int argc, char** argv) {
     for (const int size : sizes) {
         const TerminalRenderer renderer(TerminalLook{size, 100, 1920, 1080, 8});
         int shown = 0;
-        Figures secrets = measure(renderer, corpora.front(), threads, shown, show);
+        int hitsShown = 0;
+        Figures secrets = measure(renderer, corpora.front(), threads, shown, show, hitsShown, hits);
         Figures innocent;
         for (std::size_t c = 1; c < corpora.size(); ++c) {
-            const Figures f = measure(renderer, corpora[c], threads, shown, show);
+            const Figures f = measure(renderer, corpora[c], threads, shown, show, hitsShown, hits);
             if (each)
                 std::printf("%2d px  %-40s innocent lines hit %zu of %zu\n", size,
                             corpora[c].name.c_str(), f.hit, f.innocent);

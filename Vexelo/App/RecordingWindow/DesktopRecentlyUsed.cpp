@@ -1,6 +1,7 @@
 #include "Vexelo/App/RecordingWindow/DesktopRecentlyUsed.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -355,6 +356,7 @@ void DesktopRecentNoteQueue::post(std::function<void()> note) {
 }
 
 void DesktopRecentNoteQueue::run() {
+    pthread_setname_np(pthread_self(), desktopRecentNoteWorkerName);
     for (;;) {
         std::function<void()> note;
         {

@@ -53,6 +53,9 @@ DesktopRecentNote noteDesktopRecentDocument(const std::filesystem::path& xbel,
                                             const QDateTime& now,
                                             const std::function<void()>& beforeReplacing = {});
 
+// The name a note queue's worker gives its thread, as the system lists it.
+inline constexpr const char* desktopRecentNoteWorkerName = "recent-notes";
+
 // Runs notes one at a time, in the order given, on one worker of its own: a note that the disk
 // keeps waiting holds that worker alone, and the notes given meanwhile wait, at most `capacity`
 // of them (the oldest go first), instead of each taking a thread.

@@ -11,6 +11,8 @@
 #include <optional>
 #include <string>
 
+#include "Vexelo/Foundation/FileIdentity.h"
+
 namespace vexelo {
 
 struct RecordingOutputURLs {
@@ -37,6 +39,12 @@ struct RecordingOutputRequest {
 // created (folders made before it stay). A package name already taken on disk gets " 2", " 3"
 // … before its extension, so two recordings started in the same second never share a movie.
 std::optional<RecordingOutputURLs> makeRecordingOutputURLs(const RecordingOutputRequest& request);
+
+// Removes a new recording's package that its take left as it was made: the folder and its
+// "assets" folder, both empty, and only while `package` is still the folder that was made
+// (`made`). Anything else in it, whoever put it there, keeps the package as it is. True when it
+// went.
+bool removeUnusedRecordingPackage(const std::filesystem::path& package, const FileIdentity& made);
 
 // The desktop's videos folder (XDG's), where the "Vexelo" folder of recordings lives; none when
 // the desktop names none.

@@ -1394,11 +1394,14 @@ void RecordingWindowState::continueStartAfterCountdown(CaptureSourceItem source,
     // A new package the engine could not record into is removed, so no empty project is listed.
     std::optional<std::filesystem::path> madePackage;
     if (!target) madePackage = outputs->packageURL;
+    const std::optional<FileIdentity> madeIdentity =
+        madePackage ? fileIdentity(*madePackage) : std::nullopt;
     std::weak_ptr<RecordingWindowState*> weak = m_self;
     captureEngine().startRecording(
         filter, std::move(config), outputs->mediaURL, outputs->sidecarURL,
         outputs->sidecarRecordingRelativePath, source.frame, source.title, source.id,
-        [weak, madePackage, done = std::move(done)](std::exception_ptr error) mutable {
+        [weak, madePackage, madeIdentity,
+         done = std::move(done)](std::exception_ptr error) mutable {
             auto self = weak.lock();
             if (error && madePackage) {
                 std::error_code ignored;
@@ -1411,6 +1414,9 @@ void RecordingWindowState::continueStartAfterCountdown(CaptureSourceItem source,
                 return state.abandonStart("Failed to start recording: " + stateErrorText(error),
                                           std::move(done), stateErrorText(error));
             }
+            state.m_madePackage.reset();
+            if (madePackage && madeIdentity)
+                state.m_madePackage = MadePackage{*madePackage, *madeIdentity};
             state.m_isStartingRecording = false;
             state.sendUsageEvent("recording_started", {{"source_kind", state.sourceKindName()}});
             state.notifyChanged();
@@ -1458,6 +1464,12 @@ void RecordingWindowState::stopRecording(std::function<void()> done) {
         }
         RecordingWindowState& state = **self;
         MenuBarState& menu = state.menuBarState();
+        // A take that recorded nothing leaves nothing behind: the package its start made goes,
+        // unless someone put something into it meanwhile.
+        if (const std::optional<MadePackage> made =
+                std::exchange(state.m_madePackage, std::nullopt);
+            made && !movieURL)
+            removeUnusedRecordingPackage(made->path, made->identity);
         // An agent whose stop came in while this one ran is answered by it too.
         const bool agentWaits = menu.hasAgentStopContinuation();
         // A take cut off at its length is a take: it opens, and the window says where it ends.

@@ -501,6 +501,13 @@ private:
     bool m_quitStoppedTake = false;
     // The package of the take a quit finished, which opens should the quit be refused.
     std::optional<std::filesystem::path> m_takeFinishedForQuit;
+    // The package the take under way was given new, and which folder it was: a stop that
+    // yields no movie removes it should it still hold nothing.
+    struct MadePackage {
+        std::filesystem::path path;
+        FileIdentity identity;
+    };
+    std::optional<MadePackage> m_madePackage;
     // What the camera preview and the level meter run with now, so a refresh that changes
     // nothing restarts neither.
     struct CameraPreviewKey {

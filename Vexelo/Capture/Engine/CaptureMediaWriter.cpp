@@ -377,7 +377,9 @@ void CaptureMediaWriter::finish(MovieFinishLimits limits,
         [self, limits = std::move(limits), completion = std::move(completion)]() mutable {
             self->m_isFinishing = true;
             if (!self->m_writer) {
-                // Nothing was recorded: there is no movie to hand back.
+                // Nothing was recorded: there is no movie to hand back, nor one to rewrite, so
+                // the take's hold goes before the stop hears of it.
+                limits.heldWhileIndexed.reset();
                 completion(CaptureError::writerFinishFailed("The recording has no frames."));
                 return;
             }

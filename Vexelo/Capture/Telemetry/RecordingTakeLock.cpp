@@ -1,7 +1,6 @@
 #include "Vexelo/Capture/Telemetry/RecordingTakeLock.h"
 
 #include <fcntl.h>
-#include <limits.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "Vexelo/Capture/Telemetry/HeldFolder.h"
 #include "Vexelo/Foundation/Coding.h"
 #include "Vexelo/Foundation/FileURL.h"
 
@@ -287,20 +287,14 @@ std::optional<std::filesystem::path> RecordingTakeLock::packageNow() const {
         last = m_places.back();
     }
     if (fileIdentity(last) == m_identity) return last;
-    const std::string self = "/proc/self/fd/" + std::to_string(m_folder.get());
-    char target[PATH_MAX];
-    const ssize_t length = ::readlink(self.c_str(), target, sizeof target);
-    if (length <= 0 || std::size_t(length) >= sizeof target) return std::nullopt;
-    const std::filesystem::path now(std::string(target, std::size_t(length)));
-    // A removed folder's link names its old path with " (deleted)", and another folder may
-    // stand there by now: only the path that leads to this folder is where it went.
-    if (fileIdentity(now) != m_identity) return std::nullopt;
+    const std::optional<std::filesystem::path> now = currentFolderPath(m_folder.get(), m_identity);
+    if (!now) return std::nullopt;
     // Kept with the others, last: paths written at any of them still lead here.
     const std::lock_guard lock(m_placesMutex);
-    if (const auto known = std::find(m_places.begin(), m_places.end(), now);
+    if (const auto known = std::find(m_places.begin(), m_places.end(), *now);
         known != m_places.end())
         m_places.erase(known);
-    m_places.push_back(now);
+    m_places.push_back(*now);
     return now;
 }
 

@@ -13,6 +13,7 @@
 #include "Vexelo/Automation/Import/PerformancePolicyStore.h"
 #include "Vexelo/Automation/Import/SidecarResolver.h"
 #include "Vexelo/Automation/Planning/PerformancePolicy.h"
+#include "Vexelo/Capture/Telemetry/HeldFolder.h"
 #include "Vexelo/Editor/Window/EditorAutosaveTimer.h"
 #include "Vexelo/Editor/Window/EditorPostRecordingMerge.h"
 #include "Vexelo/Editor/Window/EditorSegmentMediaItem.h"
@@ -642,23 +643,37 @@ void EditorWindowController::applyPostRecordingJobUpdate(const PostRecordingJobU
 void EditorWindowController::refreshAfterPostProcessing() {
     if (!m_store) return;
     QPointer<EditorWindowController> self(this);
+    const std::weak_ptr<TimelineEditorStore*> store = m_store->lifetime();
+    // Held by its folder: a package moved meanwhile (renamed straight after the stop, say) is
+    // read where it went.
+    auto folder = std::make_shared<const HeldFolder>(m_store->project().packageURL);
     const fs::path package = m_store->project().packageURL;
     auto catalog = m_env.musicCatalog;
+    std::function<void(const fs::path&)> beforeRead = m_env.beforeRefreshRead;
     // A long take's sidecar takes seconds to read: off the GUI thread.
-    std::thread([self, package, catalog] {
+    std::thread([self, store, folder, package, catalog, beforeRead] {
         std::optional<TimelineProject> resolved;
         std::string failure;
-        try {
-            resolved = SidecarResolver::resolve(package, catalog.get());
-        } catch (...) {
-            failure = exceptionText(std::current_exception(), "Unknown error.");
+        // The read failed because the package moved while it was read: it is read again where
+        // it went, and a package that never stays put long enough is no failure to tell.
+        bool movedDuringRead = false;
+        for (int attempt = 0; attempt < 3 && !resolved; ++attempt) {
+            const fs::path from = folder->pathNow().value_or(package);
+            if (beforeRead) beforeRead(from);
+            try {
+                resolved = SidecarResolver::resolve(from, catalog.get());
+            } catch (...) {
+                failure = exceptionText(std::current_exception(), "Unknown error.");
+                const std::optional<fs::path> now = folder->pathNow();
+                movedDuringRead = now && *now != from;
+                if (!movedDuringRead) break;
+            }
         }
-        backOnGuiThread([self, package, resolved = std::move(resolved), failure] {
-            if (!self || !self->m_store) return;
-            if (standardizedFileURL(self->m_store->project().packageURL) !=
-                standardizedFileURL(package))
-                return;
+        backOnGuiThread([self, store, movedDuringRead, resolved = std::move(resolved), failure] {
+            // A project opened since read the package afresh, where it is now.
+            if (!self || !self->m_store || store.expired()) return;
             if (!resolved) {
+                if (movedDuringRead) return;
                 self->setErrorMessage(
                     "Session processing finished, but the editor could not refresh: " + failure);
                 return;

@@ -83,6 +83,9 @@ struct EditorWindowEnvironment {
     int exportStartPauseMilliseconds = 200;
     double autosaveInterval = 30;
     std::function<Date()> now;
+    // Tests: runs on the post-recording refresh's worker before each read of the package, with
+    // the path it reads, as a slow disk holds the read.
+    std::function<void(const std::filesystem::path&)> beforeRefreshRead;
 };
 
 // What opening a package reads from disk: the project resolved from it (none, with the reason,

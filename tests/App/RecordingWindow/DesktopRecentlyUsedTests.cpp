@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QXmlStreamReader>
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
@@ -224,19 +226,57 @@ TEST(DesktopRecentlyUsedFiles, TheBookmarksCommandIsTheDesktopFilesForOneFile) {
     EXPECT_EQ(desktopRecentExec, "'" + QString(exec).replace("%F", "%f") + "'");
 }
 
-int threadCount() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("Threads:", 0) == 0) return std::stoi(line.substr(8));
-    return -1;
+// The threads of this process, the calling one aside, that go by one of `names`.
+int threadsNamed(const std::vector<std::string>& names) {
+    const std::string self = std::to_string(::gettid());
+    int count = 0;
+    std::error_code error;
+    for (const auto& task : fs::directory_iterator("/proc/self/task", error)) {
+        if (task.path().filename() == self) continue;
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        // One that ended meanwhile has no name left to read.
+        if (std::getline(comm, name) && std::find(names.begin(), names.end(), name) != names.end())
+            ++count;
+    }
+    return count;
 }
+
+// While it lives the calling thread goes by a name of its own, which every thread it starts
+// takes over until that thread names itself. The threads that come of the notes (a queue's
+// worker, by its name, and whatever posting one started) are told so from those that the
+// program's other cases start and end meanwhile.
+class PostingThread {
+public:
+    static constexpr const char* name = "note-poster";
+    PostingThread() {
+        pthread_getname_np(pthread_self(), m_former, sizeof m_former);
+        pthread_setname_np(pthread_self(), name);
+    }
+    ~PostingThread() { pthread_setname_np(pthread_self(), m_former); }
+    PostingThread(const PostingThread&) = delete;
+    PostingThread& operator=(const PostingThread&) = delete;
+
+    int threadsOfTheNotes() const { return threadsNamed({desktopRecentNoteWorkerName, name}); }
+    // A joined thread is still listed until the kernel has reaped it, a moment after the join.
+    int threadsOfTheNotesOnceReaped(int expected) const {
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (threadsOfTheNotes() > expected && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(1ms);
+        return threadsOfTheNotes();
+    }
+
+private:
+    char m_former[16] = {};
+};
 
 // One note that the disk keeps waiting holds one worker; the notes given meanwhile take no thread
 // each, and the newest of them run, in order, once it is let go.
 TEST(DesktopRecentNoteQueue, AStuckNoteHoldsOnlyItsWorkerAndTheNewestWaitingNotesRunAfterIt) {
-    const int before = threadCount();
-    ASSERT_GT(before, 0);
+    const PostingThread poster;
+    // The application's own queue, should this be its first use, makes its worker now.
+    desktopRecentNotes();
+    const int before = poster.threadsOfTheNotes();
     std::mutex mutex;
     std::condition_variable changed;
     std::vector<int> ran;
@@ -266,13 +306,14 @@ TEST(DesktopRecentNoteQueue, AStuckNoteHoldsOnlyItsWorkerAndTheNewestWaitingNote
                 ran.push_back(i);
                 changed.notify_all();
             });
-        EXPECT_LE(threadCount(), before + 1);
+        EXPECT_EQ(poster.threadsOfTheNotes(), before + 1);
         release.set_value();
         std::unique_lock<std::mutex> lock(mutex);
         EXPECT_TRUE(changed.wait_for(lock, 10s, [&] { return ran.size() == 5; }));
         EXPECT_EQ(ran, (std::vector<int>{0, 27, 28, 29, 30}));
     }
-    EXPECT_LE(threadCount(), before) << "the worker outlived its queue";
+    EXPECT_EQ(poster.threadsOfTheNotesOnceReaped(before), before)
+        << "the worker outlived its queue";
 }
 
 // The application's own notes, with a FIFO as the desktop's file: none blocks, and none takes a
@@ -287,10 +328,11 @@ TEST(DesktopRecentNoteQueue, TheApplicationsNotesOfAFIFOTakeNoThreadEach) {
     ASSERT_EQ(::mkfifo(xbel.c_str(), 0600), 0);
     const RecentProjectsEnvironment environment = RecentProjectsEnvironment::application();
     // Its worker, made on the first note, is the one thread allowed.
-    const int before = threadCount();
+    const PostingThread poster;
+    const int before = poster.threadsOfTheNotes();
     for (int i = 0; i < 30; ++i)
         environment.noteRecentDocumentURL(folder.path / ("P" + std::to_string(i) + ".vexelo"));
-    EXPECT_LE(threadCount(), before + 1);
+    EXPECT_LE(poster.threadsOfTheNotes(), before + 1);
     struct stat after {};
     EXPECT_EQ(::lstat(xbel.c_str(), &after), 0);
     EXPECT_TRUE(S_ISFIFO(after.st_mode));

@@ -5,6 +5,9 @@
 
 #include <QStackedWidget>
 #include <QToolBar>
+#include <algorithm>
+#include <fstream>
+#include <functional>
 
 #include "CaptureEngineTestSupport.h"
 #include "PulseAudioServer.h"
@@ -12,7 +15,9 @@
 #include "Vexelo/App/RecordingWindow/Views/NativeToolbarActionButton.h"
 #include "Vexelo/App/RecordingWindow/Views/RecordingWindow.h"
 #include "Vexelo/Capture/Sources/X11CaptureSourcePlatform.h"
+#include "Vexelo/Capture/Telemetry/RecordingPackageLocation.h"
 #include "Vexelo/Capture/Telemetry/RecordingTelemetrySidecar.h"
+#include "Vexelo/Platform/X11/X11Connection.h"
 
 namespace vexelo {
 namespace recordingwindowrecordingtests {
@@ -295,4 +300,130 @@ TEST(RecordingWindowRecording, TheRecordButtonRecordsPausesResumesAndStopsIntoIt
 }
 
 }  // namespace recordingwindowbuttontests
+}  // namespace vexelo
+
+namespace vexelo {
+namespace recordingwindownoframetests {
+
+namespace fs = std::filesystem;
+
+// What a folder holds, every level, as paths inside it.
+std::vector<std::string> treeOf(const fs::path& folder) {
+    std::vector<std::string> found;
+    std::error_code error;
+    for (const auto& entry : fs::recursive_directory_iterator(folder, error))
+        found.push_back(entry.path().lexically_relative(folder).string());
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+// A take of a window that shows nothing records no frame, and its stop says so. The package its
+// start made goes with it; what someone put into it meanwhile keeps it, and a folder that took its
+// name is not the take's to remove.
+TEST(RecordingWindowRecording, ATakeThatRecordedNoFrameLeavesOnlyWhatOthersPutInItsPackage) {
+    test::recordingWindowApplication();
+    test::XvfbServer* server = test::engineTestDisplay();
+    if (!server) GTEST_SKIP() << "Xvfb is not installed";
+    if (!test::PulseAudioServer::isInstalled()) GTEST_SKIP() << "PulseAudio is not installed";
+    auto pulse = test::PulseAudioServer::start(true);
+    ASSERT_TRUE(pulse);
+    test::RecordingWindowFixture fixture;
+    const std::unique_ptr<X11Connection> x = X11Connection::open(server->display());
+    ASSERT_TRUE(x);
+    // A window only for input is on the screen, but holds no picture to read.
+    xcb_connection_t* c = x->connection();
+    const xcb_window_t inputOnly = xcb_generate_id(c);
+    const std::uint32_t overrideRedirect = 1;
+    xcb_create_window(c, 0, inputOnly, x->screen().root, 100, 100, 640, 400, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_OVERRIDE_REDIRECT,
+                      &overrideRedirect);
+    xcb_map_window(c, inputOnly);
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    ShareableWindow nothing;
+    nothing.windowID = inputOnly;
+    nothing.title = "Nothing";
+    nothing.frame = {100, 100, 640, 400};
+    nothing.isOnScreen = true;
+    nothing.owningApplication = ShareableApplication{};
+    nothing.owningApplication->processID = 4242;
+    nothing.owningApplication->applicationName = "Nothing";
+    nothing.owningApplication->bundleIdentifier = "Nothing";
+    fixture.sources->content->windows.push_back(nothing);
+    QtCaptureRunLoop runLoop;
+    test::EngineWorld world(server->display(), runLoop, qtCaptureMainQueue());
+    RecordingWindowEnvironment environment = fixture.environment();
+    environment.captureEngine = std::make_unique<CaptureEngine>(world.environment);
+    auto state = std::make_unique<RecordingWindowState>(std::move(environment));
+    CaptureEngine& engine = state->captureEngine();
+    bool setUp = false;
+    state->enterRecordingSetup([&](bool) { setUp = true; });
+    ASSERT_TRUE(
+        test::pumpEventsUntil([&] { return setUp && !state->sourceProvider().windows().empty(); },
+                              std::chrono::seconds(15)));
+    state->selectSource(state->sourceProvider().windows().front(), SourceSelectionMode::window);
+    state->setRecordingCountdownEnabled(false);
+    ASSERT_TRUE(state->hasRecordableSource());
+    const fs::path recordings = fs::path(fixture.scratch.path().toStdString()) / "Vexelo";
+
+    struct Row {
+        const char* name;
+        // Done while the take records, to its package.
+        std::function<void(const fs::path& package)> meanwhile;
+        // What the recordings folder holds after the stop, given the package's name.
+        std::function<std::vector<std::string>(const std::string& name)> left;
+    };
+    const auto write = [](const fs::path& file) { std::ofstream(file) << "the user's"; };
+    const Row rows[] = {
+        {"nothing put in", [](const fs::path&) {},
+         [](const std::string&) { return std::vector<std::string>{}; }},
+        {"a file of the user's beside its movie's place",
+         [&](const fs::path& package) { write(package / "notes.txt"); },
+         [](const std::string& name) {
+             return std::vector<std::string>{name, name + "/assets", name + "/notes.txt"};
+         }},
+        {"a picture put into its assets",
+         [&](const fs::path& package) { write(package / "assets" / "logo.png"); },
+         [](const std::string& name) {
+             return std::vector<std::string>{name, name + "/assets", name + "/assets/logo.png"};
+         }},
+        {"moved away, and a new folder made in its place",
+         [](const fs::path& package) {
+             fs::rename(package, package.parent_path() / "Moved.vexelo");
+             fs::create_directories(package / "assets");
+         },
+         [](const std::string& name) {
+             return std::vector<std::string>{"Moved.vexelo", "Moved.vexelo/assets", name,
+                                             name + "/assets"};
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::error_code ignored;
+        fs::remove_all(recordings, ignored);
+        bool started = false;
+        state->startRecording([&] { started = true; });
+        ASSERT_TRUE(test::pumpEventsUntil([&] { return started; }, std::chrono::seconds(15)));
+        ASSERT_TRUE(engine.isRecording()) << state->errorMessage().value_or("");
+        ASSERT_TRUE(engine.activeOutputURL());
+        const fs::path package = recordingPackageURL(*engine.activeOutputURL());
+        EXPECT_EQ(treeOf(recordings),
+                  (std::vector<std::string>{package.filename().string(),
+                                            package.filename().string() + "/.recording.lock",
+                                            package.filename().string() + "/assets"}));
+        row.meanwhile(package);
+        // Frames without pictures come all the while.
+        test::pumpEventsUntil([] { return false; }, std::chrono::milliseconds(400));
+        bool stopped = false;
+        state->stopRecording([&] { stopped = true; });
+        ASSERT_TRUE(test::pumpEventsUntil([&] { return stopped; }, std::chrono::seconds(30)));
+        EXPECT_EQ(state->errorMessage().value_or(""),
+                  "Failed to stop recording: No screen frames were recorded.");
+        EXPECT_EQ(treeOf(recordings), row.left(package.filename().string()));
+        EXPECT_TRUE(fixture.openedProjects.empty());
+    }
+    state.reset();
+    world.webcam->stop();
+}
+
+}  // namespace recordingwindownoframetests
 }  // namespace vexelo

@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "CaptureMovieProbe.h"
@@ -282,9 +283,20 @@ TEST(CaptureMediaWriter, FinishingWithoutFramesIsAFailureAndWritesNothing) {
                                         {CaptureSampleTiming{{}, writerHostTime(0.3), {}}});
     EXPECT_EQ(appendFrame(*writer, noPicture).status, CaptureVideoWriteResult::Status::notWriting);
     EXPECT_FALSE(writer->hasWriter());
-    const CaptureFinishOutcome outcome = finishWriter(*writer);
+    // Nor is there a movie to rewrite: the take's hold on its package goes before the stop
+    // hears of the finish, so that the stop finds its package let go of.
+    auto hold = std::make_shared<int>(0);
+    const std::weak_ptr<int> held = hold;
+    MovieFinishLimits limits;
+    limits.heldWhileIndexed = std::move(hold);
+    std::promise<std::pair<CaptureFinishOutcome, bool>> finished;
+    writer->finish(std::move(limits), [&](CaptureFinishOutcome outcome) {
+        finished.set_value({std::move(outcome), !held.expired()});
+    });
+    const auto [outcome, stillHeld] = finished.get_future().get();
     ASSERT_TRUE(std::holds_alternative<CaptureError>(outcome));
     EXPECT_EQ(std::get<CaptureError>(outcome).kind(), CaptureError::Case::writerFinishFailed);
+    EXPECT_FALSE(stillHeld) << "the hold outlived a finish with no movie to rewrite";
     EXPECT_FALSE(std::filesystem::exists(movie));
 }
 

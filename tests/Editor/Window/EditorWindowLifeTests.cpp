@@ -10,6 +10,8 @@ extern "C" {
 #include <QCoreApplication>
 #include <chrono>
 #include <fstream>
+#include <future>
+#include <memory>
 #include <thread>
 
 #include "EditorWindowTestSupport.h"
@@ -21,6 +23,7 @@ extern "C" {
 #include "Vexelo/Editor/Window/EditorWindowRules.h"
 #include "Vexelo/Foundation/FileURL.h"
 #include "Vexelo/Foundation/PackageFile.h"
+#include "Vexelo/Model/AgentSession.h"
 #include "Vexelo/Model/ExportCancellationToken.h"
 #include "Vexelo/Model/TimelineExportError.h"
 #include "Vexelo/Model/TimelineSessionWorker.h"
@@ -468,6 +471,57 @@ TEST_F(EditorWindowLife, PostRecordingUpdatesActOnlyOnThisPackageAndCompletedOne
     EXPECT_TRUE(window->errorMessage()->starts_with(
         "Session processing finished, but the editor could not refresh: "));
     EXPECT_EQ(window->timelineEditorStore()->project().revision, revision);
+}
+
+// A package moved by another program while its refresh reads it (the window stays where it was)
+// is read again where it went, and no error is told.
+TEST_F(EditorWindowLife, ARefreshOfAPackageMovedWhileItIsReadReadsItWhereItWent) {
+    auto began = std::make_shared<std::promise<void>>();
+    auto release = std::make_shared<std::promise<void>>();
+    auto read = std::make_shared<std::vector<fs::path>>();
+    EditorWindowEnvironment environment = harness->environment();
+    environment.recordingCoordinator = &coordinator;
+    // Each read is told of as it begins, and the first waits until the package has moved.
+    environment.beforeRefreshRead = [began, held = release->get_future().share(),
+                                     read](const fs::path& reading) {
+        read->push_back(reading);
+        if (read->size() == 1) began->set_value();
+        held.wait();
+    };
+    window =
+        std::make_unique<EditorWindowController>(EditorWindowRoute{package.string()}, environment);
+    window->loadProject();
+    ASSERT_TRUE(window->timelineEditorStore());
+
+    // What the processing brought into the package, which the refresh takes in.
+    AgentSessionEnvelope session;
+    session.tool = "test";
+    session.sessionID = "s";
+    session.recordingStartedAt = "2026-12-30T10:00:00.000Z";
+    AgentSessionEvent beat;
+    beat.id = Uuid::random();
+    beat.t = 0.5;
+    beat.kind = AgentSessionEventKind::beat;
+    beat.label = "Open the menu";
+    beat.sourceUUID = "beat-1";
+    session.events = {beat};
+    writeAgentSessionFile(package, session);
+    PostRecordingJob job;
+    job.status = PostRecordingJobStatus::completed;
+    MenuBarState::shared().bus().postPostRecordingJobChanged({package, job});
+    ASSERT_EQ(began->get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    const fs::path moved = folder.path / "Renamed.vexelo";
+    fs::rename(package, moved);
+    release->set_value();
+    const auto hasBeat = [&] {
+        return window->timelineEditorStore()->project().agentEvents.toVector().size() == 1;
+    };
+    EXPECT_TRUE(waitUntil(*window, [&] { return hasBeat() || window->errorMessage(); }))
+        << "the refresh never came back";
+    EXPECT_FALSE(window->errorMessage()) << *window->errorMessage();
+    EXPECT_TRUE(hasBeat());
+    // The first read met the package gone from where it began; the next read it where it went.
+    EXPECT_EQ(*read, (std::vector<fs::path>{package, moved}));
 }
 
 struct ExportOptionCase {

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <optional>
+#include <random>
 #include <string>
 
+#include "Vexelo/Privacy/Scan/SecretRuleTables.h"
 #include "Vexelo/Privacy/Scan/TimelineApiKeyAnalyzer.h"
 
 namespace vexelo::credential_classification_tests {
@@ -157,8 +159,165 @@ TEST(CredentialClassificationTests, InnocentLinesOfACodingDemoHoldNoSecret) {
         "KEY_PREFIX-uploads/2024",
         "TOKEN TTL_SECONDS=3600",
         "SECRET_NAME=acme/staging/db-credentials",
+        // Identifiers alone: a commit (also as the recogniser read it), a UUID, a boot id, a
+        // digest, a container's id, a key's id and fingerprint, a package's integrity.
+        "9fceb02d0ae598e95dc970b74767f19372d61af8",
+        "9fcebo2d0ae598e95dc970b74767F19372d61ats",
+        "3f2a9c4e-8b1d-4e5f-9a7c-2d6b8e1f0a3c",
+        "7e4b1c9a-2d6f-48e3-b5a0-9c1f7d3e6b24",
+        "sha256:3e8a1c7b9f0d4e2a6b5c8d1f7e3a9b0c2d4f6e8a1b3c5d7e9f0a2b4c6d8e0f1a",
+        "4f2d9e7c1b8a5f3d0e6c9b2a7f4d1e8c5b3a0f7d4e1c8b5a2f9d6e3c0b7a4f1d",
+        "42B317FD4BA89E7A3AA5C34371567BD2",
+        "GPG_KEY_ID=3AA5C34371567BD2",
+        "export GPG_KEY_ID=3AA5C34371567BD2",
+        "SIGNING_KEY_FINGERPRINT=42B317FD4BA89E7A3AA5C34371567BD2A1B2C3D4",
+        "gpg:                using RSA key 42B317FD4BA89E7A3AA5C34371567BD2A1B2C3D4",
+        "sha512-v2kDEe57lecTulaDIuNTPy3Ry4gLGJ6Z1O3vE1krgXZNrsQ+"
+        "LFTGHVxVjcXPs17LhbZVGedAJv8XZ1tvj5FvSg==",
+        "KMS_KEY_ID=arn:aws:kms:eu-west-1:123456789012:key/1b2c3d4e-5f60-4718-92a3-b4c5d6e7f809",
+        // "-p" of programs whose "-p" is no password, and mysql's "-p" apart, which asks.
+        "$ mkdir -p release2024q1",
+        "$ docker compose -p shop2024 up -d",
+        "$ cp -p config/defaults.toml release2024q1/",
+        "$ npx -p typescript@5.4 tsc --version",
+        "$ mysql -h 127.0.0.1 -P 3307 -u app -p acme",
+        "mysql -proxy 6446/tcp # MySQL Proxy",
+        // Words of passwords that are none: messages, prompts, types, references, settings.
+        "passwd: password updated successfully",
+        "[sudo] password for dev:",
+        "psql: error: FATAL:  password authentication failed for user \"app\"",
+        "  password: z.string().min(12),",
+        "def login(username: str, password: str) -> str:",
+        "  password: string;",
+        "    connect(host=host, password=password)",
+        "    password: ${DB_PASSWORD}",
+        "PASSWORD_MIN_LENGTH=12",
+        "PASSWORD MIN_LENGTH=12",
+        "  \"password\": \"must be at least 12 characters\",",
+        "read -s -p \"Password: \" PASSWORD",
+        "PWD=/home/demo",
+        "PASS: test_login",
+        "cookie: theme=dark; lang=en",
+        "  - Token: gho_************************************",
+        "access key  +*#+###+#4+*#4#+702M shared-credentials-file",
+        "212 | const auto key = key0f (observation);",
+        // A sign-in page's bare address, and a page about sign-in.
+        "$ curl -sI https://acme.test/login",
+        "https://docs.docker.com/engine/reference/commandline/login/#credential-stores",
+        // Names of programs and files, as a listing shows them.
+        "x86_64-Linux-gnu-addr2line",
+        "cpan5.36-x86_64-Linux-gnu",
     };
     for (const char* line : lines) EXPECT_FALSE(Analyzer::bestCandidate({{line, 0.9f}})) << line;
+}
+
+// The secret a line alone holds, as the word rules find it; empty for none.
+std::string secretOf(const std::string& line) {
+    std::string text;
+    for (const Analyzer::SecretWords& secret : Analyzer::secretWords([&] {
+             std::vector<std::string> words;
+             std::string word;
+             for (const char c : line + ' ') {
+                 if (c != ' ') {
+                     word += c;
+                 } else if (!word.empty()) {
+                     words.push_back(word);
+                     word.clear();
+                 }
+             }
+             return words;
+         }()))
+        text += secret.text;
+    return text;
+}
+
+// Every known service's key is found in a sentence at its shortest length and not one character
+// short, nor one longer than a length the service fixes; the rows' alphabets hold.
+TEST(CredentialClassificationTests, EveryKnownKeyShapeIsFoundAtItsLengthsAndNoOther) {
+    std::mt19937 random(20240312);
+    const auto bodyOf = [&](const secret_rules::KeyShape& shape, std::size_t length) {
+        std::string_view alphabet =
+            "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+        if (shape.alphabet == secret_rules::KeyAlphabet::upperCaseAndDigits)
+            alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZ234567";
+        else if (shape.alphabet == secret_rules::KeyAlphabet::lowerCaseAndDigits)
+            alphabet = "abcdefghijklmnopqrstuvwxyz0123456789";
+        else if (shape.alphabet == secret_rules::KeyAlphabet::hexadecimal)
+            alphabet = "0123456789abcdef";
+        std::string body = "7";
+        while (body.size() < length) body += alphabet[random() % alphabet.size()];
+        return body;
+    };
+    std::size_t checked = 0;
+    for (const secret_rules::KeyShape& shape : secret_rules::keyShapes) {
+        // Shapes whose parts have lengths of their own, and the web token's three parts, are
+        // rows of the table above.
+        if (!shape.bodyPattern.empty() || shape.prefix == "eyJ") continue;
+        const std::string prefix(shape.prefix);
+        const std::string key = prefix + bodyOf(shape, shape.shortest);
+        EXPECT_EQ(secretOf("Using " + key + " for CI"), key) << prefix;
+        EXPECT_EQ(secretOf("Using " + key + "; done"), key) << prefix;
+        // A shorter prefix that starts this one takes a body of its own.
+        const bool startsAnother =
+            std::any_of(secret_rules::keyShapes.begin(), secret_rules::keyShapes.end(),
+                        [&](const secret_rules::KeyShape& other) {
+                            return other.prefix.size() < shape.prefix.size() &&
+                                   shape.prefix.starts_with(other.prefix);
+                        });
+        if (!startsAnother)
+            EXPECT_EQ(secretOf("Using " + key.substr(0, key.size() - 1) + "; done"), "") << prefix;
+        // A run longer than a length the service fixes is another token.
+        if (shape.longest != std::string::npos && shape.longest - shape.shortest <= 4)
+            EXPECT_EQ(secretOf("Using " + prefix + bodyOf(shape, shape.longest + 1) + "; done"), "")
+                << prefix;
+        ++checked;
+    }
+    EXPECT_GT(checked, 80u);
+}
+
+// A program's password option hides its argument, written the way the program takes it; the
+// same option of any other program, or apart where the program takes it only together, hides
+// nothing.
+TEST(CredentialClassificationTests, APasswordOptionIsOneOnlyForTheProgramsThatTakeOneThere) {
+    for (const secret_rules::PasswordOption& row : secret_rules::passwordOptions) {
+        const std::string command = "$ sudo /usr/bin/" + std::string(row.program) +
+                                    (row.subcommand.empty() ? "" : " ") +
+                                    std::string(row.subcommand) + " -u deploy ";
+        const std::string option(row.option);
+        EXPECT_EQ(secretOf(command + option + "Lantern42 acme"), "Lantern42") << row.program;
+        EXPECT_EQ(secretOf(command + option + " Lantern42 acme"),
+                  row.value == secret_rules::OptionValue::attachedOrNext ? "Lantern42" : "")
+            << row.program;
+        EXPECT_EQ(secretOf("$ mkdir " + option + "Lantern42 && tool " + option + " Lantern42"), "")
+            << row.program;
+        if (!row.subcommand.empty())
+            EXPECT_EQ(
+                secretOf("$ " + std::string(row.program) + " compose " + option + " Lantern42 up"),
+                "")
+                << row.program;
+    }
+}
+
+// An identifier's shape hides nothing alone on its line or after a name that is no secret's, and
+// stays a secret after a secret's label.
+TEST(CredentialClassificationTests, IdentifiersAloneAreReadableAndSecretsBehindASecretsLabel) {
+    for (const secret_rules::IdentifierShape& shape : secret_rules::identifierShapes) {
+        std::string body;
+        std::mt19937 random(static_cast<unsigned>(shape.shortest));
+        const std::string_view alphabet =
+            shape.body == secret_rules::IdentifierBody::hexadecimal
+                ? "0123456789abcdef"
+                : "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+        while (body.size() < std::max<std::size_t>(shape.shortest, 40))
+            body += alphabet[random() % alphabet.size()];
+        const std::string value = std::string(shape.prefix) + body;
+        for (const std::string& line : {value, "BUILD_CACHE=" + value})
+            EXPECT_FALSE(Analyzer::bestCandidate({{line, 0.9f}})) << line;
+        // A value of a secret's label is the secret, whatever its shape.
+        const auto found = Analyzer::bestCandidate({{"API_SECRET=" + body, 0.9f}});
+        ASSERT_TRUE(found) << body;
+        EXPECT_EQ(found->text, body);
+    }
 }
 
 // A line's reading with one box per character (white space left out) at 0.01 apart.
@@ -232,6 +391,57 @@ TEST(CredentialClassificationTests, ASecretIsItsValueAsTheRecogniserReadsItAndIt
          "R3TB"},
         {"W9ppAoTCW2GX7zqQ0chP2+ThNMyC6BM4XDAz8/a:", "W9ppAoTCW2GX7zqQ0chP2+ThNMyC6BM4XDAz8/a", 0,
          "8/a:"},
+        // A token in base 64 alone, its padding and all.
+        {"WI1a7BfMjCy5TGSkTOXYVm8Nqk8XneAeethTNv1v==", "WI1a7BfMjCy5TGSkTOXYVm8Nqk8XneAeethTNv1v==",
+         0, "1v=="},
+        // A value with more of its command after it ends at its word.
+        {"$ PGPASSWORD=S3cr3tPassw0rd psql -h db -U app", "S3cr3tPassw0rd", 13, "w0rd"},
+        {"$ MYSQL_PWD=hunter2 mysql -u root app", "hunter2", 12, "er2"},
+        {"$ MYSQL_PwD=staplel mysql -u root acme", "staplel", 12, "lel"},
+        {"$ API_TOKEN=PO67qekj dxS188IYF3MtAvxKnReKvFo2 node scripts/sync.js --since 2024-03-01",
+         "PO67qekjdxS188IYF3MtAvxKnReKvFo2", 12, "vFo2"},
+        {"AWS_SECRET_ACCESS_KEY=PwsgGE1zJ48SVI2j ZmGE5d8pJ /ydbSEOMxHdviWm aws s3 ls s3://x",
+         "PwsgGE1zJ48SVI2jZmGE5d8pJ/ydbSEOMxHdviWm", 22, "viWm"},
+        // A password is whatever a person chose: short, a word, symbols, a passphrase in quotes.
+        {"DB_PASSWORD=hunter2", "hunter2", 12, "er2"},
+        {"POSTGRES_PASSWORD=postgres", "postgres", 18, "gres"},
+        {"$ mysql -u root -phunter2 acme", "hunter2", 18, "er2"},
+        {"DB_PASSWORD='Pa$$w0rd2024!'", "Pa$$w0rd2024!", 13, "24!"},
+        {"PASSWORD=\"correct horse battery staple\"", "correcthorsebatterystaple", 10, "staple"},
+        {"SMTP_PASS=ab12cd", "ab12cd", 10, "2cd"},
+        {"$ sshpass -p hunter22 ssh deploy@bastion.acme.test", "hunter22", 13, "r22"},
+        {"$ redis-cli -h cache.acme.test -a letmein9 ping", "letmein9", 34, "in9"},
+        {"$ docker login -u deploy -p Nk$$b4bh2060! registry.acme.test", "Nk$$b4bh2060!", 28,
+         "060!"},
+        {"$ ./deploy.sh --password=compass0 --yes", "compass0", 25, "ss0"},
+        // Session cookies.
+        {"Cookie: session=wuuNsyTao1vxREzEAmfOdI0hbq1rs9vR", "wuuNsyTao1vxREzEAmfOdI0hbq1rs9vR", 16,
+         "s9vR"},
+        {"Set-Cookie: sessionid=o6nfzp44ybhjtyux9founnuyxr0vb8k0; Path=/; HttpOnly",
+         "o6nfzp44ybhjtyux9founnuyxr0vb8k0", 22, "b8k0"},
+        {"$ curl -b \"session=H1G42PH4IXpWAxwzhxKgFbrk0j6m8EUn\" https://acme.test/account",
+         "H1G42PH4IXpWAxwzhxKgFbrk0j6m8EUn", 19, "8EUn"},
+        {"cookie: theme=dark; csrftoken=D9lml7fPZomqj7TXfCDWZ9wofb7gOwfv",
+         "D9lml7fPZomqj7TXfCDWZ9wofb7gOwfv", 30, "Owfv"},
+        // Tokens carried in web addresses, also with the "&" before a parameter misread.
+        {"https://hooks.slack.com/services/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",
+         "xN3igGnaE1KvZdv4eNWOwu0H", 53, "wu0H"},
+        {"https://discord.com/api/webhooks/1479986230282791923/"
+         "Htr-y_e8Wk0QE8dWAK2DMxaw9WYvlm0GyVaUwCmX3v7NuEjVBTg0uheIMi98UPuRFPvp",
+         "Htr-y_e8Wk0QE8dWAK2DMxaw9WYvlm0GyVaUwCmX3v7NuEjVBTg0uheIMi98UPuRFPvp", 53, "RFPvp"},
+        {"$ curl \"https://api.acme.test/v1/export?format=csv&token=q8Zr2LmX5tP0wK7nV3bY\"",
+         "q8Zr2LmX5tP0wK7nV3bY", 57, "V3bY"},
+        {"https://api.acme.test/v1/me?access_token=VZV08muWmST8BnSD8oFDMZHEcvUCYnihZohRCiIb",
+         "VZV08muWmST8BnSD8oFDMZHEcvUCYnihZohRCiIb", 41, "CiIb"},
+        {"https://cdn.acme.test/"
+         "r.csv?Expires=17102380786Signature=2D33tJunNj4YssiGW8QRG6yJG33wQ9WRMIr9UEum",
+         "2D33tJunNj4YssiGW8QRG6yJG33wQ9WRMIr9UEum", 57, "UEum"},
+        // Keys of more services, with a digit misread and the row cut.
+        {"shpat_Odf3addca7b83#938548247 f33adec96", "shpat_Odf3addca7b83938548247f33adec96", 0,
+         "dec96"},
+        {"Using SG.b4Zr2LmX5tP0wK7nV3bY9q.Xk8Zr2LmX5tP0wK7nV3bY9qLm4Zr2LmX5tP0wK7nV3b for CI",
+         "SG.b4Zr2LmX5tP0wK7nV3bY9q.Xk8Zr2LmX5tP0wK7nV3bY9qLm4Zr2LmX5tP0wK7nV3b", 6,
+         "Lm4Zr2LmX5tP0wK7nV3b"},
     };
     for (const Case& c : cases) {
         const Analyzer::RecognizedTextCandidate reading = readingWithCharacterBoxes(c.line);

@@ -342,6 +342,54 @@ TEST_P(RecognisedTerminalLines, InnocentLinesOfADesktopAndACodingDemoAreLeftAlon
                 << lines[k] << "\n  read: " << readingOf(reading, k, renderer);
 }
 
+// Secrets that a scan of labelled values and a few prefixes left readable (a command after the
+// value, short or plain passwords and passphrases, session cookies, tokens in web addresses, keys
+// of more services), and identifiers as random that hide nothing (a commit, a UUID, a digest, a
+// key's id, the "-p" of other programs), between innocent neighbours: the secrets keep no more
+// than six characters in a row readable, but for the few whose label or row the recogniser loses
+// (a take's other frames read them), and no box touches an identifier or a neighbour.
+TEST_P(RecognisedTerminalLines, SecretsInPlainSightAreHiddenAndIdentifiersAreNot) {
+    const TerminalRenderer renderer({GetParam(), 100, 1920, 1080, 8});
+    KeyMaker keys(20240312);
+    const std::vector<SecretLine> secrets = plainSightSecretLines(keys);
+    std::vector<std::string> lines;
+    std::vector<const SecretLine*> secretOf;
+    for (std::size_t k = 0; k < secrets.size(); ++k) {
+        lines.push_back(secretNeighbours[k % secretNeighbours.size()]);
+        secretOf.push_back(nullptr);
+        lines.push_back(secrets[k].line);
+        secretOf.push_back(&secrets[k]);
+    }
+    for (const std::string& identifier : identifierLines) {
+        lines.push_back(identifier);
+        secretOf.push_back(nullptr);
+    }
+
+    std::string readable;
+    std::size_t hidden = 0;
+    for (const Reading& reading : readPages(*s_recognizer, renderer, lines)) {
+        for (std::size_t k = reading.page.firstLine; k < reading.page.endLine; ++k) {
+            const std::string read = readingOf(reading, k, renderer);
+            if (!secretOf[k]) {
+                EXPECT_FALSE(renderer.touched(reading.page, k, reading.regions))
+                    << lines[k] << "\n  read: " << read;
+                continue;
+            }
+            const SecretLine& secret = *secretOf[k];
+            const std::size_t run = renderer.longestReadableRun(reading.page, k, secret.valueBegin,
+                                                                secret.valueEnd, reading.regions);
+            if (run <= 6)
+                ++hidden;
+            else
+                readable += "\n  " + std::to_string(run) + " readable (" + secret.family +
+                            "): " + secret.line + "\n    read: " + read;
+        }
+    }
+    std::printf("%d px: %zu of %zu secrets in plain sight hidden\n", GetParam(), hidden,
+                secrets.size());
+    EXPECT_GE(hidden + secrets.size() / 6, secrets.size()) << readable;
+}
+
 INSTANTIATE_TEST_SUITE_P(DejaVuSansMono, RecognisedTerminalLines, ::testing::Values(13, 16),
                          [](const ::testing::TestParamInfo<int>& info) {
                              return std::to_string(info.param) + "px";

@@ -208,6 +208,150 @@ std::vector<SecretLine> madeSecretLines(KeyMaker& keys) {
     return lines;
 }
 
+std::vector<SecretLine> plainSightSecretLines(KeyMaker& keys) {
+    std::vector<SecretLine> lines;
+    const auto add = [&](const char* family, std::string line, const std::string& value,
+                         const std::string& label) {
+        lines.push_back(secretLine(family, std::move(line), value, label));
+    };
+    constexpr std::string_view lower = "abcdefghijkmnopqrstuvwxyz";
+    constexpr std::string_view digits = "0123456789";
+    // Passwords people choose: a word and a digit, a word alone, a word with symbols and a year.
+    const char* words[] = {"hunter",   "postgres", "letmein", "sunshine", "marigold", "dragonfly",
+                           "bluebird", "correct",  "horse",   "battery",  "staple",   "lantern",
+                           "orchard",  "velvet",   "compass", "harbour"};
+    const auto word = [&] { return std::string(words[keys.below(std::size(words))]); };
+    const auto shortPassword = [&] { return word() + keys.of(digits, 1); };
+    const auto symbolPassword = [&] {
+        return keys.of("ABCDEFGHJKLMNPQRSTUVWXYZ", 1) + keys.of(lower, 1) + "$$" +
+               keys.of(lower, 1) + keys.of(digits, 1) + keys.of(lower, 2) + "20" +
+               keys.of(digits, 2) + "!";
+    };
+    for (int round = 0; round < 3; ++round) {
+        std::string v = keys.password();
+        add("command", "$ PGPASSWORD=" + v + " psql -h db.acme.test -U app acme", v, "PGPASSWORD");
+        v = shortPassword();
+        add("command", "$ MYSQL_PWD=" + v + " mysql -u root acme", v, "MYSQL_PWD");
+        v = keys.base62(32);
+        add("command", "$ API_TOKEN=" + v + " node scripts/sync.js --since 2024-03-01", v,
+            "API_TOKEN");
+        v = keys.of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789/+", 40);
+        add("command", "$ AWS_SECRET_ACCESS_KEY=" + v + " aws s3 ls s3://acme-backups", v,
+            "AWS_SECRET_ACCESS_KEY");
+
+        v = shortPassword();
+        add("password", "DB_PASSWORD=" + v, v, "DB_PASSWORD");
+        v = word();
+        add("password", "POSTGRES_PASSWORD=" + v, v, "POSTGRES_PASSWORD");
+        v = shortPassword();
+        add("password", "$ mysql -u root -p" + v + " acme", v, "-p");
+        v = symbolPassword();
+        add("password", "DB_PASSWORD='" + v + "'", v, "DB_PASSWORD");
+        v = word() + " " + word() + " " + word() + " " + word();
+        add("password", "PASSWORD=\"" + v + "\"", v, "PASSWORD");
+        v = keys.of(lower, 4) + keys.of(digits, 2);
+        add("password", "SMTP_PASS=" + v, v, "SMTP_PASS");
+        v = word();
+        add("password", "  MYSQL_ROOT_PASSWORD: " + v, v, "MYSQL_ROOT_PASSWORD");
+        v = keys.password();
+        add("password", "$ sshpass -p " + v + " ssh deploy@bastion.acme.test", v, "-p");
+        v = shortPassword();
+        add("password", "$ redis-cli -h cache.acme.test -a " + v + " ping", v, "-a");
+        v = symbolPassword();
+        add("password", "$ docker login -u deploy -p " + v + " registry.acme.test", v, "-p");
+        v = shortPassword();
+        add("password", "$ ./deploy.sh --password=" + v + " --yes", v, "--password");
+
+        v = keys.base62(32);
+        add("cookie", "Cookie: session=" + v, v, "Cookie");
+        v = keys.of("abcdefghijklmnopqrstuvwxyz0123456789", 32);
+        add("cookie", "Set-Cookie: sessionid=" + v + "; Path=/; HttpOnly; Secure", v, "Set-Cookie");
+        v = keys.base62(32);
+        add("cookie", "$ curl -b \"session=" + v + "\" https://acme.test/account", v, "");
+        v = keys.of("abcdefghijklmnopqrstuvwxyz0123456789", 26);
+        add("cookie", "$ curl --cookie \"PHPSESSID=" + v + "\" https://shop.acme.test/cart", v, "");
+        v = keys.base62(32);
+        add("cookie", "cookie: theme=dark; csrftoken=" + v, v, "cookie");
+
+        v = keys.base62(24);
+        add("address",
+            "https://hooks.slack.com/services/T" + keys.upperDigits(10) + "/B" +
+                keys.upperDigits(10) + "/" + v,
+            v, "");
+        v = keys.base64url(68);
+        add("address",
+            "https://discord.com/api/webhooks/" +
+                std::to_string(1000000000 + keys.below(999999999)) + keys.of(digits, 9) + "/" + v,
+            v, "");
+        v = keys.base62(32);
+        add("address", "$ curl \"https://api.acme.test/v1/export?format=csv&token=" + v + "\"", v,
+            "");
+        v = keys.base62(40);
+        add("address", "https://api.acme.test/v1/me?access_token=" + v, v, "");
+        v = keys.base64url(40);
+        add("address", "https://cdn.acme.test/r.csv?Expires=1710238078&Signature=" + v, v, "");
+    }
+    // Keys of services with published prefixes, alone on their line and in a sentence.
+    const std::string prefixed[] = {
+        "shpat_" + keys.hex(32),
+        "shpss_" + keys.hex(32),
+        "SG." + keys.base64url(22) + "." + keys.base64url(43),
+        "whsec_" + keys.base62(32),
+        "xapp-1-A0" + keys.upperDigits(9) + "-" + keys.of(digits, 13) + "-" + keys.hex(64),
+        "glrt-" + keys.base64url(20),
+        "gldt-" + keys.base64url(20),
+        "r8_" + keys.base62(37),
+        "gsk_" + keys.base62(52),
+        "dop_v1_" + keys.hex(64),
+        "rubygems_" + keys.hex(48),
+        "pul-" + keys.hex(40),
+        "hvs." + keys.base62(24),
+        "lin_api_" + keys.base62(40),
+        "GOCSPX-" + keys.base64url(28),
+        "sbp_" + keys.hex(40),
+        "dapi" + keys.hex(32),
+        "PMAK-" + keys.hex(24) + "-" + keys.hex(34),
+        "pplx-" + keys.base62(48),
+        "AGE-SECRET-KEY-1" + keys.of("QPZRY9X8GF2TVDW0S3JN54KHCE6MUA7L", 58),
+    };
+    for (const std::string& key : prefixed) {
+        add("prefix", key, key, "");
+        add("prefix", "Using " + key + " for CI", key, "");
+    }
+    return lines;
+}
+
+const std::vector<std::string> identifierLines = {
+    // git rev-parse HEAD, git rev-parse --short HEAD, a tree's object.
+    "9fceb02d0ae598e95dc970b74767f19372d61af8",
+    "e83c5616ab9f0d2e1c4b7a8f3d6e9c2b5a8f1d4e",
+    "1a2b3c4",
+    // uuidgen, a boot id, a machine id.
+    "3f2a9c4e-8b1d-4e5f-9a7c-2d6b8e1f0a3c",
+    "d1c8e0a4-6f3b-4b9e-8a2d-7c5f1e9b3a60",
+    "7e4b1c9a-2d6f-48e3-b5a0-9c1f7d3e6b24",
+    "4c1f8a2e9b7d3c6a0e5f1b8d2a7c4e9f",
+    // docker images -q --no-trunc, docker ps --no-trunc -q.
+    "sha256:3e8a1c7b9f0d4e2a6b5c8d1f7e3a9b0c2d4f6e8a1b3c5d7e9f0a2b4c6d8e0f1a",
+    "sha256:b7d2e94c1a8f3b6d0e5c9a2f7b4d1e8c3a6f9b2d5e0c7a4f1b8d3e6c9a2f5b0d",
+    "4f2d9e7c1b8a5f3d0e6c9b2a7f4d1e8c5b3a0f7d4e1c8b5a2f9d6e3c0b7a4f1d",
+    // A key's id and fingerprint.
+    "GPG_KEY_ID=3AA5C34371567BD2",
+    "export GPG_KEY_ID=3AA5C34371567BD2",
+    "3AA5C34371567BD2",
+    "      42B317FD4BA89E7A3AA5C34371567BD2",
+    "SIGNING_KEY_FINGERPRINT=42B317FD4BA89E7A3AA5C34371567BD2A1B2C3D4",
+    "IMAGE_DIGEST=sha256:5c1e7a9b3d2f0e8c6a4b1d9f7e5c3a2b0d8f6e4c2a1b9d7f5e3c1a0b8d6f4e2c",
+    // "-p" of programs whose "-p" is no password.
+    "$ mkdir -p release2024q1",
+    "$ docker compose -p shop2024 up -d",
+    "$ cp -p config/defaults.toml release2024q1/",
+    "$ patch -p1 -i fix-timeouts2024.diff",
+    "$ docker compose -p acmestaging2 logs -f api",
+    "$ psql -h localhost -p 5433 -U app acme_test",
+    "$ npx -p typescript@5.4 tsc --version",
+};
+
 const std::vector<std::string> secretNeighbours = {
     "DB_USER=acme_app",
     "LOG_LEVEL=info",

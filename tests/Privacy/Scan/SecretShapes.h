@@ -55,6 +55,17 @@ std::vector<SecretLine> demoSecretLines(KeyMaker& keys);
 // six forms), known shapes in sentences, keys alone on a line.
 std::vector<SecretLine> madeSecretLines(KeyMaker& keys);
 
+// Secrets in the shapes that a scan of words after a label and of a few known prefixes leaves
+// readable: a value with more of its command after it, short or plain passwords and
+// passphrases, session cookies, tokens carried in web addresses, and keys of services with
+// published prefixes, alone on their line or in a sentence.
+std::vector<SecretLine> plainSightSecretLines(KeyMaker& keys);
+
+// Identifiers that look random and hide nothing, alone on their line or after a name that is
+// no secret's: a commit, a UUID, a boot id, an image digest, a key's id or fingerprint, and the
+// argument of a "-p" that is no password.
+extern const std::vector<std::string> identifierLines;
+
 // Innocent lines a terminal shows around a key.
 extern const std::vector<std::string> secretNeighbours;
 
