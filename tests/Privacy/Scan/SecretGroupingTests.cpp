@@ -417,6 +417,25 @@ TEST(SecretGroupingTests, TheDetectionsReportTheirProgressAndStopWhenAReportThro
     EXPECT_EQ(reports, 1);
 }
 
+// The region a detection's box covers at t, as an export draws it: the sample at t, or between
+// two samples both of theirs.
+std::optional<TimelineNormalizedRect> drawnAt(const TimelineRedactionDetection& d, double t) {
+    if (t < d.start - 1e-9 || t > d.end + 1e-9 || d.samples.empty()) return std::nullopt;
+    std::size_t k = 0;
+    while (k + 1 < d.samples.size() && d.samples[k + 1].t <= t + 1e-9) ++k;
+    TimelineNormalizedRect r = d.samples[k].region;
+    if (d.samples[k].t < t - 1e-9 && k + 1 < d.samples.size()) {
+        const TimelineNormalizedRect& n = d.samples[k + 1].region;
+        const double right = std::max(r.x + r.width, n.x + n.width);
+        const double bottom = std::max(r.y + r.height, n.y + n.height);
+        r.x = std::min(r.x, n.x);
+        r.y = std::min(r.y, n.y);
+        r.width = right - r.x;
+        r.height = bottom - r.y;
+    }
+    return r;
+}
+
 // Frames of a terminal at 12 a second, each reading the rows it shows: a row is its text and
 // where it stands.
 struct RowsOnScreen {
@@ -477,14 +496,25 @@ TEST(SecretGroupingTests, AWrappedKeysRestIsHiddenWhileItsKeysRowShows) {
         }
     const std::vector<TimelineRedactionDetection> detections =
         Analyzer::makeDetections(observations, frames, {0, 3.0, 3.0});
-    // The rest's own detection, on its row.
-    const auto onRest = std::find_if(detections.begin(), detections.end(), [](const auto& d) {
-        return std::abs(d.samples[0].region.y - 0.51) < 0.005;
-    });
-    ASSERT_NE(onRest, detections.end());
-    EXPECT_LE(onRest->start, 1.0);
-    EXPECT_GE(onRest->start, 0.5 - 1.0 / 12.0);
-    EXPECT_NEAR(onRest->end, 3.0, 1e-9);
+    // The rest's row is hidden from the frame its key's row first shows to the end, and nothing
+    // is before its key's row shows.
+    // Where the rest's readings put it.
+    const TimelineNormalizedRect restRow = seen(1.0, rest, 0.2, 0.53).match.region;
+    for (const Analyzer::FrameText& frame : frames) {
+        const bool hidden = std::any_of(detections.begin(), detections.end(), [&](const auto& d) {
+            const auto box = drawnAt(d, frame.time);
+            return box && box->x <= restRow.x + 1e-9 && box->y <= restRow.y + 1e-9 &&
+                   box->x + box->width >= restRow.x + restRow.width - 1e-9 &&
+                   box->y + box->height >= restRow.y + restRow.height - 1e-9;
+        });
+        if (frame.time >= 0.5 - 1e-9) {
+            EXPECT_TRUE(hidden) << frame.time;
+        } else if (frame.time < 0.5 - 1.0 / 12.0 - 1e-9) {
+            EXPECT_FALSE(std::any_of(detections.begin(), detections.end(), [&](const auto& d) {
+                return drawnAt(d, frame.time);
+            })) << frame.time;
+        }
+    }
 }
 
 // Two readings of one row (a key read two ways, too unlike to be one group) with frames between
@@ -516,25 +546,6 @@ TEST(SecretGroupingTests, DetectionsOfOneRowLeaveNoFrameBetweenThemUncovered) {
         })) << frame.time;
 }
 
-// The region a detection's box covers at t, as an export draws it: the sample at t, or between
-// two samples both of theirs.
-std::optional<TimelineNormalizedRect> drawnAt(const TimelineRedactionDetection& d, double t) {
-    if (t < d.start - 1e-9 || t > d.end + 1e-9 || d.samples.empty()) return std::nullopt;
-    std::size_t k = 0;
-    while (k + 1 < d.samples.size() && d.samples[k + 1].t <= t + 1e-9) ++k;
-    TimelineNormalizedRect r = d.samples[k].region;
-    if (d.samples[k].t < t - 1e-9 && k + 1 < d.samples.size()) {
-        const TimelineNormalizedRect& n = d.samples[k + 1].region;
-        const double right = std::max(r.x + r.width, n.x + n.width);
-        const double bottom = std::max(r.y + r.height, n.y + n.height);
-        r.x = std::min(r.x, n.x);
-        r.y = std::min(r.y, n.y);
-        r.width = right - r.x;
-        r.height = bottom - r.y;
-    }
-    return r;
-}
-
 // Two readings of one row at once, the second of only part of it: made one, the box at each
 // frame still holds what each reading's own box did then.
 TEST(SecretGroupingTests, ReadingsOfOneRowMadeOneKeepEachReadingsBox) {
@@ -553,7 +564,7 @@ TEST(SecretGroupingTests, ReadingsOfOneRowMadeOneKeepEachReadingsBox) {
             wholeReadings.push_back(o);
         }
         if (frame.time > 1.0 - 1e-9) {
-            Observation o = seen(frame.time, part, 0.12, 0.51);
+            Observation o = seen(frame.time, part, 0.2, 0.51);
             o.match.region.width = 0.08;
             partReadings.push_back(o);
         }
