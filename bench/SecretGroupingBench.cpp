@@ -17,6 +17,7 @@
 // compare what two builds find.
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -241,8 +242,9 @@ int main(int argc, char** argv) {
             misread = std::atof(argv[k + 1]);
         ++k;
     }
-    std::printf("%10s %10s %13s %13s %11s %10s %10s %9s\n", "stretches", "take s", "observations",
-                "frame texts", "detections", "cluster s", "group s", "x base");
+    std::printf("%10s %10s %13s %13s %11s %10s %10s %9s %8s %10s\n", "stretches", "take s",
+                "observations", "frame texts", "detections", "cluster s", "group s", "x base",
+                "reports", "quiet s");
     double baseline = 0;
     double baselineSeconds = 0;
     for (const int stretches : lengths) {
@@ -256,6 +258,20 @@ int main(int argc, char** argv) {
             found = Analyzer::makeDetections(take.observations, take.frames, range);
             bench::keep(found);
         });
+        // The longest the phase goes without a report, from its start to its end.
+        auto last = std::chrono::steady_clock::now();
+        double quietest = 0;
+        const auto note = [&] {
+            const auto now = std::chrono::steady_clock::now();
+            quietest = std::max(quietest, std::chrono::duration<double>(now - last).count());
+            last = now;
+        };
+        int reports = 0;
+        bench::keep(Analyzer::makeDetections(take.observations, take.frames, range, [&](double) {
+            note();
+            ++reports;
+        }));
+        note();
         if (findings.is_open()) writeFindings(findings, stretches, found);
         if (baseline == 0) {
             baseline = grouping;
@@ -263,11 +279,12 @@ int main(int argc, char** argv) {
         }
         const double perSecondRatio =
             (grouping / take.seconds) / (baseline / std::max(1e-9, baselineSeconds));
-        std::printf("%10d %10.1f %13zu %13zu %11zu %10.3f %10.3f %9.2f\n", stretches, take.seconds,
-                    take.observations.size(), take.frames.size(), found.size(), clustering,
-                    grouping, perSecondRatio);
+        std::printf("%10d %10.1f %13zu %13zu %11zu %10.3f %10.3f %9.2f %8d %10.4f\n", stretches,
+                    take.seconds, take.observations.size(), take.frames.size(), found.size(),
+                    clustering, grouping, perSecondRatio, reports, quietest);
         std::fflush(stdout);
     }
     std::printf("x base: the grouping's seconds per second of take, over the shortest take's\n");
+    std::printf("quiet s: the longest stretch of the grouping without a progress report\n");
     return 0;
 }
