@@ -455,64 +455,33 @@ bool samePlace(const TimelineNormalizedRect& a, const TimelineNormalizedRect& b)
     return across >= 0.5 * std::min(a.width, b.width) && down >= 0.5 * std::min(a.height, b.height);
 }
 
-// Where one detection ends (or still shows) and another at its place starts a moment later (the
-// same text read two ways, or a frame between misread), the two are one: no frame between them
-// shows the text uncovered, and none starts anew where a text already showed. At each time the
-// one covers all that its parts covered then, so no part's reading loses its box.
-void mergeAtOnePlace(std::vector<TimelineRedactionDetection>& detections) {
+// Where one detection ends and another at its place starts a moment later (the same text read
+// two ways, or a frame between misread), the first holds on until the second starts: no frame
+// between them shows the text uncovered.
+void bridgeGaps(std::vector<TimelineRedactionDetection>& detections) {
     constexpr double longestGap = 0.5;
     std::vector<std::size_t> byStart(detections.size());
     for (std::size_t k = 0; k < byStart.size(); ++k) byStart[k] = k;
     std::sort(byStart.begin(), byStart.end(), [&](std::size_t a, std::size_t b) {
         return detections[a].start < detections[b].start;
     });
-    std::vector<bool> merged(detections.size(), false);
-    for (std::size_t i = 0; i < byStart.size(); ++i) {
-        TimelineRedactionDetection& into = detections[byStart[i]];
-        if (merged[byStart[i]] || into.samples.empty()) continue;
-        std::vector<std::size_t> parts{byStart[i]};
-        std::vector<double> partEnds{into.end};
-        for (std::size_t j = i + 1; j < byStart.size(); ++j) {
-            const TimelineRedactionDetection& later = detections[byStart[j]];
-            if (later.start > into.end + longestGap) break;
-            if (merged[byStart[j]] || later.samples.empty()) continue;
-            bool atItsPlace = false;
-            for (std::size_t k = 0; k < parts.size() && !atItsPlace; ++k)
-                atItsPlace = later.start <= partEnds[k] + longestGap &&
-                             samePlace(coveredAt(detections[parts[k]], later.start),
-                                       later.samples[0].region);
-            if (!atItsPlace) continue;
-            parts.push_back(byStart[j]);
-            partEnds.push_back(later.end);
-            into.end = std::max(into.end, later.end);
-            into.confidence = std::max(into.confidence, later.confidence);
-            merged[byStart[j]] = true;
-        }
-        if (parts.size() == 1) continue;
-
-        std::vector<TimelineRedactionSample> samples;
-        for (const std::size_t p : parts)
-            samples.insert(samples.end(), detections[p].samples.begin(),
-                           detections[p].samples.end());
-        std::stable_sort(samples.begin(), samples.end(),
-                         [](const auto& a, const auto& b) { return a.t < b.t; });
-        std::vector<TimelineRedactionSample> joined;
-        for (const TimelineRedactionSample& s : samples) {
-            if (!joined.empty() && std::abs(joined.back().t - s.t) <= 1e-9) continue;
-            TimelineRedactionSample at = s;
-            for (std::size_t k = 0; k < parts.size(); ++k) {
-                const TimelineRedactionDetection& part = detections[parts[k]];
-                if (s.t < part.start - 1e-9 || s.t > partEnds[k] + 1e-9) continue;
-                at.region = unitedRegions(at.region, coveredAt(part, s.t));
+    std::vector<double> starts;
+    for (const std::size_t k : byStart) starts.push_back(detections[k].start);
+    for (TimelineRedactionDetection& d : detections) {
+        if (d.samples.empty()) continue;
+        const TimelineNormalizedRect& last = d.samples[d.samples.size() - 1].region;
+        std::optional<double> next;
+        for (auto at = std::upper_bound(starts.begin(), starts.end(), d.end + 1e-9);
+             at != starts.end() && *at <= d.end + longestGap; ++at) {
+            const TimelineRedactionDetection& other =
+                detections[byStart[static_cast<std::size_t>(at - starts.begin())]];
+            if (!other.samples.empty() && samePlace(last, other.samples[0].region)) {
+                next = *at;
+                break;
             }
-            joined.push_back(at);
         }
-        into.samples = CowArray<TimelineRedactionSample>(std::move(joined));
+        if (next) d.end = *next;
     }
-    std::vector<TimelineRedactionDetection> kept;
-    for (std::size_t k = 0; k < detections.size(); ++k)
-        if (!merged[k]) kept.push_back(std::move(detections[k]));
-    detections = std::move(kept);
 }
 
 }  // namespace
@@ -841,7 +810,7 @@ std::vector<TimelineRedactionDetection> TimelineApiKeyAnalyzer::makeDetections(
     std::vector<TimelineRedactionDetection> kept;
     for (std::size_t k = 0; k < detections.size(); ++k)
         if (!redundant[k]) kept.push_back(std::move(detections[k]));
-    mergeAtOnePlace(kept);
+    bridgeGaps(kept);
     advance(1.0);
     return kept;
 }
