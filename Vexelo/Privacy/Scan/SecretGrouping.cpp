@@ -484,6 +484,91 @@ void bridgeGaps(std::vector<TimelineRedactionDetection>& detections) {
     }
 }
 
+// The tallest box of a detection's samples.
+double tallestSample(const TimelineRedactionDetection& d) {
+    double tallest = 0;
+    for (const TimelineRedactionSample& s : d.samples) tallest = std::max(tallest, s.region.height);
+    return tallest;
+}
+
+// Where a detection at one place starts while another there still shows or has just ended (the
+// same text read two ways), the two are one: a detection that starts anew where the text already
+// showed reads as a secret appearing then, and the keys typed then as its typing. At each time the
+// one covers what each of its parts covered then. Two that would cover more than a line at some
+// time together (two alike rows, one detection's samples on either) stay apart.
+void mergeAtOnePlace(std::vector<TimelineRedactionDetection>& detections) {
+    constexpr double longestGap = 0.5;
+    std::vector<std::size_t> byStart(detections.size());
+    for (std::size_t k = 0; k < byStart.size(); ++k) byStart[k] = k;
+    std::sort(byStart.begin(), byStart.end(), [&](std::size_t a, std::size_t b) {
+        return detections[a].start < detections[b].start;
+    });
+    std::vector<bool> merged(detections.size(), false);
+    for (std::size_t i = 0; i < byStart.size(); ++i) {
+        TimelineRedactionDetection& into = detections[byStart[i]];
+        if (merged[byStart[i]] || into.samples.empty()) continue;
+        std::vector<std::size_t> parts{byStart[i]};
+        std::vector<double> partEnds{into.end};
+        double line = tallestSample(into);
+        // What the parts cover together at t.
+        const auto unitedAt = [&](double t, std::optional<TimelineNormalizedRect> region) {
+            for (std::size_t k = 0; k < parts.size(); ++k) {
+                const TimelineRedactionDetection& part = detections[parts[k]];
+                if (t < part.start - 1e-9 || t > partEnds[k] + 1e-9) continue;
+                region = region ? unitedRegions(*region, coveredAt(part, t)) : coveredAt(part, t);
+            }
+            return region;
+        };
+        for (std::size_t j = i + 1; j < byStart.size(); ++j) {
+            const TimelineRedactionDetection& later = detections[byStart[j]];
+            if (later.start > into.end + longestGap) break;
+            if (merged[byStart[j]] || later.samples.empty()) continue;
+            bool atItsPlace = false;
+            for (std::size_t k = 0; k < parts.size() && !atItsPlace; ++k)
+                atItsPlace = later.start <= partEnds[k] + longestGap &&
+                             samePlace(coveredAt(detections[parts[k]], later.start),
+                                       later.samples[0].region);
+            if (!atItsPlace) continue;
+            const double taller = std::max(line, tallestSample(later));
+            bool withinALine = true;
+            for (const TimelineRedactionSample& s : later.samples) {
+                const std::optional<TimelineNormalizedRect> both = unitedAt(s.t, s.region);
+                if (both->height > 1.25 * taller) {
+                    withinALine = false;
+                    break;
+                }
+            }
+            if (!withinALine) continue;
+            parts.push_back(byStart[j]);
+            partEnds.push_back(later.end);
+            line = taller;
+            into.end = std::max(into.end, later.end);
+            into.confidence = std::max(into.confidence, later.confidence);
+            merged[byStart[j]] = true;
+        }
+        if (parts.size() == 1) continue;
+
+        std::vector<TimelineRedactionSample> samples;
+        for (const std::size_t p : parts)
+            samples.insert(samples.end(), detections[p].samples.begin(),
+                           detections[p].samples.end());
+        std::stable_sort(samples.begin(), samples.end(),
+                         [](const auto& a, const auto& b) { return a.t < b.t; });
+        std::vector<TimelineRedactionSample> joined;
+        for (const TimelineRedactionSample& s : samples) {
+            if (!joined.empty() && std::abs(joined.back().t - s.t) <= 1e-9) continue;
+            TimelineRedactionSample at = s;
+            at.region = *unitedAt(s.t, s.region);
+            joined.push_back(at);
+        }
+        into.samples = CowArray<TimelineRedactionSample>(std::move(joined));
+    }
+    std::vector<TimelineRedactionDetection> kept;
+    for (std::size_t k = 0; k < detections.size(); ++k)
+        if (!merged[k]) kept.push_back(std::move(detections[k]));
+    detections = std::move(kept);
+}
+
 }  // namespace
 
 // Each observation joins the group whose longest reading is most like its own (at least 0.85
@@ -810,6 +895,7 @@ std::vector<TimelineRedactionDetection> TimelineApiKeyAnalyzer::makeDetections(
     std::vector<TimelineRedactionDetection> kept;
     for (std::size_t k = 0; k < detections.size(); ++k)
         if (!redundant[k]) kept.push_back(std::move(detections[k]));
+    mergeAtOnePlace(kept);
     bridgeGaps(kept);
     advance(1.0);
     return kept;

@@ -417,6 +417,25 @@ TEST(SecretGroupingTests, TheDetectionsReportTheirProgressAndStopWhenAReportThro
     EXPECT_EQ(reports, 1);
 }
 
+// The region a detection's box covers at t, as an export draws it: the sample at t, or between
+// two samples both of theirs.
+std::optional<TimelineNormalizedRect> drawnAt(const TimelineRedactionDetection& d, double t) {
+    if (t < d.start - 1e-9 || t > d.end + 1e-9 || d.samples.empty()) return std::nullopt;
+    std::size_t k = 0;
+    while (k + 1 < d.samples.size() && d.samples[k + 1].t <= t + 1e-9) ++k;
+    TimelineNormalizedRect r = d.samples[k].region;
+    if (d.samples[k].t < t - 1e-9 && k + 1 < d.samples.size()) {
+        const TimelineNormalizedRect& n = d.samples[k + 1].region;
+        const double right = std::max(r.x + r.width, n.x + n.width);
+        const double bottom = std::max(r.y + r.height, n.y + n.height);
+        r.x = std::min(r.x, n.x);
+        r.y = std::min(r.y, n.y);
+        r.width = right - r.x;
+        r.height = bottom - r.y;
+    }
+    return r;
+}
+
 // Frames of a terminal at 12 a second, each reading the rows it shows: a row is its text and
 // where it stands.
 struct RowsOnScreen {
@@ -477,18 +496,29 @@ TEST(SecretGroupingTests, AWrappedKeysRestIsHiddenWhileItsKeysRowShows) {
         }
     const std::vector<TimelineRedactionDetection> detections =
         Analyzer::makeDetections(observations, frames, {0, 3.0, 3.0});
-    // The rest's own detection, on its row.
-    const auto onRest = std::find_if(detections.begin(), detections.end(), [](const auto& d) {
-        return std::abs(d.samples[0].region.y - 0.51) < 0.005;
-    });
-    ASSERT_NE(onRest, detections.end());
-    EXPECT_LE(onRest->start, 1.0);
-    EXPECT_GE(onRest->start, 0.5 - 1.0 / 12.0);
-    EXPECT_NEAR(onRest->end, 3.0, 1e-9);
+    // The rest's row is hidden from the frame its key's row first shows to the end, and nothing
+    // is before its key's row shows.
+    // Where the rest's readings put it.
+    const TimelineNormalizedRect restRow = seen(1.0, rest, 0.2, 0.53).match.region;
+    for (const Analyzer::FrameText& frame : frames) {
+        const bool hidden = std::any_of(detections.begin(), detections.end(), [&](const auto& d) {
+            const auto box = drawnAt(d, frame.time);
+            return box && box->x <= restRow.x + 1e-9 && box->y <= restRow.y + 1e-9 &&
+                   box->x + box->width >= restRow.x + restRow.width - 1e-9 &&
+                   box->y + box->height >= restRow.y + restRow.height - 1e-9;
+        });
+        if (frame.time >= 0.5 - 1e-9) {
+            EXPECT_TRUE(hidden) << frame.time;
+        } else if (frame.time < 0.5 - 1.0 / 12.0 - 1e-9) {
+            EXPECT_FALSE(std::any_of(detections.begin(), detections.end(), [&](const auto& d) {
+                return drawnAt(d, frame.time);
+            })) << frame.time;
+        }
+    }
 }
 
-// Two detections of one row (a key read two ways, too unlike to be one group) with frames
-// between them that the recogniser misread: no frame between them is left uncovered.
+// Two readings of one row (a key read two ways, too unlike to be one group) with frames between
+// them that the recogniser misread: one detection, no frame between them left uncovered.
 TEST(SecretGroupingTests, DetectionsOfOneRowLeaveNoFrameBetweenThemUncovered) {
     const std::string first = "eyJhbGciOiJIUzI1NiJ9abcdefghijklmnop";
     const std::string second = "Q8Zr2LmX5tP0wK7nV3bYa9Cd4Ef6Gh1Jk2Lm";
@@ -508,11 +538,95 @@ TEST(SecretGroupingTests, DetectionsOfOneRowLeaveNoFrameBetweenThemUncovered) {
         }
     const std::vector<TimelineRedactionDetection> detections =
         Analyzer::makeDetections(observations, frames, {0, 2.5, 2.5});
-    ASSERT_EQ(detections.size(), 2u);
+    // One detection of the row: none starts anew where the text showed already.
+    ASSERT_EQ(detections.size(), 1u);
     for (const Analyzer::FrameText& frame : frames)
         EXPECT_TRUE(std::any_of(detections.begin(), detections.end(), [&](const auto& d) {
             return d.start <= frame.time + 1e-9 && frame.time <= d.end + 1e-9;
         })) << frame.time;
+}
+
+// Two readings of one row at once, the second of only part of it: made one, the box at each
+// frame still holds what each reading's own box did then.
+TEST(SecretGroupingTests, ReadingsOfOneRowMadeOneKeepEachReadingsBox) {
+    const std::string whole = "eyJhbGciOiJIUzI1NiJ9abcdefghijklmnop";
+    const std::string part = "Q8Zr2LmX5tP0wK7n";
+    RowsOnScreen screen;
+    screen.rows.push_back({0.5, whole, 0.0, 2.0, {}});
+    const std::vector<Analyzer::FrameText> frames = screen.frames(2.5);
+    std::vector<Observation> wholeReadings;
+    std::vector<Observation> partReadings;
+    for (const Analyzer::FrameText& frame : frames) {
+        if (frame.time < 2.0 - 1e-9) {
+            Observation o = seen(frame.time, whole, 0.2, 0.51);
+            o.line = whole;
+            o.lineRegion = frame.lines[0].region;
+            wholeReadings.push_back(o);
+        }
+        if (frame.time > 1.0 - 1e-9) {
+            Observation o = seen(frame.time, part, 0.2, 0.51);
+            o.match.region.width = 0.08;
+            partReadings.push_back(o);
+        }
+    }
+    const Analyzer::ScanRange range{0, 2.5, 2.5};
+    std::vector<Observation> all = wholeReadings;
+    all.insert(all.end(), partReadings.begin(), partReadings.end());
+    const std::vector<TimelineRedactionDetection> made =
+        Analyzer::makeDetections(all, frames, range);
+    ASSERT_EQ(made.size(), 1u);
+    for (const std::vector<Observation>* readings : {&wholeReadings, &partReadings}) {
+        const std::vector<TimelineRedactionDetection> alone =
+            Analyzer::makeDetections(*readings, frames, range);
+        ASSERT_EQ(alone.size(), 1u);
+        for (const Analyzer::FrameText& frame : frames) {
+            const auto own = drawnAt(alone[0], frame.time);
+            if (!own) continue;
+            const auto box = drawnAt(made[0], frame.time);
+            ASSERT_TRUE(box) << frame.time;
+            EXPECT_LE(box->x, own->x + 1e-9) << frame.time;
+            EXPECT_LE(box->y, own->y + 1e-9) << frame.time;
+            EXPECT_GE(box->x + box->width, own->x + own->width - 1e-9) << frame.time;
+            EXPECT_GE(box->y + box->height, own->y + own->height - 1e-9) << frame.time;
+        }
+    }
+}
+
+// A text read at a row that another detection holds, which then moves off it (a second reading
+// of the row that the recogniser later found on the row above, scrolling): the two may be one only
+// while that keeps each box within a line.
+TEST(SecretGroupingTests, ReadingsThatPartAtOneRowKeepBoxesOfALine) {
+    const std::string still = "eyJhbGciOiJIUzI1NiJ9abcdefghijklmnop";
+    const std::string moving = "Q8Zr2LmX5tP0wK7nV3bYa9Cd4Ef6Gh1Jk2Lm";
+    std::vector<Observation> observations;
+    for (int k = 0; k <= 36; ++k) {
+        const double t = k / 12.0;
+        Observation o = seen(t, still, 0.2, 0.55);
+        o.match.region.height = 0.02;
+        observations.push_back(o);
+        if (k < 12) continue;
+        const double y = 0.54 - 0.005 * std::min(24, k - 12);
+        Observation m = seen(t, moving, 0.2, y + 0.01);
+        m.match.region.height = 0.02;
+        m.match.region.y = y;
+        observations.push_back(m);
+    }
+    const std::vector<TimelineRedactionDetection> detections =
+        Analyzer::makeDetections(observations, {}, {0, 3.0, 3.0});
+    for (const TimelineRedactionDetection& d : detections)
+        for (const TimelineRedactionSample& sample : d.samples)
+            EXPECT_LE(sample.region.height, 0.02 * 1.25 + 1e-9) << sample.t;
+    // The row that stays is hidden throughout.
+    for (const Observation& o : observations)
+        if (o.match.canonicalText == still)
+            EXPECT_TRUE(std::any_of(detections.begin(), detections.end(),
+                                    [&](const auto& d) {
+                                        const auto box = drawnAt(d, o.time);
+                                        return box && box->y <= o.match.region.y + 1e-9 &&
+                                               box->y + box->height >=
+                                                   o.match.region.y + o.match.region.height - 1e-9;
+                                    }))
+                << o.time << " " << o.match.region.y;
 }
 
 // A reading as unsure as a guess makes no detection on its own (a digest's line once read as a
