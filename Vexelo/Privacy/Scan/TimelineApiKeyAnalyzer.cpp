@@ -704,7 +704,9 @@ std::vector<TimelineRedactionDetection> TimelineApiKeyAnalyzer::analyze(
     }
     const std::size_t observationCount = observations.size();
     const std::vector<TimelineRedactionDetection> detections =
-        makeDetections(std::move(observations), texts, range);
+        makeDetections(std::move(observations), texts, range, [&](double fraction) {
+            report(progress, "Reviewing results\u2026", 0.96 + 0.035 * fraction);
+        });
     report(progress, detections.empty() ? "No sensitive text found." : "Scan complete.", 1.0);
     scanLog().info("per-frame analyzer complete frames={} observations={} detections={}",
                    framesRead, observationCount, detections.size());
