@@ -160,10 +160,13 @@ public:
             Job& job = m_jobs[index];
             job.frames = std::move(frames);
             job.pieces.resize(job.frames.size());
+            job.frameTasksLeft.assign(job.frames.size(), 1);
             job.result.lines.resize(job.frames.size());
             job.tasksLeft = job.frames.size();
-            for (std::size_t k = 0; k < job.frames.size(); ++k)
+            for (std::size_t k = 0; k < job.frames.size(); ++k) {
+                if (!job.frames[k].repeatsPrevious) ++m_heldFrames;
                 m_tasks.push_back({index, k, std::nullopt, 0});
+            }
         }
         m_tasksChanged.notify_all();
     }
@@ -173,16 +176,23 @@ public:
     }
     bool nextIsReady() const {
         std::lock_guard lock(m_mutex);
-        const auto found = m_jobs.find(m_nextTaken);
-        return found != m_jobs.end() && found->second.tasksLeft == 0;
+        return nextReady();
+    }
+    // Waits until fewer than `frameLimit` frames' pictures are held and fewer than `jobLimit`
+    // jobs are in flight, or the oldest job is done.
+    // Whether there is room then.
+    bool waitForRoom(std::size_t frameLimit, std::size_t jobLimit) {
+        std::unique_lock lock(m_mutex);
+        const auto room = [&] {
+            return m_heldFrames < frameLimit && m_nextSubmitted - m_nextTaken < jobLimit;
+        };
+        m_resultsChanged.wait(lock, [&] { return room() || nextReady(); });
+        return room();
     }
     // The result of the oldest job not yet taken; waits for it.
     ScanJobResult takeNext() {
         std::unique_lock lock(m_mutex);
-        m_resultsChanged.wait(lock, [&] {
-            const auto found = m_jobs.find(m_nextTaken);
-            return found != m_jobs.end() && found->second.tasksLeft == 0;
-        });
+        m_resultsChanged.wait(lock, [&] { return nextReady(); });
         auto found = m_jobs.find(m_nextTaken);
         Job job = std::move(found->second);
         m_jobs.erase(found);
@@ -204,7 +214,15 @@ private:
         std::vector<std::vector<RecognizedLines>> pieces;
         ScanJobResult result;
         std::size_t tasksLeft = 0;
+        // Per frame: its picture is let go once they are done.
+        std::vector<std::size_t> frameTasksLeft;
     };
+
+    // Under the lock.
+    bool nextReady() const {
+        const auto found = m_jobs.find(m_nextTaken);
+        return found != m_jobs.end() && found->second.tasksLeft == 0;
+    }
     // A frame to look at (no piece), or one of its pieces to read.
     struct Task {
         std::size_t job = 0;
@@ -241,6 +259,7 @@ private:
             job.result.lines[task.frame] = std::move(reading);
             job.pieces[task.frame].resize(pieces.size());
             job.tasksLeft += pieces.size();
+            job.frameTasksLeft[task.frame] += pieces.size();
             // Before the frames of later jobs, in order.
             for (std::size_t k = pieces.size(); k-- > 1;)
                 m_tasks.push_front({task.job, task.frame, pieces[k], k});
@@ -268,12 +287,23 @@ private:
         Job& job = m_jobs.at(task.job);
         job.pieces[task.frame][task.pieceIndex] = std::move(lines);
         if (error && !job.result.error) job.result.error = error;
-        finishTask(task.job);
+        finishTask(task);
     }
 
-    // Under the lock.
-    void finishTask(std::size_t index) {
-        if (--m_jobs.at(index).tasksLeft == 0) m_resultsChanged.notify_all();
+    // Under the lock. A frame whose work is done lets its picture go: the pictures held bound
+    // what decoding may run ahead, and a frame with nothing to read holds none for long.
+    void finishTask(const Task& task) {
+        Job& job = m_jobs.at(task.job);
+        bool changed = --job.tasksLeft == 0;
+        if (--job.frameTasksLeft[task.frame] == 0) {
+            ScanFrame& frame = job.frames[task.frame];
+            if (!frame.repeatsPrevious) {
+                frame.buffer = PixelBuffer();
+                --m_heldFrames;
+                changed = true;
+            }
+        }
+        if (changed) m_resultsChanged.notify_all();
     }
 
     void work() {
@@ -300,12 +330,12 @@ private:
                 if (!task.piece && !frame->repeatsPrevious && !m_cancelled)
                     examine(task, *frame, recognizer);
                 std::lock_guard lock(m_mutex);
-                finishTask(task.job);
+                finishTask(task);
             } catch (...) {
                 std::lock_guard lock(m_mutex);
                 Job& job = m_jobs.at(task.job);
                 if (!job.result.error) job.result.error = std::current_exception();
-                finishTask(task.job);
+                finishTask(task);
             }
         }
     }
@@ -319,6 +349,8 @@ private:
     std::map<std::size_t, Job> m_jobs;
     std::size_t m_nextSubmitted = 0;
     std::size_t m_nextTaken = 0;
+    // Frames submitted whose pictures are still held.
+    std::size_t m_heldFrames = 0;
     bool m_stopping = false;
     std::atomic<bool> m_cancelled = false;
     std::atomic<std::size_t> m_repeated = 0;
@@ -329,10 +361,15 @@ private:
     std::vector<std::thread> m_threads;
 };
 
-// Queues jobs while it holds fewer than its limit and hands finished ones, classified, to
-// `finish` in order on the calling thread, so reports stay in order and decoding runs ahead of
-// recognition. A frame whose pixels equal its movie's previous frame (a still screen) takes that
-// frame's lines instead of being read again; of a frame that follows another, only the rows that
+// Samples decoded ahead at most, while the oldest is still being read: frames with nothing to
+// read hold no picture, so a still screen decodes on while its first frame is read.
+constexpr std::size_t jobsAhead = 600;
+
+// Queues jobs while fewer than `limit` of their frames' pictures wait to be looked at or read,
+// and hands finished ones, classified, to `finish` in order on the calling thread, so reports
+// stay in order and decoding runs ahead of recognition. A frame whose pixels equal its movie's
+// previous frame (a still screen) takes that frame's lines and findings instead of being read
+// again; of a frame that follows another, only the rows that
 // changed are read, the other lines carried where their pixels went. What is read costs what
 // changed on screen: a still screen nothing, a line typed that line, a scroll the rows it brings.
 class OrderedRecognition {
@@ -371,8 +408,10 @@ public:
         comparing.reset();
         m_pending.push_back(std::move(job));
         m_pool.submit(std::move(frames));
-        while (m_pool.inFlight() >= m_limit || (m_pool.inFlight() > 0 && m_pool.nextIsReady()))
-            finishNext();
+        for (;;) {
+            while (m_pool.inFlight() > 0 && m_pool.nextIsReady()) finishNext();
+            if (m_pool.waitForRoom(m_limit, jobsAhead)) break;
+        }
     }
     void finishAll() {
         while (!m_pending.empty()) finishNext();
@@ -389,7 +428,12 @@ private:
         for (std::size_t k = 0; k < job.frames.size() && k < result.lines.size(); ++k) {
             const ScanFrameInfo& info = job.frames[k];
             RecognizedLines& lines = m_lastLines[info.movie];
-            if (std::optional<ScanFrameReading>& reading = result.lines[k]) {
+            std::optional<ScanFrameReading>& reading = result.lines[k];
+            const auto before = m_lastRecognition.find(info.movie);
+            const bool unchanged = before != m_lastRecognition.end() &&
+                                   (!reading || (reading->change && reading->change->shift == 0 &&
+                                                 reading->change->bands.empty()));
+            if (reading && !unchanged) {
                 if (reading->change)
                     lines = linesAfterChange(lines, *reading->change, std::move(reading->lines),
                                              reading->frameHeight);
@@ -397,7 +441,10 @@ private:
                     lines = std::move(reading->lines);
             }
             m_texts.push_back(Analyzer::frameText(lines, info.time, info.movie));
-            Analyzer::FrameRecognition recognition = Analyzer::observeLines(lines, info.time);
+            Analyzer::FrameRecognition recognition =
+                unchanged
+                    ? Analyzer::observedAgain(before->second, info.time)
+                    : (m_lastRecognition[info.movie] = Analyzer::observeLines(lines, info.time));
             for (Analyzer::CredentialObservation& o : recognition.observations)
                 o.match.sampleTime = info.sampleTime;
             recognitions.push_back(std::move(recognition));
@@ -414,6 +461,8 @@ private:
     std::map<std::size_t, PixelBuffer> m_lastFrame;
     std::map<std::size_t, std::shared_ptr<LazySignature>> m_lastSignature;
     std::map<std::size_t, RecognizedLines> m_lastLines;
+    // Each movie's last frame's recognition that was made, not taken again.
+    std::map<std::size_t, Analyzer::FrameRecognition> m_lastRecognition;
 };
 
 // The cores the process may run on: its affinity, which `taskset` or a container's limits set
@@ -524,6 +573,15 @@ std::vector<TimelineApiKeyAnalyzer::ScrollWindow> TimelineApiKeyAnalyzer::scroll
 TimelineApiKeyAnalyzer::FrameRecognition TimelineApiKeyAnalyzer::recognizeFrame(
     FrameTextRecognizer& recognizer, const PixelBuffer& frame, double time) {
     return observeLines(recognizer.recognize(frame), time);
+}
+
+TimelineApiKeyAnalyzer::FrameRecognition TimelineApiKeyAnalyzer::observedAgain(
+    const FrameRecognition& earlier, double time) {
+    FrameRecognition again = earlier;
+    for (CredentialObservation& o : again.observations)
+        o.time = o.match.start = o.match.end = o.match.sampleTime = time;
+    again.logLine = fmt::format("frame t={:.3f} as before: {}", time, earlier.logLine);
+    return again;
 }
 
 std::vector<TimelineRedactionDetection> TimelineApiKeyAnalyzer::analyze(

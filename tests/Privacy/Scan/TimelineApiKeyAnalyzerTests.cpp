@@ -324,6 +324,31 @@ TEST(TimelineApiKeyAnalyzerThreadsTests, OneRecogniserPerCoreTheProcessMayUse) {
     EXPECT_EQ(Analyzer::recognitionThreadCount(Analyzer::Options{}), CPU_COUNT(&allowed));
 }
 
+// A frame whose lines did not change takes the findings of the frame before at its own time:
+// exactly what classifying its lines again would give.
+TEST(TimelineApiKeyAnalyzerSamplingTests, AnUnchangedFrameFindsWhatItsLinesWouldGive) {
+    const auto line = [](const std::string& text, double y) {
+        return Analyzer::RecognizedTextLine{
+            {0.01, y, 0.006 * static_cast<double>(text.size()), 0.02}, {{text, 0.8f}}};
+    };
+    const std::string key =
+        "U8JZpDE0iGXlD6gNCFbaEPFjbD0kH8Oool8DklZDOCj2ISaJiHkTj0rLGlkoMXGjtEkDnNfribxUdl7dXTPyL";
+    const std::vector<Analyzer::RecognizedTextLine> lines = {
+        line("$ git log --oneline -1", 0.8),
+        line("$ export RELEASE_SIGNING_TOKEN=" + key.substr(0, 69), 0.775),
+        line(key.substr(69) + " $ echo done", 0.75),
+        line("OPENAI_API_KEY=sk-proj-Xw3Lm9Kd2vRt7YpQ1zNbX8cF", 0.725)};
+    const Analyzer::FrameRecognition earlier = Analyzer::observeLines(lines, 1.25);
+    ASSERT_EQ(earlier.observations.size(), 2u) << earlier.logLine;
+    for (const double time : {1.25, 1.0 + 1.0 / 3.0, 40.0}) {
+        const Analyzer::FrameRecognition fresh = Analyzer::observeLines(lines, time);
+        const Analyzer::FrameRecognition again = Analyzer::observedAgain(earlier, time);
+        EXPECT_EQ(again.observations, fresh.observations) << time;
+    }
+    EXPECT_TRUE(
+        Analyzer::observedAgain(Analyzer::observeLines({lines[0]}, 1.0), 2.0).observations.empty());
+}
+
 TEST(TimelineApiKeyAnalyzerSamplingTests, SampleTimesTwelveASecondAndTheOutPoint) {
     struct Case {
         double in;
