@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <deque>
@@ -21,6 +22,7 @@
 #include "Vexelo/Privacy/Scan/FrameTextRecognizer.h"
 #include "Vexelo/Privacy/Scan/ScanFrameChange.h"
 #include "Vexelo/Privacy/Scan/SecretScanPlan.h"
+#include "Vexelo/Privacy/Scan/SecretScanProgress.h"
 #include "Vexelo/Privacy/Text/SensitiveText.h"
 #include "Vexelo/Privacy/Text/TextSimilarity.h"
 #include "Vexelo/Rendering/Frames/AssetFrameProvider.h"
@@ -180,19 +182,22 @@ public:
     }
     // Waits until fewer than `frameLimit` frames' pictures are held and fewer than `jobLimit`
     // jobs are in flight, or the oldest job is done.
-    // Whether there is room then.
-    bool waitForRoom(std::size_t frameLimit, std::size_t jobLimit) {
+    // Whether there is room then. `idle` is called, without the lock, each second of the wait.
+    bool waitForRoom(std::size_t frameLimit, std::size_t jobLimit,
+                     const std::function<void()>& idle) {
         std::unique_lock lock(m_mutex);
         const auto room = [&] {
             return m_heldFrames < frameLimit && m_nextSubmitted - m_nextTaken < jobLimit;
         };
-        m_resultsChanged.wait(lock, [&] { return room() || nextReady(); });
+        waitFor(
+            lock, [&] { return room() || nextReady(); }, idle);
         return room();
     }
     // The result of the oldest job not yet taken; waits for it.
-    ScanJobResult takeNext() {
+    ScanJobResult takeNext(const std::function<void()>& idle) {
         std::unique_lock lock(m_mutex);
-        m_resultsChanged.wait(lock, [&] { return nextReady(); });
+        waitFor(
+            lock, [&] { return nextReady(); }, idle);
         auto found = m_jobs.find(m_nextTaken);
         Job job = std::move(found->second);
         m_jobs.erase(found);
@@ -217,6 +222,17 @@ private:
         // Per frame: its picture is let go once they are done.
         std::vector<std::size_t> frameTasksLeft;
     };
+
+    template <class Predicate>
+    void waitFor(std::unique_lock<std::mutex>& lock, Predicate ready,
+                 const std::function<void()>& idle) {
+        while (!m_resultsChanged.wait_for(lock, std::chrono::seconds(1), ready)) {
+            if (!idle) continue;
+            lock.unlock();
+            idle();
+            lock.lock();
+        }
+    }
 
     // Under the lock.
     bool nextReady() const {
@@ -378,12 +394,14 @@ public:
 
     // What each frame read goes to `texts`; the calling thread's work holds one of `permits`.
     OrderedRecognition(RecognitionPool& pool, WorkPermits& permits, std::size_t limit,
-                       Finish finish, std::vector<Analyzer::FrameText>& texts)
+                       Finish finish, std::vector<Analyzer::FrameText>& texts,
+                       std::function<void()> idle)
         : m_pool(pool),
           m_permits(permits),
           m_limit(limit),
           m_finish(std::move(finish)),
-          m_texts(texts) {}
+          m_texts(texts),
+          m_idle(std::move(idle)) {}
 
     // `buffers` holds one picture per frame of the job.
     void add(ScanJob job, std::vector<PixelBuffer> buffers) {
@@ -410,7 +428,7 @@ public:
         m_pool.submit(std::move(frames));
         for (;;) {
             while (m_pool.inFlight() > 0 && m_pool.nextIsReady()) finishNext();
-            if (m_pool.waitForRoom(m_limit, jobsAhead)) break;
+            if (m_pool.waitForRoom(m_limit, jobsAhead, m_idle)) break;
         }
     }
     void finishAll() {
@@ -419,7 +437,7 @@ public:
 
 private:
     void finishNext() {
-        ScanJobResult result = m_pool.takeNext();
+        ScanJobResult result = m_pool.takeNext(m_idle);
         const WorkPermits::Held working(m_permits);
         const ScanJob job = std::move(m_pending.front());
         m_pending.pop_front();
@@ -457,12 +475,37 @@ private:
     std::size_t m_limit;
     Finish m_finish;
     std::vector<Analyzer::FrameText>& m_texts;
+    // Called while a wait for the workers lasts.
+    std::function<void()> m_idle;
     std::deque<ScanJob> m_pending;
     std::map<std::size_t, PixelBuffer> m_lastFrame;
     std::map<std::size_t, std::shared_ptr<LazySignature>> m_lastSignature;
     std::map<std::size_t, RecognizedLines> m_lastLines;
     // Each movie's last frame's recognition that was made, not taken again.
     std::map<std::size_t, Analyzer::FrameRecognition> m_lastRecognition;
+};
+
+// A guess, while the main pass runs, of the frames the re-sampling of scrolls will read: each
+// text seen again elsewhere after a jump, as `scrollWindows` finds them (by the reading's own
+// text here, not its group), brings the frames between its two sightings. Counted over the
+// samples read so far, it is spread over the take.
+class ResamplingGuess {
+public:
+    void add(const Analyzer::CredentialObservation& observation) {
+        const auto [last, first] = m_last.try_emplace(observation.match.canonicalText, observation);
+        if (first) return;
+        for (const Analyzer::ScrollWindow& w : Analyzer::scrollWindows({last->second, observation}))
+            m_steps +=
+                static_cast<std::size_t>(std::max(0.0, std::round(60 * (w.end - w.start)) - 1));
+        last->second = observation;
+    }
+    std::size_t steps(std::size_t samplesRead, std::size_t samples) const {
+        return samplesRead == 0 ? 0 : m_steps * samples / samplesRead;
+    }
+
+private:
+    std::map<std::string, Analyzer::CredentialObservation> m_last;
+    std::size_t m_steps = 0;
 };
 
 // The cores the process may run on: its affinity, which `taskset` or a container's limits set
@@ -586,6 +629,9 @@ TimelineApiKeyAnalyzer::FrameRecognition TimelineApiKeyAnalyzer::observedAgain(
 
 std::vector<TimelineRedactionDetection> TimelineApiKeyAnalyzer::analyze(
     const TimelineProject& project, const Progress& progress) {
+    SecretScanProgress scanProgress(
+        [&](const std::string& message, double fraction) { report(progress, message, fraction); });
+    const auto stillWorking = [&] { scanProgress.stillWorking(); };
     const SecretScanPlan plan(project);
     const std::vector<SecretScanMovie>& movies = plan.movies();
     std::vector<FrameSize> sizes;
@@ -598,7 +644,7 @@ std::vector<TimelineRedactionDetection> TimelineApiKeyAnalyzer::analyze(
 
     const std::vector<double> samples = sampleTimes(project);
     if (samples.empty()) throw AnalysisError(AnalysisError::Kind::noRecognizableFrames);
-    report(progress, "Preparing scan\u2026", 0.01);
+    scanProgress.preparing("Preparing scan\u2026");
 
     const int threadCount = recognitionThreadCount(m_options);
     const std::size_t queueLimit = static_cast<std::size_t>(threadCount) * 2;
@@ -612,6 +658,7 @@ std::vector<TimelineRedactionDetection> TimelineApiKeyAnalyzer::analyze(
     std::size_t framesResampled = 0;
     const std::size_t sampleCount = samples.size();
     {
+        ResamplingGuess resampling;
         OrderedRecognition main(
             pool, permits, queueLimit,
             [&](const ScanJob& job, std::vector<FrameRecognition> recognitions) {
@@ -619,15 +666,16 @@ std::vector<TimelineRedactionDetection> TimelineApiKeyAnalyzer::analyze(
                 for (FrameRecognition& recognition : recognitions) {
                     ++framesRead;
                     scanLog().info("{}", recognition.logLine);
-                    for (CredentialObservation& o : recognition.observations)
+                    for (CredentialObservation& o : recognition.observations) {
+                        resampling.add(o);
                         observations.push_back(std::move(o));
+                    }
                 }
-                report(progress,
-                       fmt::format("Scanning frame {} of {}\u2026", job.index + 1, sampleCount),
-                       0.01 + 0.79 * static_cast<double>(job.index + 1) /
-                                  static_cast<double>(sampleCount));
+                scanProgress.reading(
+                    fmt::format("Scanning frame {} of {}\u2026", job.index + 1, sampleCount),
+                    job.index + 1, sampleCount, resampling.steps(job.index + 1, sampleCount));
             },
-            texts);
+            texts, stillWorking);
         for (std::size_t i = 0; i < sampleCount; ++i) {
             const double t = samples[i];
             ScanJob job{i, {}, false};
@@ -651,7 +699,7 @@ std::vector<TimelineRedactionDetection> TimelineApiKeyAnalyzer::analyze(
     readers.clear();
     if (framesRead == 0) throw AnalysisError(AnalysisError::Kind::noRecognizableFrames);
 
-    report(progress, "Checking movement between frames\u2026", 0.81);
+    scanProgress.checking("Checking movement between frames\u2026");
     // Where one text jumped between two of its own observations: consecutive observations of
     // two texts on screen at once are of different texts, and two copies of one text are at two
     // places at the same time.
@@ -685,12 +733,14 @@ std::vector<TimelineRedactionDetection> TimelineApiKeyAnalyzer::analyze(
                 }
                 ++steps;
                 if (estimate > 0)
-                    report(progress,
-                           fmt::format("Re-sampling scroll {} of {}\u2026", job.index + 1,
-                                       windowCount),
-                           0.81 + 0.14 * static_cast<double>(steps) / estimate);
+                    scanProgress.resampling(fmt::format("Re-sampling scroll {} of {}\u2026",
+                                                        job.index + 1, windowCount),
+                                            steps, static_cast<std::size_t>(estimate));
             },
-            texts);
+            texts, stillWorking);
+        if (estimate > 0)
+            scanProgress.resampling(fmt::format("Re-sampling scroll 1 of {}\u2026", windowCount), 0,
+                                    static_cast<std::size_t>(estimate));
         for (std::size_t w = 0; w < windowCount; ++w) {
             std::map<std::size_t, double> lastRecognised;
             for (double t = windows[w].start + 1.0 / 60.0; t < windows[w].end - 0.0001;
@@ -742,9 +792,12 @@ std::vector<TimelineRedactionDetection> TimelineApiKeyAnalyzer::analyze(
         m_lastScanCost.frames, m_lastScanCost.resampledFrames, m_lastScanCost.repeated,
         m_lastScanCost.unchanged, m_lastScanCost.readWhole, m_lastScanCost.recognitions,
         m_lastScanCost.rowsRead);
-    report(progress, "Reviewing results\u2026", 0.96);
+    scanProgress.reviewing("Reviewing results\u2026", 0);
     const ScanRange range{project.inPoint, project.outPoint, samples.back(), samplingInterval};
-    const std::vector<Cluster> clusters = clusterObservations(observations);
+    // The groups for the log only: grouping costs as much again as the reviewing's own.
+    const std::vector<Cluster> clusters = Logger::enabled(LogLevel::info)
+                                              ? clusterObservations(observations)
+                                              : std::vector<Cluster>{};
     for (std::size_t k = 0; k < clusters.size(); ++k) {
         const Cluster& cluster = clusters[k];
         const std::string representative = representativeText(cluster);
@@ -763,7 +816,7 @@ std::vector<TimelineRedactionDetection> TimelineApiKeyAnalyzer::analyze(
     const std::size_t observationCount = observations.size();
     const std::vector<TimelineRedactionDetection> detections =
         makeDetections(std::move(observations), texts, range);
-    report(progress, detections.empty() ? "No sensitive text found." : "Scan complete.", 1.0);
+    scanProgress.finished(detections.empty() ? "No sensitive text found." : "Scan complete.");
     scanLog().info("per-frame analyzer complete frames={} observations={} detections={}",
                    framesRead, observationCount, detections.size());
     return detections;
