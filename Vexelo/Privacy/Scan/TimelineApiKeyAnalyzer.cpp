@@ -26,6 +26,7 @@
 #include "Vexelo/Privacy/Text/SensitiveText.h"
 #include "Vexelo/Privacy/Text/TextSimilarity.h"
 #include "Vexelo/Rendering/Frames/AssetFrameProvider.h"
+#include "Vexelo/Rendering/Frames/PlanarPictureConversion.h"
 
 namespace vexelo {
 
@@ -517,19 +518,57 @@ int usableCores() {
     return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
 }
 
-// A movie's frames, decoded on the calling thread alone: the scan's other threads are busy
-// reading, and a decoder's own team would work beside them.
-std::unique_ptr<AssetFrameProvider> openScanReader(const TimelineProject& project,
-                                                   const SecretScanMovie& movie, int fps,
-                                                   const Analyzer::FrameSize& size) {
+// A movie's frames, decoded and converted on the calling thread alone: the scan's other threads
+// are busy reading, and a decoder's or a scaler's own team would work beside them. A picture that
+// needs no scaling goes through the planar converter, the scaler's very bytes in a fraction of
+// its time.
+class ScanFrameReader {
+public:
+    explicit ScanFrameReader(std::unique_ptr<AssetFrameProvider> reader)
+        : m_reader(std::move(reader)) {}
+
+    AssetFrame frame(MovieTime time) {
+        const DeferredAssetFrame deferred = m_reader->deferredFrame(time);
+        AssetFrame frame{std::nullopt, deferred.time()};
+        if (!deferred.hasFrame()) return frame;
+        if (const std::optional<HeldPlanarPicture> planar = deferred.planarPicture()) {
+            PixelBuffer pixels = spareBuffer(planar->picture.width, planar->picture.height);
+            convertPlanarToBGRA(planar->picture, planar->factors, pixels);
+            frame.buffer = std::move(pixels);
+        } else {
+            frame.buffer = deferred.buffer();
+        }
+        return frame;
+    }
+
+private:
+    // A buffer of the size that the scan no longer holds, or a new one.
+    PixelBuffer spareBuffer(int width, int height) {
+        for (const PixelBuffer& spare : m_spares)
+            if (spare.isUniquelyHeld() && spare.width() == width && spare.height() == height)
+                return spare;
+        PixelBuffer made(width, height);
+        if (m_spares.size() < maximumSpares) m_spares.push_back(made);
+        return made;
+    }
+    // About what the scan holds at once: the pictures waiting to be read and their neighbours.
+    static constexpr std::size_t maximumSpares = 64;
+
+    std::unique_ptr<AssetFrameProvider> m_reader;
+    std::vector<PixelBuffer> m_spares;
+};
+
+std::unique_ptr<ScanFrameReader> openScanReader(const TimelineProject& project,
+                                                const SecretScanMovie& movie, int fps,
+                                                const Analyzer::FrameSize& size) {
     const FrameRenderSize renderSize{size.width, size.height};
     constexpr int decoderThreads = 1;
     if (movie.mediaRelativePath)
-        return AssetFrameProvider::openPackageMedia(project.packageURL, *movie.mediaRelativePath,
-                                                    fps, MovieTime::invalid(), false, renderSize,
-                                                    decoderThreads);
-    return std::make_unique<AssetFrameProvider>(movie.url, fps, MovieTime::invalid(), false,
-                                                renderSize, decoderThreads);
+        return std::make_unique<ScanFrameReader>(AssetFrameProvider::openPackageMedia(
+            project.packageURL, *movie.mediaRelativePath, fps, MovieTime::invalid(), false,
+            renderSize, decoderThreads));
+    return std::make_unique<ScanFrameReader>(std::make_unique<AssetFrameProvider>(
+        movie.url, fps, MovieTime::invalid(), false, renderSize, decoderThreads));
 }
 
 void report(const TimelineSecretScanning::Progress& progress, const std::string& message,
@@ -635,7 +674,7 @@ std::vector<TimelineRedactionDetection> TimelineApiKeyAnalyzer::analyze(
     const SecretScanPlan plan(project);
     const std::vector<SecretScanMovie>& movies = plan.movies();
     std::vector<FrameSize> sizes;
-    std::vector<std::unique_ptr<AssetFrameProvider>> readers;
+    std::vector<std::unique_ptr<ScanFrameReader>> readers;
     for (const SecretScanMovie& movie : movies) {
         sizes.push_back(analysisFrameSize(movie.url, project.sourceAspectRatio));
         scanLog().info("OCR analysis resolution {}x{}", sizes.back().width, sizes.back().height);
@@ -713,7 +752,7 @@ std::vector<TimelineRedactionDetection> TimelineApiKeyAnalyzer::analyze(
         scanLog().info("scroll densify windows=0 (no large-\u0394 gaps detected)");
     if (!windows.empty()) {
         scanLog().info("scroll densify windows={}", windows.size());
-        std::vector<std::unique_ptr<AssetFrameProvider>> fineReaders;
+        std::vector<std::unique_ptr<ScanFrameReader>> fineReaders;
         for (std::size_t m = 0; m < movies.size(); ++m)
             fineReaders.push_back(openScanReader(project, movies[m], 60, sizes[m]));
         double estimate = 0;
