@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -82,6 +83,34 @@ std::optional<TimelineNormalizedRect> boxOfBytes(
         TimelineNormalizedRect box = candidate.characterBoxes[begin];
         for (std::size_t k = begin + 1; k < end; ++k)
             box = unitedBoxes(box, candidate.characterBoxes[k]);
+        // Top and bottom from the row's type, not from each box: most characters stand on the
+        // baseline and a quarter reach the height of capitals; ascenders rise a sixth of that
+        // higher and descenders go a third below, whether the characters read so far have them
+        // or not. The recogniser now and then gives a character a box over two rows (beside a
+        // cursor's block) or a few pixels too high.
+        std::vector<double> heights;
+        for (std::size_t k = begin; k < end; ++k)
+            heights.push_back(candidate.characterBoxes[k].height);
+        std::nth_element(heights.begin(), heights.begin() + static_cast<long>(heights.size() / 2),
+                         heights.end());
+        const double usual = heights[heights.size() / 2];
+        std::vector<double> bottoms;
+        std::vector<double> tops;
+        for (std::size_t k = begin; k < end; ++k)
+            if (candidate.characterBoxes[k].height <= 1.6 * usual) {
+                bottoms.push_back(candidate.characterBoxes[k].y);
+                tops.push_back(candidate.characterBoxes[k].y + candidate.characterBoxes[k].height);
+            }
+        if (bottoms.size() >= 4) {
+            const auto middle = bottoms.begin() + static_cast<long>(bottoms.size() / 2);
+            std::nth_element(bottoms.begin(), middle, bottoms.end());
+            const double baseline = *middle;
+            const auto quarter = tops.begin() + static_cast<long>(tops.size() / 4);
+            std::nth_element(tops.begin(), quarter, tops.end(), std::greater<>());
+            const double size = std::max(0.0, *quarter - baseline);
+            box.y = baseline - 0.35 * size;
+            box.height = 1.52 * size;
+        }
         return box;
     }
     if (candidate.wordBoxes.size() != words.size()) return std::nullopt;
@@ -96,6 +125,124 @@ std::optional<TimelineNormalizedRect> boxOfBytes(
         box = box ? unitedBoxes(*box, part) : part;
     }
     return box;
+}
+
+bool continuesWrappedKey(std::string_view word);
+
+// Where each word of a reading stands across the line, from its characters' boxes or the word
+// boxes, and the width of a character cell; none without boxes.
+struct WordPlaces {
+    std::vector<double> left;
+    std::vector<double> right;
+    // The furthest right any word before each reaches: the recogniser now and then boxes a word
+    // inside the one before it.
+    std::vector<double> reach;
+    // Words that are a window's edge or a scroll bar read as a bar or two ("|", "||", "[").
+    std::vector<bool> edge;
+    // Words that read as pieces of a key.
+    std::vector<bool> keyLike;
+    // Where columns of text start on the frame: a word that starts at one starts a column.
+    const std::vector<double>* columnStarts = nullptr;
+    double cell = 0;
+};
+
+std::optional<WordPlaces> wordPlaces(const TimelineApiKeyAnalyzer::RecognizedTextCandidate& reading,
+                                     const std::vector<std::string>& words,
+                                     const JoinedWords& joined,
+                                     const std::vector<double>* columnStarts = nullptr) {
+    WordPlaces places;
+    places.columnStarts = columnStarts;
+    double inked = 0;
+    std::size_t characters = 0;
+    for (std::size_t w = 0; w < words.size(); ++w) {
+        const std::optional<TimelineNormalizedRect> box =
+            boxOfBytes(reading, words, joined, joined.start(w), joined.start(w + 1));
+        if (!box) return std::nullopt;
+        places.reach.push_back(
+            places.right.empty() ? box->x : std::max(places.reach.back(), places.right.back()));
+        places.edge.push_back(words[w].size() <= 2 &&
+                              words[w].find_first_not_of("|[]!") == std::string::npos);
+        // Of a word with a label, the value after its "=" or ":".
+        const std::string_view value = std::string_view(words[w]).substr(
+            words[w].find_last_of("=:") == std::string::npos ? 0 : words[w].find_last_of("=:") + 1);
+        places.keyLike.push_back(value.size() >= 3 && continuesWrappedKey(value));
+        places.left.push_back(box->x);
+        places.right.push_back(box->x + box->width);
+        inked += box->width;
+        for (const char c : words[w]) characters += (static_cast<unsigned char>(c) & 0xc0) != 0x80;
+    }
+    if (characters == 0 || inked <= 0) return std::nullopt;
+    places.cell = inked / static_cast<double>(characters);
+    return places;
+}
+
+// Blank between two words, in character cells, from which they stand in two columns of text: a
+// window beside the terminal, a comment after a value, a table's next column. The recogniser
+// puts narrower ones inside a word (at a symbol, or for an underscore it missed: a cell).
+constexpr double columnGap = 1.8;
+// A quoted value holds its spaces; only a wider blank ends it.
+constexpr double quotedColumnGap = 2.5;
+
+bool columnBreakBefore(const WordPlaces& places, std::size_t word, double cells = columnGap) {
+    if (word == 0 || word >= places.left.size()) return false;
+    // A window's edge read as a bar stands in the blank between two columns: the blank runs
+    // from the text before it to the text after it, and the column breaks before the edge.
+    if (places.edge[word - 1]) return false;
+    std::size_t next = word;
+    while (next < places.left.size() && places.edge[next]) ++next;
+    if (next == places.left.size()) next = word;
+    if (places.left[next] - places.reach[word] < cells * places.cell) return false;
+    // Between two pieces of a key the blank is more likely characters the recogniser did not
+    // read, unless the next piece starts where other columns of the frame start.
+    if (!places.keyLike[word - 1] || !places.keyLike[next]) return true;
+    return places.columnStarts &&
+           std::any_of(places.columnStarts->begin(), places.columnStarts->end(),
+                       [&](double x) { return std::abs(x - places.left[next]) <= places.cell; });
+}
+
+// Where columns of text start on a frame: where three lines or more start, or words after a
+// column's blank.
+std::vector<double> columnStartsOf(
+    const std::vector<TimelineApiKeyAnalyzer::RecognizedTextLine>& lines) {
+    std::vector<double> lefts;
+    double cells = 0;
+    std::size_t counted = 0;
+    for (const TimelineApiKeyAnalyzer::RecognizedTextLine& line : lines) {
+        if (line.candidates.empty()) continue;
+        const std::vector<std::string> words =
+            whiteSpaceSeparatedWords(trimmedWhitespaceAndNewlines(line.candidates.front().string));
+        if (words.empty()) continue;
+        lefts.push_back(line.boundingBox.x);
+        const std::optional<WordPlaces> places =
+            wordPlaces(line.candidates.front(), words, JoinedWords(words));
+        if (!places) continue;
+        cells += places->cell;
+        ++counted;
+        for (std::size_t w = 1; w < words.size(); ++w)
+            if (places->left[w] - places->reach[w] >= columnGap * places->cell)
+                lefts.push_back(places->left[w]);
+    }
+    std::vector<double> starts;
+    if (counted == 0) return starts;
+    const double cell = cells / static_cast<double>(counted);
+    std::sort(lefts.begin(), lefts.end());
+    for (std::size_t k = 0; k < lefts.size();) {
+        std::size_t end = k;
+        while (end < lefts.size() && lefts[end] - lefts[k] <= cell) ++end;
+        if (end - k >= 3) starts.push_back(lefts[k + (end - k) / 2]);
+        k = end;
+    }
+    return starts;
+}
+
+bool isQuoteByte(std::string_view text, std::size_t at) {
+    if (at >= text.size()) return false;
+    const char c = text[at];
+    if (c == '"' || c == '\'' || c == '`') return true;
+    // The last byte of a curly quote (U+2018, U+2019, U+201C, U+201D).
+    return at >= 2 && static_cast<unsigned char>(text[at - 2]) == 0xe2 &&
+           static_cast<unsigned char>(text[at - 1]) == 0x80 &&
+           std::string_view("\x98\x99\x9c\x9d").find(c) != std::string_view::npos;
 }
 
 // Whether a word at the start of the line below a key that filled its line reads as more of it:
@@ -113,6 +260,12 @@ bool continuesWrappedKey(std::string_view word) {
             ++misread;
     }
     if (characters == 0 || word.front() == '$' || word.front() == '#') return false;
+    // An address is the command's next argument, never a key's rest, also where the recogniser
+    // cut it after its scheme ("https: //api…").
+    if (word.find("://") != std::string_view::npos || word.starts_with("//") ||
+        ((word.starts_with("http") || word.starts_with("ftp")) &&
+         word.find(':') != std::string_view::npos))
+        return false;
     if (misread > std::max<std::size_t>(1, characters / 16)) return false;
     const std::size_t equals = word.find('=');
     if (equals != std::string_view::npos &&
@@ -165,10 +318,30 @@ std::size_t leadingKeyPieces(const std::vector<std::string>& words) {
         return words[at].size() <= 4 && at + 1 < words.size() && words[at + 1].size() > 4 &&
                continuesWrappedKey(words[at + 1]);
     };
-    while (k < words.size() && (continuesWrappedKey(words[k]) || shortBeforeMore(k))) ++k;
+    while (k < words.size() && (continuesWrappedKey(words[k]) || shortBeforeMore(k))) {
+        ++k;
+        // A closing quote ends the value: what follows is the command's next argument.
+        if (isQuoteByte(words[k - 1], words[k - 1].size() - 1)) return k;
+    }
     // The key filled the row up to a short piece at its end ("…hU3rnf lot").
     if (k > 0 && k + 1 == words.size() && words[k].size() <= 4) ++k;
     return k;
+}
+
+// Whether a short piece alone on the row below a key that filled its row reads as the key's rest
+// ("aO3PXt"): a digit, letters of both cases or a key's symbol in it, as no word has them.
+bool restLooksLikeAKey(std::string_view piece) {
+    bool digit = false;
+    bool upper = false;
+    bool lower = false;
+    bool symbol = false;
+    for (const char c : piece) {
+        digit = digit || (c >= '0' && c <= '9');
+        upper = upper || (c >= 'A' && c <= 'Z');
+        lower = lower || (c >= 'a' && c <= 'z');
+        symbol = symbol || std::string_view("_-/+=").find(c) != std::string_view::npos;
+    }
+    return piece.size() >= 2 && (digit || (upper && lower) || symbol);
 }
 
 // One secret of one reading of a line.
@@ -181,7 +354,8 @@ constexpr std::string_view secretSummary = "High-entropy secret value detected";
 
 // Every secret one reading holds, each with its box; a sign-in address is the whole line's.
 std::vector<FoundSecret> secretsOfReading(
-    const TimelineApiKeyAnalyzer::RecognizedTextCandidate& reading) {
+    const TimelineApiKeyAnalyzer::RecognizedTextCandidate& reading,
+    const std::vector<double>* columnStarts = nullptr) {
     std::vector<FoundSecret> found;
     const std::string text = trimmedWhitespaceAndNewlines(reading.string);
     if (text.empty()) return found;
@@ -200,6 +374,7 @@ std::vector<FoundSecret> secretsOfReading(
             std::nullopt,
             text,
             0,
+            std::nullopt,
             true};
         found.push_back({std::move(c), userPerceivedCharacterCount(text)});
         return found;
@@ -235,19 +410,60 @@ std::vector<FoundSecret> secretsOfReading(
                     cleaned && cleaned->firstOffset == 0)
                     secrets.push_back({0, words.size() - 1, 0, words.back().size(), *token});
     }
-    for (const TimelineApiKeyAnalyzer::SecretWords& secret : secrets) {
+    const std::optional<WordPlaces> places = wordPlaces(reading, words, joined, columnStarts);
+    for (TimelineApiKeyAnalyzer::SecretWords secret : secrets) {
+        const std::size_t start = wordStarts[secret.first] + secret.firstOffset;
+        // A value ends at the column's blank: what the recogniser read beyond it is another
+        // window's text or the rest of the command, never more of the value.
+        if (places) {
+            const bool quoted = start > 0 && isQuoteByte(text, start - 1);
+            std::size_t cut = secret.first + 1;
+            while (cut <= secret.last &&
+                   !columnBreakBefore(*places, cut, quoted ? quotedColumnGap : columnGap))
+                ++cut;
+            if (cut <= secret.last) {
+                const std::vector<std::string> before(words.begin(),
+                                                      words.begin() + static_cast<long>(cut));
+                bool found = false;
+                for (const TimelineApiKeyAnalyzer::SecretWords& shorter :
+                     TimelineApiKeyAnalyzer::secretWords(before))
+                    if (shorter.first == secret.first &&
+                        shorter.firstOffset == secret.firstOffset) {
+                        secret = shorter;
+                        found = true;
+                        break;
+                    }
+                if (!found) continue;
+            }
+        }
         const std::size_t begin = joined.start(secret.first) + secret.firstOffset;
         const std::size_t end = joined.start(secret.last) + secret.lastEnd;
+        // The column that holds it: the words between the blanks around it.
+        std::size_t columnFirst = secret.first;
+        std::size_t columnLast = secret.last;
+        if (places) {
+            while (columnFirst > 0 && !columnBreakBefore(*places, columnFirst)) --columnFirst;
+            while (columnLast + 1 < words.size() && !columnBreakBefore(*places, columnLast + 1))
+                ++columnLast;
+        } else {
+            columnFirst = 0;
+            columnLast = words.size() - 1;
+        }
+        const std::size_t columnStart = wordStarts[columnFirst];
+        const std::size_t columnEnd = wordStarts[columnLast] + words[columnLast].size();
         TimelineApiKeyAnalyzer::CredentialCandidate c;
         c.text = secret.text;
         c.confidence = reading.confidence;
         c.classification = {TimelineRedactionKind::credential, std::string(secretSummary), 0.8};
-        const bool wholeLine = begin == 0 && end == joined.size();
-        if (!wholeLine) c.box = boxOfBytes(reading, words, joined, begin, end);
-        c.line = text;
-        c.secretStart = wordStarts[secret.first] + secret.firstOffset;
+        c.box = boxOfBytes(reading, words, joined, begin, end);
+        c.line = text.substr(columnStart, columnEnd - columnStart);
+        c.secretStart = start - columnStart;
+        if (places && (columnFirst > 0 || columnLast + 1 < words.size()))
+            c.column = boxOfBytes(reading, words, joined, joined.start(columnFirst),
+                                  joined.start(columnLast) + words[columnLast].size());
         const std::string_view rest =
-            std::string_view(text).substr(wordStarts[secret.last] + secret.lastEnd);
+            std::string_view(text).substr(wordStarts[secret.last] + secret.lastEnd,
+                                          columnEnd - (wordStarts[secret.last] + secret.lastEnd));
         c.reachesLineEnd = rest.find_first_not_of("\"'`;, \t") == std::string_view::npos;
         found.push_back({std::move(c), userPerceivedCharacterCount(secret.text)});
     }
@@ -256,12 +472,13 @@ std::vector<FoundSecret> secretsOfReading(
 
 // The secrets of a line's longest reading that holds any (then of the more confident one).
 std::vector<FoundSecret> secretsOfLine(
-    const std::vector<TimelineApiKeyAnalyzer::RecognizedTextCandidate>& candidates) {
+    const std::vector<TimelineApiKeyAnalyzer::RecognizedTextCandidate>& candidates,
+    const std::vector<double>* columnStarts = nullptr) {
     std::vector<FoundSecret> chosen;
     std::size_t chosenLength = 0;
     float chosenConfidence = 0;
     for (const TimelineApiKeyAnalyzer::RecognizedTextCandidate& candidate : candidates) {
-        std::vector<FoundSecret> found = secretsOfReading(candidate);
+        std::vector<FoundSecret> found = secretsOfReading(candidate, columnStarts);
         if (found.empty()) continue;
         std::size_t length = 0;
         for (const FoundSecret& f : found) length += f.length;
@@ -276,21 +493,28 @@ std::vector<FoundSecret> secretsOfLine(
 }
 
 // A recognised box (origin at the bottom left) as the region a secret's match covers (origin at
-// the top left): as tall as its line, a quarter of a character wider on each side, kept on the
-// frame.
+// the top left): as tall as its characters' row (of one row, where the recogniser read a line
+// over two), never further than a tenth of the line's height beyond the line; a quarter of a
+// character wider on each side; kept on the frame.
 TimelineNormalizedRect secretRegion(const TimelineNormalizedRect& box,
                                     const TimelineNormalizedRect& lineBox, std::size_t characters) {
-    const double bottom = std::min(box.y, lineBox.y);
-    const double top = std::max(box.y + box.height, lineBox.y + lineBox.height);
-    const double padY = 0.1 * lineBox.height;
+    // A box from the characters' own row has room for ascenders and descenders; one as tall as
+    // the line's ink gets a tenth of it on each side. Never further than that beyond the line.
+    const bool lineHigh =
+        std::abs(box.y - lineBox.y) < 1e-12 && std::abs(box.height - lineBox.height) < 1e-12;
+    const double padY = lineHigh ? 0.1 * box.height : 0.0;
+    const double reach = 0.1 * lineBox.height;
+    const double bottom = std::max(box.y - padY, lineBox.y - reach);
+    const double top =
+        std::max(bottom, std::min(box.y + box.height + padY, lineBox.y + lineBox.height + reach));
     const double padX =
         0.25 * box.width / static_cast<double>(std::max<std::size_t>(1, characters));
     TimelineNormalizedRect region;
     region.x = std::clamp(box.x - padX, 0.0, 1.0);
     const double right = std::clamp(box.x + box.width + padX, region.x, 1.0);
     region.width = right - region.x;
-    region.y = std::clamp(1 - top - padY, 0.0, 1.0);
-    const double lower = std::clamp(1 - bottom + padY, region.y, 1.0);
+    region.y = std::clamp(1 - top, 0.0, 1.0);
+    const double lower = std::clamp(1 - bottom, region.y, 1.0);
     region.height = lower - region.y;
     return region;
 }
@@ -345,6 +569,20 @@ std::vector<RecognizedLine> rowsOf(const std::vector<RecognizedLine>& lines) {
             const double character = last.boundingBox.width / static_cast<double>(characters);
             const double gap = line.boundingBox.x - (last.boundingBox.x + last.boundingBox.width);
             if (gap < -2 * character || gap > 4.5 * character) continue;
+            // Across a column's blank only a label and its value go together: the other side
+            // of a wider blank is another window's text, or the next column of a table.
+            if (gap >= columnGap * character) {
+                const std::string left =
+                    trimmedWhitespaceAndNewlines(last.candidates.front().string);
+                const std::string right =
+                    trimmedWhitespaceAndNewlines(line.candidates.front().string);
+                const bool separated =
+                    std::string_view("=:").find(left.back()) != std::string_view::npos ||
+                    isQuoteByte(left, left.size() - 1) ||
+                    std::string_view("=:").find(right.front()) != std::string_view::npos ||
+                    isQuoteByte(right, 0) || (right.size() >= 3 && isQuoteByte(right, 2));
+                if (!separated) continue;
+            }
             groups[g].push_back(k);
             groupOf[k] = g;
             joined = true;
@@ -445,6 +683,18 @@ TimelineApiKeyAnalyzer::FrameRecognition TimelineApiKeyAnalyzer::observeLines(
     const std::vector<RecognizedTextLine>& lines, double time) {
     static const SensitiveTextPattern whiteSpaceRun("\\s+");
     FrameRecognition recognition;
+    // How tall most lines of the frame read: in a line read far taller (over two rows) no box is
+    // taller than that and a tenth more on each side.
+    std::vector<double> heights;
+    for (const RecognizedTextLine& line : lines)
+        if (!line.candidates.empty() && unspacedText(line.candidates.front().string).size() >= 4)
+            heights.push_back(line.boundingBox.height);
+    std::optional<double> usualHeight;
+    if (!heights.empty()) {
+        std::nth_element(heights.begin(), heights.begin() + static_cast<long>(heights.size() / 2),
+                         heights.end());
+        usualHeight = heights[heights.size() / 2];
+    }
     const auto observe = [&](const CredentialCandidate& candidate, const RecognizedTextLine& line) {
         DetectedMatch match;
         match.kind = candidate.classification.kind;
@@ -453,87 +703,273 @@ TimelineApiKeyAnalyzer::FrameRecognition TimelineApiKeyAnalyzer::observeLines(
         match.region = secretRegion(
             candidate.box.value_or(line.boundingBox), line.boundingBox,
             userPerceivedCharacterCount(candidate.box ? candidate.text : candidate.line));
+        if (usualHeight && line.boundingBox.height > 1.5 * *usualHeight &&
+            match.region.height > 1.2 * *usualHeight) {
+            match.region.y += (match.region.height - 1.2 * *usualHeight) / 2;
+            match.region.height = 1.2 * *usualHeight;
+        }
         match.preview = maskedRedactionPreview(candidate.text, match.kind);
         match.canonicalText = whiteSpaceRun.removedFrom(candidate.text);
         match.confidence = std::clamp(
             static_cast<double>(candidate.confidence) * candidate.classification.confidenceBoost,
             0.0, 1.0);
-        recognition.observations.push_back({time, std::move(match), candidate.line,
-                                            candidate.secretStart,
-                                            recognizedLineRegion(line.boundingBox)});
+        recognition.observations.push_back(
+            {time, std::move(match), candidate.line, candidate.secretStart,
+             recognizedLineRegion(candidate.column.value_or(line.boundingBox)), std::nullopt});
     };
 
     const std::vector<RecognizedTextLine> rows = rowsOf(lines);
-    // Where a key that runs to the end of a long line goes on: in the line below that starts at
-    // the text's left margin, when that reads as more of a key (it wrapped). The line's right
-    // edge is no guide: the recogniser reads another window's text beside a terminal into its
-    // rows.
-    const auto continuationOf = [&](const RecognizedTextLine& line) -> const RecognizedTextLine* {
-        const TimelineNormalizedRect& box = line.boundingBox;
-        const std::string text = trimmedWhitespaceAndNewlines(line.candidates.front().string);
-        const std::size_t characters = userPerceivedCharacterCount(unspacedText(text));
-        if (characters == 0) return nullptr;
-        const double character = box.width / static_cast<double>(characters);
-        if (characters < 60) return nullptr;
-        // The text's left margin about this line (a dozen rows up and down): the recogniser may
-        // have left the start of the line itself unread (a prompt).
-        const auto near = [&](const TimelineNormalizedRect& o) {
-            return std::abs(o.y - box.y) <= 12 * box.height && o.x < box.x + box.width &&
-                   o.x + o.width > box.x;
-        };
-        double margin = box.x;
-        for (const RecognizedTextLine& other : rows)
-            if (near(other.boundingBox)) margin = std::min(margin, other.boundingBox.x);
-        const RecognizedTextLine* below = nullptr;
-        for (const RecognizedTextLine& other : rows) {
-            const TimelineNormalizedRect& o = other.boundingBox;
-            // Bottom-left origin: the line below has the lower y.
-            const double gap = box.y - (o.y + o.height);
-            if (&other == &line || std::abs(o.x - margin) > 1.5 * character ||
-                gap < -0.5 * box.height || gap > 0.8 * box.height || other.candidates.empty())
+    const std::vector<double> columnStarts = columnStartsOf(rows);
+    // Each row's words as its first reading has them, where they stand, and the columns the wide
+    // blanks part them into (one column without boxes).
+    struct Column {
+        std::size_t first = 0;
+        std::size_t last = 0;
+        double left = 0;
+        double right = 0;
+    };
+    struct PlacedRow {
+        std::vector<std::string> words;
+        std::optional<WordPlaces> places;
+        std::vector<Column> columns;
+    };
+    std::vector<PlacedRow> placed;
+    for (const RecognizedTextLine& row : rows) {
+        PlacedRow p;
+        if (!row.candidates.empty())
+            p.words = whiteSpaceSeparatedWords(
+                trimmedWhitespaceAndNewlines(row.candidates.front().string));
+        if (!p.words.empty())
+            p.places =
+                wordPlaces(row.candidates.front(), p.words, JoinedWords(p.words), &columnStarts);
+        const TimelineNormalizedRect& box = row.boundingBox;
+        if (!p.places) {
+            if (!p.words.empty())
+                p.columns.push_back({0, p.words.size() - 1, box.x, box.x + box.width});
+        } else {
+            for (std::size_t w = 0; w < p.words.size(); ++w) {
+                if (w == 0 || columnBreakBefore(*p.places, w))
+                    p.columns.push_back({w, w, p.places->left[w], p.places->right[w]});
+                p.columns.back().last = w;
+                p.columns.back().right = std::max(p.columns.back().right, p.places->right[w]);
+            }
+        }
+        placed.push_back(std::move(p));
+    }
+    const auto rowHeight = [&](std::size_t r) { return rows[r].boundingBox.height; };
+    // The left margin of the text about a column (a dozen rows up and down), and the right edge
+    // that at least two of its rows reach, if any: the recogniser may have left the start of a
+    // row unread (a prompt).
+    struct Edges {
+        double margin = 0;
+        std::optional<double> right;
+    };
+    const auto edgesAbout = [&](std::size_t r, const Column& column, double cell) {
+        Edges edges{column.left, std::nullopt};
+        std::vector<double> rights;
+        for (std::size_t o = 0; o < rows.size(); ++o) {
+            if (std::abs(rows[o].boundingBox.y - rows[r].boundingBox.y) > 12 * rowHeight(r))
                 continue;
-            if (!below || o.y > below->boundingBox.y) below = &other;
+            for (const Column& other : placed[o].columns)
+                if (other.left < column.right && other.right > column.left) {
+                    edges.margin = std::min(edges.margin, other.left);
+                    rights.push_back(other.right);
+                }
+        }
+        const double widest =
+            rights.empty() ? column.right : *std::max_element(rights.begin(), rights.end());
+        if (std::count_if(rights.begin(), rights.end(),
+                          [&](double x) { return x >= widest - 0.6 * cell; }) >= 2)
+            edges.right = widest;
+        return edges;
+    };
+    // The row just below row `r` with a column starting at `margin`, and that column.
+    const auto rowBelow = [&](std::size_t r, double margin,
+                              double cell) -> std::optional<std::pair<std::size_t, std::size_t>> {
+        const TimelineNormalizedRect& box = rows[r].boundingBox;
+        std::optional<std::pair<std::size_t, std::size_t>> below;
+        for (std::size_t o = 0; o < rows.size(); ++o) {
+            const TimelineNormalizedRect& b = rows[o].boundingBox;
+            // Bottom-left origin: the row below has the lower y.
+            const double gap = box.y - (b.y + b.height);
+            if (o == r || gap < -0.5 * box.height || gap > 0.8 * box.height) continue;
+            for (std::size_t c = 0; c < placed[o].columns.size(); ++c)
+                if (std::abs(placed[o].columns[c].left - margin) <= 1.5 * cell &&
+                    (!below || b.y > rows[below->first].boundingBox.y))
+                    below = std::pair{o, c};
         }
         return below;
     };
 
-    for (const RecognizedTextLine& line : rows) {
-        const std::vector<FoundSecret> found = secretsOfLine(line.candidates);
-        for (const FoundSecret& secret : found) observe(secret.candidate, line);
-        if (found.empty() || !found.back().candidate.reachesLineEnd) continue;
-        // Each piece is hidden on its own line, and only as far as it reads as more of the key;
-        // a line the key filled may go on below it again. The line below a key's own line starts
-        // with a piece as random as a key's.
-        const RecognizedTextLine* piece = &line;
-        for (int pieces = 0; pieces < 8; ++pieces) {
-            piece = continuationOf(*piece);
-            if (!piece) break;
-            const RecognizedTextCandidate& reading = piece->candidates.front();
-            const std::string text = trimmedWhitespaceAndNewlines(reading.string);
-            const std::vector<std::string> words = whiteSpaceSeparatedWords(text);
-            const std::size_t taken = leadingKeyPieces(words);
-            if (taken == 0) break;
-            CredentialCandidate more{
-                {}, reading.confidence,   found.back().candidate.classification, std::nullopt, text,
-                0,  taken == words.size()};
-            for (std::size_t k = 0; k < taken; ++k) more.text += words[k];
-            if (pieces == 0 && !startsLikeAKey(more.text)) break;
-            if (taken < words.size()) {
-                const JoinedWords joined(words);
-                more.box = boxOfBytes(reading, words, joined, 0, joined.start(taken));
-                if (!more.box) break;
+    std::vector<std::vector<FoundSecret>> found;
+    for (const RecognizedTextLine& row : rows)
+        found.push_back(secretsOfLine(row.candidates, &columnStarts));
+
+    // A row that goes on from a full row above it (a line that wrapped) whose last word holds no
+    // secret: its first word is the rest of that word, and is not judged as a token alone.
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        if (found[r].empty() || !placed[r].places || placed[r].columns.empty()) continue;
+        const Column& first = placed[r].columns.front();
+        const double cell = placed[r].places->cell;
+        for (std::size_t p = 0; p < rows.size(); ++p) {
+            if (p == r || !placed[p].places) continue;
+            const auto below = rowBelow(p, first.left, cell);
+            if (!below || below->first != r || below->second != 0) continue;
+            const Column* wrapped = nullptr;
+            for (const Column& column : placed[p].columns)
+                if (column.left < first.right && column.right > first.left) wrapped = &column;
+            if (!wrapped || first.left > edgesAbout(p, *wrapped, cell).margin + 0.6 * cell)
+                continue;
+            const Edges edges = edgesAbout(p, *wrapped, cell);
+            const std::string& lastWord = placed[p].words[wrapped->last];
+            const char end = lastWord.back();
+            if (!edges.right || wrapped->right < *edges.right - 0.6 * cell ||
+                !(isASCIIAlphanumeric(end) ||
+                  std::string_view("/+-_.").find(end) != std::string_view::npos) ||
+                std::any_of(found[p].begin(), found[p].end(),
+                            [](const FoundSecret& f) { return f.candidate.reachesLineEnd; }))
+                continue;
+            std::erase_if(found[r], [&](const FoundSecret& f) {
+                const double left =
+                    f.candidate.column ? f.candidate.column->x : rows[r].boundingBox.x;
+                return f.candidate.secretStart == 0 && std::abs(left - first.left) <= 0.6 * cell;
+            });
+            break;
+        }
+    }
+
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        for (const FoundSecret& secret : found[r]) {
+            observe(secret.candidate, rows[r]);
+            if (!secret.candidate.reachesLineEnd) continue;
+            const std::size_t headIndex = recognition.observations.size() - 1;
+            const CredentialObservation& head = recognition.observations.back();
+            const CredentialObservation::KeyRow keyRow{head.line, head.secretStart,
+                                                       head.lineRegion};
+            // Where a key that runs to the end of its column goes on: in the row below, in the
+            // column that starts at the text's left margin, as far as that reads as more of a key
+            // (it wrapped). Each piece is hidden on its own row; a row the key filled may go on
+            // below it again. The row below a key's own row starts with a piece as random as a
+            // key's, or is the key's short rest alone on its row.
+            const CredentialCandidate& key = secret.candidate;
+            std::size_t row = r;
+            std::optional<Column> column;
+            if (placed[r].places) {
+                const double x = key.column ? key.column->x : rows[r].boundingBox.x;
+                for (const Column& c : placed[r].columns)
+                    if (std::abs(c.left - x) <= 0.5 * placed[r].places->cell) column = c;
             }
-            // A piece the recogniser read together with the row below it is a line as tall as
-            // two; its box starts below the row above, which holds the key's label.
-            const TimelineNormalizedRect above = recognition.observations.back().match.region;
-            observe(more, *piece);
-            TimelineNormalizedRect& region = recognition.observations.back().match.region;
-            const double aboveBottom = above.y + above.height;
-            if (region.y < aboveBottom && region.y + region.height > aboveBottom) {
-                region.height -= aboveBottom - region.y;
-                region.y = aboveBottom;
+            if (!column) {
+                const TimelineNormalizedRect& box = rows[r].boundingBox;
+                column = Column{0, 0, box.x, box.x + box.width};
             }
-            if (!more.reachesLineEnd) break;
+            std::size_t characters = userPerceivedCharacterCount(unspacedText(key.line));
+            double cell = placed[r].places
+                              ? placed[r].places->cell
+                              : rows[r].boundingBox.width / static_cast<double>(characters);
+            for (int pieces = 0; pieces < 8; ++pieces) {
+                const Edges edges = edgesAbout(row, *column, cell);
+                const double margin = edges.margin;
+                // The row reaches the right edge other rows of its column share: it is full.
+                const bool full = edges.right && column->right >= *edges.right - 0.6 * cell;
+                // Only a row the key filled goes on below: one that reaches that edge, or a long
+                // one where no other row shows the edge.
+                if (!full && characters < 60) break;
+                const auto below = rowBelow(row, margin, cell);
+                if (!below) break;
+                const RecognizedTextLine& next = rows[below->first];
+                const PlacedRow& at = placed[below->first];
+                const Column& into = at.columns[below->second];
+                const std::vector<std::string> words(
+                    at.words.begin() + static_cast<long>(into.first),
+                    at.words.begin() + static_cast<long>(into.last) + 1);
+                std::size_t taken = leadingKeyPieces(words);
+                // What follows the key's words alone on the row: the cursor's block read as a
+                // symbol or two.
+                std::size_t text = words.size();
+                while (text > 0 && words[text - 1].size() <= 2 &&
+                       std::none_of(words[text - 1].begin(), words[text - 1].end(),
+                                    isASCIIAlphanumeric))
+                    --text;
+                // A short rest alone below a full row is the key's, however the recogniser cut it
+                // ("vedz UF").
+                std::size_t restLength = 0;
+                std::string rest;
+                for (std::size_t k = 0; k < text; ++k) rest += words[k];
+                restLength = rest.size();
+                if (pieces == 0 && full && taken < text && restLength <= 16 &&
+                    restLooksLikeAKey(rest))
+                    taken = text;
+                if (taken == 0) break;
+                const bool alone = taken >= text;
+                const RecognizedTextCandidate& reading = next.candidates.front();
+                CredentialCandidate more;
+                more.confidence = std::max(reading.confidence, key.confidence);
+                more.classification = key.classification;
+                for (std::size_t k = 0; k < taken; ++k) more.text += words[k];
+                // A closing quote ends the value there.
+                more.reachesLineEnd = taken == words.size() &&
+                                      !isQuoteByte(words[taken - 1], words[taken - 1].size() - 1);
+                if (pieces == 0 && !startsLikeAKey(more.text) &&
+                    !(alone && full && restLooksLikeAKey(more.text)))
+                    break;
+                std::string columnText;
+                for (const std::string& w : words)
+                    columnText += (columnText.empty() ? "" : " ") + w;
+                more.line = columnText;
+                if (at.places) {
+                    const JoinedWords joined(at.words);
+                    more.box = boxOfBytes(reading, at.words, joined, joined.start(into.first),
+                                          joined.start(into.first + taken));
+                    more.column = boxOfBytes(reading, at.words, joined, joined.start(into.first),
+                                             joined.start(into.last) + at.words[into.last].size());
+                    if (!more.box) break;
+                } else if (taken < words.size()) {
+                    const JoinedWords joined(words);
+                    more.box = boxOfBytes(reading, words, joined, 0, joined.start(taken));
+                    if (!more.box) break;
+                }
+                // A piece the recogniser read together with the row below it is a line as tall as
+                // two; its box starts below the row above, which holds the key's label.
+                const TimelineNormalizedRect above = recognition.observations.back().match.region;
+                observe(more, next);
+                recognition.observations.back().wrappedFrom = keyRow;
+                TimelineNormalizedRect& region = recognition.observations.back().match.region;
+                const double aboveBottom = above.y + above.height;
+                if (region.y < aboveBottom && region.y + region.height > aboveBottom) {
+                    region.height -= aboveBottom - region.y;
+                    region.y = aboveBottom;
+                }
+                if (!more.reachesLineEnd) break;
+                // A key's row that wrapped ends where the full row below it does: what the
+                // recogniser read beyond that edge belongs to the window beside it.
+                if (pieces == 0) {
+                    // Where the row below is full itself, or what the key's row holds past its
+                    // edge reads as words, not as more of the key.
+                    const Edges edgesBelow = edgesAbout(below->first, into, cell);
+                    TimelineNormalizedRect& key = recognition.observations[headIndex].match.region;
+                    const double edge = region.x + region.width + 0.3 * cell;
+                    bool wordsPast = false;
+                    bool keyPast = false;
+                    if (placed[r].places)
+                        for (std::size_t w = 0; w < placed[r].words.size(); ++w)
+                            if (placed[r].places->left[w] > edge &&
+                                placed[r].places->left[w] < key.x + key.width) {
+                                if (placed[r].words[w].size() >= 3)
+                                    (continuesWrappedKey(placed[r].words[w]) ? keyPast
+                                                                             : wordsPast) = true;
+                            }
+                    const bool fullBelow =
+                        edgesBelow.right && into.right >= *edgesBelow.right - 0.6 * cell;
+                    if ((fullBelow || (wordsPast && !keyPast)) && key.x < edge &&
+                        key.x + key.width > edge)
+                        key.width = edge - key.x;
+                }
+                characters = userPerceivedCharacterCount(unspacedText(more.line));
+                row = below->first;
+                column = into;
+                if (at.places) cell = at.places->cell;
+            }
         }
     }
 
@@ -563,10 +999,27 @@ TimelineApiKeyAnalyzer::FrameRecognition TimelineApiKeyAnalyzer::observeLines(
 TimelineApiKeyAnalyzer::FrameText TimelineApiKeyAnalyzer::frameText(
     const std::vector<RecognizedTextLine>& lines, double time, std::size_t movie) {
     FrameText text{time, movie, {}};
-    for (const RecognizedTextLine& line : lines)
-        if (!line.candidates.empty())
-            text.lines.push_back({recognizedLineRegion(line.boundingBox),
-                                  trimmedWhitespaceAndNewlines(line.candidates.front().string)});
+    for (const RecognizedTextLine& line : lines) {
+        if (line.candidates.empty()) continue;
+        const RecognizedTextCandidate& reading = line.candidates.front();
+        std::string read = trimmedWhitespaceAndNewlines(reading.string);
+        // On the row its characters stand on: the recogniser now and then reads a line over two
+        // rows, and a row followed through the frames would take the other's text for its own.
+        TimelineNormalizedRect box = line.boundingBox;
+        const std::vector<std::string> words = whiteSpaceSeparatedWords(read);
+        const JoinedWords joined(words);
+        if (reading.characterBoxes.size() == joined.size() && joined.size() > 0)
+            if (const std::optional<TimelineNormalizedRect> row =
+                    boxOfBytes(reading, words, joined, 0, joined.size())) {
+                const double bottom = std::max(row->y, box.y);
+                const double top = std::min(row->y + row->height, box.y + box.height);
+                if (top > bottom) {
+                    box.y = bottom;
+                    box.height = top - bottom;
+                }
+            }
+        text.lines.push_back({recognizedLineRegion(box), std::move(read)});
+    }
     return text;
 }
 

@@ -273,6 +273,18 @@ std::vector<TimelineApiKeyAnalyzer::RecognizedTextLine> FrameTextRecognizer::rec
                                       result.boundingBox.height});
             return normalized;
         };
+        // A character's box keeps its own ink's top and bottom: a line the recogniser read over
+        // two rows (a cursor's block, a row of another window beside it) holds each character on
+        // its own row.
+        const auto characterBoxes = [&](const std::vector<VisionTextBox>& boxes) {
+            std::vector<TimelineNormalizedRect> normalized;
+            for (const VisionTextBox& box : boxes)
+                normalized.push_back({box.left / static_cast<double>(width),
+                                      1 - (top + box.bottom) / static_cast<double>(height),
+                                      (box.right - box.left) / static_cast<double>(width),
+                                      (box.bottom - box.top) / static_cast<double>(height)});
+            return normalized;
+        };
         const float confidence = std::clamp(line.confidence / 100.0f, 0.0f, 1.0f);
         std::vector<VisionTextBox> recognisedBoxes;
         for (const VisionTextWord& word : line.words) recognisedBoxes.push_back(word.box);
@@ -292,14 +304,14 @@ std::vector<TimelineApiKeyAnalyzer::RecognizedTextLine> FrameTextRecognizer::rec
                 byteBoxes.insert(byteBoxes.end(), word.symbols[k].text.size(), boxes[k]);
         }
         if (byteBoxes.size() != lineBytes) byteBoxes.clear();
-        result.candidates.push_back({line.text, confidence, {}, wordBoxes(byteBoxes)});
+        result.candidates.push_back({line.text, confidence, {}, characterBoxes(byteBoxes)});
         if (whiteSpaceSeparatedWordCount(line.text) == line.words.size())
             result.candidates.back().wordBoxes = wordBoxes(recognisedBoxes);
         const LineReading joined = joinedAtTokenSymbols(line.words, lineHeight);
         if (!joined.text.empty() && joined.text != result.candidates.front().string &&
             joined.text + "\n" != result.candidates.front().string)
             result.candidates.push_back(
-                {joined.text, confidence, wordBoxes(joined.wordBoxes), wordBoxes(byteBoxes)});
+                {joined.text, confidence, wordBoxes(joined.wordBoxes), characterBoxes(byteBoxes)});
         lines.push_back(std::move(result));
     }
     return lines;

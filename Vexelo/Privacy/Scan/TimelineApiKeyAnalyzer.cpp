@@ -853,8 +853,9 @@ std::vector<TimelineRedactionDetection> TimelineApiKeyAnalyzer::analyze(
                        maskedRedactionPreview(representative, kindSource->match.kind));
     }
     const std::size_t observationCount = observations.size();
-    const std::vector<TimelineRedactionDetection> detections =
-        makeDetections(std::move(observations), texts, range);
+    const std::vector<TimelineRedactionDetection> detections = makeDetections(
+        std::move(observations), texts, range,
+        [&](double fraction) { scanProgress.reviewing("Reviewing results\u2026", fraction); });
     scanProgress.finished(detections.empty() ? "No sensitive text found." : "Scan complete.");
     scanLog().info("per-frame analyzer complete frames={} observations={} detections={}",
                    framesRead, observationCount, detections.size());

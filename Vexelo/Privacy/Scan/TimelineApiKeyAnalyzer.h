@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -48,15 +49,19 @@ public:
         std::string text;
         float confidence = 0;
         CredentialClassification classification;
-        // The box of the characters that hold the secret, placed as the reading's boxes are,
-        // when the reading came with boxes and the secret is not the whole line; none stands
-        // for the whole line.
+        // The box of the characters that hold the secret, placed as the reading's boxes are
+        // and as tall as their words' ink, when the reading came with boxes; none stands for
+        // the whole line.
         std::optional<TimelineNormalizedRect> box;
-        // The reading, trimmed, and where the secret starts in it (bytes): what comes before is
-        // its label or other text of the line.
+        // The column of the line that holds the secret, and where the secret starts in it
+        // (bytes): what comes before is its label or other text of the line. A column ends
+        // where a wide blank parts the words (a window beside the terminal, a comment after
+        // the value); a line read without boxes is one column.
         std::string line;
         std::size_t secretStart = 0;
-        // Whether the secret runs to the line's end, so that it may go on in the line below.
+        // The column's box, placed as `box` is; none for the whole line.
+        std::optional<TimelineNormalizedRect> column;
+        // Whether the secret runs to its column's end, so that it may go on in the row below.
         bool reachesLineEnd = false;
         bool operator==(const CredentialCandidate&) const = default;
     };
@@ -88,6 +93,17 @@ public:
         std::string line;
         std::size_t secretStart = 0;
         TimelineNormalizedRect lineRegion;
+        // Of a row of a value that wrapped: the row above that the value starts on, its reading
+        // and where the value starts in it. While that row still shows it, this row holds the
+        // value's rest where it reads nothing else (the recogniser drops a short rest now and
+        // then), and before its first character came.
+        struct KeyRow {
+            std::string line;
+            std::size_t secretStart = 0;
+            TimelineNormalizedRect lineRegion;
+            bool operator==(const KeyRow&) const = default;
+        };
+        std::optional<KeyRow> wrappedFrom;
         bool operator==(const CredentialObservation&) const = default;
     };
 
@@ -104,7 +120,7 @@ public:
         // empty when the recogniser gave none.
         std::vector<TimelineNormalizedRect> wordBoxes;
         // One box per byte of `string` that is not white space, in order (a character of
-        // several bytes repeats its box), as tall as the line; empty when the recogniser gave
+        // several bytes repeats its box), as tall as its own ink; empty when the recogniser gave
         // none.
         std::vector<TimelineNormalizedRect> characterBoxes;
     };
@@ -297,9 +313,12 @@ public:
     // the start of the text at that place (while it was typed) to the last that still reads it
     // there, on the text's own line; every sample at one place covers what the longest reading
     // there covered. A detection whose every sample another one covers at that time goes.
+    // `progress`, when given, hears how far the work has gone (0 to 1, rising), now and then;
+    // whatever it throws passes to the caller. The cost grows with the observations and frames,
+    // as the take's length does.
     static std::vector<TimelineRedactionDetection> makeDetections(
         std::vector<CredentialObservation> observations, const std::vector<FrameText>& frames,
-        const ScanRange& range);
+        const ScanRange& range, const std::function<void(double fraction)>& progress = {});
 
 private:
     Options m_options;

@@ -496,13 +496,23 @@ struct TakeFindings {
     int framesReadWhole = 0;
 };
 
+// A viewer reads each terminal of the take on its own.
+std::vector<std::string> readWindows(ViewerReading& viewer, const PixelBuffer& frame, int top,
+                                     int bottom) {
+    std::vector<std::string> lines = viewer.read(frame, top, bottom, 0, take::windowWidth);
+    for (std::string& line :
+         viewer.read(frame, top, bottom, take::width - take::windowWidth, take::width))
+        lines.push_back(std::move(line));
+    return lines;
+}
+
 void readTakeFrame(ViewerReading& viewer, const TakeFrame& frame, TakeFindings& findings) {
     std::vector<std::string> redacted;
     for (const ScanRowBand& band : frame.bands)
-        for (std::string& line : viewer.read(frame.redacted, band.top, band.bottom))
+        for (std::string& line : readWindows(viewer, frame.redacted, band.top, band.bottom))
             redacted.push_back(std::move(line));
     std::vector<std::string> plain;
-    if (frame.whole) plain = viewer.read(frame.plain, 0, frame.plain.height());
+    if (frame.whole) plain = readWindows(viewer, frame.plain, 0, frame.plain.height());
     std::lock_guard lock(findings.mutex);
     ++findings.framesRead;
     findings.framesReadWhole += frame.whole;
@@ -520,11 +530,14 @@ void readTakeFrame(ViewerReading& viewer, const TakeFrame& frame, TakeFindings& 
             findings.lost.push_back("frame " + std::to_string(frame.index) + ": " + line);
 }
 
-// A terminal take of a coding demo: keys typed character by character at the prompt, one pasted
-// so that it wraps over three rows, a password option, then `printenv` listing the keys among a
-// desktop session's environment, between a git log, a digest and code. After the agent's scan
-// and an export, no exported frame reads more than six characters of a key in a row, and every
-// line that holds none reads as it did in the recording, the lines next to a box included.
+// A terminal take of a coding demo, two terminals side by side (dark on light and light on dark):
+// keys typed character by character at the prompt, one pasted so that it wraps over rows, a
+// password option, then `printenv` listing the keys among a desktop session's environment,
+// between a git log, a digest and code; beside it a key typed behind its label and a token that
+// wraps after a header's "Bearer". After the agent's scan and an export, no exported frame reads
+// more than six characters of a key in a row, every line that holds none reads as it did in the
+// recording, the lines next to a box included, and no box is taller than its row or crosses a
+// window's edge.
 TEST_F(RevealedKeyExport,
        TheAgentsScanOfATerminalTakeHidesEveryKeyFromItsFirstCharacterAndNothingElse) {
     // The take's script lays its screens out with Qt: the application comes first.
@@ -542,6 +555,30 @@ TEST_F(RevealedKeyExport,
     const JSON scanned = agent.call("vexelo_run_redaction_ocr", {{"target", target}});
     ASSERT_TRUE(scanned.is_object()) << scanned.dump();
     const double scanSeconds = seconds(scanStart);
+    // Every box lies on one row of one window: no taller than a row, never over a window's edge
+    // into the desktop or the other terminal.
+    {
+        const auto& lane =
+            agent.sessions->resolveTarget(target).store->project().redactionDetections;
+        const scan_test_support::TerminalRenderer renderer(take::look());
+        int samples = 0;
+        for (std::size_t k = 0; k < lane.size(); ++k) {
+            const TimelineRedactionDetection detection = lane[k];
+            for (const TimelineRedactionSample& sample : detection.samples) {
+                ++samples;
+                const QRect box =
+                    scan_test_support::pixelRect(sample.region, take::width, take::height);
+                EXPECT_LE(box.height(), 1.15 * renderer.pitch())
+                    << detection.preview << " at " << sample.t;
+                EXPECT_TRUE(box.right() < take::windowWidth ||
+                            box.left() >= take::width - take::windowWidth)
+                    << detection.preview << " at " << sample.t << ": " << box.left() << ".."
+                    << box.right();
+                if (::testing::Test::HasFailure()) break;
+            }
+        }
+        EXPECT_GT(samples, 0);
+    }
     const auto exportStart = std::chrono::steady_clock::now();
     const fs::path exported = agent.temporary / "terminal-take.mp4";
     const JSON settings = {{"fps", take::fps}};

@@ -34,11 +34,18 @@ ViewerReading::ViewerReading() : m_engines(std::make_unique<Engines>()) {
 ViewerReading::~ViewerReading() = default;
 
 std::vector<std::string> ViewerReading::read(const PixelBuffer& frame, int top, int bottom) {
+    return read(frame, top, bottom, 0, frame.width());
+}
+
+std::vector<std::string> ViewerReading::read(const PixelBuffer& frame, int top, int bottom,
+                                             int left, int right) {
     top = std::clamp(top, 0, frame.height());
     bottom = std::clamp(bottom, top, frame.height());
+    left = std::clamp(left, 0, frame.width());
+    right = std::clamp(right, left, frame.width());
     std::vector<std::string> lines;
-    if (bottom <= top) return lines;
-    const QImage band(frame.row(top), frame.width(), bottom - top,
+    if (bottom <= top || right <= left) return lines;
+    const QImage band(frame.row(top) + 4 * left, right - left, bottom - top,
                       static_cast<qsizetype>(frame.bytesPerRow()),
                       QImage::Format_ARGB32_Premultiplied);
     const QImage grey = band.scaled(band.width() * 2, band.height() * 2, Qt::IgnoreAspectRatio,

@@ -20,8 +20,11 @@ public:
     ViewerReading(const ViewerReading&) = delete;
     ViewerReading& operator=(const ViewerReading&) = delete;
 
-    // The lines both readings give of pixel rows [top, bottom) of the frame.
+    // The lines both readings give of pixel rows [top, bottom) of the frame, or of its columns
+    // [left, right) alone (a window, as a viewer reads each window of a screen on its own).
     std::vector<std::string> read(const PixelBuffer& frame, int top, int bottom);
+    std::vector<std::string> read(const PixelBuffer& frame, int top, int bottom, int left,
+                                  int right);
 
 private:
     struct Engines;

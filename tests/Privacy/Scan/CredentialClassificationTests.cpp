@@ -458,16 +458,15 @@ TEST(CredentialClassificationTests, ASecretIsItsValueAsTheRecogniserReadsItAndIt
             return static_cast<double>(at - static_cast<std::size_t>(std::count(
                                                 c.line.begin(), c.line.begin() + at, ' ')));
         };
-        if (c.at == 0 && end == c.line.size()) {
-            EXPECT_FALSE(found->box) << c.line;
-            continue;
-        }
         ASSERT_TRUE(found->box) << c.line;
         EXPECT_NEAR(found->box->x, 0.01 * boxIndex(c.at), 1e-9) << c.line;
         EXPECT_NEAR(found->box->x + found->box->width, 0.01 * boxIndex(end - 1) + 0.008, 1e-9)
             << c.line;
-        EXPECT_NEAR(found->box->y, 0.5, 1e-9) << c.line;
-        EXPECT_NEAR(found->box->height, 0.03, 1e-9) << c.line;
+        // As tall as the characters' row: their ink, room for ascenders and descenders, no
+        // more.
+        EXPECT_LE(found->box->y, 0.5) << c.line;
+        EXPECT_GE(found->box->y + found->box->height, 0.53) << c.line;
+        EXPECT_LE(found->box->height, 1.6 * 0.03) << c.line;
     }
 
     // Two keys on one line are two secrets, and the label between them stays readable.

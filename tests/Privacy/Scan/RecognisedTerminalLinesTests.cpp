@@ -163,6 +163,142 @@ TEST_P(RecognisedTerminalLines, AWrappedKeyStaysHiddenFromItsFirstCharacterWhere
     }
 }
 
+// Two terminals side by side, as a demo shows them, in each pairing of colours, their rows level
+// so that the recogniser reads a row of each as one line. On the left a
+// token after a header's "Bearer" wraps over rows with an address after it, a `--token=` value
+// wraps by a few characters above an error, and two package integrity lines (digests, no
+// secrets) wrap; on the right keys are exported at the prompt, the last with the cursor after it.
+// Every key is hidden and its label, the address and every innocent line left alone; no box
+// reaches over its window's edge into the other or is taller than its row.
+void checkTwoTerminals(FrameTextRecognizer& recognizer, int px, TerminalColours leftColours,
+                       TerminalColours rightColours) {
+    const int windowWidth = 955;
+    // DejaVu Sans Mono's characters are 0.602 of its size wide.
+    const int columns = static_cast<int>((windowWidth - 16) / (0.602 * px));
+    TerminalLook leftLook{px, columns, 1920, 1080, 8};
+    leftLook.windowWidth = windowWidth;
+    TerminalLook rightLook = leftLook;
+    rightLook.left = 1920 - windowWidth;
+    leftLook.colours = leftColours;
+    rightLook.colours = rightColours;
+    const TerminalRenderer left(leftLook);
+    const TerminalRenderer right(rightLook);
+
+    KeyMaker keys;
+    struct Secret {
+        const TerminalRenderer* renderer;
+        std::size_t line;
+        std::size_t begin;
+        std::size_t end;
+        // The label before the value, and what follows it on the line, stay readable.
+        std::size_t labelBegin;
+        std::size_t restBegin;
+    };
+    std::vector<Secret> secrets;
+    std::vector<std::pair<const TerminalRenderer*, std::size_t>> innocent;
+    const auto add = [&](std::vector<std::string>& lines, const TerminalRenderer& renderer,
+                         std::string line, const std::string& label = {},
+                         const std::string& value = {}) {
+        if (value.empty()) {
+            innocent.emplace_back(&renderer, lines.size());
+        } else {
+            const std::size_t begin = line.find(label + value) + label.size();
+            secrets.push_back({&renderer, lines.size(), begin, begin + value.size(),
+                               begin - label.size(), begin + value.size()});
+        }
+        lines.push_back(std::move(line));
+    };
+    std::vector<std::string> leftLines;
+    add(leftLines, left, "$ git log --oneline -2");
+    add(leftLines, left, "9fceb02 The payment client retries a declined charge once");
+    const std::string token =
+        "eyJhbGciOiJIUzI1NiIsInR5cCI6IkpXVCJ9." + keys.base64url(150) + "." + keys.base64url(43);
+    add(leftLines, left,
+        "$ curl -s -H \"Authorization: Bearer " + token + "\" https://api.acme.test/v1/me",
+        "Bearer ", token);
+    add(leftLines, left, "{\"id\": \"usr_1042\", \"name\": \"Ada Demo\", \"plan\": \"team\"}");
+    const std::string deploy = "$ ./deploy --env staging --token=";
+    const std::string option = keys.base62(columns + 6 - static_cast<int>(deploy.size()));
+    add(leftLines, left, deploy + option, "--token=", option);
+    add(leftLines, left, "error: deploy to staging failed: 403 Forbidden");
+    add(leftLines, left, "$ grep -m2 integrity package-lock.json");
+    for (int k = 0; k < 2; ++k)
+        add(leftLines, left, "      \"integrity\": \"sha512-" + keys.base64(86) + "==\",");
+    add(leftLines, left, "$ ls -la deploy/");
+    std::vector<std::string> rightLines;
+    add(rightLines, right, "$ ls");
+    add(rightLines, right, "main.tf  variables.tf  outputs.tf  README.md");
+    const std::string live = "sk_live_" + keys.base62(24);
+    add(rightLines, right, "$ export STRIPE_SECRET_KEY=" + live, "STRIPE_SECRET_KEY=", live);
+    add(rightLines, right, "$ terraform plan -out plan.bin");
+    add(rightLines, right, "No changes. Your infrastructure matches the configuration.");
+    const std::string github = "ghp_" + keys.base62(36);
+    add(rightLines, right, "$ export GITHUB_TOKEN=" + github, "GITHUB_TOKEN=", github);
+
+    TerminalPage leftPage = left.page(leftLines, 0);
+    const TerminalPage rightPage = right.page(rightLines, 0, true);
+    placeBeside(leftPage, right, rightPage);
+    const std::vector<Analyzer::RecognizedTextLine> read = recognizer.recognize(leftPage.frame);
+    std::vector<TimelineNormalizedRect> regions;
+    std::string readings;
+    std::string obsText;
+    for (const Analyzer::CredentialObservation& o : Analyzer::observeLines(read, 0).observations) {
+        regions.push_back(o.match.region);
+        obsText += "\n OBS " + o.match.canonicalText + " [" + o.line + "]";
+    }
+    for (const Analyzer::RecognizedTextLine& line : read)
+        if (!line.candidates.empty()) readings += "\n  [" + line.candidates.front().string + "]";
+    const auto pageOf = [&](const TerminalRenderer* renderer) -> const TerminalPage& {
+        return renderer == &left ? leftPage : rightPage;
+    };
+    const auto linesOf = [&](const TerminalRenderer* renderer) -> const std::vector<std::string>& {
+        return renderer == &left ? leftLines : rightLines;
+    };
+    for (const Secret& secret : secrets) {
+        const TerminalPage& page = pageOf(secret.renderer);
+        const std::string& line = linesOf(secret.renderer)[secret.line];
+        EXPECT_LE(secret.renderer->longestReadableRun(page, secret.line, secret.begin, secret.end,
+                                                      regions),
+                  6u)
+            << line << readings;
+        EXPECT_EQ(secret.renderer->hiddenCharacters(page, secret.line, secret.labelBegin,
+                                                    secret.begin, regions),
+                  0u)
+            << "label of " << line;
+        EXPECT_EQ(secret.renderer->hiddenCharacters(page, secret.line, secret.restBegin + 1,
+                                                    line.size(), regions),
+                  0u)
+            << "after " << line << readings << obsText;
+    }
+    for (const auto& [renderer, line] : innocent)
+        EXPECT_FALSE(renderer->touched(pageOf(renderer), line, regions))
+            << linesOf(renderer)[line] << readings;
+    for (const TimelineNormalizedRect& region : regions) {
+        const QRect box = pixelRect(region, 1920, 1080);
+        const bool inLeft = box.right() < windowWidth;
+        const bool inRight = box.left() >= rightLook.left;
+        EXPECT_TRUE(inLeft || inRight) << box.left() << ".." << box.right();
+        EXPECT_LE(box.height(), 1.15 * left.pitch()) << box.left() << ".." << box.right();
+    }
+}
+
+TEST_P(RecognisedTerminalLines, TwoTerminalsSideBySideHideTheirKeysAndNothingAcrossTheirEdges) {
+    using Colours = TerminalColours;
+    for (const auto& [leftColours, rightColours] :
+         {std::pair{Colours::darkOnLight, Colours::darkOnLight},
+          std::pair{Colours::lightOnDark, Colours::lightOnDark},
+          std::pair{Colours::darkOnLight, Colours::lightOnDark}}) {
+        // Opposite colours side by side read well from 16 px; at 13 px the recogniser misreads
+        // the rows that meet across the two windows, whatever the rules make of them.
+        if (leftColours != rightColours && GetParam() < 16) continue;
+        SCOPED_TRACE(leftColours == Colours::darkOnLight ? "left dark on light"
+                                                         : "left light on dark");
+        SCOPED_TRACE(rightColours == Colours::darkOnLight ? "right dark on light"
+                                                          : "right light on dark");
+        checkTwoTerminals(*s_recognizer, GetParam(), leftColours, rightColours);
+    }
+}
+
 // Innocent text of a desktop and a coding demo: a real environment of a desktop session (its
 // paths, its session's names, its sockets and bus address), a project's innocent settings, a git
 // log, digests, code and listings. No box touches any of it.

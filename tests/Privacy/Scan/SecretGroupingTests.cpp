@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,46 @@ TEST(SecretGroupingTests, AnObservationJoinsTheMostSimilarGroupAndTheFirstOfEqua
     // 0.95 to both groups: the group started first wins.
     EXPECT_EQ(clusters[0].observations.size(), 3u);
     EXPECT_EQ(clusters[1].observations.size(), 2u);
+}
+
+// A reading that differs from its text's by a few misread, added or dropped characters finds the
+// group of that text however long ago and far away it was seen, and the most alike group wins
+// over one seen just before.
+TEST(SecretGroupingTests, AMisreadingJoinsItsTextsGroupWhereverAndWheneverItWasSeen) {
+    const std::string key = "q8Zr2LmX5tP0wK7nV3bYa9Cd4Ef6Gh1Jk2Lm3Np4";
+    std::string substituted = key;
+    substituted[3] = 'X';
+    substituted[30] = 'x';
+    // A character read twice near the start, one lost near the end: every later piece moves.
+    const std::string shifted = key.substr(0, 2) + "88" + key.substr(3, 33) + key.substr(37);
+    std::string other = key;
+    for (std::size_t at = 0; at < other.size(); at += 3) other[at] = '_';
+    std::string misread = key;
+    misread[0] = 'W';
+    std::string near = misread;
+    near.replace(10, 6, "______");
+    struct Case {
+        const char* name;
+        std::vector<Observation> observations;
+        std::vector<std::size_t> sizes;
+    };
+    const Case cases[] = {
+        {"two characters misread, 5 s later, across the screen",
+         {seen(0, key, 0.2, 0.2), seen(0.1, key, 0.2, 0.2), seen(5.0, substituted, 0.8, 0.8)},
+         {3}},
+        {"a character added and one dropped",
+         {seen(0, key, 0.2, 0.2), seen(0.1, key, 0.2, 0.2), seen(5.0, shifted, 0.8, 0.8)},
+         {3}},
+        {"a third of it misread is another text",
+         {seen(0, key, 0.2, 0.2), seen(0.1, key, 0.2, 0.2), seen(5.0, other, 0.8, 0.8)},
+         {2}},
+        // The group of the last second holds a text 0.85 alike; the one of 5 s before, 0.975.
+        {"the most alike group, not the latest",
+         {seen(0, key, 0.2, 0.2), seen(0.1, key, 0.2, 0.2), seen(4.9, near, 0.5, 0.5),
+          seen(5.0, near, 0.5, 0.5), seen(5.1, misread, 0.5, 0.5)},
+         {3, 2}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(clusterSizes(c.observations), c.sizes) << c.name;
 }
 
 TEST(SecretGroupingTests, DetectionTakesItsSpanFromTheTimesAndItsTextFromTheLongestReading) {
@@ -350,6 +391,255 @@ TEST(SecretGroupingTests,
     EXPECT_LE(detections[0].start, TypedKnownShapeKey::firstCharacterShown);
     EXPECT_GE(detections[0].start, 30.9);
     EXPECT_NEAR(detections[0].end, 33.5, 1e-9);
+}
+
+// The grouping tells how far it has gone, rising to the end, and a report that throws stops it.
+TEST(SecretGroupingTests, TheDetectionsReportTheirProgressAndStopWhenAReportThrows) {
+    const TypedKey typed;
+    std::vector<double> fractions;
+    const std::vector<TimelineRedactionDetection> detections =
+        Analyzer::makeDetections(typed.observations, typed.frames, {0, 3.0, 3.0},
+                                 [&](double fraction) { fractions.push_back(fraction); });
+    EXPECT_EQ(detections.size(), 1u);
+    ASSERT_GE(fractions.size(), 3u);
+    EXPECT_TRUE(std::is_sorted(fractions.begin(), fractions.end()));
+    EXPECT_GT(fractions.front(), 0.0);
+    EXPECT_EQ(fractions.back(), 1.0);
+
+    struct Stop {};
+    int reports = 0;
+    EXPECT_THROW(Analyzer::makeDetections(typed.observations, typed.frames, {0, 3.0, 3.0},
+                                          [&](double) {
+                                              ++reports;
+                                              throw Stop{};
+                                          }),
+                 Stop);
+    EXPECT_EQ(reports, 1);
+}
+
+// The region a detection's box covers at t, as an export draws it: the sample at t, or between
+// two samples both of theirs.
+std::optional<TimelineNormalizedRect> drawnAt(const TimelineRedactionDetection& d, double t) {
+    if (t < d.start - 1e-9 || t > d.end + 1e-9 || d.samples.empty()) return std::nullopt;
+    std::size_t k = 0;
+    while (k + 1 < d.samples.size() && d.samples[k + 1].t <= t + 1e-9) ++k;
+    TimelineNormalizedRect r = d.samples[k].region;
+    if (d.samples[k].t < t - 1e-9 && k + 1 < d.samples.size()) {
+        const TimelineNormalizedRect& n = d.samples[k + 1].region;
+        const double right = std::max(r.x + r.width, n.x + n.width);
+        const double bottom = std::max(r.y + r.height, n.y + n.height);
+        r.x = std::min(r.x, n.x);
+        r.y = std::min(r.y, n.y);
+        r.width = right - r.x;
+        r.height = bottom - r.y;
+    }
+    return r;
+}
+
+// Frames of a terminal at 12 a second, each reading the rows it shows: a row is its text and
+// where it stands.
+struct RowsOnScreen {
+    struct Row {
+        double y;
+        std::string text;
+        double from;
+        double to;
+        // Times at which the recogniser read nothing there though the row showed.
+        std::vector<std::pair<double, double>> unread;
+    };
+    std::vector<Row> rows;
+
+    std::vector<Analyzer::FrameText> frames(double end) const {
+        std::vector<Analyzer::FrameText> all;
+        for (int k = 0; k / 12.0 <= end + 1e-9; ++k) {
+            const double t = k / 12.0;
+            Analyzer::FrameText frame{t, 0, {}};
+            for (const Row& row : rows) {
+                const bool shown = t >= row.from - 1e-9 && t < row.to - 1e-9;
+                const bool unread = std::any_of(row.unread.begin(), row.unread.end(), [&](auto u) {
+                    return t >= u.first - 1e-9 && t < u.second - 1e-9;
+                });
+                if (shown && !unread)
+                    frame.lines.push_back(
+                        {{0.01, row.y, 0.006 * static_cast<double>(row.text.size()), 0.02},
+                         row.text});
+            }
+            all.push_back(std::move(frame));
+        }
+        return all;
+    }
+};
+
+// A key that wraps leaves a short rest on the row below, which the recogniser reads now and then
+// only: that row is hidden from the moment its key's row is (before the rest's first character
+// comes) for as long as the key's row shows, also where it read nothing.
+TEST(SecretGroupingTests, AWrappedKeysRestIsHiddenWhileItsKeysRowShows) {
+    const std::string label = "$ ./deploy --token=";
+    const std::string key = "z4u2eQKnK6SeR6F4GuY0bq8deOfOGncai3aO3PX";
+    const std::string rest = "aO3PXt";
+    RowsOnScreen screen;
+    screen.rows.push_back({0.5, label + key, 0.5, 3.0, {}});
+    screen.rows.push_back({0.52, rest, 1.0, 3.0, {{1.5, 2.2}, {2.5, 3.0}}});
+    const std::vector<Analyzer::FrameText> frames = screen.frames(3.0);
+    const Analyzer::CredentialObservation::KeyRow keyRow{
+        label + key, label.size(), {0.01, 0.5, 0.006 * 58, 0.02}};
+    std::vector<Observation> observations;
+    for (const Analyzer::FrameText& frame : frames)
+        for (const Analyzer::FrameText::Line& line : frame.lines) {
+            Observation o =
+                seen(frame.time, line.text == rest ? rest : key, 0.2, line.region.y + 0.01);
+            o.line = line.text;
+            o.secretStart = line.text == rest ? 0 : label.size();
+            o.lineRegion = line.region;
+            if (line.text == rest) o.wrappedFrom = keyRow;
+            observations.push_back(o);
+        }
+    const std::vector<TimelineRedactionDetection> detections =
+        Analyzer::makeDetections(observations, frames, {0, 3.0, 3.0});
+    // The rest's row is hidden from the frame its key's row first shows to the end, and nothing
+    // is before its key's row shows.
+    // Where the rest's readings put it.
+    const TimelineNormalizedRect restRow = seen(1.0, rest, 0.2, 0.53).match.region;
+    for (const Analyzer::FrameText& frame : frames) {
+        const bool hidden = std::any_of(detections.begin(), detections.end(), [&](const auto& d) {
+            const auto box = drawnAt(d, frame.time);
+            return box && box->x <= restRow.x + 1e-9 && box->y <= restRow.y + 1e-9 &&
+                   box->x + box->width >= restRow.x + restRow.width - 1e-9 &&
+                   box->y + box->height >= restRow.y + restRow.height - 1e-9;
+        });
+        if (frame.time >= 0.5 - 1e-9) {
+            EXPECT_TRUE(hidden) << frame.time;
+        } else if (frame.time < 0.5 - 1.0 / 12.0 - 1e-9) {
+            EXPECT_FALSE(std::any_of(detections.begin(), detections.end(), [&](const auto& d) {
+                return drawnAt(d, frame.time);
+            })) << frame.time;
+        }
+    }
+}
+
+// Two readings of one row (a key read two ways, too unlike to be one group) with frames between
+// them that the recogniser misread: one detection, no frame between them left uncovered.
+TEST(SecretGroupingTests, DetectionsOfOneRowLeaveNoFrameBetweenThemUncovered) {
+    const std::string first = "eyJhbGciOiJIUzI1NiJ9abcdefghijklmnop";
+    const std::string second = "Q8Zr2LmX5tP0wK7nV3bYa9Cd4Ef6Gh1Jk2Lm";
+    RowsOnScreen screen;
+    screen.rows.push_back({0.5, first, 0.0, 1.1, {}});
+    screen.rows.push_back({0.5, "%%%%%%%%%%%%", 1.1, 1.45, {}});
+    screen.rows.push_back({0.5, second, 1.45, 2.5, {}});
+    const std::vector<Analyzer::FrameText> frames = screen.frames(2.5);
+    std::vector<Observation> observations;
+    for (const Analyzer::FrameText& frame : frames)
+        for (const Analyzer::FrameText::Line& line : frame.lines) {
+            if (line.text.front() == '%') continue;
+            Observation o = seen(frame.time, line.text, 0.2, 0.51);
+            o.line = line.text;
+            o.lineRegion = line.region;
+            observations.push_back(o);
+        }
+    const std::vector<TimelineRedactionDetection> detections =
+        Analyzer::makeDetections(observations, frames, {0, 2.5, 2.5});
+    // One detection of the row: none starts anew where the text showed already.
+    ASSERT_EQ(detections.size(), 1u);
+    for (const Analyzer::FrameText& frame : frames)
+        EXPECT_TRUE(std::any_of(detections.begin(), detections.end(), [&](const auto& d) {
+            return d.start <= frame.time + 1e-9 && frame.time <= d.end + 1e-9;
+        })) << frame.time;
+}
+
+// Two readings of one row at once, the second of only part of it: made one, the box at each
+// frame still holds what each reading's own box did then.
+TEST(SecretGroupingTests, ReadingsOfOneRowMadeOneKeepEachReadingsBox) {
+    const std::string whole = "eyJhbGciOiJIUzI1NiJ9abcdefghijklmnop";
+    const std::string part = "Q8Zr2LmX5tP0wK7n";
+    RowsOnScreen screen;
+    screen.rows.push_back({0.5, whole, 0.0, 2.0, {}});
+    const std::vector<Analyzer::FrameText> frames = screen.frames(2.5);
+    std::vector<Observation> wholeReadings;
+    std::vector<Observation> partReadings;
+    for (const Analyzer::FrameText& frame : frames) {
+        if (frame.time < 2.0 - 1e-9) {
+            Observation o = seen(frame.time, whole, 0.2, 0.51);
+            o.line = whole;
+            o.lineRegion = frame.lines[0].region;
+            wholeReadings.push_back(o);
+        }
+        if (frame.time > 1.0 - 1e-9) {
+            Observation o = seen(frame.time, part, 0.2, 0.51);
+            o.match.region.width = 0.08;
+            partReadings.push_back(o);
+        }
+    }
+    const Analyzer::ScanRange range{0, 2.5, 2.5};
+    std::vector<Observation> all = wholeReadings;
+    all.insert(all.end(), partReadings.begin(), partReadings.end());
+    const std::vector<TimelineRedactionDetection> made =
+        Analyzer::makeDetections(all, frames, range);
+    ASSERT_EQ(made.size(), 1u);
+    for (const std::vector<Observation>* readings : {&wholeReadings, &partReadings}) {
+        const std::vector<TimelineRedactionDetection> alone =
+            Analyzer::makeDetections(*readings, frames, range);
+        ASSERT_EQ(alone.size(), 1u);
+        for (const Analyzer::FrameText& frame : frames) {
+            const auto own = drawnAt(alone[0], frame.time);
+            if (!own) continue;
+            const auto box = drawnAt(made[0], frame.time);
+            ASSERT_TRUE(box) << frame.time;
+            EXPECT_LE(box->x, own->x + 1e-9) << frame.time;
+            EXPECT_LE(box->y, own->y + 1e-9) << frame.time;
+            EXPECT_GE(box->x + box->width, own->x + own->width - 1e-9) << frame.time;
+            EXPECT_GE(box->y + box->height, own->y + own->height - 1e-9) << frame.time;
+        }
+    }
+}
+
+// A text read at a row that another detection holds, which then moves off it (a second reading
+// of the row that the recogniser later found on the row above, scrolling): the two may be one only
+// while that keeps each box within a line.
+TEST(SecretGroupingTests, ReadingsThatPartAtOneRowKeepBoxesOfALine) {
+    const std::string still = "eyJhbGciOiJIUzI1NiJ9abcdefghijklmnop";
+    const std::string moving = "Q8Zr2LmX5tP0wK7nV3bYa9Cd4Ef6Gh1Jk2Lm";
+    std::vector<Observation> observations;
+    for (int k = 0; k <= 36; ++k) {
+        const double t = k / 12.0;
+        Observation o = seen(t, still, 0.2, 0.55);
+        o.match.region.height = 0.02;
+        observations.push_back(o);
+        if (k < 12) continue;
+        const double y = 0.54 - 0.005 * std::min(24, k - 12);
+        Observation m = seen(t, moving, 0.2, y + 0.01);
+        m.match.region.height = 0.02;
+        m.match.region.y = y;
+        observations.push_back(m);
+    }
+    const std::vector<TimelineRedactionDetection> detections =
+        Analyzer::makeDetections(observations, {}, {0, 3.0, 3.0});
+    for (const TimelineRedactionDetection& d : detections)
+        for (const TimelineRedactionSample& sample : d.samples)
+            EXPECT_LE(sample.region.height, 0.02 * 1.25 + 1e-9) << sample.t;
+    // The row that stays is hidden throughout.
+    for (const Observation& o : observations)
+        if (o.match.canonicalText == still)
+            EXPECT_TRUE(std::any_of(detections.begin(), detections.end(),
+                                    [&](const auto& d) {
+                                        const auto box = drawnAt(d, o.time);
+                                        return box && box->y <= o.match.region.y + 1e-9 &&
+                                               box->y + box->height >=
+                                                   o.match.region.y + o.match.region.height - 1e-9;
+                                    }))
+                << o.time << " " << o.match.region.y;
+}
+
+// A reading as unsure as a guess makes no detection on its own (a digest's line once read as a
+// token at confidence 0.12 or 0.16); a sure one of the same text does.
+TEST(SecretGroupingTests, UnsureReadingsMakeNoDetectionOnTheirOwn) {
+    for (const double confidence : {0.12, 0.16, 0.5}) {
+        std::vector<Observation> observations;
+        for (int k = 0; k < 13; ++k)
+            observations.push_back(seen(k / 12.0, twenty, 0.5, 0.5, confidence));
+        EXPECT_EQ(Analyzer::makeDetections(observations, {}, {0, 2.0, 2.0}).size(),
+                  confidence < 0.2 ? 0u : 1u)
+            << confidence;
+    }
 }
 
 // The same key at the top of the screen for a second, gone, then listed lower down: one detection

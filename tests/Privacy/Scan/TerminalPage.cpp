@@ -135,21 +135,31 @@ TerminalPage TerminalRenderer::page(const std::vector<std::string>& lines, std::
     image.fill(background);
     {
         QPainter painter(&image);
+        // A window short of the frame: the desktop around it, and its one-pixel frame.
+        if (m_look.left > 0 || m_look.windowWidth > 0) {
+            const int windowWidth =
+                m_look.windowWidth > 0 ? m_look.windowWidth : m_look.width - m_look.left;
+            painter.fillRect(image.rect(), QColor(58, 110, 165));
+            painter.fillRect(QRect(m_look.left, 0, windowWidth, m_look.height),
+                             QColor(120, 120, 120));
+            painter.fillRect(QRect(m_look.left + 1, 0, windowWidth - 2, m_look.height), background);
+        }
         painter.setFont(terminalFont(m_look));
         painter.setPen(foreground);
         // Every character in its own cell, as a terminal places them.
+        const double x0 = m_look.left + m_look.margin;
         for (const TerminalRow& r : page.rows)
             for (std::size_t c = 0; c < r.text.size(); ++c)
                 if (r.text[c] != ' ')
-                    painter.drawText(QPointF(m_look.margin + m_advance * static_cast<double>(c),
-                                             r.top + m_ascent),
-                                     QString(QLatin1Char(r.text[c])));
+                    painter.drawText(
+                        QPointF(x0 + m_advance * static_cast<double>(c), r.top + m_ascent),
+                        QString(QLatin1Char(r.text[c])));
         if (cursor && !page.rows.empty()) {
             const TerminalRow& last = page.rows.back();
             const std::size_t column = last.text.size();
             if (column < static_cast<std::size_t>(m_look.columns))
-                painter.fillRect(QRectF(m_look.margin + m_advance * static_cast<double>(column),
-                                        last.top, m_advance, m_pitch),
+                painter.fillRect(QRectF(x0 + m_advance * static_cast<double>(column), last.top,
+                                        m_advance, m_pitch),
                                  foreground);
         }
     }
@@ -160,6 +170,16 @@ TerminalPage TerminalRenderer::page(const std::vector<std::string>& lines, std::
     return page;
 }
 
+void placeBeside(TerminalPage& onto, const TerminalRenderer& renderer, const TerminalPage& page) {
+    const TerminalLook& look = renderer.look();
+    const int right = look.windowWidth > 0 ? look.left + look.windowWidth : look.width;
+    const int width = std::min(right, onto.frame.width()) - look.left;
+    if (width <= 0) return;
+    for (int y = 0; y < std::min(onto.frame.height(), page.frame.height()); ++y)
+        std::memcpy(onto.frame.row(y) + 4 * look.left, page.frame.row(y) + 4 * look.left,
+                    static_cast<std::size_t>(width) * 4);
+}
+
 QRect TerminalRenderer::ink(const TerminalPage& page, std::size_t line, std::size_t column) const {
     const std::size_t columns = static_cast<std::size_t>(m_look.columns);
     for (const TerminalRow& r : page.rows) {
@@ -168,8 +188,8 @@ QRect TerminalRenderer::ink(const TerminalPage& page, std::size_t line, std::siz
         if (c >= r.text.size()) return {};
         const unsigned char ch = static_cast<unsigned char>(r.text[c]);
         if (ch >= m_glyphInk.size() || m_glyphInk[ch].isEmpty()) return {};
-        const int x =
-            static_cast<int>(std::lround(m_look.margin + m_advance * static_cast<double>(c)));
+        const int x = static_cast<int>(
+            std::lround(m_look.left + m_look.margin + m_advance * static_cast<double>(c)));
         return m_glyphInk[ch].translated(x, r.top + m_ascent);
     }
     return {};
@@ -243,10 +263,10 @@ bool TerminalRenderer::touched(const TerminalPage& page, std::size_t line,
     for (const TerminalRow& r : page.rows) {
         if (r.line != line || r.text.find_first_not_of(' ') == std::string::npos) continue;
         const int left =
-            m_look.margin +
+            m_look.left + m_look.margin +
             static_cast<int>(m_advance * static_cast<double>(r.text.find_first_not_of(' ')));
         const int right =
-            m_look.margin +
+            m_look.left + m_look.margin +
             static_cast<int>(std::ceil(m_advance * static_cast<double>(r.text.size())));
         const QRect band(QPoint(left, r.top), QPoint(right, r.top + m_pitch - 1));
         for (const TimelineNormalizedRect& region : regions) {

@@ -3,9 +3,9 @@
 // Pages of a terminal as a coding demo shows one: DejaVu Sans Mono at a demo's pixel size, or
 // xterm's own core bitmap font (misc-fixed 6x13, from the font file the X server serves it
 // from, so every pixel is xterm's), dark on light as xterm draws by default or light on dark,
-// lines wrapped at the terminal's last column. The secret scan's rules are judged on what the
-// recogniser reads off such pages, where an underscore comes back as a space and a long word in
-// pieces, not on the text that was typed.
+// lines wrapped at the terminal's last column, alone on the frame or beside another window. The
+// secret scan's rules are judged on what the recogniser reads off such pages, where an
+// underscore comes back as a space and a long word in pieces, not on the text that was typed.
 
 #include <QRect>
 #include <cstddef>
@@ -33,6 +33,10 @@ struct TerminalLook {
     int margin = 8;
     TerminalFont font = TerminalFont::dejaVuSansMono;
     TerminalColours colours = TerminalColours::darkOnLight;
+    // The window's left edge on the frame and its width (none: to the frame's right edge); the
+    // desktop shows around it, and another window may stand beside it (`placeBeside`).
+    int left = 0;
+    int windowWidth = 0;
 };
 
 // The look's name for a test's or a figure's label ("DejaVu Sans Mono 13 px, light on dark").
@@ -108,6 +112,10 @@ private:
     // Ink of each printable ASCII character from its origin on the baseline.
     std::vector<QRect> m_glyphInk;
 };
+
+// Puts the window of `page` (drawn by `renderer`) onto `onto`'s frame, beside the window there: two
+// terminals side by side, as a demo shows them. Each renderer still answers for its own rows.
+void placeBeside(TerminalPage& onto, const TerminalRenderer& renderer, const TerminalPage& page);
 
 // The pixel rectangle a normalised region (top-left origin) touches, edges rounded outwards.
 QRect pixelRect(const TimelineNormalizedRect& region, int width, int height);

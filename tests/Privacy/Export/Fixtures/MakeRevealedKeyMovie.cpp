@@ -28,13 +28,11 @@ int main(int argc, char** argv) {
                                                   demo::fps, demo::frameCount, demo::frameLines);
         namespace take = vexelo::terminal_take_movie;
         std::filesystem::remove(take::file(folder));
-        const vexelo::scan_test_support::TerminalRenderer renderer(take::look());
-        vexelo::scan_test_support::writeMovie(
-            take::file(folder), take::width, take::height, take::fps, take::frameCount(),
-            [&](int i) {
-                const take::Screen& screen = take::screens()[static_cast<std::size_t>(i)];
-                return renderer.page(screen.lines, 0, screen.cursor).frame;
-            });
+        const vexelo::scan_test_support::TerminalRenderer left(take::look());
+        const vexelo::scan_test_support::TerminalRenderer right(take::rightLook());
+        vexelo::scan_test_support::writeMovie(take::file(folder), take::width, take::height,
+                                              take::fps, take::frameCount(),
+                                              [&](int i) { return take::frameAt(i, left, right); });
     } catch (const std::exception& error) {
         std::fprintf(stderr, "the test movies could not be written: %s\n", error.what());
         return 1;
