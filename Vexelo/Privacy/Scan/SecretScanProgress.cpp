@@ -50,9 +50,8 @@ void SecretScanProgress::reading(const std::string& message, std::size_t done, s
     const double now = m_clock();
     m_phase = Phase::reading;
     m_expectedSteps = resamplingSteps;
-    if (done >= 1 && m_firstSampleDone < 0) m_firstSampleDone = now;
     m_readingSeconds = now - m_start;
-    // The first sample is read whole: its time says nothing of the others'.
+    // One sample says nothing of the pace yet.
     if (done < 2) {
         m_message = message;
         m_lastReport = m_lastHeard = now;
@@ -61,7 +60,10 @@ void SecretScanProgress::reading(const std::string& message, std::size_t done, s
         if (m_report) m_report(m_message, m_fraction);
         return;
     }
-    m_samplePace = (now - m_firstSampleDone) / static_cast<double>(done - 1);
+    // Over all of them since the scan began: samples decoded ahead while a frame is read whole
+    // are done in a burst after it, and a pace taken since then would say the rest is nearly
+    // done.
+    m_samplePace = (now - m_start) / static_cast<double>(done);
     const double samplesLeft = static_cast<double>(total > done ? total - done : 0);
     const double readingLeft = (samplesLeft + static_cast<double>(resamplingSteps)) * m_samplePace;
     report(message, readingLeft + reviewingShare * (m_readingSeconds + readingLeft));

@@ -2,7 +2,7 @@
 
 // How far a secret scan has gone, as a share of the time it takes, so that a time left worked out
 // from its fractions holds through its phases: the reading of the samples weighs what is left of
-// them at the pace they were read (the first, read whole, aside), the re-sampling of scrolls its
+// them at the pace they were read since the scan began, the re-sampling of scrolls its
 // frames at the main pass's pace until its own is known, the reviewing a share of the reading
 // until it says how far it is. A phase that says nothing for a while is reported again with the
 // fraction its expected pace has brought meanwhile.
@@ -56,8 +56,7 @@ private:
     double m_leftAtLastReport = 0;
     double m_lastHeard = 0;
     std::size_t m_expectedSteps = 0;
-    // The main pass: when its first sample was done, and the pace after it.
-    double m_firstSampleDone = -1;
+    // The main pass's pace.
     double m_samplePace = 0;
     double m_readingSeconds = 0;
     // The re-sampling: when it began and its own pace once measured.

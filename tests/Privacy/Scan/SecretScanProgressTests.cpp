@@ -70,7 +70,7 @@ std::vector<Heard> run(const Scan& scan) {
 
 // The fraction is the share of the scan's time gone by, so that a time left worked out from it
 // holds: through a re-sampling as long as the main pass (at its pace: a re-sampling faster or
-// slower than that is known only once it runs) and none, the first sample read whole aside.
+// slower than that is known only once it runs) and none, and past a first sample read whole.
 TEST(SecretScanProgressTests, TheFractionFollowsTheTimeOfEachPhase) {
     struct Case {
         const char* name;
@@ -79,7 +79,7 @@ TEST(SecretScanProgressTests, TheFractionFollowsTheTimeOfEachPhase) {
     const std::vector<Case> cases = {
         {"re-sampling as long as the reading", {1, 240, 0.1, 240, 0.1, true, 4}},
         {"no re-sampling", {2, 240, 0.1, 0, 0.1, true, 3}},
-        {"a first sample read whole as long as the rest", {12, 120, 0.1, 120, 0.1, true, 2}},
+        {"a first sample read whole, as a take's first frame", {2, 480, 0.1, 0, 0.1, true, 2}},
     };
     for (const Case& c : cases) {
         const std::vector<Heard> heard = run(c.scan);
