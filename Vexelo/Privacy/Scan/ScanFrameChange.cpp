@@ -214,23 +214,36 @@ std::vector<ScanRowBand> readingPieces(const PixelBuffer& frame,
         return *high - *low <= blankRowContrast;
     };
     for (const ScanRowBand& band : bands) {
+        const int height = band.bottom - band.top;
+        const int count = height / pieceRows;
+        if (height <= pieceRows + pieceRows / 2 || count < 2) {
+            pieces.push_back(band);
+            continue;
+        }
+        // The band's text is shared evenly among the pieces, not its rows: what costs is the
+        // text, and a page's blank half would make pieces with nothing to read beside pieces
+        // crowded with lines.
+        std::vector<bool> blankRow(static_cast<std::size_t>(height));
+        int textRows = 0;
+        for (int y = 0; y < height; ++y) {
+            blankRow[y] = blank(band.top + y);
+            if (!blankRow[y]) ++textRows;
+        }
+        const double share = static_cast<double>(textRows) / count;
         int top = band.top;
-        while (band.bottom - top > pieceRows + pieceRows / 2) {
-            // The blank row nearest the piece's height, within half a piece of it; else the first
-            // blank row after that.
-            const int target = top + pieceRows;
-            int cut = -1;
-            for (int offset = 0; offset <= pieceRows / 2 && cut < 0; ++offset)
-                for (const int y : {target - offset, target + offset})
-                    if (y > top && y < band.bottom && blank(y)) {
-                        cut = y;
-                        break;
-                    }
-            for (int y = target + pieceRows / 2 + 1; cut < 0 && y < band.bottom; ++y)
-                if (blank(y)) cut = y;
-            if (cut < 0) break;
-            pieces.push_back({top, cut});
-            top = cut;
+        int seen = 0;
+        int cuts = 0;
+        for (int y = 0; y < height && cuts + 1 < count; ++y) {
+            if (!blankRow[y]) {
+                ++seen;
+                continue;
+            }
+            // A cut at the first blank row after the piece's share of text.
+            if (seen >= share * (cuts + 1) && band.top + y > top) {
+                pieces.push_back({top, band.top + y});
+                top = band.top + y;
+                ++cuts;
+            }
         }
         pieces.push_back({top, band.bottom});
     }

@@ -50,8 +50,9 @@ ScanFrameSignature scanFrameSignature(const PixelBuffer& frame);
 ScanFrameChange scanFrameChange(const PixelBuffer& earlier, const PixelBuffer& later);
 ScanFrameChange scanFrameChange(const ScanFrameSignature& earlier, const ScanFrameSignature& later);
 
-// `bands` of `frame` cut at blank rows into pieces about `pieceRows` high, to be read one by one
-// on several cores: a frame read whole is read in pieces. A band no more than half as high again
+// `bands` of `frame` cut at blank rows into pieces, to be read one by one on several cores: a
+// frame read whole is read in pieces. A band is cut into as many pieces as `pieceRows` goes into
+// its height, each holding about as many rows of text; a band no more than half as high again
 // stays whole, and a piece ends only at a blank row or its band's edge, so no line is cut.
 std::vector<ScanRowBand> readingPieces(const PixelBuffer& frame,
                                        const std::vector<ScanRowBand>& bands, int pieceRows);

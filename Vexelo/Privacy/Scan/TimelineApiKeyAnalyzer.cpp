@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <deque>
@@ -21,9 +22,11 @@
 #include "Vexelo/Privacy/Scan/FrameTextRecognizer.h"
 #include "Vexelo/Privacy/Scan/ScanFrameChange.h"
 #include "Vexelo/Privacy/Scan/SecretScanPlan.h"
+#include "Vexelo/Privacy/Scan/SecretScanProgress.h"
 #include "Vexelo/Privacy/Text/SensitiveText.h"
 #include "Vexelo/Privacy/Text/TextSimilarity.h"
 #include "Vexelo/Rendering/Frames/AssetFrameProvider.h"
+#include "Vexelo/Rendering/Frames/PlanarPictureConversion.h"
 
 namespace vexelo {
 
@@ -160,10 +163,13 @@ public:
             Job& job = m_jobs[index];
             job.frames = std::move(frames);
             job.pieces.resize(job.frames.size());
+            job.frameTasksLeft.assign(job.frames.size(), 1);
             job.result.lines.resize(job.frames.size());
             job.tasksLeft = job.frames.size();
-            for (std::size_t k = 0; k < job.frames.size(); ++k)
+            for (std::size_t k = 0; k < job.frames.size(); ++k) {
+                if (!job.frames[k].repeatsPrevious) ++m_heldFrames;
                 m_tasks.push_back({index, k, std::nullopt, 0});
+            }
         }
         m_tasksChanged.notify_all();
     }
@@ -173,16 +179,26 @@ public:
     }
     bool nextIsReady() const {
         std::lock_guard lock(m_mutex);
-        const auto found = m_jobs.find(m_nextTaken);
-        return found != m_jobs.end() && found->second.tasksLeft == 0;
+        return nextReady();
+    }
+    // Waits until fewer than `frameLimit` frames' pictures are held and fewer than `jobLimit`
+    // jobs are in flight, or the oldest job is done.
+    // Whether there is room then. `idle` is called, without the lock, each second of the wait.
+    bool waitForRoom(std::size_t frameLimit, std::size_t jobLimit,
+                     const std::function<void()>& idle) {
+        std::unique_lock lock(m_mutex);
+        const auto room = [&] {
+            return m_heldFrames < frameLimit && m_nextSubmitted - m_nextTaken < jobLimit;
+        };
+        waitFor(
+            lock, [&] { return room() || nextReady(); }, idle);
+        return room();
     }
     // The result of the oldest job not yet taken; waits for it.
-    ScanJobResult takeNext() {
+    ScanJobResult takeNext(const std::function<void()>& idle) {
         std::unique_lock lock(m_mutex);
-        m_resultsChanged.wait(lock, [&] {
-            const auto found = m_jobs.find(m_nextTaken);
-            return found != m_jobs.end() && found->second.tasksLeft == 0;
-        });
+        waitFor(
+            lock, [&] { return nextReady(); }, idle);
         auto found = m_jobs.find(m_nextTaken);
         Job job = std::move(found->second);
         m_jobs.erase(found);
@@ -204,7 +220,26 @@ private:
         std::vector<std::vector<RecognizedLines>> pieces;
         ScanJobResult result;
         std::size_t tasksLeft = 0;
+        // Per frame: its picture is let go once they are done.
+        std::vector<std::size_t> frameTasksLeft;
     };
+
+    template <class Predicate>
+    void waitFor(std::unique_lock<std::mutex>& lock, Predicate ready,
+                 const std::function<void()>& idle) {
+        while (!m_resultsChanged.wait_for(lock, std::chrono::seconds(1), ready)) {
+            if (!idle) continue;
+            lock.unlock();
+            idle();
+            lock.lock();
+        }
+    }
+
+    // Under the lock.
+    bool nextReady() const {
+        const auto found = m_jobs.find(m_nextTaken);
+        return found != m_jobs.end() && found->second.tasksLeft == 0;
+    }
     // A frame to look at (no piece), or one of its pieces to read.
     struct Task {
         std::size_t job = 0;
@@ -241,6 +276,7 @@ private:
             job.result.lines[task.frame] = std::move(reading);
             job.pieces[task.frame].resize(pieces.size());
             job.tasksLeft += pieces.size();
+            job.frameTasksLeft[task.frame] += pieces.size();
             // Before the frames of later jobs, in order.
             for (std::size_t k = pieces.size(); k-- > 1;)
                 m_tasks.push_front({task.job, task.frame, pieces[k], k});
@@ -268,12 +304,23 @@ private:
         Job& job = m_jobs.at(task.job);
         job.pieces[task.frame][task.pieceIndex] = std::move(lines);
         if (error && !job.result.error) job.result.error = error;
-        finishTask(task.job);
+        finishTask(task);
     }
 
-    // Under the lock.
-    void finishTask(std::size_t index) {
-        if (--m_jobs.at(index).tasksLeft == 0) m_resultsChanged.notify_all();
+    // Under the lock. A frame whose work is done lets its picture go: the pictures held bound
+    // what decoding may run ahead, and a frame with nothing to read holds none for long.
+    void finishTask(const Task& task) {
+        Job& job = m_jobs.at(task.job);
+        bool changed = --job.tasksLeft == 0;
+        if (--job.frameTasksLeft[task.frame] == 0) {
+            ScanFrame& frame = job.frames[task.frame];
+            if (!frame.repeatsPrevious) {
+                frame.buffer = PixelBuffer();
+                --m_heldFrames;
+                changed = true;
+            }
+        }
+        if (changed) m_resultsChanged.notify_all();
     }
 
     void work() {
@@ -300,12 +347,12 @@ private:
                 if (!task.piece && !frame->repeatsPrevious && !m_cancelled)
                     examine(task, *frame, recognizer);
                 std::lock_guard lock(m_mutex);
-                finishTask(task.job);
+                finishTask(task);
             } catch (...) {
                 std::lock_guard lock(m_mutex);
                 Job& job = m_jobs.at(task.job);
                 if (!job.result.error) job.result.error = std::current_exception();
-                finishTask(task.job);
+                finishTask(task);
             }
         }
     }
@@ -319,6 +366,8 @@ private:
     std::map<std::size_t, Job> m_jobs;
     std::size_t m_nextSubmitted = 0;
     std::size_t m_nextTaken = 0;
+    // Frames submitted whose pictures are still held.
+    std::size_t m_heldFrames = 0;
     bool m_stopping = false;
     std::atomic<bool> m_cancelled = false;
     std::atomic<std::size_t> m_repeated = 0;
@@ -329,10 +378,15 @@ private:
     std::vector<std::thread> m_threads;
 };
 
-// Queues jobs while it holds fewer than its limit and hands finished ones, classified, to
-// `finish` in order on the calling thread, so reports stay in order and decoding runs ahead of
-// recognition. A frame whose pixels equal its movie's previous frame (a still screen) takes that
-// frame's lines instead of being read again; of a frame that follows another, only the rows that
+// Samples decoded ahead at most, while the oldest is still being read: frames with nothing to
+// read hold no picture, so a still screen decodes on while its first frame is read.
+constexpr std::size_t jobsAhead = 600;
+
+// Queues jobs while fewer than `limit` of their frames' pictures wait to be looked at or read,
+// and hands finished ones, classified, to `finish` in order on the calling thread, so reports
+// stay in order and decoding runs ahead of recognition. A frame whose pixels equal its movie's
+// previous frame (a still screen) takes that frame's lines and findings instead of being read
+// again; of a frame that follows another, only the rows that
 // changed are read, the other lines carried where their pixels went. What is read costs what
 // changed on screen: a still screen nothing, a line typed that line, a scroll the rows it brings.
 class OrderedRecognition {
@@ -341,12 +395,14 @@ public:
 
     // What each frame read goes to `texts`; the calling thread's work holds one of `permits`.
     OrderedRecognition(RecognitionPool& pool, WorkPermits& permits, std::size_t limit,
-                       Finish finish, std::vector<Analyzer::FrameText>& texts)
+                       Finish finish, std::vector<Analyzer::FrameText>& texts,
+                       std::function<void()> idle)
         : m_pool(pool),
           m_permits(permits),
           m_limit(limit),
           m_finish(std::move(finish)),
-          m_texts(texts) {}
+          m_texts(texts),
+          m_idle(std::move(idle)) {}
 
     // `buffers` holds one picture per frame of the job.
     void add(ScanJob job, std::vector<PixelBuffer> buffers) {
@@ -371,8 +427,10 @@ public:
         comparing.reset();
         m_pending.push_back(std::move(job));
         m_pool.submit(std::move(frames));
-        while (m_pool.inFlight() >= m_limit || (m_pool.inFlight() > 0 && m_pool.nextIsReady()))
-            finishNext();
+        for (;;) {
+            while (m_pool.inFlight() > 0 && m_pool.nextIsReady()) finishNext();
+            if (m_pool.waitForRoom(m_limit, jobsAhead, m_idle)) break;
+        }
     }
     void finishAll() {
         while (!m_pending.empty()) finishNext();
@@ -380,7 +438,7 @@ public:
 
 private:
     void finishNext() {
-        ScanJobResult result = m_pool.takeNext();
+        ScanJobResult result = m_pool.takeNext(m_idle);
         const WorkPermits::Held working(m_permits);
         const ScanJob job = std::move(m_pending.front());
         m_pending.pop_front();
@@ -389,7 +447,12 @@ private:
         for (std::size_t k = 0; k < job.frames.size() && k < result.lines.size(); ++k) {
             const ScanFrameInfo& info = job.frames[k];
             RecognizedLines& lines = m_lastLines[info.movie];
-            if (std::optional<ScanFrameReading>& reading = result.lines[k]) {
+            std::optional<ScanFrameReading>& reading = result.lines[k];
+            const auto before = m_lastRecognition.find(info.movie);
+            const bool unchanged = before != m_lastRecognition.end() &&
+                                   (!reading || (reading->change && reading->change->shift == 0 &&
+                                                 reading->change->bands.empty()));
+            if (reading && !unchanged) {
                 if (reading->change)
                     lines = linesAfterChange(lines, *reading->change, std::move(reading->lines),
                                              reading->frameHeight);
@@ -397,7 +460,10 @@ private:
                     lines = std::move(reading->lines);
             }
             m_texts.push_back(Analyzer::frameText(lines, info.time, info.movie));
-            Analyzer::FrameRecognition recognition = Analyzer::observeLines(lines, info.time);
+            Analyzer::FrameRecognition recognition =
+                unchanged
+                    ? Analyzer::observedAgain(before->second, info.time)
+                    : (m_lastRecognition[info.movie] = Analyzer::observeLines(lines, info.time));
             for (Analyzer::CredentialObservation& o : recognition.observations)
                 o.match.sampleTime = info.sampleTime;
             recognitions.push_back(std::move(recognition));
@@ -410,10 +476,37 @@ private:
     std::size_t m_limit;
     Finish m_finish;
     std::vector<Analyzer::FrameText>& m_texts;
+    // Called while a wait for the workers lasts.
+    std::function<void()> m_idle;
     std::deque<ScanJob> m_pending;
     std::map<std::size_t, PixelBuffer> m_lastFrame;
     std::map<std::size_t, std::shared_ptr<LazySignature>> m_lastSignature;
     std::map<std::size_t, RecognizedLines> m_lastLines;
+    // Each movie's last frame's recognition that was made, not taken again.
+    std::map<std::size_t, Analyzer::FrameRecognition> m_lastRecognition;
+};
+
+// A guess, while the main pass runs, of the frames the re-sampling of scrolls will read: each
+// text seen again elsewhere after a jump, as `scrollWindows` finds them (by the reading's own
+// text here, not its group), brings the frames between its two sightings. Counted over the
+// samples read so far, it is spread over the take.
+class ResamplingGuess {
+public:
+    void add(const Analyzer::CredentialObservation& observation) {
+        const auto [last, first] = m_last.try_emplace(observation.match.canonicalText, observation);
+        if (first) return;
+        for (const Analyzer::ScrollWindow& w : Analyzer::scrollWindows({last->second, observation}))
+            m_steps +=
+                static_cast<std::size_t>(std::max(0.0, std::round(60 * (w.end - w.start)) - 1));
+        last->second = observation;
+    }
+    std::size_t steps(std::size_t samplesRead, std::size_t samples) const {
+        return samplesRead == 0 ? 0 : m_steps * samples / samplesRead;
+    }
+
+private:
+    std::map<std::string, Analyzer::CredentialObservation> m_last;
+    std::size_t m_steps = 0;
 };
 
 // The cores the process may run on: its affinity, which `taskset` or a container's limits set
@@ -425,19 +518,57 @@ int usableCores() {
     return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
 }
 
-// A movie's frames, decoded on the calling thread alone: the scan's other threads are busy
-// reading, and a decoder's own team would work beside them.
-std::unique_ptr<AssetFrameProvider> openScanReader(const TimelineProject& project,
-                                                   const SecretScanMovie& movie, int fps,
-                                                   const Analyzer::FrameSize& size) {
+// A movie's frames, decoded and converted on the calling thread alone: the scan's other threads
+// are busy reading, and a decoder's or a scaler's own team would work beside them. A picture that
+// needs no scaling goes through the planar converter, the scaler's very bytes in a fraction of
+// its time.
+class ScanFrameReader {
+public:
+    explicit ScanFrameReader(std::unique_ptr<AssetFrameProvider> reader)
+        : m_reader(std::move(reader)) {}
+
+    AssetFrame frame(MovieTime time) {
+        const DeferredAssetFrame deferred = m_reader->deferredFrame(time);
+        AssetFrame frame{std::nullopt, deferred.time()};
+        if (!deferred.hasFrame()) return frame;
+        if (const std::optional<HeldPlanarPicture> planar = deferred.planarPicture()) {
+            PixelBuffer pixels = spareBuffer(planar->picture.width, planar->picture.height);
+            convertPlanarToBGRA(planar->picture, planar->factors, pixels);
+            frame.buffer = std::move(pixels);
+        } else {
+            frame.buffer = deferred.buffer();
+        }
+        return frame;
+    }
+
+private:
+    // A buffer of the size that the scan no longer holds, or a new one.
+    PixelBuffer spareBuffer(int width, int height) {
+        for (const PixelBuffer& spare : m_spares)
+            if (spare.isUniquelyHeld() && spare.width() == width && spare.height() == height)
+                return spare;
+        PixelBuffer made(width, height);
+        if (m_spares.size() < maximumSpares) m_spares.push_back(made);
+        return made;
+    }
+    // About what the scan holds at once: the pictures waiting to be read and their neighbours.
+    static constexpr std::size_t maximumSpares = 64;
+
+    std::unique_ptr<AssetFrameProvider> m_reader;
+    std::vector<PixelBuffer> m_spares;
+};
+
+std::unique_ptr<ScanFrameReader> openScanReader(const TimelineProject& project,
+                                                const SecretScanMovie& movie, int fps,
+                                                const Analyzer::FrameSize& size) {
     const FrameRenderSize renderSize{size.width, size.height};
     constexpr int decoderThreads = 1;
     if (movie.mediaRelativePath)
-        return AssetFrameProvider::openPackageMedia(project.packageURL, *movie.mediaRelativePath,
-                                                    fps, MovieTime::invalid(), false, renderSize,
-                                                    decoderThreads);
-    return std::make_unique<AssetFrameProvider>(movie.url, fps, MovieTime::invalid(), false,
-                                                renderSize, decoderThreads);
+        return std::make_unique<ScanFrameReader>(AssetFrameProvider::openPackageMedia(
+            project.packageURL, *movie.mediaRelativePath, fps, MovieTime::invalid(), false,
+            renderSize, decoderThreads));
+    return std::make_unique<ScanFrameReader>(std::make_unique<AssetFrameProvider>(
+        movie.url, fps, MovieTime::invalid(), false, renderSize, decoderThreads));
 }
 
 void report(const TimelineSecretScanning::Progress& progress, const std::string& message,
@@ -526,12 +657,24 @@ TimelineApiKeyAnalyzer::FrameRecognition TimelineApiKeyAnalyzer::recognizeFrame(
     return observeLines(recognizer.recognize(frame), time);
 }
 
+TimelineApiKeyAnalyzer::FrameRecognition TimelineApiKeyAnalyzer::observedAgain(
+    const FrameRecognition& earlier, double time) {
+    FrameRecognition again = earlier;
+    for (CredentialObservation& o : again.observations)
+        o.time = o.match.start = o.match.end = o.match.sampleTime = time;
+    again.logLine = fmt::format("frame t={:.3f} as before: {}", time, earlier.logLine);
+    return again;
+}
+
 std::vector<TimelineRedactionDetection> TimelineApiKeyAnalyzer::analyze(
     const TimelineProject& project, const Progress& progress) {
+    SecretScanProgress scanProgress(
+        [&](const std::string& message, double fraction) { report(progress, message, fraction); });
+    const auto stillWorking = [&] { scanProgress.stillWorking(); };
     const SecretScanPlan plan(project);
     const std::vector<SecretScanMovie>& movies = plan.movies();
     std::vector<FrameSize> sizes;
-    std::vector<std::unique_ptr<AssetFrameProvider>> readers;
+    std::vector<std::unique_ptr<ScanFrameReader>> readers;
     for (const SecretScanMovie& movie : movies) {
         sizes.push_back(analysisFrameSize(movie.url, project.sourceAspectRatio));
         scanLog().info("OCR analysis resolution {}x{}", sizes.back().width, sizes.back().height);
@@ -540,7 +683,7 @@ std::vector<TimelineRedactionDetection> TimelineApiKeyAnalyzer::analyze(
 
     const std::vector<double> samples = sampleTimes(project);
     if (samples.empty()) throw AnalysisError(AnalysisError::Kind::noRecognizableFrames);
-    report(progress, "Preparing scan\u2026", 0.01);
+    scanProgress.preparing("Preparing scan\u2026");
 
     const int threadCount = recognitionThreadCount(m_options);
     const std::size_t queueLimit = static_cast<std::size_t>(threadCount) * 2;
@@ -554,6 +697,7 @@ std::vector<TimelineRedactionDetection> TimelineApiKeyAnalyzer::analyze(
     std::size_t framesResampled = 0;
     const std::size_t sampleCount = samples.size();
     {
+        ResamplingGuess resampling;
         OrderedRecognition main(
             pool, permits, queueLimit,
             [&](const ScanJob& job, std::vector<FrameRecognition> recognitions) {
@@ -561,15 +705,16 @@ std::vector<TimelineRedactionDetection> TimelineApiKeyAnalyzer::analyze(
                 for (FrameRecognition& recognition : recognitions) {
                     ++framesRead;
                     scanLog().info("{}", recognition.logLine);
-                    for (CredentialObservation& o : recognition.observations)
+                    for (CredentialObservation& o : recognition.observations) {
+                        resampling.add(o);
                         observations.push_back(std::move(o));
+                    }
                 }
-                report(progress,
-                       fmt::format("Scanning frame {} of {}\u2026", job.index + 1, sampleCount),
-                       0.01 + 0.79 * static_cast<double>(job.index + 1) /
-                                  static_cast<double>(sampleCount));
+                scanProgress.reading(
+                    fmt::format("Scanning frame {} of {}\u2026", job.index + 1, sampleCount),
+                    job.index + 1, sampleCount, resampling.steps(job.index + 1, sampleCount));
             },
-            texts);
+            texts, stillWorking);
         for (std::size_t i = 0; i < sampleCount; ++i) {
             const double t = samples[i];
             ScanJob job{i, {}, false};
@@ -593,7 +738,7 @@ std::vector<TimelineRedactionDetection> TimelineApiKeyAnalyzer::analyze(
     readers.clear();
     if (framesRead == 0) throw AnalysisError(AnalysisError::Kind::noRecognizableFrames);
 
-    report(progress, "Checking movement between frames\u2026", 0.81);
+    scanProgress.checking("Checking movement between frames\u2026");
     // Where one text jumped between two of its own observations: consecutive observations of
     // two texts on screen at once are of different texts, and two copies of one text are at two
     // places at the same time.
@@ -607,7 +752,7 @@ std::vector<TimelineRedactionDetection> TimelineApiKeyAnalyzer::analyze(
         scanLog().info("scroll densify windows=0 (no large-\u0394 gaps detected)");
     if (!windows.empty()) {
         scanLog().info("scroll densify windows={}", windows.size());
-        std::vector<std::unique_ptr<AssetFrameProvider>> fineReaders;
+        std::vector<std::unique_ptr<ScanFrameReader>> fineReaders;
         for (std::size_t m = 0; m < movies.size(); ++m)
             fineReaders.push_back(openScanReader(project, movies[m], 60, sizes[m]));
         double estimate = 0;
@@ -627,12 +772,14 @@ std::vector<TimelineRedactionDetection> TimelineApiKeyAnalyzer::analyze(
                 }
                 ++steps;
                 if (estimate > 0)
-                    report(progress,
-                           fmt::format("Re-sampling scroll {} of {}\u2026", job.index + 1,
-                                       windowCount),
-                           0.81 + 0.14 * static_cast<double>(steps) / estimate);
+                    scanProgress.resampling(fmt::format("Re-sampling scroll {} of {}\u2026",
+                                                        job.index + 1, windowCount),
+                                            steps, static_cast<std::size_t>(estimate));
             },
-            texts);
+            texts, stillWorking);
+        if (estimate > 0)
+            scanProgress.resampling(fmt::format("Re-sampling scroll 1 of {}\u2026", windowCount), 0,
+                                    static_cast<std::size_t>(estimate));
         for (std::size_t w = 0; w < windowCount; ++w) {
             std::map<std::size_t, double> lastRecognised;
             for (double t = windows[w].start + 1.0 / 60.0; t < windows[w].end - 0.0001;
@@ -684,9 +831,12 @@ std::vector<TimelineRedactionDetection> TimelineApiKeyAnalyzer::analyze(
         m_lastScanCost.frames, m_lastScanCost.resampledFrames, m_lastScanCost.repeated,
         m_lastScanCost.unchanged, m_lastScanCost.readWhole, m_lastScanCost.recognitions,
         m_lastScanCost.rowsRead);
-    report(progress, "Reviewing results\u2026", 0.96);
+    scanProgress.reviewing("Reviewing results\u2026", 0);
     const ScanRange range{project.inPoint, project.outPoint, samples.back(), samplingInterval};
-    const std::vector<Cluster> clusters = clusterObservations(observations);
+    // The groups for the log only: grouping costs as much again as the reviewing's own.
+    const std::vector<Cluster> clusters = Logger::enabled(LogLevel::info)
+                                              ? clusterObservations(observations)
+                                              : std::vector<Cluster>{};
     for (std::size_t k = 0; k < clusters.size(); ++k) {
         const Cluster& cluster = clusters[k];
         const std::string representative = representativeText(cluster);
@@ -703,11 +853,10 @@ std::vector<TimelineRedactionDetection> TimelineApiKeyAnalyzer::analyze(
                        maskedRedactionPreview(representative, kindSource->match.kind));
     }
     const std::size_t observationCount = observations.size();
-    const std::vector<TimelineRedactionDetection> detections =
-        makeDetections(std::move(observations), texts, range, [&](double fraction) {
-            report(progress, "Reviewing results\u2026", 0.96 + 0.035 * fraction);
-        });
-    report(progress, detections.empty() ? "No sensitive text found." : "Scan complete.", 1.0);
+    const std::vector<TimelineRedactionDetection> detections = makeDetections(
+        std::move(observations), texts, range,
+        [&](double fraction) { scanProgress.reviewing("Reviewing results\u2026", fraction); });
+    scanProgress.finished(detections.empty() ? "No sensitive text found." : "Scan complete.");
     scanLog().info("per-frame analyzer complete frames={} observations={} detections={}",
                    framesRead, observationCount, detections.size());
     return detections;

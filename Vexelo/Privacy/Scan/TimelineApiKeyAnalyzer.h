@@ -255,6 +255,9 @@ public:
     // start where it starts and read as pieces of a key (it wrapped): each is an observation of
     // its own, on its own line.
     static FrameRecognition observeLines(const std::vector<RecognizedTextLine>& lines, double time);
+    // What `observeLines` gives at `time` for the lines that gave `earlier`: a frame whose lines
+    // did not change is not classified again.
+    static FrameRecognition observedAgain(const FrameRecognition& earlier, double time);
     // Of the readings that hold a secret (see `secretWords`), the one whose secrets are longest,
     // then the more confident; its secrets in one text and one box.
     static std::optional<CredentialCandidate> bestCandidate(

@@ -258,6 +258,28 @@ TEST(ScanFrameChangeTests, PiecesOfAWholeReadingEndBetweenLines) {
         EXPECT_LE(pieces[k].bottom - pieces[k].top, 150) << k;
     }
     EXPECT_EQ(readingPieces(page, {{100, 240}}, 100), (std::vector<ScanRowBand>{{100, 240}}));
+    // A page whose upper half is blank (an editor's first screen) shares its text among the
+    // pieces, not its rows: no piece is left with nothing beside one crowded with lines.
+    const PixelBuffer lower =
+        scan_test_support::renderTextFrame(width, height, editorLines(370, 9));
+    const auto textRows = [&](const ScanRowBand& piece) {
+        int rows = 0;
+        for (int y = piece.top; y < piece.bottom; ++y)
+            for (int x = 0; x < width; ++x)
+                if (std::memcmp(lower.row(y) + 4 * x, lower.row(0), 4) != 0) {
+                    ++rows;
+                    break;
+                }
+        return rows;
+    };
+    const std::vector<ScanRowBand> shared = readingPieces(lower, {{0, height}}, 180);
+    ASSERT_EQ(shared.size(), 4u);
+    EXPECT_EQ(shared.back().bottom, height);
+    const int lineRows = textRows({370, 410});
+    for (const ScanRowBand& piece : shared) {
+        EXPECT_GE(2 * textRows(piece), 3 * lineRows) << piece.top << ".." << piece.bottom;
+        EXPECT_LE(textRows(piece), 3 * lineRows) << piece.top << ".." << piece.bottom;
+    }
     PixelBuffer solid = page;
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) solid.row(y)[4 * x] = static_cast<std::uint8_t>(x % 256);

@@ -143,16 +143,23 @@ TEST_F(TimelineApiKeyAnalyzerTests, AKeyThatScrollsIsOneDetectionFollowingIt) {
     for (std::size_t k = 1; k < d.samples.size(); ++k)
         EXPECT_LE(d.samples[k - 1].t, d.samples[k].t);
 
+    // Each phase's words in order (a wait of a second says the last again), the fraction rising
+    // from its first to done.
     ASSERT_GE(reports.size(), 5u);
     EXPECT_EQ(reports.front().message, "Preparing scan\u2026");
     EXPECT_EQ(reports.front().fraction, 0.01);
-    EXPECT_EQ(reports[1].message, "Scanning frame 1 of 37\u2026");
-    EXPECT_NEAR(reports[1].fraction, 0.01 + 0.79 / 37, 1e-12);
-    EXPECT_EQ(reports[37].message, "Scanning frame 37 of 37\u2026");
-    EXPECT_EQ(reports[38].message, "Checking movement between frames\u2026");
-    EXPECT_EQ(reports[39].message.rfind("Re-sampling scroll 1 of ", 0), 0u);
-    EXPECT_EQ(reports[reports.size() - 2].message, "Reviewing results\u2026");
-    EXPECT_EQ(reports.back().message, "Scan complete.");
+    std::vector<std::string> said = {reports.front().message};
+    for (std::size_t k = 1; k < reports.size(); ++k) {
+        EXPECT_GE(reports[k].fraction, reports[k - 1].fraction) << reports[k].message;
+        if (reports[k].message != said.back()) said.push_back(reports[k].message);
+    }
+    ASSERT_GE(said.size(), 42u);
+    EXPECT_EQ(said[1], "Scanning frame 1 of 37\u2026");
+    EXPECT_EQ(said[37], "Scanning frame 37 of 37\u2026");
+    EXPECT_EQ(said[38], "Checking movement between frames\u2026");
+    EXPECT_EQ(said[39].rfind("Re-sampling scroll 1 of ", 0), 0u);
+    EXPECT_EQ(said[said.size() - 2], "Reviewing results\u2026");
+    EXPECT_EQ(said.back(), "Scan complete.");
     EXPECT_EQ(reports.back().fraction, 1.0);
 
     // No log line carries a readable piece of the key.
@@ -322,6 +329,31 @@ TEST(TimelineApiKeyAnalyzerThreadsTests, OneRecogniserPerCoreTheProcessMayUse) {
     EXPECT_EQ(pinned, 2);
     EXPECT_EQ(named, 5);
     EXPECT_EQ(Analyzer::recognitionThreadCount(Analyzer::Options{}), CPU_COUNT(&allowed));
+}
+
+// A frame whose lines did not change takes the findings of the frame before at its own time:
+// exactly what classifying its lines again would give.
+TEST(TimelineApiKeyAnalyzerSamplingTests, AnUnchangedFrameFindsWhatItsLinesWouldGive) {
+    const auto line = [](const std::string& text, double y) {
+        return Analyzer::RecognizedTextLine{
+            {0.01, y, 0.006 * static_cast<double>(text.size()), 0.02}, {{text, 0.8f}}};
+    };
+    const std::string key =
+        "U8JZpDE0iGXlD6gNCFbaEPFjbD0kH8Oool8DklZDOCj2ISaJiHkTj0rLGlkoMXGjtEkDnNfribxUdl7dXTPyL";
+    const std::vector<Analyzer::RecognizedTextLine> lines = {
+        line("$ git log --oneline -1", 0.8),
+        line("$ export RELEASE_SIGNING_TOKEN=" + key.substr(0, 69), 0.775),
+        line(key.substr(69) + " $ echo done", 0.75),
+        line("OPENAI_API_KEY=sk-proj-Xw3Lm9Kd2vRt7YpQ1zNbX8cF", 0.725)};
+    const Analyzer::FrameRecognition earlier = Analyzer::observeLines(lines, 1.25);
+    ASSERT_EQ(earlier.observations.size(), 2u) << earlier.logLine;
+    for (const double time : {1.25, 1.0 + 1.0 / 3.0, 40.0}) {
+        const Analyzer::FrameRecognition fresh = Analyzer::observeLines(lines, time);
+        const Analyzer::FrameRecognition again = Analyzer::observedAgain(earlier, time);
+        EXPECT_EQ(again.observations, fresh.observations) << time;
+    }
+    EXPECT_TRUE(
+        Analyzer::observedAgain(Analyzer::observeLines({lines[0]}, 1.0), 2.0).observations.empty());
 }
 
 TEST(TimelineApiKeyAnalyzerSamplingTests, SampleTimesTwelveASecondAndTheOutPoint) {
