@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Vexelo/Platform/Modules/VisionModule.h"
+#include "Vexelo/Privacy/Scan/WindowEdges.h"
 #include "Vexelo/Rendering/Frames/PixelBuffer.h"
 
 namespace vexelo {
@@ -205,6 +206,7 @@ std::vector<TimelineApiKeyAnalyzer::RecognizedTextLine> FrameTextRecognizer::rec
         case VisionTextRecognizer::Outcome::recognized:
             break;
     }
+    found = splitAtWindowEdges(frame, top, std::move(found));
     for (const VisionTextLine& line : found) {
         const int lineHeight = line.box.bottom - line.box.top;
         if (lineHeight < minimumTextHeight * height) continue;
