@@ -206,8 +206,8 @@ std::vector<TimelineApiKeyAnalyzer::RecognizedTextLine> FrameTextRecognizer::rec
         case VisionTextRecognizer::Outcome::recognized:
             break;
     }
-    found = splitAtWindowEdges(frame, top, std::move(found));
-    for (const VisionTextLine& line : found) {
+    for (const LineInWindow& placed : splitAtWindowEdges(frame, top, std::move(found))) {
+        const VisionTextLine& line = placed.line;
         const int lineHeight = line.box.bottom - line.box.top;
         if (lineHeight < minimumTextHeight * height) continue;
         TimelineApiKeyAnalyzer::RecognizedTextLine result;
@@ -215,6 +215,8 @@ std::vector<TimelineApiKeyAnalyzer::RecognizedTextLine> FrameTextRecognizer::rec
                               1 - (top + line.box.bottom) / static_cast<double>(height),
                               (line.box.right - line.box.left) / static_cast<double>(width),
                               lineHeight / static_cast<double>(height)};
+        result.windowLeft = placed.windowLeft / static_cast<double>(width);
+        result.windowRight = placed.windowRight / static_cast<double>(width);
         // A word's or a character's box spans the line's height: its own box leaves out the
         // ascenders and descenders its letters lack.
         const auto wordBoxes = [&](const std::vector<VisionTextBox>& boxes) {

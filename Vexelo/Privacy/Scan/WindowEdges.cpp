@@ -19,6 +19,9 @@ constexpr int flatTolerance = 20;
 constexpr int edgeContrast = 32;
 // Columns over which the codec smears a sharp change of background.
 constexpr int edgeBlur = 3;
+// How far beyond a line, in line heights, an edge still bounds its window: farther than the
+// rules look for a neighbour on its row.
+constexpr int windowReach = 3;
 
 int pixelGrey(const std::uint8_t* row, int x) {
     const std::uint8_t* p = row + 4 * x;
@@ -131,27 +134,31 @@ VisionTextBox unitedBox(const VisionTextBox& a, const VisionTextBox& b) {
 
 }  // namespace
 
-std::vector<VisionTextLine> splitAtWindowEdges(const PixelBuffer& frame, int top,
-                                               std::vector<VisionTextLine> lines) {
-    std::vector<VisionTextLine> split;
+std::vector<LineInWindow> splitAtWindowEdges(const PixelBuffer& frame, int top,
+                                             std::vector<VisionTextLine> lines) {
+    std::vector<LineInWindow> split;
     split.reserve(lines.size());
     for (VisionTextLine& line : lines) {
         const int lineTop = std::clamp(top + line.box.top, 0, frame.height());
         const int lineBottom = std::clamp(top + line.box.bottom, lineTop, frame.height());
+        const int reach = windowReach * (lineBottom - lineTop);
         const std::vector<WindowEdge> edges =
-            line.words.empty()
-                ? std::vector<WindowEdge>{}
-                : edgesAcross(frame, lineTop, lineBottom, line.box.left, line.box.right);
-        if (edges.empty()) {
-            split.push_back(std::move(line));
-            continue;
-        }
-        std::vector<std::vector<VisionTextWord>> sides(edges.size() + 1);
-        bool dropped = false;
+            line.words.empty() ? std::vector<WindowEdge>{}
+                               : edgesAcross(frame, lineTop, lineBottom, line.box.left - reach,
+                                             line.box.right + reach);
+        // The window of a stretch between edges: from the edge before it to the edge after it.
+        const auto windowOf = [&](VisionTextLine piece, std::size_t side) {
+            LineInWindow placed{std::move(piece), 0, frame.width()};
+            if (side > 0) placed.windowLeft = edges[side - 1].last + 1;
+            if (side < edges.size()) placed.windowRight = edges[side].first;
+            return placed;
+        };
         const auto onEdge = [&](const VisionTextBox& box) {
             return std::any_of(edges.begin(), edges.end(),
                                [&](const WindowEdge& e) { return touchesEdge(box, e); });
         };
+        std::vector<std::vector<VisionTextWord>> sides(edges.size() + 1);
+        bool dropped = false;
         for (VisionTextWord& word : line.words) {
             const std::size_t wordSide = sideOf(word.box, edges);
             const bool whole =
@@ -186,11 +193,18 @@ std::vector<VisionTextLine> splitAtWindowEdges(const PixelBuffer& frame, int top
         const std::size_t used = static_cast<std::size_t>(std::count_if(
             sides.begin(), sides.end(), [](const auto& words) { return !words.empty(); }));
         if (used <= 1 && !dropped) {
-            split.push_back(std::move(line));
+            std::size_t side = sideOf(line.box, edges);
+            for (std::size_t k = 0; k < sides.size(); ++k)
+                if (!sides[k].empty()) {
+                    side = k;
+                    line.words = std::move(sides[k]);
+                }
+            split.push_back(windowOf(std::move(line), side));
             continue;
         }
         const bool endsLine = !line.text.empty() && line.text.back() == '\n';
-        for (std::vector<VisionTextWord>& words : sides) {
+        for (std::size_t side = 0; side < sides.size(); ++side) {
+            std::vector<VisionTextWord>& words = sides[side];
             if (words.empty()) continue;
             VisionTextLine piece;
             piece.box = words.front().box;
@@ -202,7 +216,7 @@ std::vector<VisionTextLine> splitAtWindowEdges(const PixelBuffer& frame, int top
             }
             if (endsLine) piece.text += '\n';
             piece.words = std::move(words);
-            split.push_back(std::move(piece));
+            split.push_back(windowOf(std::move(piece), side));
         }
     }
     return split;
