@@ -214,6 +214,9 @@ std::vector<LineInWindow> splitAtWindowEdges(const PixelBuffer& frame, int top,
                 piece.text += word.text;
                 piece.box = unitedBox(piece.box, word.box);
             }
+            // No taller than the line: a word's box may reach into the row above or below.
+            piece.box.top = std::max(piece.box.top, line.box.top);
+            piece.box.bottom = std::max(piece.box.top, std::min(piece.box.bottom, line.box.bottom));
             if (endsLine) piece.text += '\n';
             piece.words = std::move(words);
             split.push_back(windowOf(std::move(piece), side));
