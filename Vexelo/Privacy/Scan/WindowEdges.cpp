@@ -142,10 +142,12 @@ std::vector<LineInWindow> splitAtWindowEdges(const PixelBuffer& frame, int top,
         const int lineTop = std::clamp(top + line.box.top, 0, frame.height());
         const int lineBottom = std::clamp(top + line.box.bottom, lineTop, frame.height());
         const int reach = windowReach * (lineBottom - lineTop);
+        // A reading of blanks (the recogniser gives some over whole regions) has nothing to split.
+        const bool blank = line.text.find_first_not_of(" \t\r\n") == std::string::npos;
         const std::vector<WindowEdge> edges =
-            line.words.empty() ? std::vector<WindowEdge>{}
-                               : edgesAcross(frame, lineTop, lineBottom, line.box.left - reach,
-                                             line.box.right + reach);
+            blank ? std::vector<WindowEdge>{}
+                  : edgesAcross(frame, lineTop, lineBottom, line.box.left - reach,
+                                line.box.right + reach);
         // The window of a stretch between edges: from the edge before it to the edge after it.
         const auto windowOf = [&](VisionTextLine piece, std::size_t side) {
             LineInWindow placed{std::move(piece), 0, frame.width()};
@@ -193,12 +195,9 @@ std::vector<LineInWindow> splitAtWindowEdges(const PixelBuffer& frame, int top,
         const std::size_t used = static_cast<std::size_t>(std::count_if(
             sides.begin(), sides.end(), [](const auto& words) { return !words.empty(); }));
         if (used <= 1 && !dropped) {
-            std::size_t side = sideOf(line.box, edges);
-            for (std::size_t k = 0; k < sides.size(); ++k)
-                if (!sides[k].empty()) {
-                    side = k;
-                    line.words = std::move(sides[k]);
-                }
+            for (std::vector<VisionTextWord>& words : sides)
+                if (!words.empty()) line.words = std::move(words);
+            const std::size_t side = sideOf(line.box, edges);
             split.push_back(windowOf(std::move(line), side));
             continue;
         }
