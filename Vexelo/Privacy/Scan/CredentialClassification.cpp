@@ -569,6 +569,10 @@ std::vector<RecognizedLine> rowsOf(const std::vector<RecognizedLine>& lines) {
             const double character = last.boundingBox.width / static_cast<double>(characters);
             const double gap = line.boundingBox.x - (last.boundingBox.x + last.boundingBox.width);
             if (gap < -2 * character || gap > 4.5 * character) continue;
+            // A window's edge between them: two windows' text.
+            if (line.boundingBox.x >= last.windowRight ||
+                last.boundingBox.x + last.boundingBox.width <= line.windowLeft)
+                continue;
             // Across a column's blank only a label and its value go together: the other side
             // of a wider blank is another window's text, or the next column of a table.
             if (gap >= columnGap * character) {
@@ -604,6 +608,8 @@ std::vector<RecognizedLine> rowsOf(const std::vector<RecognizedLine>& lines) {
         }
         RecognizedLine row;
         row.boundingBox = lines[groups[g].front()].boundingBox;
+        row.windowLeft = lines[groups[g].front()].windowLeft;
+        row.windowRight = lines[groups[g].front()].windowRight;
         // Two readings: each piece's first, and each piece's last (its reading joined at
         // symbols, when it has one).
         for (int variant = 0; variant < 2; ++variant) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Vexelo/Platform/Modules/VisionModule.h"
+#include "Vexelo/Privacy/Scan/WindowEdges.h"
 #include "Vexelo/Rendering/Frames/PixelBuffer.h"
 
 namespace vexelo {
@@ -255,7 +256,8 @@ std::vector<TimelineApiKeyAnalyzer::RecognizedTextLine> FrameTextRecognizer::rec
             }
         }
     }
-    for (const VisionTextLine& line : found) {
+    for (const LineInWindow& placed : splitAtWindowEdges(frame, top, std::move(found))) {
+        const VisionTextLine& line = placed.line;
         const int lineHeight = line.box.bottom - line.box.top;
         if (lineHeight < minimumTextHeight * height) continue;
         TimelineApiKeyAnalyzer::RecognizedTextLine result;
@@ -263,6 +265,8 @@ std::vector<TimelineApiKeyAnalyzer::RecognizedTextLine> FrameTextRecognizer::rec
                               1 - (top + line.box.bottom) / static_cast<double>(height),
                               (line.box.right - line.box.left) / static_cast<double>(width),
                               lineHeight / static_cast<double>(height)};
+        result.windowLeft = placed.windowLeft / static_cast<double>(width);
+        result.windowRight = placed.windowRight / static_cast<double>(width);
         // A word's or a character's box spans the line's height: its own box leaves out the
         // ascenders and descenders its letters lack.
         const auto wordBoxes = [&](const std::vector<VisionTextBox>& boxes) {

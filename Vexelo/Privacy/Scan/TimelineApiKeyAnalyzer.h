@@ -130,6 +130,10 @@ public:
         // Normalised to the frame, origin at the bottom left.
         TimelineNormalizedRect boundingBox;
         std::vector<RecognizedTextCandidate> candidates;
+        // The columns (normalised) of the window the line was read in, between the window edges
+        // found on either side of it: text beyond them on its row is another window's.
+        double windowLeft = 0;
+        double windowRight = 1;
     };
 
     struct FrameRecognition {
