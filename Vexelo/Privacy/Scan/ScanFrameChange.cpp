@@ -171,6 +171,9 @@ ScanFrameChange scanFrameChange(const ScanFrameSignature& a, const ScanFrameSign
     // Each run of changed rows, grown to the blank rows around it so no line is cut.
     const int reach = std::max(1, height / 8);
     std::vector<ScanRowBand> bands;
+    // A band that found no blank row within its reach would end inside a line: windows side by
+    // side with backgrounds of their own leave no row blank across the frame.
+    bool cutsALine = false;
     for (int y = 0; y < height;) {
         if (!changed[y]) {
             ++y;
@@ -182,6 +185,7 @@ ScanFrameChange scanFrameChange(const ScanFrameSignature& a, const ScanFrameSign
         for (int k = 0; k < reach && top > 0 && !blank[top]; ++k) --top;
         int bottom = end;
         for (int k = 0; k < reach && bottom < height && !blank[bottom - 1]; ++k) ++bottom;
+        if ((top > 0 && !blank[top]) || (bottom < height && !blank[bottom - 1])) cutsALine = true;
         if (!bands.empty() && top - bands.back().bottom < bandJoinGap)
             bands.back().bottom = std::max(bands.back().bottom, bottom);
         else
@@ -190,7 +194,7 @@ ScanFrameChange scanFrameChange(const ScanFrameSignature& a, const ScanFrameSign
     }
     int covered = 0;
     for (const ScanRowBand& band : bands) covered += band.bottom - band.top;
-    if (covered > wholeFrameShare * height) {
+    if (cutsALine || covered > wholeFrameShare * height) {
         change.shift = 0;
         bands = {{0, height}};
     }
