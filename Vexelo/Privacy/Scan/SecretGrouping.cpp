@@ -447,6 +447,8 @@ bool coveredBy(const TimelineRedactionDetection& d, const TimelineRedactionDetec
 
 // Below this confidence a reading of a line is a guess.
 constexpr double unsureReading = 0.2;
+// The fewest characters of a text read surely that vouch for an unsure reading holding them.
+constexpr std::size_t sureTextLength = 16;
 
 // Two regions on one row that share most of the narrower one's width.
 bool samePlace(const TimelineNormalizedRect& a, const TimelineNormalizedRect& b) {
@@ -779,6 +781,27 @@ std::vector<TimelineRedactionDetection> TimelineApiKeyAnalyzer::makeDetections(
 
     const std::vector<Cluster> clusters = clusterObservations(std::move(observations));
     advance(0.25);
+    // The texts read surely somewhere, longest first. A text read unsurely is no guess when it
+    // holds one of them or lies within one: a key typed so that it wrapped and read surely, then
+    // listed whole on one row in a reading unsure of its letters.
+    std::vector<std::string> sureTexts;
+    for (const Cluster& cluster : clusters)
+        for (const Observation& o : cluster.observations)
+            if (o.match.confidence >= unsureReading &&
+                userPerceivedCharacterCount(o.match.canonicalText) >= sureTextLength)
+                sureTexts.push_back(o.match.canonicalText);
+    std::sort(sureTexts.begin(), sureTexts.end());
+    sureTexts.erase(std::unique(sureTexts.begin(), sureTexts.end()), sureTexts.end());
+    const auto readSurelyElsewhere = [&](const std::vector<Observation>& run) {
+        return std::any_of(run.begin(), run.end(), [&](const Observation& o) {
+            const std::string& text = o.match.canonicalText;
+            if (userPerceivedCharacterCount(text) < sureTextLength) return false;
+            return std::any_of(sureTexts.begin(), sureTexts.end(), [&](const std::string& sure) {
+                return text.find(sure) != std::string::npos ||
+                       sure.find(text) != std::string::npos;
+            });
+        });
+    };
     std::size_t grouped = 0;
     for (const Cluster& cluster : clusters) grouped += cluster.observations.size();
     std::size_t done = 0;
@@ -802,9 +825,11 @@ std::vector<TimelineRedactionDetection> TimelineApiKeyAnalyzer::makeDetections(
             if (run.empty()) continue;
             // Readings this unsure of every letter (a digest's line read as a token) make no
             // detection on their own; a key's rows below it read as sure as the key.
-            if (std::none_of(run.begin(), run.end(), [](const Observation& o) {
-                    return o.match.confidence >= unsureReading;
-                }))
+            if (std::none_of(run.begin(), run.end(),
+                             [](const Observation& o) {
+                                 return o.match.confidence >= unsureReading;
+                             }) &&
+                !readSurelyElsewhere(run))
                 continue;
             std::optional<TimelineRedactionDetection> detection = makeDetection(Cluster{run});
             if (!detection) continue;

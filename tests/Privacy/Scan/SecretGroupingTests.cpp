@@ -642,6 +642,29 @@ TEST(SecretGroupingTests, UnsureReadingsMakeNoDetectionOnTheirOwn) {
     }
 }
 
+// A text read surely vouches for an unsure reading that holds it: a key typed so that it wraps,
+// its first row read surely, then listed whole on one row and read unsurely. An unsure reading
+// of another text stays a guess.
+TEST(SecretGroupingTests, AnUnsureReadingOfATextReadSurelyElsewhereIsHidden) {
+    const std::string key = "Q/DRBKjYFYNujxvTWXyrWygUOMu8nBDvsmvZ3wPQ";
+    const std::string wrapped = key.substr(0, 33);
+    const std::string other = "4f53cda18c2baa0c0354bb5f9a3ecbe5ed12ab4d";
+    std::vector<Observation> observations;
+    for (int k = 0; k <= 12; ++k) observations.push_back(seen(k / 12.0, wrapped, 0.5, 0.4, 0.6));
+    for (int k = 24; k <= 36; ++k) {
+        observations.push_back(seen(k / 12.0, key, 0.3, 0.2, 0.15));
+        observations.push_back(seen(k / 12.0, other, 0.3, 0.8, 0.15));
+    }
+    const std::vector<TimelineRedactionDetection> detections =
+        Analyzer::makeDetections(observations, {}, {0, 3.0, 3.0});
+    ASSERT_EQ(detections.size(), 2u);
+    EXPECT_TRUE(std::any_of(detections.begin(), detections.end(), [&](const auto& d) {
+        return drawnAt(d, 2.5) && std::abs(drawnAt(d, 2.5)->y - 0.2) < 0.05;
+    }));
+    for (const TimelineRedactionDetection& d : detections)
+        EXPECT_FALSE(drawnAt(d, 2.5) && std::abs(drawnAt(d, 2.5)->y - 0.8) < 0.05);
+}
+
 // The same key at the top of the screen for a second, gone, then listed lower down: one detection
 // a place, none covering the rows between the two.
 TEST(SecretGroupingTests, ATextGoneAndBackElsewhereIsHiddenInEachPlaceAndNotBetween) {
