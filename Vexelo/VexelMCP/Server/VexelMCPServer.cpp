@@ -323,7 +323,10 @@ JSONValue VexelMCPServer::callWatched(const std::string& method, JSONValue argum
             const JSONValue* running = state.member("running");
             const JSONValue* fraction = state.member("progress");
             if (running && running->asBool() == true && fraction && fraction->asNumber()) {
-                lastRead.progress = std::floor(std::clamp(*fraction->asNumber(), 0.0, 1.0) * 100);
+                // Tenths of a percent: a long scan's once-a-second word moves less than a whole
+                // one, and a client hears a step only where the figure rises.
+                lastRead.progress =
+                    std::floor(std::clamp(*fraction->asNumber(), 0.0, 1.0) * 1000) / 10;
                 const JSONValue* status = state.member("status");
                 if (status && status->asString() && !status->asString()->empty())
                     lastRead.message = *status->asString();

@@ -459,7 +459,7 @@ TEST_F(MCPServerTest, TheAnalysesReportProgressAndACancelledOneStopsAndFreesTheN
             if (r.method == "vexelo_analysis_progress")
                 return R"({"result":{"running":true,"status":"Scanning frame 3 of 37…",)"
                        R"("progress":)" +
-                       std::to_string(0.1 * ++progressReads) + "}}\n";
+                       std::to_string(0.003 * ++progressReads) + "}}\n";
             return std::string(R"({"result":{"ok":true}})") + "\n";
         });
         publish(bridge.port);
@@ -484,6 +484,8 @@ TEST_F(MCPServerTest, TheAnalysesReportProgressAndACancelledOneStopsAndFreesTheN
         }
         EXPECT_LT(seen[0], seen[1]);
         EXPECT_LT(seen[1], seen[2]);
+        // A scan that moves less than a whole percent between its words is still heard moving.
+        EXPECT_LT(seen[2] - seen[0], 1.0);
 
         client.send(
             R"({"jsonrpc":"2.0","method":"notifications/cancelled","params":{"requestId":1}})");
