@@ -797,8 +797,7 @@ std::vector<TimelineRedactionDetection> TimelineApiKeyAnalyzer::makeDetections(
             const std::string& text = o.match.canonicalText;
             if (userPerceivedCharacterCount(text) < sureTextLength) return false;
             return std::any_of(sureTexts.begin(), sureTexts.end(), [&](const std::string& sure) {
-                return text.find(sure) != std::string::npos ||
-                       sure.find(text) != std::string::npos;
+                return text.find(sure) != std::string::npos || sure.find(text) != std::string::npos;
             });
         });
     };
@@ -825,10 +824,9 @@ std::vector<TimelineRedactionDetection> TimelineApiKeyAnalyzer::makeDetections(
             if (run.empty()) continue;
             // Readings this unsure of every letter (a digest's line read as a token) make no
             // detection on their own; a key's rows below it read as sure as the key.
-            if (std::none_of(run.begin(), run.end(),
-                             [](const Observation& o) {
-                                 return o.match.confidence >= unsureReading;
-                             }) &&
+            if (std::none_of(
+                    run.begin(), run.end(),
+                    [](const Observation& o) { return o.match.confidence >= unsureReading; }) &&
                 !readSurelyElsewhere(run))
                 continue;
             std::optional<TimelineRedactionDetection> detection = makeDetection(Cluster{run});
