@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -156,106 +157,12 @@ std::size_t whiteSpaceSeparatedWordCount(const std::string& text) {
     return count;
 }
 
-}  // namespace
-
-struct FrameTextRecognizer::Engine {
-    std::unique_ptr<VisionTextRecognizer> recognizer;
-    VisionTextScaling scaling;
-    std::vector<std::uint8_t> grey;
-};
-
-FrameTextRecognizer::FrameTextRecognizer(SmallTextReading smallText)
-    : m_engine(std::make_unique<Engine>()) {
-    if (smallText == SmallTextReading::asDrawn) m_engine->scaling.readingLineHeight = 0;
-    const VisionModule* vision = visionModule();
-    if (!vision)
-        throw FrameTextRecognitionError("Text recognition is unavailable: " + visionModuleError());
-    std::string error;
-    m_engine->recognizer = vision->makeTextRecognizer(error);
-    if (!m_engine->recognizer)
-        throw FrameTextRecognitionError(
-            "Text recognition is unavailable: the French and English recognition data could not "
-            "be loaded.");
-}
-
-FrameTextRecognizer::~FrameTextRecognizer() = default;
-
-std::vector<TimelineApiKeyAnalyzer::RecognizedTextLine> FrameTextRecognizer::recognize(
-    const PixelBuffer& frame, const std::atomic<bool>* cancelled) {
-    return recognizeRows(frame, 0, frame.height(), cancelled);
-}
-
-std::vector<TimelineApiKeyAnalyzer::RecognizedTextLine> FrameTextRecognizer::recognizeRows(
-    const PixelBuffer& frame, int top, int bottom, const std::atomic<bool>* cancelled) {
-    std::vector<TimelineApiKeyAnalyzer::RecognizedTextLine> lines;
+// The recogniser's lines of a picture read from the band at row `top`, each split at the window
+// edges it crosses and kept within the columns [left, right) read.
+void appendLines(const PixelBuffer& frame, int top, std::vector<VisionTextLine> found, int left,
+                 int right, std::vector<TimelineApiKeyAnalyzer::RecognizedTextLine>& lines) {
     const int width = frame.width();
     const int height = frame.height();
-    top = std::clamp(top, 0, std::max(0, height));
-    bottom = std::clamp(bottom, top, std::max(0, height));
-    const int bandHeight = bottom - top;
-    if (frame.isEmpty() || width <= 0 || height <= 0 || bandHeight <= 0) return lines;
-
-    // A band of the frame is read with a margin of its background around it: text that touches
-    // the edge of the picture misreads (a row's ascenders cut by the band's first row).
-    const int margin = bandHeight < height ? bandMargin : 0;
-    const int paddedWidth = width + 2 * margin;
-    const int paddedHeight = bandHeight + 2 * margin;
-    // Grey from premultiplied BGRA; screens are opaque, so the premultiplication changes nothing.
-    std::vector<std::uint8_t>& grey = m_engine->grey;
-    grey.resize(static_cast<std::size_t>(paddedWidth) * static_cast<std::size_t>(paddedHeight));
-    std::array<std::size_t, 256> histogram{};
-    for (int y = 0; y < bandHeight; ++y) {
-        const std::uint8_t* source = frame.row(top + y);
-        std::uint8_t* target =
-            grey.data() + static_cast<std::size_t>(y + margin) * paddedWidth + margin;
-        for (int x = 0; x < width; ++x) {
-            const std::uint8_t* p = source + 4 * x;
-            target[x] = static_cast<std::uint8_t>((29 * p[0] + 150 * p[1] + 77 * p[2]) >> 8);
-            if (margin > 0) ++histogram[target[x]];
-        }
-    }
-    if (margin > 0) {
-        // The band's most common grey: text stands on its background.
-        const auto background = static_cast<std::uint8_t>(
-            std::max_element(histogram.begin(), histogram.end()) - histogram.begin());
-        for (int y = 0; y < paddedHeight; ++y) {
-            std::uint8_t* row = grey.data() + static_cast<std::size_t>(y) * paddedWidth;
-            if (y < margin || y >= margin + bandHeight) {
-                std::fill(row, row + paddedWidth, background);
-            } else {
-                std::fill(row, row + margin, background);
-                std::fill(row + margin + width, row + paddedWidth, background);
-            }
-        }
-    }
-
-    std::vector<VisionTextLine> found;
-    VisionTextScaling scaling = m_engine->scaling;
-    scaling.band = bandHeight < height;
-    switch (m_engine->recognizer->recognize(grey.data(), paddedWidth, paddedHeight, scaling,
-                                            cancelled, found)) {
-        case VisionTextRecognizer::Outcome::cancelled:
-            return lines;
-        case VisionTextRecognizer::Outcome::failed:
-            throw FrameTextRecognitionError("Text recognition failed on a frame.");
-        case VisionTextRecognizer::Outcome::recognized:
-            break;
-    }
-    if (margin > 0) {
-        const auto unpadded = [&](VisionTextBox& box) {
-            box.left = std::clamp(box.left - margin, 0, width);
-            box.right = std::clamp(box.right - margin, box.left, width);
-            box.top = std::clamp(box.top - margin, 0, bandHeight);
-            box.bottom = std::clamp(box.bottom - margin, box.top, bandHeight);
-        };
-        for (VisionTextLine& line : found) {
-            unpadded(line.box);
-            for (VisionTextWord& word : line.words) {
-                unpadded(word.box);
-                for (VisionTextSymbol& symbol : word.symbols) unpadded(symbol.box);
-            }
-        }
-    }
     for (const LineInWindow& placed : splitAtWindowEdges(frame, top, std::move(found))) {
         const VisionTextLine& line = placed.line;
         const int lineHeight = line.box.bottom - line.box.top;
@@ -265,8 +172,9 @@ std::vector<TimelineApiKeyAnalyzer::RecognizedTextLine> FrameTextRecognizer::rec
                               1 - (top + line.box.bottom) / static_cast<double>(height),
                               (line.box.right - line.box.left) / static_cast<double>(width),
                               lineHeight / static_cast<double>(height)};
-        result.windowLeft = placed.windowLeft / static_cast<double>(width);
-        result.windowRight = placed.windowRight / static_cast<double>(width);
+        // A window read alone ends where it was cut out, whatever lies beyond.
+        result.windowLeft = std::max(placed.windowLeft, left) / static_cast<double>(width);
+        result.windowRight = std::min(placed.windowRight, right) / static_cast<double>(width);
         // A word's or a character's box spans the line's height: its own box leaves out the
         // ascenders and descenders its letters lack.
         const auto wordBoxes = [&](const std::vector<VisionTextBox>& boxes) {
@@ -318,7 +226,147 @@ std::vector<TimelineApiKeyAnalyzer::RecognizedTextLine> FrameTextRecognizer::rec
                 {joined.text, confidence, wordBoxes(joined.wordBoxes), characterBoxes(byteBoxes)});
         lines.push_back(std::move(result));
     }
+}
+
+}  // namespace
+
+struct FrameTextRecognizer::Engine {
+    std::unique_ptr<VisionTextRecognizer> recognizer;
+    VisionTextScaling scaling;
+    std::vector<std::uint8_t> grey;
+
+    // The recogniser's lines in frame columns [left, right) of rows [top, bottom), read with a
+    // margin around them of `background` (none: the most common grey there), their boxes on the
+    // frame's columns and the band's rows; none once cancelled.
+    std::optional<std::vector<VisionTextLine>> read(const PixelBuffer& frame, int top, int bottom,
+                                                    int left, int right, int margin,
+                                                    std::optional<int> background,
+                                                    const std::atomic<bool>* cancelled);
+};
+
+FrameTextRecognizer::FrameTextRecognizer(SmallTextReading smallText)
+    : m_engine(std::make_unique<Engine>()) {
+    if (smallText == SmallTextReading::asDrawn) m_engine->scaling.readingLineHeight = 0;
+    const VisionModule* vision = visionModule();
+    if (!vision)
+        throw FrameTextRecognitionError("Text recognition is unavailable: " + visionModuleError());
+    std::string error;
+    m_engine->recognizer = vision->makeTextRecognizer(error);
+    if (!m_engine->recognizer)
+        throw FrameTextRecognitionError(
+            "Text recognition is unavailable: the French and English recognition data could not "
+            "be loaded.");
+}
+
+FrameTextRecognizer::~FrameTextRecognizer() = default;
+
+std::vector<TimelineApiKeyAnalyzer::RecognizedTextLine> FrameTextRecognizer::recognize(
+    const PixelBuffer& frame, const std::atomic<bool>* cancelled) {
+    return recognizeRows(frame, 0, frame.height(), cancelled);
+}
+
+std::vector<TimelineApiKeyAnalyzer::RecognizedTextLine> FrameTextRecognizer::recognizeRows(
+    const PixelBuffer& frame, int top, int bottom, const std::atomic<bool>* cancelled) {
+    std::vector<TimelineApiKeyAnalyzer::RecognizedTextLine> lines;
+    const int width = frame.width();
+    const int height = frame.height();
+    top = std::clamp(top, 0, std::max(0, height));
+    bottom = std::clamp(bottom, top, std::max(0, height));
+    const int bandHeight = bottom - top;
+    if (frame.isEmpty() || width <= 0 || height <= 0 || bandHeight <= 0) return lines;
+
+    // Windows of both colourings side by side are read one by one, each cropped alone: a
+    // crop hands the recogniser each pixel once, where painting out the others would hand it
+    // the whole frame for every window.
+    const std::vector<ColouredWindow> windows = windowsOfOtherColourings(frame, top, bottom);
+    if (windows.empty()) {
+        // A band of the frame is read with a margin of its background around it: text that
+        // touches the edge of the picture misreads (a row's ascenders cut by the band's first
+        // row).
+        const int margin = bandHeight < height ? bandMargin : 0;
+        std::optional<std::vector<VisionTextLine>> found =
+            m_engine->read(frame, top, bottom, 0, width, margin, std::nullopt, cancelled);
+        if (found) appendLines(frame, top, std::move(*found), 0, width, lines);
+        return lines;
+    }
+    for (const ColouredWindow& window : windows) {
+        std::optional<std::vector<VisionTextLine>> found =
+            m_engine->read(frame, top, bottom, window.left, window.right, bandMargin,
+                           window.background, cancelled);
+        if (!found) break;
+        appendLines(frame, top, std::move(*found), window.left, window.right, lines);
+    }
     return lines;
+}
+
+std::optional<std::vector<VisionTextLine>> FrameTextRecognizer::Engine::read(
+    const PixelBuffer& frame, int top, int bottom, int left, int right, int margin,
+    std::optional<int> background, const std::atomic<bool>* cancelled) {
+    const int bandHeight = bottom - top;
+    const int pictureWidth = right - left;
+    const int paddedWidth = pictureWidth + 2 * margin;
+    const int paddedHeight = bandHeight + 2 * margin;
+    // Grey from premultiplied BGRA; screens are opaque, so the premultiplication changes nothing.
+    grey.resize(static_cast<std::size_t>(paddedWidth) * static_cast<std::size_t>(paddedHeight));
+    std::array<std::size_t, 256> histogram{};
+    const bool countGreys = margin > 0 && !background;
+    for (int y = 0; y < bandHeight; ++y) {
+        const std::uint8_t* source = frame.row(top + y) + 4 * left;
+        std::uint8_t* target =
+            grey.data() + static_cast<std::size_t>(y + margin) * paddedWidth + margin;
+        for (int x = 0; x < pictureWidth; ++x) {
+            const std::uint8_t* p = source + 4 * x;
+            target[x] = static_cast<std::uint8_t>((29 * p[0] + 150 * p[1] + 77 * p[2]) >> 8);
+            if (countGreys) ++histogram[target[x]];
+        }
+    }
+    if (margin > 0) {
+        // The band's most common grey: text stands on its background.
+        const auto fill =
+            background
+                ? static_cast<std::uint8_t>(*background)
+                : static_cast<std::uint8_t>(std::max_element(histogram.begin(), histogram.end()) -
+                                            histogram.begin());
+        for (int y = 0; y < paddedHeight; ++y) {
+            std::uint8_t* row = grey.data() + static_cast<std::size_t>(y) * paddedWidth;
+            if (y < margin || y >= margin + bandHeight) {
+                std::fill(row, row + paddedWidth, fill);
+            } else {
+                std::fill(row, row + margin, fill);
+                std::fill(row + margin + pictureWidth, row + paddedWidth, fill);
+            }
+        }
+    }
+
+    std::vector<VisionTextLine> found;
+    VisionTextScaling bandScaling = scaling;
+    bandScaling.band = bandHeight < frame.height();
+    switch (recognizer->recognize(grey.data(), paddedWidth, paddedHeight, bandScaling, cancelled,
+                                  found)) {
+        case VisionTextRecognizer::Outcome::cancelled:
+            return std::nullopt;
+        case VisionTextRecognizer::Outcome::failed:
+            throw FrameTextRecognitionError("Text recognition failed on a frame.");
+        case VisionTextRecognizer::Outcome::recognized:
+            break;
+    }
+    // Boxes on the frame's columns and the band's rows.
+    if (margin > 0 || left > 0) {
+        const auto placed = [&](VisionTextBox& box) {
+            box.left = std::clamp(box.left - margin + left, left, right);
+            box.right = std::clamp(box.right - margin + left, box.left, right);
+            box.top = std::clamp(box.top - margin, 0, bandHeight);
+            box.bottom = std::clamp(box.bottom - margin, box.top, bandHeight);
+        };
+        for (VisionTextLine& line : found) {
+            placed(line.box);
+            for (VisionTextWord& word : line.words) {
+                placed(word.box);
+                for (VisionTextSymbol& symbol : word.symbols) placed(symbol.box);
+            }
+        }
+    }
+    return found;
 }
 
 }  // namespace vexelo

@@ -1,6 +1,7 @@
 #include "Vexelo/Privacy/Scan/WindowEdges.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -22,6 +23,18 @@ constexpr int edgeBlur = 3;
 // How far beyond a line, in line heights, an edge still bounds its window: farther than the
 // rules look for a neighbour on its row.
 constexpr int windowReach = 3;
+// Rows a window's edge runs down unbroken at the least: longer than any glyph's stroke, and
+// followed that far beyond a band so that a band of one row still shows its windows' edges.
+constexpr int windowEdgeRun = 64;
+// Narrower stretches between edges (window borders, frames) hold no text of their own.
+constexpr int narrowestTextWindow = 24;
+// How far from its background a pixel of text stands, and how much of a window with text its
+// background covers at the least (a gradient or a picture has no one background).
+constexpr int inkContrast = 80;
+constexpr double backgroundShare = 0.5;
+constexpr int leastInk = 16;
+// Backgrounds of one colouring nearer than this read well together.
+constexpr int likeBackgrounds = 48;
 
 int pixelGrey(const std::uint8_t* row, int x) {
     const std::uint8_t* p = row + 4 * x;
@@ -132,7 +145,165 @@ VisionTextBox unitedBox(const VisionTextBox& a, const VisionTextBox& b) {
             std::max(a.bottom, b.bottom)};
 }
 
+// Frame columns where a background change runs down at least `windowEdgeRun` rows that meet rows
+// [top, bottom), the rows beyond the band followed as far.
+std::vector<int> windowEdgeColumns(const PixelBuffer& frame, int top, int bottom) {
+    const int width = frame.width();
+    const int from = std::max(0, top - windowEdgeRun);
+    const int to = std::min(frame.height(), bottom + windowEdgeRun);
+    std::vector<int> previous(static_cast<std::size_t>(width));
+    std::vector<int> current(static_cast<std::size_t>(width));
+    std::vector<int> run(static_cast<std::size_t>(width), 0);
+    std::vector<bool> inBand(static_cast<std::size_t>(width), false);
+    std::vector<bool> edge(static_cast<std::size_t>(width), false);
+    const auto ended = [&](int x) {
+        if (inBand[x] && run[x] >= windowEdgeRun) edge[x] = true;
+        run[x] = 0;
+        inBand[x] = false;
+    };
+    for (int y = from; y < to; ++y) {
+        const std::uint8_t* row = frame.row(y);
+        for (int x = 0; x < width; ++x) current[x] = pixelGrey(row, x);
+        const bool band = y >= top && y < bottom;
+        for (int x = 0; x < width; ++x) {
+            bool step = false;
+            for (int d = 1; d <= edgeBlur && x + d < width && !step; ++d)
+                step =
+                    std::abs(current[x + d] - current[x]) >= edgeContrast &&
+                    (run[x] == 0 || (std::abs(current[x] - previous[x]) <= flatTolerance &&
+                                     std::abs(current[x + d] - previous[x + d]) <= flatTolerance));
+            if (!step) {
+                ended(x);
+                continue;
+            }
+            ++run[x];
+            if (band) inBand[x] = true;
+        }
+        std::swap(previous, current);
+    }
+    for (int x = 0; x < width; ++x) ended(x);
+    std::vector<int> columns;
+    for (int x = 0; x < width; ++x)
+        if (edge[x]) columns.push_back(x + 1);
+    return columns;
+}
+
+// A stretch between edges: its background, and whether it holds text on it.
+struct Stretch {
+    int left = 0;
+    int right = 0;
+    int background = 0;
+    // Wide enough for text, and most of it the one background.
+    bool plain = false;
+    bool text = false;
+    bool light() const { return background >= 128; }
+};
+
+Stretch stretchOf(const PixelBuffer& frame, int top, int bottom, int left, int right) {
+    Stretch stretch{left, right};
+    std::array<std::size_t, 256> histogram{};
+    for (int y = top; y < bottom; ++y) {
+        const std::uint8_t* row = frame.row(y);
+        for (int x = left; x < right; ++x) ++histogram[pixelGrey(row, x)];
+    }
+    // The most common grey of the commonest sixteen: codec noise spreads one background.
+    std::size_t bestBin = 0;
+    std::size_t bestCount = 0;
+    for (std::size_t bin = 0; bin < 16; ++bin) {
+        std::size_t count = 0;
+        for (std::size_t g = 16 * bin; g < 16 * bin + 16; ++g) count += histogram[g];
+        if (count > bestCount) {
+            bestCount = count;
+            bestBin = bin;
+        }
+    }
+    stretch.background = static_cast<int>(
+        std::max_element(histogram.begin() + 16 * bestBin, histogram.begin() + 16 * bestBin + 16) -
+        histogram.begin());
+    std::size_t near = 0;
+    std::size_t ink = 0;
+    std::size_t total = 0;
+    for (int g = 0; g < 256; ++g) {
+        total += histogram[g];
+        const int distance = std::abs(g - stretch.background);
+        if (distance <= 16) near += histogram[g];
+        if (distance >= inkContrast) ink += histogram[g];
+    }
+    stretch.plain = right - left >= narrowestTextWindow && total > 0 &&
+                    static_cast<double>(near) >= backgroundShare * static_cast<double>(total);
+    stretch.text = stretch.plain && ink >= leastInk;
+    return stretch;
+}
+
 }  // namespace
+
+std::vector<ColouredWindow> windowsOfOtherColourings(const PixelBuffer& frame, int top,
+                                                     int bottom) {
+    top = std::clamp(top, 0, frame.height());
+    bottom = std::clamp(bottom, top, frame.height());
+    if (frame.isEmpty() || bottom <= top) return {};
+    std::vector<int> cuts{0};
+    for (const int x : windowEdgeColumns(frame, top, bottom))
+        if (x - cuts.back() > edgeBlur) cuts.push_back(x);
+    if (frame.width() - cuts.back() <= edgeBlur) cuts.pop_back();
+    cuts.push_back(frame.width());
+    std::vector<Stretch> stretches;
+    for (std::size_t k = 0; k + 1 < cuts.size(); ++k)
+        stretches.push_back(stretchOf(frame, top, bottom, cuts[k], cuts[k + 1]));
+    const bool anyLight = std::any_of(stretches.begin(), stretches.end(),
+                                      [](const Stretch& s) { return s.text && s.light(); });
+    const bool anyDark = std::any_of(stretches.begin(), stretches.end(),
+                                     [](const Stretch& s) { return s.text && !s.light(); });
+    if (!anyLight || !anyDark) return {};
+
+    // A wide plain stretch (the desktop) is read as its own colouring: beside text of the
+    // other, it too shifts the recogniser's threshold. A wide stretch of no one background (a
+    // picture) goes with the plain stretch beside it whose background it is nearer. A narrow
+    // one (a frame, a border) joins the stretches on either side where they are read together,
+    // and is left out between windows read apart: it holds no text, and its edge, cut through,
+    // reads as a stroke.
+    const auto narrow = [&](std::size_t k) {
+        return !stretches[k].plain && stretches[k].right - stretches[k].left < narrowestTextWindow;
+    };
+    std::vector<std::size_t> owner(stretches.size());
+    for (std::size_t k = 0; k < stretches.size(); ++k) {
+        if (stretches[k].plain || narrow(k)) {
+            owner[k] = k;
+            continue;
+        }
+        std::size_t before = k;
+        while (before > 0 && !stretches[before].plain) --before;
+        std::size_t after = k;
+        while (after + 1 < stretches.size() && !stretches[after].plain) ++after;
+        const bool hasBefore = stretches[before].plain;
+        const bool hasAfter = stretches[after].plain;
+        const auto distance = [&](std::size_t j) {
+            return std::abs(stretches[j].background - stretches[k].background);
+        };
+        owner[k] = !hasAfter || (hasBefore && distance(before) <= distance(after)) ? before : after;
+    }
+    std::vector<ColouredWindow> windows;
+    std::vector<int> widest;
+    for (std::size_t k = 0; k < stretches.size(); ++k) {
+        if (narrow(k)) continue;
+        // Stretches beside each other are read together where their backgrounds are alike.
+        const Stretch& colouring = stretches[owner[k]];
+        if (!windows.empty() && (windows.back().background >= 128) == colouring.light() &&
+            std::abs(windows.back().background - colouring.background) < likeBackgrounds) {
+            windows.back().right = stretches[k].right;
+        } else {
+            windows.push_back({stretches[k].left, stretches[k].right, colouring.background});
+            widest.push_back(0);
+        }
+        // The window's background is that of its widest plain stretch.
+        const int width = stretches[k].right - stretches[k].left;
+        if (stretches[k].plain && width > widest.back()) {
+            widest.back() = width;
+            windows.back().background = stretches[k].background;
+        }
+    }
+    return windows;
+}
 
 std::vector<LineInWindow> splitAtWindowEdges(const PixelBuffer& frame, int top,
                                              std::vector<VisionTextLine> lines) {

@@ -29,4 +29,18 @@ struct LineInWindow {
 std::vector<LineInWindow> splitAtWindowEdges(const PixelBuffer& frame, int top,
                                              std::vector<VisionTextLine> lines);
 
+// Frame columns [left, right) that are read alone, and the grey of their background.
+struct ColouredWindow {
+    int left = 0;
+    int right = 0;
+    int background = 0;
+};
+
+// The recogniser binarises its picture as a whole, and a window of dark text on a light
+// background beside one of light text on a dark background misreads: the column stretches of
+// frame rows [top, bottom) to read apart, cut at window edges between one colouring and the
+// other, in order; the narrow frames between them, which hold no text, are left out. Empty when
+// every window with text there shares one colouring, and one reading does.
+std::vector<ColouredWindow> windowsOfOtherColourings(const PixelBuffer& frame, int top, int bottom);
+
 }  // namespace vexelo

@@ -39,11 +39,12 @@ struct Layout {
     int rightStart = 0;
 };
 
-Layout layoutFor(int px) {
+Layout layoutFor(int px, TerminalFont font) {
     Layout layout;
     layout.columns = 60;
-    // DejaVu Sans Mono's characters are 0.602 of its size wide.
-    const int textWidth = static_cast<int>(0.602 * px * layout.columns + 1);
+    // DejaVu Sans Mono's characters are 0.602 of its size wide; xterm's bitmap font's 6 pixels.
+    const double cell = font == TerminalFont::xtermFixed ? 6 : 0.602 * px;
+    const int textWidth = static_cast<int>(cell * layout.columns + 1);
     layout.leftEnd = 2 * windowMargin + textWidth;
     layout.rightStart = layout.leftEnd + frameGap;
     return layout;
@@ -99,13 +100,12 @@ protected:
 // A take's moment: on the left a wrapped bearer token, printed back, and a lockfile's wrapped
 // digests; on the right a key exported and echoed, wrapping, then a listing; rows of keys face
 // innocent rows and other keys across the frames. No line the recogniser gives and no box runs
-// across the frames. Where both windows share their colours, each key is hidden and every
-// innocent row, those facing a key included, is left alone; beside a window of the other colours
-// the recogniser misreads whole rows (a reading of them is no key), so only the edges are judged.
-void checkFramedTerminals(FrameTextRecognizer& recognizer, int px, TerminalColours leftColours,
-                          TerminalColours rightColours) {
-    const Layout layout = layoutFor(px);
-    TerminalLook leftLook{px, layout.columns, frameWidth, pageHeight, windowMargin};
+// across the frames. Each key is hidden and every innocent row, those facing a key included, is
+// left alone, whether the windows share their colours or not.
+void checkFramedTerminals(FrameTextRecognizer& recognizer, int px, TerminalFont font,
+                          TerminalColours leftColours, TerminalColours rightColours) {
+    const Layout layout = layoutFor(px, font);
+    TerminalLook leftLook{px, layout.columns, frameWidth, pageHeight, windowMargin, font};
     leftLook.windowWidth = layout.leftEnd;
     leftLook.colours = leftColours;
     TerminalLook rightLook = leftLook;
@@ -195,7 +195,6 @@ void checkFramedTerminals(FrameTextRecognizer& recognizer, int px, TerminalColou
     const auto pageOf = [&](bool onRight) -> const TerminalPage& {
         return onRight ? rightPage : page;
     };
-    if (leftColours != rightColours) return;
     for (const Secret& secret : secrets)
         EXPECT_LE(rendererOf(secret.right)
                       .longestReadableRun(pageOf(secret.right), secret.line, secret.begin,
@@ -209,18 +208,37 @@ void checkFramedTerminals(FrameTextRecognizer& recognizer, int px, TerminalColou
 
 TEST_F(WindowEdgesOnScreen, RowsFacingAcrossTheFramesAreReadApart) {
     using Colours = TerminalColours;
-    for (const int px : {17})
-        for (const auto& [leftColours, rightColours] :
-             {std::pair{Colours::darkOnLight, Colours::darkOnLight},
-              std::pair{Colours::lightOnDark, Colours::lightOnDark},
-              std::pair{Colours::darkOnLight, Colours::lightOnDark},
-              std::pair{Colours::lightOnDark, Colours::darkOnLight}}) {
-            SCOPED_TRACE(std::to_string(px) + " px");
+    using Pairing = std::pair<Colours, Colours>;
+    const Pairing lightBesideLight{Colours::darkOnLight, Colours::darkOnLight};
+    const Pairing darkBesideDark{Colours::lightOnDark, Colours::lightOnDark};
+    const Pairing lightBesideDark{Colours::darkOnLight, Colours::lightOnDark};
+    const Pairing darkBesideLight{Colours::lightOnDark, Colours::darkOnLight};
+    struct Look {
+        int px = 0;
+        TerminalFont font = TerminalFont::dejaVuSansMono;
+        std::vector<Pairing> pairings;
+    };
+    // DejaVu Sans Mono at 13 points, 16 points and xterm's bitmap font, each window of one
+    // colouring beside one of the other in both orders. At 16 points two dark windows lose a
+    // digest row to a detection, and in the bitmap font two dark windows read few rows and a
+    // key's row read with a stray bracket beside a light window goes unfound: faults of their
+    // own, left out here.
+    const std::vector<Look> looks = {
+        {17,
+         TerminalFont::dejaVuSansMono,
+         {lightBesideLight, darkBesideDark, lightBesideDark, darkBesideLight}},
+        {21, TerminalFont::dejaVuSansMono, {lightBesideLight, lightBesideDark, darkBesideLight}},
+        {13, TerminalFont::xtermFixed, {lightBesideLight, lightBesideDark}},
+    };
+    for (const Look& look : looks)
+        for (const auto& [leftColours, rightColours] : look.pairings) {
+            SCOPED_TRACE(look.font == TerminalFont::xtermFixed ? "xterm's bitmap font"
+                                                               : std::to_string(look.px) + " px");
             SCOPED_TRACE(leftColours == Colours::darkOnLight ? "left dark on light"
                                                              : "left light on dark");
             SCOPED_TRACE(rightColours == Colours::darkOnLight ? "right dark on light"
                                                               : "right light on dark");
-            checkFramedTerminals(*s_recognizer, px, leftColours, rightColours);
+            checkFramedTerminals(*s_recognizer, look.px, look.font, leftColours, rightColours);
         }
 }
 
