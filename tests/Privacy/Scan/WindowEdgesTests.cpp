@@ -204,6 +204,29 @@ void checkFramedTerminals(FrameTextRecognizer& recognizer, int px, TerminalFont 
     for (const Innocent& line : innocent)
         EXPECT_FALSE(rendererOf(line.right).touched(pageOf(line.right), line.line, pageRegions))
             << (line.right ? rightLines : leftLines)[line.line] << readings;
+
+    // Reading only what changed hands the recogniser a band of the frame's rows, both windows'
+    // across its width: beside a window of the other colouring, the right key's first row, just
+    // typed, is found there too. (A band of two windows alike misreads that row at 13 points
+    // light on dark and in the bitmap font dark on light, a fault of its own.)
+    if (leftColours == rightColours) return;
+    const Secret& typed = *std::find_if(secrets.begin(), secrets.end(),
+                                        [](const Secret& s) { return s.right && s.line == 0; });
+    const int rowTop = titleBar + rightPage.rows.front().top;
+    const std::vector<Analyzer::RecognizedTextLine> band =
+        recognizer.recognizeRows(screen, rowTop - 4, rowTop + right.pitch() + 4);
+    std::vector<TimelineNormalizedRect> bandRegions;
+    std::string bandReadings;
+    for (const Analyzer::RecognizedTextLine& line : band)
+        if (!line.candidates.empty())
+            bandReadings += "\n  [" + line.candidates.front().string + "]";
+    for (const Analyzer::CredentialObservation& o : Analyzer::observeLines(band, 0).observations)
+        bandRegions.push_back(onPage(o.match.region));
+    EXPECT_LE(
+        right.longestReadableRun(rightPage, typed.line, typed.begin,
+                                 std::min<std::size_t>(typed.end, layout.columns), bandRegions),
+        4u)
+        << "in a band of its rows" << bandReadings;
 }
 
 TEST_F(WindowEdgesOnScreen, RowsFacingAcrossTheFramesAreReadApart) {
