@@ -321,7 +321,7 @@ std::optional<std::vector<VisionTextLine>> FrameTextRecognizer::Engine::read(
         }
     }
     if (margin > 0) {
-        // The band's most common grey: text stands on its background.
+        // The window's background, or the band's most common grey: text stands on its background.
         const auto fill =
             background
                 ? static_cast<std::uint8_t>(*background)
