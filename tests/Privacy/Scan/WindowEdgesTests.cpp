@@ -243,9 +243,9 @@ TEST_F(WindowEdgesOnScreen, RowsFacingAcrossTheFramesAreReadApart) {
     };
     // DejaVu Sans Mono at 13 points, 16 points and xterm's bitmap font, each window of one
     // colouring beside one of the other in both orders. At 16 points two dark windows lose a
-    // digest row to a detection, and in the bitmap font two dark windows read few rows and a
-    // key's row read with a stray bracket beside a light window goes unfound: faults of their
-    // own, left out here.
+    // digest row to a detection; in the bitmap font two dark windows leave 8 characters of a
+    // wrapped key readable, and beside a light window a key's row read with a stray bracket goes
+    // unfound: faults of their own, left out here.
     const std::vector<Look> looks = {
         {17,
          TerminalFont::dejaVuSansMono,
