@@ -55,7 +55,7 @@ PixelBuffer renderTextFrame(int width, int height, const std::vector<TextLine>& 
 PixelBuffer renderSideBySideFrame(int width, int height, int leftWindowEnd, int rightWindowStart,
                                   int windowHeight, const std::vector<TextLine>& left,
                                   const std::vector<TextLine>& right,
-                                  const std::vector<TextLine>& below) {
+                                  const std::vector<TextLine>& below, std::vector<QRect>* boxes) {
     ensureScanTestApplication();
     QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::black);
@@ -70,8 +70,13 @@ PixelBuffer renderSideBySideFrame(int width, int height, int leftWindowEnd, int 
                 QFont font("DejaVu Sans Mono");
                 font.setPixelSize(line.pixelSize);
                 painter.setFont(font);
-                painter.drawText(line.x, line.y + painter.fontMetrics().ascent(),
-                                 QString::fromStdString(line.text));
+                const QString text = QString::fromStdString(line.text);
+                const int baseline = line.y + painter.fontMetrics().ascent();
+                painter.drawText(line.x, baseline, text);
+                if (boxes)
+                    boxes->push_back(
+                        painter.fontMetrics().boundingRect(text).translated(line.x, baseline) &
+                        window);
             }
         };
         draw(QRect(0, 0, leftWindowEnd, windowHeight), QColor(250, 250, 246), QColor(20, 24, 32),
