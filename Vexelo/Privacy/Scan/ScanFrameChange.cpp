@@ -337,13 +337,21 @@ ScanFrameChange scanWindowedFrameChange(const ScanFrameSignature& a, const ScanF
         return scanFrameChange(a, b);
     // The edges both frames show, over the rows both run.
     std::vector<ScanWindowEdge> edges;
+    std::vector<ScanWindowEdge> borders;
     for (const ScanWindowEdge& later : b.windowEdges) {
         for (const ScanWindowEdge& earlier : a.windowEdges) {
             if (earlier.last < later.first || earlier.first > later.last) continue;
             ScanWindowEdge edge{
                 std::min(earlier.first, later.first), std::max(earlier.last, later.last),
                 std::max(earlier.top, later.top), std::min(earlier.bottom, later.bottom)};
-            if (edge.bottom - edge.top >= edgeShare * height) edges.push_back(edge);
+            if (edge.bottom - edge.top < edgeShare * height) break;
+            // A window narrower than a segment holds no text to tell apart (a window's border
+            // beside the frame's edge): its edge only keeps the border out of the blank rows.
+            const int from = edges.empty() ? 0 : edges.back().last + 1;
+            if (edge.first - from >= segmentWidth && width - edge.last - 1 >= segmentWidth)
+                edges.push_back(edge);
+            else
+                borders.push_back(edge);
             break;
         }
     }
@@ -368,6 +376,15 @@ ScanFrameChange scanWindowedFrameChange(const ScanFrameSignature& a, const ScanF
         bottom = std::min(bottom, edge.bottom);
     }
     spans.push_back({left, width, textLeft, width});
+    for (const ScanWindowEdge& border : borders) {
+        for (Span& span : spans) {
+            if (border.first < span.left || border.last >= span.right) continue;
+            if (border.first - span.left < segmentWidth)
+                span.textLeft = std::max(span.textLeft, border.last + 1);
+            else
+                span.textRight = std::min(span.textRight, border.first);
+        }
+    }
     std::vector<std::pair<int, int>> textSpans;
     for (const Span& span : spans) textSpans.emplace_back(span.textLeft, span.textRight);
     // The windows' rows start and end at rows blank in every window of both frames, so no line
@@ -414,12 +431,30 @@ ScanFrameChange scanWindowedFrameChange(const ScanFrameSignature& a, const ScanF
         bands.insert(bands.end(), own.begin(), own.end());
         change.windows.push_back(window);
     }
-    // Above and below the windows nothing scrolls.
+    // Above and below the windows nothing scrolls. A band there is read across the frame, but
+    // apart at the edges that run down all its rows, and only where it changed: a line of one
+    // window reads as it does on its own, not beside another's rows.
     std::fill(changed.begin(), changed.end(), false);
     for (int y = 0; y < height; ++y)
         if (y < top || y >= bottom) changed[y] = !sameRow(a, y, b, y);
-    const bool outsideWhole = grownBands(changed, blankLater, 0, top, 0, allColumns, bands) &&
-                              grownBands(changed, blankLater, bottom, height, 0, allColumns, bands);
+    std::vector<ScanRowBand> outside;
+    const bool outsideWhole =
+        grownBands(changed, blankLater, 0, top, 0, allColumns, outside) &&
+        grownBands(changed, blankLater, bottom, height, 0, allColumns, outside);
+    for (const ScanRowBand& band : outside) {
+        int from = 0;
+        for (std::size_t k = 0; k <= edges.size(); ++k) {
+            if (k < edges.size() && (edges[k].top > band.top || edges[k].bottom < band.bottom))
+                continue;
+            const int to = k < edges.size() ? edges[k].last + 1 : width;
+            bool differs = false;
+            for (int y = band.top; y < band.bottom && !differs; ++y)
+                differs = !sameRow(a, y, b, y, from, to);
+            if (differs)
+                bands.push_back({band.top, band.bottom, from, to == width ? allColumns : to});
+            from = to;
+        }
+    }
     double covered = 0;
     for (const ScanRowBand& band : bands)
         covered +=
