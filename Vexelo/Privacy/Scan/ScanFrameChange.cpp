@@ -708,9 +708,12 @@ std::vector<TimelineApiKeyAnalyzer::RecognizedTextLine> linesAfterChange(
             continue;
         const double left = line.boundingBox.x * width;
         const double right = (line.boundingBox.x + line.boundingBox.width) * width;
+        // A band holds the lines it covers the middle of: one that starts at the blank row under
+        // a line whose box reaches a pixel lower does not read that line again.
+        const double middle = (top + bottom) / 2;
         const bool reread =
             std::any_of(change.bands.begin(), change.bands.end(), [&](const ScanRowBand& band) {
-                return top < band.bottom && bottom > band.top &&
+                return middle >= band.top && middle < band.bottom &&
                        (change.windows.empty() || (left < band.right && right > band.left));
             });
         if (reread) continue;
