@@ -400,24 +400,24 @@ TEST(ScanFrameChangeTests, CarriedLinesMoveWithTheirOwnWindow) {
         return Analyzer::RecognizedTextLine{
             box, {{text, 0.9f, {{box.x, box.y, box.width / 2, box.height}}}}};
     };
-    // Left window scrolled 30 px, right one 22 px; the right one's rows 600..680 read again,
-    // and the status line under both stands.
+    // Left window scrolled 30 px, right one 22 px; the right one's rows 600..680 read again
+    // (a line whose box reaches a pixel into them is not), and the status line under both
+    // stands.
     const ScanFrameChange change{
         0, {{600, 680, 640}}, {{0, 630, 0, 680, 30}, {630, width, 0, 680, 22}}};
     const std::vector<Analyzer::RecognizedTextLine> earlier = {
-        line("left stays", 300, 0.02, 0.3), line("right stays", 300, 0.52, 0.3),
-        line("left low", 610, 0.02, 0.3),   line("right low", 640, 0.52, 0.3),
-        line("left gone", 10, 0.02, 0.3),   line("status", 690, 0.4, 0.2)};
+        line("left stays", 300, 0.02, 0.3),    line("right stays", 300, 0.52, 0.3),
+        line("left low", 610, 0.02, 0.3),      line("right low", 640, 0.52, 0.3),
+        line("left gone", 10, 0.02, 0.3),      line("status", 690, 0.4, 0.2),
+        line("right touching", 603, 0.52, 0.3)};
     const std::vector<Analyzer::RecognizedTextLine> lines =
         linesAfterChange(earlier, change, {line("right new", 650, 0.52, 0.3)}, height);
     std::map<std::string, double> tops;
     for (const Analyzer::RecognizedTextLine& l : lines)
         tops[l.candidates.at(0).string] = (1 - l.boundingBox.y - l.boundingBox.height) * height;
-    const std::map<std::string, double> wanted = {{"left stays", 270},
-                                                  {"right stays", 278},
-                                                  {"left low", 580},
-                                                  {"right new", 650},
-                                                  {"status", 690}};
+    const std::map<std::string, double> wanted = {{"left stays", 270},     {"right stays", 278},
+                                                  {"left low", 580},       {"right new", 650},
+                                                  {"right touching", 581}, {"status", 690}};
     ASSERT_EQ(tops.size(), wanted.size());
     for (const auto& [text, top] : wanted) EXPECT_NEAR(tops[text], top, 1e-6) << text;
 }
