@@ -769,9 +769,11 @@ TimelineApiKeyAnalyzer::FrameRecognition TimelineApiKeyAnalyzer::observeLines(
     struct Edges {
         double margin = 0;
         std::optional<double> right;
+        // The right end of the widest row about it.
+        double widest = 0;
     };
     const auto edgesAbout = [&](std::size_t r, const Column& column, double cell) {
-        Edges edges{column.left, std::nullopt};
+        Edges edges{column.left, std::nullopt, column.right};
         std::vector<double> rights;
         for (std::size_t o = 0; o < rows.size(); ++o) {
             if (std::abs(rows[o].boundingBox.y - rows[r].boundingBox.y) > 12 * rowHeight(r))
@@ -784,6 +786,7 @@ TimelineApiKeyAnalyzer::FrameRecognition TimelineApiKeyAnalyzer::observeLines(
         }
         const double widest =
             rights.empty() ? column.right : *std::max_element(rights.begin(), rights.end());
+        edges.widest = widest;
         if (std::count_if(rights.begin(), rights.end(),
                           [&](double x) { return x >= widest - 0.6 * cell; }) >= 2)
             edges.right = widest;
@@ -879,8 +882,9 @@ TimelineApiKeyAnalyzer::FrameRecognition TimelineApiKeyAnalyzer::observeLines(
                 // The row reaches the right edge other rows of its column share: it is full.
                 const bool full = edges.right && column->right >= *edges.right - 0.6 * cell;
                 // Only a row the key filled goes on below: one that reaches that edge, or a long
-                // one where no other row shows the edge.
-                if (!full && characters < 60) break;
+                // one where no other row shows the edge. A row shorter than another of its column
+                // did not fill it.
+                if (!full && (characters < 60 || edges.widest > column->right + 0.6 * cell)) break;
                 const auto below = rowBelow(row, margin, cell);
                 if (!below) break;
                 const RecognizedTextLine& next = rows[below->first];

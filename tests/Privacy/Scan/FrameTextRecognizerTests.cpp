@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QFont>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ScanTestSupport.h"
@@ -209,6 +215,95 @@ TEST(FrameTextRecognizerTests, ARowReadInItsBandReadsAsOnTheWholePage) {
         ASSERT_EQ(whole.size(), 2u) << typed << ": " << ::testing::PrintToString(whole);
         EXPECT_GE(textSimilarity(banded[0], whole[0]), 0.95) << banded[0] << " / " << whole[0];
         EXPECT_GE(textSimilarity(banded[1], unspaced(rows[1])), 0.9) << banded[1];
+    }
+}
+
+// A plain xterm in its bitmap font as a window manager frames it on a 1080p desktop, beside a
+// dark window: the frame and title bar join the glyphs into one shape the layout takes for a
+// single line as tall as the window, read as blank. Its rows are found inside the frame and read
+// enlarged, in the whole frame and in a band of it, and each key on them is found, and nothing
+// else.
+TEST(FrameTextRecognizerTests, SmallTextInAFramedWindowOnADesktopIsRead) {
+    using namespace scan_test_support;
+    const std::string token = "glpat-8Rk2VwQx7LmN3pZs4TbY";
+    const std::string release = "q8JmT3vXk2LpR7wN5cYb9HdF4sGz6AeU";
+    const std::string apiKey = "AIzaSyD3kLm8QwRt5ZxVb7NpJh2GcFs9Ke4Ty1U";
+    const std::vector<std::string> shell = {
+        "dev@box:~/shop$ git status --short",
+        " M src/cart.py",
+        "psql: error: connection to server at \"db.shop.test\" (10.1.2.3), port 5432 failed: "
+        "Connection refused",
+        "dev@box:~/shop$ export GITLAB_TOKEN=" + token,
+        "dev@box:~/shop$ ./release --channel beta --token=" + release,
+        "release: 401 Unauthorized",
+        "dev@box:~/shop$ cat web/firebase.json",
+        "{",
+        "  \"projectId\": \"shop-web-41aa\",",
+        "  \"apiKey\": \"" + apiKey + "\",",
+        "}",
+        "dev@box:~/shop$ ",
+    };
+    const QRect window(41, 61, 664, 530);
+    const TerminalRenderer terminal({13, 110, window.width(), window.height(), 2,
+                                     TerminalFont::xtermFixed, TerminalColours::darkOnLight});
+    const TerminalPage page = terminal.page(shell, 0, true);
+    QImage screen(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    {
+        QPainter painter(&screen);
+        QLinearGradient desktop(0, 0, 1920, 1080);
+        desktop.setColorAt(0, QColor(24, 110, 190));
+        desktop.setColorAt(1, QColor(70, 200, 220));
+        painter.fillRect(screen.rect(), desktop);
+        // Another application's dark window, its own words on it.
+        painter.fillRect(QRect(600, 150, 1200, 800), QColor(24, 26, 24));
+        painter.setPen(QColor(230, 230, 230));
+        QFont ui("DejaVu Sans");
+        ui.setPixelSize(13);
+        painter.setFont(ui);
+        painter.drawText(QPoint(1080, 330), "CAPTURED    MEASURED FPS    DROPPED");
+        painter.drawText(QPoint(1080, 350), "601 frames    30.0 fps    0");
+        // The terminal's frame: a title bar with its name, a one-pixel border.
+        painter.fillRect(window.adjusted(-5, -25, 5, 5), QColor(50, 50, 50));
+        painter.fillRect(window.adjusted(-4, -24, 4, -2), QColor(210, 212, 216));
+        painter.setPen(QColor(60, 60, 60));
+        painter.drawText(QPoint(window.center().x() - 16, window.top() - 9), "shop");
+        QImage text(window.width(), window.height(), QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < window.height(); ++y)
+            std::memcpy(text.scanLine(y), page.frame.row(y),
+                        static_cast<std::size_t>(window.width()) * 4);
+        painter.drawImage(window.topLeft(), text);
+    }
+    PixelBuffer frame(screen.width(), screen.height());
+    for (int y = 0; y < screen.height(); ++y)
+        std::memcpy(frame.row(y), screen.constScanLine(y),
+                    static_cast<std::size_t>(screen.width()) * 4);
+
+    FrameTextRecognizer recognizer;
+    for (const auto& [top, bottom] : std::vector<std::pair<int, int>>{{0, 1080}, {0, 589}}) {
+        const std::vector<Analyzer::RecognizedTextLine> lines =
+            recognizer.recognizeRows(frame, top, bottom);
+        std::vector<std::string> texts;
+        for (const Analyzer::RecognizedTextLine& line : lines)
+            texts.push_back(line.candidates.at(0).string);
+        for (const std::string& drawn : {shell[0], shell[5], shell[6]})
+            EXPECT_TRUE(std::any_of(
+                texts.begin(), texts.end(),
+                [&](const std::string& read) { return textSimilarity(read, drawn) >= 0.85; }))
+                << "rows " << top << ".." << bottom << ": " << drawn << " in "
+                << ::testing::PrintToString(texts);
+        const Analyzer::FrameRecognition recognition = Analyzer::observeLines(lines, 1.0);
+        for (const std::string& key : {token, release, apiKey})
+            EXPECT_TRUE(std::any_of(recognition.observations.begin(),
+                                    recognition.observations.end(),
+                                    [&](const Analyzer::CredentialObservation& o) {
+                                        return textSimilarity(o.match.canonicalText, key) >= 0.8;
+                                    }))
+                << "rows " << top << ".." << bottom << ": " << key << " " << recognition.logLine;
+        // The token's row is shorter than the error's row: it did not wrap, and the reply below
+        // it is no more of it.
+        for (const Analyzer::CredentialObservation& o : recognition.observations)
+            EXPECT_EQ(o.match.canonicalText.find("401"), std::string::npos)
+                << "rows " << top << ".." << bottom << ": " << o.match.canonicalText;
     }
 }
 

@@ -5,11 +5,14 @@
 #include <tesseract/resultiterator.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Vexelo/Platform/Modules/Vision/VisionModuleCode.h"
@@ -95,6 +98,109 @@ int blockScale(int lineHeight, const VisionTextScaling& scaling) {
     return std::clamp(scaling.readingLineHeight / lineHeight, 1, std::max(1, scaling.largestScale));
 }
 
+// Where small text stands inside a block the layout took for one line far taller than text
+// stands: windows of small text in their frames, whose borders join every glyph into one shape.
+// For each background that fills a share of the block (a window's own colour): columns and rows
+// off it nearly throughout are the frames, title bars, the desktop and other windows; between
+// them, the runs of rows with ink on that background are text rows. Each window's area inside
+// its frame and its rows' typical height, where the rows are many and small.
+struct FramedRows {
+    VisionTextBox area;
+    int rowHeight = 0;
+};
+
+std::vector<FramedRows> framedRows(const std::uint8_t* grey, int bytesPerRow,
+                                   const VisionTextBox& box, int readingLineHeight) {
+    std::vector<FramedRows> found;
+    const int width = box.right - box.left;
+    const int height = box.bottom - box.top;
+    // The narrowest window read so: a few characters of the smallest text.
+    constexpr int narrowest = 48;
+    if (width < narrowest || height < 16) return found;
+    const auto at = [&](int x, int y) { return grey[(box.top + y) * bytesPerRow + box.left + x]; };
+    std::array<int, 256> histogram{};
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) ++histogram[at(x, y)];
+    std::vector<int> columnInk(static_cast<std::size_t>(width));
+    std::vector<int> rowInk(static_cast<std::size_t>(height));
+    for (int background = 0; background < 256; ++background) {
+        if (histogram[static_cast<std::size_t>(background)] * 12 < width * height) continue;
+        const auto ink = [&](int x, int y) { return std::abs(at(x, y) - background) > 48; };
+        std::fill(columnInk.begin(), columnInk.end(), 0);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) columnInk[static_cast<std::size_t>(x)] += ink(x, y);
+        const auto frameColumn = [&](int x) {
+            return columnInk[static_cast<std::size_t>(x)] * 10 >= height * 9;
+        };
+        // Each span of columns between frames is a window of its own.
+        for (int spanStart = 0; spanStart < width;) {
+            if (frameColumn(spanStart)) {
+                ++spanStart;
+                continue;
+            }
+            int spanEnd = spanStart;
+            while (spanEnd < width && !frameColumn(spanEnd)) ++spanEnd;
+            const int left0 = spanStart;
+            const int right0 = spanEnd;
+            spanStart = spanEnd;
+            if (right0 - left0 < narrowest) continue;
+            const int open = right0 - left0;
+            std::fill(rowInk.begin(), rowInk.end(), 0);
+            for (int y = 0; y < height; ++y)
+                for (int x = left0; x < right0; ++x)
+                    rowInk[static_cast<std::size_t>(y)] += ink(x, y);
+            // Rows with ink on the background, leaving out those inked nearly across (a title
+            // bar, a frame's edge, the desktop above the window).
+            const auto inked = [&](int y) {
+                const int count = rowInk[static_cast<std::size_t>(y)];
+                return count > 0 && count * 10 < open * 9;
+            };
+            const auto frameRow = [&](int y) {
+                return rowInk[static_cast<std::size_t>(y)] * 10 >= open * 9;
+            };
+            std::vector<std::pair<int, int>> runs;
+            for (int y = 0; y < height;) {
+                if (!inked(y)) {
+                    ++y;
+                    continue;
+                }
+                const int start = y;
+                while (y < height && inked(y)) ++y;
+                runs.emplace_back(start, y);
+            }
+            if (runs.size() < 3) continue;
+            std::vector<int> tall;
+            for (const auto& [start, end] : runs) tall.push_back(end - start);
+            std::sort(tall.begin(), tall.end());
+            const int rowHeight = tall[(3 * tall.size()) / 4];
+            if (2 * rowHeight > readingLineHeight) continue;
+            // From the first text row to the last: slivers of a frame's bevel are none.
+            int first = height;
+            int last = 0;
+            for (const auto& [start, end] : runs)
+                if (2 * (end - start) >= rowHeight) {
+                    first = std::min(first, start);
+                    last = std::max(last, end);
+                }
+            if (last <= first) continue;
+            int left = left0;
+            while (left < right0 && columnInk[static_cast<std::size_t>(left)] == 0) ++left;
+            int right = right0;
+            while (right > left && columnInk[static_cast<std::size_t>(right - 1)] == 0) --right;
+            if (right <= left) continue;
+            // A third of a row around the text, but never over the frame.
+            const int margin = std::max(2, rowHeight / 3);
+            left = std::max(left0, left - margin);
+            right = std::min(right0, right + margin);
+            for (int k = 0; k < margin && first > 0 && !frameRow(first - 1); ++k) --first;
+            for (int k = 0; k < margin && last < height && !frameRow(last); ++k) ++last;
+            found.push_back(
+                {{box.left + left, box.top + first, box.left + right, box.top + last}, rowHeight});
+        }
+    }
+    return found;
+}
+
 // One picture read enlarged, of one or more blocks.
 struct EnlargedReading {
     VisionTextBox area;
@@ -139,18 +245,35 @@ public:
         setPicture(grey, width, height, width, 1);
         // The layout first, at the picture's own size: its lines' heights say which blocks
         // are read enlarged. Reading at that size then goes on from the same layout.
+        // A block the layout took for one line far taller than text, which it then reads as
+        // blank: the windows of small text found inside it are read enlarged instead, inside
+        // their frames.
         const std::vector<TextBlock> blocks = layoutBlocks();
-        // In a band, a block read at its size beside a block read enlarged on their rows, its
-        // lines of about the same height (a prompt's "$" or a bracket stands a pixel or two
-        // taller), is a piece of the same line: it is enlarged with it, and a prompt and the key
-        // typed after it read as one line. Larger text beside a small piece of a line stays at
-        // its size.
+        struct FramedBlock {
+            VisionTextBox box;
+            std::vector<FramedRows> windows;
+        };
+        std::vector<FramedBlock> framedBlocks;
+        const auto tooTall = [&](int lineHeight) {
+            return scaling.readingLineHeight > 0 && lineHeight > 2 * scaling.readingLineHeight;
+        };
+        for (const TextBlock& block : blocks)
+            if (tooTall(typicalLineHeight(block.lineHeights))) {
+                std::vector<FramedRows> windows =
+                    framedRows(grey, width, block.box, scaling.readingLineHeight);
+                if (!windows.empty()) framedBlocks.push_back({block.box, std::move(windows)});
+            }
         std::vector<int> scales(blocks.size());
         std::vector<int> heights(blocks.size());
         for (std::size_t k = 0; k < blocks.size(); ++k) {
             heights[k] = typicalLineHeight(blocks[k].lineHeights);
             scales[k] = blockScale(heights[k], scaling);
         }
+        // In a band, a block read at its size beside a block read enlarged on their rows, its
+        // lines of about the same height (a prompt's "$" or a bracket stands a pixel or two
+        // taller), is a piece of the same line: it is enlarged with it, and a prompt and the key
+        // typed after it read as one line. Larger text beside a small piece of a line stays at
+        // its size.
         for (bool grown = scaling.band; grown;) {
             grown = false;
             for (std::size_t k = 0; k < blocks.size(); ++k) {
@@ -207,6 +330,24 @@ public:
                     return lineOfBlocks(line.box, reading.blocks);
                 });
             });
+            for (const FramedBlock& block : framedBlocks) {
+                const auto itsLine = [&](const VisionTextLine& line) {
+                    return tooTall(line.box.bottom - line.box.top) &&
+                           lineOfBlocks(line.box, {block.box});
+                };
+                const bool blank =
+                    std::all_of(read.begin(), read.end(), [&](const VisionTextLine& line) {
+                        return !itsLine(line) ||
+                               line.text.find_first_not_of(" \t\n") == std::string::npos;
+                    });
+                if (!blank) continue;
+                std::erase_if(read, itsLine);
+                // Inside the frames, without the margin around other blocks, which would take
+                // the frames in again.
+                for (const FramedRows& window : block.windows)
+                    enlarged.push_back(
+                        {window.area, blockScale(window.rowHeight, scaling), {window.area}});
+            }
         }
         for (const EnlargedReading& reading : enlarged) {
             const cv::Mat picture(height, width, CV_8UC1, const_cast<std::uint8_t*>(grey));
