@@ -19,6 +19,7 @@
 #include <memory>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include "Vexelo/Platform/Encoding/MovieFileWriter.h"
 
@@ -126,6 +127,57 @@ inline void writeTypedLineMovie(const std::filesystem::path& path, int seconds,
                 text += typed[(row * charactersPerLine + k) % typed.size()];
             painter.drawText(40, 60 + row * lineHeight, text);
         }
+        return frame;
+    });
+}
+
+// Two terminals side by side, each scrolling on its own: on the left the editor's code scrolling a
+// line a second, on the right, on a light background of its own and in a smaller font, a shell
+// where a command is typed every three seconds (a character every other frame) and its four lines
+// of output then scroll the terminal up at once. `typed(c)` is the command of cycle c.
+inline void writeSideBySideMovie(const std::filesystem::path& path, int seconds,
+                                 const std::function<QString(int)>& keyLine,
+                                 const std::function<QString(int)>& typed) {
+    constexpr int leftWidth = 940;
+    constexpr int rightLeft = 964;
+    constexpr int rightLine = 22;
+    constexpr int cycleFrames = 90;
+    constexpr int outputAt = 80;
+    const QImage code = codePage(seconds + 80, keyLine);
+    QFont font("DejaVu Sans Mono");
+    font.setPixelSize(16);
+    const int rows = (pictureHeight - 40) / rightLine;
+    writeCodeMovie(path, seconds, [&](int i) {
+        auto frame = std::make_shared<QImage>(pictureWidth, pictureHeight,
+                                              QImage::Format_ARGB32_Premultiplied);
+        frame->fill(Qt::black);
+        QPainter painter(frame.get());
+        painter.drawImage(0, 0, code, 0, pageTop(i), leftWidth, pictureHeight);
+        painter.fillRect(rightLeft, 0, pictureWidth - rightLeft, pictureHeight,
+                         QColor(250, 250, 247));
+        // The shell's lines so far: a history, then each cycle's command and its output.
+        std::vector<QString> lines;
+        for (int k = 0; k < rows - 6; ++k)
+            lines.push_back(QString("drwxr-xr-x  2 dev dev 4096 Jan  1 10:%1 module_%2")
+                                .arg(k % 60, 2, 10, QChar('0'))
+                                .arg(k));
+        for (int c = 0; c * cycleFrames <= i; ++c) {
+            const int into = i - c * cycleFrames;
+            const QString command = typed(c);
+            lines.push_back("dev@box:~/api$ " +
+                            command.left(std::min<int>(command.size(), into / 2)));
+            if (into < outputAt) break;
+            for (int k = 0; k < 4; ++k)
+                lines.push_back(QString(" src/handlers/route_%1_%2.cpp | %3 ++++--")
+                                    .arg(c)
+                                    .arg(k)
+                                    .arg(4 + (c * 7 + k) % 30));
+        }
+        painter.setFont(font);
+        painter.setPen(QColor(30, 30, 30));
+        const int first = std::max(0, static_cast<int>(lines.size()) - rows);
+        for (int k = first; k < static_cast<int>(lines.size()); ++k)
+            painter.drawText(rightLeft + 12, 30 + (k - first) * rightLine, lines[k]);
         return frame;
     });
 }

@@ -7,9 +7,12 @@
 // Below those figures, what the scan costs as the screen changes less or the take grows: the same
 // editor standing still, standing still while a line is typed at a prompt, and scrolling for
 // twice as long, each against the scrolling take (the named baseline), with the time of each of
-// the scan's phases (reading the samples, re-sampling scrolls, reviewing the findings).
+// the scan's phases (reading the samples, re-sampling scrolls, reviewing the findings). Last, two
+// terminals side by side that scroll apart (the editor's code beside a shell whose output comes
+// in bursts), against the same baseline.
 //
 //     SecretScanBench [seconds of movie, default 20] [seconds for the baseline, default 3]
+//     SecretScanBench --movie FILE SECONDS   (a recording of ones own, its first SECONDS)
 //
 // Pin it to the cores it may use (`taskset -c 0-7`): the scan runs one recogniser per core of
 // its affinity.
@@ -155,6 +158,10 @@ void printAgainst(const char* name, const ScanFigures& figures, double seconds,
         "nothing new, %zu whole; %.2f recogniser calls and %.1f pixel rows a frame\n",
         "", c.frames, c.resampledFrames, c.repeated, c.unchanged, c.readWhole,
         static_cast<double>(c.recognitions) / frames, static_cast<double>(c.rowsRead) / frames);
+    std::printf(
+        "  %-22s  %.0f pixels handed to the recogniser a frame; %zu frames told apart by "
+        "window\n",
+        "", static_cast<double>(c.pixelsRead) / frames, c.windowed);
 }
 
 // What the change detection lets through between two samples of the scrolling take (a scroll of
@@ -180,7 +187,7 @@ ChangeFigures changeBetweenSamples(const std::filesystem::path& movie, double at
         const auto signing = Clock::now();
         const ScanFrameSignature after = scanFrameSignature(later);
         signatures += std::chrono::duration<double, std::milli>(Clock::now() - signing).count();
-        figures.change = scanFrameChange(before, after);
+        figures.change = scanWindowedFrameChange(before, after);
     }
     figures.milliseconds =
         std::chrono::duration<double, std::milli>(Clock::now() - start).count() / repeats;
@@ -188,9 +195,26 @@ ChangeFigures changeBetweenSamples(const std::filesystem::path& movie, double at
     return figures;
 }
 
+// A recorded movie of the user's, scanned as the bench's are: `--movie FILE SECONDS`.
+int scanOwnMovie(const std::filesystem::path& movie, double seconds) {
+    const ScanFigures figures = scan(movie, seconds, 0);
+    std::printf("secret scan of %s (%.1f s)\n", movie.c_str(), seconds);
+    printAgainst("movie", figures, seconds, figures, seconds);
+    for (const TimelineRedactionDetection& d : figures.detections)
+        std::printf("  detection %.3f..%.3f s, %zu samples, %s\n", d.start, d.end, d.samples.size(),
+                    d.preview.c_str());
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 3 && std::string_view(argv[1]) == "--movie") {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        QGuiApplication application(argc, argv);
+        Logger::setMinimumLevel(LogLevel::notice);
+        return scanOwnMovie(argv[2], std::atof(argv[3]));
+    }
     const int seconds = argc > 1 ? std::max(2, std::atoi(argv[1])) : 20;
     const double baselineSeconds = argc > 2 ? std::atof(argv[2]) : 3.0;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -204,12 +228,18 @@ int main(int argc, char** argv) {
     const std::filesystem::path longer = folder / "longer.mov";
     const std::filesystem::path still = folder / "still.mov";
     const std::filesystem::path typed = folder / "typed.mov";
+    const std::filesystem::path sideBySide = folder / "side-by-side.mov";
     writeScrollingCodeMovie(movie, seconds, keyLine);
     writeScrollingCodeMovie(longer, 2 * seconds, keyLine);
     writeStillCodeMovie(still, seconds, keyLine);
     writeTypedLineMovie(typed, seconds, keyLine,
                         "export OPENAI_API_KEY=sk-proj-Xw3Lm9Kd2vRt7YpQ1zNbX8cF4hJ6gT0s && git "
                         "commit -m 'The payment client retries a declined charge once' && ");
+    writeSideBySideMovie(sideBySide, seconds, keyLine, [](int cycle) {
+        if (cycle == 2)
+            return QString("export OPENAI_API_KEY=sk-proj-Xw3Lm9Kd2vRt7YpQ1zNbX8cF4hJ6gT0s");
+        return QString("git show --stat HEAD~%1 -- src/handlers").arg(cycle);
+    });
 
     const int cores =
         TimelineApiKeyAnalyzer::recognitionThreadCount(TimelineApiKeyAnalyzer::Options{});
@@ -218,6 +248,7 @@ int main(int argc, char** argv) {
     const ScanFigures twice = scan(longer, 2 * seconds, 0);
     const ScanFigures unmoving = scan(still, seconds, 0);
     const ScanFigures typing = scan(typed, seconds, 0);
+    const ScanFigures apart = scan(sideBySide, seconds, 0);
     const ChangeFigures change = changeBetweenSamples(movie, seconds / 2.0);
     std::filesystem::remove_all(folder);
 
@@ -259,5 +290,9 @@ int main(int argc, char** argv) {
         std::printf(" %d..%d", band.top, band.bottom);
     std::printf("; %.1f ms to find a frame (%.1f of them its signature)\n", change.milliseconds,
                 change.signatureMilliseconds);
+    printAgainst("two terminals apart", apart, seconds, all, seconds);
+    for (const TimelineRedactionDetection& d : apart.detections)
+        std::printf("  apart: detection %.3f..%.3f s, %zu samples, %s\n", d.start, d.end,
+                    d.samples.size(), d.preview.c_str());
     return 0;
 }

@@ -6,6 +6,7 @@
 // that no longer match are read again; the other lines keep their reading, moved by the scroll.
 
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "Vexelo/Privacy/Scan/TimelineApiKeyAnalyzer.h"
@@ -15,19 +16,46 @@ namespace vexelo {
 class PixelBuffer;
 
 struct ScanRowBand {
-    // Pixel rows [top, bottom) of the later frame.
+    // Pixel rows [top, bottom) of the later frame, across its columns [left, right) (clamped to
+    // the frame: by default all of them).
     int top = 0;
     int bottom = 0;
+    int left = 0;
+    int right = std::numeric_limits<int>::max();
     bool operator==(const ScanRowBand&) const = default;
+};
+
+// One of the windows that stand side by side on the later frame: columns [left, right) from one
+// window edge to the next, over rows [top, bottom) where those edges run, its content moved up
+// by `shift` pixels since the earlier frame. Each scrolls on its own.
+struct ScanWindow {
+    int left = 0;
+    int right = 0;
+    int top = 0;
+    int bottom = 0;
+    int shift = 0;
+    bool operator==(const ScanWindow&) const = default;
 };
 
 struct ScanFrameChange {
     // Row y of the later frame shows what row y + shift of the earlier frame showed (content
-    // moved up by `shift` pixels).
+    // moved up by `shift` pixels), outside `windows`.
     int shift = 0;
     // Bands to read again, top to bottom, each starting and ending at a blank row or an edge.
     std::vector<ScanRowBand> bands;
+    std::vector<ScanWindow> windows;
     bool operator==(const ScanFrameChange&) const = default;
+    // Whether nothing moved and nothing is to be read.
+    bool isStill() const;
+};
+
+// A change of background that runs straight down the frame: columns [first, last] where it
+// steps, over rows [top, bottom). Windows side by side meet at such edges; text never makes one.
+struct ScanWindowEdge {
+    int first = 0;
+    int last = 0;
+    int top = 0;
+    int bottom = 0;
 };
 
 // Whether two frames hold the same pixels (a still screen).
@@ -42,6 +70,7 @@ struct ScanFrameSignature {
     std::vector<std::uint8_t> grey;
     std::vector<int> segmentSums;
     std::vector<bool> blankRows;
+    std::vector<ScanWindowEdge> windowEdges;
 };
 ScanFrameSignature scanFrameSignature(const PixelBuffer& frame);
 
@@ -49,6 +78,19 @@ ScanFrameSignature scanFrameSignature(const PixelBuffer& frame);
 // or when so much changed that reading bands would cost as much as reading the frame.
 ScanFrameChange scanFrameChange(const PixelBuffer& earlier, const PixelBuffer& later);
 ScanFrameChange scanFrameChange(const ScanFrameSignature& earlier, const ScanFrameSignature& later);
+
+// As `scanFrameChange`, but where both frames show windows side by side (edges that run down
+// most of the frame in both), the change is found in each window on its own: its own scroll, its
+// bands of rows judged blank within it and read across its columns alone. The rows above and
+// below the windows are compared unmoved, across the frame.
+ScanFrameChange scanWindowedFrameChange(const ScanFrameSignature& earlier,
+                                        const ScanFrameSignature& later);
+
+// Columns [left, right) of `frame` as a frame of their own, as high: a window read on its own.
+PixelBuffer frameColumns(const PixelBuffer& frame, int left, int right);
+// Lines read from such columns put back on the whole frame, `frameWidth` wide.
+void placeOnFrame(std::vector<TimelineApiKeyAnalyzer::RecognizedTextLine>& lines, int left,
+                  int columns, int frameWidth);
 
 // `bands` of `frame` cut at blank rows into pieces, to be read one by one on several cores: a
 // frame read whole is read in pieces. A band is cut into as many pieces as `pieceRows` goes into
@@ -58,8 +100,9 @@ std::vector<ScanRowBand> readingPieces(const PixelBuffer& frame,
                                        const std::vector<ScanRowBand>& bands, int pieceRows);
 
 // The later frame's lines, top to bottom: the lines read again (inside the bands, or all over a
-// frame read whole), and the earlier frame's lines outside every band, moved by the scroll and
-// still wholly on the frame, unless a line read again lies in the same place.
+// frame read whole), and the earlier frame's lines outside every band, moved by the scroll of
+// the window they stood in (elsewhere the frame's) and still wholly on the frame and in their
+// window, unless a line read again lies in the same place.
 std::vector<TimelineApiKeyAnalyzer::RecognizedTextLine> linesAfterChange(
     const std::vector<TimelineApiKeyAnalyzer::RecognizedTextLine>& earlierLines,
     const ScanFrameChange& change,

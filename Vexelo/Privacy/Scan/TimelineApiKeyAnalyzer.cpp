@@ -153,6 +153,8 @@ public:
         cost.readWhole = m_readWhole;
         cost.recognitions = m_recognitions;
         cost.rowsRead = m_rowsRead;
+        cost.pixelsRead = m_pixelsRead;
+        cost.windowed = m_windowed;
         return cost;
     }
 
@@ -261,8 +263,9 @@ private:
         reading.frameHeight = frame.buffer.height();
         std::vector<ScanRowBand> bands = {{0, frame.buffer.height()}};
         if (frame.previous) {
-            reading.change = scanFrameChange(frame.previous->get(), frame.signature->get());
+            reading.change = scanWindowedFrameChange(frame.previous->get(), frame.signature->get());
             bands = reading.change->bands;
+            if (!reading.change->windows.empty()) ++m_windowed;
         }
         const std::vector<ScanRowBand> pieces =
             readingPieces(frame.buffer, bands, pieceRows(frame.buffer.height()));
@@ -294,9 +297,22 @@ private:
         try {
             if (!recognizer) recognizer = std::make_unique<FrameTextRecognizer>();
             ++m_recognitions;
-            m_rowsRead += static_cast<std::size_t>(task.piece->bottom - task.piece->top);
-            lines = recognizer->recognizeRows(frame.buffer, task.piece->top, task.piece->bottom,
-                                              &m_cancelled);
+            const ScanRowBand& piece = *task.piece;
+            const int width = frame.buffer.width();
+            const int left = std::clamp(piece.left, 0, width);
+            const int right = std::clamp(piece.right, left, width);
+            m_rowsRead += static_cast<std::size_t>(piece.bottom - piece.top);
+            m_pixelsRead += static_cast<std::size_t>(piece.bottom - piece.top) *
+                            static_cast<std::size_t>(right - left);
+            if (left == 0 && right == width) {
+                lines =
+                    recognizer->recognizeRows(frame.buffer, piece.top, piece.bottom, &m_cancelled);
+            } else {
+                // A window's band is read on its own columns, as the window would be.
+                lines = recognizer->recognizeRows(frameColumns(frame.buffer, left, right),
+                                                  piece.top, piece.bottom, &m_cancelled);
+                placeOnFrame(lines, left, right - left, width);
+            }
         } catch (...) {
             error = std::current_exception();
         }
@@ -375,6 +391,8 @@ private:
     std::atomic<std::size_t> m_readWhole = 0;
     std::atomic<std::size_t> m_recognitions = 0;
     std::atomic<std::size_t> m_rowsRead = 0;
+    std::atomic<std::size_t> m_pixelsRead = 0;
+    std::atomic<std::size_t> m_windowed = 0;
     std::vector<std::thread> m_threads;
 };
 
@@ -450,8 +468,7 @@ private:
             std::optional<ScanFrameReading>& reading = result.lines[k];
             const auto before = m_lastRecognition.find(info.movie);
             const bool unchanged = before != m_lastRecognition.end() &&
-                                   (!reading || (reading->change && reading->change->shift == 0 &&
-                                                 reading->change->bands.empty()));
+                                   (!reading || (reading->change && reading->change->isStill()));
             if (reading && !unchanged) {
                 if (reading->change)
                     lines = linesAfterChange(lines, *reading->change, std::move(reading->lines),
@@ -827,10 +844,11 @@ std::vector<TimelineRedactionDetection> TimelineApiKeyAnalyzer::analyze(
     m_lastScanCost.frames = framesRead + framesResampled;
     m_lastScanCost.resampledFrames = framesResampled;
     scanLog().info(
-        "read frames={} resampled={} repeated={} unchanged={} whole={} recognitions={} rows={}",
+        "read frames={} resampled={} repeated={} unchanged={} whole={} recognitions={} rows={} "
+        "pixels={} windowed={}",
         m_lastScanCost.frames, m_lastScanCost.resampledFrames, m_lastScanCost.repeated,
         m_lastScanCost.unchanged, m_lastScanCost.readWhole, m_lastScanCost.recognitions,
-        m_lastScanCost.rowsRead);
+        m_lastScanCost.rowsRead, m_lastScanCost.pixelsRead, m_lastScanCost.windowed);
     scanProgress.reviewing("Reviewing results\u2026", 0);
     const ScanRange range{project.inPoint, project.outPoint, samples.back(), samplingInterval};
     // The groups for the log only: grouping costs as much again as the reviewing's own.

@@ -203,9 +203,12 @@ public:
         std::size_t unchanged = 0;
         // Frames read whole: the first of a movie, or one most of which changed.
         std::size_t readWhole = 0;
-        // Recogniser calls, and the pixel rows of the frame they were handed.
+        // Recogniser calls, and the pixel rows and pixels of the frame they were handed.
         std::size_t recognitions = 0;
         std::size_t rowsRead = 0;
+        std::size_t pixelsRead = 0;
+        // Frames whose change was found window by window (windows side by side).
+        std::size_t windowed = 0;
     };
     // The last scan's, once it returned.
     const ScanCost& lastScanCost() const { return m_lastScanCost; }

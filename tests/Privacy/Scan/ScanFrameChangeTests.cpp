@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -284,6 +285,196 @@ TEST(ScanFrameChangeTests, PiecesOfAWholeReadingEndBetweenLines) {
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) solid.row(y)[4 * x] = static_cast<std::uint8_t>(x % 256);
     EXPECT_EQ(readingPieces(solid, {{0, height}}, 100), (std::vector<ScanRowBand>{{0, height}}));
+}
+
+namespace side_by_side {
+
+// Two windows on a 1280×720 desktop: a light one over columns [0, 620) and a dark one from 640
+// on, 680 rows high, with a desktop's status line under them across the gap.
+constexpr int leftEnd = 620;
+constexpr int rightStart = 640;
+constexpr int windowRows = 680;
+const std::vector<TextLine> statusLine = {{"rec 00:12   pause   stop", 520, 690, 16}};
+
+// The left window's code scrolled up by `lines` of its 30-pixel rows.
+std::vector<TextLine> leftLines(int lines) {
+    std::vector<TextLine> text;
+    for (int k = lines; k < lines + 22; ++k)
+        text.push_back({"let value_" + std::to_string(k) + " = compute(items);", 20,
+                        10 + 30 * (k - lines), 20});
+    return text;
+}
+
+// The right window's shell scrolled up by `lines` of its 22-pixel rows; `typed` is added to the
+// last.
+std::vector<TextLine> rightLines(int lines, const std::string& typed = "") {
+    std::vector<TextLine> text;
+    for (int k = lines; k < lines + 30; ++k)
+        text.push_back({"drwxr-xr-x 2 dev dev 4096 module_" + std::to_string(k), 660,
+                        8 + 22 * (k - lines), 16});
+    text.back().text += typed;
+    return text;
+}
+
+PixelBuffer frame(const std::vector<TextLine>& left, const std::vector<TextLine>& right) {
+    return scan_test_support::renderSideBySideFrame(width, height, leftEnd, rightStart, windowRows,
+                                                    left, right, statusLine);
+}
+
+const ScanWindow* windowAt(const ScanFrameChange& change, int x) {
+    for (const ScanWindow& window : change.windows)
+        if (x >= window.left && x < window.right) return &window;
+    return nullptr;
+}
+
+// Whether a band over column x touches rows [top, bottom), or covers them.
+bool touchesAt(const ScanFrameChange& change, int x, int top, int bottom) {
+    return std::any_of(change.bands.begin(), change.bands.end(), [&](const ScanRowBand& band) {
+        return x >= band.left && x < band.right && band.top < bottom && band.bottom > top;
+    });
+}
+bool coversAt(const ScanFrameChange& change, int x, int top, int bottom) {
+    return std::any_of(change.bands.begin(), change.bands.end(), [&](const ScanRowBand& band) {
+        return x >= band.left && x < band.right && band.top <= top && band.bottom >= bottom;
+    });
+}
+
+}  // namespace side_by_side
+
+// Two windows side by side scrolling apart: each has its own scroll, and only its new lines are
+// read again, across its own columns.
+TEST(ScanFrameChangeTests, WindowsSideBySideEachFindTheirOwnScroll) {
+    using namespace side_by_side;
+    struct Case {
+        const char* name;
+        int leftScroll;  // lines
+        int rightScroll;
+        std::string typed;
+    };
+    const std::vector<Case> cases = {
+        {"the left scrolls a line, the right stands", 1, 0, ""},
+        {"the right scrolls two lines, the left stands", 0, 2, ""},
+        {"the left scrolls a line, the right three", 1, 3, ""},
+        {"a character typed on the right", 0, 0, " x"},
+    };
+    for (const Case& c : cases) {
+        const PixelBuffer earlier = frame(leftLines(0), rightLines(0));
+        const PixelBuffer later =
+            withNoise(frame(leftLines(c.leftScroll), rightLines(c.rightScroll, c.typed)));
+        const ScanFrameChange change =
+            scanWindowedFrameChange(scanFrameSignature(earlier), scanFrameSignature(later));
+        const ScanWindow* left = windowAt(change, 300);
+        const ScanWindow* right = windowAt(change, 900);
+        ASSERT_TRUE(left && right && left != right) << c.name;
+        EXPECT_EQ(left->shift, 30 * c.leftScroll) << c.name;
+        EXPECT_EQ(right->shift, 22 * c.rightScroll) << c.name;
+        EXPECT_LE(left->right, rightStart + 2) << c.name;
+        EXPECT_GE(right->left, leftEnd - 2) << c.name;
+        EXPECT_FALSE(coversAt(change, 300, 0, height) && coversAt(change, 900, 0, height))
+            << c.name;
+        // The lines that came in, or changed, are read again in their own window alone.
+        if (c.leftScroll > 0) EXPECT_TRUE(coversAt(change, 300, 646, 656)) << c.name;
+        const int rightChanged = c.rightScroll > 0 ? 22 * (30 - c.rightScroll) + 8 : 646;
+        if (c.rightScroll > 0 || !c.typed.empty())
+            EXPECT_TRUE(coversAt(change, 900, rightChanged + 5, 657)) << c.name;
+        for (const ScanRowBand& band : change.bands)
+            EXPECT_TRUE(std::min(band.right, width) <= rightStart + 2 || band.left >= leftEnd - 2)
+                << c.name << " " << band.top << ".." << band.bottom;
+        // What stayed, moved or not, is not read again.
+        for (int k = 0; k + 1 < 22; ++k)
+            EXPECT_FALSE(touchesAt(change, 300, 10 + 30 * k + 6, 10 + 30 * k + 14))
+                << c.name << " left line " << k;
+        for (int k = 0; k + 1 + std::max(c.rightScroll, 1) < 30; ++k)
+            EXPECT_FALSE(touchesAt(change, 900, 8 + 22 * k + 5, 8 + 22 * k + 11))
+                << c.name << " right line " << k;
+        EXPECT_FALSE(touchesAt(change, 600, 690, 705)) << c.name;
+    }
+}
+
+// The lines carried into the later frame move by the scroll of the window they stood in, and
+// a band drops only the lines of its own columns.
+TEST(ScanFrameChangeTests, CarriedLinesMoveWithTheirOwnWindow) {
+    auto line = [](const char* text, int top, double x, double w) {
+        const TimelineNormalizedRect box{x, 1 - (top + 20) / double(height), w,
+                                         20 / double(height)};
+        return Analyzer::RecognizedTextLine{
+            box, {{text, 0.9f, {{box.x, box.y, box.width / 2, box.height}}}}};
+    };
+    // Left window scrolled 30 px, right one 22 px; the right one's rows 600..680 read again
+    // (a line whose box reaches a pixel into them is not), and the status line under both
+    // stands.
+    const ScanFrameChange change{
+        0, {{600, 680, 640}}, {{0, 630, 0, 680, 30}, {630, width, 0, 680, 22}}};
+    const std::vector<Analyzer::RecognizedTextLine> earlier = {
+        line("left stays", 300, 0.02, 0.3),    line("right stays", 300, 0.52, 0.3),
+        line("left low", 610, 0.02, 0.3),      line("right low", 640, 0.52, 0.3),
+        line("left gone", 10, 0.02, 0.3),      line("status", 690, 0.4, 0.2),
+        line("right touching", 603, 0.52, 0.3)};
+    const std::vector<Analyzer::RecognizedTextLine> lines =
+        linesAfterChange(earlier, change, {line("right new", 650, 0.52, 0.3)}, height);
+    std::map<std::string, double> tops;
+    for (const Analyzer::RecognizedTextLine& l : lines)
+        tops[l.candidates.at(0).string] = (1 - l.boundingBox.y - l.boundingBox.height) * height;
+    const std::map<std::string, double> wanted = {{"left stays", 270},     {"right stays", 278},
+                                                  {"left low", 580},       {"right new", 650},
+                                                  {"right touching", 581}, {"status", 690}};
+    ASSERT_EQ(tops.size(), wanted.size());
+    for (const auto& [text, top] : wanted) EXPECT_NEAR(tops[text], top, 1e-6) << text;
+}
+
+// Reading only each window's changed bands, on its own columns, finds the keys a whole reading
+// of the later frame finds, where it finds them: one carried by its window's scroll, one new.
+TEST(ScanFrameChangeTests, WindowBandsReadAsTheWholeFrameDoes) {
+    using namespace side_by_side;
+    std::vector<TextLine> left = leftLines(0);
+    left[8].text = "key = \"sk-proj-9fQ2xT7mZp4LkW8vR3nB\";";
+    std::vector<TextLine> right = rightLines(0);
+    std::vector<TextLine> leftLater = left;
+    for (TextLine& l : leftLater) l.y -= 30;
+    leftLater.erase(leftLater.begin());
+    leftLater.push_back({"return value_22 + key.length;", 20, 640, 20});
+    std::vector<TextLine> rightLater = rightLines(2);
+    rightLater.back().text =
+        "curl -H 'Authorization: token ghp_R8mQ2vX7kL4pN9sT3wZ6yB1cD5fG0hJ2aE4u'";
+    const PixelBuffer earlier = withNoise(frame(left, right));
+    const PixelBuffer later = withNoise(frame(leftLater, rightLater));
+
+    FrameTextRecognizer recognizer;
+    const ScanFrameChange change =
+        scanWindowedFrameChange(scanFrameSignature(earlier), scanFrameSignature(later));
+    ASSERT_GE(change.windows.size(), 2u);
+    std::vector<Analyzer::RecognizedTextLine> reread;
+    for (const ScanRowBand& band : change.bands) {
+        const int right = std::min(band.right, width);
+        std::vector<Analyzer::RecognizedTextLine> lines =
+            recognizer.recognizeRows(frameColumns(later, band.left, right), band.top, band.bottom);
+        placeOnFrame(lines, band.left, right - band.left, width);
+        for (Analyzer::RecognizedTextLine& l : lines) reread.push_back(std::move(l));
+    }
+    const std::vector<Analyzer::RecognizedTextLine> carried =
+        linesAfterChange(recognizer.recognize(earlier), change, std::move(reread), height);
+    const Analyzer::FrameRecognition expected =
+        Analyzer::observeLines(recognizer.recognize(later), 1.0);
+    const Analyzer::FrameRecognition observed = Analyzer::observeLines(carried, 1.0);
+    ASSERT_EQ(expected.observations.size(), 2u) << expected.logLine;
+    ASSERT_EQ(observed.observations.size(), expected.observations.size()) << observed.logLine;
+    auto byPlace = [](std::vector<Analyzer::CredentialObservation> found) {
+        std::sort(found.begin(), found.end(),
+                  [](const auto& a, const auto& b) { return a.match.region.x < b.match.region.x; });
+        return found;
+    };
+    const auto found = byPlace(observed.observations);
+    const auto wanted = byPlace(expected.observations);
+    for (std::size_t k = 0; k < found.size(); ++k) {
+        EXPECT_GE(textSimilarity(found[k].match.canonicalText, wanted[k].match.canonicalText), 0.85)
+            << found[k].match.canonicalText << " / " << wanted[k].match.canonicalText;
+        const TimelineNormalizedRect& a = found[k].match.region;
+        const TimelineNormalizedRect& b = wanted[k].match.region;
+        EXPECT_NEAR(a.x * width, b.x * width, 2);
+        EXPECT_NEAR(a.width * width, b.width * width, 3);
+        EXPECT_NEAR(a.y * height, b.y * height, 2);
+        EXPECT_NEAR(a.height * height, b.height * height, 2);
+    }
 }
 
 }  // namespace vexelo::scan_frame_change_tests

@@ -52,6 +52,53 @@ PixelBuffer renderTextFrame(int width, int height, const std::vector<TextLine>& 
     return buffer;
 }
 
+PixelBuffer renderSideBySideFrame(int width, int height, int leftWindowEnd, int rightWindowStart,
+                                  int windowHeight, const std::vector<TextLine>& left,
+                                  const std::vector<TextLine>& right,
+                                  const std::vector<TextLine>& below, std::vector<QRect>* boxes) {
+    ensureScanTestApplication();
+    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::black);
+    {
+        QPainter painter(&image);
+        const auto draw = [&](const QRect& window, const QColor& background, const QColor& ink,
+                              const std::vector<TextLine>& lines) {
+            painter.setClipRect(window);
+            painter.fillRect(window, background);
+            painter.setPen(ink);
+            for (const TextLine& line : lines) {
+                QFont font("DejaVu Sans Mono");
+                font.setPixelSize(line.pixelSize);
+                painter.setFont(font);
+                const QString text = QString::fromStdString(line.text);
+                const int baseline = line.y + painter.fontMetrics().ascent();
+                painter.drawText(line.x, baseline, text);
+                if (boxes)
+                    boxes->push_back(
+                        painter.fontMetrics().boundingRect(text).translated(line.x, baseline) &
+                        window);
+            }
+        };
+        draw(QRect(0, 0, leftWindowEnd, windowHeight), QColor(250, 250, 246), QColor(20, 24, 32),
+             left);
+        draw(QRect(rightWindowStart, 0, width - rightWindowStart, windowHeight), QColor(28, 30, 36),
+             QColor(222, 224, 230), right);
+        painter.setClipping(false);
+        painter.setPen(QColor(200, 200, 200));
+        for (const TextLine& line : below) {
+            QFont font("DejaVu Sans Mono");
+            font.setPixelSize(line.pixelSize);
+            painter.setFont(font);
+            painter.drawText(line.x, line.y + painter.fontMetrics().ascent(),
+                             QString::fromStdString(line.text));
+        }
+    }
+    PixelBuffer buffer(width, height);
+    for (int y = 0; y < height; ++y)
+        std::memcpy(buffer.row(y), image.constScanLine(y), static_cast<std::size_t>(width) * 4);
+    return buffer;
+}
+
 void writeTextMovie(const std::filesystem::path& path, int width, int height, int fps,
                     int frameCount, const std::function<std::vector<TextLine>(int)>& linesAt) {
     writeMovie(path, width, height, fps, frameCount,

@@ -28,6 +28,17 @@ void ensureScanTestApplication();
 PixelBuffer renderTextFrame(int width, int height, const std::vector<TextLine>& lines,
                             std::vector<QRect>* boxes = nullptr);
 
+// Two windows side by side on a black desktop: dark text on a light window over columns
+// [0, leftWindowEnd), light text on a dark one from `rightWindowStart` on, both `windowHeight`
+// rows high; `below` is drawn on the desktop under them. Lines keep their frame coordinates and
+// are clipped to their window; `boxes` receives the drawn bounds of the windows' lines, left then
+// right.
+PixelBuffer renderSideBySideFrame(int width, int height, int leftWindowEnd, int rightWindowStart,
+                                  int windowHeight, const std::vector<TextLine>& left,
+                                  const std::vector<TextLine>& right,
+                                  const std::vector<TextLine>& below = {},
+                                  std::vector<QRect>* boxes = nullptr);
+
 // An H.264 movie of `frameCount` frames at `fps`; `frameAt(frame index)` draws each frame.
 void writeMovie(const std::filesystem::path& path, int width, int height, int fps, int frameCount,
                 const std::function<PixelBuffer(int)>& frameAt);

@@ -311,6 +311,67 @@ TEST_F(TimelineApiKeyAnalyzerTests, FrameSizeIsTheUprightMovieSizeOrTheFallback)
 
 // A process pinned to two cores (`taskset -c 0-1`, a container's limit) runs two recognisers,
 // whatever the machine has; a number the options name stands.
+// Two windows side by side, 1280×720: code on a light window over columns [0, 620) scrolling a
+// line (30 px) every sixth frame, a shell on a dark one from 640 where a token is printed at
+// 0.5 s and two more lines scroll it up at 1.2 s.
+const std::string token = "ghp_R8mQ2vX7kL4pN9sT3wZ6yB1cD5fG0hJ2aE4u";
+PixelBuffer sideBySideFrame(int i, std::vector<QRect>* boxes = nullptr) {
+    std::vector<TextLine> left;
+    const int scroll = i / 6;
+    for (int k = scroll; k < scroll + 22; ++k)
+        left.push_back({k == 12 ? key : "let value_" + std::to_string(k) + " = compute(items);", 20,
+                        10 + 30 * (k - scroll), 20});
+    std::vector<TextLine> right;
+    const int printed = i >= 36 ? 2 : 0;
+    for (int k = printed; k < 28; ++k)
+        right.push_back({"drwxr-xr-x 2 dev dev 4096 module_" + std::to_string(k), 660,
+                         8 + 22 * (k - printed), 16});
+    if (i >= 15) right.push_back({token, 660, 8 + 22 * (28 - printed), 16});
+    for (int k = 0; k < printed; ++k)
+        right.push_back(
+            {"HTTP/1.1 200 OK " + std::to_string(k), 660, 8 + 22 * (29 - printed + k), 16});
+    return scan_test_support::renderSideBySideFrame(pictureWidth, pictureHeight, 620, 640, 680,
+                                                    left, right, {}, boxes);
+}
+
+// Each window's change is found on its own, so the frames after the first are read a band at
+// a time, and both keys are hidden on every frame that shows them, as reading each frame whole
+// would.
+TEST(TimelineApiKeyAnalyzerWindowsTests, WindowsScrollingApartAreReadByTheirChangedBands) {
+    testmedia::TemporaryFolder folder;
+    const std::filesystem::path movie = folder / "recording.mov";
+    scan_test_support::writeMovie(movie, pictureWidth, pictureHeight, 30, 60,
+                                  [](int i) { return sideBySideFrame(i); });
+    TimelineProject project;
+    project.mediaURL = movie;
+    project.outPoint = 2.0;
+    Analyzer analyzer(twoRecognisers);
+    const std::vector<TimelineRedactionDetection> detections =
+        analyzer.analyze(project, [](const std::string&, double) {});
+    const Analyzer::ScanCost cost = analyzer.lastScanCost();
+    // Only the first frame of each pass (the main one, the scroll's re-sampling) is read whole.
+    EXPECT_EQ(cost.readWhole, cost.resampledFrames > 0 ? 2u : 1u);
+    EXPECT_GE(cost.windowed, cost.frames / 2);
+    for (int i = 0; i < 60; ++i) {
+        std::vector<QRect> drawn;
+        sideBySideFrame(i, &drawn);
+        std::vector<QRect> keys = {drawn[12 - i / 6]};
+        if (i >= 15) keys.push_back(drawn[22 + 28 - (i >= 36 ? 2 : 0)]);
+        for (const QRect& box : keys) {
+            // Across the key, and down its middle rows: a box moved by the other window's
+            // scroll leaves them.
+            const QRect ink(box.left() + 1, box.center().y() - 4, box.width() - 2, 8);
+            EXPECT_TRUE(std::any_of(detections.begin(), detections.end(),
+                                    [&](const TimelineRedactionDetection& d) {
+                                        return d.start <= i / 30.0 + 1e-9 && d.end >= i / 30.0 &&
+                                               coveredPixels(d, i / 30.0).contains(ink);
+                                    }))
+                << "frame " << i << " key at " << box.x() << "," << box.y() << " of "
+                << detections.size() << " detections";
+        }
+    }
+}
+
 TEST(TimelineApiKeyAnalyzerThreadsTests, OneRecogniserPerCoreTheProcessMayUse) {
     cpu_set_t allowed;
     ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
