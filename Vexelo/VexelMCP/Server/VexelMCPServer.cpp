@@ -35,6 +35,9 @@ const Logger& serverLog() {
 
 const char* const supportedProtocolVersions[] = {"2025-06-18", "2024-11-05"};
 
+// A call under way whose figure stands still is heard again after this long.
+constexpr std::chrono::seconds quietProgress{3};
+
 JSONValue textContent(std::string text) {
     return JSONValue(JSONValue::Array{JSONValue(
         JSONValue::Object{{"type", JSONValue("text")}, {"text", JSONValue(std::move(text))}})});
@@ -270,15 +273,26 @@ void VexelMCPServer::cancelRequest(const MCPRequest& notification) {
 
 void VexelMCPServer::sendProgress(RunningCall& call, const ProgressReading& reading) {
     if (!call.progressToken || call.cancelled) return;
+    double progress = reading.progress;
     {
         std::lock_guard guard(call.lock);
-        // The client takes each notification as a step forward.
-        if (call.sentProgress && !(reading.progress > call.lastProgress)) return;
-        call.lastProgress = reading.progress;
+        const auto now = std::chrono::steady_clock::now();
+        // The client takes each notification as a step forward: a word without one moves the
+        // figure by a thousandth of a unit, below what a client shows.
+        if (call.sentProgress && !(progress > call.lastProgress)) {
+            constexpr double hair = 0.001;
+            const bool quiet = now - call.lastSentAt >= quietProgress;
+            if (reading.message == call.lastMessage && !quiet) return;
+            progress = call.lastProgress + hair;
+            if (reading.total && progress > *reading.total) return;
+        }
+        call.lastProgress = progress;
         call.sentProgress = true;
+        call.lastMessage = reading.message;
+        call.lastSentAt = now;
     }
     JSONValue::Object params{{"progressToken", *call.progressToken},
-                             {"progress", JSONValue(reading.progress)}};
+                             {"progress", JSONValue(progress)}};
     if (reading.total) params["total"] = JSONValue(*reading.total);
     if (!reading.message.empty()) params["message"] = JSONValue(reading.message);
     try {

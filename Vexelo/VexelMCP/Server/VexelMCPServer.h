@@ -149,6 +149,8 @@ private:
         std::mutex lock;
         double lastProgress = 0;  // under lock
         bool sentProgress = false;
+        std::string lastMessage;                           // under lock
+        std::chrono::steady_clock::time_point lastSentAt;  // under lock
     };
     struct ProgressReading {
         double progress = 0;
@@ -158,7 +160,9 @@ private:
     std::shared_ptr<RunningCall> runningCall() const;
     void runToolCall(const MCPRequest& request);
     void cancelRequest(const MCPRequest& notification);
-    // One notifications/progress when the call carried a token and the value has grown.
+    // One notifications/progress when the call carried a token and the value has grown, or
+    // else, with the value nudged up by a hair, when the words changed or a few seconds passed
+    // without one: a scan whose estimate of the time left grows holds its figure for minutes.
     void sendProgress(RunningCall& call, const ProgressReading& reading);
     // Progress while `work` runs: what `measure` reads each interval, or else the seconds
     // waited with the message `measure` last gave (`waiting` before it gave one).

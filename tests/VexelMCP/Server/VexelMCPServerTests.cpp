@@ -513,6 +513,46 @@ TEST_F(MCPServerTest, TheAnalysesReportProgressAndACancelledOneStopsAndFreesTheN
     }
 }
 
+// A scan whose figure stands still while its words go on (its estimate of the time left grew) is
+// still heard: each new word comes with the figure nudged up by a hair, as a client needs.
+TEST_F(MCPServerTest, AScanWhoseFigureStandsStillIsHeardAtEachNewWord) {
+    std::atomic<int> progressReads{0};
+    FakeBridge bridge([&](const BridgeRequest& r) {
+        if (r.method == "vexelo_run_redaction_ocr") return std::string("hang");
+        if (r.method == "vexelo_analysis_progress")
+            return R"({"result":{"running":true,"status":"Scanning frame )" +
+                   std::to_string(++progressReads) + R"( of 37…","progress":0.2}})" + "\n";
+        return std::string(R"({"result":{"ok":true}})") + "\n";
+    });
+    publish(bridge.port);
+    LoopClient client;
+    auto server = makeServer(client.serverInput(), client.serverOutput(),
+                             [](VexelMCPServer::Options& options) {
+                                 options.progressInterval = std::chrono::milliseconds(50);
+                             });
+    std::thread loop([&] { server.runLoop(); });
+    client.send(R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":)"
+                R"({"name":"vexelo_run_redaction_ocr","_meta":{"progressToken":"tok"},)"
+                R"("arguments":{"target":"t"}}})");
+    std::vector<double> seen;
+    std::vector<std::string> words;
+    while (seen.size() < 4) {
+        const JSONValue note = client.nextMessage();
+        ASSERT_EQ(*note.member("method"), JSONValue("notifications/progress"));
+        const JSONValue& params = *note.member("params");
+        seen.push_back(*params.member("progress")->asNumber());
+        words.push_back(*params.member("message")->asString());
+    }
+    for (std::size_t k = 1; k < seen.size(); ++k) {
+        EXPECT_LT(seen[k - 1], seen[k]);
+        EXPECT_NE(words[k - 1], words[k]);
+        EXPECT_NEAR(seen[k], 20.0, 0.01);
+    }
+    client.send(R"({"jsonrpc":"2.0","method":"notifications/cancelled","params":{"requestId":1}})");
+    client.endInput();
+    loop.join();
+}
+
 // A liveness check is answered at once whatever waits: a call before it, and an application
 // that takes connections but never answers (stopped with SIGSTOP).
 TEST_F(MCPServerTest, APingWaitsNeitherForACallUnderWayNorForAStoppedApplication) {
