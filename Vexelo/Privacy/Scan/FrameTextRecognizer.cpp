@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Vexelo/Platform/Modules/VisionModule.h"
+#include "Vexelo/Privacy/Scan/ScanGrey.h"
 #include "Vexelo/Privacy/Scan/WindowEdges.h"
 #include "Vexelo/Rendering/Frames/PixelBuffer.h"
 
@@ -315,8 +316,7 @@ std::optional<std::vector<VisionTextLine>> FrameTextRecognizer::Engine::read(
         std::uint8_t* target =
             grey.data() + static_cast<std::size_t>(y + margin) * paddedWidth + margin;
         for (int x = 0; x < pictureWidth; ++x) {
-            const std::uint8_t* p = source + 4 * x;
-            target[x] = static_cast<std::uint8_t>((29 * p[0] + 150 * p[1] + 77 * p[2]) >> 8);
+            target[x] = scanGrey(source + 4 * x);
             if (countGreys) ++histogram[target[x]];
         }
     }

@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "Vexelo/Privacy/Scan/ScanGrey.h"
 #include "Vexelo/Rendering/Frames/PixelBuffer.h"
 
 namespace vexelo {
@@ -250,8 +251,7 @@ ScanFrameSignature scanFrameSignature(const PixelBuffer& frame) {
         const std::uint8_t* source = frame.row(y);
         std::uint8_t* grey = signature.grey.data() + static_cast<std::size_t>(y) * width;
         for (int x = 0; x < width; ++x) {
-            const std::uint8_t* p = source + 4 * x;
-            grey[x] = static_cast<std::uint8_t>((29 * p[0] + 150 * p[1] + 77 * p[2]) >> 8);
+            grey[x] = scanGrey(source + 4 * x);
         }
         int* sums = signature.segmentSums.data() + static_cast<std::size_t>(y) * segments;
         for (int s = 0; s < segments; ++s) {
@@ -510,10 +510,7 @@ std::vector<ScanRowBand> readingPieces(const PixelBuffer& frame,
         const int left = std::clamp(band.left, 0, width);
         const int right = std::clamp(band.right, left, width);
         if (right <= left) return true;
-        for (int x = left; x < right; ++x) {
-            const std::uint8_t* p = source + 4 * x;
-            row[x - left] = static_cast<std::uint8_t>((29 * p[0] + 150 * p[1] + 77 * p[2]) >> 8);
-        }
+        for (int x = left; x < right; ++x) row[x - left] = scanGrey(source + 4 * x);
         const auto [low, high] = std::minmax_element(row.begin(), row.begin() + (right - left));
         return *high - *low <= blankRowContrast;
     };

@@ -781,22 +781,25 @@ std::vector<TimelineRedactionDetection> TimelineApiKeyAnalyzer::makeDetections(
 
     const std::vector<Cluster> clusters = clusterObservations(std::move(observations));
     advance(0.25);
-    // The texts read surely somewhere, longest first. A text read unsurely is no guess when it
-    // holds one of them or lies within one: a key typed so that it wrapped and read surely, then
-    // listed whole on one row in a reading unsure of its letters.
-    std::vector<std::string> sureTexts;
-    for (const Cluster& cluster : clusters)
-        for (const Observation& o : cluster.observations)
-            if (o.match.confidence >= unsureReading &&
-                userPerceivedCharacterCount(o.match.canonicalText) >= sureTextLength)
-                sureTexts.push_back(o.match.canonicalText);
-    std::sort(sureTexts.begin(), sureTexts.end());
-    sureTexts.erase(std::unique(sureTexts.begin(), sureTexts.end()), sureTexts.end());
+    // The texts read surely somewhere, each once, gathered when a run first needs them. A text
+    // read unsurely is no guess when it holds one of them or lies within one: a key typed so that
+    // it wrapped and read surely, then listed whole on one row in a reading unsure of its letters.
+    std::optional<std::vector<std::string>> sureTexts;
     const auto readSurelyElsewhere = [&](const std::vector<Observation>& run) {
+        if (!sureTexts) {
+            sureTexts.emplace();
+            for (const Cluster& cluster : clusters)
+                for (const Observation& o : cluster.observations)
+                    if (o.match.confidence >= unsureReading &&
+                        userPerceivedCharacterCount(o.match.canonicalText) >= sureTextLength)
+                        sureTexts->push_back(o.match.canonicalText);
+            std::sort(sureTexts->begin(), sureTexts->end());
+            sureTexts->erase(std::unique(sureTexts->begin(), sureTexts->end()), sureTexts->end());
+        }
         return std::any_of(run.begin(), run.end(), [&](const Observation& o) {
             const std::string& text = o.match.canonicalText;
             if (userPerceivedCharacterCount(text) < sureTextLength) return false;
-            return std::any_of(sureTexts.begin(), sureTexts.end(), [&](const std::string& sure) {
+            return std::any_of(sureTexts->begin(), sureTexts->end(), [&](const std::string& sure) {
                 return text.find(sure) != std::string::npos || sure.find(text) != std::string::npos;
             });
         });

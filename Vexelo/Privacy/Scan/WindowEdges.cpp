@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "Vexelo/Privacy/Scan/ScanGrey.h"
 #include "Vexelo/Rendering/Frames/PixelBuffer.h"
 
 namespace vexelo {
@@ -37,8 +38,7 @@ constexpr int leastInk = 16;
 constexpr int likeBackgrounds = 48;
 
 int pixelGrey(const std::uint8_t* row, int x) {
-    const std::uint8_t* p = row + 4 * x;
-    return (29 * p[0] + 150 * p[1] + 77 * p[2]) >> 8;
+    return scanGrey(row + 4 * x);
 }
 
 // The grey levels one column takes over a run of rows.

@@ -249,20 +249,12 @@ public:
         // blank: the windows of small text found inside it are read enlarged instead, inside
         // their frames.
         const std::vector<TextBlock> blocks = layoutBlocks();
-        struct FramedBlock {
-            VisionTextBox box;
-            std::vector<FramedRows> windows;
-        };
-        std::vector<FramedBlock> framedBlocks;
         const auto tooTall = [&](int lineHeight) {
             return scaling.readingLineHeight > 0 && lineHeight > 2 * scaling.readingLineHeight;
         };
+        std::vector<VisionTextBox> tallBlocks;
         for (const TextBlock& block : blocks)
-            if (tooTall(typicalLineHeight(block.lineHeights))) {
-                std::vector<FramedRows> windows =
-                    framedRows(grey, width, block.box, scaling.readingLineHeight);
-                if (!windows.empty()) framedBlocks.push_back({block.box, std::move(windows)});
-            }
+            if (tooTall(typicalLineHeight(block.lineHeights))) tallBlocks.push_back(block.box);
         std::vector<int> scales(blocks.size());
         std::vector<int> heights(blocks.size());
         for (std::size_t k = 0; k < blocks.size(); ++k) {
@@ -330,10 +322,9 @@ public:
                     return lineOfBlocks(line.box, reading.blocks);
                 });
             });
-            for (const FramedBlock& block : framedBlocks) {
+            for (const VisionTextBox& box : tallBlocks) {
                 const auto itsLine = [&](const VisionTextLine& line) {
-                    return tooTall(line.box.bottom - line.box.top) &&
-                           lineOfBlocks(line.box, {block.box});
+                    return tooTall(line.box.bottom - line.box.top) && lineOfBlocks(line.box, {box});
                 };
                 const bool blank =
                     std::all_of(read.begin(), read.end(), [&](const VisionTextLine& line) {
@@ -341,10 +332,13 @@ public:
                                line.text.find_first_not_of(" \t\n") == std::string::npos;
                     });
                 if (!blank) continue;
+                const std::vector<FramedRows> windows =
+                    framedRows(grey, width, box, scaling.readingLineHeight);
+                if (windows.empty()) continue;
                 std::erase_if(read, itsLine);
                 // Inside the frames, without the margin around other blocks, which would take
                 // the frames in again.
-                for (const FramedRows& window : block.windows)
+                for (const FramedRows& window : windows)
                     enlarged.push_back(
                         {window.area, blockScale(window.rowHeight, scaling), {window.area}});
             }
